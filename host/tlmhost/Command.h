@@ -1,0 +1,27 @@
+// The commands of tlmhost: each takes its arguments and writes to the given streams.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tlm::host {
+
+using Args = std::vector<std::string>;
+
+/// One command of tlmhost. `Run` answers the process exit code.
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* summary;
+  int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+/// Every command, in the order `--help` lists them.
+const std::vector<Command>& Commands();
+
+int RunRoot(const Args& args, std::ostream& out, std::ostream& err);
+int RunDemo(const Args& args, std::ostream& out, std::ostream& err);
+int RunReg(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tlm::host

@@ -1,0 +1,157 @@
+// UTF-8/UTF-16 conversion and simple case mapping.
+#include "tlmwin/unicode.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+namespace tlm::platform {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// The locale whose case tables map code units; C.UTF-8 knows all of Unicode and does not
+// depend on the user's LC_CTYPE.
+locale_t CaseLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return loc;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size(), i = 0;
+  while (i < n) {
+    unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int extra;
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+    } else {
+      AppendUtf16(out, kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t cp = b & (0x3F >> extra);
+    std::size_t j = 1;
+    for (; j <= static_cast<std::size_t>(extra); ++j) {
+      if (i + j >= n || (p[i + j] & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (p[i + j] & 0x3F);
+    }
+    bool complete = j == static_cast<std::size_t>(extra) + 1;
+    bool valid = complete && !(extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
+                 !(extra == 3 && (cp < 0x10000 || cp > 0x10FFFF));
+    AppendUtf16(out, valid ? cp : kReplacement);
+    i += j;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::size_t StrLen16(const char16_t* text) {
+  if (!text) return 0;
+  std::size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+std::u16string_view View16(const char16_t* text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+char16_t UpcaseChar(char16_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t u = towupper_l(static_cast<wint_t>(c), CaseLocale());
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}
+
+char16_t DowncaseChar(char16_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wint_t u = towlower_l(static_cast<wint_t>(c), CaseLocale());
+  return u <= 0xFFFF ? static_cast<char16_t>(u) : c;
+}
+
+std::u16string Upcase(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& c : out) c = UpcaseChar(c);
+  return out;
+}
+
+std::u16string Downcase(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& c : out) c = DowncaseChar(c);
+  return out;
+}
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char16_t x = UpcaseChar(a[i]), y = UpcaseChar(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+}  // namespace tlm::platform

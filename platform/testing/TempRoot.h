@@ -1,0 +1,36 @@
+// Test helper: a fresh system root in a temporary folder, removed at the end of the test.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tlmwin/SystemRoot.h"
+
+namespace tlm::testing {
+
+/// Makes a temporary folder the system root for the lifetime of the object.
+class TempRoot {
+ public:
+  TempRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tlmroot.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    tlm::platform::SystemRoot::Use(path_);
+    setenv("TLM_ROOT", path_.c_str(), 1);  // child processes of the test use the same root
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace tlm::testing
