@@ -1,0 +1,4 @@
+// The main of the base library benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

@@ -1,0 +1,4 @@
+// The main of the platform benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
