@@ -44,7 +44,8 @@ function(tlm_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Suites named *Child are entry points that tests start in child processes; ctest skips them.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Child.*"
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                        ENVIRONMENT "TLM_BIN_DIR=${PROJECT_BINARY_DIR}/bin")
 endfunction()

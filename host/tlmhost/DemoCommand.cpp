@@ -1,13 +1,171 @@
-// tlmhost demo: the driver's main job on a fresh temporary root.
+// tlmhost demo: the driver's main job on a fresh temporary system root. For now it shows the
+// emulated machine at work: the host profile, the registry and the mapping of Windows paths.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "Command.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/files.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/identity.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::platform::HostProfile;
+using tlm::platform::Utf16ToUtf8;
+
+// Removes the demo's root when the demo ends, unless asked to keep it.
+class DemoRoot {
+ public:
+  explicit DemoRoot(bool keep) : keep_(keep) {
+    std::string pattern = (fs::temp_directory_path() / "tlmdemo.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+    tlm::platform::SystemRoot::Use(path_);
+  }
+  ~DemoRoot() {
+    std::error_code ec;
+    if (!keep_) fs::remove_all(path_, ec);
+  }
+  DemoRoot(const DemoRoot&) = delete;
+  DemoRoot& operator=(const DemoRoot&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+  bool keep_;
+};
+
+// Closes a registry key at the end of a scope.
+struct KeyCloser {
+  HKEY key = nullptr;
+  ~KeyCloser() {
+    if (key) RegCloseKey(key);
+  }
+};
+
+void Check(LSTATUS status, const char* what) {
+  if (status != ERROR_SUCCESS) throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(status));
+}
+
+std::string TypeName(DWORD type) {
+  switch (type) {
+    case REG_SZ: return "REG_SZ";
+    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
+    case REG_MULTI_SZ: return "REG_MULTI_SZ";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_QWORD: return "REG_QWORD";
+    case REG_BINARY: return "REG_BINARY";
+    default: return "REG_NONE";
+  }
+}
+
+void ShowProfile(std::ostream& out) {
+  out << "Host profile: Windows " << HostProfile::Get("system", "major_version") << "."
+      << HostProfile::Get("system", "minor_version") << " build " << HostProfile::Get("system", "build_number") << " ("
+      << HostProfile::Get("system", "product_type") << ", " << HostProfile::Get("system", "architecture") << "), "
+      << HostProfile::Get("locale", "language") << ", ANSI code page " << HostProfile::Get("locale", "ansi_code_page")
+      << ", paper " << HostProfile::Get("locale", "paper") << "\n";
+}
+
+void ShowRegistry(std::ostream& out) {
+  const std::u16string keyName = u"SOFTWARE\\Talmo\\Demo";
+  KeyCloser key;
+  DWORD disposition = 0;
+  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.key,
+                        &disposition),
+        "RegCreateKeyExW");
+  out << "Registry: HKEY_LOCAL_MACHINE\\" << Utf16ToUtf8(keyName)
+      << (disposition == REG_CREATED_NEW_KEY ? " created\n" : " opened\n");
+
+  const std::u16string model = u"Talmo Demo Printer";
+  DWORD speed = 60;
+  const char16_t trays[] = u"Tray 1\0Tray 2\0";
+  Check(RegSetValueExW(key.key, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
+                       static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))),
+        "RegSetValueExW");
+  Check(RegSetValueExW(key.key, u"Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), sizeof speed),
+        "RegSetValueExW");
+  Check(RegSetValueExW(key.key, u"Trays", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(trays), sizeof trays),
+        "RegSetValueExW");
+
+  for (DWORD index = 0;; ++index) {
+    char16_t name[256];
+    DWORD nameLength = 256, type = 0, size = 0;
+    LSTATUS status = RegEnumValueW(key.key, index, name, &nameLength, nullptr, &type, nullptr, &size);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    Check(status, "RegEnumValueW");
+    out << "  " << Utf16ToUtf8(std::u16string_view(name, nameLength)) << "  " << TypeName(type) << "  " << size
+        << " bytes\n";
+  }
+
+  // Names are found without case, as on Windows.
+  KeyCloser again;
+  Check(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\TALMO\\demo", 0, KEY_READ, &again.key), "RegOpenKeyExW");
+  char16_t text[64] = {};
+  DWORD size = sizeof text, type = 0;
+  Check(RegQueryValueExW(again.key, u"MODEL", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+        "RegQueryValueExW");
+  out << "  read back through HKLM\\software\\TALMO\\demo, value MODEL: " << Utf16ToUtf8(text) << "\n";
+  out << "  HKEY_CURRENT_USER is HKEY_USERS\\" << Utf16ToUtf8(tlm::platform::CurrentUserSid()) << "\n";
+}
+
+void ShowFiles(std::ostream& out) {
+  char16_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  std::u16string file = std::u16string(windows) + u"\\Temp\\demo.txt";
+  out << "Files: " << Utf16ToUtf8(file) << " is " << tlm::platform::MapPath(file).string() << "\n";
+
+  const std::string content = "printed by the demo\n";
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW failed with error " + std::to_string(GetLastError()));
+  DWORD written = 0;
+  BOOL ok = WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(h);
+  if (!ok) throw std::runtime_error("WriteFile failed");
+
+  const std::u16string other = u"c:\\WINDOWS\\temp\\DEMO.TXT";
+  h = CreateFileW(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW failed with error " + std::to_string(GetLastError()));
+  char buffer[64] = {};
+  DWORD read = 0;
+  ok = ReadFile(h, buffer, sizeof buffer - 1, &read, nullptr);
+  CloseHandle(h);
+  if (!ok) throw std::runtime_error("ReadFile failed");
+  out << "  wrote " << written << " bytes; read " << read << " back through " << Utf16ToUtf8(other) << ": "
+      << std::string(buffer, read);
+}
+
+}  // namespace
 
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
-  err << "tlmhost demo: not available yet\n";
-  return 1;
+  bool keep = false;
+  for (const auto& a : args) {
+    if (a == "--keep") {
+      keep = true;
+    } else {
+      err << "usage: tlmhost demo [--keep]\n";
+      return 2;
+    }
+  }
+  DemoRoot root(keep);
+  out << "tlmhost demo: a fresh system root at " << root.Path().string() << "\n";
+  ShowProfile(out);
+  ShowRegistry(out);
+  ShowFiles(out);
+  out << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
+  return 0;
 }
 
 }  // namespace tlm::host

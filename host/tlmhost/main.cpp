@@ -9,7 +9,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", RunRoot},
       {"reg", "reg query|add|delete|export KEY [options]", "read and change the emulated registry", RunReg},
-      {"demo", "demo", "run the driver's main job on a fresh temporary root", RunDemo},
+      {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root", RunDemo},
   };
   return commands;
 }

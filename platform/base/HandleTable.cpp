@@ -54,6 +54,9 @@ bool HandleTable::Remove(HANDLE handle) {
 }  // namespace tlm::platform
 
 BOOL CloseHandle(HANDLE hObject) {
+  // The pseudo-handles of the current process (-1) and thread (-2) close without effect.
+  auto value = reinterpret_cast<LONG_PTR>(hObject);
+  if (value == -1 || value == -2) return TRUE;
   if (!tlm::platform::HandleTable::Remove(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

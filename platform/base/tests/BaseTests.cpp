@@ -29,7 +29,9 @@ TEST(HandleTable, CloseReleasesAndStaleHandlesAreInvalid) {
   EXPECT_FALSE(CloseHandle(h));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_FALSE(CloseHandle(nullptr));
-  EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+  // -1 is also the current process's pseudo-handle, which closes without effect.
+  EXPECT_TRUE(CloseHandle(INVALID_HANDLE_VALUE));
+  EXPECT_TRUE(CloseHandle(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2))));
   // A new object never gets the closed handle's value.
   bool other = false;
   HANDLE h2 = HandleTable::Insert(std::make_shared<Probe>(&other));

@@ -3,6 +3,7 @@
 
 #include "tlmwin/types.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/access.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/memory.h"
 #include "tlmwin/text.h"
@@ -10,3 +11,6 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/files.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/identity.h"
+#include "tlmwin/ui.h"
+#include "tlmwin/crypt.h"

@@ -1,0 +1,279 @@
+// tlmhost reg, run as its own process: add, query, delete and export against the registry API.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/unicode.h"
+
+extern char** environ;
+
+namespace {
+
+struct RegRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs "tlmhost reg ARGS..." with no terminal on its input; its output goes through files of `dir`.
+RegRun RunTlmhostReg(const std::filesystem::path& dir, std::vector<std::string> args) {
+  const char* bin = std::getenv("TLM_BIN_DIR");
+  std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
+  std::string outFile = (dir / "reg.out").string(), errFile = (dir / "reg.err").string();
+  args.insert(args.begin(), {program, "reg"});
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {-1, "", "cannot start " + program};
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile), ReadFile(errFile)};
+}
+
+std::vector<BYTE> GetBytes(HKEY root, const char16_t* key, const char16_t* value, DWORD* type) {
+  DWORD size = 0;
+  if (RegGetValueW(root, key, value, RRF_RT_ANY, type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::vector<BYTE> data(size);
+  if (RegGetValueW(root, key, value, RRF_RT_ANY, type, data.data(), &size) != ERROR_SUCCESS) return {};
+  data.resize(size);
+  return data;
+}
+
+std::vector<BYTE> Utf16Bytes(std::u16string_view text) {
+  std::vector<BYTE> bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<BYTE>(c & 0xFF));
+    bytes.push_back(static_cast<BYTE>(c >> 8));
+  }
+  return bytes;
+}
+
+class RegCommand : public ::testing::Test {
+ protected:
+  RegRun Reg(std::vector<std::string> args) { return RunTlmhostReg(root_.Path(), std::move(args)); }
+  tlm::testing::TempRoot root_;
+};
+
+}  // namespace
+
+TEST_F(RegCommand, AddStoresTheBytesEachTypeStandsFor) {
+  struct Case {
+    std::string type;
+    std::string data;
+    DWORD storedType;
+    std::vector<BYTE> stored;
+  };
+  const Case cases[] = {
+      {"REG_SZ", "Gr\xc3\xbc\xc3\x9f" "e", REG_SZ, Utf16Bytes(std::u16string(u"Gr\u00fc\u00dfe\0", 6))},
+      {"REG_EXPAND_SZ", "%TEMP%", REG_EXPAND_SZ, Utf16Bytes(std::u16string(u"%TEMP%\0", 7))},
+      {"REG_MULTI_SZ", "a\\0bc", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0bc\0\0", 6))},
+      {"REG_DWORD", "10", REG_DWORD, {10, 0, 0, 0}},
+      {"reg_dword", "0xDEADbeef", REG_DWORD, {0xEF, 0xBE, 0xAD, 0xDE}},
+      {"REG_DWORD_BIG_ENDIAN", "0x01020304", REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4}},
+      {"REG_QWORD", "0x100000000", REG_QWORD, {0, 0, 0, 0, 1, 0, 0, 0}},
+      {"REG_BINARY", "00ff10Ab", REG_BINARY, {0x00, 0xFF, 0x10, 0xAB}},
+      {"REG_NONE", "", REG_NONE, {}},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    std::string value = "value" + std::to_string(index++);
+    RegRun run = Reg({"add", "HKLM\\SOFTWARE\\Types", "/v", value, "/t", c.type, "/d", c.data});
+    ASSERT_EQ(run.exitCode, 0) << c.type << run.err;
+    EXPECT_EQ(run.out, "The operation completed successfully.\n");
+    DWORD type = 99;
+    std::u16string name = tlm::platform::Utf8ToUtf16(value);
+    EXPECT_EQ(GetBytes(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", name.c_str(), &type), c.stored) << c.type;
+    EXPECT_EQ(type, c.storedType) << c.type;
+  }
+  // Without a name the data is the default value; without /t it is text.
+  ASSERT_EQ(Reg({"add", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Types", "/d", "plain"}).exitCode, 0);
+  DWORD type = 0;
+  EXPECT_EQ(GetBytes(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Types", nullptr, &type),
+            Utf16Bytes(std::u16string(u"plain\0", 6)));
+  EXPECT_EQ(type, REG_SZ);
+}
+
+TEST_F(RegCommand, QueryShowsValuesAndSubkeys) {
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q", "/v", "Name", "/d", "text"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q", "/v", "Count", "/t", "REG_DWORD", "/d", "10"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q", "/v", "List", "/t", "REG_MULTI_SZ", "/d", "a\\0b"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q", "/ve", "/t", "REG_BINARY", "/d", "0aff"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q\\Sub", "/v", "Big", "/t", "REG_QWORD", "/d", "0x1f"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q\\Empty"}).exitCode, 0);
+
+  RegRun run = Reg({"query", "HKCU\\Software\\Q"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\nHKEY_CURRENT_USER\\Software\\Q\n"
+            "    Name    REG_SZ    text\n"
+            "    Count    REG_DWORD    0xa\n"
+            "    List    REG_MULTI_SZ    a\\0b\n"
+            "    (Default)    REG_BINARY    0AFF\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Q\\Empty\n"
+            "HKEY_CURRENT_USER\\Software\\Q\\Sub\n");
+
+  run = Reg({"query", "HKCU\\Software\\Q", "/s"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\nHKEY_CURRENT_USER\\Software\\Q\n"
+            "    Name    REG_SZ    text\n"
+            "    Count    REG_DWORD    0xa\n"
+            "    List    REG_MULTI_SZ    a\\0b\n"
+            "    (Default)    REG_BINARY    0AFF\n"
+            "\n"
+            "HKEY_CURRENT_USER\\Software\\Q\\Empty\n"
+            "HKEY_CURRENT_USER\\Software\\Q\\Sub\n"
+            "    Big    REG_QWORD    0x1f\n"
+            "\n");
+
+  run = Reg({"query", "HKCU\\Software\\Q", "/V", "count"});
+  EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\Software\\Q\n    count    REG_DWORD    0xa\n\n");
+  run = Reg({"query", "HKCU\\Software", "/v", "Big", "/s"});
+  EXPECT_EQ(run.out,
+            "\nHKEY_CURRENT_USER\\Software\\Q\\Sub\n    Big    REG_QWORD    0x1f\n\n"
+            "End of search: 1 match(es) found.\n");
+}
+
+TEST_F(RegCommand, DeleteValuesAndKeys) {
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\D\\Sub\\Deeper", "/v", "x", "/d", "1"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\D", "/v", "a", "/d", "1"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\D", "/v", "b", "/d", "2"}).exitCode, 0);
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\D", "/ve", "/d", "3"}).exitCode, 0);
+
+  // Without /f and without a terminal to ask, nothing is deleted.
+  RegRun refused = Reg({"delete", "HKLM\\SOFTWARE\\D", "/v", "a"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err.rfind("ERROR: ", 0), 0u);
+  EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\D", "/v", "a"}).exitCode, 0);
+
+  EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/v", "a", "/f"}).exitCode, 0);
+  RegRun missing = Reg({"query", "HKLM\\SOFTWARE\\D", "/v", "a"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "ERROR: The system was unable to find the registry key or value.\n");
+  EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/ve", "/f"}).exitCode, 0);
+  EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/va", "/f"}).exitCode, 0);
+  EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\D"}).out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\D\nHKEY_LOCAL_MACHINE\\SOFTWARE\\D\\Sub\n");
+
+  EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/f"}).exitCode, 0);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\D", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/f"}).exitCode, 1);
+  EXPECT_EQ(Reg({"delete", "HKLM", "/f"}).exitCode, 1);
+}
+
+TEST_F(RegCommand, ExportWritesTheEditorsFormat) {
+  HKEY key = nullptr, sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Export", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  auto set = [&](HKEY k, const char16_t* name, DWORD type, std::vector<BYTE> data) {
+    ASSERT_EQ(RegSetValueExW(k, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+  };
+  set(key, u"Path", REG_SZ, Utf16Bytes(std::u16string(u"C:\\Temp \"x\"\0", 12)));
+  set(key, u"Count", REG_DWORD, {10, 0, 0, 0});
+  set(key, nullptr, REG_SZ, Utf16Bytes(std::u16string(u"d\0", 2)));
+  set(key, u"Raw", REG_BINARY, {0x01, 0xab});
+  set(key, u"Env", REG_EXPAND_SZ, Utf16Bytes(std::u16string(u"%A%\0", 4)));
+  set(key, u"List", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"a\0\0", 3)));
+  set(key, u"Big", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0});
+  set(key, u"Cut", REG_SZ, {'a', 0});  // no terminator: only hex shows it whole
+  ASSERT_EQ(RegCreateKeyExW(key, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  RegCloseKey(key);
+
+  std::filesystem::path file = root_.Path() / "export.reg";
+  RegRun run = Reg({"export", "HKCU\\Software\\Export", file.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::u16string expected =
+      u"Windows Registry Editor Version 5.00\r\n"
+      u"\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Export]\r\n"
+      u"\"Path\"=\"C:\\\\Temp \\\"x\\\"\"\r\n"
+      u"\"Count\"=dword:0000000a\r\n"
+      u"@=\"d\"\r\n"
+      u"\"Raw\"=hex:01,ab\r\n"
+      u"\"Env\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+      u"\"List\"=hex(7):61,00,00,00,00,00\r\n"
+      u"\"Big\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+      u"\"Cut\"=hex(1):61,00\r\n"
+      u"\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Export\\Sub]\r\n"
+      u"\r\n";
+  std::vector<BYTE> bytes = {0xFF, 0xFE};
+  for (BYTE b : Utf16Bytes(expected)) bytes.push_back(b);
+  std::string written = ReadFile(file);
+  EXPECT_EQ(std::vector<BYTE>(written.begin(), written.end()), bytes);
+
+  // An existing file is replaced only with /y; no temporary file is left behind.
+  { std::ofstream(file, std::ios::binary) << "old"; }
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\Export", file.string()}).exitCode, 1);
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\Export", file.string(), "/y"}).exitCode, 0);
+  written = ReadFile(file);
+  EXPECT_EQ(std::vector<BYTE>(written.begin(), written.end()), bytes);
+  for (const auto& entry : std::filesystem::directory_iterator(root_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find("export.reg."), std::string::npos) << entry.path();
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\Missing", file.string(), "/y"}).exitCode, 1);
+}
+
+TEST_F(RegCommand, WrongUseAnswersErrorAndChangesNothing) {
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_DWORD", "/d", "1"}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string errorStart;
+  };
+  const Case cases[] = {
+      {{}, "ERROR: Invalid syntax."},
+      {{"frobnicate", "HKLM"}, "ERROR: Invalid syntax."},
+      {{"query"}, "ERROR: Invalid syntax."},
+      {{"query", "HKXX\\SOFTWARE"}, "ERROR: Invalid key name."},
+      {{"query", "HKLM\\SOFTWARE\\Nothing"}, "ERROR: The system was unable to find"},
+      {{"query", "HKLM\\SOFTWARE\\W", "/v", "n", "/ve"}, "ERROR: Invalid syntax."},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_DWORD", "/d", "2"}, "ERROR: Value n exists"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_DWORD", "/d", "12z", "/f"}, "ERROR: Invalid data"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_DWORD", "/d", "4294967296", "/f"}, "ERROR: Invalid data"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_BINARY", "/d", "abc", "/f"}, "ERROR: Invalid data"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_MULTI_SZ", "/d", "a\\0\\0b", "/f"}, "ERROR: Invalid data"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/t", "REG_WHAT", "/d", "1", "/f"}, "ERROR: Invalid type"},
+      {{"add", "HKLM\\SOFTWARE\\W", "/v", "n", "/v", "m"}, "ERROR: Invalid syntax."},
+      {{"add", "HKLM"}, "ERROR: Invalid key name."},
+      {{"delete", "HKLM\\SOFTWARE\\W", "/v", "n", "/va", "/f"}, "ERROR: Invalid syntax."},
+      {{"export", "HKLM\\SOFTWARE\\W"}, "ERROR: Invalid syntax."},
+  };
+  for (const Case& c : cases) {
+    RegRun run = Reg(c.args);
+    std::string shown;
+    for (const auto& arg : c.args) shown += arg + " ";
+    EXPECT_EQ(run.exitCode, 1) << shown;
+    EXPECT_EQ(run.err.rfind(c.errorStart, 0), 0u) << shown << "-> " << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+  }
+  EXPECT_EQ(GetBytes(HKEY_LOCAL_MACHINE, u"SOFTWARE\\W", u"n", nullptr), (std::vector<BYTE>{1, 0, 0, 0}));
+}

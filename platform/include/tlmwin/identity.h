@@ -1,0 +1,16 @@
+// Who the calling thread is: the user SID that HKEY_CURRENT_USER and per-user state follow.
+#pragma once
+
+#include <string>
+
+namespace tlm::platform {
+
+/// Makes the calling thread act for the user of `sid` ("S-1-..."), until cleared; answers false
+/// (and changes nothing) for text that is not a SID.
+bool SetThreadActingUserSid(std::u16string sid);
+/// Ends acting for another user on the calling thread.
+void ClearThreadActingUser();
+/// The SID of the user the calling thread acts for, else "S-1-22-1-<effective uid>".
+std::u16string CurrentUserSid();
+
+}  // namespace tlm::platform

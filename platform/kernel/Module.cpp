@@ -1,0 +1,393 @@
+// Modules over dlopen: LoadLibraryW/ExW, GetProcAddress, FreeLibrary, GetModuleHandleW/ExW,
+// GetModuleFileNameW. An HMODULE is the dlopen handle (the library's link map), so every way of
+// reaching one library answers the same value.
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "kernel/NameSearch.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH |
+                             LOAD_IGNORE_CODE_AUTHZ_LEVEL | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
+                             LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                             LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
+                             LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+// What the layer has handed out: the module's path ("" for the program) and how many references
+// of LoadLibraryW/GetModuleHandleExW the caller still has to give back.
+struct Module {
+  std::string path;
+  unsigned references = 0;
+};
+
+struct Modules {
+  std::mutex lock;
+  std::map<void*, Module> byHandle;
+  std::vector<fs::path> folders;  // folders LoadLibraryW loaded from, searched for later bare names
+};
+
+Modules& TheModules() {
+  static Modules* modules = new Modules;
+  return *modules;
+}
+
+void* ProgramHandle() {
+  static void* program = dlopen(nullptr, RTLD_LAZY);
+  return program;
+}
+
+std::string ProgramPath() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+std::string PathOfHandle(void* handle) {
+  struct link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return map->l_name;
+}
+
+// The module of a handle the layer handed out; false for one it never did.
+bool Lookup(void* handle, Module& module) {
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  auto it = m.byHandle.find(handle);
+  if (it == m.byHandle.end()) return false;
+  module = it->second;
+  return true;
+}
+
+void Forget(void* handle) {
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  m.byHandle.erase(handle);
+}
+
+// Keeps a module the layer handed out loaded while a call uses it, and tells whether it still is:
+// a library unloaded behind our back must not reach dlsym. No lock of ours is held meanwhile, since
+// the last dlclose runs the library's destructors, which may call back into the layer.
+class ModuleHold {
+ public:
+  explicit ModuleHold(void* handle) : handle_(handle) {
+    Module module;
+    if (!Lookup(handle, module)) return;
+    if (handle == ProgramHandle()) {
+      valid_ = true;
+      return;
+    }
+    held_ = dlopen(module.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    valid_ = held_ == handle;
+    path_ = module.path;
+    if (!valid_) Forget(handle);
+  }
+  ~ModuleHold() {
+    if (held_) dlclose(held_);
+  }
+  ModuleHold(const ModuleHold&) = delete;
+  ModuleHold& operator=(const ModuleHold&) = delete;
+  bool Valid() const { return valid_; }
+  /// The module's file; the program's for the program.
+  std::string Path() const { return handle_ == ProgramHandle() ? ProgramPath() : path_; }
+
+ private:
+  void* handle_;
+  void* held_ = nullptr;
+  bool valid_ = false;
+  std::string path_;
+};
+
+void Remember(void* handle, const std::string& path, unsigned addedReferences) {
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  Module& module = m.byHandle[handle];
+  if (handle != ProgramHandle()) module.path = path;
+  module.references += addedReferences;
+}
+
+bool IsFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool IsElf(const fs::path& path) {
+  char magic[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(magic, 4) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+}
+
+// The folders a bare library name is looked for in, in order: the program's, the layer's (where
+// the build puts every deliverable), then those libraries were loaded from before.
+std::vector<fs::path> SearchFolders() {
+  std::vector<fs::path> folders = {ProgramFolder(), LayerFolder()};
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  for (const auto& folder : m.folders)
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+  return folders;
+}
+
+// The file a library name stands for; empty with the error when none is found. A bare name that
+// no folder holds is left to the standard dlopen search (`bare` set).
+fs::path ResolveLibrary(std::u16string_view name, bool& bare, DWORD& error) {
+  bare = false;
+  if (HasFolderPart(name)) {
+    if (!IsRootedWindowsPath(name)) {
+      error = ERROR_MOD_NOT_FOUND;  // nothing is loaded from a path relative to the current directory
+      return {};
+    }
+    fs::path mapped;
+    if (!MapPathChecked(name, mapped, error)) return {};
+    if (IsFile(mapped)) return mapped;
+    fs::path found = FindInFolder(mapped.parent_path(), LibraryFileNames(BaseName(name)), IsFile);
+    if (found.empty()) error = ERROR_MOD_NOT_FOUND;
+    return found;
+  }
+  auto names = LibraryFileNames(name);
+  for (const auto& folder : SearchFolders()) {
+    if (folder.empty()) continue;
+    fs::path found = FindInFolder(folder, names, IsFile);
+    if (!found.empty()) return found;
+  }
+  bare = true;
+  return {};
+}
+
+void* OpenLibrary(std::u16string_view name, DWORD& error) {
+  bool bare = false;
+  fs::path file = ResolveLibrary(name, bare, error);
+  if (bare) {
+    for (const auto& candidate : LibraryFileNames(name)) {
+      if (void* handle = dlopen(Utf16ToUtf8(candidate).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    }
+    error = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
+  if (file.empty()) return nullptr;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    error = IsElf(file) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT;
+    return nullptr;
+  }
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  fs::path folder = fs::absolute(file).parent_path();
+  if (std::find(m.folders.begin(), m.folders.end(), folder) == m.folders.end()) m.folders.push_back(folder);
+  return handle;
+}
+
+// The loaded modules' paths, the program's first.
+std::vector<std::string> LoadedPaths() {
+  std::vector<std::string> paths = {ProgramPath()};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && info->dlpi_name[0] == '/')
+          static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+// The handle of a loaded module named like Windows names it ("tlmbase.dll", "TLMBASE", a full
+// path); null when none is loaded. The program answers to its own name, with or without ".exe".
+void* FindLoaded(std::u16string_view name, std::string& path) {
+  std::u16string_view base = BaseName(name);
+  std::vector<std::u16string> names = LibraryFileNames(base);
+  std::u16string program(base);
+  if (program.size() > 4 && EqualsNoCase(std::u16string_view(program).substr(program.size() - 4), u".exe"))
+    names.push_back(program.substr(0, program.size() - 4));
+  fs::path folder;
+  if (HasFolderPart(name)) {
+    if (!IsRootedWindowsPath(name)) return nullptr;
+    folder = MapPath(name).parent_path();
+  }
+  std::vector<std::string> loaded = LoadedPaths();
+  for (std::size_t i = 0; i < loaded.size(); ++i) {
+    fs::path file(loaded[i]);
+    std::u16string fileName = Utf8ToUtf16(file.filename().string());
+    bool match = false;
+    for (const auto& candidate : names) match = match || EqualsNoCase(fileName, candidate);
+    if (!match || (!folder.empty() && !SameFolder(folder, file.parent_path()))) continue;
+    if (i == 0) return ProgramHandle();
+    void* handle = dlopen(loaded[i].c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) continue;
+    dlclose(handle);  // a lookup takes no reference; the module stays loaded
+    path = loaded[i];
+    return handle;
+  }
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace tlm::platform
+
+using namespace tlm::platform;
+
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (!lpLibFileName || !*lpLibFileName || hFile || (dwFlags & ~kLoadFlags)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DWORD error = ERROR_MOD_NOT_FOUND;
+  void* handle = OpenLibrary(View16(lpLibFileName), error);
+  if (!handle) {
+    SetLastError(error);
+    return nullptr;
+  }
+  Remember(handle, PathOfHandle(handle), 1);
+  return static_cast<HMODULE>(handle);
+}
+
+HMODULE LoadLibraryW(LPCWSTR lpLibFileName) { return LoadLibraryExW(lpLibFileName, nullptr, 0); }
+
+FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  void* handle = hModule ? static_cast<void*>(hModule) : ProgramHandle();
+  if (!hModule) Remember(handle, {}, 0);
+  ModuleHold hold(handle);
+  if (!hold.Valid()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  if (!lpProcName || IS_INTRESOURCE(lpProcName)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);  // our modules export by name only
+    return nullptr;
+  }
+  void* symbol = dlsym(handle, lpProcName);
+  // dlsym also searches the module's dependencies; an export must be the module's own.
+  Dl_info info{};
+  struct link_map* owner = nullptr;
+  if (!symbol || !dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) ||
+      static_cast<void*>(owner) != handle) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE hLibModule) {
+  void* handle = static_cast<void*>(hLibModule);
+  Module module;
+  {
+    Modules& m = TheModules();
+    std::lock_guard<std::mutex> guard(m.lock);
+    auto it = m.byHandle.find(handle);
+    if (!handle || it == m.byHandle.end()) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return FALSE;
+    }
+    // A reference the caller never took (GetModuleHandleW) is not ours to give back.
+    if (handle == ProgramHandle() || it->second.references == 0) return TRUE;
+    --it->second.references;
+    module = it->second;
+  }
+  dlclose(handle);  // outside our lock: it may run the library's destructors
+  if (module.references == 0) {
+    void* again = dlopen(module.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (again)
+      dlclose(again);
+    else
+      Forget(handle);
+  }
+  return TRUE;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
+  if (!lpModuleName) {
+    Remember(ProgramHandle(), {}, 0);
+    return static_cast<HMODULE>(ProgramHandle());
+  }
+  std::string path;
+  void* handle = FindLoaded(View16(lpModuleName), path);
+  if (!handle) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  Remember(handle, path, 0);
+  return static_cast<HMODULE>(handle);
+}
+
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+  constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  if (phModule) *phModule = nullptr;
+  bool pin = dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN;
+  bool unchanged = dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (!phModule || (dwFlags & ~kKnown) || (pin && unchanged)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  void* handle = nullptr;
+  std::string path;
+  if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (dladdr1(lpModuleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map) {
+      bool program = !map->l_name || !map->l_name[0];
+      handle = program ? ProgramHandle() : static_cast<void*>(map);
+      if (!program) path = map->l_name;
+    }
+  } else if (!lpModuleName) {
+    handle = ProgramHandle();
+  } else {
+    handle = FindLoaded(View16(lpModuleName), path);
+  }
+  if (!handle) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  unsigned added = 0;
+  if (!unchanged && handle != ProgramHandle()) {
+    void* again = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | (pin ? RTLD_NODELETE : 0));
+    if (again == handle) added = pin ? 0 : 1;
+    if (again && (pin || again != handle)) dlclose(again);  // a pinned module ignores FreeLibrary
+  }
+  Remember(handle, path, added);
+  *phModule = static_cast<HMODULE>(handle);
+  return TRUE;
+}
+
+DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+  void* handle = hModule ? static_cast<void*>(hModule) : ProgramHandle();
+  if (!hModule) Remember(handle, {}, 0);
+  ModuleHold hold(handle);
+  if (!hold.Valid()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  std::u16string name = UnmapPath(fs::path(hold.Path()));
+  if (!lpFilename || nSize == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (name.size() < nSize) {
+    name.copy(lpFilename, name.size());
+    lpFilename[name.size()] = 0;
+    return static_cast<DWORD>(name.size());
+  }
+  // Windows copies what fits, terminates it, and answers the buffer size.
+  name.copy(lpFilename, nSize - 1);
+  lpFilename[nSize - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return nSize;
+}

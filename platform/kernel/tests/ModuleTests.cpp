@@ -1,0 +1,182 @@
+// Modules: loading by Windows names, exports, module handles and file names, unloading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "KernelTestSupport.h"
+#include "TempRoot.h"
+#include "tlmwin/errors.h"
+
+using tlm::platform::UnmapPath;
+using tlm::testing::BinFolder;
+using tlm::testing::TempRoot;
+
+extern "C" __attribute__((visibility("default"))) int TlmKernelTestsProgramExport() { return 7; }
+
+namespace {
+
+const std::filesystem::path kLibrary = BinFolder() / "libtlmkerneltestmod.so";
+
+std::u16string FileNameOf(HMODULE module) {
+  WCHAR name[4096];
+  DWORD n = GetModuleFileNameW(module, name, 4096);
+  return std::u16string(name, n);
+}
+
+using IntFunction = int (*)();
+
+int Call(HMODULE module, const char* name) {
+  FARPROC proc = GetProcAddress(module, name);
+  return proc ? reinterpret_cast<IntFunction>(reinterpret_cast<void (*)()>(proc))() : -1;
+}
+
+}  // namespace
+
+TEST(Module, WindowsNamesOfOneLibraryAnswerTheSameHandle) {
+  TempRoot root;
+  HMODULE module = LoadLibraryW(u"tlmkerneltestmod.dll");
+  ASSERT_NE(module, nullptr) << GetLastError();
+  const std::u16string folder = UnmapPath(BinFolder());
+  struct Case {
+    std::u16string name;
+  } sameLibrary[] = {
+      {u"TLMKERNELTESTMOD"}, {u"TlmKernelTestMod.DLL"}, {u"libtlmkerneltestmod.so"}, {folder + u"\\tlmkerneltestmod.dll"},
+  };
+  for (const auto& c : sameLibrary) {
+    EXPECT_EQ(GetModuleHandleW(c.name.c_str()), module) << tlm::platform::Utf16ToUtf8(c.name);
+    HMODULE again = LoadLibraryW(c.name.c_str());
+    EXPECT_EQ(again, module) << tlm::platform::Utf16ToUtf8(c.name);
+    FreeLibrary(again);
+  }
+  FARPROC answer = GetProcAddress(module, "TlmKernelTestAnswer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(reinterpret_cast<IntFunction>(reinterpret_cast<void (*)()>(answer))(), 42);
+  HMODULE fromAddress = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCWSTR>(answer), &fromAddress));
+  EXPECT_EQ(fromAddress, module);
+  EXPECT_EQ(FileNameOf(module), UnmapPath(kLibrary));
+  ASSERT_TRUE(FreeLibrary(module));
+  SetLastError(0);
+  EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), nullptr);  // unloaded with its last reference
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(Module, GetProcAddressFindsOnlyTheModulesOwnExportsByName) {
+  TempRoot root;
+  HMODULE module = LoadLibraryExW(u"tlmkerneltestmod", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* name;
+  } missing[] = {
+      {"NoSuchExport"},
+      {"TlsAlloc"},  // defined by a library the module depends on, not by the module
+      {reinterpret_cast<const char*>(static_cast<ULONG_PTR>(1))},  // by ordinal
+  };
+  for (const auto& c : missing) {
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(module, c.name), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  }
+  FreeLibrary(module);
+}
+
+TEST(Module, TheProgramIsAModuleToo) {
+  TempRoot root;
+  HMODULE program = GetModuleHandleW(nullptr);
+  ASSERT_NE(program, nullptr);
+  HMODULE fromAddress = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                 reinterpret_cast<LPCWSTR>(&TlmKernelTestsProgramExport), &fromAddress));
+  EXPECT_EQ(fromAddress, program);
+  EXPECT_EQ(GetModuleHandleW(u"platform_kernel_tests.exe"), program);
+  EXPECT_EQ(Call(program, "TlmKernelTestsProgramExport"), 7);
+  EXPECT_EQ(Call(nullptr, "TlmKernelTestsProgramExport"), 7);
+  EXPECT_EQ(FileNameOf(nullptr), UnmapPath(std::filesystem::read_symlink("/proc/self/exe")));
+  EXPECT_EQ(FileNameOf(program), FileNameOf(nullptr));
+  EXPECT_TRUE(FreeLibrary(program));  // the program stays, whatever the count
+}
+
+TEST(Module, GetModuleFileNameWTruncatesLikeWindows) {
+  TempRoot root;
+  std::u16string full = FileNameOf(nullptr);
+  ASSERT_GT(full.size(), 5u);
+  WCHAR buffer[64];
+  std::fill(std::begin(buffer), std::end(buffer), u'#');
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 5), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::u16string(buffer), full.substr(0, 4));
+  EXPECT_EQ(buffer[5], u'#');
+  std::vector<WCHAR> exact(full.size() + 1);
+  EXPECT_EQ(GetModuleFileNameW(nullptr, exact.data(), static_cast<DWORD>(exact.size())), full.size());
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 0), 0u);
+  EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(buffer), buffer, 64), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(Module, BadNamesAndFilesFail) {
+  TempRoot root;
+  std::filesystem::path notElf = root.Path() / "c" / "notalibrary.dll";
+  std::ofstream(notElf) << "text, not code";
+  struct Case {
+    std::u16string name;
+    DWORD flags;
+    DWORD error;
+  } cases[] = {
+      {u"nosuchlibrary.dll", 0, ERROR_MOD_NOT_FOUND},
+      {u"subfolder\\tlmkerneltestmod.dll", 0, ERROR_MOD_NOT_FOUND},  // relative to the current folder
+      {u"C:\\nosuch\\x.dll", 0, ERROR_MOD_NOT_FOUND},
+      {u"C:\\NotALibrary.DLL", 0, ERROR_BAD_EXE_FORMAT},
+      {u"", 0, ERROR_INVALID_PARAMETER},
+      {u"tlmkerneltestmod.dll", 0x80000000u, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(c.name.c_str(), nullptr, c.flags), nullptr) << tlm::platform::Utf16ToUtf8(c.name);
+    EXPECT_EQ(GetLastError(), c.error) << tlm::platform::Utf16ToUtf8(c.name);
+  }
+  int dummy = 0;
+  HMODULE bogus = reinterpret_cast<HMODULE>(&dummy);
+  EXPECT_FALSE(FreeLibrary(bogus));
+  EXPECT_EQ(GetProcAddress(bogus, "x"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  HMODULE out = bogus;
+  EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                  nullptr, &out));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(Module, ReferencesOfGetModuleHandleExWKeepTheLibraryLoaded) {
+  TempRoot root;
+  HMODULE module = LoadLibraryW(u"tlmkerneltestmod.dll");
+  HMODULE counted = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(0, u"tlmkerneltestmod.dll", &counted));
+  EXPECT_EQ(counted, module);
+  FreeLibrary(module);
+  EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), module);  // still held by the counted handle
+  FreeLibrary(counted);
+  EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), nullptr);
+}
+
+TEST(Module, LibraryThatUnregistersItsThreadCallbackIsNeverCalledAfterUnload) {
+  TempRoot root;
+  DWORD slot = TlsAlloc();
+  auto touchLayer = [&slot] { TlsSetValue(slot, &slot); };
+  HMODULE module = LoadLibraryW(u"tlmkerneltestmod.dll");
+  ASSERT_NE(module, nullptr);
+  std::thread(touchLayer).join();
+  EXPECT_EQ(Call(module, "TlmKernelTestDetachCalls"), 1);
+  ASSERT_TRUE(FreeLibrary(module));
+  ASSERT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), nullptr);
+  // The library's code is gone; a call into it would crash here.
+  std::thread(touchLayer).join();
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](LPVOID p) -> DWORD { return TlsSetValue(*static_cast<DWORD*>(p), p); }, &slot, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  TlsFree(slot);
+}

@@ -1,0 +1,21 @@
+// A small library the module tests load by name: one export, and a thread-detach callback
+// registered while it is loaded.
+#include <atomic>
+
+#include "tlmwin/kernel.h"
+
+namespace {
+
+std::atomic<int> g_detachCalls{0};
+
+void OnThreadDetach(void*) { ++g_detachCalls; }
+
+__attribute__((constructor)) void OnLoad() { tlm::platform::RegisterThreadDetach(&g_detachCalls, OnThreadDetach); }
+
+__attribute__((destructor)) void OnUnload() { tlm::platform::UnregisterThreadDetach(&g_detachCalls); }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int TlmKernelTestAnswer() { return 42; }
+
+extern "C" __attribute__((visibility("default"))) int TlmKernelTestDetachCalls() { return g_detachCalls.load(); }

@@ -1,0 +1,23 @@
+// Checking and splitting the key paths and value names that callers pass.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "tlmwin/types.h"
+
+namespace tlm::platform::registry {
+
+/// The longest key name and value name the registry keeps, in characters.
+inline constexpr std::size_t kMaxKeyName = 255;
+inline constexpr std::size_t kMaxValueName = 16383;
+
+/// The names of a subkey path ("A\\B\\C"); a null or empty path has none, a trailing backslash
+/// is allowed. Throws ERROR_BAD_PATHNAME for a leading backslash or an empty name inside the
+/// path, ERROR_INVALID_PARAMETER for a name longer than kMaxKeyName.
+std::vector<std::u16string_view> SplitKeyPath(LPCWSTR path);
+
+/// A value name (null is the default value); throws ERROR_INVALID_PARAMETER when too long.
+std::u16string_view CheckedValueName(LPCWSTR name);
+
+}  // namespace tlm::platform::registry

@@ -1,0 +1,189 @@
+// The SQL of the registry's keys and values; bound parameters only.
+#include "registry/KeyStore.h"
+
+#include "registry/Clock.h"
+#include "registry/KeyName.h"
+#include "registry/RegistryDatabase.h"
+#include "registry/RegistryError.h"
+
+namespace tlm::platform::registry {
+
+bool KeyStore::Exists(KeyId id) {
+  auto query = db_.Prepare("SELECT 1 FROM keys WHERE id = ?");
+  query.Bind(1, id);
+  return query.Step();
+}
+
+void KeyStore::RequireKey(KeyId id) { Require(Exists(id), ERROR_KEY_DELETED); }
+
+std::optional<KeyId> KeyStore::FindPath(KeyId from, std::span<const std::u16string_view> names) {
+  KeyId current = from;
+  for (auto name : names) {
+    KeyName key(name);
+    auto query = db_.Prepare("SELECT id FROM keys WHERE parent = ? AND upper = ?");
+    query.Bind(1, current).Bind(2, key.Upper());
+    if (!query.Step()) return std::nullopt;
+    current = query.Int(0);
+  }
+  return current;
+}
+
+CreatedKey KeyStore::CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile) {
+  CreatedKey result{from, false};
+  for (auto name : names) result = CreateChild(result.id, name, isVolatile);
+  return result;
+}
+
+CreatedKey KeyStore::CreateChild(KeyId parent, std::u16string_view name, bool isVolatile) {
+  KeyName key(name);
+  {
+    auto query = db_.Prepare("SELECT id FROM keys WHERE parent = ? AND upper = ?");
+    query.Bind(1, parent).Bind(2, key.Upper());
+    if (query.Step()) return {query.Int(0), false};
+  }
+  Require(isVolatile || !IsVolatile(parent), ERROR_CHILD_MUST_BE_VOLATILE);
+  std::int64_t now = CurrentFileTime();
+  auto insert = db_.Prepare("INSERT INTO keys(parent, name, upper, boot, written) VALUES (?, ?, ?, ?, ?)");
+  insert.Bind(1, parent).Bind(2, key.Written()).Bind(3, key.Upper()).Bind(5, now);
+  std::string boot;
+  if (isVolatile) {
+    boot = RegistryDatabase::CurrentBoot(db_);
+    insert.Bind(4, boot);
+  } else {
+    insert.BindNull(4);
+  }
+  insert.Run();
+  KeyId id = sqlite3_last_insert_rowid(db_.Raw());
+  Touch(parent);
+  return {id, true};
+}
+
+bool KeyStore::IsVolatile(KeyId id) {
+  auto query = db_.Prepare("SELECT boot IS NOT NULL FROM keys WHERE id = ?");
+  query.Bind(1, id);
+  return query.Step() && query.Int(0) != 0;
+}
+
+std::optional<KeyId> KeyStore::ParentOf(KeyId id) {
+  auto query = db_.Prepare("SELECT parent FROM keys WHERE id = ?");
+  query.Bind(1, id);
+  if (!query.Step() || query.IsNull(0)) return std::nullopt;
+  return query.Int(0);
+}
+
+bool KeyStore::HasSubkeys(KeyId id) {
+  auto query = db_.Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+  query.Bind(1, id);
+  return query.Step();
+}
+
+void KeyStore::DeleteKey(KeyId id) {
+  std::optional<KeyId> parent = ParentOf(id);
+  // The foreign keys cascade to every key and value below.
+  db_.Prepare("DELETE FROM keys WHERE id = ?").Bind(1, id).Run();
+  if (parent) Touch(*parent);
+}
+
+void KeyStore::ClearKey(KeyId id) {
+  db_.Prepare("DELETE FROM keys WHERE parent = ?").Bind(1, id).Run();
+  db_.Prepare("DELETE FROM key_values WHERE key = ?").Bind(1, id).Run();
+  Touch(id);
+}
+
+std::optional<SubkeyEntry> KeyStore::SubkeyAt(KeyId id, DWORD index) {
+  auto query = db_.Prepare("SELECT id, name, written FROM keys WHERE parent = ? ORDER BY upper LIMIT 1 OFFSET ?");
+  query.Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
+  if (!query.Step()) return std::nullopt;
+  return SubkeyEntry{query.Int(0), NameFromStored(query.Blob(1)), query.Int(2)};
+}
+
+std::vector<SubkeyEntry> KeyStore::Subkeys(KeyId id) {
+  std::vector<SubkeyEntry> subkeys;
+  auto query = db_.Prepare("SELECT id, name, written FROM keys WHERE parent = ? ORDER BY upper");
+  query.Bind(1, id);
+  while (query.Step()) subkeys.push_back({query.Int(0), NameFromStored(query.Blob(1)), query.Int(2)});
+  return subkeys;
+}
+
+KeyInfo KeyStore::Info(KeyId id) {
+  KeyInfo info;
+  {
+    auto query = db_.Prepare("SELECT written FROM keys WHERE id = ?");
+    query.Bind(1, id);
+    Require(query.Step(), ERROR_KEY_DELETED);
+    info.written = query.Int(0);
+  }
+  {
+    auto query = db_.Prepare("SELECT COUNT(*), IFNULL(MAX(length(name)), 0) FROM keys WHERE parent = ?");
+    query.Bind(1, id);
+    Require(query.Step(), ERROR_BADDB);
+    info.subkeys = static_cast<DWORD>(query.Int(0));
+    info.maxSubkeyName = static_cast<DWORD>(query.Int(1) / 2);
+  }
+  auto query = db_.Prepare(
+      "SELECT COUNT(*), IFNULL(MAX(length(name)), 0), IFNULL(MAX(length(data)), 0) FROM key_values WHERE key = ?");
+  query.Bind(1, id);
+  Require(query.Step(), ERROR_BADDB);
+  info.values = static_cast<DWORD>(query.Int(0));
+  info.maxValueName = static_cast<DWORD>(query.Int(1) / 2);
+  info.maxValueData = static_cast<DWORD>(query.Int(2));
+  return info;
+}
+
+ValueEntry KeyStore::ReadValue(const Statement& row) {
+  auto data = row.Blob(2);
+  return ValueEntry{NameFromStored(row.Blob(0)), static_cast<DWORD>(row.Int(1)),
+                    std::vector<BYTE>(data.begin(), data.end())};
+}
+
+std::optional<ValueEntry> KeyStore::FindValue(KeyId id, std::u16string_view name) {
+  KeyName key(name);
+  auto query = db_.Prepare("SELECT name, type, data FROM key_values WHERE key = ? AND upper = ?");
+  query.Bind(1, id).Bind(2, key.Upper());
+  if (!query.Step()) return std::nullopt;
+  return ReadValue(query);
+}
+
+std::optional<ValueEntry> KeyStore::ValueAt(KeyId id, DWORD index) {
+  auto query = db_.Prepare("SELECT name, type, data FROM key_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+  query.Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
+  if (!query.Step()) return std::nullopt;
+  return ReadValue(query);
+}
+
+std::vector<ValueEntry> KeyStore::Values(KeyId id) {
+  std::vector<ValueEntry> values;
+  auto query = db_.Prepare("SELECT name, type, data FROM key_values WHERE key = ? ORDER BY seq");
+  query.Bind(1, id);
+  while (query.Step()) values.push_back(ReadValue(query));
+  return values;
+}
+
+void KeyStore::SetValue(KeyId id, std::u16string_view name, DWORD type, std::span<const BYTE> data) {
+  KeyName key(name);
+  db_.Prepare(
+         "INSERT INTO key_values(key, name, upper, type, data, seq) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, (SELECT IFNULL(MAX(seq), 0) + 1 FROM key_values WHERE key = ?1)) "
+         "ON CONFLICT(key, upper) DO UPDATE SET type = excluded.type, data = excluded.data")
+      .Bind(1, id)
+      .Bind(2, key.Written())
+      .Bind(3, key.Upper())
+      .Bind(4, static_cast<std::int64_t>(type))
+      .Bind(5, data)
+      .Run();
+  Touch(id);
+}
+
+bool KeyStore::DeleteValue(KeyId id, std::u16string_view name) {
+  KeyName key(name);
+  db_.Prepare("DELETE FROM key_values WHERE key = ? AND upper = ?").Bind(1, id).Bind(2, key.Upper()).Run();
+  if (sqlite3_changes(db_.Raw()) == 0) return false;
+  Touch(id);
+  return true;
+}
+
+void KeyStore::Touch(KeyId id) {
+  db_.Prepare("UPDATE keys SET written = ? WHERE id = ?").Bind(1, CurrentFileTime()).Bind(2, id).Run();
+}
+
+}  // namespace tlm::platform::registry

@@ -1,0 +1,93 @@
+// The keys and values of one registry database: lookups and changes, inside the caller's transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry/SqliteDb.h"
+#include "tlmwin/types.h"
+
+namespace tlm::platform::registry {
+
+using KeyId = std::int64_t;
+
+/// A subkey as enumeration answers it.
+struct SubkeyEntry {
+  KeyId id;
+  std::u16string name;
+  std::int64_t written;
+};
+
+/// A value with its data.
+struct ValueEntry {
+  std::u16string name;
+  DWORD type;
+  std::vector<BYTE> data;
+};
+
+/// Counts and longest lengths of a key, as RegQueryInfoKeyW answers them (lengths in characters
+/// without terminator, data in bytes).
+struct KeyInfo {
+  DWORD subkeys = 0;
+  DWORD maxSubkeyName = 0;
+  DWORD values = 0;
+  DWORD maxValueName = 0;
+  DWORD maxValueData = 0;
+  std::int64_t written = 0;
+};
+
+/// The result of creating a key path: the last key and whether it was made now.
+struct CreatedKey {
+  KeyId id;
+  bool created;
+};
+
+/// Reads and changes keys and values. Every call runs inside a transaction the caller holds;
+/// failures throw RegistryError.
+class KeyStore {
+ public:
+  explicit KeyStore(SqliteDb& db) : db_(db) {}
+
+  bool Exists(KeyId id);
+  /// Throws ERROR_KEY_DELETED unless the key exists.
+  void RequireKey(KeyId id);
+  /// The key reached from `from` through `names`, if every one exists.
+  std::optional<KeyId> FindPath(KeyId from, std::span<const std::u16string_view> names);
+  /// Opens or creates every key of `names` below `from`; new keys are volatile when asked.
+  /// Throws ERROR_CHILD_MUST_BE_VOLATILE for a stable key below a volatile one.
+  CreatedKey CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile);
+  std::optional<KeyId> ParentOf(KeyId id);
+  bool HasSubkeys(KeyId id);
+  /// Deletes a key with everything below it.
+  void DeleteKey(KeyId id);
+  /// Deletes the subkeys and values of a key, keeping the key.
+  void ClearKey(KeyId id);
+
+  /// The subkey at `index` in name order (without case).
+  std::optional<SubkeyEntry> SubkeyAt(KeyId id, DWORD index);
+  std::vector<SubkeyEntry> Subkeys(KeyId id);
+  KeyInfo Info(KeyId id);
+
+  std::optional<ValueEntry> FindValue(KeyId id, std::u16string_view name);
+  /// The value at `index` in the order values were first set.
+  std::optional<ValueEntry> ValueAt(KeyId id, DWORD index);
+  std::vector<ValueEntry> Values(KeyId id);
+  /// Sets a value; a value set again keeps its name as first written and its place.
+  void SetValue(KeyId id, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+  /// Deletes a value; false when there was none.
+  bool DeleteValue(KeyId id, std::u16string_view name);
+
+ private:
+  bool IsVolatile(KeyId id);
+  CreatedKey CreateChild(KeyId parent, std::u16string_view name, bool isVolatile);
+  void Touch(KeyId id);
+  static ValueEntry ReadValue(const Statement& row);
+
+  SqliteDb& db_;
+};
+
+}  // namespace tlm::platform::registry

@@ -1,0 +1,222 @@
+// Opening the registry database: pragmas, schema, per-thread connections and the boot of volatile keys.
+#include "registry/RegistryDatabase.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "registry/Clock.h"
+#include "registry/KeyName.h"
+#include "registry/RegistryError.h"
+#include "registry/Transaction.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace tlm::platform::registry {
+namespace {
+
+constexpr std::int64_t kSchemaVersion = 1;
+
+// Keys and values. Names are kept as written (UTF-16 in native order) beside their upper-cased
+// form in big-endian order, so that the unique index both finds names without case and orders
+// them by code unit as the registry enumerates them. AUTOINCREMENT keeps the id of a deleted key
+// from being given to a new one, so a stale handle cannot reach another key.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+  name BLOB NOT NULL,
+  upper BLOB NOT NULL,
+  boot TEXT,
+  written INTEGER NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(parent, upper);
+CREATE INDEX IF NOT EXISTS keys_volatile ON keys(boot) WHERE boot IS NOT NULL;
+CREATE TABLE IF NOT EXISTS key_values(
+  id INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  name BLOB NOT NULL,
+  upper BLOB NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  seq INTEGER NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS values_by_name ON key_values(key, upper);
+CREATE INDEX IF NOT EXISTS values_in_order ON key_values(key, seq);
+CREATE TABLE IF NOT EXISTS machine(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+INSERT OR IGNORE INTO machine(name, value) VALUES ('reboots', 0);
+)sql";
+
+// Keys every machine has from the start, below the hive roots.
+struct StandardKey {
+  std::int64_t root;
+  const char16_t* path;
+};
+constexpr StandardKey kStandardKeys[] = {
+    {kMachineRootId, u"SOFTWARE\\Classes"},
+    {kMachineRootId, u"SYSTEM\\CurrentControlSet\\Hardware Profiles\\Current"},
+    {kUsersRootId, u".DEFAULT"},
+};
+
+// The id of the kernel's boot, read once: it changes on every restart of the machine.
+const std::string& KernelBootId() {
+  static const std::string id = [] {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string line;
+    std::getline(in, line);
+    return line.empty() ? std::string("unknown-boot") : line;
+  }();
+  return id;
+}
+
+void InsertRoot(SqliteDb& db, std::int64_t id, std::u16string_view name) {
+  KeyName key(name);
+  db.Prepare("INSERT OR IGNORE INTO keys(id, parent, name, upper, boot, written) VALUES (?, NULL, ?, ?, NULL, ?)")
+      .Bind(1, id)
+      .Bind(2, key.Written())
+      .Bind(3, key.Upper())
+      .Bind(4, CurrentFileTime())
+      .Run();
+}
+
+void InsertPath(SqliteDb& db, std::int64_t parent, std::u16string_view path) {
+  while (!path.empty()) {
+    auto slash = path.find(u'\\');
+    KeyName key(path.substr(0, slash));
+    db.Prepare("INSERT OR IGNORE INTO keys(parent, name, upper, boot, written) VALUES (?, ?, ?, NULL, ?)")
+        .Bind(1, parent)
+        .Bind(2, key.Written())
+        .Bind(3, key.Upper())
+        .Bind(4, CurrentFileTime())
+        .Run();
+    auto find = db.Prepare("SELECT id FROM keys WHERE parent = ? AND upper = ?");
+    find.Bind(1, parent).Bind(2, key.Upper());
+    Require(find.Step(), ERROR_BADDB);
+    parent = find.Int(0);
+    path = slash == std::u16string_view::npos ? std::u16string_view() : path.substr(slash + 1);
+  }
+}
+
+std::int64_t SchemaVersion(SqliteDb& db) {
+  auto version = db.Prepare("PRAGMA user_version");
+  return version.Step() ? version.Int(0) : 0;
+}
+
+void CreateSchema(SqliteDb& db) {
+  std::int64_t found = ReadTransaction(db, [&] { return SchemaVersion(db); });
+  Require(found <= kSchemaVersion, ERROR_BADDB);  // written by a newer layer
+  if (found == kSchemaVersion) return;
+  WriteTransaction(db, [&] {
+    std::int64_t version = SchemaVersion(db);
+    Require(version <= kSchemaVersion, ERROR_BADDB);  // written by a newer layer
+    if (version == kSchemaVersion) return;
+    db.Exec(kSchema);
+    InsertRoot(db, kMachineRootId, u"HKEY_LOCAL_MACHINE");
+    InsertRoot(db, kUsersRootId, u"HKEY_USERS");
+    for (const auto& key : kStandardKeys) InsertPath(db, key.root, key.path);
+    db.Exec("PRAGMA user_version = 1");
+  });
+}
+
+// Removes the volatile keys of earlier boots, writing only when there are any.
+void RemoveStaleVolatileKeys(SqliteDb& db) {
+  auto stale = [&] {
+    std::string boot = RegistryDatabase::CurrentBoot(db);
+    auto probe = db.Prepare("SELECT 1 FROM keys WHERE boot IS NOT NULL AND boot <> ? LIMIT 1");
+    probe.Bind(1, boot);
+    return probe.Step();
+  };
+  if (!ReadTransaction(db, stale)) return;
+  WriteTransaction(db, [&] {
+    std::string boot = RegistryDatabase::CurrentBoot(db);
+    db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL AND boot <> ?").Bind(1, boot).Run();
+  });
+}
+
+std::unique_ptr<SqliteDb> Open(const std::filesystem::path& root) {
+  auto db = std::make_unique<SqliteDb>(root / "registry.db");
+  sqlite3_busy_timeout(db->Raw(), static_cast<int>(kBusyTimeout.count()));
+  // WAL lets readers of other processes go on while one writes; with synchronous=NORMAL a commit
+  // is atomic against a killed process (and a lost machine loses at most the last commits, never
+  // consistency). Retried because switching the journal needs a moment alone with the file.
+  auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+  for (;;) {
+    try {
+      auto mode = db->Prepare("PRAGMA journal_mode = WAL");
+      Require(mode.Step() && mode.Text(0) == "wal", ERROR_REGISTRY_IO_FAILED);
+      break;
+    } catch (const BusyError&) {
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  db->Exec("PRAGMA synchronous = NORMAL");
+  db->Exec("PRAGMA foreign_keys = ON");
+  CreateSchema(*db);
+  RemoveStaleVolatileKeys(*db);
+  return db;
+}
+
+// The connections of one thread, one per root.
+class ThreadConnections {
+ public:
+  ThreadConnections() = default;
+  ~ThreadConnections() {
+    if (getpid() != pid_) AbandonInheritedConnections();
+  }
+  ThreadConnections(const ThreadConnections&) = delete;
+  ThreadConnections& operator=(const ThreadConnections&) = delete;
+
+  SqliteDb& For(const std::filesystem::path& root) {
+    if (pid_t pid = getpid(); pid != pid_) {
+      AbandonInheritedConnections();
+      pid_ = pid;
+    }
+    std::uint64_t generation = SystemRoot::Generation();
+    if (generation != generation_) {
+      entries_.clear();
+      generation_ = generation;
+    }
+    for (auto& entry : entries_)
+      if (entry.root == root) return *entry.db;
+    auto db = Open(root);  // not kept when opening fails, so the next call tries again
+    entries_.push_back({root, std::move(db)});
+    return *entries_.back().db;
+  }
+
+ private:
+  struct Entry {
+    std::filesystem::path root;
+    std::unique_ptr<SqliteDb> db;
+  };
+  // A connection must not be used, nor closed, in a child made by fork(): its locks belong to
+  // the parent. The child's copies are left alone, kept reachable, and the child opens its own.
+  void AbandonInheritedConnections() {
+    static auto* abandoned = new std::vector<std::unique_ptr<SqliteDb>>;
+    for (auto& entry : entries_) abandoned->push_back(std::move(entry.db));
+    entries_.clear();
+  }
+
+  std::vector<Entry> entries_;
+  std::uint64_t generation_ = 0;
+  pid_t pid_ = getpid();
+};
+
+}  // namespace
+
+SqliteDb& RegistryDatabase::For(const std::filesystem::path& root) {
+  thread_local ThreadConnections connections;
+  return connections.For(root);
+}
+
+std::string RegistryDatabase::CurrentBoot(SqliteDb& db) {
+  auto reboots = db.Prepare("SELECT value FROM machine WHERE name = 'reboots'");
+  std::int64_t count = reboots.Step() ? reboots.Int(0) : 0;
+  return KernelBootId() + "#" + std::to_string(count);
+}
+
+void RegistryDatabase::EndBoot(SqliteDb& db) {
+  db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
+  db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL").Run();
+}
+
+}  // namespace tlm::platform::registry

@@ -1,0 +1,154 @@
+// The registry shared by processes: concurrent writers lose nothing, a killed writer leaves no partial value.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "RegistryTestSupport.h"
+#include "TempRoot.h"
+#include "tlmwin/registry.h"
+
+extern char** environ;
+
+using tlm::testing::Pattern;
+using tlm::testing::PatternName;
+using tlm::testing::QueryBytes;
+using tlm::testing::ScopedKey;
+
+namespace {
+
+// A run of the writer helper program, its standard output read through a pipe.
+class WriterProcess {
+ public:
+  WriterProcess(const std::string& key, const std::string& writer, unsigned count, std::size_t size) {
+    const char* bin = std::getenv("TLM_BIN_DIR");
+    std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/platform_registry_writer";
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string countText = std::to_string(count), sizeText = std::to_string(size);
+    char* argv[] = {program.data(), const_cast<char*>(key.c_str()), const_cast<char*>(writer.c_str()),
+                    countText.data(), sizeText.data(), nullptr};
+    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    output_ = fdopen(fds[0], "r");
+    if (rc != 0 || !output_) throw std::runtime_error("cannot start " + program);
+  }
+  ~WriterProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (output_) fclose(output_);
+  }
+  WriterProcess(const WriterProcess&) = delete;
+  WriterProcess& operator=(const WriterProcess&) = delete;
+
+  /// The index of the next value the writer reports committed; -1 at the end of its output.
+  long NextCommitted() {
+    char line[64];
+    if (!fgets(line, sizeof line, output_)) return -1;
+    return std::strtol(line, nullptr, 10);
+  }
+  void Kill() { kill(pid_, SIGKILL); }
+  /// Waits for the end of the process and answers its wait status.
+  int Wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+};
+
+std::string IntegrityCheck(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  std::string answer = "cannot open";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+}  // namespace
+
+TEST(RegistryProcesses, ConcurrentWritersOfOneKeyLoseNothing) {
+  tlm::testing::TempRoot root;  // fresh: both processes also race to create the database
+  constexpr unsigned kCount = 150;
+  constexpr std::size_t kSize = 512;
+  WriterProcess first("SOFTWARE\\Shared", "first", kCount, kSize);
+  WriterProcess second("SOFTWARE\\Shared", "second", kCount, kSize);
+  int firstStatus = first.Wait(), secondStatus = second.Wait();
+  ASSERT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+  ASSERT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0);
+
+  ScopedKey key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 2 * kCount);
+  for (const char* writer : {"first", "second"})
+    for (unsigned i = 0; i < kCount; ++i)
+      ASSERT_EQ(QueryBytes(key.Get(), PatternName(writer, i).c_str()), Pattern(writer, i, kSize)) << writer << i;
+  EXPECT_EQ(IntegrityCheck(root.Path() / "registry.db"), "ok");
+}
+
+TEST(RegistryProcesses, WriterKilledMidSeriesLeavesNoPartialValue) {
+  tlm::testing::TempRoot root;
+  constexpr unsigned kCount = 2000, kKillAfter = 25;
+  constexpr std::size_t kSize = 64 * 1024;
+  std::set<unsigned> committed;
+  {
+    WriterProcess writer("SOFTWARE\\Killed", "killed", kCount, kSize);
+    for (long index; committed.size() < kKillAfter && (index = writer.NextCommitted()) >= 0;)
+      committed.insert(static_cast<unsigned>(index));
+    writer.Kill();
+    for (long index; (index = writer.NextCommitted()) >= 0;) committed.insert(static_cast<unsigned>(index));
+    int status = writer.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended before it was killed";
+  }
+  ASSERT_GE(committed.size(), kKillAfter);
+  EXPECT_EQ(IntegrityCheck(root.Path() / "registry.db"), "ok");
+
+  ScopedKey key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Killed", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
+  for (unsigned i : committed)
+    EXPECT_EQ(QueryBytes(key.Get(), PatternName("killed", i).c_str()), Pattern("killed", i, kSize)) << i;
+  // Whatever else is there (committed, not yet reported) is whole.
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[64];
+    DWORD nameSize = 64, type = 0;
+    std::vector<BYTE> data(kSize + 1);
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    LSTATUS status = RegEnumValueW(key.Get(), i, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    std::u16string text(name, nameSize);
+    unsigned index = static_cast<unsigned>(std::stoul(std::string(text.begin() + 7, text.end())));  // "killed-N"
+    data.resize(dataSize);
+    EXPECT_EQ(data, Pattern("killed", index, kSize)) << index;
+  }
+}

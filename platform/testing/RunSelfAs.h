@@ -1,0 +1,54 @@
+// Test helper: runs the current test program under another executable name, for behaviour that
+// depends on the name of the process (the kind of host the driver is loaded in).
+#pragma once
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace tlm::testing {
+
+/// Runs this program as `name` (a hard link or copy in a temporary folder beside it) with only
+/// the test `test` and the extra environment entries; answers the child's exit status, or -1.
+inline int RunSelfAs(const std::string& name, const std::string& test, const std::vector<std::string>& extra) {
+  namespace fs = std::filesystem;
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  std::string pattern = (self.parent_path() / "tlmkind.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return -1;
+  fs::path folder = pattern;
+  fs::path program = folder / name;
+  std::error_code ec;
+  fs::create_hard_link(self, program, ec);
+  if (ec) fs::copy_file(self, program, ec);
+
+  std::vector<std::string> env = extra;
+  std::string libraryPath = "LD_LIBRARY_PATH=" + self.parent_path().string();
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    if (entry.rfind("LD_LIBRARY_PATH=", 0) == 0)
+      libraryPath += ":" + entry.substr(16);
+    else
+      env.push_back(entry);
+  }
+  env.push_back(libraryPath);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string(), filter = "--gtest_filter=" + test;
+  char* argv[] = {path.data(), filter.data(), nullptr};
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) == 0) waitpid(pid, &status, 0);
+  fs::remove_all(folder, ec);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tlm::testing
