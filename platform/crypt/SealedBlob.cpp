@@ -62,8 +62,7 @@ bool SealedBlob::Seal(const SecretKey& key, KeyScope scope, std::u16string_view 
                       std::span<const std::uint8_t> plain, std::span<const std::uint8_t> entropy,
                       std::vector<std::uint8_t>& out) {
   if (description.size() > (UINT32_MAX - kFixedHeader) / 2) return false;
-  out.clear();
-  out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
+  out.assign(std::begin(kMagic), std::end(kMagic));
   Put16(out, kVersion);
   Put16(out, scope == KeyScope::Machine ? kFlagMachine : 0);
   Put32(out, static_cast<std::uint32_t>(description.size() * 2));

@@ -1,0 +1,234 @@
+// Number: rounding, tolerant comparison, parsing and display texts of the data model's numbers.
+#include "Number.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+
+#include "TalmoUtilities.h"
+#include "tlmwin/text.h"
+
+CXString Number::m_scsDecimalPoint;
+WCHAR const* const Number::m_scsEmpty = u"";
+WCHAR const* const Number::m_scsHexPrefixLower = u"0x";
+WCHAR const* const Number::m_scsHexPrefixUpper = u"0X";
+
+namespace {
+
+// 2^53: from here on a double holds no fraction, and products with 100000 stay exact below
+// 2^53 / 100000.
+constexpr double kExactIntegers = 9007199254740992.0;
+constexpr double kExactFivePlaces = kExactIntegers / 100000.0;
+
+std::mutex& DecimalPointLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The decimal point, set on first use. The localised point is text resource 311 of the language
+// library, which is not bound here, so both uses settle on ".".
+CXString DecimalPoint() {
+  std::lock_guard<std::mutex> guard(DecimalPointLock());
+  if (Number::m_scsDecimalPoint.IsEmpty()) Number::m_scsDecimalPoint = u".";
+  return Number::m_scsDecimalPoint;
+}
+
+double PowerOfTen(long long exponent) { return std::pow(10.0, static_cast<double>(exponent)); }
+
+// A double truncated toward zero into 64 bits, clamped to the range; NaN gives 0.
+std::int64_t SaturatingInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+bool IsHexDigit(WCHAR c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+unsigned HexValue(WCHAR c) {
+  if (c <= u'9') return static_cast<unsigned>(c - u'0');
+  if (c >= u'a') return static_cast<unsigned>(c - u'a' + 10);
+  return static_cast<unsigned>(c - u'A' + 10);
+}
+
+int CountOf(CXString const& text, LPCWSTR what) {
+  int count = 0;
+  for (int at = text.Find(what); at >= 0; at = text.Find(what, at + 1)) ++count;
+  return count;
+}
+
+// Inserts separators between groups of three digits of the integer part.
+CXString GroupDigits(CXString const& text, LPCWSTR separator, CXString const& point) {
+  int end = point.IsEmpty() ? -1 : text.Find(point);
+  if (end < 0) end = text.GetLength();
+  int start = text.GetLength() > 0 && text[0] == u'-' ? 1 : 0;
+  CXString result = text;
+  for (int at = end - 3; at > start; at -= 3) result.Insert(at, separator);
+  return result;
+}
+
+}  // namespace
+
+Number::Number(CXString const& text) { SetStringValue(text); }
+
+Number& Number::SetValue(double value) {
+  m_value = value;
+  return *this;
+}
+
+Number& Number::SetValue(long value) {
+  m_value = static_cast<double>(value);
+  return *this;
+}
+
+Number& Number::SetValue(int value) {
+  m_value = value;
+  return *this;
+}
+
+double Number::GetDoubleValue(int decimals, double threshold) const { return Round(m_value, decimals, threshold); }
+
+Number Number::GetValue(int decimals, double threshold) const { return Number(Round(m_value, decimals, threshold)); }
+
+LONG Number::GetLongValue(double threshold) const {
+  double rounded = Round(m_value, 0, threshold);
+  if (std::isnan(rounded)) return 0;
+  if (rounded >= 2147483647.0) return std::numeric_limits<LONG>::max();
+  if (rounded <= -2147483648.0) return std::numeric_limits<LONG>::min();
+  return static_cast<LONG>(rounded);
+}
+
+LONG Number::GetIntValue(double threshold) const { return GetLongValue(threshold); }
+
+void Number::ReverseSign() { m_value *= -1.0; }
+
+bool Number::operator==(Number const& other) const {
+  double d = m_value - other.m_value;
+  return d > -kTolerance && d < kTolerance;
+}
+bool Number::operator!=(Number const& other) const { return !(*this == other); }
+bool Number::operator<(Number const& other) const { return m_value - other.m_value < -kTolerance; }
+bool Number::operator>(Number const& other) const { return m_value - other.m_value > kTolerance; }
+bool Number::operator<=(Number const& other) const { return m_value - other.m_value < kTolerance; }
+bool Number::operator>=(Number const& other) const { return m_value - other.m_value > -kTolerance; }
+
+bool Number::IsEquivalent(Number const& a, Number const& b, unsigned int decimals, double threshold) {
+  int places = decimals > 400 ? 400 : static_cast<int>(decimals);
+  double scale = PowerOfTen(places);
+  double x = std::trunc(Round(a.m_value, places, threshold) * scale);
+  double y = std::trunc(Round(b.m_value, places, threshold) * scale);
+  return x == y;
+}
+
+double Number::Round(double value, int decimals, double threshold) {
+  if (!std::isfinite(value)) return value;
+  bool negative = value < 0;
+  double magnitude = std::fabs(value);
+  double scale = PowerOfTen(decimals);
+  double scaled = magnitude * scale;
+  // Beyond the exact integers a double has no digits at the rounding place: nothing to round.
+  if (!std::isfinite(scaled) || scaled >= kExactIntegers) return value;
+  double whole = std::trunc(scaled);
+  // The first five digits after the rounding place, as in trunc(scaled * 100000) - m * 100000,
+  // taken from the exact fraction where that product would no longer be exact.
+  double fraction = scaled < kExactFivePlaces ? std::trunc(scaled * 100000.0) - whole * 100000.0
+                                              : std::trunc((scaled - whole) * 100000.0);
+  if (std::trunc(threshold * 100000.0) < fraction) whole += 1.0;
+  double result = (scale > 0 ? whole / scale : 0.0) + 0.0000001;
+  return negative ? -result : result;
+}
+
+Number& Number::SetStringValue(CXString const& text) {
+  CXString work = text;
+  work.TrimLeft();
+  work.TrimRight();
+  bool hex = work.Find(m_scsHexPrefixLower) >= 0 || work.Find(m_scsHexPrefixUpper) >= 0;
+  CXString point = work.IsContainNumericCharsOnly() ? CXString(u".") : DecimalPoint();
+  int separator = point.IsEmpty() ? -1 : work.Find(point);
+  int separatorLength = point.GetLength();
+  if (separator < 0) {
+    separator = work.Find(u'.');
+    separatorLength = 1;
+  }
+  if (separator < 0) {
+    separator = work.Find(u',');
+    separatorLength = 1;
+  }
+  int fractionDigits = 0;
+  if (separator >= 0) {
+    if (hex) {
+      work = u"0";
+    } else {
+      fractionDigits = work.GetLength() - separator - separatorLength;
+      work.Delete(separator, separatorLength);
+    }
+  }
+  int whole = hex ? ConvertHexStringToDecimalInt(work) : _wtoi(work);
+  m_value = whole / PowerOfTen(fractionDigits);
+  return *this;
+}
+
+int Number::ConvertHexStringToDecimalInt(CXString const& text) {
+  CXString work = text;
+  work.TrimLeft();
+  work.TrimRight();
+  bool negative = false;
+  int minus = work.Find(u'-');
+  if (minus >= 0) {
+    if (minus != 0 || CountOf(work, u"-") != 1) return 0;
+    negative = true;
+    work.Delete(0, 1);
+  }
+  int lower = CountOf(work, m_scsHexPrefixLower), upper = CountOf(work, m_scsHexPrefixUpper);
+  if (lower + upper > 1) return 0;
+  if (lower + upper == 1) {
+    if (work.Find(lower ? m_scsHexPrefixLower : m_scsHexPrefixUpper) != 0) return 0;
+    work.Delete(0, 2);
+  }
+  std::uint32_t value = 0;
+  for (int i = 0; i < work.GetLength(); ++i) {
+    if (!IsHexDigit(work[i])) return 0;
+    value = value * 16u + HexValue(work[i]);
+  }
+  return static_cast<int>(negative ? 0u - value : value);
+}
+
+CXString Number::GetStringValue(unsigned int decimals, double threshold, bool grouping, bool trimZeros,
+                                bool localised) const {
+  int places = decimals > 400 ? 400 : static_cast<int>(decimals);
+  double rounded = Round(m_value, places, threshold);
+  std::int64_t whole = SaturatingInt64(std::trunc(rounded));
+  CXString text = rounded < 0 && whole == 0 ? TalmoUtilities::SafeFormatString(u"-%I64d", whole)
+                                            : TalmoUtilities::SafeFormatString(u"%I64d", whole);
+  CXString point;
+  if (places != 0) {
+    point = DecimalPoint();
+    double scale = PowerOfTen(places);
+    double digits = std::fabs(std::trunc(scale * rounded) - static_cast<double>(whole) * scale);
+    CXString fraction = TalmoUtilities::SafeFormatString(u"%I64d", SaturatingInt64(digits));
+    if (fraction.GetLength() < places) fraction = CXString(u'0', places - fraction.GetLength()) + fraction;
+    if (trimZeros) fraction.TrimRight(u'0');
+    if (!fraction.IsEmpty()) text += point + fraction;
+  }
+  if (grouping) text = GroupDigits(text, u",", point);
+  return text;
+}
+
+CXString Number::GetDumpDisplayString(unsigned int decimals, double threshold) const {
+  return GetStringValue(decimals, threshold, false, false, false);
+}
+
+CXString Number::ConvertColorRefToHexString(COLORREF colour) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  WCHAR nibbles[6][2] = {};
+  for (int byte = 0; byte < 3; ++byte) {
+    unsigned value = (colour >> (8 * byte)) & 0xFF;
+    nibbles[2 * byte][0] = kDigits[value >> 4];
+    nibbles[2 * byte + 1][0] = kDigits[value & 15];
+  }
+  return TalmoUtilities::SafeFormatString(u"#%s%s%s%s%s%s", nibbles[0], nibbles[1], nibbles[2], nibbles[3],
+                                          nibbles[4], nibbles[5]);
+}

@@ -1,0 +1,136 @@
+// SharedPtr: the shared-ownership pointer of the system, with a plain (single-thread) count and a
+// comparison policy that compares the pointed-to objects.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+
+/// Comparison policy through the objects' own operator== and operator<.
+template <class T>
+struct SharedPtrCompare {
+  static bool IsEqual(T const* left, T const* right) { return *left == *right; }
+  static bool IsLess(T const* left, T const* right) { return *left < *right; }
+};
+
+/// Tag of the constructor that shares another SharedPtr's block under a statically cast type.
+enum SharedPtrStaticCastEnum { SharedPtrStaticCast };
+
+/// The control block shared by a SharedPtr and its copies. The object is kept as the type it was
+/// made for, and deleted as that type, whatever type the last sharer sees it as.
+struct SharedPtrInfoStruct {
+  void* m_pObject;
+  std::uint32_t m_uiRefCount;
+  bool m_bOwned;
+  void (*m_pfnDelete)(void*);
+};
+
+// GCC 12 cannot see that a block shared by two pointers outlives the first release and
+// warns of a use after free when both are inlined into one function; the count makes it safe.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+/// A pointer shared by copies; the object goes with the last copy when the block owns it.
+/// A SharedPtr and all its copies stay on one thread.
+template <class T, class Compare = SharedPtrCompare<std::remove_const_t<T>>>
+class SharedPtr {
+ public:
+  /// A null pointer with a block of its own (count 1, owned).
+  SharedPtr() : m_pInfo(NewInfo(nullptr, true)) {}
+  /// A new block for `object` with count 1; `owned` says whether the last sharer deletes it.
+  explicit SharedPtr(T* object, bool owned = true) : m_pInfo(NewInfo(object, owned)) {}
+
+  /// Shares the block of `other`.
+  SharedPtr(SharedPtr const& other) : m_pInfo(other.m_pInfo) { ++m_pInfo->m_uiRefCount; }
+
+  /// Shares the block of `other`, whose object is seen as a T. The cast must not move the
+  /// pointer (single inheritance): a cast that does is refused with std::bad_cast.
+  template <class U, class OtherCompare>
+  SharedPtr(SharedPtr<U, OtherCompare> const& other, SharedPtrStaticCastEnum)
+      : SharedPtr(CastInfo<U>(other.m_pInfo), InfoTag{}) {}
+
+  /// Releases the block.
+  ~SharedPtr() { Unshare(); }
+
+  /// Releases this block and shares that of `other`; nothing for itself.
+  SharedPtr& operator=(SharedPtr const& other) {
+    if (this == &other) return *this;
+    ++other.m_pInfo->m_uiRefCount;  // raised first: the source may live inside the object released below
+    Unshare();
+    m_pInfo = other.m_pInfo;
+    return *this;
+  }
+
+  /// Nothing when `object` is the one held (the owned flag stays); otherwise a new block.
+  void Reset(T* object, bool owned = true) {
+    if (object == Get()) return;
+    SharedPtrInfoStruct* fresh = NewInfo(object, owned);
+    Unshare();
+    m_pInfo = fresh;
+  }
+
+  /// Clears the owned flag of the shared block and answers the object: no sharer deletes it.
+  T* ReleaseOwnership() {
+    m_pInfo->m_bOwned = false;
+    return Get();
+  }
+
+  /// The object, or null.
+  T* Get() const { return static_cast<T*>(m_pInfo->m_pObject); }
+  T* operator->() const { return Get(); }
+
+  /// True when no other SharedPtr shares the block.
+  bool IsUnshared() const { return m_pInfo->m_uiRefCount < 2; }
+
+  /// The policy applied to the two objects; both must exist.
+  bool operator==(SharedPtr const& other) const { return Compare::IsEqual(Get(), other.Get()); }
+  bool operator<(SharedPtr const& other) const { return Compare::IsLess(Get(), other.Get()); }
+
+ private:
+  template <class, class>
+  friend class SharedPtr;
+
+  struct InfoTag {};
+
+  /// Shares `info` (count up by one); with none, a block for a null pointer.
+  SharedPtr(SharedPtrInfoStruct* info, InfoTag) : m_pInfo(info ? info : NewInfo(nullptr, true)) {
+    if (info) ++m_pInfo->m_uiRefCount;
+  }
+
+  template <class U>
+  static SharedPtrInfoStruct* CastInfo(SharedPtrInfoStruct* info) {
+    if (info && info->m_pObject) {
+      U* source = static_cast<U*>(info->m_pObject);
+      T* target = static_cast<T*>(source);
+      if (static_cast<void const*>(target) != static_cast<void const*>(source)) throw std::bad_cast();
+    }
+    return info;
+  }
+
+  static void DeleteObject(void* object) { delete static_cast<T*>(object); }
+
+  static SharedPtrInfoStruct* NewInfo(T* object, bool owned) {
+    try {
+      return new SharedPtrInfoStruct{const_cast<std::remove_const_t<T>*>(object), 1, owned, &DeleteObject};
+    } catch (...) {
+      if (owned) delete object;  // the object was handed over: it must not leak
+      throw;
+    }
+  }
+
+  /// Releases this block: at the last sharer the owned object is deleted and the block freed.
+  void Unshare() {
+    if (!m_pInfo) return;
+    SharedPtrInfoStruct* info = m_pInfo;
+    m_pInfo = nullptr;
+    if (--info->m_uiRefCount != 0) return;
+    if (info->m_bOwned && info->m_pObject) info->m_pfnDelete(info->m_pObject);
+    delete info;
+  }
+
+  SharedPtrInfoStruct* m_pInfo;
+};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
