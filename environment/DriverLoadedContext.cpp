@@ -1,9 +1,14 @@
-// DriverLoadedContext: classification of the hosting process by its executable's name.
+// DriverLoadedContext: classification of the hosting process by the print-execution data of the
+// spooler library, or by its executable's name.
 #include "DriverLoadedContext.h"
 
+#include <cstring>
 #include <vector>
 
+#include "OperatingSystem.h"
+#include "tlmwin/files.h"
 #include "tlmwin/kernel.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -23,18 +28,67 @@ constexpr KnownHost kKnownHosts[] = {
     {u"printfilterpipelinesvc.exe", DriverLoadedContext::ContextFilterPipeline},
 };
 
+using GetPrintExecutionDataFunction = BOOL (*)(PRINT_EXECUTION_DATA*);
+
+// The spooler library, loaded from the system folder for one question.
+class SpoolerLibrary {
+ public:
+  SpoolerLibrary() {
+    WCHAR folder[MAX_PATH + 1] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::u16string path(folder, length);
+    path += u"\\winspool.drv";
+    m_module = LoadLibraryW(path.c_str());
+  }
+  ~SpoolerLibrary() {
+    if (m_module) FreeLibrary(m_module);
+  }
+  SpoolerLibrary(SpoolerLibrary const&) = delete;
+  SpoolerLibrary& operator=(SpoolerLibrary const&) = delete;
+
+  /// The export of the library in the system folder; where the platform keeps no such file, its
+  /// spooler layer (linked into every process, and always serving the call) answers.
+  GetPrintExecutionDataFunction Export() const {
+    if (!m_module) return &GetPrintExecutionData;
+    return reinterpret_cast<GetPrintExecutionDataFunction>(
+        reinterpret_cast<void*>(GetProcAddress(m_module, "GetPrintExecutionData")));
+  }
+
+ private:
+  HMODULE m_module = nullptr;
+};
+
 }  // namespace
 
 DriverLoadedContext::DriverLoadedContext() : m_contextType(ContextUnknown), m_callingProcessId(0) {
-  m_contextType = GetDriverLoadedContext();
+  m_contextType = OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 1) ? GetDriverLoadedContext()
+                                                                       : GetDriverLoadedContextByReverseEngineering();
 }
 
 DriverLoadedContext::~DriverLoadedContext() = default;
 
 DriverLoadedContext::ContextType DriverLoadedContext::GetDriverLoadedContext() {
-  // The spooler library's print-execution report is not part of the platform: classify by name,
-  // as when that export is missing.
-  return GetDriverLoadedContextByReverseEngineering();
+  PRINT_EXECUTION_DATA data{};
+  {
+    SpoolerLibrary spooler;
+    GetPrintExecutionDataFunction query = spooler.Export();
+    if (!query) return GetDriverLoadedContextByReverseEngineering();
+    query(&data);
+  }
+  m_callingProcessId = data.clientAppPID;
+  // Read as a number: a context that a later system adds lies outside the enumeration.
+  int context = 0;
+  static_assert(sizeof context == sizeof data.context);
+  std::memcpy(&context, &data.context, sizeof context);
+  switch (context) {
+    case PRINT_EXECUTION_CONTEXT_APPLICATION: return ContextApplication;
+    case PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE: return ContextSpooler;
+    case PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST: return ContextPrintIsolationHostAsSpooler;
+    case PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE: return ContextFilterPipeline;
+    case PRINT_EXECUTION_CONTEXT_WOW64: return ContextSplWow64;
+    default: return ContextApplication;
+  }
 }
 
 DriverLoadedContext::ContextType DriverLoadedContext::GetDriverLoadedContextByReverseEngineering() {

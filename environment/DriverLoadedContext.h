@@ -20,8 +20,9 @@ class DriverLoadedContext {
   DriverLoadedContext();
   virtual ~DriverLoadedContext();
 
-  /// The kind the printing system reports for the process; the platform has no such report yet,
-  /// so this classifies by the executable's name.
+  /// The kind the printing system reports for the process (GetPrintExecutionData of the spooler
+  /// library), keeping the client application's process id; by the executable's name when the
+  /// library or its export is missing.
   ContextType GetDriverLoadedContext();
   /// The kind from the executable's file name: "spoolsv.exe", "PrintIsolationHost.exe",
   /// "splwow64.exe", "printfilterpipelinesvc.exe" (without case), else an application; unknown

@@ -1,5 +1,6 @@
-// Tests of DriverLoadedContext: the kind of process from the executable's name, as a table run
-// in child processes of this program started under each name, and the queries on each kind.
+// Tests of DriverLoadedContext: the kind of process from the print-execution data the spooler
+// reports and from the executable's name (before Windows 7), as tables run in child processes of
+// this program, and the queries on each kind.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include "DriverLoadedContext.h"
 #include "RunSelfAs.h"
 #include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/spooler.h"
 
 extern char** environ;
 
@@ -56,8 +59,56 @@ TEST(DriverLoadedContextChild, Describe) {
 
 using tlm::testing::RunSelfAs;
 
+// Run by the test below: reports the context given in the environment, as the printing system
+// does at the start of its processes, and checks the description and the client's process id.
+TEST(DriverLoadedContextChild, Reported) {
+  const char* reported = std::getenv("TLM_REPORTED_CONTEXT");
+  if (!reported) GTEST_SKIP() << "runs only as the child of KindFromThePrintExecutionData";
+  tlm::platform::SetPrintExecutionContext(static_cast<PRINT_EXECUTION_CONTEXT>(std::atoi(reported)), 4242);
+  DriverLoadedContext context;
+  EXPECT_EQ(Describe(context), std::getenv("TLM_EXPECT_DESCRIPTION"));
+  EXPECT_EQ(context.GetProcessIdOfCallingApplication(), static_cast<DWORD>(std::atoi(std::getenv("TLM_EXPECT_PID"))));
+}
+
+TEST(DriverLoadedContext, KindFromThePrintExecutionData) {
+  tlm::testing::TempRoot root;
+  struct Case {
+    std::string executable;
+    int reported;
+    std::string description;
+  } cases[] = {
+      {"winword.exe", PRINT_EXECUTION_CONTEXT_APPLICATION, "APPLICATION 1000000"},
+      {"winword.exe", PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, "SPOOLER 0100100"},
+      {"winword.exe", PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST, "PRINTISOLATIONHOST_AS_SPOOLER 0110100"},
+      {"winword.exe", PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE, "FILTERPIPELINE 0001100"},
+      {"splwow64.exe", PRINT_EXECUTION_CONTEXT_WOW64, "SPLWOW64 1000010"},
+      {"spoolsv.exe", PRINT_EXECUTION_CONTEXT_WOW64, "SPLWOW64 1000010"},  // the report wins over the name
+      {"winword.exe", 5, "APPLICATION 1000000"},                          // a context added later
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunSelfAs(c.executable, "DriverLoadedContextChild.Reported",
+                        {"TLM_REPORTED_CONTEXT=" + std::to_string(c.reported),
+                         "TLM_EXPECT_DESCRIPTION=" + c.description, "TLM_EXPECT_PID=4242"}),
+              0)
+        << c.executable << " " << c.reported;
+  }
+}
+
+TEST(DriverLoadedContext, BeforeWindows7TheNameDecidesAndNoClientIsKnown) {
+  tlm::testing::TempRoot root;
+  tlm::platform::HostProfile::Set("system", "major_version", "6");
+  tlm::platform::HostProfile::Set("system", "minor_version", "0");
+  EXPECT_EQ(RunSelfAs("PRINTISOLATIONHOST.EXE", "DriverLoadedContextChild.Reported",
+                      {"TLM_REPORTED_CONTEXT=4", "TLM_EXPECT_DESCRIPTION=PRINTISOLATIONHOST_AS_SPOOLER 0110100",
+                       "TLM_EXPECT_PID=0"}),
+            0);
+}
+
 TEST(DriverLoadedContext, KindFromTheExecutableName) {
   tlm::testing::TempRoot root;  // the children use it too
+  // Windows Vista: the printing system reports nothing, the executable's name decides.
+  tlm::platform::HostProfile::Set("system", "major_version", "6");
+  tlm::platform::HostProfile::Set("system", "minor_version", "0");
   struct Case {
     std::string executable;
     std::string description;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TempRoot.h"
+#include "TlmhostRun.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
@@ -19,41 +20,13 @@ extern char** environ;
 
 namespace {
 
-struct RegRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using RegRun = tlm::testing::TlmhostRun;
+using tlm::testing::ReadWholeFile;
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs "tlmhost reg ARGS..." with no terminal on its input; its output goes through files of `dir`.
+// Runs "tlmhost reg ARGS..." with no terminal on its input.
 RegRun RunTlmhostReg(const std::filesystem::path& dir, std::vector<std::string> args) {
-  const char* bin = std::getenv("TLM_BIN_DIR");
-  std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
-  std::string outFile = (dir / "reg.out").string(), errFile = (dir / "reg.err").string();
-  args.insert(args.begin(), {program, "reg"});
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, "", "cannot start " + program};
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(outFile), ReadFile(errFile)};
+  args.insert(args.begin(), "reg");
+  return tlm::testing::RunTlmhost(dir, std::move(args));
 }
 
 std::vector<BYTE> GetBytes(HKEY root, const char16_t* key, const char16_t* value, DWORD* type) {
@@ -228,15 +201,15 @@ TEST_F(RegCommand, ExportWritesTheEditorsFormat) {
       u"\r\n";
   std::vector<BYTE> bytes = {0xFF, 0xFE};
   for (BYTE b : Utf16Bytes(expected)) bytes.push_back(b);
-  std::string written = ReadFile(file);
+  std::string written = ReadWholeFile(file);
   EXPECT_EQ(std::vector<BYTE>(written.begin(), written.end()), bytes);
 
   // An existing file is replaced only with /y; no temporary file is left behind.
   { std::ofstream(file, std::ios::binary) << "old"; }
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\Export", file.string()}).exitCode, 1);
-  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(ReadWholeFile(file), "old");
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\Export", file.string(), "/y"}).exitCode, 0);
-  written = ReadFile(file);
+  written = ReadWholeFile(file);
   EXPECT_EQ(std::vector<BYTE>(written.begin(), written.end()), bytes);
   for (const auto& entry : std::filesystem::directory_iterator(root_.Path()))
     EXPECT_EQ(entry.path().filename().string().find("export.reg."), std::string::npos) << entry.path();

@@ -23,5 +23,10 @@ const std::vector<Command>& Commands();
 int RunRoot(const Args& args, std::ostream& out, std::ostream& err);
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err);
 int RunReg(const Args& args, std::ostream& out, std::ostream& err);
+int RunPrinter(const Args& args, std::ostream& out, std::ostream& err);
+int RunDriver(const Args& args, std::ostream& out, std::ostream& err);
+int RunForm(const Args& args, std::ostream& out, std::ostream& err);
+int RunPort(const Args& args, std::ostream& out, std::ostream& err);
+int RunJob(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tlm::host

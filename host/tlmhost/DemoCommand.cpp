@@ -1,5 +1,6 @@
 // tlmhost demo: the driver's main job on a fresh temporary system root. For now it shows the
-// emulated machine at work: the host profile, the registry and the mapping of Windows paths.
+// emulated machine at work: the host profile, the registry, the mapping of Windows paths, and a
+// printer on a TCP/IP port with its printer data, through the spooler like any client.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -147,6 +148,26 @@ void ShowFiles(std::ostream& out) {
       << std::string(buffer, read);
 }
 
+
+// Runs one tlmhost command in this process, echoing it first.
+void Step(std::ostream& out, std::ostream& err, int (*command)(const Args&, std::ostream&, std::ostream&),
+          const char* name, const Args& args) {
+  out << "$ tlmhost " << name;
+  for (const auto& a : args) out << " " << (a.find(' ') != std::string::npos ? "\"" + a + "\"" : a);
+  out << "\n";
+  if (command(args, out, err) != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
+}
+
+void ShowPrinter(std::ostream& out, std::ostream& err) {
+  out << "Spooler: a printer on a standard TCP/IP port\n";
+  Step(out, err, RunPrinter, "printer", {"add", "Talmo Demo", "--port", "192.0.2.10"});
+  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xProdUID", "QKAV"});
+  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xModelVersion", "3", "--type", "REG_DWORD"});
+  Step(out, err, RunPort, "port", {"list"});
+  Step(out, err, RunPrinter, "printer", {"list"});
+  Step(out, err, RunPrinter, "printer", {"data", "list", "Talmo Demo"});
+}
+
 }  // namespace
 
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
@@ -164,6 +185,7 @@ int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
   ShowProfile(out);
   ShowRegistry(out);
   ShowFiles(out);
+  ShowPrinter(out, err);
   out << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
   return 0;
 }

@@ -9,6 +9,20 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", RunRoot},
       {"reg", "reg query|add|delete|export KEY [options]", "read and change the emulated registry", RunReg},
+      {"printer", "printer add NAME [--port PORT] [--driver DRIVER] | list | delete NAME",
+       "add, list and delete printers; the port may be an address or host name, for which a\n"
+       "      standard TCP/IP port IP_<address> is made; without --driver the printer gets\n"
+       "      \"Talmo Universal Driver\", added as a driver record without files when missing;\n"
+       "      without --port it prints to LPT1:.\n"
+       "      printer data get|set|delete|list PRINTER [VALUE [DATA]] [--type T] [--key KEY]:\n"
+       "      printer data (REG_SZ, REG_DWORD, REG_BINARY as hex, REG_MULTI_SZ with \\0 between texts)",
+       RunPrinter},
+      {"driver", "driver add NAME [--file F]... | list",
+       "add a driver record, copying its files (a .gpd or .ppd file is its data file), or list them", RunDriver},
+      {"form", "form list | add NAME WIDTH_MM HEIGHT_MM", "list the forms database or add a user form", RunForm},
+      {"port", "port list | add NAME --host HOST [--port N]", "list the ports or add a standard TCP/IP port",
+       RunPort},
+      {"job", "job list PRINTER", "list a printer's jobs", RunJob},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root", RunDemo},
   };
   return commands;

@@ -14,6 +14,7 @@
 #include "files/Errors.h"
 #include "files/Names.h"
 #include "files/UniqueFd.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/files.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
@@ -27,17 +28,6 @@ using tlm::platform::Fail;
 constexpr char16_t kWindows[] = u"C:\\Windows";
 constexpr char16_t kSystem[] = u"C:\\Windows\\System32";
 
-// The login name of the effective user; "uid<n>" when the user database has none.
-std::string UserName() {
-  uid_t uid = ::geteuid();
-  long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
-  if (found && found->pw_name && *found->pw_name) return found->pw_name;
-  return "uid" + std::to_string(uid);
-}
 
 bool EndsWithSeparator(std::u16string_view p) { return !p.empty() && (p.back() == u'\\' || p.back() == u'/'); }
 
@@ -87,7 +77,7 @@ DWORD SameNameIfExists(LPCWSTR name, LPWSTR buffer, DWORD size) {
 }  // namespace
 
 DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  std::u16string folder = u"C:\\Users\\" + tlm::platform::Utf8ToUtf16(UserName()) + u"\\AppData\\Local\\Temp\\";
+  std::u16string folder = u"C:\\Users\\" + tlm::platform::CurrentUserName() + u"\\AppData\\Local\\Temp\\";
   std::error_code ec;
   fs::create_directories(tlm::platform::MapPath(folder), ec);
   return CopyAnswer(folder, lpBuffer, nBufferLength);

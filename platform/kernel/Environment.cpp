@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "tlmwin/identity.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -46,15 +47,6 @@ std::optional<std::u16string> RealValue(std::u16string_view name) {
   return std::nullopt;
 }
 
-// The login name of the effective user, as the files area names the user's folders.
-std::u16string UserName() {
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
-  if (found && found->pw_name && *found->pw_name) return Utf8ToUtf16(found->pw_name);
-  return Utf8ToUtf16("uid" + std::to_string(geteuid()));
-}
 
 std::u16string ComputerName() {
   return Utf8ToUtf16(HostProfile::Get("system", "computer_name", "TLMHOST"));
@@ -62,7 +54,7 @@ std::u16string ComputerName() {
 
 // The layer's answers for Windows variables, by upper-cased name.
 std::optional<std::u16string> LayerValue(const std::u16string& upper) {
-  const std::u16string profile = u"C:\\Users\\" + UserName();
+  const std::u16string profile = u"C:\\Users\\" + CurrentUserName();
   if (upper == u"SYSTEMROOT" || upper == u"WINDIR") return u"C:\\Windows";
   if (upper == u"SYSTEMDRIVE") return u"C:";
   if (upper == u"PROGRAMDATA") return u"C:\\ProgramData";
@@ -72,7 +64,7 @@ std::optional<std::u16string> LayerValue(const std::u16string& upper) {
   if (upper == u"APPDATA") return profile + u"\\AppData\\Roaming";
   if (upper == u"LOCALAPPDATA") return profile + u"\\AppData\\Local";
   if (upper == u"COMPUTERNAME") return ComputerName();
-  if (upper == u"USERNAME") return UserName();
+  if (upper == u"USERNAME") return CurrentUserName();
   return std::nullopt;
 }
 

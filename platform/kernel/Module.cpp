@@ -142,6 +142,39 @@ std::vector<fs::path> SearchFolders() {
   return folders;
 }
 
+// The system's own libraries are this layer: a name like "kernel32.dll" or
+// "C:\Windows\System32\UxTheme.dll" answers libtlmplatform, which exports their calls.
+constexpr std::u16string_view kSystemLibraries[] = {
+    u"kernel32", u"kernelbase", u"ntdll",    u"user32",   u"gdi32",    u"advapi32", u"shell32",
+    u"shlwapi",  u"ole32",      u"oleaut32", u"uxtheme",  u"ieframe",  u"wtsapi32", u"version",
+    u"winspool", u"setupapi",   u"cabinet",  u"crypt32",  u"secur32",  u"comctl32", u"userenv",
+    u"mscms",    u"prntvpt",    u"msxml6",   u"comdlg32", u"dwmapi",   u"netapi32", u"rpcrt4"};
+
+bool IsSystemLibrary(std::u16string_view name) {
+  if (HasFolderPart(name)) {
+    std::error_code ec;
+    if (!IsRootedWindowsPath(name) || !fs::equivalent(MapPath(name).parent_path(), SystemDirectory(), ec))
+      return false;
+  }
+  std::u16string_view base = BaseName(name);
+  for (std::u16string_view suffix : {std::u16string_view(u".dll"), std::u16string_view(u".drv")}) {
+    if (base.size() > suffix.size() && EqualsNoCase(base.substr(base.size() - suffix.size()), suffix)) {
+      base.remove_suffix(suffix.size());
+      break;
+    }
+  }
+  for (std::u16string_view system : kSystemLibraries)
+    if (EqualsNoCase(base, system)) return true;
+  return false;
+}
+
+// The dlopen handle of this layer itself (a reference the caller owns).
+void* OpenPlatformLibrary() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&LoadLibraryExW), &info) || !info.dli_fname) return nullptr;
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
+
 // The file a library name stands for; empty with the error when none is found. A bare name that
 // no folder holds is left to the standard dlopen search (`bare` set).
 fs::path ResolveLibrary(std::u16string_view name, bool& bare, DWORD& error) {
@@ -169,6 +202,7 @@ fs::path ResolveLibrary(std::u16string_view name, bool& bare, DWORD& error) {
 }
 
 void* OpenLibrary(std::u16string_view name, DWORD& error) {
+  if (IsSystemLibrary(name)) return OpenPlatformLibrary();
   bool bare = false;
   fs::path file = ResolveLibrary(name, bare, error);
   if (bare) {
@@ -212,6 +246,13 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 // The handle of a loaded module named like Windows names it ("tlmbase.dll", "TLMBASE", a full
 // path); null when none is loaded. The program answers to its own name, with or without ".exe".
 void* FindLoaded(std::u16string_view name, std::string& path) {
+  if (IsSystemLibrary(name)) {
+    void* handle = OpenPlatformLibrary();
+    if (!handle) return nullptr;
+    dlclose(handle);  // a lookup takes no reference; the layer stays loaded
+    path = PathOfHandle(handle);
+    return handle;
+  }
   std::u16string_view base = BaseName(name);
   std::vector<std::u16string> names = LibraryFileNames(base);
   std::u16string program(base);

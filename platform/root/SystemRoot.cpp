@@ -79,7 +79,9 @@ std::string DefaultProfile() {
       << "[ui]\n"
       << "themes = on\nhigh_contrast = off\ninteractive = auto\n"
       << "[session]\n"
-      << "id = 1\nremote = off\nprotected_mode = off\n";
+      << "id = 1\nremote = off\nprotected_mode = off\n"
+      << "[security]\n"
+      << "administrators_group = sudo,wheel\n";
   return out.str();
 }
 

@@ -1,5 +1,8 @@
-// The English texts of the user-message ids, in place of the language library's string table.
+// The texts of the user-message ids: from the calling thread's text library (the maker's English
+// library when the thread has none), else from the built-in English texts.
 #include "UserMessageTexts.h"
+
+#include "TextResourceLoader.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ constexpr MessageText kTexts[] = {
 }  // namespace
 
 CXString LoadUserMessageText(unsigned int id) {
+  TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  if (TextResourceLoader::GetInstance()) return TextResourceLoader::LoadStringW(id);
   for (const MessageText& entry : kTexts)
     if (entry.id == id) return CXString(entry.text);
   return CXString();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tlmwin/memory.h"
+#include "tlmwin/resources.h"
 #include "tlmwin/text.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
@@ -926,6 +927,56 @@ void CXString::FormatMessageW(LPCWSTR format, ...) {
   std::unique_ptr<WCHAR, LocalFreeDeleter> message(raw);
   if (result == 0 || raw == nullptr)
     throw "CXString::FormatMessage(LPCTSTR...): Failed call to FormatMessage() API!\r\n";
+  *this = message.get();
+}
+
+// ---- String resources ----------------------------------------------------------------------
+
+BOOL CXString::LoadStringW(HINSTANCE module, UINT id) {
+  // Most texts fit the stack buffer; a text that fills it may be longer and is loaded again into
+  // blocks growing by 256 characters until one has room to spare.
+  constexpr int kStep = 256;
+  WCHAR stack[kStep];
+  int loaded = ::LoadStringW(module, id, stack, kStep);
+  if (kStep - loaded > 1) {
+    AssignCopy(loaded, stack);
+    return loaded > 0;
+  }
+  int size = kStep;
+  do {
+    size += kStep;
+    loaded = ::LoadStringW(module, id, GetBuffer(size - 1), size);
+  } while (size - loaded <= 1);
+  ReleaseBuffer(-1);
+  return loaded > 0;
+}
+
+void CXString::Format(HINSTANCE module, UINT id, ...) {
+  CXString format;
+  format.LoadStringW(module, id);
+  va_list args;
+  va_start(args, id);
+  try {
+    FormatV(format, args);
+  } catch (...) {
+    va_end(args);
+    throw;
+  }
+  va_end(args);
+}
+
+void CXString::FormatMessageW(HINSTANCE module, UINT id, ...) {
+  CXString format;
+  format.LoadStringW(module, id);
+  va_list args;
+  va_start(args, id);
+  WCHAR* raw = nullptr;
+  const DWORD result = ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        static_cast<LPCWSTR>(format), 0, 0, reinterpret_cast<LPWSTR>(&raw), 0, &args);
+  va_end(args);
+  std::unique_ptr<WCHAR, LocalFreeDeleter> message(raw);
+  if (result == 0 || raw == nullptr)
+    throw "CXString::FormatMessage(HINSTANCE,UINT,...): Failed call to FormatMessage() API!\r\n";
   *this = message.get();
 }
 

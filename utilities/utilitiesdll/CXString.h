@@ -169,6 +169,14 @@ class CXString {
   /// Formats with the system's message formatter (inserts %1, %2 ... from the arguments).
   void FormatMessageW(LPCWSTR format, ...);
 
+  /// Loads string `id` of `module` (null: the program), whatever its length; a missing string
+  /// gives the empty string. Nonzero when the text loaded is not empty.
+  BOOL LoadStringW(HINSTANCE module, UINT id);
+  /// Format with string `id` of `module` as the format.
+  void Format(HINSTANCE module, UINT id, ...);
+  /// FormatMessageW with string `id` of `module` as the format.
+  void FormatMessageW(HINSTANCE module, UINT id, ...);
+
   /// Takes the text of `window`; answers what the system's GetWindowTextW answered.
   int GetWindowTextW(HWND window);
   /// Sets the text of `window` to this string; answers the system call's result.

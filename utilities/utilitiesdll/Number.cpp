@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "TalmoUtilities.h"
+#include "TextResourceLoader.h"
 #include "tlmwin/text.h"
 
 CXString Number::m_scsDecimalPoint;
@@ -26,12 +27,54 @@ std::mutex& DecimalPointLock() {
   return lock;
 }
 
-// The decimal point, set on first use. The localised point is text resource 311 of the language
-// library, which is not bound here, so both uses settle on ".".
-CXString DecimalPoint() {
+// The language texts of numbers: the decimal point, the group separator and the patterns of the
+// integer part (positive and negative zero).
+constexpr unsigned int kDecimalPointText = 311;
+constexpr unsigned int kIntegerPatternText = 34606;
+constexpr unsigned int kNegativeZeroPatternText = 34607;
+constexpr unsigned int kGroupSeparatorText = 10235;
+
+// The decimal point, set on first use and kept: "." or, when localised, language text 311
+// ("." when the calling thread's library has none).
+CXString DecimalPoint(bool localised) {
   std::lock_guard<std::mutex> guard(DecimalPointLock());
-  if (Number::m_scsDecimalPoint.IsEmpty()) Number::m_scsDecimalPoint = u".";
+  if (Number::m_scsDecimalPoint.IsEmpty()) {
+    if (localised) Number::m_scsDecimalPoint = TextResourceLoader::LoadStringW(kDecimalPointText);
+    if (Number::m_scsDecimalPoint.IsEmpty()) Number::m_scsDecimalPoint = u".";
+  }
   return Number::m_scsDecimalPoint;
+}
+
+// A language text, or `fallback` when the calling thread's library has none.
+CXString LanguageText(unsigned int id, WCHAR const* fallback) {
+  CXString text = TextResourceLoader::LoadStringW(id);
+  return text.IsEmpty() ? CXString(fallback) : text;
+}
+
+// The integer part written into a language pattern. The pattern is the library's, so it is never
+// handed to the formatter: its one "%d" is replaced by the digits ("%%" stands for "%"); a
+// pattern without exactly one "%d", or with any other conversion, is not used.
+CXString ApplyIntegerPattern(CXString const& pattern, CXString const& digits, CXString const& plain) {
+  CXString result;
+  int conversions = 0;
+  for (int i = 0; i < pattern.GetLength(); ++i) {
+    WCHAR c = pattern[i];
+    if (c != u'%') {
+      result += CXString(c);
+      continue;
+    }
+    WCHAR next = i + 1 < pattern.GetLength() ? pattern[i + 1] : 0;
+    if (next == u'%') {
+      result += u"%";
+    } else if (next == u'd' && conversions == 0) {
+      result += digits;
+      ++conversions;
+    } else {
+      return plain;
+    }
+    ++i;
+  }
+  return conversions == 1 ? result : plain;
 }
 
 double PowerOfTen(long long exponent) { return std::pow(10.0, static_cast<double>(exponent)); }
@@ -146,7 +189,7 @@ Number& Number::SetStringValue(CXString const& text) {
   work.TrimLeft();
   work.TrimRight();
   bool hex = work.Find(m_scsHexPrefixLower) >= 0 || work.Find(m_scsHexPrefixUpper) >= 0;
-  CXString point = work.IsContainNumericCharsOnly() ? CXString(u".") : DecimalPoint();
+  CXString point = work.IsContainNumericCharsOnly() ? CXString(u".") : DecimalPoint(true);
   int separator = point.IsEmpty() ? -1 : work.Find(point);
   int separatorLength = point.GetLength();
   if (separator < 0) {
@@ -201,11 +244,17 @@ CXString Number::GetStringValue(unsigned int decimals, double threshold, bool gr
   int places = decimals > 400 ? 400 : static_cast<int>(decimals);
   double rounded = Round(m_value, places, threshold);
   std::int64_t whole = SaturatingInt64(std::trunc(rounded));
-  CXString text = rounded < 0 && whole == 0 ? TalmoUtilities::SafeFormatString(u"-%I64d", whole)
-                                            : TalmoUtilities::SafeFormatString(u"%I64d", whole);
+  bool negativeZero = rounded < 0 && whole == 0;
+  CXString text = negativeZero ? TalmoUtilities::SafeFormatString(u"-%I64d", whole)
+                               : TalmoUtilities::SafeFormatString(u"%I64d", whole);
+  if (localised) {
+    CXString pattern = TextResourceLoader::LoadStringW(negativeZero ? kNegativeZeroPatternText : kIntegerPatternText);
+    CXString digits = TalmoUtilities::SafeFormatString(u"%I64d", whole);
+    if (!pattern.IsEmpty()) text = ApplyIntegerPattern(pattern, digits, text);
+  }
   CXString point;
   if (places != 0) {
-    point = DecimalPoint();
+    point = DecimalPoint(localised);
     double scale = PowerOfTen(places);
     double digits = std::fabs(std::trunc(scale * rounded) - static_cast<double>(whole) * scale);
     CXString fraction = TalmoUtilities::SafeFormatString(u"%I64d", SaturatingInt64(digits));
@@ -213,7 +262,10 @@ CXString Number::GetStringValue(unsigned int decimals, double threshold, bool gr
     if (trimZeros) fraction.TrimRight(u'0');
     if (!fraction.IsEmpty()) text += point + fraction;
   }
-  if (grouping) text = GroupDigits(text, u",", point);
+  if (grouping) {
+    CXString separator = localised ? LanguageText(kGroupSeparatorText, u",") : CXString(u",");
+    text = GroupDigits(text, static_cast<LPCWSTR>(separator), point);
+  }
   return text;
 }
 

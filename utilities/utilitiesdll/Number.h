@@ -65,8 +65,9 @@ class Number {
   static int ConvertHexStringToDecimalInt(CXString const& text);
 
   /// The display text: rounded, with `decimals` fraction digits (trailing zeros cut when
-  /// `trimZeros`), groups of three digits separated when `grouping`. The localised texts come
-  /// from the language library; until that is bound the plain forms stand for them.
+  /// `trimZeros`), groups of three digits separated when `grouping`. The localised texts (decimal
+  /// point, group separator, integer patterns) come from the thread's language library; when no
+  /// library can be bound the plain forms are used.
   CXString GetStringValue(unsigned int decimals, double threshold, bool grouping, bool trimZeros,
                           bool localised) const;
   /// GetStringValue with grouping, trimming and localisation off.

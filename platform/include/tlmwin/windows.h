@@ -14,3 +14,7 @@
 #include "tlmwin/identity.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/crypt.h"
+#include "tlmwin/security.h"
+#include "tlmwin/system.h"
+#include "tlmwin/resources.h"
+#include "tlmwin/spooler.h"

@@ -64,6 +64,22 @@ TEST(Module, WindowsNamesOfOneLibraryAnswerTheSameHandle) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+TEST(Module, SystemLibraryNamesAnswerTheLayerItself) {
+  tlm::testing::TempRoot root;
+  HMODULE kernel = LoadLibraryW(u"kernel32.dll");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_NE(GetProcAddress(kernel, "GetTickCount"), nullptr);
+  for (const char16_t* name : {u"KERNEL32", u"UxTheme.dll", u"winspool.drv", u"C:\\Windows\\System32\\ieframe.dll"}) {
+    HMODULE same = LoadLibraryW(name);
+    EXPECT_EQ(same, kernel) << tlm::platform::Utf16ToUtf8(name);
+    FreeLibrary(same);
+    EXPECT_EQ(GetModuleHandleW(name), kernel) << tlm::platform::Utf16ToUtf8(name);
+  }
+  // Only in the system folder: elsewhere the name is an ordinary library name.
+  EXPECT_EQ(LoadLibraryW(u"C:\\Users\\kernel32.dll"), nullptr);
+  FreeLibrary(kernel);
+}
+
 TEST(Module, GetProcAddressFindsOnlyTheModulesOwnExportsByName) {
   TempRoot root;
   HMODULE module = LoadLibraryExW(u"tlmkerneltestmod", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);

@@ -24,6 +24,7 @@
 #include "TalmoException.h"
 #include "UserMessageTexts.h"
 #include "RunSelfAs.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
 
 extern char** environ;
@@ -178,6 +179,9 @@ TEST(DisplayExceptionMessageChild, DecisionsInThisKindOfProcess) {
   const char* name = std::getenv("TLM_EXPECT_NAME");
   if (!name) GTEST_SKIP() << "runs only as the child of DecisionsInEveryKindOfProcess";
   std::string expected(name);
+  // The printing system tells each of its processes what it is, as the spooler's execution data.
+  if (const char* context = std::getenv("TLM_PRINT_CONTEXT"))
+    tlm::platform::SetPrintExecutionContext(static_cast<PRINT_EXECUTION_CONTEXT>(std::atoi(context)), 0);
   ASSERT_EQ(std::u16string(DriverLoadedContext::GetContextNameForDebugSpew()),
             std::u16string(expected.begin(), expected.end()));
   DriverLoadedContext context;
@@ -189,17 +193,18 @@ using tlm::testing::RunSelfAs;
 TEST(DisplayExceptionMessage, DecisionsInEveryKindOfProcess) {
   struct Kind {
     std::string executable;
+    PRINT_EXECUTION_CONTEXT context;
     std::string name;
   } kinds[] = {
-      {"spoolsv.exe", "SPOOLER"},
-      {"PRINTISOLATIONHOST.EXE", "PRINTISOLATIONHOST_AS_SPOOLER"},
-      {"printfilterpipelinesvc.exe", "FILTERPIPELINE"},
-      {"splwow64.exe", "SPLWOW64"},
-      {"winword.exe", "APPLICATION"},
+      {"spoolsv.exe", PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, "SPOOLER"},
+      {"PRINTISOLATIONHOST.EXE", PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST, "PRINTISOLATIONHOST_AS_SPOOLER"},
+      {"printfilterpipelinesvc.exe", PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE, "FILTERPIPELINE"},
+      {"splwow64.exe", PRINT_EXECUTION_CONTEXT_WOW64, "SPLWOW64"},
+      {"winword.exe", PRINT_EXECUTION_CONTEXT_APPLICATION, "APPLICATION"},
   };
   for (const Kind& k : kinds) {
     EXPECT_EQ(RunSelfAs(k.executable, "DisplayExceptionMessageChild.DecisionsInThisKindOfProcess",
-                    {"TLM_EXPECT_NAME=" + k.name}),
+                        {"TLM_EXPECT_NAME=" + k.name, "TLM_PRINT_CONTEXT=" + std::to_string(k.context)}),
               0)
         << k.executable;
   }

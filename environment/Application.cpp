@@ -1,0 +1,215 @@
+// Application: the printing program found through the process's executable and command line,
+// the print-execution data of the 32-bit print host, and version resources.
+#include "Application.h"
+
+#include <vector>
+
+#include "DriverLoadedContext.h"
+#include "ExceptionClasses.h"
+#include "OperatingSystem.h"
+#include "TalmoException.h"
+#include "TalmoThrow.h"
+#include "TalmoUtilities.h"
+#include "UtilitiesDllPerThreadStorage.h"
+#include "XProcess.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/resources.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+constexpr WCHAR kSourceFile[] = u"environment\\application";
+constexpr WCHAR kSplWow64[] = u"splwow64.exe";
+constexpr WCHAR kRunDll32[] = u"rundll32.exe";
+// "rundll32.exe" and the character after it.
+constexpr int kRunDll32Skip = 13;
+
+[[noreturn]] void ThrowApplicationFailure(WCHAR const* function, int line) {
+  TalmoThrowSite::Throw(u"ExceptionApplicationFailure", &GetExceptionApplicationFailure, kSourceFile, line, function,
+                        [] { return TalmoUtilities::SafeFormatString(u""); });
+}
+
+CXString Lower(CXString text) {
+  text.MakeLower();
+  return text;
+}
+
+// Lower case, without double quotes, trimmed.
+CXString Normalized(CXString text) {
+  text.MakeLower();
+  text.Remove(u'"');
+  text.TrimLeft();
+  text.TrimRight();
+  return text;
+}
+
+// The text up to and including its first ".exe"; false when it has none.
+bool CutAfterExe(CXString const& text, CXString& out) {
+  int at = text.Find(u".exe");
+  if (at < 0) return false;
+  out = text.Left(at + 4);
+  return true;
+}
+
+// The process owning the foreground window's parent (or the foreground window). The platform's
+// window table keeps no owning process, so none is known.
+DWORD ForegroundWindowProcess() { return 0; }
+
+// A text value of a version block, or false.
+bool QueryText(std::vector<BYTE> const& block, CXString const& subBlock, CXString& out) {
+  LPVOID value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), subBlock, &value, &length) || !value) return false;
+  out = CXString(static_cast<WCHAR const*>(value));
+  return true;
+}
+
+CXString StringPath(WORD language, WORD codePage, WCHAR const* name) {
+  return TalmoUtilities::SafeFormatString(u"\\StringFileInfo\\%04X%04X\\%s", static_cast<unsigned>(language),
+                                          static_cast<unsigned>(codePage), name);
+}
+
+}  // namespace
+
+Application::Application() = default;
+
+Application::~Application() = default;
+
+CXString Application::GetCallingApplicationPathAndFilename() {
+  OperatingSystem os;
+  CXString path = Normalized(os.GetNameOfModule(nullptr, true));
+  CXString result;
+  if (CutAfterExe(path, result)) return result;
+  CXString commandLine = Normalized(CXString(GetCommandLineW()));
+  if (CutAfterExe(commandLine, result)) return result;
+  return commandLine;
+}
+
+CXString Application::GetCallingApplicationOrDllPathAndFilename() {
+  CXString result = GetCallingApplicationPathAndFilename();
+  CXString fileName = TalmoUtilities::getFileNameFromFullPath(result);
+
+  if (fileName.Compare(kSplWow64) == 0) {
+    DWORD client = 0;
+    if (OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 1)) client = DriverLoadedContext().GetProcessIdOfCallingApplication();
+    if (client == 0) client = ForegroundWindowProcess();
+    XProcess process;
+    result = Lower(process.GetProcessExecutableName(client));
+    fileName = TalmoUtilities::getFileNameFromFullPath(result);
+    if (fileName.Compare(kSplWow64) == 0) result = fileName = u"explorer.exe";
+    process.CloseProcessToken();
+  }
+
+  if (fileName.Compare(kRunDll32) == 0) {
+    CXString commandLine = Lower(CXString(GetCommandLineW()));
+    int at = commandLine.Find(kRunDll32);
+    if (at >= 0) result = commandLine.Mid(at + kRunDll32Skip);
+  }
+  return Lower(result);
+}
+
+CXString Application::GetCallingApplicationFilename() {
+  return TalmoUtilities::getFileNameFromFullPath(GetCallingApplicationOrDllPathAndFilename());
+}
+
+CXString Application::GetCallingApplicationOrDllVersionString() {
+  CXString path = GetCallingApplicationOrDllPathAndFilename();
+  OperatingSystem os;
+  ULONGLONG version = 0;
+  if (!os.GetFileVersion(path, version)) return CXString();
+  return TalmoUtilities::GetDisplayableFileVersion(version);
+}
+
+CXString Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces() {
+  return TalmoUtilities::GetNameWithoutExtensionOrSpaces(GetCallingApplicationFilename());
+}
+
+bool Application::GetApplicationNameAndVersionForJotf(CXString& name, CXString& version) {
+  name.Empty();
+  version.Empty();
+  try {
+    Application application;
+    name = application.GetCallingApplicationFilename();
+    version = application.GetCallingApplicationOrDllVersionString();
+    version.TrimLeft();
+    version.TrimRight();
+    return true;
+  } catch (TalmoException const& failure) {
+    TalmoException::DisplayExceptionMessage(false, true, &failure, CXString(u"" __FILE__), __LINE__,
+                                            CXString(u"Application::GetApplicationNameAndVersionForJotf"),
+                                            &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr,
+                                            CXString(),
+                                            CXString(u"An exception occurred while getting application name or version."));
+    return false;
+  }
+}
+
+CXString Application::GetCallingApplicationDescription(CXString const& path) {
+  constexpr WCHAR kFunction[] = u"Application::GetCallingApplicationDescription";
+  if (path.IsEmpty()) ThrowApplicationFailure(kFunction, __LINE__);
+
+  // One object per file: an object answers every later question from the first block it read.
+  OperatingSystem own, printing, user;
+  std::vector<BYTE> const* block = own.GetFileVersionBlock(path);
+  if (!block || block->empty()) block = printing.GetFileVersionBlock(GetCallingApplicationOrDllPathAndFilename());
+  if (!block || block->empty()) return CXString();
+
+  WORD userLanguage = user.GetLanguagePage();
+  CXString text;
+  if (QueryText(*block, StringPath(userLanguage, user.GetCodePage(), u"FileDescription"), text)) return text;
+
+  LPVOID value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block->data(), u"\\VarFileInfo\\Translation", &value, &length) || !value || length < 4)
+    ThrowApplicationFailure(kFunction, __LINE__);
+  auto const* pairs = static_cast<WORD const*>(value);
+  std::size_t count = length / 4;
+  std::size_t chosen = 0;
+  WORD userPrimary = PRIMARYLANGID(userLanguage);
+  bool firstShared = PRIMARYLANGID(pairs[0]) == userPrimary;
+  for (std::size_t i = 1; i < count; ++i) {
+    WORD language = pairs[2 * i];
+    if (language == userLanguage || (PRIMARYLANGID(language) == userPrimary && !firstShared)) {
+      chosen = i;
+      break;
+    }
+  }
+  WORD language = pairs[2 * chosen], codePage = pairs[2 * chosen + 1];
+  for (WCHAR const* name : {u"FileDescription", u"ProductName", u"InternalName"})
+    if (QueryText(*block, StringPath(language, codePage, name), text)) return text;
+  ThrowApplicationFailure(kFunction, __LINE__);
+}
+
+CXString Application::GetCallingApplicationDescription() {
+  return GetCallingApplicationDescription(GetCallingApplicationPathAndFilename());
+}
+
+bool Application::IsCallingApplicationTheBoundsCheckerTestApp() {
+  return Application().GetCallingApplicationFilenameWithoutExtensionOrSpaces().Compare(u"testit") == 0;
+}
+
+bool Application::IsApplicationFromAdobeAcrobatFamily(CXString const& fileName) {
+  CXString name = Lower(fileName);
+  for (WCHAR const* member : {u"acrobat.exe", u"acrord32.exe", u"acrord64.exe"})
+    if (name.Compare(member) == 0) return true;
+  return false;
+}
+
+bool Application::IsApplicationMicrosoftWord(CXString const& fileName) {
+  return fileName.CompareNoCase(u"winword.exe") == 0;
+}
+
+bool Application::IsCallingApplicationUsingPhotoWizDll() { return GetModuleHandleW(u"photowiz.dll") != nullptr; }
+
+bool Application::IsMsBinderTempSpoolFile(CXString const& fileName) {
+  if (fileName.IsEmpty()) return false;
+  CXString name = Lower(fileName);
+  return name.Find(u".tmp") >= 0 && name.Find(u"\\obd") >= 0;
+}
+
+Application::ExplorerContext Application::GetExplorerDefaultsContext() {
+  // The shell's dialogs are told apart by their dialog items and class names, which the
+  // platform's window table does not keep: a foreground window counts as the preferences dialog.
+  GetForegroundWindow();
+  return EXPLORER_PRINTING_PREFERENCES;
+}

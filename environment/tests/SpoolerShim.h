@@ -1,0 +1,42 @@
+// Test hooks around a few spooler and registry calls of the platform layer: this program's own
+// definitions take the calls that tlmbase makes, hand them on to the layer, and let a test change
+// what comes back or act between two calls (another writer, a failing spooler).
+#pragma once
+
+#include <functional>
+
+#include "tlmwin/types.h"
+
+namespace spoolershim {
+
+/// What the hooks do; empty members pass the calls through unchanged.
+struct Hooks {
+  /// Called after each GetPrinterW with the call's number (from 1), level, buffer, named size and
+  /// result; may change the result, the named size and the last error.
+  std::function<BOOL(int call, DWORD level, LPBYTE buffer, LPDWORD needed, BOOL result)> afterGetPrinter;
+  /// Called after each GetPrinterDataExW with the call's number (from 1) and the status.
+  std::function<void(int call, DWORD status)> afterGetPrinterDataEx;
+  /// Called after each successful GetJobW that filled a buffer; may change the job information.
+  std::function<void(DWORD level, LPBYTE buffer)> afterGetJob;
+  /// Replaces SHDeleteKeyW's answer for the subkey when it returns a value other than -1.
+  std::function<LSTATUS(LPCWSTR subkey)> deleteKeyAnswer;
+  int getPrinterCalls = 0;
+  int getPrinterDataExCalls = 0;
+  int xcvDataCalls = 0;
+};
+
+/// The hooks in force; reset by Scope.
+Hooks& Current();
+
+/// Installs fresh hooks for a test and removes them at its end.
+class Scope {
+ public:
+  Scope() { Current() = Hooks(); }
+  ~Scope() { Current() = Hooks(); }
+  Scope(Scope const&) = delete;
+  Scope& operator=(Scope const&) = delete;
+  Hooks& operator*() { return Current(); }
+  Hooks* operator->() { return &Current(); }
+};
+
+}  // namespace spoolershim

@@ -1,0 +1,341 @@
+// Tests of TextResourceLoader: the UI language, the library path of a language with its fallback
+// to English, binding threads to shared libraries, texts by number, and the user-message and
+// number texts that load through it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Number.h"
+#include "PrintDriver.h"
+#include "TempRoot.h"
+#include "TextResourceLoader.h"
+#include "UserMessageTexts.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/files.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kFile[] = u"tlmtxtKq.dll";
+
+std::u16string Str(CXString const& s) { return std::u16string(static_cast<LPCWSTR>(s), s.GetLength()); }
+
+// Runs `work` on a thread of its own, so that every binding starts from a thread without library.
+template <class Work>
+void OnNewThread(Work work) {
+  std::thread thread(work);
+  thread.join();
+}
+
+// A language data folder of the test's root with a copy of the maker's text library in each of
+// the given language folders.
+class LanguageFolder {
+ public:
+  LanguageFolder(tlm::testing::TempRoot const& root, std::string const& name, std::vector<std::string> const& languages)
+      : m_folder(root.Path() / "c" / name) {
+    fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
+    for (std::string const& language : languages) {
+      fs::create_directories(m_folder / language);
+      fs::copy_file(library, m_folder / language / "tlmtxtKq.dll");
+    }
+  }
+  CXString Windows() const { return CXString(tlm::platform::UnmapPath(m_folder).c_str()); }
+  CXString Library(char16_t const* language) const { return Windows() + u"\\" + language + u"\\" + kFile; }
+  void AddEmptyFolder(std::string const& language) const { fs::create_directories(m_folder / language); }
+
+ private:
+  fs::path m_folder;
+};
+
+class TextResourceLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tlm::platform::HostProfile::Set("locale", "ui_language", "1031"); }  // German
+  tlm::testing::TempRoot root_;
+};
+
+TEST(TextResourceLoaderLanguageTest, MapsUiLanguagesToCodes) {
+  const struct {
+    LANGID language;
+    char16_t const* code;
+  } cases[] = {{0x0409, u"en-us"}, {0x0809, u"en-us"},  {0x0407, u"de"},     {0x0C07, u"de"},     {0x0816, u"pt-br"},
+               {0x0416, u"pt-br"}, {0x0804, u"zh-CHS"}, {0x1004, u"zh-CHS"}, {0x0404, u"zh-CHT"}, {0x0C04, u"zh-CHT"},
+               {0x040F, u"en-us"}, {0x0414, u"no"},     {0x0814, u"no"},     {0x0422, u"uk"},     {0x041D, u"sv"},
+               {0x0403, u"ca-es"}, {0x0411, u"ja"},     {0x0418, u"ro"},     {0x0000, u"en-us"}};
+  for (auto const& c : cases)
+    EXPECT_EQ(Str(TextResourceLoader::GetLanguageCodeForLangId(c.language)), c.code) << std::hex << c.language;
+}
+
+TEST_F(TextResourceLoaderTest, TheUsersUiLanguageComesFromTheSystem) {
+  EXPECT_EQ(Str(TextResourceLoader::GetCurrentUserUILanguage()), u"de");
+  tlm::platform::HostProfile::Set("locale", "ui_language", "2070");  // Portuguese (Portugal)
+  EXPECT_EQ(Str(TextResourceLoader::GetCurrentUserUILanguage()), u"pt-br");
+}
+
+TEST_F(TextResourceLoaderTest, ChoosesTheLanguageFolderOfTheSettingWithEnglishFirstAsFallback) {
+  LanguageFolder folder(root_, "langs", {"fr", "en-us", "de"});
+  const struct {
+    long option;
+    char16_t const* language;
+  } cases[] = {
+      {TextResourceLoader::LanguageFeatureAbsent, u"de"},  // the user's UI language
+      {TextResourceLoader::LanguageUseSystem, u"de"},
+      {9870, u"fr"},
+      {9865, u"de"},
+      {9866, u"el"},      // "el", not installed
+      {9885, u"zh-chs"},  // not installed
+      {TextResourceLoader::LanguageResourceIds, u"tlmd-language-resource-ids"},
+      {4711, u""},
+  };
+  for (auto const& c : cases) {
+    CXString path = TextResourceLoader::GenerateTextDllFilePath(folder.Windows(), CXString(kFile), c.option, nullptr);
+    bool installed = std::u16string(c.language) == u"de" || std::u16string(c.language) == u"fr";
+    EXPECT_EQ(Str(path), Str(folder.Library(installed ? c.language : u"en-us"))) << c.option;
+  }
+}
+
+TEST_F(TextResourceLoaderTest, WithoutEnglishTheFirstListedLanguageIsUsed) {
+  LanguageFolder folder(root_, "noenglish", {"fr"});
+  folder.AddEmptyFolder("it");
+  std::vector<CXString> installed;
+  TextResourceLoader::DetermineInstalledLanguageList(folder.Windows(), CXString(kFile), installed);
+  ASSERT_EQ(installed.size(), 1u) << "only folders that hold the library";
+  EXPECT_EQ(Str(installed[0]), u"fr");
+  CXString path = TextResourceLoader::GenerateTextDllFilePath(folder.Windows(), CXString(kFile), 9867, nullptr);
+  CXString base = folder.Windows() + u"\\";
+  EXPECT_EQ(Str(path).rfind(Str(base), 0), 0u);
+  EXPECT_TRUE(Str(path) == Str(folder.Library(u"fr")) || Str(path) == Str(folder.Library(u"it")))
+      << "the first folder the listing returns";
+  EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(folder.Windows() + u"\\missing.cab", folder.Windows()));
+}
+
+TEST_F(TextResourceLoaderTest, BindsThreadsToSharedLibrariesWithTheirLanguage) {
+  LanguageFolder folder(root_, "bind", {"en-us", "de"});
+  CXString german = folder.Library(u"de"), english = folder.Library(u"en-us");
+  HINSTANCE first = nullptr, second = nullptr, third = nullptr;
+  std::size_t librariesBefore = 0, librariesAfter = 0;
+  OnNewThread([&] {
+    EXPECT_EQ(TextResourceLoader::GetInstance(), nullptr);
+    EXPECT_TRUE(TextResourceLoader::LoadStringW(35003).IsEmpty());
+    EXPECT_TRUE(TextResourceLoader::GetCurrentLanguage().IsEmpty());
+    ASSERT_TRUE(TextResourceLoader::Initialize(german, false));
+    first = TextResourceLoader::GetInstance();
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"de");
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringW(35003)), u"Printer Driver");
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringFromResourceIdString(CXString(u"35003 and more"))), u"Printer Driver");
+
+    EXPECT_TRUE(TextResourceLoader::Initialize(english, false));
+    EXPECT_EQ(TextResourceLoader::GetInstance(), first) << "a bound thread keeps its library";
+    EXPECT_TRUE(TextResourceLoader::Initialize(english, true));
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"en-us");
+    EXPECT_NE(TextResourceLoader::GetInstance(), first);
+  });
+  OnNewThread([&] {
+    OwnedCriticalResource lock(TextResourceLoader::m_soResourceLoaderResource, __FILE__, __LINE__);
+    librariesBefore = TextResourceLoader::m_oLoadedDllsByPath.size();
+  });
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(german, false));
+    second = TextResourceLoader::GetInstance();
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"de");
+  });
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(german, false));
+    third = TextResourceLoader::GetInstance();
+    OwnedCriticalResource lock(TextResourceLoader::m_soResourceLoaderResource, __FILE__, __LINE__);
+    librariesAfter = TextResourceLoader::m_oLoadedDllsByPath.size();
+  });
+  EXPECT_EQ(second, first) << "threads of one path share one library";
+  EXPECT_EQ(third, first);
+  EXPECT_EQ(librariesAfter, librariesBefore) << "no second load of a path";
+}
+
+TEST_F(TextResourceLoaderTest, AFailedBindingLeavesTheThreadWithoutLibrary) {
+  LanguageFolder folder(root_, "fail", {"en-us"});
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(folder.Library(u"en-us"), false));
+    EXPECT_FALSE(TextResourceLoader::Initialize(folder.Library(u"de"), true));
+    EXPECT_EQ(TextResourceLoader::GetInstance(), nullptr);
+    WCHAR buffer[8] = {u'#'};
+    EXPECT_EQ(TextResourceLoader::LoadStringW(35003, buffer, sizeof(buffer)), E_FAIL);
+    EXPECT_EQ(buffer[0], 0);
+  });
+  OnNewThread([&] {
+    EXPECT_FALSE(TextResourceLoader::Initialize(folder.Windows() + u"\\en-us\\", false)) << "a folder is no library";
+  });
+}
+
+TEST_F(TextResourceLoaderTest, AThreadWhoseLanguageLibraryIsMissingGetsEnglish) {
+  LanguageFolder folder(root_, "fallback", {"en-us", "fr"});
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::InitializeFromDesignatedStartingPath(folder.Windows(), CXString(kFile), false));
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"en-us") << "German is not installed";
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringW(35003)), u"Printer Driver");
+  });
+  OnNewThread([&] {
+    EXPECT_FALSE(TextResourceLoader::Initialize(folder.Library(u"de"), false));
+    // The user messages bind the maker's English library beside tlmbase.
+    EXPECT_EQ(Str(LoadUserMessageText(35003)), u"Printer Driver");
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"en-us");
+    EXPECT_NE(TextResourceLoader::GetInstance(), nullptr);
+  });
+}
+
+TEST_F(TextResourceLoaderTest, APathOfFewerThanThreePartsLeavesTheLanguageEmpty) {
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(CXString(u"tlmdtxtKq.dll"), false));
+    EXPECT_TRUE(TextResourceLoader::GetCurrentLanguage().IsEmpty());
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringW(35003)), u"Printer Driver");
+  });
+}
+
+TEST_F(TextResourceLoaderTest, WorkerThreadsBorrowTheFirstThreadsLibrary) {
+  LanguageFolder folder(root_, "borrow", {"en-us"});
+  OnNewThread([&] { ASSERT_TRUE(TextResourceLoader::Initialize(folder.Library(u"en-us"), false)); });
+  HINSTANCE expected = nullptr;
+  CXString language;
+  {
+    OwnedCriticalResource lock(TextResourceLoader::m_soResourceLoaderResource, __FILE__, __LINE__);
+    expected = TextResourceLoader::m_oLoadedDlls.begin()->second->GetInstance();
+    language = TextResourceLoader::m_oLoadedLanguages.begin()->second;
+  }
+  OnNewThread([&] {
+    EXPECT_TRUE(TextResourceLoader::InitializeByUsingFirstAvailableThreadData());
+    EXPECT_EQ(TextResourceLoader::GetInstance(), expected);
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), Str(language));
+  });
+}
+
+TEST_F(TextResourceLoaderTest, DisplayNamesOfLanguagesComeFromTheLibrary) {
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::InitializeEnglishFromCurrentModulePath());
+    const struct {
+      char16_t const* code;
+      char16_t const* name;
+    } cases[] = {{u"no", u"Norwegian"}, {u"nl", u"Dutch"}, {u"de", u"German"}, {u"zh-chs", u"Chinese (Simplified)"},
+                 {u"zh-CHS", u""},      {u"NL", u""},      {u"xx", u""}};
+    for (auto const& c : cases)
+      EXPECT_EQ(Str(TextResourceLoader::GetTranslatedStringForLanguage(CXString(c.code))), c.name)
+          << Str(CXString(c.code)).size();
+  });
+}
+
+TEST_F(TextResourceLoaderTest, LocalisedNumbersUseTheLibrarysTexts) {
+  OnNewThread([&] {
+    Number number(-1234567.891);
+    EXPECT_EQ(Str(number.GetStringValue(2, 0.499999, true, false, true)), u"-1,234,567.89")
+        << "no library: plain forms";
+    ASSERT_TRUE(TextResourceLoader::InitializeEnglishFromCurrentModulePath());
+    EXPECT_EQ(Str(number.GetStringValue(2, 0.499999, true, false, true)), u"-1,234,567.89");
+    EXPECT_EQ(Str(Number(-0.25).GetStringValue(1, 0.499999, false, false, true)), u"-0.3");
+    EXPECT_EQ(Str(Number(1200.5).GetStringValue(2, 0.499999, true, true, true)), u"1,200.5");
+  });
+}
+
+// A printer of the test's spooler with a driver of no files of its own.
+class PrinterWithTexts {
+ public:
+  PrinterWithTexts() {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    EXPECT_TRUE(
+        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed));
+    std::u16string files[3] = {std::u16string(folder) + u"\\unidrv.dll", std::u16string(folder) + u"\\test.gpd",
+                               std::u16string(folder) + u"\\unidrvui.dll"};
+    for (auto const& file : files) {
+      HANDLE handle =
+          CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+      CloseHandle(handle);
+    }
+    std::u16string driver = u"Talmo Text Driver", printer = u"Talmo Text Printer", port = u"FILE:",
+                   processor = u"winprint", datatype = u"RAW";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pDriverPath = files[0].data();
+    info.pDataFile = files[1].data();
+    info.pConfigFile = files[2].data();
+    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    PRINTER_INFO_2W printerInfo{};
+    printerInfo.pPrinterName = printer.data();
+    printerInfo.pPortName = port.data();
+    printerInfo.pDriverName = driver.data();
+    printerInfo.pPrintProcessor = processor.data();
+    printerInfo.pDatatype = datatype.data();
+    printerInfo.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    m_handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
+    EXPECT_NE(m_handle, nullptr);
+  }
+  ~PrinterWithTexts() {
+    if (m_handle) ClosePrinter(m_handle);
+  }
+  HANDLE Get() const { return m_handle; }
+  void SetResourceChoice(std::u16string const& value) {
+    EXPECT_EQ(SetPrinterDataExW(m_handle, u"PrinterDriverData", u"xResDll", REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value.c_str())),
+                                static_cast<DWORD>((value.size() + 1) * 2)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+
+ private:
+  HANDLE m_handle = nullptr;
+};
+
+TEST_F(TextResourceLoaderTest, ThePrintersDataChoosesTheBrandsLibrary) {
+  PrinterWithTexts printer;
+  EXPECT_TRUE(TextResourceLoader::GetCompanySpecificLanguageDllFileName(printer.Get()).IsEmpty()) << "no value";
+  const struct {
+    char16_t const* value;
+    char16_t const* file;
+  } cases[] = {{u"VS", u"tlmftxtKq.dll"},
+               {u"D", u"tlmdtxtKq.dll"},
+               {u"Tq", u"tlmtxtKq.dll"},
+               {u"vs", u""},
+               {u"TQ", u""},
+               {u"", u""}};
+  for (auto const& c : cases) {
+    printer.SetResourceChoice(c.value);
+    EXPECT_EQ(Str(TextResourceLoader::GetCompanySpecificLanguageDllFileName(printer.Get())), c.file)
+        << Str(CXString(c.value)).size();
+  }
+}
+
+TEST_F(TextResourceLoaderTest, APrintersThreadsUseItsInstalledLanguages) {
+  PrinterWithTexts printer;
+  printer.SetResourceChoice(u"Tq");
+  CXString languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
+  fs::path linux = tlm::platform::MapPath(std::u16string_view(languageData, languageData.GetLength()));
+  fs::path library = fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so";
+  for (const char* language : {"en-us", "de"}) {
+    fs::create_directories(linux / language);
+    fs::copy_file(library, linux / language / "tlmtxtKq.dll");
+  }
+  std::vector<CXString> installed;
+  TextResourceLoader::DetermineInstalledLanguageList(printer.Get(), installed);
+  EXPECT_EQ(installed.size(), 2u);
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer.Get())), Str(languageData + u"\\de\\tlmtxtKq.dll"));
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(printer.Get(), false));
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"de");
+  });
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not installed
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(printer.Get(), false));
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"en-us");
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringW(35003)), u"Printer Driver");
+  });
+  printer.SetResourceChoice(u"unknown");
+  OnNewThread([&] { EXPECT_FALSE(TextResourceLoader::Initialize(printer.Get(), false)) << "no library file name"; });
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// tlmhost demo, the package's main job, run as its own process on a fresh temporary root.
+#include <gtest/gtest.h>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+TEST(DemoCommand, RunsTheMainJobAndLeavesNothingBehind) {
+  tlm::testing::TempRoot root;  // where the run's output goes; the demo makes its own root
+  tlm::testing::TlmhostRun run = tlm::testing::RunTlmhost(root.Path(), {"demo"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* line : {"read back through HKLM\\software\\TALMO\\demo, value MODEL: Talmo Demo Printer",
+                           "read 20 back through c:\\WINDOWS\\temp\\DEMO.TXT: printed by the demo",
+                           "IP_192.0.2.10\tStandard TCP/IP Port", "Talmo Demo\tIP_192.0.2.10\tTalmo Universal Driver",
+                           "xProdUID\tREG_SZ\tQKAV", "xModelVersion\tREG_DWORD\t3"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  auto at = run.out.find("a fresh system root at ");
+  ASSERT_NE(at, std::string::npos);
+  std::string demoRoot = run.out.substr(at + 23, run.out.find('\n', at) - at - 23);
+  EXPECT_FALSE(std::filesystem::exists(demoRoot)) << demoRoot;
+  EXPECT_EQ(tlm::testing::RunTlmhost(root.Path(), {"demo", "--bogus"}).exitCode, 2);
+}

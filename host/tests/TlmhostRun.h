@@ -1,0 +1,58 @@
+// Test helper: runs the built tlmhost as its own process, with an argument vector and no terminal.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tlm::testing {
+
+/// What a tlmhost run answered.
+struct TlmhostRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`.
+inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args) {
+  const char* bin = std::getenv("TLM_BIN_DIR");
+  std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
+  std::string outFile = (dir / "tlmhost.out").string(), errFile = (dir / "tlmhost.err").string();
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return {-1, "", "cannot start " + program};
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outFile), ReadWholeFile(errFile)};
+}
+
+}  // namespace tlm::testing

@@ -1,0 +1,68 @@
+// tlmhost driver: add a driver record (with files copied into the driver folder) and list drivers.
+#include <filesystem>
+#include <ostream>
+
+#include "SpoolerClient.h"
+#include "tlmwin/paths.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "driver add NAME [--file F]... | list";
+
+bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
+  return text.size() >= end.size() && tlm::platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
+int Add(const Args& args, std::ostream& out) {
+  if (args.size() < 2) throw SpoolerUsage{kUsage};
+  std::u16string name = U16(args[1]), driver = u"unidrv.dll", config = u"unidrvui.dll", data = u"tlmuniv.gpd";
+  std::u16string dependent;
+  bool dataChosen = false;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] != "--file" || i + 1 >= args.size()) throw SpoolerUsage{kUsage};
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(args[++i], ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) throw SpoolerFailure{"no file " + args[i], ERROR_FILE_NOT_FOUND};
+    std::u16string windows = tlm::platform::UnmapPath(file);
+    if (!dataChosen && (EndsWithNoCase(windows, u".gpd") || EndsWithNoCase(windows, u".ppd"))) {
+      data = windows;
+      dataChosen = true;
+      continue;
+    }
+    dependent += windows;
+    dependent.push_back(u'\0');
+  }
+  dependent.push_back(u'\0');
+  DRIVER_INFO_3W info{3,       name.data(),      nullptr, driver.data(), data.data(), config.data(),
+                      nullptr, dependent.data(), nullptr, nullptr};
+  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+    FailWithLastError("cannot add the driver '" + args[1] + "'");
+  out << "added driver " << args[1] << "\n";
+  return 0;
+}
+
+int List(std::ostream& out) {
+  std::vector<BYTE> buffer;
+  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrinterDriversW(nullptr, nullptr, 2, b, n, need, ret) != FALSE;
+  });
+  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the drivers");
+  for (DWORD i = 0; i < count; ++i) {
+    const auto& d = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())[i];
+    out << U8(d.pName) << "\t" << U8(d.pDriverPath) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunDriver(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("driver", err, [&]() -> int {
+    if (!args.empty() && args[0] == "add") return Add(args, out);
+    if (args.size() == 1 && args[0] == "list") return List(out);
+    throw SpoolerUsage{kUsage};
+  });
+}
+
+}  // namespace tlm::host

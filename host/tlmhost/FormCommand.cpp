@@ -1,0 +1,67 @@
+// tlmhost form: list the forms database and add user forms.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "SpoolerClient.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "form list | add NAME WIDTH_MM HEIGHT_MM";
+
+// Millimetres as thousandths of a millimetre; false for a number that is not a positive size.
+bool ParseMillimetres(const std::string& text, LONG& out) {
+  char* end = nullptr;
+  double mm = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end || !(mm > 0) || mm > 100000) return false;
+  out = static_cast<LONG>(std::lround(mm * 1000));
+  return out > 0;
+}
+
+std::string Millimetres(LONG thousandths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", thousandths / 1000.0);
+  return text;
+}
+
+int List(std::ostream& out) {
+  PrinterHandle server(u"", 0);
+  std::vector<BYTE> buffer;
+  DWORD count = EnumerateAll(buffer, [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumFormsW(server.Get(), 1, b, n, need, ret) != FALSE;
+  });
+  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the forms");
+  for (DWORD i = 0; i < count; ++i) {
+    const auto& f = reinterpret_cast<FORM_INFO_1W*>(buffer.data())[i];
+    out << U8(f.pName) << "\t" << Millimetres(f.Size.cx) << " x " << Millimetres(f.Size.cy) << " mm\t"
+        << (f.Flags == FORM_BUILTIN ? "builtin" : f.Flags == FORM_PRINTER ? "printer" : "user") << "\n";
+  }
+  return 0;
+}
+
+int Add(const Args& args, std::ostream& out) {
+  if (args.size() != 4) throw SpoolerUsage{kUsage};
+  LONG cx = 0, cy = 0;
+  if (!ParseMillimetres(args[2], cx) || !ParseMillimetres(args[3], cy))
+    throw SpoolerFailure{"the size must be two positive numbers of millimetres", ERROR_INVALID_PARAMETER};
+  std::u16string name = U16(args[1]);
+  FORM_INFO_1W form{FORM_USER, name.data(), {cx, cy}, {0, 0, cx, cy}};
+  PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
+  if (!AddFormW(server.Get(), 1, reinterpret_cast<LPBYTE>(&form))) FailWithLastError("cannot add the form '" + args[1] + "'");
+  out << "added form " << args[1] << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunForm(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("form", err, [&]() -> int {
+    if (args.size() == 1 && args[0] == "list") return List(out);
+    if (!args.empty() && args[0] == "add") return Add(args, out);
+    throw SpoolerUsage{kUsage};
+  });
+}
+
+}  // namespace tlm::host

@@ -1,0 +1,423 @@
+// Printer drivers: GetPrinterDriverW, EnumPrinterDriversW, AddPrinterDriver(Ex)W,
+// DeletePrinterDriver(Ex)W and GetPrinterDriverDirectoryW.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "spooler/DriverStore.h"
+#include "spooler/InfoPacker.h"
+#include "spooler/PrinterRecord.h"
+#include "spooler/SpoolerHandle.h"
+#include "spooler/SpoolerState.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform::spooler {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Text(LPCWSTR text) { return std::u16string(View16(text)); }
+
+std::u16string FilePath(const std::u16string& file) {
+  return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\3\\" + file;
+}
+
+std::vector<std::u16string> FilePaths(const std::vector<std::u16string>& files) {
+  std::vector<std::u16string> paths;
+  for (const auto& f : files) paths.push_back(FilePath(f));
+  return paths;
+}
+
+FILETIME AsFileTime(ULONGLONG value) {
+  return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+ULONGLONG FromFileTime(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+void PackDriver(InfoPacker& p, const DriverRecord& r, DWORD level) {
+  if (level == 1) {
+    auto* info = p.Fixed<DRIVER_INFO_1W>();
+    LPWSTR name = p.String(r.name);
+    if (info) info->pName = name;
+    return;
+  }
+  const std::size_t size = level == 2   ? sizeof(DRIVER_INFO_2W)
+                           : level == 3 ? sizeof(DRIVER_INFO_3W)
+                           : level == 4 ? sizeof(DRIVER_INFO_4W)
+                           : level == 6 ? sizeof(DRIVER_INFO_6W)
+                                        : sizeof(DRIVER_INFO_8W);
+  void* slot = p.Fixed(size);
+  DRIVER_INFO_8W v{};
+  v.cVersion = 3;
+  v.pName = p.String(r.name);
+  v.pEnvironment = p.String(kEnvironment);
+  v.pDriverPath = p.String(FilePath(r.driverPath));
+  v.pDataFile = p.String(FilePath(r.dataFile));
+  v.pConfigFile = p.String(FilePath(r.configFile));
+  if (level >= 3) {
+    v.pHelpFile = p.String(FilePath(r.helpFile), true);
+    v.pDependentFiles = p.MultiString(FilePaths(r.dependentFiles));
+    v.pMonitorName = p.String(r.monitor, true);
+    v.pDefaultDataType = p.String(r.defaultDatatype, true);
+  }
+  if (level >= 4) v.pszzPreviousNames = p.MultiString(r.previousNames);
+  if (level >= 6) {
+    v.ftDriverDate = AsFileTime(r.driverDate);
+    v.dwlDriverVersion = r.driverVersion;
+    v.pszMfgName = p.String(r.manufacturer, true);
+    v.pszOEMUrl = p.String(r.oemUrl, true);
+    v.pszHardwareID = p.String(r.hardwareId, true);
+    v.pszProvider = p.String(r.provider, true);
+  }
+  if (level >= 8) {
+    v.pszPrintProcessor = p.String(r.printProcessor, true);
+    v.pszVendorSetup = p.String(r.vendorSetup, true);
+    v.pszzColorProfiles = p.MultiString(r.colorProfiles);
+    v.pszInfPath = p.String(r.infPath, true);
+    v.dwPrinterDriverAttributes = r.printerDriverAttributes;
+    v.pszzCoreDriverDependencies = p.MultiString(r.coreDependencies);
+    v.ftMinInboxDriverVerDate = AsFileTime(r.minInboxDate);
+    v.dwlMinInboxDriverVerVersion = r.minInboxVersion;
+  }
+  if (slot) std::memcpy(slot, &v, size);
+}
+
+bool ServedDriverLevel(DWORD level) {
+  return level == 1 || level == 2 || level == 3 || level == 4 || level == 6 || level == 8;
+}
+
+std::vector<std::u16string> ReadMulti(LPCWSTR list) {
+  std::vector<std::u16string> values;
+  if (!list) return values;
+  while (*list) {
+    std::u16string value(View16(list));
+    list += value.size() + 1;
+    values.push_back(value);
+  }
+  return values;
+}
+
+// A file the driver brings: copied from `source` (a Windows path) into the driver folder as
+// `name`, unless it is a bare name of a file already there.
+struct DriverFile {
+  std::u16string name;
+  fs::path source;
+  fs::path temp;
+};
+
+// Splits a given file into its name in the driver folder and the Linux path to copy it from.
+bool ResolveFile(const std::u16string& given, std::vector<DriverFile>& files, std::u16string& name) {
+  std::size_t slash = given.find_last_of(u"\\/");
+  name = slash == std::u16string::npos ? given : given.substr(slash + 1);
+  if (name.empty() || name == u"." || name == u"..") {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (slash == std::u16string::npos) return true;  // a file of the driver folder itself
+  fs::path source;
+  DWORD error = ERROR_SUCCESS;
+  if (!MapPathChecked(given, source, error)) {
+    SetLastError(error);
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  for (const auto& f : files)
+    if (SameName(f.name, name)) return true;
+  files.push_back({name, source, {}});
+  return true;
+}
+
+bool NeedsCopy(const DriverFile& file, const fs::path& target, DWORD flags) {
+  std::error_code ec;
+  if (flags & APD_COPY_ALL_FILES) return true;
+  if (!fs::exists(target, ec)) return true;
+  if (fs::equivalent(file.source, target, ec)) return false;
+  return fs::last_write_time(file.source, ec) > fs::last_write_time(target, ec);
+}
+
+// Copies every file under a temporary name first, then renames them all, so that a failure
+// leaves the driver folder as it was.
+bool InstallFiles(std::vector<DriverFile>& files, DWORD flags) {
+  const fs::path folder = DriverFilesFolder();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::vector<DriverFile*> copies;
+  bool ok = true;
+  for (auto& file : files) {
+    if (!NeedsCopy(file, folder / Utf16ToUtf8(file.name), flags)) continue;
+    file.temp = folder / (".tmp." + std::to_string(getpid()) + "." + Utf16ToUtf8(file.name));
+    if (!fs::copy_file(file.source, file.temp, fs::copy_options::overwrite_existing, ec)) {
+      ok = false;
+      break;
+    }
+    copies.push_back(&file);
+  }
+  if (ok) {
+    for (auto* file : copies) {
+      fs::rename(file->temp, folder / Utf16ToUtf8(file->name), ec);
+      if (ec) ok = false;
+    }
+  }
+  if (!ok) {
+    for (auto* file : copies) fs::remove(file->temp, ec);
+    SetLastError(ERROR_CANNOT_MAKE);
+  }
+  return ok;
+}
+
+bool ReadDriverInfo(DWORD level, LPBYTE data, DriverRecord& r, std::vector<DriverFile>& files) {
+  const auto* v = reinterpret_cast<const DRIVER_INFO_8W*>(data);
+  if (v->cVersion != 3) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (v->pEnvironment && *v->pEnvironment && !SameName(Text(v->pEnvironment), kEnvironment)) {
+    SetLastError(ERROR_INVALID_ENVIRONMENT);
+    return false;
+  }
+  r.name = Text(v->pName);
+  if (r.name.empty() || r.name.size() > 260 || r.name.find_first_of(u"\\/,") != std::u16string::npos ||
+      !v->pDriverPath || !*v->pDriverPath || !v->pDataFile || !*v->pDataFile || !v->pConfigFile ||
+      !*v->pConfigFile) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!ResolveFile(Text(v->pDriverPath), files, r.driverPath) || !ResolveFile(Text(v->pDataFile), files, r.dataFile) ||
+      !ResolveFile(Text(v->pConfigFile), files, r.configFile))
+    return false;
+  if (level >= 3) {
+    if (v->pHelpFile && *v->pHelpFile && !ResolveFile(Text(v->pHelpFile), files, r.helpFile)) return false;
+    for (const auto& given : ReadMulti(v->pDependentFiles)) {
+      std::u16string name;
+      if (!ResolveFile(given, files, name)) return false;
+      r.dependentFiles.push_back(name);
+    }
+    r.monitor = Text(v->pMonitorName);
+    r.defaultDatatype = Text(v->pDefaultDataType);
+  }
+  if (level >= 4) r.previousNames = ReadMulti(v->pszzPreviousNames);
+  if (level >= 6) {
+    r.driverDate = FromFileTime(v->ftDriverDate);
+    r.driverVersion = v->dwlDriverVersion;
+    r.manufacturer = Text(v->pszMfgName);
+    r.oemUrl = Text(v->pszOEMUrl);
+    r.hardwareId = Text(v->pszHardwareID);
+    r.provider = Text(v->pszProvider);
+  }
+  if (level >= 8) {
+    r.printProcessor = Text(v->pszPrintProcessor);
+    r.vendorSetup = Text(v->pszVendorSetup);
+    r.colorProfiles = ReadMulti(v->pszzColorProfiles);
+    r.infPath = Text(v->pszInfPath);
+    r.printerDriverAttributes = v->dwPrinterDriverAttributes;
+    r.coreDependencies = ReadMulti(v->pszzCoreDriverDependencies);
+    r.minInboxDate = FromFileTime(v->ftMinInboxDriverVerDate);
+    r.minInboxVersion = v->dwlMinInboxDriverVerVersion;
+  }
+  return true;
+}
+
+bool DriverInUse(const std::u16string& driver) {
+  for (const auto& name : PrinterNames()) {
+    auto printer = PrinterRecord::Load(name);
+    if (printer && SameName(printer->driver, driver)) return true;
+  }
+  return false;
+}
+
+void DeleteUnusedFiles(const DriverRecord& removed) {
+  std::vector<std::u16string> used;
+  for (const auto& name : DriverNames())
+    if (auto other = DriverRecord::Load(name)) {
+      auto files = other->Files();
+      used.insert(used.end(), files.begin(), files.end());
+    }
+  std::error_code ec;
+  for (const auto& file : removed.Files()) {
+    bool inUse = false;
+    for (const auto& u : used) inUse = inUse || SameName(u, file);
+    if (!inUse) fs::remove(DriverFilesFolder() / Utf16ToUtf8(file), ec);
+  }
+}
+
+}  // namespace
+}  // namespace tlm::platform::spooler
+
+using namespace tlm::platform::spooler;
+
+BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                       LPDWORD pcbNeeded) {
+  try {
+    auto handle = FindPrinterHandle(hPrinter);
+    if (!handle) return FALSE;
+    if (!ServedDriverLevel(Level)) {
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+    }
+    if (!CheckServerAndEnvironment(nullptr, pEnvironment)) return FALSE;
+    auto printer = PrinterRecord::Load(handle->Name());
+    if (!printer) {
+      SetLastError(ERROR_PRINTER_DELETED);
+      return FALSE;
+    }
+    auto driver = DriverRecord::Load(printer->driver);
+    if (!driver) {
+      SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+      return FALSE;
+    }
+    return PackAnswer(pDriverInfo, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackDriver(p, *driver, Level); });
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                         LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  try {
+    if (!pcReturned) {
+      SetLastError(RPC_X_NULL_REF_POINTER);
+      return FALSE;
+    }
+    *pcReturned = 0;
+    if (!ServedDriverLevel(Level)) {
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+    }
+    const bool all = pEnvironment && SameName(Text(pEnvironment), u"all");
+    if (!CheckServerAndEnvironment(pName, all ? nullptr : pEnvironment)) return FALSE;
+    if (!EnsureSpoolerReady()) {
+      SetLastError(ERROR_NOT_READY);
+      return FALSE;
+    }
+    std::vector<DriverRecord> drivers;
+    for (const auto& name : DriverNames())
+      if (auto record = DriverRecord::Load(name)) drivers.push_back(*record);
+    BOOL ok = PackAnswer(pDriverInfo, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+      for (const auto& d : drivers) PackDriver(p, d, Level);
+    });
+    if (ok) *pcReturned = static_cast<DWORD>(drivers.size());
+    return ok;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
+  try {
+    if (!CheckServerAndEnvironment(pName, nullptr)) return FALSE;
+    if (Level != 2 && Level != 3 && Level != 4 && Level != 6 && Level != 8) {
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+    }
+    if (!pDriverInfo) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!IsAdministrator()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!EnsureSpoolerReady()) {
+      SetLastError(ERROR_NOT_READY);
+      return FALSE;
+    }
+    DriverRecord record;
+    std::vector<DriverFile> files;
+    if (!ReadDriverInfo(Level, pDriverInfo, record, files)) return FALSE;
+    SpoolerLock lock;
+    if (!InstallFiles(files, dwFileCopyFlags)) return FALSE;
+    LSTATUS status = record.Save();
+    if (status != ERROR_SUCCESS) {
+      SetLastError(status);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+}
+
+BOOL DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
+                            DWORD dwVersionFlag) {
+  try {
+    if (!CheckServerAndEnvironment(pName, pEnvironment)) return FALSE;
+    if ((dwDeleteFlag & DPD_DELETE_SPECIFIC_VERSION) && dwVersionFlag != 3) {
+      SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+      return FALSE;
+    }
+    if (!IsAdministrator()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (!EnsureSpoolerReady()) {
+      SetLastError(ERROR_NOT_READY);
+      return FALSE;
+    }
+    SpoolerLock lock;
+    auto record = pDriverName ? DriverRecord::Load(Text(pDriverName)) : std::nullopt;
+    if (!record) {
+      SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+      return FALSE;
+    }
+    if (DriverInUse(record->name)) {
+      SetLastError(ERROR_PRINTER_DRIVER_IN_USE);
+      return FALSE;
+    }
+    LSTATUS status = SHDeleteKeyW(HKEY_LOCAL_MACHINE, (std::u16string(kDriversKey) + u"\\" + record->name).c_str());
+    if (status != ERROR_SUCCESS) {
+      SetLastError(status);
+      return FALSE;
+    }
+    if (dwDeleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) DeleteUnusedFiles(*record);
+    return TRUE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+  return DeletePrinterDriverExW(pName, pEnvironment, pDriverName, 0, 0);
+}
+
+BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory, DWORD cbBuf,
+                                LPDWORD pcbNeeded) {
+  if (Level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (!CheckServerAndEnvironment(pName, pEnvironment)) return FALSE;
+  if (!pcbNeeded) {
+    SetLastError(RPC_X_NULL_REF_POINTER);
+    return FALSE;
+  }
+  EnsureSpoolerReady();
+  const std::u16string folder = kDriverDirectory;
+  *pcbNeeded = static_cast<DWORD>((folder.size() + 1) * 2);
+  if (!pDriverDirectory || cbBuf < *pcbNeeded) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(pDriverDirectory, folder.c_str(), *pcbNeeded);
+  return TRUE;
+}

@@ -1,0 +1,277 @@
+// The forms database: EnumFormsW, GetFormW, AddFormW, SetFormW and DeleteFormW. The built-in forms
+// come from StandardForms.tsv; user forms are values of ...\Control\Print\Forms.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "spooler/InfoPacker.h"
+#include "spooler/RegKey.h"
+#include "spooler/SpoolerHandle.h"
+#include "spooler/SpoolerState.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform::spooler {
+namespace {
+
+struct BuiltinForm {
+  int paper;
+  const char16_t* name;
+  LONG width;
+  LONG height;
+};
+
+constexpr BuiltinForm kBuiltinForms[] = {
+#include "StandardForms.inc"
+};
+
+struct Form {
+  std::u16string name;
+  DWORD flags;
+  SIZEL size;
+  RECTL area;
+};
+
+// A user form's value: the size, the imageable area, then its place in the order of adding.
+struct StoredForm {
+  LONG cx, cy, left, top, right, bottom;
+  DWORD order;
+  DWORD flags;
+};
+
+std::vector<Form> UserForms() {
+  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey);
+  std::vector<std::pair<DWORD, Form>> forms;
+  for (const auto& name : key.ValueNames()) {
+    auto bytes = key.Bytes(name.c_str());
+    if (!bytes || bytes->size() != sizeof(StoredForm)) continue;
+    StoredForm s;
+    std::memcpy(&s, bytes->data(), sizeof s);
+    forms.push_back({s.order, Form{name, FORM_USER, {s.cx, s.cy}, {s.left, s.top, s.right, s.bottom}}});
+  }
+  std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Form> result;
+  for (auto& f : forms) result.push_back(std::move(f.second));
+  return result;
+}
+
+std::vector<Form> AllForms() {
+  std::vector<Form> forms;
+  for (const auto& b : kBuiltinForms) forms.push_back({b.name, FORM_BUILTIN, {b.width, b.height}, {0, 0, b.width, b.height}});
+  auto user = UserForms();
+  forms.insert(forms.end(), user.begin(), user.end());
+  return forms;
+}
+
+std::optional<Form> FindForm(const std::u16string& name) {
+  for (const auto& form : AllForms())
+    if (SameName(form.name, name)) return form;
+  return std::nullopt;
+}
+
+void PackForm(InfoPacker& p, const Form& form, DWORD level) {
+  if (level == 1) {
+    auto* info = p.Fixed<FORM_INFO_1W>();
+    LPWSTR name = p.String(form.name);
+    if (info) *info = {form.flags, name, form.size, form.area};
+    return;
+  }
+  auto* info = p.Fixed<FORM_INFO_2W>();
+  LPWSTR name = p.String(form.name);
+  std::string keyword = Utf16ToUtf8(form.name);
+  auto* keywordText = reinterpret_cast<LPCSTR>(p.Bytes(keyword.c_str(), keyword.size() + 1));
+  LPWSTR display = p.String(form.name);
+  if (!info) return;
+  info->Flags = form.flags;
+  info->pName = name;
+  info->Size = form.size;
+  info->ImageableArea = form.area;
+  info->pKeyword = keywordText;
+  info->StringType = STRING_NONE;
+  info->pDisplayName = display;
+}
+
+// The form a caller gives (levels 1 and 2 share their first fields); false with the error set.
+bool ReadForm(DWORD level, LPBYTE data, Form& form) {
+  if (level != 1 && level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return false;
+  }
+  const auto* info = reinterpret_cast<const FORM_INFO_1W*>(data);
+  if (!info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  form.name = std::u16string(View16(info->pName));
+  if (form.name.empty() || form.name.size() > 255) {
+    SetLastError(ERROR_INVALID_FORM_NAME);
+    return false;
+  }
+  form.size = info->Size;
+  form.area = info->ImageableArea;
+  form.flags = FORM_USER;
+  const RECTL& a = form.area;
+  if (form.size.cx <= 0 || form.size.cy <= 0 || a.left < 0 || a.top < 0 || a.right > form.size.cx ||
+      a.bottom > form.size.cy || a.left >= a.right || a.top >= a.bottom) {
+    SetLastError(ERROR_INVALID_FORM_SIZE);
+    return false;
+  }
+  return true;
+}
+
+bool StoreForm(const Form& form, DWORD order) {
+  StoredForm s{form.size.cx, form.size.cy, form.area.left, form.area.top, form.area.right, form.area.bottom,
+               order, FORM_USER};
+  RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, kFormsKey);
+  LSTATUS status = key.Valid() ? key.SetBytes(form.name.c_str(), REG_BINARY, &s, sizeof s) : key.Status();
+  if (status != ERROR_SUCCESS) SetLastError(status);
+  return status == ERROR_SUCCESS;
+}
+
+// Checks the handle and the caller's right to change forms.
+bool CheckFormChange(HANDLE hPrinter) {
+  if (!FindHandle(hPrinter)) return false;
+  if (!IsAdministrator()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return EnsureSpoolerReady();
+}
+
+bool IsBuiltin(const std::u16string& name) {
+  for (const auto& b : kBuiltinForms)
+    if (SameName(b.name, name)) return true;
+  return false;
+}
+
+// The user form's stored order, or nothing.
+std::optional<DWORD> StoredOrder(const std::u16string& name) {
+  auto bytes = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey).Bytes(name.c_str());
+  if (!bytes || bytes->size() != sizeof(StoredForm)) return std::nullopt;
+  StoredForm s;
+  std::memcpy(&s, bytes->data(), sizeof s);
+  return s.order;
+}
+
+}  // namespace
+}  // namespace tlm::platform::spooler
+
+using namespace tlm::platform::spooler;
+
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  try {
+    if (!pcReturned) {
+      SetLastError(RPC_X_NULL_REF_POINTER);
+      return FALSE;
+    }
+    *pcReturned = 0;
+    if (!FindHandle(hPrinter)) return FALSE;
+    if (Level != 1 && Level != 2) {
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+    }
+    auto forms = AllForms();
+    BOOL ok = PackAnswer(pForm, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+      for (const auto& form : forms) PackForm(p, form, Level);
+    });
+    if (ok) *pcReturned = static_cast<DWORD>(forms.size());
+    return ok;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded) {
+  try {
+    if (!FindHandle(hPrinter)) return FALSE;
+    if (Level != 1 && Level != 2) {
+      SetLastError(ERROR_INVALID_LEVEL);
+      return FALSE;
+    }
+    auto form = pFormName ? FindForm(std::u16string(tlm::platform::View16(pFormName))) : std::nullopt;
+    if (!form) {
+      SetLastError(ERROR_INVALID_FORM_NAME);
+      return FALSE;
+    }
+    return PackAnswer(pForm, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackForm(p, *form, Level); });
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
+  try {
+    if (!CheckFormChange(hPrinter)) return FALSE;
+    Form form;
+    if (!ReadForm(Level, pForm, form)) return FALSE;
+    SpoolerLock lock;
+    if (FindForm(form.name)) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    RegKey print = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
+    DWORD order = print.Dword(u"NextFormOrder", 1);
+    if (print.SetDword(u"NextFormOrder", order + 1) != ERROR_SUCCESS) {
+      SetLastError(ERROR_CANTWRITE);
+      return FALSE;
+    }
+    return StoreForm(form, order) ? TRUE : FALSE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm) {
+  try {
+    if (!CheckFormChange(hPrinter)) return FALSE;
+    Form form;
+    if (!ReadForm(Level, pForm, form)) return FALSE;
+    const std::u16string name(tlm::platform::View16(pFormName));
+    SpoolerLock lock;
+    if (IsBuiltin(name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);  // the built-in forms cannot be changed
+      return FALSE;
+    }
+    auto order = StoredOrder(name);
+    if (!order) {
+      SetLastError(ERROR_INVALID_FORM_NAME);
+      return FALSE;
+    }
+    if (!SameName(name, form.name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);  // a form keeps its name
+      return FALSE;
+    }
+    form.name = name;
+    return StoreForm(form, *order) ? TRUE : FALSE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}
+
+BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
+  try {
+    if (!CheckFormChange(hPrinter)) return FALSE;
+    const std::u16string name(tlm::platform::View16(pFormName));
+    SpoolerLock lock;
+    if (IsBuiltin(name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!StoredOrder(name)) {
+      SetLastError(ERROR_INVALID_FORM_NAME);
+      return FALSE;
+    }
+    LSTATUS status = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey).Delete(name.c_str());
+    if (status != ERROR_SUCCESS) SetLastError(status);
+    return status == ERROR_SUCCESS;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}

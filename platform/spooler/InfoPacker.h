@@ -1,0 +1,73 @@
+// The size protocol of the spooler's information calls: fixed structures at the front of the
+// caller's buffer, their strings and other variable data packed at its end, as Windows packs them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tlmwin/errors.h"
+#include "tlmwin/types.h"
+
+namespace tlm::platform::spooler {
+
+/// Lays out one answer. A first pass without a buffer measures it (`Needed`); a second pass
+/// with a buffer of at least that size writes it. Every item is placed on an 8-byte boundary
+/// counted from the buffer's start, so the size does not depend on the buffer's size.
+class InfoPacker {
+ public:
+  /// Measures when `buffer` is null.
+  InfoPacker(BYTE* buffer, DWORD size);
+
+  /// Room for one fixed structure of `size` bytes at the front; null while measuring.
+  void* Fixed(std::size_t size);
+  template <class T>
+  T* Fixed() {
+    return static_cast<T*>(Fixed(sizeof(T)));
+  }
+  /// A copy of the text with its terminator; null while measuring (and for a null text when
+  /// `nullWhenEmpty` and the text is empty).
+  LPWSTR String(std::u16string_view text, bool nullWhenEmpty = false);
+  /// A double-terminated list of texts (REG_MULTI_SZ form).
+  LPWSTR MultiString(const std::vector<std::u16string>& texts);
+  /// A copy of `size` bytes; null while measuring or when `size` is 0.
+  BYTE* Bytes(const void* data, std::size_t size);
+
+  /// Bytes the whole answer takes.
+  DWORD Needed() const;
+
+ private:
+  BYTE* Variable(std::size_t size);
+
+  BYTE* buffer_;
+  std::size_t end_;
+  std::size_t fixed_ = 0;
+  std::size_t variable_ = 0;
+};
+
+/// Runs `pack` (a callable taking an InfoPacker&) to measure, then, when the caller's buffer is
+/// large enough, to write. Answers the Windows result: TRUE, or FALSE with the last error set
+/// (ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_USER_BUFFER, RPC_X_NULL_REF_POINTER).
+template <class Pack>
+BOOL PackAnswer(LPBYTE buffer, DWORD size, LPDWORD needed, Pack&& pack);
+
+/// The checks every size-protocol call makes first; false with the last error set.
+bool CheckAnswerBuffer(LPBYTE buffer, DWORD size, LPDWORD needed);
+void SetError(DWORD error);
+
+template <class Pack>
+BOOL PackAnswer(LPBYTE buffer, DWORD size, LPDWORD needed, Pack&& pack) {
+  if (!CheckAnswerBuffer(buffer, size, needed)) return FALSE;
+  InfoPacker measure(nullptr, 0);
+  pack(measure);
+  *needed = measure.Needed();
+  if (size < *needed) {
+    SetError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  InfoPacker write(buffer, size);
+  pack(write);
+  return TRUE;
+}
+
+}  // namespace tlm::platform::spooler

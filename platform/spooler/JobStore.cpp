@@ -1,0 +1,132 @@
+// Job records in the registry and spool files in the spool folder.
+#include "spooler/JobStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "spooler/RegKey.h"
+#include "spooler/SpoolerState.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform::spooler {
+namespace {
+
+std::u16string JobKeyName(DWORD id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%010u", id);
+  return Utf8ToUtf16(text);
+}
+
+std::u16string JobKeyPath(DWORD id) { return std::u16string(kJobsKey) + u"\\" + JobKeyName(id); }
+
+std::string SpoolFileName(DWORD id) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%05u.SPL", id);
+  return text;
+}
+
+}  // namespace
+
+std::optional<JobRecord> JobRecord::Load(DWORD id) {
+  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, JobKeyPath(id));
+  if (!key.Valid() || key.Dword(u"JobId") != id || id == 0) return std::nullopt;
+  JobRecord r;
+  r.id = id;
+  r.printer = key.String(u"Printer");
+  r.document = key.String(u"Document");
+  r.user = key.String(u"User");
+  r.userSid = key.String(u"UserSid");
+  r.machine = key.String(u"Machine");
+  r.notifyName = key.String(u"NotifyName");
+  r.datatype = key.String(u"Datatype");
+  r.printProcessor = key.String(u"PrintProcessor");
+  r.parameters = key.String(u"Parameters");
+  r.driver = key.String(u"Driver");
+  r.outputFile = key.String(u"OutputFile");
+  if (auto devmode = key.Bytes(u"DevMode")) r.devmode = *devmode;
+  r.status = key.Dword(u"Status");
+  r.priority = key.Dword(u"Priority", 1);
+  r.order = key.Dword(u"Order");
+  r.size = key.Dword(u"Size");
+  r.totalPages = key.Dword(u"TotalPages");
+  r.pagesPrinted = key.Dword(u"PagesPrinted");
+  if (auto submitted = key.Bytes(u"Submitted"); submitted && submitted->size() == sizeof(SYSTEMTIME))
+    std::memcpy(&r.submitted, submitted->data(), sizeof(SYSTEMTIME));
+  return r;
+}
+
+LSTATUS JobRecord::Save() const {
+  RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, JobKeyPath(id));
+  if (!key.Valid()) return key.Status();
+  struct Text {
+    const char16_t* value;
+    const std::u16string& text;
+  };
+  const Text texts[] = {{u"Printer", printer},     {u"Document", document},
+                        {u"User", user},           {u"UserSid", userSid},
+                        {u"Machine", machine},     {u"NotifyName", notifyName},
+                        {u"Datatype", datatype},   {u"PrintProcessor", printProcessor},
+                        {u"Parameters", parameters}, {u"Driver", driver},
+                        {u"OutputFile", outputFile}};
+  for (const auto& t : texts)
+    if (LSTATUS s = key.SetString(t.value, t.text); s != ERROR_SUCCESS) return s;
+  struct Number {
+    const char16_t* value;
+    DWORD number;
+  };
+  const Number numbers[] = {{u"Status", status},         {u"Priority", priority},
+                            {u"Order", order},           {u"Size", size},
+                            {u"TotalPages", totalPages}, {u"PagesPrinted", pagesPrinted}};
+  for (const auto& n : numbers)
+    if (LSTATUS s = key.SetDword(n.value, n.number); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = key.SetBytes(u"Submitted", REG_BINARY, &submitted, sizeof submitted); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = key.SetBytes(u"DevMode", REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
+      s != ERROR_SUCCESS)
+    return s;
+  return key.SetDword(u"JobId", id);
+}
+
+std::vector<JobRecord> JobsOf(const std::u16string& printer) {
+  std::vector<JobRecord> jobs;
+  for (const auto& name : RegKey::Open(HKEY_LOCAL_MACHINE, kJobsKey).SubkeyNames()) {
+    DWORD id = 0;
+    for (char16_t c : name) id = c >= u'0' && c <= u'9' ? id * 10 + (c - u'0') : 0;
+    auto job = JobRecord::Load(id);
+    if (job && SameName(job->printer, printer)) jobs.push_back(*job);
+  }
+  std::sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) {
+    return a.order != b.order ? a.order < b.order : a.id < b.id;
+  });
+  return jobs;
+}
+
+DWORD CountJobs(const std::u16string& printer) { return static_cast<DWORD>(JobsOf(printer).size()); }
+
+void DeleteJob(DWORD id) {
+  SHDeleteKeyW(HKEY_LOCAL_MACHINE, JobKeyPath(id).c_str());
+  std::error_code ec;
+  std::filesystem::remove(SpoolFile(id), ec);
+}
+
+void DeleteJobsOf(const std::u16string& printer) {
+  for (const auto& job : JobsOf(printer)) DeleteJob(job.id);
+}
+
+DWORD NextJobId() {
+  RegKey print = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
+  DWORD id = print.Dword(u"NextJobId", 1);
+  if (id == 0) id = 1;
+  while (RegKey::Open(HKEY_LOCAL_MACHINE, JobKeyPath(id)).Valid()) ++id;  // never reuse a live number
+  if (print.SetDword(u"NextJobId", id + 1) != ERROR_SUCCESS) return 0;
+  return id;
+}
+
+std::filesystem::path SpoolFile(DWORD id) { return SpoolFolder() / SpoolFileName(id); }
+
+std::u16string SpoolFileWindowsPath(DWORD id) {
+  return std::u16string(kSpoolDirectory) + u"\\" + Utf8ToUtf16(SpoolFileName(id));
+}
+
+}  // namespace tlm::platform::spooler

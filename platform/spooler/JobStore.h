@@ -1,0 +1,55 @@
+// Print jobs as the spooler keeps them: a record per job below ...\Control\Print\Jobs and the
+// job's data in <root>/spool/PRINTERS/<id>.SPL.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlmwin/types.h"
+
+namespace tlm::platform::spooler {
+
+/// One job. "JobId" is written last, so a record without it is half-written and not a job.
+struct JobRecord {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string user;
+  std::u16string userSid;
+  std::u16string machine;
+  std::u16string notifyName;
+  std::u16string datatype;
+  std::u16string printProcessor;
+  std::u16string parameters;
+  std::u16string driver;
+  std::u16string outputFile;
+  std::vector<BYTE> devmode;
+  DWORD status = 0;
+  DWORD priority = 1;
+  DWORD order = 0;
+  DWORD size = 0;
+  DWORD totalPages = 0;
+  DWORD pagesPrinted = 0;
+  SYSTEMTIME submitted{};
+
+  static std::optional<JobRecord> Load(DWORD id);
+  LSTATUS Save() const;
+};
+
+/// The jobs of a printer in queue order (their positions are their indexes plus one).
+std::vector<JobRecord> JobsOf(const std::u16string& printer);
+/// How many jobs a printer has.
+DWORD CountJobs(const std::u16string& printer);
+/// Removes a job: its record and its spool file.
+void DeleteJob(DWORD id);
+/// Removes every job of a printer.
+void DeleteJobsOf(const std::u16string& printer);
+/// A new job number (call with the spooler lock held); numbers grow per print server.
+DWORD NextJobId();
+/// The spool file of a job: its Linux path and its Windows path.
+std::filesystem::path SpoolFile(DWORD id);
+std::u16string SpoolFileWindowsPath(DWORD id);
+
+}  // namespace tlm::platform::spooler

@@ -1,0 +1,66 @@
+// Where the spooler keeps its state, the lock that orders its changes between processes, its
+// first-use set-up and the identity of the calling thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tlmwin/types.h"
+
+namespace tlm::platform::spooler {
+
+/// Registry keys of the spooler (below HKEY_LOCAL_MACHINE unless said otherwise).
+inline constexpr char16_t kPrintKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print";
+inline constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+inline constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
+inline constexpr char16_t kPrintProcessorsKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Print Processors";
+inline constexpr char16_t kFormsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
+inline constexpr char16_t kMonitorsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors";
+inline constexpr char16_t kJobsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs";
+inline constexpr char16_t kLocalPortsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+/// Below HKEY_CURRENT_USER: the user's default printer ("Device") and per-user DEVMODEs.
+inline constexpr char16_t kUserWindowsKey[] = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+inline constexpr char16_t kUserDevModesKey[] = u"Printers\\DevModePerUser";
+
+inline constexpr char16_t kEnvironment[] = u"Windows x64";
+inline constexpr char16_t kDriverDirectory[] = u"C:\\Windows\\System32\\spool\\DRIVERS\\x64";
+inline constexpr char16_t kSpoolDirectory[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+inline constexpr char16_t kPrintProcessorDirectory[] = u"C:\\Windows\\System32\\spool\\PRTPROCS\\x64";
+
+/// Holds the spooler's lock file (<root>/spool/spooler.lock) for a scope, so that changes made of
+/// several registry steps (adding a printer, numbering a job) do not interleave between processes.
+/// A thread that holds it may take it again.
+class SpoolerLock {
+ public:
+  SpoolerLock();
+  ~SpoolerLock();
+  SpoolerLock(const SpoolerLock&) = delete;
+  SpoolerLock& operator=(const SpoolerLock&) = delete;
+};
+
+/// Creates, once per system root, the monitors, the local ports, the print processor and the
+/// folders the spooler's Windows paths map onto. Answers false when the root cannot be set up.
+bool EnsureSpoolerReady();
+
+/// The Linux folder of the version-3 driver files (<root>/drivers/x64/3).
+std::filesystem::path DriverFilesFolder();
+/// The Linux spool folder (<root>/spool/PRINTERS).
+std::filesystem::path SpoolFolder();
+
+/// Whether the calling thread's user administers the print server (root, SYSTEM, or a member
+/// of the host profile's administrators groups).
+bool IsAdministrator();
+/// The machine's name (the host profile's computer name).
+std::u16string ComputerName();
+
+/// Printer, port and form names: compared without case.
+bool SameName(const std::u16string& a, const std::u16string& b);
+
+/// The server and environment arguments of the driver, port and print-processor calls: the local
+/// server (null, empty or this machine's name) and "Windows x64" (or none); false with
+/// ERROR_INVALID_NAME or ERROR_INVALID_ENVIRONMENT set otherwise.
+bool CheckServerAndEnvironment(LPCWSTR server, LPCWSTR environment);
+
+}  // namespace tlm::platform::spooler

@@ -1,0 +1,132 @@
+// Drivers: records by level, files copied into the driver folder through mapped Windows paths,
+// the driver folder's Windows path, deletion rules and print processors.
+#include <fstream>
+
+#include "SpoolerFixture.h"
+#include "tlmwin/paths.h"
+
+using namespace spoolertest;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, DriverFilesAreCopiedAndRecordsAnswerByLevel) {
+  auto source = root_.Path() / "c" / "Install";
+  std::filesystem::create_directories(source);
+  for (const char* name : {"tlmplug.dll", "model.gpd", "ui.dll", "tlmflow.dll"}) std::ofstream(source / name) << name;
+  std::u16string name = u"Talmo Universal Driver", driver = u"C:\\Install\\tlmplug.dll",
+                 data = u"C:\\install\\MODEL.GPD", config = u"C:\\Install\\ui.dll", monitor = u"",
+                 dependent = std::u16string(u"C:\\Install\\tlmflow.dll\0\0", 24);
+  DRIVER_INFO_3W info{3, W(name), nullptr, W(driver), W(data), W(config), nullptr, W(dependent), nullptr, nullptr};
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+  const auto folder = root_.Path() / "drivers" / "x64" / "3";
+  EXPECT_EQ(ReadAll(folder / "tlmflow.dll"), "tlmflow.dll");
+  EXPECT_EQ(ReadAll(folder / "MODEL.GPD"), "model.gpd");  // named as the caller gave it
+
+  HANDLE printer = AddPrinter(u"Talmo", u"LPT1:", name);
+  ASSERT_NE(printer, nullptr);
+  for (DWORD level : {1u, 2u, 3u, 4u, 6u, 8u}) {
+    SCOPED_TRACE(level);
+    auto buffer = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) {
+      return GetPrinterDriverW(printer, nullptr, level, b, n, need) != FALSE;
+    });
+    if (level == 1) {
+      EXPECT_EQ(std::u16string(reinterpret_cast<DRIVER_INFO_1W*>(buffer.data())->pName), name);
+      continue;
+    }
+    auto* d = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+    EXPECT_EQ(d->cVersion, 3u);
+    EXPECT_EQ(std::u16string(d->pEnvironment), u"Windows x64");
+    EXPECT_EQ(std::u16string(d->pDriverPath), u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\tlmplug.dll");
+    // The Windows path maps onto the file the spooler copied.
+    EXPECT_EQ(ReadAll(tlm::platform::MapPath(d->pDriverPath)), "tlmplug.dll");
+    if (level >= 3) {
+      EXPECT_EQ(std::u16string(d->pDependentFiles), u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\tlmflow.dll");
+      EXPECT_TRUE(InsideText(buffer, d->pDependentFiles));
+    }
+  }
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, 5, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+
+  EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, W(name)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
+  ASSERT_TRUE(DeletePrinter(printer));
+  ClosePrinter(printer);
+  ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, W(name), DPD_DELETE_UNUSED_FILES, 0));
+  EXPECT_FALSE(std::filesystem::exists(folder / "tlmflow.dll"));
+  EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, W(name)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST_F(SpoolerTest, BadDriversAreRefusedWithNothingWritten) {
+  struct Case {
+    std::u16string name, driver;
+    DWORD version;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {u"Bad\\Name", u"unidrv.dll", 3, ERROR_INVALID_PARAMETER},
+      {u"Missing File", u"C:\\Nowhere\\x.dll", 3, ERROR_FILE_NOT_FOUND},
+      {u"Old", u"unidrv.dll", 2, ERROR_INVALID_PARAMETER},
+      {u"Dots", u"C:\\Install\\..", 3, ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    std::u16string name = c.name, driver = c.driver, data = u"d.gpd", config = u"ui.dll";
+    DRIVER_INFO_2W info{c.version, W(name), nullptr, W(driver), W(data), W(config)};
+    EXPECT_FALSE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_EQ(GetLastError(), c.error) << std::string(name.begin(), name.end());
+  }
+  DWORD needed = 0, returned = 0;
+  auto buffer = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) {
+    return EnumPrinterDriversW(nullptr, nullptr, 2, b, n, need, &returned) != FALSE;
+  });
+  EXPECT_EQ(returned, 1u);  // only the fixture's driver
+  std::u16string environment = u"Windows NT x86";
+  EXPECT_FALSE(EnumPrinterDriversW(nullptr, W(environment), 2, nullptr, 0, &needed, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+}
+
+TEST_F(SpoolerTest, DriverAndProcessorFoldersAndDatatypes) {
+  WCHAR folder[MAX_PATH];
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\DRIVERS\\x64");
+  EXPECT_EQ(std::filesystem::canonical(tlm::platform::MapPath(folder)),
+            std::filesystem::canonical(root_.Path() / "drivers" / "x64"));
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), 10, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_TRUE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\PRTPROCS\\x64");
+
+  DWORD returned = 0;
+  auto processors = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) {
+    return EnumPrintProcessorsW(nullptr, nullptr, 1, b, n, need, &returned) != FALSE;
+  });
+  ASSERT_EQ(returned, 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTPROCESSOR_INFO_1W*>(processors.data())->pName), u"winprint");
+  std::u16string winprint = u"WinPrint";
+  auto types = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) {
+    return EnumPrintProcessorDatatypesW(nullptr, W(winprint), 1, b, n, need, &returned) != FALSE;
+  });
+  std::vector<std::u16string> names;
+  for (DWORD i = 0; i < returned; ++i) names.push_back(reinterpret_cast<DATATYPES_INFO_1W*>(types.data())[i].pName);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"RAW", u"NT EMF 1.008", u"TEXT", u"XPS2GDI"}));
+}
+
+TEST_F(SpoolerTest, DocumentPropertiesAnswersTheStoredDevmodeWithoutADriver) {
+  std::u16string name = u"Office";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), nullptr, nullptr, 0), static_cast<LONG>(sizeof(DEVMODEW)));
+  DEVMODEW dm{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), &dm, nullptr, DM_OUT_BUFFER), 1);
+  EXPECT_EQ(dm.dmSize, sizeof(DEVMODEW));
+  EXPECT_EQ(std::u16string(dm.dmDeviceName), u"Office");
+  EXPECT_EQ(DeviceCapabilitiesW(u"Office", u"LPT1:", DC_BINS, nullptr, nullptr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}

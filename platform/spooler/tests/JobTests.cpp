@@ -1,0 +1,152 @@
+// Jobs: documents into spool files, job records at both levels, control commands, positions,
+// the enumeration window, AddJob/ScheduleJob, numbering and the jobs of a deleted printer.
+#include <fstream>
+
+#include "SpoolerFixture.h"
+#include "tlmwin/paths.h"
+
+using namespace spoolertest;
+
+namespace {
+
+DWORD PrintDocument(HANDLE printer, std::u16string name, const std::string& data, int pages = 1) {
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD id = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  for (int page = 0; page < pages && id; ++page) {
+    DWORD written = 0;
+    StartPagePrinter(printer);
+    WritePrinter(printer, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written);
+    EndPagePrinter(printer);
+  }
+  if (id) EndDocPrinter(printer);
+  return id;
+}
+
+std::vector<std::u16string> Documents(HANDLE printer, DWORD first, DWORD count) {
+  DWORD returned = 0, needed = 0;
+  if (EnumJobsW(printer, first, count, 1, nullptr, 0, &needed, &returned)) return {};  // no jobs at all
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  EXPECT_TRUE(EnumJobsW(printer, first, count, 1, buffer.data(), needed, &needed, &returned));
+  std::vector<std::u16string> names;
+  for (DWORD i = 0; i < returned; ++i) names.push_back(reinterpret_cast<JOB_INFO_1W*>(buffer.data())[i].pDocument);
+  return names;
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, DocumentGoesToTheSpoolFileAndTheJobRecord) {
+  DWORD id = PrintDocument(printer_, u"report.pdf", "%PDL data%", 2);
+  ASSERT_NE(id, 0u);
+  char file[32];
+  std::snprintf(file, sizeof file, "%05u.SPL", id);
+  std::ifstream spool(root_.Path() / "spool" / "PRINTERS" / file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(spool), {}), "%PDL data%%PDL data%");
+
+  auto one = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer_, id, 1, b, n, need) != FALSE; });
+  auto* job1 = reinterpret_cast<JOB_INFO_1W*>(one.data());
+  EXPECT_EQ(job1->JobId, id);
+  EXPECT_EQ(std::u16string(job1->pPrinterName), u"Office");
+  EXPECT_EQ(std::u16string(job1->pDocument), u"report.pdf");
+  EXPECT_EQ(std::u16string(job1->pDatatype), u"RAW");
+  EXPECT_EQ(job1->Status & JOB_STATUS_SPOOLING, 0u);
+  EXPECT_EQ(job1->TotalPages, 2u);
+  EXPECT_EQ(job1->Position, 1u);
+  EXPECT_GE(job1->Submitted.wYear, 2024);
+
+  auto two = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer_, id, 2, b, n, need) != FALSE; });
+  auto* job2 = reinterpret_cast<JOB_INFO_2W*>(two.data());
+  EXPECT_EQ(job2->Size, 20u);
+  EXPECT_EQ(std::u16string(job2->pDriverName), u"Test Driver");
+  ASSERT_NE(job2->pDevMode, nullptr);
+  EXPECT_TRUE(Inside(two, job2->pDevMode, job2->pDevMode->dmSize));
+
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer_, id + 100, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetJobW(printer_, id, 3, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  DWORD written = 0;
+  EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+}
+
+TEST_F(SpoolerTest, JobsAreControlledMovedAndEnumeratedInWindows) {
+  DWORD a = PrintDocument(printer_, u"a", "1"), b = PrintDocument(printer_, u"b", "2"),
+        c = PrintDocument(printer_, u"c", "3");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(Documents(printer_, 0, 10), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  EXPECT_EQ(Documents(printer_, 1, 1), (std::vector<std::u16string>{u"b"}));
+  DWORD needed = 0, returned = 9;
+  EXPECT_TRUE(EnumJobsW(printer_, 5, 10, 1, nullptr, 0, &needed, &returned));  // beyond the end: nothing
+  EXPECT_EQ(returned, 0u);
+
+  std::vector<BYTE> buffer(1024);
+  ASSERT_TRUE(GetJobW(printer_, c, 1, buffer.data(), 1024, &needed));
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
+  std::u16string renamed = u"c2";
+  info->pDocument = W(renamed);
+  info->Position = 1;
+  info->Priority = 50;
+  ASSERT_TRUE(SetJobW(printer_, c, 1, buffer.data(), 0));
+  EXPECT_EQ(Documents(printer_, 0, 10), (std::vector<std::u16string>{u"c2", u"a", u"b"}));
+  info->Priority = 100;
+  EXPECT_FALSE(SetJobW(printer_, c, 1, buffer.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRIORITY));
+
+  ASSERT_TRUE(SetJobW(printer_, a, 0, nullptr, JOB_CONTROL_PAUSE));
+  ASSERT_TRUE(GetJobW(printer_, a, 1, buffer.data(), 1024, &needed));
+  EXPECT_TRUE(info->Status & JOB_STATUS_PAUSED);
+  ASSERT_TRUE(SetJobW(printer_, a, 0, nullptr, JOB_CONTROL_RESUME));
+  ASSERT_TRUE(GetJobW(printer_, a, 1, buffer.data(), 1024, &needed));
+  EXPECT_FALSE(info->Status & JOB_STATUS_PAUSED);
+  ASSERT_TRUE(SetJobW(printer_, b, 0, nullptr, JOB_CONTROL_DELETE));
+  ASSERT_TRUE(SetJobW(printer_, a, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_EQ(Documents(printer_, 0, 10), (std::vector<std::u16string>{u"c2"}));
+  EXPECT_FALSE(SetJobW(printer_, c, 0, nullptr, 99));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(SpoolerTest, AddJobHandsOutASpoolFileAndScheduleJobQueuesIt) {
+  DWORD needed = 0;
+  EXPECT_FALSE(AddJobW(printer_, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(AddJobW(printer_, 1, buffer.data(), needed, &needed));
+  auto* added = reinterpret_cast<ADDJOB_INFO_1W*>(buffer.data());
+  std::ofstream(tlm::platform::MapPath(added->Path), std::ios::binary) << "raw bytes";
+  EXPECT_FALSE(ScheduleJob(printer_, added->JobId + 1));
+  ASSERT_TRUE(ScheduleJob(printer_, added->JobId));
+  std::vector<BYTE> job(1024);
+  ASSERT_TRUE(GetJobW(printer_, added->JobId, 2, job.data(), 1024, &needed));
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(job.data())->Size, 9u);
+}
+
+TEST_F(SpoolerTest, AbortAndPrinterDeletionTakeTheJobsAlong) {
+  std::u16string name = u"aborted";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));
+  ASSERT_TRUE(AbortPrinter(printer_));
+  EXPECT_TRUE(Documents(printer_, 0, 10).empty());
+  std::u16string datatype = u"NOT A TYPE";
+  DOC_INFO_1W bad{W(name), nullptr, W(datatype)};
+  EXPECT_EQ(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&bad)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+
+  DWORD kept = PrintDocument(printer_, u"kept", "data");
+  ASSERT_NE(kept, 0u);
+  ASSERT_TRUE(DeletePrinter(printer_));
+  char file[32];
+  std::snprintf(file, sizeof file, "%05u.SPL", kept);
+  EXPECT_FALSE(std::filesystem::exists(root_.Path() / "spool" / "PRINTERS" / file));
+  HANDLE again = AddPrinter(u"Office");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(Documents(again, 0, 10).empty());
+  EXPECT_GT(PrintDocument(again, u"next", "x"), kept);  // numbers are not reused
+  ClosePrinter(again);
+}

@@ -1,0 +1,88 @@
+// A second process of the spooler tests: sets up a printer with data and a job, writes a series
+// of printer-data values (reporting each one committed), or keeps rewriting a value of changing size.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tlmwin/errors.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+LPWSTR W(std::u16string& text) { return text.data(); }
+
+int Setup() {
+  std::u16string driverName = u"Peer Driver", driver = u"unidrv.dll", data = u"peer.gpd", config = u"unidrvui.dll";
+  DRIVER_INFO_2W info{3, W(driverName), nullptr, W(driver), W(data), W(config)};
+  if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) return 2;
+  std::u16string name = u"Shared", port = u"FILE:";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = W(name);
+  printer.pPortName = W(port);
+  printer.pDriverName = W(driverName);
+  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  if (!handle) return 3;
+  const char16_t hello[] = u"hello";
+  if (SetPrinterDataExW(handle, u"PrinterDriverData", u"fromPeer", REG_SZ,
+                        reinterpret_cast<BYTE*>(const_cast<char16_t*>(hello)), sizeof hello) != ERROR_SUCCESS)
+    return 4;
+  std::u16string document = u"peer doc";
+  DOC_INFO_1W doc{W(document), nullptr, nullptr};
+  DWORD written = 0;
+  if (!StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&doc)) || !WritePrinter(handle, (void*)"abc", 3, &written) ||
+      !EndDocPrinter(handle))
+    return 5;
+  ClosePrinter(handle);
+  std::puts("ready");
+  return 0;
+}
+
+HANDLE OpenAll(const char* printer) {
+  std::u16string name = tlm::platform::Utf8ToUtf16(printer);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  return OpenPrinterW(W(name), &handle, &defaults) ? handle : nullptr;
+}
+
+int Series(const char* printer, long count) {
+  HANDLE handle = OpenAll(printer);
+  if (!handle) return 2;
+  for (long i = 0; i < count; ++i) {
+    std::u16string value = u"v" + tlm::platform::Utf8ToUtf16(std::to_string(i));
+    DWORD data = static_cast<DWORD>(i);
+    if (SetPrinterDataExW(handle, u"Series", value.c_str(), REG_DWORD, reinterpret_cast<BYTE*>(&data), 4) !=
+        ERROR_SUCCESS)
+      return 3;
+    std::printf("committed %ld\n", i);
+    std::fflush(stdout);
+  }
+  ClosePrinter(handle);
+  return 0;
+}
+
+int Grow(const char* printer, long rounds) {
+  HANDLE handle = OpenAll(printer);
+  if (!handle) return 2;
+  for (long r = 0; r < rounds; ++r) {
+    std::vector<BYTE> data(static_cast<std::size_t>((r % 40 + 1) * 64), static_cast<BYTE>(r % 250 + 1));
+    if (SetPrinterDataExW(handle, u"PrinterDriverData", u"grow", REG_BINARY, data.data(),
+                          static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
+      return 3;
+  }
+  ClosePrinter(handle);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "setup") == 0) return Setup();
+  if (argc >= 4 && std::strcmp(argv[1], "series") == 0) return Series(argv[2], std::atol(argv[3]));
+  if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return Grow(argv[2], std::atol(argv[3]));
+  std::fprintf(stderr, "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS\n");
+  return 1;
+}
