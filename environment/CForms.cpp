@@ -17,6 +17,24 @@ int CompareNames(WCHAR const* a, WCHAR const* b) {
   }
 }
 
+// The form of the sorted array for which `order` is zero (negative: the form sorts before the one
+// sought), by binary search; null when there is none.
+template <typename Form, typename Order>
+Form* FindSorted(Form* forms, int count, Order order) {
+  int low = 0;
+  int high = count - 1;
+  while (low <= high) {
+    int middle = low + (high - low) / 2;
+    int result = order(forms[middle]);
+    if (result == 0) return &forms[middle];
+    if (result < 0)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CForms::CForms()
@@ -115,34 +133,15 @@ void CForms::SortByIndex() {
 CForms::_TLM_FORM_INFO const* CForms::GetFormW(CXString const& formName) {
   if (m_formCount == 0) return nullptr;
   SortByName();
-  int low = 0;
-  int high = m_formCount - 1;
-  while (low <= high) {
-    int middle = low + (high - low) / 2;
-    int order = CompareNames(m_pForms[middle].name, formName);
-    if (order == 0) return &m_pForms[middle];
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return nullptr;
+  return FindSorted(m_pForms, m_formCount,
+                    [&](_TLM_FORM_INFO const& form) { return CompareNames(form.name, formName); });
 }
 
 CForms::_TLM_FORM_INFO const* CForms::GetFormW(WORD index) {
   if (m_formCount == 0) return nullptr;
   SortByIndex();
-  int low = 0;
-  int high = m_formCount - 1;
-  while (low <= high) {
-    int middle = low + (high - low) / 2;
-    if (m_pForms[middle].index == index) return &m_pForms[middle];
-    if (m_pForms[middle].index < index)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return nullptr;
+  return FindSorted(m_pForms, m_formCount,
+                    [&](_TLM_FORM_INFO const& form) { return static_cast<int>(form.index) - static_cast<int>(index); });
 }
 
 bool CForms::DoesFormExist(HANDLE printer, CXString const& formName) {

@@ -8,6 +8,7 @@
 
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
+#include "PrintDriverSupport.h"
 #include "Printer.h"
 #include "TalmoThrow.h"
 #include "TextResourceLoader.h"
@@ -77,7 +78,11 @@ ThreadSafeGenericCache PrintDriver::m_CapabilityCaches(u"PrinterDriverCapability
 
 namespace {
 
-constexpr WCHAR kSourceFile[] = u"environment\\printdriver";
+using printdriversupport::Lower;
+using printdriversupport::NamedPrinter;
+using printdriversupport::TextOf;
+using printdriversupport::ThrowDriverFailure;
+
 constexpr WCHAR kPrinterDriverData[] = u"PrinterDriverData";
 
 constexpr std::uint64_t kBaseDriverGroup = 0xF;
@@ -103,19 +108,7 @@ constexpr std::uint64_t kMonochrome = 0x1000;
 constexpr DWORD kUnidrvNewerFrom = (1296u << 16) | 4u;
 constexpr DWORD kNewestAbove = (5251u << 16) | 0xFFFFu;
 
-[[noreturn]] void ThrowDriverFailure(WCHAR const* function, int line) {
-  TalmoThrowSite::Throw(u"ExceptionPrintDriverFailure", &GetExceptionPrintDriverFailure, kSourceFile, line, function,
-                        [] { return TalmoUtilities::SafeFormatString(u""); });
-}
-
 bool IsValidHandle(HANDLE printer) { return printer != nullptr && printer != INVALID_HANDLE_VALUE; }
-
-CXString Lower(CXString text) {
-  text.MakeLower();
-  return text;
-}
-
-CXString TextOf(LPCWSTR text) { return text ? CXString(text) : CXString(); }
 
 // The text of `count` UTF-16 units up to the first zero unit.
 CXString TextOfUnits(WCHAR const* units, std::size_t count) {
@@ -123,23 +116,6 @@ CXString TextOfUnits(WCHAR const* units, std::size_t count) {
   while (length < count && units[length] != 0) ++length;
   return CXString(units, static_cast<int>(length));
 }
-
-// Opens the printer by name for the length of one by-name query.
-class NamedPrinter {
- public:
-  explicit NamedPrinter(CXString const& printerName, WCHAR const* function) {
-    try {
-      m_handle = m_printer.CreateHandle(printerName);
-    } catch (ExceptionPrinterFailure const&) {
-      ThrowDriverFailure(function, __LINE__);
-    }
-  }
-  HANDLE Handle() const { return m_handle; }
-
- private:
-  Printer m_printer;
-  HANDLE m_handle = nullptr;
-};
 
 }  // namespace
 
@@ -158,7 +134,7 @@ std::uint64_t PrintDriver::GetCapabilities(HANDLE printer) {
 }
 
 std::uint64_t PrintDriver::GetCapabilities(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetCapabilities");
+  NamedPrinter named(printerName, u"PrintDriver::GetCapabilities", __LINE__);
   return GetCapabilities(named.Handle());
 }
 
@@ -183,7 +159,7 @@ std::uint64_t PrintDriver::GetDriverCapability(HANDLE printer, std::uint64_t mas
 }
 
 std::uint64_t PrintDriver::GetDriverCapability(CXString const& printerName, std::uint64_t mask) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDriverCapability");
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverCapability", __LINE__);
   return GetDriverCapability(named.Handle(), mask);
 }
 
@@ -354,7 +330,7 @@ std::uint64_t PrintDriver::GetDriverLanguage(HANDLE printer) {
 }
 
 std::uint64_t PrintDriver::GetDriverLanguage(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDriverLanguage");
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverLanguage", __LINE__);
   return GetDriverLanguage(named.Handle());
 }
 
@@ -367,7 +343,7 @@ CXString PrintDriver::GetDriverLanguageString(HANDLE printer) {
 }
 
 CXString PrintDriver::GetDriverLanguageString(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDriverLanguageString");
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverLanguageString", __LINE__);
   return GetDriverLanguageString(named.Handle());
 }
 
@@ -385,7 +361,7 @@ bool PrintDriver::IsWcsSupported(HANDLE printer) {
 }
 
 bool PrintDriver::IsWcsSupported(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::IsWcsSupported");
+  NamedPrinter named(printerName, u"PrintDriver::IsWcsSupported", __LINE__);
   return IsWcsSupported(named.Handle());
 }
 
@@ -449,14 +425,8 @@ CXString PrintDriver::GetDriverName(HANDLE printer) {
 }
 
 CXString PrintDriver::GetDriverName(CXString const& printerName) {
-  Printer opened;
-  HANDLE handle = nullptr;
-  try {
-    handle = opened.CreateHandle(printerName);
-  } catch (ExceptionPrinterFailure const&) {
-    return CXString();
-  }
-  return GetDriverName(handle);
+  NamedPrinter named(printerName);
+  return named.Handle() ? GetDriverName(named.Handle()) : CXString();
 }
 
 CXString PrintDriver::GetDriverPathFromHandle(HANDLE printer) {
@@ -473,7 +443,7 @@ CXString PrintDriver::GetDriverPathFromHandle(HANDLE printer) {
 }
 
 CXString PrintDriver::GetDriverPathFromHandle(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDriverPathFromHandle");
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverPathFromHandle", __LINE__);
   return GetDriverPathFromHandle(named.Handle());
 }
 
@@ -499,7 +469,7 @@ CXString PrintDriver::GetDisplayableDriverVersion(HANDLE printer) {
 }
 
 CXString PrintDriver::GetDisplayableDriverVersion(CXString const& printerName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDisplayableDriverVersion");
+  NamedPrinter named(printerName, u"PrintDriver::GetDisplayableDriverVersion", __LINE__);
   return GetDisplayableDriverVersion(named.Handle());
 }
 
@@ -527,7 +497,7 @@ CXString PrintDriver::GetDeviceFeatureValueStringEx(HANDLE printer, LPCWSTR key,
 }
 
 CXString PrintDriver::GetDeviceFeatureValueStringEx(CXString const& printerName, LPCWSTR key, LPCWSTR valueName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueStringEx");
+  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueStringEx", __LINE__);
   return GetDeviceFeatureValueStringEx(named.Handle(), key, valueName);
 }
 
@@ -536,14 +506,8 @@ CXString PrintDriver::GetDeviceFeatureValueString(HANDLE printer, LPCWSTR valueN
 }
 
 CXString PrintDriver::GetDeviceFeatureValueString(CXString const& printerName, LPCWSTR valueName) {
-  Printer opened;
-  HANDLE handle = nullptr;
-  try {
-    handle = opened.CreateHandle(printerName);
-  } catch (ExceptionPrinterFailure const&) {
-    return CXString();
-  }
-  return GetDeviceFeatureValueString(handle, valueName);
+  NamedPrinter named(printerName);
+  return named.Handle() ? GetDeviceFeatureValueString(named.Handle(), valueName) : CXString();
 }
 
 std::vector<CXString> PrintDriver::GetDeviceFeatureValueStringsEx(HANDLE printer, LPCWSTR key, LPCWSTR valueName) {
@@ -564,7 +528,7 @@ std::vector<CXString> PrintDriver::GetDeviceFeatureValueStringsEx(HANDLE printer
 
 std::vector<CXString> PrintDriver::GetDeviceFeatureValueStringsEx(CXString const& printerName, LPCWSTR key,
                                                                   LPCWSTR valueName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueStringsEx");
+  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueStringsEx", __LINE__);
   return GetDeviceFeatureValueStringsEx(named.Handle(), key, valueName);
 }
 
@@ -587,7 +551,7 @@ DWORD PrintDriver::GetDeviceFeatureValueDWORDEx(HANDLE printer, LPCWSTR key, LPC
 }
 
 DWORD PrintDriver::GetDeviceFeatureValueDWORDEx(CXString const& printerName, LPCWSTR key, LPCWSTR valueName) {
-  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueDWORDEx");
+  NamedPrinter named(printerName, u"PrintDriver::GetDeviceFeatureValueDWORDEx", __LINE__);
   return GetDeviceFeatureValueDWORDEx(named.Handle(), key, valueName);
 }
 

@@ -7,6 +7,7 @@
 
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
+#include "PrintDriverSupport.h"
 #include "Printer.h"
 #include "RevertToPrinterSelfWrapper.h"
 #include "TalmoException.h"
@@ -20,7 +21,12 @@
 
 namespace {
 
-constexpr WCHAR kSourceFile[] = u"environment\\printdriver";
+using printdriversupport::Lower;
+using printdriversupport::NamedPrinter;
+using printdriversupport::TextOf;
+using printdriversupport::ThrowDriverFailure;
+using printdriversupport::ThrowRegistryFailure;
+
 constexpr WCHAR kPrefix[] = u"tlm";
 constexpr WCHAR kSuffix[] = u"Kq";
 constexpr WCHAR kInstallStateValue[] = u"xInstallCompleted";
@@ -29,23 +35,6 @@ constexpr WCHAR kMachineBasePath[] = u"Software\\Talmo\\PrinterDriver\\";
 // The Java IPP client's class path and main class.
 constexpr WCHAR kIppClientClassPath[] =
     u".;tlmippstk.jar;tlmippask.jar;tlmippops.jar;tlmippdat.jar;tlmipputl.jar com.talmo.ipp.StockLibraryClient";
-
-[[noreturn]] void ThrowDriverFailure(WCHAR const* function, int line) {
-  TalmoThrowSite::Throw(u"ExceptionPrintDriverFailure", &GetExceptionPrintDriverFailure, kSourceFile, line, function,
-                        [] { return TalmoUtilities::SafeFormatString(u""); });
-}
-
-[[noreturn]] void ThrowRegistryFailure(WCHAR const* function, int line) {
-  TalmoThrowSite::Throw(u"ExceptionRegistryRequest", &GetExceptionRegistryRequest, kSourceFile, line, function,
-                        [] { return TalmoUtilities::SafeFormatString(u""); });
-}
-
-CXString Lower(CXString text) {
-  text.MakeLower();
-  return text;
-}
-
-CXString TextOf(LPCWSTR text) { return text ? CXString(text) : CXString(); }
 
 // The file names of the types that name one file in the driver folder.
 struct FolderFile {
@@ -183,14 +172,8 @@ CXString PrintDriver::GetDriverFiles(HANDLE printer, FileType type, CXString con
 }
 
 CXString PrintDriver::GetDriverFiles(CXString const& printerName, FileType type, CXString const& productId) {
-  Printer opened;
-  HANDLE handle = nullptr;
-  try {
-    handle = opened.CreateHandle(printerName);
-  } catch (ExceptionPrinterFailure const&) {
-    ThrowDriverFailure(u"PrintDriver::GetDriverFiles", __LINE__);
-  }
-  return GetDriverFiles(handle, type, productId);
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverFiles", __LINE__);
+  return GetDriverFiles(named.Handle(), type, productId);
 }
 
 std::vector<CXString> PrintDriver::GetDriverDependentFiles(HANDLE printer) {
@@ -201,14 +184,8 @@ std::vector<CXString> PrintDriver::GetDriverDependentFiles(HANDLE printer) {
 }
 
 std::vector<CXString> PrintDriver::GetDriverDependentFiles(CXString const& printerName) {
-  Printer opened;
-  HANDLE handle = nullptr;
-  try {
-    handle = opened.CreateHandle(printerName);
-  } catch (ExceptionPrinterFailure const&) {
-    ThrowDriverFailure(u"PrintDriver::GetDriverDependentFiles", __LINE__);
-  }
-  return GetDriverDependentFiles(handle);
+  NamedPrinter named(printerName, u"PrintDriver::GetDriverDependentFiles", __LINE__);
+  return GetDriverDependentFiles(named.Handle());
 }
 
 CXString PrintDriver::GetProductUniqueIdUsedInTheDriverFilenames(HANDLE printer) {

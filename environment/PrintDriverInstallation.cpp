@@ -4,6 +4,7 @@
 
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
+#include "PrintDriverSupport.h"
 #include "TalmoThrow.h"
 #include "TalmoUtilities.h"
 #include "tlmwin/errors.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-constexpr WCHAR kSourceFile[] = u"environment\\printdriver";
-
-[[noreturn]] void ThrowDriverFailure(WCHAR const* function, int line) {
-  TalmoThrowSite::Throw(u"ExceptionPrintDriverFailure", &GetExceptionPrintDriverFailure, kSourceFile, line, function,
-                        [] { return TalmoUtilities::SafeFormatString(u""); });
-}
+using printdriversupport::ThrowDriverFailure;
 
 // A library loaded for one call, freed on every way out.
 class LoadedLibrary {

@@ -1,14 +1,13 @@
 // Tests of Printer's print-processor queries, raw default DEVMODEs and the clearing of the
 // per-user DEVMODE caches, against the spooler and registry layers in a fresh root.
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ExceptionClasses.h"
 #include "Printer.h"
+#include "PrinterFailureSite.h"
 #include "SpoolerFixture.h"
 #include "SpoolerShim.h"
 #include "tlmwin/kernel.h"
@@ -63,15 +62,6 @@ void FillCaches() {
     DWORD one = 1;
     ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), u"entry", REG_DWORD, &one, 4));
   }
-}
-
-int SiteOf(std::function<void()> const& action) {
-  try {
-    action();
-  } catch (ExceptionPrinterFailure const& failure) {
-    return static_cast<int>(failure.GetExceptionLocationLineNumber());
-  }
-  return 0;
 }
 
 TEST_F(DevmodeTest, PrintProcessorsAreComparedWithoutCase) {

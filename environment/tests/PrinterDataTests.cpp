@@ -76,7 +76,7 @@ std::string Hex(BYTE const* bytes, size_t count) {
 }
 
 // The helper process of the retry test: writes the growing value when its length is given.
-TEST(PrinterDataWriter, WritesTheGrowingValueWhenAsked) {
+TEST(PrinterDataWriterChild, WritesTheGrowingValueWhenAsked) {
   char const* length = std::getenv(kWriterVariable);
   if (!length) GTEST_SKIP() << "runs only as the writer of PrinterDataTest.ReadCopesWithAValueGrowingInAnotherProcess";
   Handle printer(kPrinter, PRINTER_ALL_ACCESS);
@@ -157,7 +157,7 @@ TEST_F(PrinterDataTest, ReadCopesWithAValueGrowingInAnotherProcess) {
   // Right after the size query, a second process of this program rewrites the value longer.
   shim->afterGetPrinterDataEx = [&](int call, DWORD) {
     if (call != 1) return;
-    written = tlm::testing::RunSelfAs("tlm-writer", "PrinterDataWriter.WritesTheGrowingValueWhenAsked",
+    written = tlm::testing::RunSelfAs("tlm-writer", "PrinterDataWriterChild.WritesTheGrowingValueWhenAsked",
                                       {std::string(kWriterVariable) + "=4000"}) == 0;
   };
   BYTE* value = m_printer->GetPrinterDataW(u"Growing");

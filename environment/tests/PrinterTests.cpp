@@ -2,15 +2,14 @@
 // ownership, the opening failures and their sites, the size protocol of the information reader,
 // the level-5 view built from level 2, the port cache, the handle test and the republication.
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ExceptionClasses.h"
 #include "LocalPort.h"
 #include "Printer.h"
+#include "PrinterFailureSite.h"
 #include "SpoolerFixture.h"
 #include "SpoolerShim.h"
 
@@ -19,15 +18,6 @@ namespace {
 using namespace spoolertest;
 
 class PrinterTest : public SpoolerFixture {};
-
-int SiteOf(std::function<void()> const& action) {
-  try {
-    action();
-  } catch (ExceptionPrinterFailure const& failure) {
-    return static_cast<int>(failure.GetExceptionLocationLineNumber());
-  }
-  return 0;
-}
 
 TEST_F(PrinterTest, BorrowedHandlesStayOpenOwnedHandlesAreClosed) {
   HANDLE borrowed = nullptr;

@@ -100,31 +100,26 @@ TEST_F(RegCommand, QueryShowsValuesAndSubkeys) {
   ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q\\Sub", "/v", "Big", "/t", "REG_QWORD", "/d", "0x1f"}).exitCode, 0);
   ASSERT_EQ(Reg({"add", "HKCU\\Software\\Q\\Empty"}).exitCode, 0);
 
+  // With /s the same listing goes on into each subkey.
+  const std::string keyAndSubkeys =
+      "\nHKEY_CURRENT_USER\\Software\\Q\n"
+      "    Name    REG_SZ    text\n"
+      "    Count    REG_DWORD    0xa\n"
+      "    List    REG_MULTI_SZ    a\\0b\n"
+      "    (Default)    REG_BINARY    0AFF\n"
+      "\n"
+      "HKEY_CURRENT_USER\\Software\\Q\\Empty\n"
+      "HKEY_CURRENT_USER\\Software\\Q\\Sub\n";
+
   RegRun run = Reg({"query", "HKCU\\Software\\Q"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "\nHKEY_CURRENT_USER\\Software\\Q\n"
-            "    Name    REG_SZ    text\n"
-            "    Count    REG_DWORD    0xa\n"
-            "    List    REG_MULTI_SZ    a\\0b\n"
-            "    (Default)    REG_BINARY    0AFF\n"
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Q\\Empty\n"
-            "HKEY_CURRENT_USER\\Software\\Q\\Sub\n");
+  EXPECT_EQ(run.out, keyAndSubkeys);
 
   run = Reg({"query", "HKCU\\Software\\Q", "/s"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "\nHKEY_CURRENT_USER\\Software\\Q\n"
-            "    Name    REG_SZ    text\n"
-            "    Count    REG_DWORD    0xa\n"
-            "    List    REG_MULTI_SZ    a\\0b\n"
-            "    (Default)    REG_BINARY    0AFF\n"
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Q\\Empty\n"
-            "HKEY_CURRENT_USER\\Software\\Q\\Sub\n"
-            "    Big    REG_QWORD    0x1f\n"
-            "\n");
+  EXPECT_EQ(run.out, keyAndSubkeys +
+                         "    Big    REG_QWORD    0x1f\n"
+                         "\n");
 
   run = Reg({"query", "HKCU\\Software\\Q", "/V", "count"});
   EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\Software\\Q\n    count    REG_DWORD    0xa\n\n");

@@ -44,14 +44,11 @@ int Add(const Args& args, std::ostream& out) {
 
 int List(std::ostream& out) {
   std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+  auto drivers = ListAll<DRIVER_INFO_2W>(buffer, "cannot list the drivers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumPrinterDriversW(nullptr, nullptr, 2, b, n, need, ret) != FALSE;
   });
-  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the drivers");
-  for (DWORD i = 0; i < count; ++i) {
-    const auto& d = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())[i];
-    out << U8(d.pName) << "\t" << U8(d.pDriverPath) << "\n";
-  }
+  for (const auto& d : drivers) out << U8(d.pName) << "\t" << U8(d.pDriverPath) << "\n";
   return 0;
 }
 

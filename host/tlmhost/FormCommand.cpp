@@ -29,12 +29,11 @@ std::string Millimetres(LONG thousandths) {
 int List(std::ostream& out) {
   PrinterHandle server(u"", 0);
   std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+  auto forms = ListAll<FORM_INFO_1W>(buffer, "cannot list the forms",
+      [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumFormsW(server.Get(), 1, b, n, need, ret) != FALSE;
   });
-  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the forms");
-  for (DWORD i = 0; i < count; ++i) {
-    const auto& f = reinterpret_cast<FORM_INFO_1W*>(buffer.data())[i];
+  for (const auto& f : forms) {
     out << U8(f.pName) << "\t" << Millimetres(f.Size.cx) << " x " << Millimetres(f.Size.cy) << " mm\t"
         << (f.Flags == FORM_BUILTIN ? "builtin" : f.Flags == FORM_PRINTER ? "printer" : "user") << "\n";
   }

@@ -23,12 +23,10 @@ int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 2 || args[0] != "list") throw SpoolerUsage{kUsage};
     PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
     std::vector<BYTE> buffer;
-    DWORD count = EnumerateAll(buffer, [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    auto jobs = ListAll<JOB_INFO_2W>(buffer, "cannot list the jobs", [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
       return EnumJobsW(printer.Get(), 0, 0xFFFFFFFFu, 2, b, n, need, ret) != FALSE;
     });
-    if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the jobs");
-    for (DWORD i = 0; i < count; ++i) {
-      const auto& j = reinterpret_cast<JOB_INFO_2W*>(buffer.data())[i];
+    for (const auto& j : jobs) {
       out << j.JobId << "\t" << U8(j.pDocument) << "\t" << U8(j.pUserName) << "\t" << StatusText(j.Status) << "\t"
           << j.Size << "\n";
     }

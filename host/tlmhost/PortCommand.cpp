@@ -12,14 +12,10 @@ constexpr char kUsage[] = "port list | add NAME --host HOST [--port N]";
 
 int List(std::ostream& out) {
   std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+  auto ports = ListAll<PORT_INFO_2W>(buffer, "cannot list the ports", [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumPortsW(nullptr, 2, b, n, need, ret) != FALSE;
   });
-  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the ports");
-  for (DWORD i = 0; i < count; ++i) {
-    const auto& p = reinterpret_cast<PORT_INFO_2W*>(buffer.data())[i];
-    out << U8(p.pPortName) << "\t" << U8(p.pMonitorName) << "\n";
-  }
+  for (const auto& p : ports) out << U8(p.pPortName) << "\t" << U8(p.pMonitorName) << "\n";
   return 0;
 }
 

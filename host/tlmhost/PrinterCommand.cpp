@@ -68,12 +68,11 @@ bool IsHostName(const std::string& text) {
 
 bool PortExists(const std::u16string& port) {
   std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+  auto ports = ListAll<PORT_INFO_1W>(buffer, "cannot list the ports", [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumPortsW(nullptr, 1, b, n, need, ret) != FALSE;
   });
-  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the ports");
-  for (DWORD i = 0; i < count; ++i)
-    if (tlm::platform::EqualsNoCase(reinterpret_cast<PORT_INFO_1W*>(buffer.data())[i].pName, port)) return true;
+  for (const auto& p : ports)
+    if (tlm::platform::EqualsNoCase(p.pName, port)) return true;
   return false;
 }
 
@@ -126,16 +125,15 @@ int Add(const Args& args, std::ostream& out) {
 
 int List(std::ostream& out) {
   std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+  auto printers = ListAll<PRINTER_INFO_2W>(buffer, "cannot list the printers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, n, need, ret) != FALSE;
   });
-  if (count == static_cast<DWORD>(-1)) FailWithLastError("cannot list the printers");
   WCHAR fallback[1] = {0};
   WCHAR name[512];
   DWORD size = 512;
   const WCHAR* defaultName = GetDefaultPrinterW(name, &size) ? name : fallback;
-  for (DWORD i = 0; i < count; ++i) {
-    const auto& p = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())[i];
+  for (const auto& p : printers) {
     out << U8(p.pPrinterName) << "\t" << U8(p.pPortName) << "\t" << U8(p.pDriverName)
         << (tlm::platform::EqualsNoCase(p.pPrinterName, defaultName) ? "\tdefault" : "") << "\n";
   }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ DWORD EnumerateAll(std::vector<BYTE>& buffer, Call call) {
     buffer.resize(needed);
   }
   return static_cast<DWORD>(-1);
+}
+
+/// The `Info` entries of an enumeration, read into `buffer` (which they point into); throws a
+/// SpoolerFailure saying `what` when the call fails.
+template <class Info, class Call>
+std::span<const Info> ListAll(std::vector<BYTE>& buffer, const std::string& what, Call call) {
+  DWORD count = EnumerateAll(buffer, call);
+  if (count == static_cast<DWORD>(-1)) FailWithLastError(what);
+  return {reinterpret_cast<const Info*>(buffer.data()), count};
 }
 
 /// Adds a standard TCP/IP port (raw protocol) through the port monitor's transceive call.

@@ -26,6 +26,29 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   return file;
 }
 
+// The open file of a ReadFile or WriteFile after the checks both make; null with the last error set.
+std::shared_ptr<FileObject> TransferFileOf(HANDLE handle, bool writing, const void* buffer, DWORD count) {
+  auto file = FileOf(handle);
+  if (!file) return nullptr;
+  DWORD error = ERROR_SUCCESS;
+  if (file->IsDirectory())
+    error = ERROR_INVALID_FUNCTION;
+  else if (!(writing ? file->CanWrite() : file->CanRead()))
+    error = ERROR_ACCESS_DENIED;
+  else if (!buffer && count)
+    error = ERROR_NOACCESS;
+  if (error == ERROR_SUCCESS) return file;
+  SetLastError(error);
+  return nullptr;
+}
+
+// A transfer at a given offset leaves the file pointer after it, as on a synchronous Windows handle.
+void CompleteAt(const FileObject& file, OVERLAPPED& ov, LONGLONG offset, std::size_t done) {
+  ov.Internal = 0;
+  ov.InternalHigh = static_cast<ULONG_PTR>(done);
+  if (file.IsRegular()) ::lseek(file.Fd(), offset + static_cast<LONGLONG>(done), SEEK_SET);
+}
+
 LONGLONG OffsetOf(const OVERLAPPED& ov) {
   return static_cast<LONGLONG>((static_cast<ULONGLONG>(ov.OffsetHigh) << 32) | ov.Offset);
 }
@@ -117,20 +140,14 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-  auto file = FileOf(hFile);
+  auto file = TransferFileOf(hFile, false, lpBuffer, nNumberOfBytesToRead);
   if (!file) return FALSE;
-  if (file->IsDirectory()) return Fail(ERROR_INVALID_FUNCTION);
-  if (!file->CanRead()) return Fail(ERROR_ACCESS_DENIED);
-  if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_NOACCESS);
   LONGLONG offset = lpOverlapped ? OffsetOf(*lpOverlapped) : -1;
   ssize_t n = ReadSome(*file, static_cast<char*>(lpBuffer), nNumberOfBytesToRead, offset);
   if (n < 0) return Fail(tlm::platform::ErrorFromErrno(errno, {}));
   if (lpNumberOfBytesRead) *lpNumberOfBytesRead = static_cast<DWORD>(n);
   if (!lpOverlapped) return TRUE;
-  // A read at a given offset leaves the file pointer after it, as on a synchronous Windows handle.
-  lpOverlapped->Internal = 0;
-  lpOverlapped->InternalHigh = static_cast<ULONG_PTR>(n);
-  if (file->IsRegular()) ::lseek(file->Fd(), offset + n, SEEK_SET);
+  CompleteAt(*file, *lpOverlapped, offset, static_cast<std::size_t>(n));
   if (n == 0 && nNumberOfBytesToRead > 0) return Fail(ERROR_HANDLE_EOF);
   return TRUE;
 }
@@ -138,11 +155,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-  auto file = FileOf(hFile);
+  auto file = TransferFileOf(hFile, true, lpBuffer, nNumberOfBytesToWrite);
   if (!file) return FALSE;
-  if (file->IsDirectory()) return Fail(ERROR_INVALID_FUNCTION);
-  if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
-  if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_NOACCESS);
   LONGLONG offset = -1;
   if (lpOverlapped) {
     offset = OffsetOf(*lpOverlapped);
@@ -155,11 +169,7 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
   bool ok = WriteAll(*file, static_cast<const char*>(lpBuffer), nNumberOfBytesToWrite, offset, written);
   int error = errno;
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = static_cast<DWORD>(written);
-  if (lpOverlapped) {
-    lpOverlapped->Internal = 0;
-    lpOverlapped->InternalHigh = written;
-    if (file->IsRegular()) ::lseek(file->Fd(), offset + static_cast<LONGLONG>(written), SEEK_SET);
-  }
+  if (lpOverlapped) CompleteAt(*file, *lpOverlapped, offset, written);
   if (!ok) return Fail(tlm::platform::ErrorFromErrno(error, {}));
   return TRUE;
 }

@@ -41,12 +41,8 @@ HANDLE CreateEvent(const WCHAR* name, bool manualReset, bool initialState) {
   }
   auto guard = NamedObjects::Guard();
   if (auto existing = NamedObjects::Find(key)) {
-    if (!std::dynamic_pointer_cast<EventObject>(existing)) {
-      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to an object of another kind
-      return nullptr;
-    }
-    HANDLE handle = HandleTable::Insert(existing);
-    SetLastError(ERROR_ALREADY_EXISTS);
+    HANDLE handle = NamedObjects::Reopen<EventObject>(existing);
+    if (handle) SetLastError(ERROR_ALREADY_EXISTS);
     return handle;
   }
   auto event = std::make_shared<EventObject>(manualReset, initialState);
@@ -82,22 +78,14 @@ HANDLE CreateEventExW(LPSECURITY_ATTRIBUTES lpEventAttributes, LPCWSTR lpName, D
 HANDLE OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName) {
   using namespace tlm::platform;
   std::u16string key;
-  DWORD error = 0;
-  if (!lpName || !NamedObjects::Key(lpName, key, error) || key.empty()) {
-    SetLastError(lpName && error ? error : ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!NamedObjects::OpenKey(lpName, key)) return nullptr;
   auto guard = NamedObjects::Guard();
   auto existing = NamedObjects::Find(key);
   if (!existing) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  if (!std::dynamic_pointer_cast<EventObject>(existing)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return HandleTable::Insert(existing);
+  return NamedObjects::Reopen<EventObject>(existing);
 }
 
 BOOL SetEvent(HANDLE hEvent) {

@@ -92,12 +92,8 @@ HANDLE CreateMutex(const WCHAR* name, bool initialOwner) {
   }
   auto guard = NamedObjects::Guard();
   if (auto existing = NamedObjects::Find(key)) {
-    if (!std::dynamic_pointer_cast<MutexObject>(existing)) {
-      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to an object of another kind
-      return nullptr;
-    }
-    HANDLE handle = HandleTable::Insert(existing);
-    SetLastError(ERROR_ALREADY_EXISTS);
+    HANDLE handle = NamedObjects::Reopen<MutexObject>(existing);
+    if (handle) SetLastError(ERROR_ALREADY_EXISTS);
     return handle;
   }
   bool createdNew = false;
@@ -132,20 +128,11 @@ HANDLE CreateMutexExW(LPSECURITY_ATTRIBUTES lpMutexAttributes, LPCWSTR lpName, D
 HANDLE OpenMutexW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName) {
   using namespace tlm::platform;
   std::u16string key;
-  DWORD error = 0;
-  if (!lpName || !NamedObjects::Key(lpName, key, error) || key.empty()) {
-    SetLastError(lpName && error ? error : ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!NamedObjects::OpenKey(lpName, key)) return nullptr;
   auto guard = NamedObjects::Guard();
-  if (auto existing = NamedObjects::Find(key)) {
-    if (!std::dynamic_pointer_cast<MutexObject>(existing)) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    return HandleTable::Insert(existing);
-  }
+  if (auto existing = NamedObjects::Find(key)) return NamedObjects::Reopen<MutexObject>(existing);
   bool createdNew = false;
+  DWORD error = 0;
   auto file = LockFile::Open(key, false, createdNew, error);
   if (!file) {
     SetLastError(error);

@@ -54,6 +54,13 @@ bool NamedObjects::Key(const WCHAR* name, std::u16string& key, DWORD& error) {
   return true;
 }
 
+bool NamedObjects::OpenKey(const WCHAR* name, std::u16string& key) {
+  DWORD error = 0;
+  if (name && Key(name, key, error) && !key.empty()) return true;
+  SetLastError(name && error ? error : ERROR_INVALID_PARAMETER);
+  return false;
+}
+
 bool NamedObjects::IsGlobal(const std::u16string& key) { return !key.empty() && key[0] == u'G'; }
 
 std::u16string_view NamedObjects::Name(const std::u16string& key) {

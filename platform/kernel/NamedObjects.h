@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/Waitable.h"
+#include "tlmwin/errors.h"
 
 namespace tlm::platform {
 
@@ -16,6 +17,9 @@ class NamedObjects {
   /// The table key of an object name: empty for an unnamed object (null or empty name); false
   /// with the Windows error for a name that is too long or holds a backslash after its prefix.
   static bool Key(const WCHAR* name, std::u16string& key, DWORD& error);
+  /// The key of a name an Open function was given; false with the last error set, since an
+  /// object without a name cannot be opened.
+  static bool OpenKey(const WCHAR* name, std::u16string& key);
   /// True when `key` is in the machine-wide "Global\" namespace.
   static bool IsGlobal(const std::u16string& key);
   /// The name part of a key, without its namespace.
@@ -26,6 +30,16 @@ class NamedObjects {
   static std::shared_ptr<Waitable> Find(const std::u16string& key);
   /// Records the object of `key`; the entry lapses when the object dies. With Guard held.
   static void Add(const std::u16string& key, const std::shared_ptr<Waitable>& object);
+  /// A new handle to the named object `existing` when it is a T; null with ERROR_INVALID_HANDLE
+  /// when the name belongs to an object of another kind.
+  template <class T>
+  static HANDLE Reopen(const std::shared_ptr<Waitable>& existing) {
+    if (!std::dynamic_pointer_cast<T>(existing)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    return HandleTable::Insert(existing);
+  }
 };
 
 }  // namespace tlm::platform

@@ -1,24 +1,10 @@
 # Kernel area: synchronisation, threads, TLS, time, waits, mutexes, modules, processes, environment.
-target_sources(tlmplatform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Calendar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CommandLine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CriticalSection.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CurrentDirectory.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Environment.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Event.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LockFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Module.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Mutex.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NamedObjects.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NameSearch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Process.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Thread.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ThreadDetach.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ThreadRecord.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TimeZone.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Tls.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Waitable.cpp)
+tlm_platform_area(kernel
+  SOURCES Calendar.cpp Clock.cpp CommandLine.cpp CriticalSection.cpp CurrentDirectory.cpp Environment.cpp
+          Event.cpp LockFile.cpp Module.cpp Mutex.cpp NamedObjects.cpp NameSearch.cpp Process.cpp Thread.cpp
+          ThreadDetach.cpp ThreadRecord.cpp TimeZone.cpp Tls.cpp Waitable.cpp
+  TESTS SyncTests.cpp TimeTests.cpp WaitTests.cpp MutexTests.cpp ModuleTests.cpp ProcessTests.cpp
+        EnvironmentTests.cpp)
 
 if(TLM_TESTS)
   # A helper program the tests start (argument echo, exit codes, a mutex holder) and a small
@@ -28,16 +14,6 @@ if(TLM_TESTS)
   target_link_libraries(platform_kernel_helper PRIVATE tlmplatform)
   tlm_library(tlmkerneltestmod MODULE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/TestModule.cpp LIBS tlmplatform)
 
-  tlm_test(platform_kernel_tests
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/tests/SyncTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/TimeTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/WaitTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/MutexTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/ModuleTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/ProcessTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/EnvironmentTests.cpp
-    LIBS tlmplatform tlmplatform_testing)
   # GetProcAddress on the program itself needs the program's symbols exported.
   set_target_properties(platform_kernel_tests PROPERTIES ENABLE_EXPORTS ON)
   add_dependencies(platform_kernel_tests platform_kernel_helper tlmkerneltestmod)

@@ -1,5 +1,7 @@
-// Key paths and value names given by callers.
+// Key paths and value names given by callers, and names handed back to them.
 #include "registry/KeyPath.h"
+
+#include <cstring>
 
 #include "registry/RegistryError.h"
 #include "tlmwin/unicode.h"
@@ -26,6 +28,13 @@ std::u16string_view CheckedValueName(LPCWSTR name) {
   std::u16string_view view = View16(name);
   Require(view.size() <= kMaxValueName, ERROR_INVALID_PARAMETER);
   return view;
+}
+
+LSTATUS CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD capacity) {
+  if (name.size() + 1 > *capacity) return ERROR_MORE_DATA;
+  std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+  *capacity = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
 }
 
 }  // namespace tlm::platform::registry

@@ -1,6 +1,7 @@
-// Checking and splitting the key paths and value names that callers pass.
+// Checking and splitting the key paths and value names that callers pass, and handing names back.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,9 @@ std::vector<std::u16string_view> SplitKeyPath(LPCWSTR path);
 
 /// A value name (null is the default value); throws ERROR_INVALID_PARAMETER when too long.
 std::u16string_view CheckedValueName(LPCWSTR name);
+
+/// Copies `name` with its terminator into a buffer of `*capacity` characters; ERROR_MORE_DATA
+/// (buffer untouched) when it does not fit, else *capacity becomes the length without terminator.
+LSTATUS CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD capacity);
 
 }  // namespace tlm::platform::registry

@@ -1,5 +1,4 @@
 // The Win32 registry functions on keys: create, open, close, flush, delete, enumerate, describe.
-#include <cstring>
 
 #include "registry/ApiGuard.h"
 #include "registry/Clock.h"
@@ -17,15 +16,6 @@ namespace {
 
 constexpr DWORD kKnownCreateOptions = REG_OPTION_VOLATILE | REG_OPTION_BACKUP_RESTORE | REG_OPTION_OPEN_LINK;
 
-// Copies `name` with its terminator into a buffer of `*capacity` characters; ERROR_MORE_DATA
-// (buffer untouched) when it does not fit, else *capacity becomes the length without terminator.
-LSTATUS CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD capacity) {
-  if (name.size() + 1 > *capacity) return ERROR_MORE_DATA;
-  std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-  *capacity = static_cast<DWORD>(name.size());
-  return ERROR_SUCCESS;
-}
-
 // Keys have no class here: an asked-for class is the empty text.
 LSTATUS AnswerEmptyClass(LPWSTR lpClass, LPDWORD lpcchClass) {
   if (lpClass) {
@@ -35,6 +25,16 @@ LSTATUS AnswerEmptyClass(LPWSTR lpClass, LPDWORD lpcchClass) {
   }
   if (lpcchClass) *lpcchClass = 0;
   return ERROR_SUCCESS;
+}
+
+// RegCreateKeyW and RegOpenKeyW answer the key itself for an empty subkey, once it is known to be valid.
+LSTATUS AnswerSameKey(HKEY hKey, PHKEY phkResult) {
+  LSTATUS status = Guarded([&]() -> LSTATUS {
+    ResolveKey(hKey);
+    return ERROR_SUCCESS;
+  });
+  *phkResult = status == ERROR_SUCCESS ? hKey : nullptr;
+  return status;
 }
 
 }  // namespace
@@ -80,14 +80,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
-  if (!lpSubKey || !*lpSubKey) {
-    LSTATUS status = Guarded([&]() -> LSTATUS {
-      ResolveKey(hKey);
-      return ERROR_SUCCESS;
-    });
-    *phkResult = status == ERROR_SUCCESS ? hKey : nullptr;
-    return status;
-  }
+  if (!lpSubKey || !*lpSubKey) return AnswerSameKey(hKey, phkResult);
   return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED, nullptr, phkResult,
                          nullptr);
 }
@@ -111,14 +104,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
 
 LSTATUS RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
-  if (!lpSubKey || !*lpSubKey) {
-    LSTATUS status = Guarded([&]() -> LSTATUS {
-      ResolveKey(hKey);
-      return ERROR_SUCCESS;
-    });
-    *phkResult = status == ERROR_SUCCESS ? hKey : nullptr;
-    return status;
-  }
+  if (!lpSubKey || !*lpSubKey) return AnswerSameKey(hKey, phkResult);
   return RegOpenKeyExW(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
 }
 

@@ -234,9 +234,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
       return store.ValueAt(key.Id(), dwIndex);
     });
     Require(value.has_value(), ERROR_NO_MORE_ITEMS);
-    if (value->name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
-    std::memcpy(lpValueName, value->name.c_str(), (value->name.size() + 1) * sizeof(WCHAR));
-    *lpcchValueName = static_cast<DWORD>(value->name.size());
+    if (LSTATUS status = CopyName(value->name, lpValueName, lpcchValueName); status != ERROR_SUCCESS) return status;
     return CopyData(value->type, value->data, lpType, lpData, lpcbData);
   });
 }

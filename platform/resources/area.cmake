@@ -1,11 +1,8 @@
 # Resources area: string tables and binary resources embedded into modules (FindResourceW,
 # LoadStringW) and the version information of files (GetFileVersionInfoW, VerQueryValueW).
-target_sources(tlmplatform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ModuleResources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Resources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VersionBlock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VersionInfo.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cpp)
+tlm_platform_area(resources
+  SOURCES ModuleResources.cpp Resources.cpp VersionBlock.cpp VersionInfo.cpp VersionRecord.cpp
+  TESTS ResourceTests.cpp VersionTests.cpp GeneratorTests.cpp)
 
 if(TLM_TESTS)
   set(TLM_RESOURCE_TEST_DATA ${CMAKE_CURRENT_LIST_DIR}/tests/data)
@@ -21,12 +18,6 @@ if(TLM_TESTS)
   tlm_version_record(tlmresourcetestmod VERSION 1.2.3.4 PRODUCT_VERSION 5.6.7.8
     DESCRIPTION "Resource test library" PRODUCT_NAME "Resource tests")
 
-  tlm_test(platform_resources_tests
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/tests/ResourceTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/VersionTests.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/tests/GeneratorTests.cpp
-    LIBS tlmplatform tlmplatform_testing)
   tlm_embed_resources(platform_resources_tests STRINGS ${TLM_RESOURCE_TEST_DATA}/strings-program.tsv)
   target_compile_definitions(platform_resources_tests PRIVATE
     TLM_RESOURCE_GENERATOR="${TLM_RESOURCE_GENERATOR}" TLM_PYTHON="${Python3_EXECUTABLE}")

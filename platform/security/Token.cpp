@@ -72,10 +72,7 @@ std::vector<gid_t> CurrentGroups() {
 
 std::shared_ptr<Token> Token::ForUnixUser(uid_t uid, const std::vector<gid_t>& groups, TOKEN_TYPE type,
                                           SECURITY_IMPERSONATION_LEVEL level) {
-  std::shared_ptr<Token> token(new Token);
-  token->user_ = UnixUserSid(uid);
-  token->type_ = type;
-  token->level_ = level;
+  std::shared_ptr<Token> token(new Token(UnixUserSid(uid), type, level));
   token->rank_ = IsAdministrator(uid, groups) ? TokenRank::Administrator : TokenRank::Standard;
   token->primaryGroup_ = groups.empty() ? UsersSid() : UnixGroupSid(groups.front());
   for (gid_t g : groups) token->groups_.push_back({UnixGroupSid(g), kEnabledGroup});
@@ -83,9 +80,7 @@ std::shared_ptr<Token> Token::ForUnixUser(uid_t uid, const std::vector<gid_t>& g
   if (token->Elevated()) token->groups_.push_back({AdministratorsSid(), kEnabledGroup | SE_GROUP_OWNER});
   token->groups_.push_back({UsersSid(), kEnabledGroup});
   token->groups_.push_back({InteractiveSid(), kEnabledGroup});
-  token->groups_.push_back({AuthenticatedUsersSid(), kEnabledGroup});
-  token->groups_.push_back({IntegritySid(token->IntegrityLevel()), kLabel});
-  token->privileges_ = StartingPrivileges(token->rank_);
+  token->FinishLogon();
   return token;
 }
 
@@ -94,10 +89,7 @@ std::shared_ptr<Token> Token::ForSid(const SidBytes& user, TOKEN_TYPE type, SECU
     if (auto entry = UnixUserById(*uid)) return ForUnixUser(*uid, UnixGroupsOf(*entry), type, level);
     return ForUnixUser(*uid, {}, type, level);
   }
-  std::shared_ptr<Token> token(new Token);
-  token->user_ = user;
-  token->type_ = type;
-  token->level_ = level;
+  std::shared_ptr<Token> token(new Token(user, type, level));
   bool system = user == SystemSid();
   token->rank_ = system ? TokenRank::System : TokenRank::Standard;
   token->primaryGroup_ = system ? SystemSid() : UsersSid();
@@ -107,19 +99,20 @@ std::shared_ptr<Token> Token::ForSid(const SidBytes& user, TOKEN_TYPE type, SECU
     token->groups_.push_back({UsersSid(), kEnabledGroup});
     token->groups_.push_back({InteractiveSid(), kEnabledGroup});
   }
-  token->groups_.push_back({AuthenticatedUsersSid(), kEnabledGroup});
-  token->groups_.push_back({IntegritySid(token->IntegrityLevel()), kLabel});
-  token->privileges_ = StartingPrivileges(token->rank_);
+  token->FinishLogon();
   return token;
 }
 
+void Token::FinishLogon() {
+  groups_.push_back({AuthenticatedUsersSid(), kEnabledGroup});
+  groups_.push_back({IntegritySid(IntegrityLevel()), kLabel});
+  privileges_ = StartingPrivileges(rank_);
+}
+
 std::shared_ptr<Token> Token::Copy(TOKEN_TYPE type, SECURITY_IMPERSONATION_LEVEL level) const {
-  std::shared_ptr<Token> copy(new Token);
-  copy->user_ = user_;
+  std::shared_ptr<Token> copy(new Token(user_, type, level));
   copy->primaryGroup_ = primaryGroup_;
   copy->groups_ = groups_;
-  copy->type_ = type;
-  copy->level_ = level;
   copy->rank_ = rank_;
   copy->privileges_ = Privileges();
   return copy;

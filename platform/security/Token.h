@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "security/Privileges.h"
@@ -60,7 +61,10 @@ class Token {
   }
 
  private:
-  Token() = default;
+  Token(SidBytes user, TOKEN_TYPE type, SECURITY_IMPERSONATION_LEVEL level)
+      : user_(std::move(user)), type_(type), level_(level) {}
+  /// Ends a new token's groups with those every logon has and gives it its rank's privileges.
+  void FinishLogon();
 
   SidBytes user_;
   SidBytes primaryGroup_;

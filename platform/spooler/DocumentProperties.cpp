@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/PrinterRecord.h"
 #include "spooler/SpoolerHandle.h"
 #include "spooler/SpoolerState.h"
@@ -22,12 +23,9 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
       if (!handle) return -1;
       name = handle->Name();
     } else {
-      name = std::u16string(tlm::platform::View16(pDeviceName));
+      name = Text(pDeviceName);
     }
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return -1;
-    }
+    if (!RequireSpoolerReady()) return -1;
     auto printer = PrinterRecord::Load(name);
     if (!printer) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);

@@ -54,46 +54,34 @@ LSTATUS DriverRecord::Save() const {
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, DriverKeyPath(name));
   if (!key.Valid()) return key.Status();
   key.Delete(u"Version");
-  struct Text {
-    const char16_t* value;
-    const std::u16string& text;
-  };
-  const Text texts[] = {{u"Name", name},
-                        {u"Driver", driverPath},
-                        {u"Data File", dataFile},
-                        {u"Configuration File", configFile},
-                        {u"Help File", helpFile},
-                        {u"Monitor", monitor},
-                        {u"Datatype", defaultDatatype},
-                        {u"Manufacturer", manufacturer},
-                        {u"OEM URL", oemUrl},
-                        {u"HardwareID", hardwareId},
-                        {u"Provider", provider},
-                        {u"Print Processor", printProcessor},
-                        {u"VendorSetup", vendorSetup},
-                        {u"InfPath", infPath}};
-  for (const auto& t : texts)
-    if (LSTATUS s = key.SetString(t.value, t.text); s != ERROR_SUCCESS) return s;
-  struct List {
-    const char16_t* value;
-    const std::vector<std::u16string>& list;
-  };
-  const List lists[] = {{u"Dependent Files", dependentFiles},
-                        {u"Previous Names", previousNames},
-                        {u"Color Profiles", colorProfiles},
-                        {u"CoreDependencies", coreDependencies}};
-  for (const auto& l : lists)
-    if (LSTATUS s = key.SetMultiString(l.value, l.list); s != ERROR_SUCCESS) return s;
-  struct Wide {
-    const char16_t* value;
-    ULONGLONG number;
-  };
-  const Wide wides[] = {{u"DriverDate", driverDate},
-                        {u"DriverVersion", driverVersion},
-                        {u"MinInboxDriverVerDate", minInboxDate},
-                        {u"MinInboxDriverVerVersion", minInboxVersion}};
-  for (const auto& w : wides)
-    if (LSTATUS s = key.SetQword(w.value, w.number); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = key.SetStrings({{u"Name", name},
+                                   {u"Driver", driverPath},
+                                   {u"Data File", dataFile},
+                                   {u"Configuration File", configFile},
+                                   {u"Help File", helpFile},
+                                   {u"Monitor", monitor},
+                                   {u"Datatype", defaultDatatype},
+                                   {u"Manufacturer", manufacturer},
+                                   {u"OEM URL", oemUrl},
+                                   {u"HardwareID", hardwareId},
+                                   {u"Provider", provider},
+                                   {u"Print Processor", printProcessor},
+                                   {u"VendorSetup", vendorSetup},
+                                   {u"InfPath", infPath}});
+      s != ERROR_SUCCESS)
+    return s;
+  if (LSTATUS s = key.SetMultiStrings({{u"Dependent Files", dependentFiles},
+                                        {u"Previous Names", previousNames},
+                                        {u"Color Profiles", colorProfiles},
+                                        {u"CoreDependencies", coreDependencies}});
+      s != ERROR_SUCCESS)
+    return s;
+  if (LSTATUS s = key.SetQwords({{u"DriverDate", driverDate},
+                                 {u"DriverVersion", driverVersion},
+                                 {u"MinInboxDriverVerDate", minInboxDate},
+                                 {u"MinInboxDriverVerVersion", minInboxVersion}});
+      s != ERROR_SUCCESS)
+    return s;
   if (LSTATUS s = key.SetDword(u"PrinterDriverAttributes", printerDriverAttributes); s != ERROR_SUCCESS) return s;
   return key.SetDword(u"Version", 3);
 }
@@ -111,8 +99,7 @@ std::vector<std::u16string> DriverNames() {
   std::vector<std::u16string> names;
   for (const auto& keyName : RegKey::Open(HKEY_LOCAL_MACHINE, kDriversKey).SubkeyNames())
     if (auto record = DriverRecord::Load(keyName)) names.push_back(record->name);
-  std::sort(names.begin(), names.end(),
-            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
+  SortNoCase(names);
   return names;
 }
 

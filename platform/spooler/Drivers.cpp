@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/DriverStore.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/PrinterRecord.h"
@@ -22,8 +23,6 @@ namespace tlm::platform::spooler {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string Text(LPCWSTR text) { return std::u16string(View16(text)); }
 
 std::u16string FilePath(const std::u16string& file) {
   return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\3\\" + file;
@@ -253,6 +252,15 @@ void DeleteUnusedFiles(const DriverRecord& removed) {
   }
 }
 
+// The caller's right to change drivers, and a spooler to change them in; false with the error set.
+bool CheckDriverChange() {
+  if (!IsAdministrator()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return RequireSpoolerReady();
+}
+
 }  // namespace
 }  // namespace tlm::platform::spooler
 
@@ -260,7 +268,7 @@ using namespace tlm::platform::spooler;
 
 BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                        LPDWORD pcbNeeded) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (!ServedDriverLevel(Level)) {
@@ -279,46 +287,31 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
       return FALSE;
     }
     return PackAnswer(pDriverInfo, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackDriver(p, *driver, Level); });
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                          LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
+  return Guarded([&]() -> BOOL {
+    if (!StartCount(pcReturned)) return FALSE;
     if (!ServedDriverLevel(Level)) {
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
     const bool all = pEnvironment && SameName(Text(pEnvironment), u"all");
     if (!CheckServerAndEnvironment(pName, all ? nullptr : pEnvironment)) return FALSE;
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+    if (!RequireSpoolerReady()) return FALSE;
     std::vector<DriverRecord> drivers;
     for (const auto& name : DriverNames())
       if (auto record = DriverRecord::Load(name)) drivers.push_back(*record);
-    BOOL ok = PackAnswer(pDriverInfo, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pDriverInfo, cbBuf, pcbNeeded, pcReturned, drivers.size(), [&](InfoPacker& p) {
       for (const auto& d : drivers) PackDriver(p, d, Level);
     });
-    if (ok) *pcReturned = static_cast<DWORD>(drivers.size());
-    return ok;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!CheckServerAndEnvironment(pName, nullptr)) return FALSE;
     if (Level != 2 && Level != 3 && Level != 4 && Level != 6 && Level != 8) {
       SetLastError(ERROR_INVALID_LEVEL);
@@ -328,29 +321,14 @@ BOOL AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dw
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    if (!IsAdministrator()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+    if (!CheckDriverChange()) return FALSE;
     DriverRecord record;
     std::vector<DriverFile> files;
     if (!ReadDriverInfo(Level, pDriverInfo, record, files)) return FALSE;
     SpoolerLock lock;
     if (!InstallFiles(files, dwFileCopyFlags)) return FALSE;
-    LSTATUS status = record.Save();
-    if (status != ERROR_SUCCESS) {
-      SetLastError(status);
-      return FALSE;
-    }
-    return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+    return Succeeded(record.Save());
+  });
 }
 
 BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
@@ -359,20 +337,13 @@ BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
 
 BOOL DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
                             DWORD dwVersionFlag) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!CheckServerAndEnvironment(pName, pEnvironment)) return FALSE;
     if ((dwDeleteFlag & DPD_DELETE_SPECIFIC_VERSION) && dwVersionFlag != 3) {
       SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
       return FALSE;
     }
-    if (!IsAdministrator()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+    if (!CheckDriverChange()) return FALSE;
     SpoolerLock lock;
     auto record = pDriverName ? DriverRecord::Load(Text(pDriverName)) : std::nullopt;
     if (!record) {
@@ -383,17 +354,11 @@ BOOL DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverNam
       SetLastError(ERROR_PRINTER_DRIVER_IN_USE);
       return FALSE;
     }
-    LSTATUS status = SHDeleteKeyW(HKEY_LOCAL_MACHINE, (std::u16string(kDriversKey) + u"\\" + record->name).c_str());
-    if (status != ERROR_SUCCESS) {
-      SetLastError(status);
+    if (!Succeeded(SHDeleteKeyW(HKEY_LOCAL_MACHINE, (std::u16string(kDriversKey) + u"\\" + record->name).c_str())))
       return FALSE;
-    }
     if (dwDeleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) DeleteUnusedFiles(*record);
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
@@ -402,22 +367,5 @@ BOOL DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName)
 
 BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory, DWORD cbBuf,
                                 LPDWORD pcbNeeded) {
-  if (Level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
-  if (!CheckServerAndEnvironment(pName, pEnvironment)) return FALSE;
-  if (!pcbNeeded) {
-    SetLastError(RPC_X_NULL_REF_POINTER);
-    return FALSE;
-  }
-  EnsureSpoolerReady();
-  const std::u16string folder = kDriverDirectory;
-  *pcbNeeded = static_cast<DWORD>((folder.size() + 1) * 2);
-  if (!pDriverDirectory || cbBuf < *pcbNeeded) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  std::memcpy(pDriverDirectory, folder.c_str(), *pcbNeeded);
-  return TRUE;
+  return AnswerFolder(pName, pEnvironment, Level, pDriverDirectory, cbBuf, pcbNeeded, kDriverDirectory);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/SpoolerState.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/handles.h"
@@ -67,16 +68,13 @@ BOOL GetPrintExecutionData(PRINT_EXECUTION_DATA* pData) {
 }
 
 HANDLE RevertToPrinterSelf() {
-  try {
+  return Guarded([&]() -> HANDLE {
     std::u16string current = tlm::platform::CurrentUserSid();
     const bool acting = current != OwnSid();
     HANDLE token = tlm::platform::HandleTable::Insert(std::make_shared<PrinterClientToken>(current, acting));
     tlm::platform::ClearThreadActingUser();
     return token;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  });
 }
 
 BOOL ImpersonatePrinterClient(HANDLE hToken) {

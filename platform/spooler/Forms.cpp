@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerHandle.h"
@@ -41,14 +42,22 @@ struct StoredForm {
   DWORD flags;
 };
 
+// The stored user form of that value, or nothing when the value is not one.
+std::optional<StoredForm> ReadStoredForm(const RegKey& key, const std::u16string& name) {
+  auto bytes = key.Bytes(name.c_str());
+  if (!bytes || bytes->size() != sizeof(StoredForm)) return std::nullopt;
+  StoredForm s;
+  std::memcpy(&s, bytes->data(), sizeof s);
+  return s;
+}
+
 std::vector<Form> UserForms() {
   RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey);
   std::vector<std::pair<DWORD, Form>> forms;
   for (const auto& name : key.ValueNames()) {
-    auto bytes = key.Bytes(name.c_str());
-    if (!bytes || bytes->size() != sizeof(StoredForm)) continue;
-    StoredForm s;
-    std::memcpy(&s, bytes->data(), sizeof s);
+    auto stored = ReadStoredForm(key, name);
+    if (!stored) continue;
+    const StoredForm& s = *stored;
     forms.push_back({s.order, Form{name, FORM_USER, {s.cx, s.cy}, {s.left, s.top, s.right, s.bottom}}});
   }
   std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -104,7 +113,7 @@ bool ReadForm(DWORD level, LPBYTE data, Form& form) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  form.name = std::u16string(View16(info->pName));
+  form.name = Text(info->pName);
   if (form.name.empty() || form.name.size() > 255) {
     SetLastError(ERROR_INVALID_FORM_NAME);
     return false;
@@ -126,8 +135,7 @@ bool StoreForm(const Form& form, DWORD order) {
                order, FORM_USER};
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, kFormsKey);
   LSTATUS status = key.Valid() ? key.SetBytes(form.name.c_str(), REG_BINARY, &s, sizeof s) : key.Status();
-  if (status != ERROR_SUCCESS) SetLastError(status);
-  return status == ERROR_SUCCESS;
+  return Succeeded(status);
 }
 
 // Checks the handle and the caller's right to change forms.
@@ -148,11 +156,9 @@ bool IsBuiltin(const std::u16string& name) {
 
 // The user form's stored order, or nothing.
 std::optional<DWORD> StoredOrder(const std::u16string& name) {
-  auto bytes = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey).Bytes(name.c_str());
-  if (!bytes || bytes->size() != sizeof(StoredForm)) return std::nullopt;
-  StoredForm s;
-  std::memcpy(&s, bytes->data(), sizeof s);
-  return s.order;
+  auto stored = ReadStoredForm(RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey), name);
+  if (!stored) return std::nullopt;
+  return stored->order;
 }
 
 }  // namespace
@@ -161,50 +167,38 @@ std::optional<DWORD> StoredOrder(const std::u16string& name) {
 using namespace tlm::platform::spooler;
 
 BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
+  return Guarded([&]() -> BOOL {
+    if (!StartCount(pcReturned)) return FALSE;
     if (!FindHandle(hPrinter)) return FALSE;
     if (Level != 1 && Level != 2) {
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
     auto forms = AllForms();
-    BOOL ok = PackAnswer(pForm, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pForm, cbBuf, pcbNeeded, pcReturned, forms.size(), [&](InfoPacker& p) {
       for (const auto& form : forms) PackForm(p, form, Level);
     });
-    if (ok) *pcReturned = static_cast<DWORD>(forms.size());
-    return ok;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!FindHandle(hPrinter)) return FALSE;
     if (Level != 1 && Level != 2) {
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto form = pFormName ? FindForm(std::u16string(tlm::platform::View16(pFormName))) : std::nullopt;
+    auto form = pFormName ? FindForm(Text(pFormName)) : std::nullopt;
     if (!form) {
       SetLastError(ERROR_INVALID_FORM_NAME);
       return FALSE;
     }
     return PackAnswer(pForm, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackForm(p, *form, Level); });
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!CheckFormChange(hPrinter)) return FALSE;
     Form form;
     if (!ReadForm(Level, pForm, form)) return FALSE;
@@ -220,18 +214,15 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
       return FALSE;
     }
     return StoreForm(form, order) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!CheckFormChange(hPrinter)) return FALSE;
     Form form;
     if (!ReadForm(Level, pForm, form)) return FALSE;
-    const std::u16string name(tlm::platform::View16(pFormName));
+    const std::u16string name = Text(pFormName);
     SpoolerLock lock;
     if (IsBuiltin(name)) {
       SetLastError(ERROR_INVALID_PARAMETER);  // the built-in forms cannot be changed
@@ -248,16 +239,13 @@ BOOL SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm) {
     }
     form.name = name;
     return StoreForm(form, *order) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!CheckFormChange(hPrinter)) return FALSE;
-    const std::u16string name(tlm::platform::View16(pFormName));
+    const std::u16string name = Text(pFormName);
     SpoolerLock lock;
     if (IsBuiltin(name)) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -267,11 +255,6 @@ BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
       SetLastError(ERROR_INVALID_FORM_NAME);
       return FALSE;
     }
-    LSTATUS status = RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey).Delete(name.c_str());
-    if (status != ERROR_SUCCESS) SetLastError(status);
-    return status == ERROR_SUCCESS;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+    return Succeeded(RegKey::Open(HKEY_LOCAL_MACHINE, kFormsKey).Delete(name.c_str()));
+  });
 }

@@ -73,6 +73,15 @@ bool CheckAnswerBuffer(LPBYTE buffer, DWORD size, LPDWORD needed) {
   return true;
 }
 
+bool StartCount(LPDWORD returned) {
+  if (!returned) {
+    SetLastError(RPC_X_NULL_REF_POINTER);
+    return false;
+  }
+  *returned = 0;
+  return true;
+}
+
 void SetError(DWORD error) { SetLastError(error); }
 
 }  // namespace tlm::platform::spooler

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tlmwin/errors.h"
@@ -51,8 +52,16 @@ class InfoPacker {
 template <class Pack>
 BOOL PackAnswer(LPBYTE buffer, DWORD size, LPDWORD needed, Pack&& pack);
 
+/// PackAnswer for an enumeration of `count` entries; `*returned` receives `count` once they are
+/// written (StartCount has set it to 0 before).
+template <class Pack>
+BOOL PackEntries(LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned, std::size_t count, Pack&& pack);
+
 /// The checks every size-protocol call makes first; false with the last error set.
 bool CheckAnswerBuffer(LPBYTE buffer, DWORD size, LPDWORD needed);
+/// The first check of an enumeration: false with RPC_X_NULL_REF_POINTER for a null count, else
+/// the count is 0 until an answer is written.
+bool StartCount(LPDWORD returned);
 void SetError(DWORD error);
 
 template <class Pack>
@@ -67,6 +76,13 @@ BOOL PackAnswer(LPBYTE buffer, DWORD size, LPDWORD needed, Pack&& pack) {
   }
   InfoPacker write(buffer, size);
   pack(write);
+  return TRUE;
+}
+
+template <class Pack>
+BOOL PackEntries(LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned, std::size_t count, Pack&& pack) {
+  if (!PackAnswer(buffer, size, needed, std::forward<Pack>(pack))) return FALSE;
+  *returned = static_cast<DWORD>(count);
   return TRUE;
 }
 

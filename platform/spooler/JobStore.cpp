@@ -60,27 +60,27 @@ std::optional<JobRecord> JobRecord::Load(DWORD id) {
 LSTATUS JobRecord::Save() const {
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, JobKeyPath(id));
   if (!key.Valid()) return key.Status();
-  struct Text {
-    const char16_t* value;
-    const std::u16string& text;
-  };
-  const Text texts[] = {{u"Printer", printer},     {u"Document", document},
-                        {u"User", user},           {u"UserSid", userSid},
-                        {u"Machine", machine},     {u"NotifyName", notifyName},
-                        {u"Datatype", datatype},   {u"PrintProcessor", printProcessor},
-                        {u"Parameters", parameters}, {u"Driver", driver},
-                        {u"OutputFile", outputFile}};
-  for (const auto& t : texts)
-    if (LSTATUS s = key.SetString(t.value, t.text); s != ERROR_SUCCESS) return s;
-  struct Number {
-    const char16_t* value;
-    DWORD number;
-  };
-  const Number numbers[] = {{u"Status", status},         {u"Priority", priority},
-                            {u"Order", order},           {u"Size", size},
-                            {u"TotalPages", totalPages}, {u"PagesPrinted", pagesPrinted}};
-  for (const auto& n : numbers)
-    if (LSTATUS s = key.SetDword(n.value, n.number); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = key.SetStrings({{u"Printer", printer},
+                                   {u"Document", document},
+                                   {u"User", user},
+                                   {u"UserSid", userSid},
+                                   {u"Machine", machine},
+                                   {u"NotifyName", notifyName},
+                                   {u"Datatype", datatype},
+                                   {u"PrintProcessor", printProcessor},
+                                   {u"Parameters", parameters},
+                                   {u"Driver", driver},
+                                   {u"OutputFile", outputFile}});
+      s != ERROR_SUCCESS)
+    return s;
+  if (LSTATUS s = key.SetDwords({{u"Status", status},
+                                 {u"Priority", priority},
+                                 {u"Order", order},
+                                 {u"Size", size},
+                                 {u"TotalPages", totalPages},
+                                 {u"PagesPrinted", pagesPrinted}});
+      s != ERROR_SUCCESS)
+    return s;
   if (LSTATUS s = key.SetBytes(u"Submitted", REG_BINARY, &submitted, sizeof submitted); s != ERROR_SUCCESS) return s;
   if (LSTATUS s = key.SetBytes(u"DevMode", REG_BINARY, devmode.data(), static_cast<DWORD>(devmode.size()));
       s != ERROR_SUCCESS)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/JobStore.h"
 #include "spooler/PrintProcessorList.h"
@@ -26,8 +27,6 @@
 
 namespace tlm::platform::spooler {
 namespace {
-
-std::u16string Text(LPCWSTR text) { return std::u16string(View16(text)); }
 
 // A new job of the handle's printer, numbered and recorded (status spooling); 0 with the error set.
 DWORD CreateJob(const SpoolerHandle& handle, const std::u16string& document, const std::u16string& datatype,
@@ -84,11 +83,7 @@ bool UpdateJob(DWORD id, Change&& change) {
     return false;
   }
   change(*job);
-  if (LSTATUS s = job->Save(); s != ERROR_SUCCESS) {
-    SetLastError(s);
-    return false;
-  }
-  return true;
+  return Succeeded(job->Save());
 }
 
 std::shared_ptr<SpoolerHandle> DocumentHandle(HANDLE hPrinter) {
@@ -177,10 +172,7 @@ bool MoveJob(const std::u16string& printer, DWORD id, DWORD position) {
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].order == i + 1) continue;
     jobs[i].order = static_cast<DWORD>(i + 1);
-    if (LSTATUS s = jobs[i].Save(); s != ERROR_SUCCESS) {
-      SetLastError(s);
-      return false;
-    }
+    if (!Succeeded(jobs[i].Save())) return false;
   }
   return true;
 }
@@ -224,7 +216,7 @@ bool ApplyJobInfo(JobRecord& job, DWORD level, LPBYTE data, DWORD& position) {
 using namespace tlm::platform::spooler;
 
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
-  try {
+  return Guarded([&]() -> DWORD {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return 0;
     if (Level != 1) {
@@ -257,10 +249,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     handle->document->jobId = id;
     handle->document->fd = fd;
     return id;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  });
 }
 
 BOOL StartPagePrinter(HANDLE hPrinter) {
@@ -302,25 +291,20 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
 }
 
 BOOL EndPagePrinter(HANDLE hPrinter) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = DocumentHandle(hPrinter);
     if (!handle) return FALSE;
     handle->document->pageOpen = false;
     const OpenDocument& doc = *handle->document;
     return UpdateJob(doc.jobId, [&](JobRecord& job) {
-             job.totalPages = doc.pages;
-             job.size = static_cast<DWORD>(doc.written);
-           })
-               ? TRUE
-               : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+      job.totalPages = doc.pages;
+      job.size = static_cast<DWORD>(doc.written);
+    });
+  });
 }
 
 BOOL EndDocPrinter(HANDLE hPrinter) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = DocumentHandle(hPrinter);
     if (!handle) return FALSE;
     OpenDocument doc = *handle->document;
@@ -331,16 +315,11 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
       return FALSE;
     }
     return UpdateJob(doc.jobId, [&](JobRecord& job) {
-             job.totalPages = doc.pages;
-             job.size = static_cast<DWORD>(doc.written);
-             job.status &= ~JOB_STATUS_SPOOLING;
-           })
-               ? TRUE
-               : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+      job.totalPages = doc.pages;
+      job.size = static_cast<DWORD>(doc.written);
+      job.status &= ~JOB_STATUS_SPOOLING;
+    });
+  });
 }
 
 BOOL AbortPrinter(HANDLE hPrinter) {
@@ -354,7 +333,7 @@ BOOL AbortPrinter(HANDLE hPrinter) {
 }
 
 BOOL AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf, LPDWORD pcbNeeded) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level != 1) {
@@ -392,14 +371,11 @@ BOOL AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf, LPDWORD pc
     info->JobId = id;
     handle->addedJob = id;
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL ScheduleJob(HANDLE hPrinter, DWORD JobId) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (JobId == 0 || handle->addedJob != JobId) {
@@ -410,19 +386,14 @@ BOOL ScheduleJob(HANDLE hPrinter, DWORD JobId) {
     struct stat info {};
     DWORD size = ::stat(SpoolFile(JobId).c_str(), &info) == 0 ? static_cast<DWORD>(info.st_size) : 0;
     return UpdateJob(JobId, [&](JobRecord& job) {
-             job.size = size;
-             job.status &= ~JOB_STATUS_SPOOLING;
-           })
-               ? TRUE
-               : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+      job.size = size;
+      job.status &= ~JOB_STATUS_SPOOLING;
+    });
+  });
 }
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level != 1 && Level != 2) {
@@ -433,14 +404,11 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
     if (!job) return FALSE;
     DWORD position = PositionOf(JobsOf(job->printer), JobId);
     return PackAnswer(pJob, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackJob(p, *job, Level, position); });
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     SpoolerLock lock;
@@ -467,26 +435,16 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (LSTATUS s = job->Save(); s != ERROR_SUCCESS) {
-      SetLastError(s);
-      return FALSE;
-    }
+    if (!Succeeded(job->Save())) return FALSE;
     if (position != JOB_POSITION_UNSPECIFIED && !MoveJob(job->printer, JobId, position)) return FALSE;
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
+  return Guarded([&]() -> BOOL {
+    if (!StartCount(pcReturned)) return FALSE;
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level != 1 && Level != 2) {
@@ -496,13 +454,8 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
     auto jobs = JobsOf(handle->Name());
     const std::size_t first = std::min<std::size_t>(FirstJob, jobs.size());
     const std::size_t last = first + std::min<std::size_t>(NoJobs, jobs.size() - first);
-    BOOL ok = PackAnswer(pJob, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pJob, cbBuf, pcbNeeded, pcReturned, last - first, [&](InfoPacker& p) {
       for (std::size_t i = first; i < last; ++i) PackJob(p, jobs[i], Level, static_cast<DWORD>(i + 1));
     });
-    if (ok) *pcReturned = static_cast<DWORD>(last - first);
-    return ok;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }

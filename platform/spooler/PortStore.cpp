@@ -1,8 +1,7 @@
 // Ports and monitors in the registry: EnumPortsW and EnumMonitorsW.
 #include "spooler/PortStore.h"
 
-#include <algorithm>
-
+#include "spooler/ApiGuard.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/PrinterRecord.h"
 #include "spooler/RegKey.h"
@@ -14,11 +13,6 @@
 namespace tlm::platform::spooler {
 namespace {
 
-void SortNoCase(std::vector<std::u16string>& names) {
-  std::sort(names.begin(), names.end(),
-            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
-}
-
 std::u16string DescriptionOf(const std::u16string& monitor) {
   if (SameName(monitor, u"USB Monitor")) return u"Virtual printer port for USB";
   return monitor;
@@ -27,6 +21,16 @@ std::u16string DescriptionOf(const std::u16string& monitor) {
 DWORD PortTypeOf(const std::u16string& monitor) {
   if (SameName(monitor, kLocalMonitor)) return PORT_TYPE_WRITE | PORT_TYPE_READ;
   return PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
+}
+
+// The checks EnumPortsW and EnumMonitorsW make first; false with the error set.
+bool CheckListCall(LPWSTR server, DWORD level, LPDWORD returned) {
+  if (!StartCount(returned)) return false;
+  if (level != 1 && level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return false;
+  }
+  return CheckServerAndEnvironment(server, nullptr) && RequireSpoolerReady();
 }
 
 }  // namespace
@@ -86,23 +90,10 @@ bool PortInUse(const std::u16string& port) {
 using namespace tlm::platform::spooler;
 
 BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
-    if (Level != 1 && Level != 2) {
-      SetLastError(ERROR_INVALID_LEVEL);
-      return FALSE;
-    }
-    if (!CheckServerAndEnvironment(pName, nullptr)) return FALSE;
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+  return Guarded([&]() -> BOOL {
+    if (!CheckListCall(pName, Level, pcReturned)) return FALSE;
     auto ports = AllPorts();
-    BOOL ok = PackAnswer(pPort, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pPort, cbBuf, pcbNeeded, pcReturned, ports.size(), [&](InfoPacker& p) {
       for (const auto& port : ports) {
         if (Level == 1) {
           auto* info = p.Fixed<PORT_INFO_1W>();
@@ -117,32 +108,14 @@ BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pc
         if (info) *info = {name, monitor, description, PortTypeOf(port.monitor), 0};
       }
     });
-    if (ok) *pcReturned = static_cast<DWORD>(ports.size());
-    return ok;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
-    if (Level != 1 && Level != 2) {
-      SetLastError(ERROR_INVALID_LEVEL);
-      return FALSE;
-    }
-    if (!CheckServerAndEnvironment(pName, nullptr)) return FALSE;
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+  return Guarded([&]() -> BOOL {
+    if (!CheckListCall(pName, Level, pcReturned)) return FALSE;
     auto monitors = MonitorNames();
-    BOOL ok = PackAnswer(pMonitor, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pMonitor, cbBuf, pcbNeeded, pcReturned, monitors.size(), [&](InfoPacker& p) {
       for (const auto& monitor : monitors) {
         if (Level == 1) {
           auto* info = p.Fixed<MONITOR_INFO_1W>();
@@ -159,10 +132,5 @@ BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDW
         if (info) *info = {name, environment, dll};
       }
     });
-    if (ok) *pcReturned = static_cast<DWORD>(monitors.size());
-    return ok;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }

@@ -53,27 +53,28 @@ LSTATUS PrinterRecord::Save() const {
   if (!driverData.Valid()) return driverData.Status();
   if (!ds.Valid()) return ds.Status();
   const std::u16string server = ComputerName();
-  struct Text {
-    const char16_t* value;
-    const std::u16string& text;
-  };
-  const Text texts[] = {{u"Share Name", share},        {u"Port", port},
-                        {u"Printer Driver", driver},   {u"Description", comment},
-                        {u"Location", location},       {u"Separator File", sepFile},
-                        {u"Print Processor", printProcessor}, {u"Datatype", datatype},
-                        {u"Parameters", parameters},   {u"ObjectGUID", objectGuid}};
-  for (const auto& t : texts)
-    if (LSTATUS s = key.SetString(t.value, t.text); s != ERROR_SUCCESS) return s;
-  struct Number {
-    const char16_t* value;
-    DWORD number;
-  };
-  const Number numbers[] = {{u"Attributes", attributes}, {u"Priority", priority},
-                            {u"Default Priority", defaultPriority}, {u"StartTime", startTime},
-                            {u"UntilTime", untilTime},   {u"Status", status},
-                            {u"dnsTimeout", dnsTimeout}, {u"txTimeout", txTimeout}};
-  for (const auto& n : numbers)
-    if (LSTATUS s = key.SetDword(n.value, n.number); s != ERROR_SUCCESS) return s;
+  if (LSTATUS s = key.SetStrings({{u"Share Name", share},
+                                   {u"Port", port},
+                                   {u"Printer Driver", driver},
+                                   {u"Description", comment},
+                                   {u"Location", location},
+                                   {u"Separator File", sepFile},
+                                   {u"Print Processor", printProcessor},
+                                   {u"Datatype", datatype},
+                                   {u"Parameters", parameters},
+                                   {u"ObjectGUID", objectGuid}});
+      s != ERROR_SUCCESS)
+    return s;
+  if (LSTATUS s = key.SetDwords({{u"Attributes", attributes},
+                                 {u"Priority", priority},
+                                 {u"Default Priority", defaultPriority},
+                                 {u"StartTime", startTime},
+                                 {u"UntilTime", untilTime},
+                                 {u"Status", status},
+                                 {u"dnsTimeout", dnsTimeout},
+                                 {u"txTimeout", txTimeout}});
+      s != ERROR_SUCCESS)
+    return s;
   LSTATUS s = devmode.empty() ? ERROR_SUCCESS
                               : key.SetBytes(u"Default DevMode", REG_BINARY, devmode.data(),
                                              static_cast<DWORD>(devmode.size()));
@@ -101,8 +102,7 @@ std::vector<std::u16string> PrinterNames() {
     std::u16string name = key.String(u"Name");
     if (!name.empty()) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
+  SortNoCase(names);
   return names;
 }
 

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/DriverStore.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/JobStore.h"
@@ -24,7 +27,16 @@
 namespace tlm::platform::spooler {
 namespace {
 
-std::u16string Text(LPCWSTR text) { return std::u16string(View16(text)); }
+// Copies the caller's DEVMODE into `out`; false with ERROR_INVALID_PARAMETER when its sizes are not sane.
+bool TakeDevmode(const void* devmode, std::vector<BYTE>& out) {
+  auto copy = CopyDevmode(devmode);
+  if (!copy) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  out = std::move(*copy);
+  return true;
+}
 
 // The printer name of "\\THISMACHINE\name" or of a plain name; nothing for another machine.
 std::optional<std::u16string> LocalName(std::u16string name) {
@@ -126,12 +138,7 @@ HANDLE Open(LPCWSTR pPrinterName, PPRINTER_DEFAULTSW pDefault) {
     }
   }
   if (pDefault && pDefault->pDevMode) {
-    auto devmode = CopyDevmode(pDefault->pDevMode);
-    if (!devmode) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
-    }
-    handle->devmode = *devmode;
+    if (!TakeDevmode(pDefault->pDevMode, handle->devmode)) return nullptr;
   }
   return HandleTable::Insert(handle);
 }
@@ -302,15 +309,11 @@ bool StoreUserDevmode(const std::u16string& printer, const void* devmode) {
     status = key.Delete(printer.c_str());
     if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
   } else {
-    auto copy = CopyDevmode(devmode);
-    if (!copy) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    status = key.SetBytes(printer.c_str(), REG_BINARY, copy->data(), static_cast<DWORD>(copy->size()));
+    std::vector<BYTE> copy;
+    if (!TakeDevmode(devmode, copy)) return false;
+    status = key.SetBytes(printer.c_str(), REG_BINARY, copy.data(), static_cast<DWORD>(copy.size()));
   }
-  if (status != ERROR_SUCCESS) SetLastError(status);
-  return status == ERROR_SUCCESS;
+  return Succeeded(status);
 }
 
 // Applies a SetPrinterW structure to a record; false with the error set when it is refused.
@@ -340,15 +343,7 @@ bool ApplyLevel(PrinterRecord& r, DWORD level, LPBYTE data) {
       r.defaultPriority = info->DefaultPriority;
       r.startTime = info->StartTime;
       r.untilTime = info->UntilTime;
-      if (info->pDevMode) {
-        auto devmode = CopyDevmode(info->pDevMode);
-        if (!devmode) {
-          SetLastError(ERROR_INVALID_PARAMETER);
-          return false;
-        }
-        r.devmode = *devmode;
-      }
-      return true;
+      return !info->pDevMode || TakeDevmode(info->pDevMode, r.devmode);
     }
     case 4: {
       const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(data);
@@ -383,13 +378,7 @@ bool ApplyLevel(PrinterRecord& r, DWORD level, LPBYTE data) {
         r.devmode.clear();
         return true;
       }
-      auto devmode = CopyDevmode(info->pDevMode);
-      if (!devmode) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-      }
-      r.devmode = *devmode;
-      return true;
+      return TakeDevmode(info->pDevMode, r.devmode);
     }
     default:
       SetLastError(ERROR_INVALID_LEVEL);
@@ -424,8 +413,7 @@ bool WriteDefaultPrinter(const std::u16string& name) {
   LSTATUS status = key.Valid() ? (name.empty() ? key.Delete(u"Device") : key.SetString(u"Device", name + u",winspool,Ne00:"))
                                : key.Status();
   if (status == ERROR_FILE_NOT_FOUND && name.empty()) status = ERROR_SUCCESS;
-  if (status != ERROR_SUCCESS) SetLastError(status);
-  return status == ERROR_SUCCESS;
+  return Succeeded(status);
 }
 
 std::optional<std::u16string> CurrentDefaultPrinter() {
@@ -448,19 +436,13 @@ BOOL OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW p
     return FALSE;
   }
   *phPrinter = nullptr;
-  try {
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+  return Guarded([&]() -> BOOL {
+    if (!RequireSpoolerReady()) return FALSE;
     HANDLE handle = Open(pPrinterName, pDefault);
     if (!handle) return FALSE;
     *phPrinter = handle;
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL OpenPrinter2W(LPCWSTR pPrinterName, LPHANDLE phPrinter, PPRINTER_DEFAULTSW pDefault, PPRINTER_OPTIONSW) {
@@ -477,7 +459,7 @@ BOOL ClosePrinter(HANDLE hPrinter) {
 }
 
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (!ServedGetLevel(Level)) {
@@ -489,14 +471,11 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     std::vector<BYTE> devmode = DevmodeForLevel(*record, Level);
     return PackAnswer(pPrinter, cbBuf, pcbNeeded,
                       [&](InfoPacker& p) { PackPrinter(p, *record, Level, devmode); });
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (Level == 9) {
@@ -521,24 +500,13 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
     if (Level != 0 && !ApplyLevel(*record, Level, pPrinter)) return FALSE;
     if (!ApplyCommand(*record, Command, Level == 0 ? pPrinter : nullptr)) return FALSE;
     if (!CheckPrinter(*record)) return FALSE;
-    LSTATUS status = record->Save();
-    if (status != ERROR_SUCCESS) {
-      SetLastError(status);
-      return FALSE;
-    }
-    return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+    return Succeeded(record->Save());
+  });
 }
 
 HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
-  try {
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return nullptr;
-    }
+  return Guarded([&]() -> HANDLE {
+    if (!RequireSpoolerReady()) return nullptr;
     if (!IsLocalServerName(pName)) {
       SetLastError(ERROR_INVALID_NAME);
       return nullptr;
@@ -581,14 +549,11 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
       return nullptr;
     }
     return HandleTable::Insert(std::make_shared<SpoolerHandle>(HandleKind::Printer, r.name, PRINTER_ALL_ACCESS));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  });
 }
 
 BOOL DeletePrinter(HANDLE hPrinter) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindPrinterHandle(hPrinter);
     if (!handle) return FALSE;
     if (!handle->Has(DELETE)) {
@@ -601,26 +566,14 @@ BOOL DeletePrinter(HANDLE hPrinter) {
     DeleteJobsOf(record->name);
     if (auto user = RegKey::Open(HKEY_CURRENT_USER, kUserDevModesKey); user.Valid()) user.Delete(record->name.c_str());
     if (SameName(DefaultPrinterName(), record->name)) WriteDefaultPrinter(u"");
-    LSTATUS status = SHDeleteKeyW(HKEY_LOCAL_MACHINE, PrinterKeyPath(record->name).c_str());
-    if (status != ERROR_SUCCESS) {
-      SetLastError(status);
-      return FALSE;
-    }
-    return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+    return Succeeded(SHDeleteKeyW(HKEY_LOCAL_MACHINE, PrinterKeyPath(record->name).c_str()));
+  });
 }
 
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned) {
-  try {
-    if (!pcReturned) {
-      SetLastError(RPC_X_NULL_REF_POINTER);
-      return FALSE;
-    }
-    *pcReturned = 0;
+  return Guarded([&]() -> BOOL {
+    if (!StartCount(pcReturned)) return FALSE;
     if (Level != 1 && Level != 2 && Level != 4 && Level != 5) {
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
@@ -629,10 +582,7 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
       SetLastError(ERROR_INVALID_NAME);
       return FALSE;
     }
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+    if (!RequireSpoolerReady()) return FALSE;
     std::vector<PrinterRecord> printers;
     if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT)) {
       std::vector<std::u16string> names;
@@ -651,27 +601,19 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
     std::vector<std::vector<BYTE>> devmodes;
     for (const auto& r : printers) devmodes.push_back(DevmodeForLevel(r, Level));
     // Fixed structures are laid out in call order, so the printers' structures form one array.
-    BOOL result = PackAnswer(pPrinterEnum, cbBuf, pcbNeeded, [&](InfoPacker& p) {
+    return PackEntries(pPrinterEnum, cbBuf, pcbNeeded, pcReturned, printers.size(), [&](InfoPacker& p) {
       for (std::size_t i = 0; i < printers.size(); ++i) PackPrinter(p, printers[i], Level, devmodes[i]);
     });
-    if (result) *pcReturned = static_cast<DWORD>(printers.size());
-    return result;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer) {
-  try {
+  return Guarded([&]() -> BOOL {
     if (!pcchBuffer) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+    if (!RequireSpoolerReady()) return FALSE;
     auto name = CurrentDefaultPrinter();
     if (!name) {
       SetLastError(ERROR_FILE_NOT_FOUND);
@@ -686,18 +628,12 @@ BOOL GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer) {
     std::memcpy(pszBuffer, name->c_str(), needed * 2);
     *pcchBuffer = needed;
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }
 
 BOOL SetDefaultPrinterW(LPCWSTR pszPrinter) {
-  try {
-    if (!EnsureSpoolerReady()) {
-      SetLastError(ERROR_NOT_READY);
-      return FALSE;
-    }
+  return Guarded([&]() -> BOOL {
+    if (!RequireSpoolerReady()) return FALSE;
     if (!pszPrinter || !*pszPrinter) {
       // Without a name a default that exists stays; else the first printer becomes the default.
       if (CurrentDefaultPrinter()) return TRUE;
@@ -711,8 +647,5 @@ BOOL SetDefaultPrinterW(LPCWSTR pszPrinter) {
       return FALSE;
     }
     return WriteDefaultPrinter(record->name) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }

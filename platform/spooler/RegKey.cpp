@@ -5,6 +5,32 @@
 #include <utility>
 
 namespace tlm::platform::spooler {
+namespace {
+
+// The UTF-16 units of a value's bytes (an odd last byte is dropped).
+std::u16string UnitsOf(const std::vector<BYTE>& data) {
+  std::u16string text(data.size() / 2, u'\0');
+  if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
+  return text;
+}
+
+// A number from a value's bytes; `fallback` unless the value is there with the type and size wanted.
+template <class T>
+T NumberOf(const std::optional<std::vector<BYTE>>& data, DWORD type, DWORD wanted, T fallback) {
+  if (!data || type != wanted || data->size() != sizeof(T)) return fallback;
+  T value{};
+  std::memcpy(&value, data->data(), sizeof(T));
+  return value;
+}
+
+template <class T, class Set>
+LSTATUS SetEach(std::initializer_list<RegKey::Named<T>> values, Set set) {
+  for (const auto& v : values)
+    if (LSTATUS s = set(v.name, v.value); s != ERROR_SUCCESS) return s;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
 
 RegKey RegKey::Open(HKEY parent, const std::u16string& path) {
   RegKey key;
@@ -59,8 +85,7 @@ std::u16string RegKey::String(const char16_t* name, const std::u16string& fallba
   DWORD type = 0;
   auto data = Bytes(name, &type);
   if (!data || (type != REG_SZ && type != REG_EXPAND_SZ)) return fallback;
-  std::u16string text(data->size() / 2, u'\0');
-  if (!text.empty()) std::memcpy(text.data(), data->data(), text.size() * 2);
+  std::u16string text = UnitsOf(*data);
   if (auto end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
   return text;
 }
@@ -69,27 +94,19 @@ std::vector<std::u16string> RegKey::MultiString(const char16_t* name) const {
   DWORD type = 0;
   auto data = Bytes(name, &type);
   if (!data || type != REG_MULTI_SZ) return {};
-  std::u16string image(data->size() / 2, u'\0');
-  if (!image.empty()) std::memcpy(image.data(), data->data(), image.size() * 2);
-  return SplitMultiString(image);
+  return SplitMultiString(UnitsOf(*data));
 }
 
 DWORD RegKey::Dword(const char16_t* name, DWORD fallback) const {
   DWORD type = 0;
-  auto data = Bytes(name, &type);
-  if (!data || type != REG_DWORD || data->size() != 4) return fallback;
-  DWORD value = 0;
-  std::memcpy(&value, data->data(), 4);
-  return value;
+  auto data = Bytes(name, &type);  // sets `type`, so it comes first
+  return NumberOf(data, type, REG_DWORD, fallback);
 }
 
 ULONGLONG RegKey::Qword(const char16_t* name, ULONGLONG fallback) const {
   DWORD type = 0;
-  auto data = Bytes(name, &type);
-  if (!data || type != REG_QWORD || data->size() != 8) return fallback;
-  ULONGLONG value = 0;
-  std::memcpy(&value, data->data(), 8);
-  return value;
+  auto data = Bytes(name, &type);  // sets `type`, so it comes first
+  return NumberOf(data, type, REG_QWORD, fallback);
 }
 
 LSTATUS RegKey::SetString(const char16_t* name, const std::u16string& value) {
@@ -113,6 +130,24 @@ LSTATUS RegKey::SetBytes(const char16_t* name, DWORD type, const void* data, DWO
 LSTATUS RegKey::Delete(const char16_t* name) {
   if (!key_) return ERROR_INVALID_HANDLE;
   return RegDeleteValueW(key_, name);
+}
+
+LSTATUS RegKey::SetStrings(std::initializer_list<Named<std::u16string>> values) {
+  return SetEach(values, [this](const char16_t* name, const std::u16string& v) { return SetString(name, v); });
+}
+
+LSTATUS RegKey::SetMultiStrings(std::initializer_list<Named<std::vector<std::u16string>>> values) {
+  return SetEach(values, [this](const char16_t* name, const std::vector<std::u16string>& v) {
+    return SetMultiString(name, v);
+  });
+}
+
+LSTATUS RegKey::SetDwords(std::initializer_list<Named<DWORD>> values) {
+  return SetEach(values, [this](const char16_t* name, DWORD v) { return SetDword(name, v); });
+}
+
+LSTATUS RegKey::SetQwords(std::initializer_list<Named<ULONGLONG>> values) {
+  return SetEach(values, [this](const char16_t* name, ULONGLONG v) { return SetQword(name, v); });
 }
 
 std::vector<std::u16string> RegKey::SubkeyNames() const {

@@ -1,6 +1,7 @@
 // A registry key owned for a scope, with the typed reads and writes the spooler's records use.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,18 @@ class RegKey {
   LSTATUS SetQword(const char16_t* name, ULONGLONG value);
   LSTATUS SetBytes(const char16_t* name, DWORD type, const void* data, DWORD size);
   LSTATUS Delete(const char16_t* name);
+
+  /// A value to write: its name and what it holds.
+  template <class T>
+  struct Named {
+    const char16_t* name;
+    const T& value;
+  };
+  /// Writes the values in order; the first failing status, else ERROR_SUCCESS.
+  LSTATUS SetStrings(std::initializer_list<Named<std::u16string>> values);
+  LSTATUS SetMultiStrings(std::initializer_list<Named<std::vector<std::u16string>>> values);
+  LSTATUS SetDwords(std::initializer_list<Named<DWORD>> values);
+  LSTATUS SetQwords(std::initializer_list<Named<ULONGLONG>> values);
 
   /// Names of the subkeys, in the registry's order.
   std::vector<std::u16string> SubkeyNames() const;

@@ -8,13 +8,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "spooler/RegKey.h"
 #include "tlmwin/security.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/identity.h"
@@ -150,6 +153,11 @@ std::u16string ComputerName() {
 
 bool SameName(const std::u16string& a, const std::u16string& b) { return EqualsNoCase(a, b); }
 
+void SortNoCase(std::vector<std::u16string>& names) {
+  std::sort(names.begin(), names.end(),
+            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
+}
+
 bool CheckServerAndEnvironment(LPCWSTR server, LPCWSTR environment) {
   if (server && *server) {
     std::u16string name(View16(server));
@@ -166,5 +174,27 @@ bool CheckServerAndEnvironment(LPCWSTR server, LPCWSTR environment) {
   return true;
 }
 
+BOOL AnswerFolder(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                  std::u16string_view folder) {
+  if (level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (!CheckServerAndEnvironment(server, environment)) return FALSE;
+  if (!needed) {
+    SetLastError(RPC_X_NULL_REF_POINTER);
+    return FALSE;
+  }
+  // The folders are fixed paths, so they are answered even when the spooler cannot be set up.
+  EnsureSpoolerReady();
+  *needed = static_cast<DWORD>((folder.size() + 1) * 2);
+  if (!buffer || size < *needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(buffer, folder.data(), folder.size() * 2);
+  std::memset(buffer + folder.size() * 2, 0, 2);
+  return TRUE;
+}
 
 }  // namespace tlm::platform::spooler

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tlmwin/types.h"
 
@@ -57,10 +59,17 @@ std::u16string ComputerName();
 
 /// Printer, port and form names: compared without case.
 bool SameName(const std::u16string& a, const std::u16string& b);
+/// Sorts names without case, the order the spooler lists them in.
+void SortNoCase(std::vector<std::u16string>& names);
 
 /// The server and environment arguments of the driver, port and print-processor calls: the local
 /// server (null, empty or this machine's name) and "Windows x64" (or none); false with
 /// ERROR_INVALID_NAME or ERROR_INVALID_ENVIRONMENT set otherwise.
 bool CheckServerAndEnvironment(LPCWSTR server, LPCWSTR environment);
+
+/// The answer of GetPrinterDriverDirectoryW and GetPrintProcessorDirectoryW: the Windows path
+/// `folder` with its terminator (level 1 only), its size in `*needed` whether or not it fits.
+BOOL AnswerFolder(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                  std::u16string_view folder);
 
 }  // namespace tlm::platform::spooler

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "spooler/ApiGuard.h"
 #include "spooler/PortStore.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerHandle.h"
@@ -257,7 +258,7 @@ using namespace tlm::platform::spooler;
 
 BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
-  try {
+  return Guarded([&]() -> BOOL {
     auto handle = FindHandle(hXcv);
     if (!handle) return FALSE;
     if (handle->Kind() != HandleKind::XcvPort && handle->Kind() != HandleKind::XcvMonitor) {
@@ -269,14 +270,11 @@ BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputDa
       return FALSE;
     }
     *pcbOutputNeeded = 0;
-    const std::u16string command(tlm::platform::View16(pszDataName));
+    const std::u16string command = Text(pszDataName);
     const Output out{pOutputData, cbOutputData, pcbOutputNeeded};
     *pdwStatus = handle->Kind() == HandleKind::XcvMonitor
                      ? MonitorCommand(*handle, command, pInputData, cbInputData, out)
                      : PortCommand(*handle, command, pInputData, cbInputData, out);
     return TRUE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  });
 }

@@ -10,6 +10,7 @@ add_custom_command(
   COMMENT "Generating the spooler's built-in forms")
 target_sources(tlmplatform PRIVATE
   ${TLM_SPOOLER_GENERATED}/StandardForms.inc
+  ${CMAKE_CURRENT_LIST_DIR}/ApiGuard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProperties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Drivers.cpp

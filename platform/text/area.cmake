@@ -13,27 +13,10 @@ add_custom_command(
   COMMENT "Generating the system message table"
   VERBATIM)
 
-target_sources(tlmplatform PRIVATE
-  ${TLM_TEXT_DIR}/CaseAndCompare.cpp
-  ${TLM_TEXT_DIR}/Codec.cpp
-  ${TLM_TEXT_DIR}/CodePages.cpp
-  ${TLM_TEXT_DIR}/FormatEngine.cpp
-  ${TLM_TEXT_DIR}/FormatMessage.cpp
-  ${TLM_TEXT_DIR}/Iconv.cpp
-  ${TLM_TEXT_DIR}/MessageFormatter.cpp
-  ${TLM_TEXT_DIR}/Numbers.cpp
-  ${TLM_TEXT_DIR}/Printf.cpp
-  ${TLM_TEXT_DIR}/SafeFormat.cpp
-  ${TLM_TEXT_DIR}/SystemMessages.cpp
-  ${TLM_TEXT_GENERATED}/SystemMessages.inc)
+tlm_platform_area(text
+  SOURCES CaseAndCompare.cpp Codec.cpp CodePages.cpp FormatEngine.cpp FormatMessage.cpp Iconv.cpp
+          MessageFormatter.cpp Numbers.cpp Printf.cpp SafeFormat.cpp SystemMessages.cpp
+  TESTS CaseAndCompareTests.cpp CodePageTests.cpp FormatEntryPointTests.cpp FormatMessageTests.cpp
+        FormatterGlibcTests.cpp FormatterTests.cpp)
+target_sources(tlmplatform PRIVATE ${TLM_TEXT_GENERATED}/SystemMessages.inc)
 target_include_directories(tlmplatform PRIVATE ${TLM_TEXT_GENERATED})
-
-tlm_test(platform_text_tests
-  SOURCES
-    ${TLM_TEXT_DIR}/tests/CaseAndCompareTests.cpp
-    ${TLM_TEXT_DIR}/tests/CodePageTests.cpp
-    ${TLM_TEXT_DIR}/tests/FormatEntryPointTests.cpp
-    ${TLM_TEXT_DIR}/tests/FormatMessageTests.cpp
-    ${TLM_TEXT_DIR}/tests/FormatterGlibcTests.cpp
-    ${TLM_TEXT_DIR}/tests/FormatterTests.cpp
-  LIBS tlmplatform tlmplatform_testing)

@@ -233,6 +233,17 @@ std::int64_t EstimateFormatLength(const WCHAR* f, va_list args, const WCHAR* sel
 struct LocalFreeDeleter {
   void operator()(WCHAR* p) const { LocalFree(p); }
 };
+using LocalText = std::unique_ptr<WCHAR, LocalFreeDeleter>;
+
+// The text FormatMessageW makes of a format text and its arguments; null when it makes none.
+LocalText MessageFromFormat(LPCWSTR format, va_list* args) {
+  WCHAR* raw = nullptr;
+  const DWORD result = ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER, format, 0, 0,
+                                        reinterpret_cast<LPWSTR>(&raw), 0, args);
+  LocalText message(raw);
+  if (result == 0) message.reset();
+  return message;
+}
 
 }  // namespace
 
@@ -920,12 +931,9 @@ void CXString::FormatV(LPCWSTR format, va_list args) {
 void CXString::FormatMessageW(LPCWSTR format, ...) {
   va_list args;
   va_start(args, format);
-  WCHAR* raw = nullptr;
-  const DWORD result = ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER, format, 0, 0,
-                                        reinterpret_cast<LPWSTR>(&raw), 0, &args);
+  LocalText message = MessageFromFormat(format, &args);
   va_end(args);
-  std::unique_ptr<WCHAR, LocalFreeDeleter> message(raw);
-  if (result == 0 || raw == nullptr)
+  if (!message)
     throw "CXString::FormatMessage(LPCTSTR...): Failed call to FormatMessage() API!\r\n";
   *this = message.get();
 }
@@ -970,12 +978,9 @@ void CXString::FormatMessageW(HINSTANCE module, UINT id, ...) {
   format.LoadStringW(module, id);
   va_list args;
   va_start(args, id);
-  WCHAR* raw = nullptr;
-  const DWORD result = ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        static_cast<LPCWSTR>(format), 0, 0, reinterpret_cast<LPWSTR>(&raw), 0, &args);
+  LocalText message = MessageFromFormat(format, &args);
   va_end(args);
-  std::unique_ptr<WCHAR, LocalFreeDeleter> message(raw);
-  if (result == 0 || raw == nullptr)
+  if (!message)
     throw "CXString::FormatMessage(HINSTANCE,UINT,...): Failed call to FormatMessage() API!\r\n";
   *this = message.get();
 }

@@ -35,26 +35,23 @@ class ProbingArgs final : public tlm::platform::FormatArgs {
     return "";
   }
   const UNICODE_STRING* NextCountedWideText() override {
-    const UNICODE_STRING* text = va_arg(args_, const UNICODE_STRING*);
-    if (!text) return text;
-    if (ReadableMemory::IsReadable(text, sizeof *text) &&
-        (!text->Buffer || ReadableMemory::IsReadable(text->Buffer, text->Length)))
-      return text;
-    failed_ = true;
-    return nullptr;
+    return ReadableCounted(va_arg(args_, const UNICODE_STRING*));
   }
-  const ANSI_STRING* NextCountedNarrowText() override {
-    const ANSI_STRING* text = va_arg(args_, const ANSI_STRING*);
-    if (!text) return text;
-    if (ReadableMemory::IsReadable(text, sizeof *text) &&
-        (!text->Buffer || ReadableMemory::IsReadable(text->Buffer, text->Length)))
-      return text;
-    failed_ = true;
-    return nullptr;
-  }
+  const ANSI_STRING* NextCountedNarrowText() override { return ReadableCounted(va_arg(args_, const ANSI_STRING*)); }
   const void* NextPointer() override { return va_arg(args_, const void*); }
 
  private:
+  // A counted text whose header or characters cannot be read becomes null.
+  template <typename Counted>
+  const Counted* ReadableCounted(const Counted* text) {
+    if (!text) return text;
+    if (ReadableMemory::IsReadable(text, sizeof *text) &&
+        (!text->Buffer || ReadableMemory::IsReadable(text->Buffer, text->Length)))
+      return text;
+    failed_ = true;
+    return nullptr;
+  }
+
   va_list args_;
   bool failed_ = false;
 };

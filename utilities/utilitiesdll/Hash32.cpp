@@ -2,6 +2,7 @@
 #include "Hash32.h"
 
 #include "Crc32.h"
+#include "tlmwin/spooler.h"
 
 std::uint32_t Hash32::GetHash32(unsigned char const* bytes, std::uint32_t length) {
   if (!bytes || length == 0) return 0;
@@ -24,6 +25,12 @@ std::uint32_t Hash32::GetHash32(ByteBuffer const& bytes) {
 std::uint32_t Hash32::GetHash32(CXString const& text) {
   return GetHash32(reinterpret_cast<unsigned char const*>(static_cast<LPCWSTR>(text)),
                    static_cast<std::uint32_t>(text.GetLength()) * 2u);
+}
+
+std::uint32_t Hash32::GetHash32(DEVMODEW const* devmode) {
+  if (!devmode) return 0;
+  return GetHash32(reinterpret_cast<unsigned char const*>(devmode),
+                   static_cast<std::uint32_t>(devmode->dmSize) + devmode->dmDriverExtra);
 }
 
 std::uint16_t Hash32::GetHash16(unsigned char const* bytes, std::uint32_t length) {

@@ -16,6 +16,7 @@
 #include "FormatArgumentProbe.h"
 #include "ReadableMemory.h"
 #include "TalmoThrow.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/files.h"
 #include "tlmwin/kernel.h"
@@ -647,6 +648,29 @@ CXString GetDisplayableFileVersion(std::uint64_t version) {
 CXString HkeyString(HKEY key) { return CXString(); }
 
 CXString DevmodeModeString(DWORD mode) { return CXString(); }
+
+CXString DevmodeDmFieldString(DEVMODEW const* devmode) {
+  if (!devmode) return CXString(u"Undefined");
+  // The published names of dmFields bits 0 to 29, in bit order.
+  static constexpr const char16_t* kNames[] = {
+      u"DM_ORIENTATION",     u"DM_PAPERSIZE",     u"DM_PAPERLENGTH",       u"DM_PAPERWIDTH",
+      u"DM_SCALE",           u"DM_POSITION",      u"DM_NUP",               u"DM_DISPLAYORIENTATION",
+      u"DM_COPIES",          u"DM_DEFAULTSOURCE", u"DM_PRINTQUALITY",      u"DM_COLOR",
+      u"DM_DUPLEX",          u"DM_YRESOLUTION",   u"DM_TTOPTION",          u"DM_COLLATE",
+      u"DM_FORMNAME",        u"DM_LOGPIXELS",     u"DM_BITSPERPEL",        u"DM_PELSWIDTH",
+      u"DM_PELSHEIGHT",      u"DM_DISPLAYFLAGS",  u"DM_DISPLAYFREQUENCY",  u"DM_ICMMETHOD",
+      u"DM_ICMINTENT",       u"DM_MEDIATYPE",     u"DM_DITHERTYPE",        u"DM_PANNINGWIDTH",
+      u"DM_PANNINGHEIGHT",   u"DM_DISPLAYFIXEDOUTPUT"};
+  CXString text;
+  int named = 0;
+  for (unsigned bit = 0; bit < 30; ++bit) {
+    if (!(devmode->dmFields & (1u << bit))) continue;
+    if (!text.IsEmpty()) text += u"|";
+    text += kNames[bit];
+    if (++named % 8 == 0) text += u"\n";
+  }
+  return text;
+}
 
 // ---- Base64 ---------------------------------------------------------------------------------
 

@@ -11,6 +11,8 @@
 
 class ByteBuffer;
 
+struct DEVMODEW;
+
 namespace TalmoUtilities {
 
 /// Whether a leading "-" may be read by WalkBufferToParseWholeDecimalNumber.
@@ -152,6 +154,9 @@ CXString GetDisplayableFileVersion(std::uint64_t version);
 CXString HkeyString(HKEY key);
 /// The empty text.
 CXString DevmodeModeString(DWORD mode);
+/// The names of the set bits of the DEVMODE's dmFields, "|"-separated with a line break after
+/// every eighth; "Undefined" for null.
+CXString DevmodeDmFieldString(DEVMODEW const* devmode);
 
 // ---- Base64 (RFC 4648 alphabet; flag 1: no padding, flag 2: no line breaks) -----------------
 

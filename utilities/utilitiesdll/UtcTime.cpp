@@ -15,14 +15,16 @@ namespace {
 
 constexpr std::size_t kFormatLimit = 260;
 
-// Holds the conversion lock for one C run-time call.
-class ConversionGuard {
- public:
-  ConversionGuard() { UtcTime::m_StaticLibCriticalResource.Enter(); }
-  ~ConversionGuard() { UtcTime::m_StaticLibCriticalResource.Leave(); }
-  ConversionGuard(ConversionGuard const&) = delete;
-  ConversionGuard& operator=(ConversionGuard const&) = delete;
-};
+// Runs one of the C run time's time-to-fields conversions under the conversion lock and copies
+// its static result out before another thread can overwrite it.
+template <typename Convert>
+bool LockedFieldsConversion(std::time_t const* value, std::tm* out, Convert convert) {
+  if (!value || !out) return false;
+  StaticLibCriticalResource::Hold guard(UtcTime::m_StaticLibCriticalResource);
+  std::tm const* result = convert(value);
+  if (result) *out = *result;
+  return result != nullptr;
+}
 
 // The user's default locale for one formatting call; the process's locale is not touched.
 class ScopedUserLocale {
@@ -105,13 +107,6 @@ void OffsetToHoursAndMinutes(LONG offset, LONG& hours, LONG& minutes) {
 }
 
 }  // namespace
-
-// ---- The lock -------------------------------------------------------------------------------
-
-UtcTime::StaticLibCriticalResource::StaticLibCriticalResource() { InitializeCriticalSection(&m_section); }
-UtcTime::StaticLibCriticalResource::~StaticLibCriticalResource() { DeleteCriticalSection(&m_section); }
-void UtcTime::StaticLibCriticalResource::Enter() { EnterCriticalSection(&m_section); }
-void UtcTime::StaticLibCriticalResource::Leave() { LeaveCriticalSection(&m_section); }
 
 // ---- Construction and setting ---------------------------------------------------------------
 
@@ -387,11 +382,7 @@ CXString UtcTime::BuildIso8601String(std::tm const& fields, LONG hours, LONG min
 // ---- Locked conversions ---------------------------------------------------------------------
 
 bool UtcTime::ThreadSafe_gmtime(std::time_t const* value, std::tm* out) {
-  if (!value || !out) return false;
-  ConversionGuard guard;
-  std::tm const* result = std::gmtime(value);
-  if (result) *out = *result;
-  return result != nullptr;
+  return LockedFieldsConversion(value, out, [](std::time_t const* time) { return std::gmtime(time); });
 }
 
 bool UtcTime::ThreadSafe_gmtime64(std::int64_t const* value, std::tm* out) {
@@ -401,11 +392,7 @@ bool UtcTime::ThreadSafe_gmtime64(std::int64_t const* value, std::tm* out) {
 }
 
 bool UtcTime::ThreadSafe_localtime(std::time_t const* value, std::tm* out) {
-  if (!value || !out) return false;
-  ConversionGuard guard;
-  std::tm const* result = std::localtime(value);
-  if (result) *out = *result;
-  return result != nullptr;
+  return LockedFieldsConversion(value, out, [](std::time_t const* time) { return std::localtime(time); });
 }
 
 bool UtcTime::ThreadSafe_localtime64(std::int64_t const* value, std::tm* out) {
@@ -416,7 +403,7 @@ bool UtcTime::ThreadSafe_localtime64(std::int64_t const* value, std::tm* out) {
 
 std::time_t UtcTime::ThreadSafe_mktime(std::tm* value) {
   if (!value) return -1;
-  ConversionGuard guard;
+  StaticLibCriticalResource::Hold guard(m_StaticLibCriticalResource);
   return std::mktime(value);
 }
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "CXString.h"
-#include "tlmwin/kernel.h"
+#include "StaticLibCriticalResource.h"
 #include "tlmwin/types.h"
 
 /// A calendar time in UTC, the original zone's offset in minutes east of UTC, and whether that
@@ -105,19 +105,7 @@ class UtcTime {
   static std::time_t ThreadSafe_mktime(std::tm* value);
   static std::int64_t ThreadSafe_mktime64(std::tm* value);
 
-  /// A critical section made while the library loads and deleted when it unloads.
-  class StaticLibCriticalResource {
-   public:
-    StaticLibCriticalResource();
-    ~StaticLibCriticalResource();
-    StaticLibCriticalResource(StaticLibCriticalResource const&) = delete;
-    StaticLibCriticalResource& operator=(StaticLibCriticalResource const&) = delete;
-    void Enter();
-    void Leave();
-
-   private:
-    CRITICAL_SECTION m_section;
-  };
+  using StaticLibCriticalResource = ::StaticLibCriticalResource;
   /// The lock of every C run-time time conversion of the process.
   static StaticLibCriticalResource m_StaticLibCriticalResource;
 

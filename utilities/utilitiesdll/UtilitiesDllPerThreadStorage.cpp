@@ -40,27 +40,6 @@ UtilitiesDllPerThreadStorage::StaticLibCriticalResource UtilitiesDllPerThreadSto
 __attribute__((init_priority(101)))
 std::vector<UtilitiesDllPerThreadStorage*> UtilitiesDllPerThreadStorage::m_vpoAllocatedObjects;
 
-UtilitiesDllPerThreadStorage::StaticLibCriticalResource::StaticLibCriticalResource() {
-  InitializeCriticalSection(&m_section);
-}
-
-UtilitiesDllPerThreadStorage::StaticLibCriticalResource::~StaticLibCriticalResource() {
-  DeleteCriticalSection(&m_section);
-}
-
-void UtilitiesDllPerThreadStorage::StaticLibCriticalResource::Enter() { EnterCriticalSection(&m_section); }
-
-void UtilitiesDllPerThreadStorage::StaticLibCriticalResource::Leave() { LeaveCriticalSection(&m_section); }
-
-/// Holds the list's lock for a scope.
-class UtilitiesDllPerThreadStorage::Guard {
- public:
-  Guard() { m_soAllocatedObjectsVectorResource.Enter(); }
-  ~Guard() { m_soAllocatedObjectsVectorResource.Leave(); }
-  Guard(Guard const&) = delete;
-  Guard& operator=(Guard const&) = delete;
-};
-
 UtilitiesDllPerThreadStorage::~UtilitiesDllPerThreadStorage() = default;
 
 void UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach() {
@@ -77,7 +56,7 @@ UtilitiesDllPerThreadStorage& UtilitiesDllPerThreadStorage::GetUtilitiesDllPerTh
     if (auto* object = static_cast<UtilitiesDllPerThreadStorage*>(TlsGetValue(slot))) return *object;
   }
 
-  Guard guard;
+  StaticLibCriticalResource::Hold guard(m_soAllocatedObjectsVectorResource);
   slot = g_slot.load(std::memory_order_relaxed);
   if (slot == TLS_OUT_OF_INDEXES)  // an object made now could never be found again
     ThrowAccessPriorToInitialization(u"UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject", __LINE__);
@@ -137,7 +116,7 @@ ExecutionContextStack& UtilitiesDllPerThreadStorage::GetExecutionContextStack() 
 void UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(bool) {
   DWORD slot = g_slot.load(std::memory_order_relaxed);
   if (slot == TLS_OUT_OF_INDEXES) return;
-  Guard guard;
+  StaticLibCriticalResource::Hold guard(m_soAllocatedObjectsVectorResource);
   auto* object = static_cast<UtilitiesDllPerThreadStorage*>(TlsGetValue(slot));
   if (!object) return;
   auto it = std::find(m_vpoAllocatedObjects.begin(), m_vpoAllocatedObjects.end(), object);
@@ -150,7 +129,7 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(bool) {
 void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach() {
   DWORD slot = g_slot.load(std::memory_order_relaxed);
   if (slot == TLS_OUT_OF_INDEXES) return;
-  Guard guard;
+  StaticLibCriticalResource::Hold guard(m_soAllocatedObjectsVectorResource);
   auto* own = static_cast<UtilitiesDllPerThreadStorage*>(TlsGetValue(slot));
   if (!own && !m_vpoAllocatedObjects.empty()) {
     own = m_vpoAllocatedObjects.front();
@@ -172,7 +151,7 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach() {
 void UtilitiesDllPerThreadStorage::Dump() {}
 
 std::size_t UtilitiesDllPerThreadStorage::GetAllocatedObjectCount() {
-  Guard guard;
+  StaticLibCriticalResource::Hold guard(m_soAllocatedObjectsVectorResource);
   return m_vpoAllocatedObjects.size();
 }
 

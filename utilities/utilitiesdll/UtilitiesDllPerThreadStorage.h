@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ExecutionContextStack.h"
-#include "tlmwin/kernel.h"
+#include "StaticLibCriticalResource.h"
 
 /// The per-thread record of the library. It owns the thread's execution-context stack; the four
 /// per-thread caches (XDevmode property bag, XDevmode attribute-bytes indexed list, device-settings
@@ -43,21 +43,8 @@ class UtilitiesDllPerThreadStorage {
   static std::size_t GetAllocatedObjectCount();
 
  private:
-  /// The lock over the list of objects: a critical section made while the library loads and
-  /// deleted when it unloads.
-  class StaticLibCriticalResource {
-   public:
-    StaticLibCriticalResource();
-    ~StaticLibCriticalResource();
-    StaticLibCriticalResource(StaticLibCriticalResource const&) = delete;
-    StaticLibCriticalResource& operator=(StaticLibCriticalResource const&) = delete;
-    void Enter();
-    void Leave();
-
-   private:
-    CRITICAL_SECTION m_section;
-  };
-  class Guard;
+  /// The lock over the list of objects.
+  using StaticLibCriticalResource = ::StaticLibCriticalResource;
 
   UtilitiesDllPerThreadStorage() = default;
   static void DestroyObject(UtilitiesDllPerThreadStorage* object);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SidText.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
@@ -20,6 +21,8 @@ namespace {
 
 using tlm::platform::Utf16ToUtf8;
 using tlm::platform::Utf8ToUtf16;
+using tlm::testing::SidBytes;
+using tlm::testing::SidText;
 
 struct Found {
   bool ok = false;
@@ -28,25 +31,9 @@ struct Found {
   SID_NAME_USE use = SidTypeUnknown;
 };
 
-std::vector<BYTE> Sid(const std::string& text) {
-  PSID sid = nullptr;
-  if (!ConvertStringSidToSidW(Utf8ToUtf16(text).c_str(), &sid)) return {};
-  std::vector<BYTE> out(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
-  LocalFree(sid);
-  return out;
-}
-
-std::string Text(const void* sid) {
-  LPWSTR text = nullptr;
-  if (!ConvertSidToStringSidW(const_cast<void*>(sid), &text)) return "<fail>";
-  std::string out = Utf16ToUtf8(text);
-  LocalFree(text);
-  return out;
-}
-
 // A lookup by SID that follows the size protocol: sizes first, then the lookup itself.
 Found BySid(const std::string& text) {
-  std::vector<BYTE> sid = Sid(text);
+  std::vector<BYTE> sid = SidBytes(text);
   Found f;
   DWORD nameSize = 0, domainSize = 0;
   SID_NAME_USE use;
@@ -82,7 +69,7 @@ FoundSid ByName(const std::string& account) {
   std::u16string domain(domainSize, u'?');
   f.ok = LookupAccountNameW(nullptr, name.c_str(), sid.data(), &sidSize, domain.data(), &domainSize, &f.use);
   if (!f.ok) return f;
-  f.sid = Text(sid.data());
+  f.sid = SidText(sid.data());
   f.domain = Utf16ToUtf8(domain.substr(0, domainSize));
   return f;
 }
@@ -185,7 +172,7 @@ TEST_F(Accounts, NamesResolveWithoutCaseAndWithTheirDomains) {
 }
 
 TEST_F(Accounts, SizeProtocolAndUnknownSids) {
-  std::vector<BYTE> sid = Sid("S-1-5-32-544");
+  std::vector<BYTE> sid = SidBytes("S-1-5-32-544");
   // Room for the name but not for the domain: both sizes come back, nothing is written.
   WCHAR name[32] = u"x", domain[4] = u"y";
   DWORD nameSize = 32, domainSize = 4;
@@ -204,7 +191,7 @@ TEST_F(Accounts, SizeProtocolAndUnknownSids) {
     EXPECT_FALSE(f.ok) << unknown;
     EXPECT_EQ(f.error, static_cast<DWORD>(ERROR_NONE_MAPPED)) << unknown;
   }
-  std::vector<BYTE> self = Sid("S-1-22-1-0");
+  std::vector<BYTE> self = SidBytes("S-1-22-1-0");
   nameSize = domainSize = 0;
   EXPECT_FALSE(LookupAccountSidW(u"\\\\ELSEWHERE", self.data(), nullptr, &nameSize, nullptr, &domainSize, &use));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NONE_MAPPED));

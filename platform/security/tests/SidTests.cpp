@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SidText.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/memory.h"
 #include "tlmwin/security.h"
@@ -12,30 +13,8 @@
 
 namespace {
 
-using tlm::platform::Utf16ToUtf8;
-using tlm::platform::Utf8ToUtf16;
-
-// The bytes of a SID text, or empty when ConvertStringSidToSidW refuses it.
-std::vector<BYTE> BytesOf(const std::string& text, DWORD* error = nullptr) {
-  PSID sid = nullptr;
-  SetLastError(0);
-  if (!ConvertStringSidToSidW(Utf8ToUtf16(text).c_str(), &sid)) {
-    if (error) *error = GetLastError();
-    return {};
-  }
-  auto* bytes = static_cast<BYTE*>(sid);
-  std::vector<BYTE> out(bytes, bytes + GetLengthSid(sid));
-  LocalFree(sid);
-  return out;
-}
-
-std::string TextOf(PSID sid) {
-  LPWSTR text = nullptr;
-  if (!ConvertSidToStringSidW(sid, &text)) return "<fail>";
-  std::string out = Utf16ToUtf8(text);
-  LocalFree(text);
-  return out;
-}
+using tlm::testing::SidBytes;
+using tlm::testing::SidText;
 
 TEST(Sids, TextAndBinaryFormsRoundTrip) {
   struct Case {
@@ -56,11 +35,11 @@ TEST(Sids, TextAndBinaryFormsRoundTrip) {
       {"SY", {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}, "S-1-5-18"},
   };
   for (auto& c : cases) {
-    std::vector<BYTE> bytes = BytesOf(c.text);
+    std::vector<BYTE> bytes = SidBytes(c.text);
     EXPECT_EQ(bytes, c.bytes) << c.text;
     if (bytes.empty()) continue;
     EXPECT_TRUE(IsValidSid(bytes.data())) << c.text;
-    EXPECT_EQ(TextOf(bytes.data()), c.back) << c.text;
+    EXPECT_EQ(SidText(bytes.data()), c.back) << c.text;
   }
 }
 
@@ -70,11 +49,11 @@ TEST(Sids, MalformedTextIsRefused) {
                        "S-1-281474976710656-1",    "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", "wd", "BAX"};
   for (const char* text : bad) {
     DWORD error = 0;
-    EXPECT_TRUE(BytesOf(text, &error).empty()) << text;
+    EXPECT_TRUE(SidBytes(text, &error).empty()) << text;
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_SID)) << text;
   }
   // Fifteen sub-authorities is the most a SID holds.
-  EXPECT_EQ(BytesOf("S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15").size(), 8u + 60u);
+  EXPECT_EQ(SidBytes("S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15").size(), 8u + 60u);
 }
 
 TEST(Sids, AllocateCopyAndCompare) {
@@ -82,7 +61,7 @@ TEST(Sids, AllocateCopyAndCompare) {
   PSID admins = nullptr;
   ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
                                        0, &admins));
-  EXPECT_EQ(TextOf(admins), "S-1-5-32-544");
+  EXPECT_EQ(SidText(admins), "S-1-5-32-544");
   EXPECT_EQ(GetLengthSid(admins), 16u);
   EXPECT_EQ(*GetSidSubAuthorityCount(admins), 2);
   EXPECT_EQ(*GetSidSubAuthority(admins, 1), DOMAIN_ALIAS_RID_ADMINS);
@@ -92,7 +71,7 @@ TEST(Sids, AllocateCopyAndCompare) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   ASSERT_TRUE(CopySid(16, copy.data(), admins));
   EXPECT_TRUE(EqualSid(copy.data(), admins));
-  std::vector<BYTE> users = BytesOf("S-1-5-32-545");
+  std::vector<BYTE> users = SidBytes("S-1-5-32-545");
   EXPECT_FALSE(EqualSid(users.data(), admins));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
 
@@ -107,7 +86,7 @@ TEST(Sids, AllocateCopyAndCompare) {
 }
 
 TEST(SecurityDescriptors, AccessListHoldsWhatFits) {
-  std::vector<BYTE> everyone = BytesOf("S-1-1-0");
+  std::vector<BYTE> everyone = SidBytes("S-1-1-0");
   DWORD room = sizeof(ACL) + offsetof(ACCESS_ALLOWED_ACE, SidStart) + static_cast<DWORD>(everyone.size());
   std::vector<DWORD> storage(room / 4 + 1);
   auto* acl = reinterpret_cast<PACL>(storage.data());

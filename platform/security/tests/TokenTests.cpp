@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "SidText.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
@@ -26,24 +27,10 @@ namespace {
 
 using tlm::platform::Utf16ToUtf8;
 using tlm::platform::Utf8ToUtf16;
+using tlm::testing::SidBytes;
+using tlm::testing::SidText;
 
 const std::string kNobody = "S-1-22-1-65534";
-
-std::vector<BYTE> Sid(const std::string& text) {
-  PSID sid = nullptr;
-  if (!ConvertStringSidToSidW(Utf8ToUtf16(text).c_str(), &sid)) return {};
-  std::vector<BYTE> out(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
-  LocalFree(sid);
-  return out;
-}
-
-std::string Text(const void* sid) {
-  LPWSTR text = nullptr;
-  if (!ConvertSidToStringSidW(const_cast<void*>(sid), &text)) return "<fail>";
-  std::string out = Utf16ToUtf8(text);
-  LocalFree(text);
-  return out;
-}
 
 // A token handle closed at the end of the scope.
 class Handle {
@@ -75,13 +62,13 @@ std::vector<std::string> GroupsOf(HANDLE token) {
   std::vector<BYTE> info = Info(token, TokenGroups);
   std::vector<std::string> out;
   auto* groups = reinterpret_cast<TOKEN_GROUPS*>(info.data());
-  for (DWORD i = 0; info.size() && i < groups->GroupCount; ++i) out.push_back(Text(groups->Groups[i].Sid));
+  for (DWORD i = 0; info.size() && i < groups->GroupCount; ++i) out.push_back(SidText(groups->Groups[i].Sid));
   return out;
 }
 
 std::string UserOf(HANDLE token) {
   std::vector<BYTE> info = Info(token, TokenUser);
-  return info.empty() ? "" : Text(reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid);
+  return info.empty() ? "" : SidText(reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid);
 }
 
 DWORD DwordOf(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
@@ -92,11 +79,11 @@ DWORD DwordOf(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
 
 std::string IntegrityOf(HANDLE token) {
   std::vector<BYTE> info = Info(token, TokenIntegrityLevel);
-  return info.empty() ? "" : Text(reinterpret_cast<TOKEN_MANDATORY_LABEL*>(info.data())->Label.Sid);
+  return info.empty() ? "" : SidText(reinterpret_cast<TOKEN_MANDATORY_LABEL*>(info.data())->Label.Sid);
 }
 
 bool Member(HANDLE token, const std::string& sid) {
-  std::vector<BYTE> bytes = Sid(sid);
+  std::vector<BYTE> bytes = SidBytes(sid);
   BOOL member = FALSE;
   EXPECT_TRUE(CheckTokenMembership(token, bytes.data(), &member)) << sid << " " << GetLastError();
   return member;
@@ -132,7 +119,7 @@ TEST_F(Tokens, ProcessTokenDescribesTheProcessUser) {
   EXPECT_TRUE(Has(groups, "S-1-22-2-" + std::to_string(getegid())));
   std::vector<BYTE> primary = Info(token.Get(), TokenPrimaryGroup);
   ASSERT_FALSE(primary.empty());
-  EXPECT_EQ(Text(reinterpret_cast<TOKEN_PRIMARY_GROUP*>(primary.data())->PrimaryGroup),
+  EXPECT_EQ(SidText(reinterpret_cast<TOKEN_PRIMARY_GROUP*>(primary.data())->PrimaryGroup),
             "S-1-22-2-" + std::to_string(getegid()));
   EXPECT_EQ(DwordOf(token.Get(), TokenType), static_cast<DWORD>(TokenPrimary));
   EXPECT_EQ(DwordOf(token.Get(), TokenSessionId), 3u);
@@ -193,7 +180,7 @@ TEST_F(Tokens, TokensForOtherUsersCarryTheirGroupsAndRank) {
 TEST_F(Tokens, MembershipTestsNeedAnImpersonationToken) {
   Handle primary, copy;
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, primary.Out()));
-  std::vector<BYTE> users = Sid("S-1-5-32-545");
+  std::vector<BYTE> users = SidBytes("S-1-5-32-545");
   BOOL member = TRUE;
   EXPECT_FALSE(CheckTokenMembership(primary.Get(), users.data(), &member));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_IMPERSONATION_TOKEN));

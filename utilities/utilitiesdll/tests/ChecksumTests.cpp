@@ -110,3 +110,20 @@ TEST(Hash32, MixesCrcWithTheElfHash) {
   EXPECT_EQ(Hash32::GetHash32(text), Hash32::GetHash32(utf16, 4));
   EXPECT_EQ(Hash32::GetHash32(CXString()), 0u);
 }
+
+#include "tlmwin/spooler.h"
+
+TEST(Hash32, DevmodeCoversThePublicAndThePrivatePart) {
+  struct {
+    DEVMODEW publicPart;
+    unsigned char privatePart[16];
+  } devmode{};
+  devmode.publicPart.dmSize = sizeof(DEVMODEW);
+  devmode.publicPart.dmDriverExtra = sizeof devmode.privatePart;
+  devmode.privatePart[15] = 7;
+  auto bytes = reinterpret_cast<unsigned char const*>(&devmode);
+  EXPECT_EQ(Hash32::GetHash32(&devmode.publicPart), Hash32::GetHash32(bytes, sizeof devmode));
+  devmode.publicPart.dmDriverExtra = 0;  // the private part no longer counts
+  EXPECT_EQ(Hash32::GetHash32(&devmode.publicPart), Hash32::GetHash32(bytes, sizeof(DEVMODEW)));
+  EXPECT_EQ(Hash32::GetHash32(static_cast<DEVMODEW const*>(nullptr)), 0u);
+}

@@ -557,3 +557,26 @@ TEST(TalmoUtilitiesUi, NoHangBoxGoesToTheCallersSessionOnly) {
   }
   tlm::platform::SetInteractiveOverride(std::nullopt);
 }
+
+#include "tlmwin/spooler.h"
+
+TEST(TalmoUtilitiesDevmode, FieldNamesInBitOrder) {
+  struct Case {
+    DWORD fields;
+    const char* expected;
+  } cases[] = {
+      {0, ""},
+      {DM_ORIENTATION, "DM_ORIENTATION"},
+      {DM_COLOR | DM_PAPERSIZE, "DM_PAPERSIZE|DM_COLOR"},
+      {0x1FF, "DM_ORIENTATION|DM_PAPERSIZE|DM_PAPERLENGTH|DM_PAPERWIDTH|DM_SCALE|DM_POSITION|DM_NUP|"
+              "DM_DISPLAYORIENTATION\n|DM_COPIES"},
+      {0x20000000, "DM_DISPLAYFIXEDOUTPUT"},
+      {0xC0000000, ""},  // bits above the 30 named ones have no name
+  };
+  for (const auto& c : cases) {
+    DEVMODEW devmode{};
+    devmode.dmFields = c.fields;
+    EXPECT_EQ(Utf8(tu::DevmodeDmFieldString(&devmode)), c.expected) << std::hex << c.fields;
+  }
+  EXPECT_EQ(Utf8(tu::DevmodeDmFieldString(nullptr)), "Undefined");
+}
