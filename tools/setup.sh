@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
+  gcab cabextract
 )
 
 missing=()
