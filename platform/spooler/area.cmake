@@ -31,13 +31,17 @@ target_sources(tlmplatform PRIVATE
 target_include_directories(tlmplatform PRIVATE ${TLM_SPOOLER_GENERATED})
 
 # printui.dll: loaded by name (LoadLibraryW(L"printui.dll") finds libprintui.so beside the layer).
-add_library(printui MODULE
+# Its readers of outside input (INF files, command lines) are a library of their own, which the
+# fuzz targets link too.
+add_library(printui_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/printui/InfDriver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/printui/PrintUiCommandLine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/printui/PrintUiEntry.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/printui/PrintUiCommandLine.cpp)
+tlm_target_defaults(printui_core)
+target_include_directories(printui_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(printui_core PUBLIC tlmplatform)
+add_library(printui MODULE ${CMAKE_CURRENT_LIST_DIR}/printui/PrintUiEntry.cpp)
 tlm_target_defaults(printui)
-target_include_directories(printui PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(printui PRIVATE tlmplatform)
+target_link_libraries(printui PRIVATE printui_core tlmplatform)
 
 if(TLM_TESTS)
   # A second process for the tests: writes printer data and jobs, reports each one committed.
