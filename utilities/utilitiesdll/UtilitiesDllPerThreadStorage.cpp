@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ExceptionClasses.h"
+#include "GlobalCaches.h"
 #include "tlmwin/memory.h"
 
 namespace {
@@ -40,7 +41,13 @@ UtilitiesDllPerThreadStorage::StaticLibCriticalResource UtilitiesDllPerThreadSto
 __attribute__((init_priority(101)))
 std::vector<UtilitiesDllPerThreadStorage*> UtilitiesDllPerThreadStorage::m_vpoAllocatedObjects;
 
-UtilitiesDllPerThreadStorage::~UtilitiesDllPerThreadStorage() = default;
+UtilitiesDllPerThreadStorage::~UtilitiesDllPerThreadStorage() {
+  m_xdevmodePropertyBagCache.reset();
+  m_xdevmodeAttributeBytesIndexedListCache.reset();
+  m_deviceSettingsManagerCache.reset();
+  m_pclHalftonesCache.reset();
+  m_executionContextStack.reset();
+}
 
 void UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach() {
   DWORD slot = TlsAlloc();
@@ -111,6 +118,44 @@ ExecutionContextStack& UtilitiesDllPerThreadStorage::GetExecutionContextStack() 
     }
   }
   return *object.m_executionContextStack;
+}
+
+void* UtilitiesDllPerThreadStorage::GetCache(OwnedCache UtilitiesDllPerThreadStorage::*member, OwnedCache (*factory)(),
+                                             WCHAR const* function) {
+  if (g_state.load(std::memory_order_relaxed) == kStateNotInitialized)
+    ThrowAccessPriorToInitialization(function, __LINE__);
+  UtilitiesDllPerThreadStorage& object = GetUtilitiesDllPerThreadStorageObject();
+  OwnedCache& cache = object.*member;
+  if (!cache) {
+    cache = factory();
+    if (!cache) {
+      ExecutionContextStack& stack = GetExecutionContextStack();
+      throw GetExceptionAutoPtrNull(CXString(), CXString(u"" __FILE__), __LINE__, CXString(function), &stack);
+    }
+  }
+  return cache.get();
+}
+
+void* UtilitiesDllPerThreadStorage::GetXDevmodePropertyBagCache() {
+  return GetCache(&UtilitiesDllPerThreadStorage::m_xdevmodePropertyBagCache, &GlobalCaches::CreateXDevmodePropertyBagCache,
+                  u"UtilitiesDllPerThreadStorage::GetXDevmodePropertyBagCache");
+}
+
+void* UtilitiesDllPerThreadStorage::GetXDevmodeAttributeBytesIndexedListCache() {
+  return GetCache(&UtilitiesDllPerThreadStorage::m_xdevmodeAttributeBytesIndexedListCache,
+                  &GlobalCaches::CreateXDevmodeAttributeBytesIndexedListCache,
+                  u"UtilitiesDllPerThreadStorage::GetXDevmodeAttributeBytesIndexedListCache");
+}
+
+void* UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache() {
+  return GetCache(&UtilitiesDllPerThreadStorage::m_deviceSettingsManagerCache,
+                  &GlobalCaches::CreateDeviceSettingsManagerCache,
+                  u"UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache");
+}
+
+void* UtilitiesDllPerThreadStorage::GetPCLHalftonesCache() {
+  return GetCache(&UtilitiesDllPerThreadStorage::m_pclHalftonesCache, &GlobalCaches::CreatePCLHalftonesCache,
+                  u"UtilitiesDllPerThreadStorage::GetPCLHalftonesCache");
 }
 
 void UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(bool) {

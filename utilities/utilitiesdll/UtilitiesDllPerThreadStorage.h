@@ -8,13 +8,13 @@
 
 #include "ExecutionContextStack.h"
 #include "StaticLibCriticalResource.h"
+#include "tlmwin/types.h"
 
-/// The per-thread record of the library. It owns the thread's execution-context stack; the four
-/// per-thread caches (XDevmode property bag, XDevmode attribute-bytes indexed list, device-settings
-/// manager, PCL halftones) join it as owning pointers filled on first request, destroyed before
-/// the stack in that order, when the caches are part of the library. Objects are made only by the
-/// static accessors, are used only by their own thread, and go when the thread ends or the
-/// library unloads.
+/// The per-thread record of the library. It owns the thread's execution-context stack and its four
+/// caches (XDevmode property bag, XDevmode attribute-bytes indexed list, device-settings manager,
+/// PCL halftones), each filled on first request and destroyed before the stack in that order.
+/// Objects are made only by the static accessors, are used only by their own thread, and go when
+/// the thread ends or the library unloads.
 class UtilitiesDllPerThreadStorage {
  public:
   /// Destroys the owned objects.
@@ -33,6 +33,13 @@ class UtilitiesDllPerThreadStorage {
   /// fallback stack of the calling thread's own; the fallback also serves after a failure to make a
   /// stack (ExceptionAutoPtrNull) until a storage object is made again.
   static ExecutionContextStack& GetExecutionContextStack();
+  /// The calling thread's caches, created on first request (GlobalCaches knows their types).
+  /// Before load or after unload they throw ExceptionAccessPriorToInitialization; a cache that
+  /// cannot be made throws ExceptionAutoPtrNull with the thread's stack.
+  static void* GetXDevmodePropertyBagCache();
+  static void* GetXDevmodeAttributeBytesIndexedListCache();
+  static void* GetDeviceSettingsManagerCache();
+  static void* GetPCLHalftonesCache();
   /// Destroys the calling thread's object; the flag has no effect.
   static void CleanUpDueToThreadDetach(bool);
   /// Destroys every object and releases the slot (the library unloads).
@@ -46,10 +53,18 @@ class UtilitiesDllPerThreadStorage {
   /// The lock over the list of objects.
   using StaticLibCriticalResource = ::StaticLibCriticalResource;
 
+  /// A cache with the function that destroys it.
+  using OwnedCache = std::unique_ptr<void, void (*)(void*)>;
+
   UtilitiesDllPerThreadStorage() = default;
   static void DestroyObject(UtilitiesDllPerThreadStorage* object);
+  static void* GetCache(OwnedCache UtilitiesDllPerThreadStorage::*member, OwnedCache (*factory)(), WCHAR const* function);
 
   std::unique_ptr<ExecutionContextStack> m_executionContextStack;
+  OwnedCache m_xdevmodePropertyBagCache{nullptr, nullptr};
+  OwnedCache m_xdevmodeAttributeBytesIndexedListCache{nullptr, nullptr};
+  OwnedCache m_deviceSettingsManagerCache{nullptr, nullptr};
+  OwnedCache m_pclHalftonesCache{nullptr, nullptr};
 
   static StaticLibCriticalResource m_soAllocatedObjectsVectorResource;
   static std::vector<UtilitiesDllPerThreadStorage*> m_vpoAllocatedObjects;

@@ -195,10 +195,11 @@ struct POINT {
   LONG x;
   LONG y;
 };
-struct SIZE {
+struct tagSIZE {
   LONG cx;
   LONG cy;
 };
+using SIZE = tagSIZE;
 struct RECT {
   LONG left;
   LONG top;

@@ -1,0 +1,82 @@
+// GlobalCaches: the per-thread caches reached through the thread's storage, and their factories.
+#include "GlobalCaches.h"
+
+#include <new>
+
+#include "UtilitiesDllPerThreadStorage.h"
+
+namespace {
+
+template <class Cache>
+GlobalCaches::OwnedCache Create(WCHAR const* /*diagnostic name*/) {
+  return GlobalCaches::OwnedCache(new (std::nothrow) Cache(), [](void* cache) { delete static_cast<Cache*>(cache); });
+}
+
+GlobalCaches::XDevmodePropertyBagCache& PropertyBagCache() {
+  return *static_cast<GlobalCaches::XDevmodePropertyBagCache*>(
+      UtilitiesDllPerThreadStorage::GetXDevmodePropertyBagCache());
+}
+
+GlobalCaches::XDevmodeAttributeBytesIndexedListCache& IndexedListCache() {
+  return *static_cast<GlobalCaches::XDevmodeAttributeBytesIndexedListCache*>(
+      UtilitiesDllPerThreadStorage::GetXDevmodeAttributeBytesIndexedListCache());
+}
+
+GlobalCaches::DeviceSettingsManagerCache& DeviceSettingsCache() {
+  return *static_cast<GlobalCaches::DeviceSettingsManagerCache*>(
+      UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache());
+}
+
+GlobalCaches::PCLHalftonesCache& HalftonesCache() {
+  return *static_cast<GlobalCaches::PCLHalftonesCache*>(UtilitiesDllPerThreadStorage::GetPCLHalftonesCache());
+}
+
+}  // namespace
+
+namespace GlobalCaches {
+
+XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc) { return PropertyBagCache().Find(crc); }
+
+void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties) {
+  PropertyBagCache().Add(crc, properties);
+}
+
+bool CheckXDevmodeAttributeBytesIndexedListCache(AttributeBytesNameSpacesId const& id, unsigned long crc,
+                                                 AttributeBytesIndexedList& list) {
+  MultipleCache::PerIdCache* cache = IndexedListCache().Find(id);
+  return cache && cache->Lookup(crc, list);
+}
+
+void AddXDevmodeAttributeBytesIndexedListCacheEntry(CXString const&, AttributeBytesNameSpacesId const& id,
+                                                    unsigned long crc, AttributeBytesIndexedList const& list) {
+  IndexedListCache().GetOrCreate(id).Add(crc, list);
+}
+
+bool CheckDeviceSettingsManagerAttributeBytesIndexedListCache(unsigned long crc, AttributeBytesIndexedList& list) {
+  return DeviceSettingsCache().Lookup(crc, list);
+}
+
+void AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(unsigned long crc,
+                                                                 AttributeBytesIndexedList const& list) {
+  DeviceSettingsCache().Add(crc, list);
+}
+
+bool CheckPCLHalftonesCache(CXString name, PCLHalftone& halftone) { return HalftonesCache().Lookup(name, halftone); }
+
+void AddPCLHalftonesCacheEntry(CXString name, PCLHalftone const& halftone) { HalftonesCache().Add(name, halftone); }
+
+void DumpCacheStatistics(unsigned short const*) {}
+
+OwnedCache CreateXDevmodePropertyBagCache() { return Create<XDevmodePropertyBagCache>(u"XDevmodePropertyBagCache"); }
+
+OwnedCache CreateXDevmodeAttributeBytesIndexedListCache() {
+  return Create<XDevmodeAttributeBytesIndexedListCache>(u"XDevmodeAttributeBytesIndexedListCache");
+}
+
+OwnedCache CreateDeviceSettingsManagerCache() {
+  return Create<DeviceSettingsManagerCache>(u"DeviceSettingsManager Cache");
+}
+
+OwnedCache CreatePCLHalftonesCache() { return Create<PCLHalftonesCache>(u"PCL Halftones Cache"); }
+
+}  // namespace GlobalCaches

@@ -1,0 +1,22 @@
+// DataSource: the empty defaults of the optional data-source steps.
+#include "DataSource.h"
+
+DataSource::~DataSource() = default;
+
+void DataSource::ProvideAdditionalDataSourceObjects(std::vector<DataSource*>&) {}
+
+void DataSource::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces&) {}
+
+void DataSource::SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(SourceDataIntegratorInterfaces&) {}
+
+void DataSource::UnregisterForIntegrateSourceDataChanges(DataModelObserverInterfaces&) {}
+
+void DataSource::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces&) {}
+
+void DataSource::SaveFeatureServicesReferenceForUpgradeHandling(FeatureServices&) {}
+
+void DataSource::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces&) {}
+
+bool DataSource::ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&) { return false; }
+
+void DataSource::Dump() const {}

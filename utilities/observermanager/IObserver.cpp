@@ -1,0 +1,46 @@
+// IObserver: observer ids, handed-out references and the observer's dump texts.
+#include "IObserver.h"
+
+#include <typeinfo>
+
+#include "ReadableTypeName.h"
+#include "TalmoUtilities.h"
+
+std::atomic<std::uint32_t> IObserver::s_uiLastObserverId{0};
+
+IObserver::IObserver() : m_uiObserverId(s_uiLastObserverId.fetch_add(1)) {}
+
+IObserver::IObserver(IObserver const&) : m_uiObserverId(s_uiLastObserverId.fetch_add(1)) {}
+
+IObserver& IObserver::operator=(IObserver const&) { return *this; }
+
+IObserver::~IObserver() {
+  for (SharedPtr<ObserverRef>& reference : m_handedOutRefs) {
+    if (reference.Get()) reference->ObserverBeingDestroyed();
+  }
+}
+
+std::uint32_t IObserver::GetObserverId() const { return m_uiObserverId; }
+
+CXString IObserver::GetObserverClassNameHeirarchy() {
+  CXString typeName = ReadableTypeName(typeid(*this));
+  return TalmoUtilities::SafeFormatString(u"IObserver %s", static_cast<LPCWSTR>(typeName));
+}
+
+CXString IObserver::GetDumpDisplayString(bool) { return GetObserverClassNameHeirarchy(); }
+
+void IObserver::Dump(bool) const {}
+
+SharedPtr<ObserverRef> IObserver::GetObserverRef(unsigned int priority) {
+  SharedPtr<ObserverRef> reference(new ObserverRef(this, GetObserverId(), priority));
+  m_handedOutRefs.push_back(reference);
+  return reference;
+}
+
+void IObserver::HandOverOwnership(ObserverRef* reference) {
+  for (SharedPtr<ObserverRef>& entry : m_handedOutRefs) {
+    // Only while someone else shares the reference: dropping the last sharer here would destroy
+    // it, and this observer with it, in the middle of the call.
+    if (entry.Get() == reference && !entry.IsUnshared()) entry = SharedPtr<ObserverRef>(reference, false);
+  }
+}

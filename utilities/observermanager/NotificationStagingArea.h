@@ -1,0 +1,51 @@
+// NotificationStagingArea: the notifications waiting per observer, their revocation and
+// replacement, and their delivery in priority order with loop guards.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "Notification.h"
+#include "NotificationBundle.h"
+#include "ObserverRef.h"
+#include "SharedPtr.h"
+
+/// One waiting bundle per observer reference, delivered lowest priority value first.
+class NotificationStagingArea {
+ public:
+  NotificationStagingArea();
+  ~NotificationStagingArea();
+
+  /// Adds a copy of `notification` to the waiting bundle of `reference`; during a replacement
+  /// only for the observers that lost a notification to it.
+  void AddNotification(SharedPtr<ObserverRef>& reference, Notification const& notification);
+  /// Starts a replacement: removes the waiting notifications matching `notification` and records
+  /// the observers that lost one.
+  void BeginNotificationReplacement(Notification const& notification);
+  /// Ends the replacement in progress.
+  void EndNotificationReplacement();
+  /// Removes the waiting notifications matching `notification` from every bundle.
+  void RevokeNotification(Notification const& notification);
+  /// Drops the waiting bundle of `reference`, if any.
+  void RemoveObserver(SharedPtr<ObserverRef>& reference);
+  /// Delivers the waiting bundles, lowest reference first, including those staged meanwhile.
+  /// An observer is served at most 21 times in a row and receives at most 12 equal bundles in a
+  /// row. Exceptions of the standard family from an observer propagate; others are swallowed.
+  void NotifyObservers();
+  /// Diagnostic hook; does nothing.
+  void Dump(bool verbose) const;
+
+ private:
+  using BundleMap = std::map<SharedPtr<ObserverRef>, SharedPtr<NotificationBundle>>;
+
+  NotificationStagingArea(NotificationStagingArea const&) = delete;
+  NotificationStagingArea& operator=(NotificationStagingArea const&) = delete;
+
+  void RevokeOrReplaceNotificationHelper(Notification const& notification, bool record);
+  void DeliverOne(BundleMap::value_type entry);
+
+  BundleMap m_waitingBundles;
+  BundleMap m_inDelivery;
+  std::set<SharedPtr<ObserverRef>> m_replacedObservers;
+  bool m_bReplacementInProgress = false;
+};

@@ -1,0 +1,105 @@
+// ObserverManager: the registry of observers per subject, exact and with wildcards, that sends
+// each notification at once to the observers of matching subjects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "CXString.h"
+#include "IObserver.h"
+#include "IObserverSubject.h"
+#include "Notification.h"
+#include "ObserverRef.h"
+#include "SharedPtr.h"
+
+/// Keeps observers registered per subject and delivers notifications to them in ascending
+/// priority, then observer id. Itself an observer: it relays what it receives. One thread at a time.
+class ObserverManager : public IObserver {
+ public:
+  /// `lookUpEquivalentSubject` set: a send serves the one exact entry equivalent to its subject;
+  /// clear: it asks the sent subject's IsEqual of every exact entry.
+  ObserverManager(CXString const& name, bool lookUpEquivalentSubject);
+  ~ObserverManager() override;
+
+  /// Relays a notification, or each notification of a bundle, under its own subject.
+  void ProcessNotification(INotification const& notification, unsigned int priority) override;
+
+  /// Registers `reference` under a copy of `subject`; a pair already present is kept once.
+  void RegisterObserver(SharedPtr<ObserverRef>& reference, IObserverSubject const& subject);
+  /// Removes the registration, at once or, during a delivery, when the outermost send returns.
+  /// Nothing happens when it is not registered.
+  void UnregisterObserver(SharedPtr<ObserverRef>& reference, IObserverSubject const& subject);
+  /// Delivers `notification` to the observers of the exact and the wildcard entries matching
+  /// `subject`. Exceptions of the standard family from an observer propagate; any other
+  /// unregisters that observer from the entry being served.
+  void SendNotification(Notification const& notification, IObserverSubject const& subject);
+  /// True while any subject entry is registered.
+  bool HasObservers() const;
+
+ protected:
+  /// Hands the notification to the observer behind `reference`.
+  virtual void DeliverNotification(SharedPtr<ObserverRef>& reference, Notification const& notification);
+  /// Performs no check.
+  void AssertUseByOnlyOneThread() const;
+
+ private:
+  // One registration of an entry; the removed flag is set in place by a deferred unregistration.
+  struct Registration {
+    SharedPtr<ObserverRef> m_reference;
+    mutable bool m_bRemoved;
+    bool operator<(Registration const& other) const;
+  };
+  using RegistrationSet = std::set<Registration>;
+  using SubjectPtr = SharedPtr<IObserverSubject>;
+
+  struct SubjectHash {
+    using is_transparent = void;
+    std::size_t operator()(SubjectPtr const& subject) const { return (*this)(*subject.Get()); }
+    std::size_t operator()(IObserverSubject const& subject) const;
+  };
+  struct SubjectEquivalent {
+    using is_transparent = void;
+    bool operator()(SubjectPtr const& left, SubjectPtr const& right) const { return (*this)(*left.Get(), *right.Get()); }
+    bool operator()(SubjectPtr const& left, IObserverSubject const& right) const { return (*this)(*left.Get(), right); }
+    bool operator()(IObserverSubject const& left, SubjectPtr const& right) const { return (*this)(left, *right.Get()); }
+    bool operator()(IObserverSubject const& left, IObserverSubject const& right) const;
+  };
+  struct SubjectLess {
+    using is_transparent = void;
+    bool operator()(SubjectPtr const& left, SubjectPtr const& right) const { return left->LessThan(*right.Get()); }
+    bool operator()(SubjectPtr const& left, IObserverSubject const& right) const { return left->LessThan(right); }
+    bool operator()(IObserverSubject const& left, SubjectPtr const& right) const { return left.LessThan(*right.Get()); }
+  };
+  using ExactTable = std::unordered_map<SubjectPtr, SharedPtr<RegistrationSet>, SubjectHash, SubjectEquivalent>;
+  using WildcardMap = std::map<SubjectPtr, SharedPtr<RegistrationSet>, SubjectLess>;
+
+  // An entry picked for one send, held so that registrations made meanwhile cannot move it.
+  struct MatchedEntry {
+    SubjectPtr m_subject;
+    SharedPtr<RegistrationSet> m_registrations;
+  };
+
+  // Lowers the delivery depth on every exit of a send and cleans up after the outermost one.
+  class DeliveryDepthGuard;
+
+  ObserverManager(ObserverManager const&) = delete;
+  ObserverManager& operator=(ObserverManager const&) = delete;
+
+  std::vector<MatchedEntry> FindMatchingEntries(IObserverSubject const& subject) const;
+  void SendNotificationHelper(Notification const& notification, IObserverSubject const& sent,
+                              MatchedEntry const& entry);
+  SharedPtr<RegistrationSet>* FindRegistrations(IObserverSubject const& subject);
+  void EraseEntry(IObserverSubject const& subject);
+  void CleanUp();
+
+  CXString m_name;  // for diagnostics
+  bool m_bLookUpEquivalentSubject;
+  ExactTable m_exactRegistrations;
+  WildcardMap m_wildcardRegistrations;
+  std::uint32_t m_uiDeliveryDepth = 0;
+  bool m_bCleanUpPending = false;
+};

@@ -1,0 +1,366 @@
+// Tests of the observer managers: sending, priorities, deferred unregistration, bundling,
+// replacement and revocation, loop guards and observers that throw.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "NotificationStagingArea.h"
+#include "NotificationStagingAreaObserverProxy.h"
+#include "ObserverManager.h"
+#include "ObserverManagerWithNotificationBundling.h"
+#include "TestNotifications.h"
+
+using testobs::Delivery;
+using testobs::KeySubject;
+using testobs::RecordingObserver;
+using testobs::ValueNotification;
+
+namespace {
+
+using Log = std::vector<Delivery>;
+
+// A manager whose observers log into one shared list.
+class BundlingFixture : public ::testing::Test {
+ protected:
+  BundlingFixture() : manager(CXString(u"test"), true) {}
+
+  // A new observer registered under `key` with `priority`; the fixture keeps it alive.
+  RecordingObserver& Add(std::string const& name, unsigned int priority, int key) {
+    observers.push_back(std::make_unique<RecordingObserver>(name, log));
+    refs.push_back(observers.back()->GetObserverRef(priority));
+    manager.RegisterObserver(refs.back(), KeySubject(key));
+    return *observers.back();
+  }
+  void Send(int key, int value) { manager.SendNotification(ValueNotification(key, value), KeySubject(key)); }
+
+  Log log;
+  std::vector<std::unique_ptr<RecordingObserver>> observers;
+  std::vector<SharedPtr<ObserverRef>> refs;
+  ObserverManagerWithNotificationBundling manager;
+};
+
+}  // namespace
+
+TEST(ObserverManagerTest, ServesLowerPriorityFirstThenOlderObserver) {
+  struct Row {
+    unsigned int first;
+    unsigned int second;
+    Log expected;
+  } const rows[] = {
+      {26000, 25000, {{"b", 25000, false, {1}}, {"a", 26000, false, {1}}}},
+      {25000, 26000, {{"a", 25000, false, {1}}, {"b", 26000, false, {1}}}},
+      {7, 7, {{"a", 7, false, {1}}, {"b", 7, false, {1}}}},
+  };
+  for (bool lookUp : {true, false}) {
+    for (Row const& row : rows) {
+      Log log;
+      RecordingObserver a("a", log);
+      RecordingObserver b("b", log);
+      SharedPtr<ObserverRef> ra = a.GetObserverRef(row.first);
+      SharedPtr<ObserverRef> rb = b.GetObserverRef(row.second);
+      ObserverManager manager(CXString(u"m"), lookUp);
+      manager.RegisterObserver(rb, KeySubject(3));
+      manager.RegisterObserver(ra, KeySubject(3));
+      manager.RegisterObserver(ra, KeySubject(3));  // not duplicated
+      manager.SendNotification(ValueNotification(3, 1), KeySubject(3));
+      manager.SendNotification(ValueNotification(4, 1), KeySubject(4));  // nobody registered
+      EXPECT_EQ(log, row.expected) << row.first << "/" << row.second << " lookUp " << lookUp;
+    }
+  }
+}
+
+TEST(ObserverManagerTest, WildcardEntriesAndMatchedSubject) {
+  Log log;
+  RecordingObserver exact("exact", log);
+  RecordingObserver any("any", log);
+  SharedPtr<ObserverRef> re = exact.GetObserverRef(1);
+  SharedPtr<ObserverRef> ra = any.GetObserverRef(2);
+  int matched = -2;
+  any.m_reaction = [&](INotification const& n) { matched = static_cast<ValueNotification const&>(n).MatchedKey(); };
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(re, KeySubject(5));
+  manager.RegisterObserver(ra, KeySubject(-1));
+  manager.SendNotification(ValueNotification(5, 1), KeySubject(5));
+  manager.SendNotification(ValueNotification(6, 2), KeySubject(6));
+  EXPECT_EQ(log, (Log{{"exact", 1, false, {1}}, {"any", 2, false, {1}}, {"any", 2, false, {2}}}));
+  EXPECT_EQ(matched, -1);  // the copy was told the wildcard registration it reached
+  manager.UnregisterObserver(ra, KeySubject(-1));
+  manager.UnregisterObserver(re, KeySubject(5));
+  manager.UnregisterObserver(re, KeySubject(5));  // not registered any more: nothing
+  EXPECT_FALSE(manager.HasObservers());
+}
+
+TEST(ObserverManagerTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
+  Log log;
+  RecordingObserver observer("o", log);
+  SharedPtr<ObserverRef> first = observer.GetObserverRef(1);
+  SharedPtr<ObserverRef> second = observer.GetObserverRef(2);
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(first, KeySubject(1));
+  manager.RegisterObserver(second, KeySubject(1));
+  bool hadObserversInside = false;
+  observer.m_reaction = [&](INotification const&) {
+    manager.UnregisterObserver(first, KeySubject(1));
+    manager.UnregisterObserver(second, KeySubject(1));
+    manager.SendNotification(ValueNotification(1, 9), KeySubject(1));  // nested: reaches nobody
+    hadObserversInside = manager.HasObservers();
+  };
+  manager.SendNotification(ValueNotification(1, 1), KeySubject(1));
+  EXPECT_EQ(log, (Log{{"o", 1, false, {1}}}));
+  EXPECT_TRUE(hadObserversInside);
+  EXPECT_FALSE(manager.HasObservers());
+}
+
+TEST(ObserverManagerTest, ReRegistrationDuringDeliveryKeepsTheFreshPair) {
+  Log log;
+  RecordingObserver observer("o", log);
+  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(ref, KeySubject(1));
+  observer.m_reaction = [&](INotification const&) {
+    observer.m_reaction = nullptr;
+    manager.UnregisterObserver(ref, KeySubject(1));
+    manager.RegisterObserver(ref, KeySubject(1));
+  };
+  manager.SendNotification(ValueNotification(1, 1), KeySubject(1));
+  manager.SendNotification(ValueNotification(1, 2), KeySubject(1));
+  EXPECT_EQ(log, (Log{{"o", 1, false, {1}}, {"o", 1, false, {2}}}));
+}
+
+TEST(ObserverManagerTest, DestroyedObserversArePurgedAtCleanUp) {
+  Log log;
+  auto gone = std::make_unique<RecordingObserver>("gone", log);
+  RecordingObserver stays("stays", log);
+  SharedPtr<ObserverRef> rg = gone->GetObserverRef(1);
+  SharedPtr<ObserverRef> rs = stays.GetObserverRef(2);
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(rg, KeySubject(1));
+  manager.RegisterObserver(rs, KeySubject(2));
+  gone.reset();
+  stays.m_reaction = [&](INotification const&) { manager.UnregisterObserver(rs, KeySubject(2)); };
+  manager.SendNotification(ValueNotification(1, 1), KeySubject(1));  // reaches nothing
+  manager.SendNotification(ValueNotification(2, 1), KeySubject(2));  // deferred: clean-up runs
+  EXPECT_EQ(log, (Log{{"stays", 2, false, {1}}}));
+  EXPECT_FALSE(manager.HasObservers());
+}
+
+TEST(ObserverManagerTest, OtherExceptionsUnregisterOnlyFromTheServedSubject) {
+  Log log;
+  RecordingObserver thrower("thrower", log);
+  RecordingObserver other("other", log);
+  SharedPtr<ObserverRef> rt = thrower.GetObserverRef(1);
+  SharedPtr<ObserverRef> ro = other.GetObserverRef(2);
+  thrower.m_reaction = [](INotification const&) { throw 42; };
+  ObserverManager manager(CXString(u"m"), true);
+  for (int key : {1, 2}) manager.RegisterObserver(rt, KeySubject(key));
+  manager.RegisterObserver(ro, KeySubject(1));
+  manager.SendNotification(ValueNotification(1, 1), KeySubject(1));
+  manager.SendNotification(ValueNotification(1, 2), KeySubject(1));
+  manager.SendNotification(ValueNotification(2, 3), KeySubject(2));
+  EXPECT_EQ(log, (Log{{"thrower", 1, false, {1}},
+                      {"other", 2, false, {1}},
+                      {"other", 2, false, {2}},
+                      {"thrower", 1, false, {3}}}));
+}
+
+TEST(ObserverManagerTest, StandardExceptionPropagatesAndRestoresTheDepth) {
+  Log log;
+  RecordingObserver thrower("thrower", log);
+  RecordingObserver later("later", log);
+  SharedPtr<ObserverRef> rt = thrower.GetObserverRef(1);
+  SharedPtr<ObserverRef> rl = later.GetObserverRef(2);
+  thrower.m_reaction = [](INotification const&) { throw std::runtime_error("failed"); };
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(rt, KeySubject(1));
+  manager.RegisterObserver(rl, KeySubject(1));
+  EXPECT_THROW(manager.SendNotification(ValueNotification(1, 1), KeySubject(1)), std::runtime_error);
+  EXPECT_EQ(log.size(), 1u);  // the walk stopped at the thrower
+  // Back at depth 0: unregistration is immediate again, so the entry goes with its last pair.
+  manager.UnregisterObserver(rt, KeySubject(1));
+  manager.UnregisterObserver(rl, KeySubject(1));
+  EXPECT_FALSE(manager.HasObservers());
+}
+
+TEST(ObserverManagerTest, DeferredUnregistrationSurvivesAPropagatingException) {
+  Log log;
+  RecordingObserver observer("o", log);
+  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(ref, KeySubject(1));
+  observer.m_reaction = [&](INotification const&) {
+    manager.UnregisterObserver(ref, KeySubject(1));
+    throw std::logic_error("after unregistering");
+  };
+  EXPECT_THROW(manager.SendNotification(ValueNotification(1, 1), KeySubject(1)), std::logic_error);
+  EXPECT_FALSE(manager.HasObservers());  // the clean-up ran on the way out
+}
+
+TEST(ObserverManagerTest, ManagerRelaysNotificationsAndBundles) {
+  Log log;
+  RecordingObserver observer("o", log);
+  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
+  ObserverManager inner(CXString(u"inner"), true);
+  inner.RegisterObserver(ref, KeySubject(2));
+  SharedPtr<ObserverRef> innerRef = inner.GetObserverRef(1);
+  ObserverManager outer(CXString(u"outer"), true);
+  outer.RegisterObserver(innerRef, KeySubject(2));
+  outer.SendNotification(ValueNotification(2, 1), KeySubject(2));
+  NotificationBundle bundle;
+  bundle.AddNotification(ValueNotification(2, 5));
+  bundle.AddNotification(ValueNotification(3, 6));  // nobody registered under 3
+  inner.ProcessNotification(bundle, 0);
+  EXPECT_EQ(log, (Log{{"o", 1, false, {1}}, {"o", 1, false, {5}}}));
+}
+
+TEST_F(BundlingFixture, PriorityZeroAtOnceOthersBundledOnNotify) {
+  Add("now", 0, 1);
+  Add("later", 5, 1);
+  for (int value : {3, 1, 2, 1}) Send(1, value);
+  EXPECT_EQ(log, (Log{{"now", 0, false, {3}}, {"now", 0, false, {1}}, {"now", 0, false, {2}}, {"now", 0, false, {1}}}));
+  log.clear();
+  manager.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"later", 5, true, {1, 2, 3}}}));
+  manager.NotifyObservers();  // nothing left waiting
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(BundlingFixture, DisablingNestsAndTheLastEnableDelivers) {
+  Add("o", 5, 1);
+  Send(1, 1);
+  manager.DisableObserverNotification();
+  manager.DisableObserverNotification();
+  manager.NotifyObservers();
+  manager.EnableObserverNotification();
+  EXPECT_TRUE(log.empty());
+  manager.EnableObserverNotification();
+  EXPECT_EQ(log, (Log{{"o", 5, true, {1}}}));
+
+  // An unpaired enable is ignored: the count does not wrap round.
+  manager.EnableObserverNotification();
+  manager.DisableObserverNotification();
+  Send(1, 2);
+  manager.NotifyObservers();
+  EXPECT_EQ(log.size(), 1u);
+  manager.EnableObserverNotification();
+  EXPECT_EQ(log.back(), (Delivery{"o", 5, true, {2}}));
+}
+
+TEST_F(BundlingFixture, NestedNotifyServesOnlyWhatSortsBefore) {
+  RecordingObserver& middle = Add("p10", 10, 1);
+  Add("p5", 5, 2);
+  Add("p20", 20, 3);
+  middle.m_reaction = [&](INotification const&) {
+    middle.m_reaction = nullptr;
+    Send(2, 1);
+    Send(3, 1);
+    manager.NotifyObservers();
+    log.push_back({"nested call returned", 0, false, {}});
+  };
+  Send(1, 1);
+  manager.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"p10", 10, true, {1}},
+                      {"p5", 5, true, {1}},
+                      {"nested call returned", 0, false, {}},
+                      {"p20", 20, true, {1}}}));
+}
+
+TEST_F(BundlingFixture, LoopGuards) {
+  struct Row {
+    bool sameBundleEachTime;
+    std::size_t served;
+  } const rows[] = {{false, 21}, {true, 12}};
+  for (Row const& row : rows) {
+    log.clear();
+    RecordingObserver& looping = Add("loop", 5, 7);
+    int next = 0;
+    looping.m_reaction = [&](INotification const&) { Send(7, row.sameBundleEachTime ? 0 : ++next); };
+    Send(7, 0);
+    manager.NotifyObservers();
+    EXPECT_EQ(log.size(), row.served) << row.sameBundleEachTime;
+    looping.m_reaction = nullptr;
+    manager.UnregisterObserver(refs.back(), KeySubject(7));
+  }
+}
+
+TEST_F(BundlingFixture, ReplaceStagesOnlyForObserversThatLostTheOld) {
+  Add("now", 0, 2);
+  Add("hadA", 5, 1);
+  manager.RegisterObserver(refs.back(), KeySubject(2));
+  Add("noA", 6, 3);
+  manager.RegisterObserver(refs.back(), KeySubject(2));
+  Send(1, 10);  // A, waiting for hadA
+  Send(3, 30);  // C, waiting for noA
+  manager.ReplaceNotification(ValueNotification(1, -1), ValueNotification(2, 20));
+  EXPECT_EQ(log, (Log{{"now", 0, false, {20}}}));
+  manager.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"now", 0, false, {20}}, {"hadA", 5, true, {20}}, {"noA", 6, true, {30}}}));
+
+  // The replacement is over: staging reaches everybody again.
+  Send(2, 21);
+  manager.NotifyObservers();
+  EXPECT_EQ(log.size(), 6u);
+}
+
+TEST_F(BundlingFixture, ReplacementEndsWhenAnObserverThrows) {
+  RecordingObserver& now = Add("now", 0, 2);
+  Add("waiting", 5, 2);
+  now.m_reaction = [](INotification const&) { throw std::runtime_error("refused"); };
+  EXPECT_THROW(manager.ReplaceNotification(ValueNotification(1, -1), ValueNotification(2, 1)), std::runtime_error);
+  now.m_reaction = nullptr;
+  Send(2, 2);
+  manager.NotifyObservers();
+  EXPECT_EQ(log.back(), (Delivery{"waiting", 5, true, {2}}));
+}
+
+TEST_F(BundlingFixture, RevokeRemovesOnlyMatchingWaitingNotifications) {
+  Add("o", 5, 1);
+  Send(1, 1);
+  Send(1, 2);
+  manager.RevokeNotification(ValueNotification(9, -1));  // nobody has it waiting
+  manager.RevokeNotification(ValueNotification(1, 2));
+  manager.AddNotification(ValueNotification(1, 3), KeySubject(1));
+  manager.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"o", 5, true, {1, 3}}}));
+
+  Send(1, 4);
+  manager.RevokeNotification(ValueNotification(1, -1));  // the emptied bundle stays waiting
+  manager.NotifyObservers();
+  EXPECT_EQ(log.back(), (Delivery{"o", 5, true, {}}));
+}
+
+TEST_F(BundlingFixture, ThrowingObserverDuringNotifyLeavesLaterDeliveriesIntact) {
+  RecordingObserver& first = Add("first", 5, 1);
+  Add("second", 10, 2);
+  first.m_reaction = [](INotification const&) { throw std::runtime_error("failed"); };
+  Send(1, 1);
+  Send(2, 1);
+  EXPECT_THROW(manager.NotifyObservers(), std::runtime_error);
+  EXPECT_EQ(log.size(), 1u);
+  // The in-delivery mark is gone: the next pass serves priority 10 although 5 failed.
+  first.m_reaction = [](INotification const&) { throw 7; };  // swallowed
+  Send(1, 2);
+  manager.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"first", 5, true, {1}}, {"first", 5, true, {2}}, {"second", 10, true, {1}}}));
+}
+
+TEST(NotificationStagingAreaProxyTest, StagesForTheTarget) {
+  Log log;
+  RecordingObserver target("target", log);
+  SharedPtr<ObserverRef> ref = target.GetObserverRef(4);
+  NotificationStagingArea area;
+  NotificationStagingAreaObserverProxy proxy(ref, area);
+  EXPECT_EQ(proxy.GetObserverId(), target.GetObserverId());
+  EXPECT_GE(proxy.GetObserverClassNameHeirarchy().Find(u" -> "), 0);
+  proxy.ProcessNotification(ValueNotification(1, 2), 0);
+  NotificationBundle bundle;
+  bundle.AddNotification(ValueNotification(1, 1));
+  proxy.ProcessNotification(bundle, 0);
+  area.NotifyObservers();
+  EXPECT_EQ(log, (Log{{"target", 4, true, {1, 2}}}));
+
+  proxy.ProcessNotification(ValueNotification(1, 3), 0);
+  area.RemoveObserver(ref);
+  area.NotifyObservers();
+  EXPECT_EQ(log.size(), 1u);
+}
