@@ -85,9 +85,8 @@ bool WriteCabinet(std::uint16_t setID, std::uint16_t iCabinet, std::vector<Folde
   }
   if (total > 0x7FFFFFFF) return false;
 
-  out.clear();
+  out.assign({'M', 'S', 'C', 'F'});
   out.reserve(static_cast<std::size_t>(total));
-  out.insert(out.end(), {'M', 'S', 'C', 'F'});
   Put32(out, 0);
   Put32(out, static_cast<std::uint32_t>(total));
   Put32(out, 0);

@@ -96,8 +96,8 @@ void CabCompressedBuffer::UncompressBuffer(ByteBuffer const& in, ByteBuffer& out
 void CabCompressedBuffer::UncompressBufferBounded(ByteBuffer const& in, ByteBuffer& out, LONG limit) {
   OwnedCriticalResource lock(m_scCabCompressedBufferResource, "CabCompressedBuffer::UncompressBuffer");
   // A fixed extent of `limit` bytes: the expansion cannot write past the recorded size.
-  ByteBuffer expanded(static_cast<std::size_t>(limit), 0);
-  expanded.reserve(1);  // an array, even when empty
+  ByteBuffer expanded(static_cast<std::size_t>(limit) + 1, 0);  // one spare byte: an array even when empty
+  expanded.resize(static_cast<std::size_t>(limit));
   LONG written = 0;
   {
     CabBufferAsFile input(kCompressedName, const_cast<unsigned char*>(in.data()), static_cast<LONG>(in.size()),
@@ -157,10 +157,11 @@ bool CabCompressedBuffer::ConvertCompressedDataToNativeFormat(CompressionFormatE
 }
 
 void CabCompressedBuffer::MakeZlibDataLookLikeCabinetData(ByteBuffer const& zlib, LONG size, ByteBuffer& out) const {
-  ByteBuffer body;
-  body.push_back('C');
-  body.push_back('K');
-  if (zlib.size() > 2) body.insert(body.end(), zlib.begin() + 2, zlib.end());
+  // The zlib header's two bytes give way to the MSZIP block signature.
+  ByteBuffer body(zlib.size() > 2 ? zlib.size() : 2, 0);
+  body[0] = 'C';
+  body[1] = 'K';
+  if (zlib.size() > 2) std::copy(zlib.begin() + 2, zlib.end(), body.begin() + 2);
   if (body.size() > 65535 || size > 65535 || size < 0) return;
   auto const bodyLength = static_cast<std::uint32_t>(body.size());
   out.insert(out.end(), {'M', 'S', 'C', 'F'});
