@@ -11,6 +11,7 @@
 #include "Number.h"
 #include "PrintDriver.h"
 #include "TempRoot.h"
+#include "TestPrinter.h"
 #include "TextResourceLoader.h"
 #include "UserMessageTexts.h"
 #include "tlmwin/SystemRoot.h"
@@ -241,54 +242,16 @@ TEST_F(TextResourceLoaderTest, LocalisedNumbersUseTheLibrarysTexts) {
   });
 }
 
-// A printer of the test's spooler with a driver of no files of its own.
-class PrinterWithTexts {
+// A printer of the test's spooler whose text library choice the tests set.
+class PrinterWithTexts : public tlm::testing::TestPrinter {
  public:
-  PrinterWithTexts() {
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    EXPECT_TRUE(
-        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed));
-    std::u16string files[3] = {std::u16string(folder) + u"\\unidrv.dll", std::u16string(folder) + u"\\test.gpd",
-                               std::u16string(folder) + u"\\unidrvui.dll"};
-    for (auto const& file : files) {
-      HANDLE handle =
-          CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      EXPECT_NE(handle, INVALID_HANDLE_VALUE);
-      CloseHandle(handle);
-    }
-    std::u16string driver = u"Talmo Text Driver", printer = u"Talmo Text Printer", port = u"FILE:",
-                   processor = u"winprint", datatype = u"RAW";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pDriverPath = files[0].data();
-    info.pDataFile = files[1].data();
-    info.pConfigFile = files[2].data();
-    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-    PRINTER_INFO_2W printerInfo{};
-    printerInfo.pPrinterName = printer.data();
-    printerInfo.pPortName = port.data();
-    printerInfo.pDriverName = driver.data();
-    printerInfo.pPrintProcessor = processor.data();
-    printerInfo.pDatatype = datatype.data();
-    printerInfo.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    m_handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
-    EXPECT_NE(m_handle, nullptr);
-  }
-  ~PrinterWithTexts() {
-    if (m_handle) ClosePrinter(m_handle);
-  }
-  HANDLE Get() const { return m_handle; }
+  PrinterWithTexts() : tlm::testing::TestPrinter(u"Talmo Text Printer", u"Talmo Text Driver") {}
   void SetResourceChoice(std::u16string const& value) {
-    EXPECT_EQ(SetPrinterDataExW(m_handle, u"PrinterDriverData", u"xResDll", REG_SZ,
+    EXPECT_EQ(SetPrinterDataExW(Get(), u"PrinterDriverData", u"xResDll", REG_SZ,
                                 reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value.c_str())),
                                 static_cast<DWORD>((value.size() + 1) * 2)),
               static_cast<DWORD>(ERROR_SUCCESS));
   }
-
- private:
-  HANDLE m_handle = nullptr;
 };
 
 TEST_F(TextResourceLoaderTest, ThePrintersDataChoosesTheBrandsLibrary) {

@@ -11,21 +11,6 @@ namespace {
 
 constexpr WCHAR kSourceFile[] = u"utilities\\attributebytes\\attributebytesid";
 
-// The same-kind view of `other`, or null when its kind differs.
-template <class Kind>
-Kind const* SameKind(Kind const& self, AttributeBytesId const& other) {
-  if (other.GetAttributeBytesIdType() != self.GetAttributeBytesIdType()) return nullptr;
-  return static_cast<Kind const*>(&other);
-}
-
-// The ordering across kinds, then `less` for the same kind.
-template <class Kind>
-bool OrderedBefore(Kind const& self, AttributeBytesId const& other) {
-  if (self.GetAttributeBytesIdType() != other.GetAttributeBytesIdType())
-    return self.GetAttributeBytesIdType() < other.GetAttributeBytesIdType();
-  return self < static_cast<Kind const&>(other);
-}
-
 CXString BaseText(AttributeBytesId const& id) {
   return TalmoUtilities::SafeFormatString(u"%s AttributeBytes Id",
                                           static_cast<LPCWSTR>(id.GetTypeDebugDisplayString()));
@@ -99,77 +84,35 @@ CXString AttributeBytesId::GetTypeDebugDisplayString() const { return GetDebugDi
 
 // ---- Number kinds ---------------------------------------------------------------------------
 
-// The members every kind that carries one signed 32-bit number shares.
-#define TLM_AB_NUMBER_ID(Class, field, Setter)                                                         \
-  Class::Class(LONG number) : field(number) {}                                                         \
-  void Class::Setter(LONG number) { field = number; }                                                  \
-  std::unique_ptr<AttributeBytesId> Class::Clone() const { return std::make_unique<Class>(*this); }   \
-  bool Class::IsEqual(AttributeBytesId const& other) const {                                           \
-    Class const* same = SameKind(*this, other);                                                        \
-    return same != nullptr && *this == *same;                                                          \
-  }                                                                                                    \
-  bool Class::LessThan(AttributeBytesId const& other) const { return OrderedBefore(*this, other); }    \
-  ByteBuffer Class::GetIdentifierState() const { return ByteBuffer::createFromLongValue(field); }      \
-  void Class::WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) {           \
-    field = ByteBuffer::WalkBufferToGetLong(position, remaining);                                      \
-  }
-
-TLM_AB_NUMBER_ID(AttributeBytesFeatureId, m_featureId, SetFeatureId)
-TLM_AB_NUMBER_ID(AttributeBytesValueId, m_valueId, SetValueId)
-TLM_AB_NUMBER_ID(AttributeBytesListOfValuesItemId, m_index, SetIndexValue)
-TLM_AB_NUMBER_ID(AttributeBytesNameSpacesId, m_nameSpaceId, SetNameSpaceId)
-
-#undef TLM_AB_NUMBER_ID
-
 CXString AttributeBytesFeatureId::GetDumpDisplayString(bool) const {
-  return TalmoUtilities::SafeFormatString(u"%s: %ld (0x%lx)", static_cast<LPCWSTR>(BaseText(*this)), m_featureId,
-                                          m_featureId);
+  return TalmoUtilities::SafeFormatString(u"%s: %ld (0x%lx)", static_cast<LPCWSTR>(BaseText(*this)), m_key,
+                                          m_key);
 }
 
 CXString AttributeBytesValueId::GetDumpDisplayString(bool) const {
-  return TalmoUtilities::SafeFormatString(u"%s: %ld (0x%lx)", static_cast<LPCWSTR>(BaseText(*this)), m_valueId,
-                                          m_valueId);
+  return TalmoUtilities::SafeFormatString(u"%s: %ld (0x%lx)", static_cast<LPCWSTR>(BaseText(*this)), m_key,
+                                          m_key);
 }
 
 CXString AttributeBytesListOfValuesItemId::GetDumpDisplayString(bool) const {
-  return TalmoUtilities::SafeFormatString(u"%s: index %ld", static_cast<LPCWSTR>(BaseText(*this)), m_index);
+  return TalmoUtilities::SafeFormatString(u"%s: index %ld", static_cast<LPCWSTR>(BaseText(*this)), m_key);
 }
 
 CXString AttributeBytesNameSpacesId::GetDumpDisplayString(bool) const {
-  return TalmoUtilities::SafeFormatString(u"%s: %ld", static_cast<LPCWSTR>(BaseText(*this)), m_nameSpaceId);
+  return TalmoUtilities::SafeFormatString(u"%s: %ld", static_cast<LPCWSTR>(BaseText(*this)), m_key);
 }
 
 // ---- Name kinds -----------------------------------------------------------------------------
 
-// The members every kind that carries one name shares.
-#define TLM_AB_NAME_ID(Class, field, Setter)                                                           \
-  Class::Class(CXString const& name) : field(name) {}                                                  \
-  void Class::Setter(CXString const& name) { field = name; }                                           \
-  bool Class::operator==(Class const& other) const {                                                   \
-    return AttributeBytesWire::CompareCodeUnits(field, other.field) == 0;                              \
-  }                                                                                                    \
-  bool Class::operator<(Class const& other) const {                                                    \
-    return AttributeBytesWire::CompareCodeUnits(field, other.field) < 0;                               \
-  }                                                                                                    \
-  std::unique_ptr<AttributeBytesId> Class::Clone() const { return std::make_unique<Class>(*this); }   \
-  bool Class::IsEqual(AttributeBytesId const& other) const {                                           \
-    Class const* same = SameKind(*this, other);                                                        \
-    return same != nullptr && *this == *same;                                                          \
-  }                                                                                                    \
-  bool Class::LessThan(AttributeBytesId const& other) const { return OrderedBefore(*this, other); }    \
-  ByteBuffer Class::GetIdentifierState() const { return ByteBuffer::createCountedStringFormatFromString(field); } \
-  void Class::WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) {           \
-    field = ByteBuffer::WalkBufferToGetCountedString(position, remaining);                             \
-  }                                                                                                    \
-  CXString Class::GetDumpDisplayString(bool) const {                                                   \
-    return TalmoUtilities::SafeFormatString(u"%s: %s", static_cast<LPCWSTR>(BaseText(*this)),          \
-                                            static_cast<LPCWSTR>(field));                              \
-  }
+CXString AttributeBytesNewFeatureId::GetDumpDisplayString(bool) const {
+  return TalmoUtilities::SafeFormatString(u"%s: %s", static_cast<LPCWSTR>(BaseText(*this)),
+                                          static_cast<LPCWSTR>(m_key));
+}
 
-TLM_AB_NAME_ID(AttributeBytesNewFeatureId, m_featureName, SetNewFeatureId)
-TLM_AB_NAME_ID(AttributeBytesNewValueId, m_valueName, SetNewValueId)
-
-#undef TLM_AB_NAME_ID
+CXString AttributeBytesNewValueId::GetDumpDisplayString(bool) const {
+  return TalmoUtilities::SafeFormatString(u"%s: %s", static_cast<LPCWSTR>(BaseText(*this)),
+                                          static_cast<LPCWSTR>(m_key));
+}
 
 // ---- Capability kinds -----------------------------------------------------------------------
 
@@ -188,17 +131,6 @@ bool AttributeBytesCapabilityId::operator<(AttributeBytesCapabilityId const& oth
   if (m_featureId != other.m_featureId) return m_featureId < other.m_featureId;
   return m_capabilityType < other.m_capabilityType;
 }
-
-std::unique_ptr<AttributeBytesId> AttributeBytesCapabilityId::Clone() const {
-  return std::make_unique<AttributeBytesCapabilityId>(*this);
-}
-
-bool AttributeBytesCapabilityId::IsEqual(AttributeBytesId const& other) const {
-  AttributeBytesCapabilityId const* same = SameKind(*this, other);
-  return same != nullptr && *this == *same;
-}
-
-bool AttributeBytesCapabilityId::LessThan(AttributeBytesId const& other) const { return OrderedBefore(*this, other); }
 
 ByteBuffer AttributeBytesCapabilityId::GetIdentifierState() const {
   ByteBuffer state = ByteBuffer::createFromShortValue(m_capabilityType);
@@ -234,19 +166,6 @@ bool AttributeBytesNewCapabilityId::operator<(AttributeBytesNewCapabilityId cons
   const int byName = AttributeBytesWire::CompareCodeUnits(m_featureName, other.m_featureName);
   if (byName != 0) return byName < 0;
   return m_capabilityType < other.m_capabilityType;
-}
-
-std::unique_ptr<AttributeBytesId> AttributeBytesNewCapabilityId::Clone() const {
-  return std::make_unique<AttributeBytesNewCapabilityId>(*this);
-}
-
-bool AttributeBytesNewCapabilityId::IsEqual(AttributeBytesId const& other) const {
-  AttributeBytesNewCapabilityId const* same = SameKind(*this, other);
-  return same != nullptr && *this == *same;
-}
-
-bool AttributeBytesNewCapabilityId::LessThan(AttributeBytesId const& other) const {
-  return OrderedBefore(*this, other);
 }
 
 ByteBuffer AttributeBytesNewCapabilityId::GetIdentifierState() const {

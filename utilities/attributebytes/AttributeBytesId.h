@@ -3,13 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
+#include "AttributeBytesWire.h"
 #include "ByteBuffer.h"
 #include "CXString.h"
 #include "tlmwin/types.h"
 
 /// An identifier of a setting: a feature, value, capability, list item or name space, by number
-/// or by name. Every kind derives directly from this class.
+/// or by name. Every kind derives from AttributeBytesIdOfKind, which derives from this class.
 class AttributeBytesId {
  public:
   /// The kind number, one byte on the wire.
@@ -74,148 +76,142 @@ class AttributeBytesId {
   virtual void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) = 0;
 };
 
+/// The members every kind shares, written once: `Kind` is the kind number and `Derived` the kind's
+/// class, whose own operator== and operator< compare its fields.
+template <class Derived, AttributeBytesId::AttributeBytesIdEnum Kind>
+class AttributeBytesIdOfKind : public AttributeBytesId {
+ public:
+  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return Kind; }
+  std::unique_ptr<AttributeBytesId> Clone() const override { return std::make_unique<Derived>(Self()); }
+  bool IsEqual(AttributeBytesId const& other) const override {
+    return other.GetAttributeBytesIdType() == Kind && Self() == static_cast<Derived const&>(other);
+  }
+  /// Across kinds by kind number, within this kind by the fields.
+  bool LessThan(AttributeBytesId const& other) const override {
+    if (other.GetAttributeBytesIdType() != Kind) return Kind < other.GetAttributeBytesIdType();
+    return Self() < static_cast<Derived const&>(other);
+  }
+  void Dump(bool) const override {}
+
+ private:
+  Derived const& Self() const { return static_cast<Derived const&>(*this); }
+};
+
+/// A kind whose only field is one key: a signed 32-bit number (four bytes on the wire) or a name
+/// (a counted string, compared by code units, case-sensitive).
+template <class Derived, AttributeBytesId::AttributeBytesIdEnum Kind, class Key>
+class AttributeBytesKeyId : public AttributeBytesIdOfKind<Derived, Kind> {
+  static_assert(std::is_same_v<Key, LONG> || std::is_same_v<Key, CXString>);
+
+ public:
+  bool operator==(Derived const& other) const { return Compare(m_key, other.m_key) == 0; }
+  bool operator<(Derived const& other) const { return Compare(m_key, other.m_key) < 0; }
+
+ protected:
+  AttributeBytesKeyId() = default;
+  explicit AttributeBytesKeyId(Key const& key) : m_key(key) {}
+
+  ByteBuffer GetIdentifierState() const override {
+    if constexpr (std::is_same_v<Key, LONG>)
+      return ByteBuffer::createFromLongValue(m_key);
+    else
+      return ByteBuffer::createCountedStringFormatFromString(m_key);
+  }
+  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override {
+    if constexpr (std::is_same_v<Key, LONG>)
+      m_key = ByteBuffer::WalkBufferToGetLong(position, remaining);
+    else
+      m_key = ByteBuffer::WalkBufferToGetCountedString(position, remaining);
+  }
+
+  Key m_key{};
+
+ private:
+  static int Compare(Key const& left, Key const& right) {
+    if constexpr (std::is_same_v<Key, LONG>)
+      return left < right ? -1 : (right < left ? 1 : 0);
+    else
+      return AttributeBytesWire::CompareCodeUnits(left, right);
+  }
+};
+
 /// A feature by number.
-class AttributeBytesFeatureId : public AttributeBytesId {
+class AttributeBytesFeatureId
+    : public AttributeBytesKeyId<AttributeBytesFeatureId, AttributeBytesId::ABIDE_FEATURE, LONG> {
  public:
   AttributeBytesFeatureId() = default;
-  explicit AttributeBytesFeatureId(LONG featureId);
+  explicit AttributeBytesFeatureId(LONG featureId) : AttributeBytesKeyId(featureId) {}
   AttributeBytesFeatureId(AttributeBytesFeatureId const&) = default;
   AttributeBytesFeatureId& operator=(AttributeBytesFeatureId const&) = default;
 
-  bool operator==(AttributeBytesFeatureId const& other) const { return m_featureId == other.m_featureId; }
-  bool operator<(AttributeBytesFeatureId const& other) const { return m_featureId < other.m_featureId; }
-  LONG GetFeatureId() const { return m_featureId; }
-  void SetFeatureId(LONG featureId);
+  LONG GetFeatureId() const { return m_key; }
+  void SetFeatureId(LONG featureId) { m_key = featureId; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_FEATURE; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  LONG m_featureId = 0;
 };
 
 /// A feature by name.
-class AttributeBytesNewFeatureId : public AttributeBytesId {
+class AttributeBytesNewFeatureId
+    : public AttributeBytesKeyId<AttributeBytesNewFeatureId, AttributeBytesId::ABIDE_NEWFEATURE, CXString> {
  public:
   AttributeBytesNewFeatureId() = default;
-  explicit AttributeBytesNewFeatureId(CXString const& featureName);
+  explicit AttributeBytesNewFeatureId(CXString const& featureName) : AttributeBytesKeyId(featureName) {}
   AttributeBytesNewFeatureId(AttributeBytesNewFeatureId const&) = default;
   AttributeBytesNewFeatureId& operator=(AttributeBytesNewFeatureId const&) = default;
 
-  bool operator==(AttributeBytesNewFeatureId const& other) const;
-  bool operator<(AttributeBytesNewFeatureId const& other) const;
-  CXString GetNewFeatureId() const { return m_featureName; }
-  void SetNewFeatureId(CXString const& featureName);
+  CXString GetNewFeatureId() const { return m_key; }
+  void SetNewFeatureId(CXString const& featureName) { m_key = featureName; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_NEWFEATURE; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  CXString m_featureName;
 };
 
 /// A value by number.
-class AttributeBytesValueId : public AttributeBytesId {
+class AttributeBytesValueId : public AttributeBytesKeyId<AttributeBytesValueId, AttributeBytesId::ABIDE_VALUE, LONG> {
  public:
   AttributeBytesValueId() = default;
-  explicit AttributeBytesValueId(LONG valueId);
+  explicit AttributeBytesValueId(LONG valueId) : AttributeBytesKeyId(valueId) {}
   AttributeBytesValueId(AttributeBytesValueId const&) = default;
   AttributeBytesValueId& operator=(AttributeBytesValueId const&) = default;
 
-  bool operator==(AttributeBytesValueId const& other) const { return m_valueId == other.m_valueId; }
-  bool operator<(AttributeBytesValueId const& other) const { return m_valueId < other.m_valueId; }
-  LONG GetValueId() const { return m_valueId; }
-  void SetValueId(LONG valueId);
+  LONG GetValueId() const { return m_key; }
+  void SetValueId(LONG valueId) { m_key = valueId; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_VALUE; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  LONG m_valueId = 0;
 };
 
 /// A value by name.
-class AttributeBytesNewValueId : public AttributeBytesId {
+class AttributeBytesNewValueId
+    : public AttributeBytesKeyId<AttributeBytesNewValueId, AttributeBytesId::ABIDE_NEWVALUE, CXString> {
  public:
   AttributeBytesNewValueId() = default;
-  explicit AttributeBytesNewValueId(CXString const& valueName);
+  explicit AttributeBytesNewValueId(CXString const& valueName) : AttributeBytesKeyId(valueName) {}
   AttributeBytesNewValueId(AttributeBytesNewValueId const&) = default;
   AttributeBytesNewValueId& operator=(AttributeBytesNewValueId const&) = default;
 
-  bool operator==(AttributeBytesNewValueId const& other) const;
-  bool operator<(AttributeBytesNewValueId const& other) const;
-  CXString GetNewValueId() const { return m_valueName; }
-  void SetNewValueId(CXString const& valueName);
+  CXString GetNewValueId() const { return m_key; }
+  void SetNewValueId(CXString const& valueName) { m_key = valueName; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_NEWVALUE; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  CXString m_valueName;
 };
 
 /// A position in a list of values, from 0.
-class AttributeBytesListOfValuesItemId : public AttributeBytesId {
+class AttributeBytesListOfValuesItemId
+    : public AttributeBytesKeyId<AttributeBytesListOfValuesItemId, AttributeBytesId::ABIDE_LISTOFVALUESITEM, LONG> {
  public:
   AttributeBytesListOfValuesItemId() = default;
-  explicit AttributeBytesListOfValuesItemId(LONG index);
+  explicit AttributeBytesListOfValuesItemId(LONG index) : AttributeBytesKeyId(index) {}
   AttributeBytesListOfValuesItemId(AttributeBytesListOfValuesItemId const&) = default;
   AttributeBytesListOfValuesItemId& operator=(AttributeBytesListOfValuesItemId const&) = default;
 
-  bool operator==(AttributeBytesListOfValuesItemId const& other) const { return m_index == other.m_index; }
-  bool operator<(AttributeBytesListOfValuesItemId const& other) const { return m_index < other.m_index; }
-  LONG GetIndexValue() const { return m_index; }
-  void SetIndexValue(LONG index);
+  LONG GetIndexValue() const { return m_key; }
+  void SetIndexValue(LONG index) { m_key = index; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_LISTOFVALUESITEM; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  LONG m_index = 0;
 };
 
 /// A capability of a feature by number. The wire puts the capability type first.
-class AttributeBytesCapabilityId : public AttributeBytesId {
+class AttributeBytesCapabilityId
+    : public AttributeBytesIdOfKind<AttributeBytesCapabilityId, AttributeBytesId::ABIDE_CAPABILITY> {
  public:
   AttributeBytesCapabilityId() = default;
   AttributeBytesCapabilityId(LONG featureId, short capabilityType);
@@ -229,12 +225,7 @@ class AttributeBytesCapabilityId : public AttributeBytesId {
   short GetCapabilityTypeEnum() const { return m_capabilityType; }
   void SetCapabilityTypeEnum(short capabilityType);
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_CAPABILITY; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetIdentifierState() const override;
@@ -246,7 +237,8 @@ class AttributeBytesCapabilityId : public AttributeBytesId {
 };
 
 /// A capability of a feature by name. The wire puts the capability type first.
-class AttributeBytesNewCapabilityId : public AttributeBytesId {
+class AttributeBytesNewCapabilityId
+    : public AttributeBytesIdOfKind<AttributeBytesNewCapabilityId, AttributeBytesId::ABIDE_NEWCAPABILITY> {
  public:
   AttributeBytesNewCapabilityId() = default;
   AttributeBytesNewCapabilityId(CXString const& featureName, short capabilityType);
@@ -260,12 +252,7 @@ class AttributeBytesNewCapabilityId : public AttributeBytesId {
   short GetCapabilityTypeEnum() const { return m_capabilityType; }
   void SetCapabilityTypeEnum(short capabilityType);
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_NEWCAPABILITY; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetIdentifierState() const override;
@@ -277,29 +264,16 @@ class AttributeBytesNewCapabilityId : public AttributeBytesId {
 };
 
 /// A name space by number.
-class AttributeBytesNameSpacesId : public AttributeBytesId {
+class AttributeBytesNameSpacesId
+    : public AttributeBytesKeyId<AttributeBytesNameSpacesId, AttributeBytesId::ABIDE_NAMESPACE, LONG> {
  public:
   AttributeBytesNameSpacesId() = default;
-  explicit AttributeBytesNameSpacesId(LONG nameSpaceId);
+  explicit AttributeBytesNameSpacesId(LONG nameSpaceId) : AttributeBytesKeyId(nameSpaceId) {}
   AttributeBytesNameSpacesId(AttributeBytesNameSpacesId const&) = default;
   AttributeBytesNameSpacesId& operator=(AttributeBytesNameSpacesId const&) = default;
 
-  bool operator==(AttributeBytesNameSpacesId const& other) const { return m_nameSpaceId == other.m_nameSpaceId; }
-  bool operator<(AttributeBytesNameSpacesId const& other) const { return m_nameSpaceId < other.m_nameSpaceId; }
-  LONG GetNameSpaceId() const { return m_nameSpaceId; }
-  void SetNameSpaceId(LONG nameSpaceId);
+  LONG GetNameSpaceId() const { return m_key; }
+  void SetNameSpaceId(LONG nameSpaceId) { m_key = nameSpaceId; }
 
-  AttributeBytesIdEnum GetAttributeBytesIdType() const override { return ABIDE_NAMESPACE; }
-  std::unique_ptr<AttributeBytesId> Clone() const override;
-  bool IsEqual(AttributeBytesId const& other) const override;
-  bool LessThan(AttributeBytesId const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
-
- protected:
-  ByteBuffer GetIdentifierState() const override;
-  void WalkBufferToSetIdentifier(unsigned char*& position, unsigned int& remaining) override;
-
- private:
-  LONG m_nameSpaceId = 0;
 };

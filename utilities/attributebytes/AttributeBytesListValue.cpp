@@ -10,23 +10,10 @@ constexpr WCHAR kSourceFile[] = u"utilities\\attributebytes\\attributebyteslistv
 
 AttributeBytesListValue::AttributeBytesListValue(unsigned char kindOfList, AttributeBytesRawList const& list,
                                                  bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_kindOfList(kindOfList), m_list(list) {}
+    : AttributeBytesValueOfType(isSpecified), m_kindOfList(kindOfList), m_list(list) {}
 
 bool AttributeBytesListValue::operator==(AttributeBytesListValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_kindOfList == other.m_kindOfList && m_list == other.m_list;
-}
-
-std::unique_ptr<AttributeBytesValue> AttributeBytesListValue::Clone() const {
-  return std::make_unique<AttributeBytesListValue>(*this);
-}
-
-bool AttributeBytesListValue::IsEqual(AttributeBytesValue const& other) const {
-  return other.GetAttributeBytesValueType() == ABVTE_LIST &&
-         *this == static_cast<AttributeBytesListValue const&>(other);
-}
-
-bool AttributeBytesListValue::LessThan(AttributeBytesValue const& other) const {
-  return GetAttributeBytesValueType() < other.GetAttributeBytesValueType();
 }
 
 CXString AttributeBytesListValue::GetDumpDisplayString(bool) const {

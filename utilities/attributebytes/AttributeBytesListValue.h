@@ -8,10 +8,11 @@
 #include "AttributeBytesValue.h"
 
 /// A nested list: kind byte, 32-bit length, then the nested raw-list state.
-class AttributeBytesListValue : public AttributeBytesValue {
+class AttributeBytesListValue
+    : public AttributeBytesValueOfType<AttributeBytesListValue, AttributeBytesValue::ABVTE_LIST> {
  public:
   /// Kind 0, no records.
-  AttributeBytesListValue() : AttributeBytesValue(true) {}
+  AttributeBytesListValue() = default;
   AttributeBytesListValue(unsigned char kindOfList, AttributeBytesRawList const& list, bool isSpecified = true);
   AttributeBytesListValue(AttributeBytesListValue const&) = default;
   AttributeBytesListValue& operator=(AttributeBytesListValue const&) = default;
@@ -24,13 +25,8 @@ class AttributeBytesListValue : public AttributeBytesValue {
   unsigned char GetKindOfList() const { return m_kindOfList; }
   void SetKindOfList(unsigned char const& kindOfList) { m_kindOfList = kindOfList; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_LIST; }
   bool IsList() const override { return true; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;

@@ -15,28 +15,6 @@ namespace {
 constexpr WCHAR kSourceFile[] = u"utilities\\attributebytes\\attributebytesvalue";
 constexpr WCHAR kOptionSourceFile[] = u"utilities\\attributebytes\\attributebytesoptionvalue";
 
-// The same-type view of `other`, or null when its type differs.
-template <class Type>
-Type const* SameType(Type const& self, AttributeBytesValue const& other) {
-  if (other.GetAttributeBytesValueType() != self.GetAttributeBytesValueType()) return nullptr;
-  return static_cast<Type const*>(&other);
-}
-
-// Equal types, flags and payloads.
-template <class Type>
-bool EqualValues(Type const& self, AttributeBytesValue const& other) {
-  Type const* same = SameType(self, other);
-  return same != nullptr && self == *same;
-}
-
-// The ordering across types, then the type's own ordering.
-template <class Type>
-bool OrderedBefore(Type const& self, AttributeBytesValue const& other) {
-  if (self.GetAttributeBytesValueType() != other.GetAttributeBytesValueType())
-    return self.GetAttributeBytesValueType() < other.GetAttributeBytesValueType();
-  return self < static_cast<Type const&>(other);
-}
-
 CXString BaseText(AttributeBytesValue const& value) { return value.AttributeBytesValue::GetDumpDisplayString(); }
 
 // A length as whole thousandths of a millimetre (halves away from zero). A length beyond the
@@ -139,26 +117,20 @@ CXString AttributeBytesValue::GetTypeDebugDisplayString() const {
   return GetDebugDisplayString(GetAttributeBytesValueType());
 }
 
-// The members every typed value shares.
-#define TLM_AB_TYPED_VALUE(Class)                                                                            \
-  std::unique_ptr<AttributeBytesValue> Class::Clone() const { return std::make_unique<Class>(*this); }      \
-  bool Class::IsEqual(AttributeBytesValue const& other) const { return EqualValues(*this, other); }         \
-  bool Class::LessThan(AttributeBytesValue const& other) const { return OrderedBefore(*this, other); }
-
 // ---- Option ---------------------------------------------------------------------------------
 
 AttributeBytesOptionValue::AttributeBytesOptionValue()
-    : AttributeBytesValue(true), m_value(std::make_unique<AttributeBytesListOfValuesItemId>(0)) {}
+    : AttributeBytesValueOfType(true), m_value(std::make_unique<AttributeBytesListOfValuesItemId>(0)) {}
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(std::unique_ptr<AttributeBytesId> value, bool isSpecified)
-    : AttributeBytesValue(isSpecified),
+    : AttributeBytesValueOfType(isSpecified),
       m_value(value ? std::move(value) : std::make_unique<AttributeBytesListOfValuesItemId>(0)) {}
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(AttributeBytesId const& value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value.Clone()) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value.Clone()) {}
 
 AttributeBytesOptionValue::AttributeBytesOptionValue(AttributeBytesOptionValue const& other)
-    : AttributeBytesValue(other), m_value(other.m_value->Clone()) {}
+    : AttributeBytesValueOfType(other), m_value(other.m_value->Clone()) {}
 
 AttributeBytesOptionValue& AttributeBytesOptionValue::operator=(AttributeBytesOptionValue const& other) {
   if (this == &other) return *this;
@@ -195,8 +167,6 @@ AttributeBytesFeatureId const& AttributeBytesOptionValue::GetFeatureIdValue() co
   return static_cast<AttributeBytesFeatureId const&>(*m_value);
 }
 
-TLM_AB_TYPED_VALUE(AttributeBytesOptionValue)
-
 CXString AttributeBytesOptionValue::GetDumpDisplayString(bool flag) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value=%s", static_cast<LPCWSTR>(BaseText(*this)),
                                           static_cast<LPCWSTR>(m_value->GetDumpDisplayString(flag)));
@@ -211,13 +181,11 @@ void AttributeBytesOptionValue::WalkBufferToSetValue(unsigned char*& position, u
 // ---- Integer --------------------------------------------------------------------------------
 
 AttributeBytesIntegerValue::AttributeBytesIntegerValue(LONG value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesIntegerValue::operator==(AttributeBytesIntegerValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_value == other.m_value;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesIntegerValue)
 
 CXString AttributeBytesIntegerValue::GetDumpDisplayString(bool) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value=%ld (0x%lx)", static_cast<LPCWSTR>(BaseText(*this)), m_value,
@@ -233,7 +201,7 @@ void AttributeBytesIntegerValue::WalkBufferToSetValue(unsigned char*& position, 
 // ---- String ---------------------------------------------------------------------------------
 
 AttributeBytesStringValue::AttributeBytesStringValue(CXString const& value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesStringValue::operator==(AttributeBytesStringValue const& other) const {
   return AttributeBytesValue::operator==(other) && AttributeBytesWire::CompareCodeUnits(m_value, other.m_value) == 0;
@@ -242,8 +210,6 @@ bool AttributeBytesStringValue::operator==(AttributeBytesStringValue const& othe
 bool AttributeBytesStringValue::operator<(AttributeBytesStringValue const& other) const {
   return AttributeBytesWire::CompareCodeUnits(m_value, other.m_value) < 0;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesStringValue)
 
 CXString AttributeBytesStringValue::GetDumpDisplayString(bool) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value='%s'", static_cast<LPCWSTR>(BaseText(*this)),
@@ -261,13 +227,11 @@ void AttributeBytesStringValue::WalkBufferToSetValue(unsigned char*& position, u
 // ---- Boolean --------------------------------------------------------------------------------
 
 AttributeBytesBooleanValue::AttributeBytesBooleanValue(bool value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesBooleanValue::operator==(AttributeBytesBooleanValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_value == other.m_value;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesBooleanValue)
 
 CXString AttributeBytesBooleanValue::GetDumpDisplayString(bool) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value=%s", static_cast<LPCWSTR>(BaseText(*this)),
@@ -283,7 +247,7 @@ void AttributeBytesBooleanValue::WalkBufferToSetValue(unsigned char*& position, 
 // ---- Range ----------------------------------------------------------------------------------
 
 AttributeBytesRangeValue::AttributeBytesRangeValue(LONG low, LONG high, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_low(low), m_high(high) {}
+    : AttributeBytesValueOfType(isSpecified), m_low(low), m_high(high) {}
 
 bool AttributeBytesRangeValue::operator==(AttributeBytesRangeValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_low == other.m_low && m_high == other.m_high;
@@ -303,8 +267,6 @@ void AttributeBytesRangeValue::SetValue(LONG const& low, LONG const& high) {
   m_low = low;
   m_high = high;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesRangeValue)
 
 CXString AttributeBytesRangeValue::GetDumpDisplayString(bool) const {
   return TalmoUtilities::SafeFormatString(u"%s: Low Value=%ld High Value=%ld", static_cast<LPCWSTR>(BaseText(*this)),
@@ -327,7 +289,7 @@ void AttributeBytesRangeValue::WalkBufferToSetValue(unsigned char*& position, un
 
 AttributeBytesRangeOfDimensionValue::AttributeBytesRangeOfDimensionValue(Dimension const& first,
                                                                          Dimension const& second, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_first(first), m_second(second) {}
+    : AttributeBytesValueOfType(isSpecified), m_first(first), m_second(second) {}
 
 bool AttributeBytesRangeOfDimensionValue::operator==(AttributeBytesRangeOfDimensionValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_first == other.m_first && m_second == other.m_second;
@@ -347,8 +309,6 @@ void AttributeBytesRangeOfDimensionValue::SetValue(Dimension const& first, Dimen
   m_first = first;
   m_second = second;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesRangeOfDimensionValue)
 
 CXString AttributeBytesRangeOfDimensionValue::GetDumpDisplayString(bool flag) const {
   return TalmoUtilities::SafeFormatString(u"%s: [%s, %s]", static_cast<LPCWSTR>(BaseText(*this)),
@@ -371,13 +331,11 @@ void AttributeBytesRangeOfDimensionValue::WalkBufferToSetValue(unsigned char*& p
 // ---- Dimension ------------------------------------------------------------------------------
 
 AttributeBytesDimensionValue::AttributeBytesDimensionValue(Dimension const& value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesDimensionValue::operator==(AttributeBytesDimensionValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_value == other.m_value;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesDimensionValue)
 
 CXString AttributeBytesDimensionValue::GetDumpDisplayString(bool flag) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value=%s", static_cast<LPCWSTR>(BaseText(*this)),
@@ -393,7 +351,7 @@ void AttributeBytesDimensionValue::WalkBufferToSetValue(unsigned char*& position
 // ---- Resolution -----------------------------------------------------------------------------
 
 AttributeBytesResolutionValue::AttributeBytesResolutionValue(LONG crossFeed, LONG feed, short units, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_crossFeed(crossFeed), m_feed(feed), m_units(units) {}
+    : AttributeBytesValueOfType(isSpecified), m_crossFeed(crossFeed), m_feed(feed), m_units(units) {}
 
 bool AttributeBytesResolutionValue::operator==(AttributeBytesResolutionValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_crossFeed == other.m_crossFeed && m_feed == other.m_feed &&
@@ -416,8 +374,6 @@ void AttributeBytesResolutionValue::SetValue(LONG const& crossFeed, LONG const& 
   m_feed = feed;
   m_units = units;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesResolutionValue)
 
 CXString AttributeBytesResolutionValue::GetDumpDisplayString(bool) const {
   return TalmoUtilities::SafeFormatString(u"%s: Cross-Feed Value=%ld, Feed Value=%ld, Units Value=%ld",
@@ -443,7 +399,7 @@ void AttributeBytesResolutionValue::WalkBufferToSetValue(unsigned char*& positio
 // ---- Data blob ------------------------------------------------------------------------------
 
 AttributeBytesDataBlobValue::AttributeBytesDataBlobValue(ByteBuffer const& value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesDataBlobValue::operator==(AttributeBytesDataBlobValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_value.size() == other.m_value.size() &&
@@ -453,8 +409,6 @@ bool AttributeBytesDataBlobValue::operator==(AttributeBytesDataBlobValue const& 
 bool AttributeBytesDataBlobValue::operator<(AttributeBytesDataBlobValue const& other) const {
   return std::lexicographical_compare(m_value.begin(), m_value.end(), other.m_value.begin(), other.m_value.end());
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesDataBlobValue)
 
 CXString AttributeBytesDataBlobValue::GetDumpDisplayString(bool) const {
   const LONG length = static_cast<LONG>(m_value.size());
@@ -475,13 +429,11 @@ void AttributeBytesDataBlobValue::WalkBufferToSetValue(unsigned char*& position,
 // ---- Date and time --------------------------------------------------------------------------
 
 AttributeBytesDateTimeValue::AttributeBytesDateTimeValue(UtcTime const& value, bool isSpecified)
-    : AttributeBytesValue(isSpecified), m_value(value) {}
+    : AttributeBytesValueOfType(isSpecified), m_value(value) {}
 
 bool AttributeBytesDateTimeValue::operator==(AttributeBytesDateTimeValue const& other) const {
   return AttributeBytesValue::operator==(other) && m_value == other.m_value;
 }
-
-TLM_AB_TYPED_VALUE(AttributeBytesDateTimeValue)
 
 CXString AttributeBytesDateTimeValue::GetDumpDisplayString(bool flag) const {
   return TalmoUtilities::SafeFormatString(u"%s: Value='%s'", static_cast<LPCWSTR>(BaseText(*this)),
@@ -496,4 +448,3 @@ void AttributeBytesDateTimeValue::WalkBufferToSetValue(unsigned char*& position,
   m_value.SetWithTime64(ByteBuffer::WalkBufferToGetTime64(position, remaining));
 }
 
-#undef TLM_AB_TYPED_VALUE

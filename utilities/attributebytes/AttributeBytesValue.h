@@ -15,7 +15,8 @@
 class AttributeBytesListValue;
 
 /// A typed value that may be unspecified: it then keeps its type and payload but states that the
-/// setting has no chosen value. Every typed value derives directly from this class.
+/// setting has no chosen value. Every typed value derives from AttributeBytesValueOfType, which
+/// derives from this class.
 class AttributeBytesValue {
  public:
   /// The value type, one byte on the wire.
@@ -94,8 +95,37 @@ class AttributeBytesValue {
   bool m_isSpecified = true;
 };
 
+/// The members every typed value shares, written once: `Type` is the type number and `Derived` the
+/// typed value's class, whose own operator== and operator< compare its payload.
+template <class Derived, AttributeBytesValue::AttributeBytesValueEnum Type>
+class AttributeBytesValueOfType : public AttributeBytesValue {
+ public:
+  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return Type; }
+  std::unique_ptr<AttributeBytesValue> Clone() const override { return std::make_unique<Derived>(Self()); }
+  bool IsEqual(AttributeBytesValue const& other) const override {
+    return other.GetAttributeBytesValueType() == Type && Self() == static_cast<Derived const&>(other);
+  }
+  /// Across types by type number, within this type by the payload.
+  bool LessThan(AttributeBytesValue const& other) const override {
+    if (other.GetAttributeBytesValueType() != Type) return Type < other.GetAttributeBytesValueType();
+    return Self() < static_cast<Derived const&>(other);
+  }
+  void Dump(bool) const override {}
+
+ protected:
+  /// Specified.
+  AttributeBytesValueOfType() : AttributeBytesValue(true) {}
+  explicit AttributeBytesValueOfType(bool isSpecified) : AttributeBytesValue(isSpecified) {}
+  AttributeBytesValueOfType(AttributeBytesValueOfType const&) = default;
+  AttributeBytesValueOfType& operator=(AttributeBytesValueOfType const&) = default;
+
+ private:
+  Derived const& Self() const { return static_cast<Derived const&>(*this); }
+};
+
 /// An option: one identifier of any kind, owned.
-class AttributeBytesOptionValue : public AttributeBytesValue {
+class AttributeBytesOptionValue
+    : public AttributeBytesValueOfType<AttributeBytesOptionValue, AttributeBytesValue::ABVTE_OPTION> {
  public:
   /// Holds list-of-values item 0.
   AttributeBytesOptionValue();
@@ -116,12 +146,7 @@ class AttributeBytesOptionValue : public AttributeBytesValue {
   /// The held identifier as a feature identifier, or ExceptionAttributeValueTypeMismatch.
   AttributeBytesFeatureId const& GetFeatureIdValue() const;
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_OPTION; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -132,9 +157,10 @@ class AttributeBytesOptionValue : public AttributeBytesValue {
 };
 
 /// A signed 32-bit integer.
-class AttributeBytesIntegerValue : public AttributeBytesValue {
+class AttributeBytesIntegerValue
+    : public AttributeBytesValueOfType<AttributeBytesIntegerValue, AttributeBytesValue::ABVTE_INTEGER> {
  public:
-  AttributeBytesIntegerValue() : AttributeBytesValue(true) {}
+  AttributeBytesIntegerValue() = default;
   explicit AttributeBytesIntegerValue(LONG value, bool isSpecified = true);
   AttributeBytesIntegerValue(AttributeBytesIntegerValue const&) = default;
   AttributeBytesIntegerValue& operator=(AttributeBytesIntegerValue const&) = default;
@@ -144,12 +170,7 @@ class AttributeBytesIntegerValue : public AttributeBytesValue {
   LONG GetValue() const { return m_value; }
   void SetValue(LONG const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_INTEGER; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -160,9 +181,10 @@ class AttributeBytesIntegerValue : public AttributeBytesValue {
 };
 
 /// A text of at most 32,767 UTF-16 code units.
-class AttributeBytesStringValue : public AttributeBytesValue {
+class AttributeBytesStringValue
+    : public AttributeBytesValueOfType<AttributeBytesStringValue, AttributeBytesValue::ABVTE_STRING> {
  public:
-  AttributeBytesStringValue() : AttributeBytesValue(true) {}
+  AttributeBytesStringValue() = default;
   explicit AttributeBytesStringValue(CXString const& value, bool isSpecified = true);
   AttributeBytesStringValue(AttributeBytesStringValue const&) = default;
   AttributeBytesStringValue& operator=(AttributeBytesStringValue const&) = default;
@@ -172,12 +194,7 @@ class AttributeBytesStringValue : public AttributeBytesValue {
   CXString GetValue() const { return m_value; }
   void SetValue(CXString const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_STRING; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -188,9 +205,10 @@ class AttributeBytesStringValue : public AttributeBytesValue {
 };
 
 /// A Boolean, one byte on the wire.
-class AttributeBytesBooleanValue : public AttributeBytesValue {
+class AttributeBytesBooleanValue
+    : public AttributeBytesValueOfType<AttributeBytesBooleanValue, AttributeBytesValue::ABVTE_BOOLEAN> {
  public:
-  AttributeBytesBooleanValue() : AttributeBytesValue(true) {}
+  AttributeBytesBooleanValue() = default;
   explicit AttributeBytesBooleanValue(bool value, bool isSpecified = true);
   AttributeBytesBooleanValue(AttributeBytesBooleanValue const&) = default;
   AttributeBytesBooleanValue& operator=(AttributeBytesBooleanValue const&) = default;
@@ -200,12 +218,7 @@ class AttributeBytesBooleanValue : public AttributeBytesValue {
   bool GetValue() const { return m_value; }
   void SetValue(bool const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_BOOLEAN; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -216,9 +229,10 @@ class AttributeBytesBooleanValue : public AttributeBytesValue {
 };
 
 /// A range of two signed 32-bit integers, low then high.
-class AttributeBytesRangeValue : public AttributeBytesValue {
+class AttributeBytesRangeValue
+    : public AttributeBytesValueOfType<AttributeBytesRangeValue, AttributeBytesValue::ABVTE_RANGE> {
  public:
-  AttributeBytesRangeValue() : AttributeBytesValue(true) {}
+  AttributeBytesRangeValue() = default;
   AttributeBytesRangeValue(LONG low, LONG high, bool isSpecified = true);
   AttributeBytesRangeValue(AttributeBytesRangeValue const&) = default;
   AttributeBytesRangeValue& operator=(AttributeBytesRangeValue const&) = default;
@@ -228,12 +242,7 @@ class AttributeBytesRangeValue : public AttributeBytesValue {
   void GetValue(LONG& low, LONG& high) const;
   void SetValue(LONG const& low, LONG const& high);
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_RANGE; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -245,10 +254,12 @@ class AttributeBytesRangeValue : public AttributeBytesValue {
 };
 
 /// A pair of lengths, written in whole thousandths of a millimetre.
-class AttributeBytesRangeOfDimensionValue : public AttributeBytesValue {
+class AttributeBytesRangeOfDimensionValue
+    : public AttributeBytesValueOfType<AttributeBytesRangeOfDimensionValue,
+                                       AttributeBytesValue::ABVTE_RANGEOFDIMENSION> {
  public:
   /// 0 and 0 hundredths of a millimetre.
-  AttributeBytesRangeOfDimensionValue() : AttributeBytesValue(true) {}
+  AttributeBytesRangeOfDimensionValue() = default;
   AttributeBytesRangeOfDimensionValue(Dimension const& first, Dimension const& second, bool isSpecified = true);
   AttributeBytesRangeOfDimensionValue(AttributeBytesRangeOfDimensionValue const&) = default;
   AttributeBytesRangeOfDimensionValue& operator=(AttributeBytesRangeOfDimensionValue const&) = default;
@@ -258,12 +269,7 @@ class AttributeBytesRangeOfDimensionValue : public AttributeBytesValue {
   void GetValue(Dimension& first, Dimension& second) const;
   void SetValue(Dimension const& first, Dimension const& second);
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_RANGEOFDIMENSION; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -275,10 +281,11 @@ class AttributeBytesRangeOfDimensionValue : public AttributeBytesValue {
 };
 
 /// A length, written in whole thousandths of a millimetre; read back in that unit.
-class AttributeBytesDimensionValue : public AttributeBytesValue {
+class AttributeBytesDimensionValue
+    : public AttributeBytesValueOfType<AttributeBytesDimensionValue, AttributeBytesValue::ABVTE_DIMENSION> {
  public:
   /// 0 hundredths of a millimetre.
-  AttributeBytesDimensionValue() : AttributeBytesValue(true) {}
+  AttributeBytesDimensionValue() = default;
   explicit AttributeBytesDimensionValue(Dimension const& value, bool isSpecified = true);
   AttributeBytesDimensionValue(AttributeBytesDimensionValue const&) = default;
   AttributeBytesDimensionValue& operator=(AttributeBytesDimensionValue const&) = default;
@@ -288,12 +295,7 @@ class AttributeBytesDimensionValue : public AttributeBytesValue {
   Dimension GetValue() const { return m_value; }
   void SetValue(Dimension const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_DIMENSION; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -304,9 +306,10 @@ class AttributeBytesDimensionValue : public AttributeBytesValue {
 };
 
 /// A resolution: cross-feed, feed and units. The wire puts the feed value first.
-class AttributeBytesResolutionValue : public AttributeBytesValue {
+class AttributeBytesResolutionValue
+    : public AttributeBytesValueOfType<AttributeBytesResolutionValue, AttributeBytesValue::ABVTE_RESOLUTION> {
  public:
-  AttributeBytesResolutionValue() : AttributeBytesValue(true) {}
+  AttributeBytesResolutionValue() = default;
   AttributeBytesResolutionValue(LONG crossFeed, LONG feed, short units, bool isSpecified = true);
   AttributeBytesResolutionValue(AttributeBytesResolutionValue const&) = default;
   AttributeBytesResolutionValue& operator=(AttributeBytesResolutionValue const&) = default;
@@ -317,12 +320,7 @@ class AttributeBytesResolutionValue : public AttributeBytesValue {
   void GetValue(LONG& crossFeed, LONG& feed, short& units) const;
   void SetValue(LONG const& crossFeed, LONG const& feed, short const& units);
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_RESOLUTION; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -335,9 +333,10 @@ class AttributeBytesResolutionValue : public AttributeBytesValue {
 };
 
 /// Opaque bytes with a 32-bit length.
-class AttributeBytesDataBlobValue : public AttributeBytesValue {
+class AttributeBytesDataBlobValue
+    : public AttributeBytesValueOfType<AttributeBytesDataBlobValue, AttributeBytesValue::ABVTE_DATABLOB> {
  public:
-  AttributeBytesDataBlobValue() : AttributeBytesValue(true) {}
+  AttributeBytesDataBlobValue() = default;
   explicit AttributeBytesDataBlobValue(ByteBuffer const& value, bool isSpecified = true);
   AttributeBytesDataBlobValue(AttributeBytesDataBlobValue const&) = default;
   AttributeBytesDataBlobValue& operator=(AttributeBytesDataBlobValue const&) = default;
@@ -347,12 +346,7 @@ class AttributeBytesDataBlobValue : public AttributeBytesValue {
   void GetValue(ByteBuffer& value) const { value = m_value; }
   void SetValue(ByteBuffer const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_DATABLOB; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;
@@ -363,9 +357,10 @@ class AttributeBytesDataBlobValue : public AttributeBytesValue {
 };
 
 /// A UTC date and time, written as 64-bit seconds since 1970-01-01 00:00:00 UTC.
-class AttributeBytesDateTimeValue : public AttributeBytesValue {
+class AttributeBytesDateTimeValue
+    : public AttributeBytesValueOfType<AttributeBytesDateTimeValue, AttributeBytesValue::ABVTE_DATETIME> {
  public:
-  AttributeBytesDateTimeValue() : AttributeBytesValue(true) {}
+  AttributeBytesDateTimeValue() = default;
   explicit AttributeBytesDateTimeValue(UtcTime const& value, bool isSpecified = true);
   AttributeBytesDateTimeValue(AttributeBytesDateTimeValue const&) = default;
   AttributeBytesDateTimeValue& operator=(AttributeBytesDateTimeValue const&) = default;
@@ -375,12 +370,7 @@ class AttributeBytesDateTimeValue : public AttributeBytesValue {
   UtcTime GetValue() const { return m_value; }
   void SetValue(UtcTime const& value) { m_value = value; }
 
-  AttributeBytesValueEnum GetAttributeBytesValueType() const override { return ABVTE_DATETIME; }
-  std::unique_ptr<AttributeBytesValue> Clone() const override;
-  bool IsEqual(AttributeBytesValue const& other) const override;
-  bool LessThan(AttributeBytesValue const& other) const override;
   CXString GetDumpDisplayString(bool flag = false) const override;
-  void Dump(bool) const override {}
 
  protected:
   ByteBuffer GetValueState() const override;

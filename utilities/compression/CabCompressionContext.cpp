@@ -12,16 +12,6 @@ constexpr int kNameSize = 256;
 
 CabCompressionContext& ContextOf(void* pv) { return *static_cast<CabCompressionContext*>(pv); }
 
-// The answers of a callback whose file object raised: the library's failure value.
-template <class Result, class Call>
-Result Guarded(Result failure, Call&& call) {
-  try {
-    return call();
-  } catch (...) {
-    return failure;
-  }
-}
-
 }  // namespace
 
 CabCompressionContext::CabCompressionContext(CabAbstractFile& input, CabAbstractFile& output)

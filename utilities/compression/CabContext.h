@@ -47,6 +47,17 @@ class CabContext {
   static void sfnFreeCallback(void* memory);
 
  protected:
+  /// Runs one library callback's work; a raise must not cross the library, so it becomes the
+  /// callback's `failure` answer.
+  template <class Result, class Call>
+  static Result Guarded(Result failure, Call&& call) {
+    try {
+      return call();
+    } catch (...) {
+      return failure;
+    }
+  }
+
   CabAbstractFile& m_input;
   CabAbstractFile& m_output;
   CabFileObjectManager m_manager;

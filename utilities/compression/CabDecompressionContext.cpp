@@ -10,15 +10,6 @@ constexpr int kOpenForReading = 0x8020;   // binary, sequential, read-only
 constexpr int kOpenForWriting = 0x8121;   // binary, create, sequential, write-only
 constexpr int kWritePermission = 0x0180;  // read and write permission
 
-template <class Result, class Call>
-Result Guarded(Result failure, Call&& call) {
-  try {
-    return call();
-  } catch (...) {
-    return failure;
-  }
-}
-
 }  // namespace
 
 CabDecompressionContext::CabDecompressionContext(CabAbstractFile& input, CabAbstractFile& output)

@@ -2,6 +2,8 @@
 // them, and the independent Python reader/writer abdecode.py run on files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,29 +58,29 @@ inline std::string Utf8(CXString const& text) {
 
 inline std::filesystem::path Script() { return std::filesystem::path(__FILE__).parent_path() / "abdecode.py"; }
 
-/// Writes `bytes` to a file in `folder` and answers abdecode.py's JSON of the `kind` at its start.
-inline std::optional<std::string> PythonDecode(std::filesystem::path const& folder, std::string const& kind,
-                                               ByteBuffer const& bytes) {
+/// Writes `bytes` to `folder`/input.bin and answers abdecode.py's output of `verb` `kind` on it.
+inline std::optional<std::string> RunPythonDecoder(std::filesystem::path const& folder, std::string const& verb,
+                                                   std::string const& kind, ByteBuffer const& bytes) {
   const std::filesystem::path file = folder / "input.bin";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  auto output = tlm::testing::RunTool({"python3", Script().string(), "decode", kind, file.string()});
-  if (!output) return std::nullopt;
-  return tlm::testing::Chomp(*output);
+  return tlm::testing::RunTool({"python3", Script().string(), verb, kind, file.string()});
 }
 
-/// Has abdecode.py write the `kind` described by `json`; answers the bytes it wrote.
-inline std::optional<ByteBuffer> PythonEncode(std::filesystem::path const& folder, std::string const& kind,
-                                              std::string const& json) {
-  const std::filesystem::path in = folder / "input.json";
+/// Writes `text` to `folder`/`inputName`, has abdecode.py `verb` `kind` from it, and answers the
+/// bytes it wrote.
+inline std::optional<ByteBuffer> RunPythonEncoder(std::filesystem::path const& folder, std::string const& verb,
+                                                  std::string const& kind, std::string const& inputName,
+                                                  std::string const& text) {
+  const std::filesystem::path in = folder / inputName;
   const std::filesystem::path out = folder / "output.bin";
   {
     std::ofstream file(in, std::ios::trunc);
-    file << json;
+    file << text;
   }
-  if (!tlm::testing::RunTool({"python3", Script().string(), "encode", kind, in.string(), out.string()}))
+  if (!tlm::testing::RunTool({"python3", Script().string(), verb, kind, in.string(), out.string()}))
     return std::nullopt;
   std::ifstream file(out, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -87,15 +89,24 @@ inline std::optional<ByteBuffer> PythonEncode(std::filesystem::path const& folde
   return bytes;
 }
 
+/// Writes `bytes` to a file in `folder` and answers abdecode.py's JSON of the `kind` at its start.
+inline std::optional<std::string> PythonDecode(std::filesystem::path const& folder, std::string const& kind,
+                                               ByteBuffer const& bytes) {
+  auto output = RunPythonDecoder(folder, "decode", kind, bytes);
+  if (!output) return std::nullopt;
+  return tlm::testing::Chomp(*output);
+}
+
+/// Has abdecode.py write the `kind` described by `json`; answers the bytes it wrote.
+inline std::optional<ByteBuffer> PythonEncode(std::filesystem::path const& folder, std::string const& kind,
+                                              std::string const& json) {
+  return RunPythonEncoder(folder, "encode", kind, "input.json", json);
+}
+
 /// Has abdecode.py read `bytes` as `kind` items back to back; answers one JSON line per item.
 inline std::optional<std::vector<std::string>> PythonDecodeAll(std::filesystem::path const& folder,
                                                                std::string const& kind, ByteBuffer const& bytes) {
-  const std::filesystem::path file = folder / "input.bin";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  auto output = tlm::testing::RunTool({"python3", Script().string(), "decode-all", kind, file.string()});
+  auto output = RunPythonDecoder(folder, "decode-all", kind, bytes);
   if (!output) return std::nullopt;
   std::vector<std::string> lines;
   std::istringstream in(*output);
@@ -106,19 +117,39 @@ inline std::optional<std::vector<std::string>> PythonDecodeAll(std::filesystem::
 /// Has abdecode.py write one `kind` item per line of `jsonLines`, back to back.
 inline std::optional<ByteBuffer> PythonEncodeAll(std::filesystem::path const& folder, std::string const& kind,
                                                  std::string const& jsonLines) {
-  const std::filesystem::path in = folder / "input.jsonl";
-  const std::filesystem::path out = folder / "output.bin";
-  {
-    std::ofstream file(in, std::ios::trunc);
-    file << jsonLines;
+  return RunPythonEncoder(folder, "encode-all", kind, "input.jsonl", jsonLines);
+}
+
+/// Checks abdecode.py against this code both ways over `cases` (each with make, json and bytes):
+/// it reads what `state` writes of every case back to back, and what it writes from the JSON
+/// lines `read` walks back to equal items, using every byte.
+template <class Cases, class State, class Read>
+void ExpectPythonAgreesBothWays(std::filesystem::path const& folder, std::string const& kind, Cases const& cases,
+                                State state, Read read) {
+  ByteBuffer all;
+  std::string jsonLines;
+  for (auto const& c : cases) {
+    all.append(state(*c.make()));
+    jsonLines += std::string(c.json) + "\n";
   }
-  if (!tlm::testing::RunTool({"python3", Script().string(), "encode-all", kind, in.string(), out.string()}))
-    return std::nullopt;
-  std::ifstream file(out, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  ByteBuffer bytes;
-  for (char c : data) bytes.push_back(static_cast<unsigned char>(c));
-  return bytes;
+  auto decoded = PythonDecodeAll(folder, kind, all);
+  ASSERT_TRUE(decoded.has_value());
+  ASSERT_EQ(decoded->size(), cases.size());
+  for (std::size_t i = 0; i < decoded->size(); ++i) {
+    auto const& c = cases[i];
+    EXPECT_EQ((*decoded)[i], std::string(R"({"item":)") + c.json + R"(,"used":)" +
+                                 std::to_string(Bytes(c.bytes).size()) + "}");
+  }
+
+  auto written = PythonEncodeAll(folder, kind, jsonLines);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(Hex(*written), Hex(all));
+  Walk walk(*written);
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_TRUE(read(walk)->IsEqual(*c.make()));
+  }
+  EXPECT_EQ(walk.remaining, 0u);
 }
 
 }  // namespace abtest

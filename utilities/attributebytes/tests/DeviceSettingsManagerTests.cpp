@@ -15,6 +15,7 @@
 #include "Printer.h"
 #include "RunSelfAs.h"
 #include "TempRoot.h"
+#include "TestPrinter.h"
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/registry.h"
@@ -27,48 +28,10 @@ namespace {
 constexpr char16_t kPrinterName[] = u"Talmo Settings Printer";
 constexpr char kChildFlag[] = "TLM_DEVICE_SETTINGS_CHILD_CRC";
 
-// Installs a driver and adds a printer for it; owns the administrator handle.
-class TestPrinter {
+// The printer whose device settings the tests store.
+class TestPrinter : public tlm::testing::TestPrinter {
  public:
-  TestPrinter() {
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed);
-    std::u16string files[3] = {std::u16string(folder) + u"\\unidrv.dll", std::u16string(folder) + u"\\test.gpd",
-                               std::u16string(folder) + u"\\unidrvui.dll"};
-    for (auto const& file : files) {
-      HANDLE handle =
-          CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      CloseHandle(handle);
-    }
-    std::u16string driver = u"Talmo Settings Driver", port = u"FILE:", processor = u"winprint", datatype = u"RAW";
-    std::u16string printer = kPrinterName;
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = driver.data();
-    info.pDriverPath = files[0].data();
-    info.pDataFile = files[1].data();
-    info.pConfigFile = files[2].data();
-    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-    PRINTER_INFO_2W printerInfo{};
-    printerInfo.pPrinterName = printer.data();
-    printerInfo.pPortName = port.data();
-    printerInfo.pDriverName = driver.data();
-    printerInfo.pPrintProcessor = processor.data();
-    printerInfo.pDatatype = datatype.data();
-    printerInfo.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    m_handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
-    EXPECT_NE(m_handle, nullptr);
-  }
-  ~TestPrinter() {
-    if (m_handle) ClosePrinter(m_handle);
-  }
-  TestPrinter(TestPrinter const&) = delete;
-  TestPrinter& operator=(TestPrinter const&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle = nullptr;
+  TestPrinter() : tlm::testing::TestPrinter(kPrinterName, u"Talmo Settings Driver") {}
 };
 
 AttributeBytesRawList Settings(LONG value) {

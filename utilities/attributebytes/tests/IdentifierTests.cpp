@@ -221,30 +221,11 @@ TEST(AttributeBytesIdTest, DebuggingTexts) {
 
 TEST(AttributeBytesIdTest, ThePythonReaderAgreesBothWays) {
   tlm::testing::TempRoot root;
-  ByteBuffer all;
-  std::string jsonLines;
-  for (auto const& c : IdCases()) {
-    all.append(c.make()->GetTypeAndIdentifierState());
-    jsonLines += std::string(c.json) + "\n";
-  }
-  auto decoded = abtest::PythonDecodeAll(root.Path(), "id", all);
-  ASSERT_TRUE(decoded.has_value());
-  ASSERT_EQ(decoded->size(), IdCases().size());
-  for (std::size_t i = 0; i < decoded->size(); ++i) {
-    auto const& c = IdCases()[i];
-    EXPECT_EQ((*decoded)[i], std::string(R"({"item":)") + c.json + R"(,"used":)" +
-                                 std::to_string(Bytes(c.bytes).size()) + "}");
-  }
-
-  auto written = abtest::PythonEncodeAll(root.Path(), "id", jsonLines);
-  ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(Hex(*written), Hex(all));
-  abtest::Walk walk(*written);
-  for (auto const& c : IdCases()) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_TRUE(AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(walk.position, walk.remaining)->IsEqual(*c.make()));
-  }
-  EXPECT_EQ(walk.remaining, 0u);
+  abtest::ExpectPythonAgreesBothWays(
+      root.Path(), "id", IdCases(), [](AttributeBytesId const& item) { return item.GetTypeAndIdentifierState(); },
+      [](abtest::Walk& walk) {
+        return AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(walk.position, walk.remaining);
+      });
 }
 
 }  // namespace

@@ -292,30 +292,11 @@ TEST(AttributeBytesValueTest, DebuggingTexts) {
 
 TEST(AttributeBytesValueTest, ThePythonReaderAgreesBothWays) {
   tlm::testing::TempRoot root;
-  ByteBuffer all;
-  std::string jsonLines;
-  for (auto const& c : ValueCases()) {
-    all.append(c.make()->GetTypeAndValueState());
-    jsonLines += std::string(c.json) + "\n";
-  }
-  auto decoded = abtest::PythonDecodeAll(root.Path(), "value", all);
-  ASSERT_TRUE(decoded.has_value());
-  ASSERT_EQ(decoded->size(), ValueCases().size());
-  for (std::size_t i = 0; i < decoded->size(); ++i) {
-    auto const& c = ValueCases()[i];
-    EXPECT_EQ((*decoded)[i], std::string(R"({"item":)") + c.json + R"(,"used":)" +
-                                 std::to_string(Bytes(c.bytes).size()) + "}");
-  }
-
-  auto written = abtest::PythonEncodeAll(root.Path(), "value", jsonLines);
-  ASSERT_TRUE(written.has_value());
-  EXPECT_EQ(Hex(*written), Hex(all));
-  abtest::Walk walk(*written);
-  for (auto const& c : ValueCases()) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_TRUE(AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(walk.position, walk.remaining)->IsEqual(*c.make()));
-  }
-  EXPECT_EQ(walk.remaining, 0u);
+  abtest::ExpectPythonAgreesBothWays(
+      root.Path(), "value", ValueCases(), [](AttributeBytesValue const& item) { return item.GetTypeAndValueState(); },
+      [](abtest::Walk& walk) {
+        return AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(walk.position, walk.remaining);
+      });
 }
 
 }  // namespace

@@ -40,6 +40,18 @@ class BundlingFixture : public ::testing::Test {
   ObserverManagerWithNotificationBundling manager;
 };
 
+// One observer "o" whose reference at priority 1 stands under key 1 of a manager with look-up
+// (declared before the manager, so that the manager goes first, as in a caller's scope).
+class OneObserverTest : public ::testing::Test {
+ protected:
+  OneObserverTest() { manager.RegisterObserver(ref, KeySubject(1)); }
+
+  Log log;
+  RecordingObserver observer{"o", log};
+  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
+  ObserverManager manager{CXString(u"m"), true};
+};
+
 }  // namespace
 
 TEST(ObserverManagerTest, ServesLowerPriorityFirstThenOlderObserver) {
@@ -91,13 +103,9 @@ TEST(ObserverManagerTest, WildcardEntriesAndMatchedSubject) {
   EXPECT_FALSE(manager.HasObservers());
 }
 
-TEST(ObserverManagerTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
-  Log log;
-  RecordingObserver observer("o", log);
-  SharedPtr<ObserverRef> first = observer.GetObserverRef(1);
+TEST_F(OneObserverTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
+  SharedPtr<ObserverRef> first = ref;
   SharedPtr<ObserverRef> second = observer.GetObserverRef(2);
-  ObserverManager manager(CXString(u"m"), true);
-  manager.RegisterObserver(first, KeySubject(1));
   manager.RegisterObserver(second, KeySubject(1));
   bool hadObserversInside = false;
   observer.m_reaction = [&](INotification const&) {
@@ -112,12 +120,7 @@ TEST(ObserverManagerTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
   EXPECT_FALSE(manager.HasObservers());
 }
 
-TEST(ObserverManagerTest, ReRegistrationDuringDeliveryKeepsTheFreshPair) {
-  Log log;
-  RecordingObserver observer("o", log);
-  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
-  ObserverManager manager(CXString(u"m"), true);
-  manager.RegisterObserver(ref, KeySubject(1));
+TEST_F(OneObserverTest, ReRegistrationDuringDeliveryKeepsTheFreshPair) {
   observer.m_reaction = [&](INotification const&) {
     observer.m_reaction = nullptr;
     manager.UnregisterObserver(ref, KeySubject(1));
@@ -182,12 +185,7 @@ TEST(ObserverManagerTest, StandardExceptionPropagatesAndRestoresTheDepth) {
   EXPECT_FALSE(manager.HasObservers());
 }
 
-TEST(ObserverManagerTest, DeferredUnregistrationSurvivesAPropagatingException) {
-  Log log;
-  RecordingObserver observer("o", log);
-  SharedPtr<ObserverRef> ref = observer.GetObserverRef(1);
-  ObserverManager manager(CXString(u"m"), true);
-  manager.RegisterObserver(ref, KeySubject(1));
+TEST_F(OneObserverTest, DeferredUnregistrationSurvivesAPropagatingException) {
   observer.m_reaction = [&](INotification const&) {
     manager.UnregisterObserver(ref, KeySubject(1));
     throw std::logic_error("after unregistering");
