@@ -14,6 +14,8 @@
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
 #include "FormatArgumentProbe.h"
+#include "OperatingSystem.h"
+#include "Printer.h"
 #include "ReadableMemory.h"
 #include "TalmoThrow.h"
 #include "tlmwin/spooler.h"
@@ -550,6 +552,18 @@ HKEY GetRegistryHiveByContext() {
 
 CXString ConvertPrinterNameToRegistryKey(CXString const& printerName, void* const printer) {
   CXString key = printerName;
+  // A client-side-rendered connection has a hidden name; its key is the printer's UNC name,
+  // without the domain of the server.
+  if (Printer::IsHiddenGuidPrinter(key) && OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0) && printer &&
+      printer != INVALID_HANDLE_VALUE) {
+    Printer connection(static_cast<HANDLE>(printer));
+    CXString unc = connection.GetPrinterDataString(u"DsSpooler", u"UNCName");
+    int serverStart = unc.Left(2) == CXString(u"\\\\") ? 2 : 0;
+    int shareSlash = unc.Find(u'\\', serverStart);
+    int dot = unc.Find(u'.', serverStart);
+    if (!unc.IsEmpty() && shareSlash > 0 && dot >= 0 && dot < shareSlash)
+      key = unc.Left(dot) + unc.Mid(shareSlash);
+  }
   if (key.IsEmpty()) return key;
   int comma = key.Find(u',');
   if (comma >= 0) key = key.Left(comma);

@@ -580,3 +580,28 @@ TEST(TalmoUtilitiesDevmode, FieldNamesInBitOrder) {
   }
   EXPECT_EQ(Utf8(tu::DevmodeDmFieldString(nullptr)), "Undefined");
 }
+
+#include "TestPrinter.h"
+
+// A client-side-rendered connection is keyed by its UNC name without the server's domain.
+TEST(TalmoUtilitiesRegistryKeys, HiddenConnectionsUseTheirUncName) {
+  tlm::testing::TempRoot root;
+  tlm::testing::TestPrinter printer(u"Talmo Hidden", u"Talmo Hidden Driver");
+  auto setUnc = [&](std::u16string const& unc) {
+    ASSERT_EQ(SetPrinterDataExW(printer.Get(), u"DsSpooler", u"UNCName", REG_SZ,
+                                reinterpret_cast<BYTE*>(const_cast<char16_t*>(unc.c_str())),
+                                static_cast<DWORD>((unc.size() + 1) * 2)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  };
+  const char* hidden = "\\\\server\\\\CSR|{0123},Queue";  // the hidden form holds "\\\\CSR|"
+  EXPECT_EQ(Utf8(tu::ConvertPrinterNameToRegistryKey(Text(hidden), printer.Get())), "//server//CSR|{0123}")
+      << "no UNC name yet";
+  setUnc(u"\\\\print1.corp.example\\Office");
+  EXPECT_EQ(Utf8(tu::ConvertPrinterNameToRegistryKey(Text(hidden), printer.Get())), "//print1/Office");
+  EXPECT_EQ(Utf8(tu::ConvertPrinterNameToRegistryKey(Text(hidden), nullptr)), "//server//CSR|{0123}");
+  EXPECT_EQ(Utf8(tu::ConvertPrinterNameToRegistryKey(Text("\\\\print1.corp\\Plain"), printer.Get())),
+            "//print1.corp/Plain")
+      << "not hidden: the name itself";
+  setUnc(u"\\\\print1\\Office");  // no domain to remove: the name stays
+  EXPECT_EQ(Utf8(tu::ConvertPrinterNameToRegistryKey(Text(hidden), printer.Get())), "//server//CSR|{0123}");
+}
