@@ -10,11 +10,10 @@
 #include <set>
 #include <string>
 
+#include "PipedProcess.h"
 #include "RegistryTestSupport.h"
 #include "TempRoot.h"
 #include "tlmwin/registry.h"
-
-extern char** environ;
 
 using tlm::testing::Pattern;
 using tlm::testing::PatternName;
@@ -23,57 +22,17 @@ using tlm::testing::ScopedKey;
 
 namespace {
 
-// A run of the writer helper program, its standard output read through a pipe.
-class WriterProcess {
+// A run of the writer helper program, which reports each value it committed on a line.
+class WriterProcess : public tlm::testing::PipedProcess {
  public:
-  WriterProcess(const std::string& key, const std::string& writer, unsigned count, std::size_t size) {
-    const char* bin = std::getenv("TLM_BIN_DIR");
-    std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/platform_registry_writer";
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string countText = std::to_string(count), sizeText = std::to_string(size);
-    char* argv[] = {program.data(), const_cast<char*>(key.c_str()), const_cast<char*>(writer.c_str()),
-                    countText.data(), sizeText.data(), nullptr};
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    output_ = fdopen(fds[0], "r");
-    if (rc != 0 || !output_) throw std::runtime_error("cannot start " + program);
-  }
-  ~WriterProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (output_) fclose(output_);
-  }
-  WriterProcess(const WriterProcess&) = delete;
-  WriterProcess& operator=(const WriterProcess&) = delete;
+  WriterProcess(const std::string& key, const std::string& writer, unsigned count, std::size_t size)
+      : PipedProcess("platform_registry_writer", {key, writer, std::to_string(count), std::to_string(size)}) {}
 
   /// The index of the next value the writer reports committed; -1 at the end of its output.
   long NextCommitted() {
-    char line[64];
-    if (!fgets(line, sizeof line, output_)) return -1;
-    return std::strtol(line, nullptr, 10);
+    std::string line;
+    return Line(line) ? std::strtol(line.c_str(), nullptr, 10) : -1;
   }
-  void Kill() { kill(pid_, SIGKILL); }
-  /// Waits for the end of the process and answers its wait status.
-  int Wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
 };
 
 std::string IntegrityCheck(const std::filesystem::path& file) {

@@ -10,69 +10,23 @@
 #include <cstdio>
 #include <set>
 
+#include "PipedProcess.h"
 #include "SpoolerFixture.h"
-
-extern char** environ;
 
 using namespace spoolertest;
 
 namespace {
 
-// The peer program, started with an argument vector; its output comes through a pipe.
-class Peer {
+// The peer program, started with an argument vector (a peer that cannot start throws).
+class Peer : public tlm::testing::PipedProcess {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    const char* bin = std::getenv("TLM_BIN_DIR");
-    std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/platform_spooler_peer";
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fdopen(fds[0], "r");
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (out_) fclose(out_);
-  }
-  bool Started() const { return pid_ > 0 && out_; }
-  /// The next line of output; false at its end.
-  bool Line(std::string& line) {
-    char text[256];
-    if (!out_ || !fgets(text, sizeof text, out_)) return false;
-    line = text;
-    return true;
-  }
-  void Kill() { kill(pid_, SIGKILL); }
-  int Wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
+  explicit Peer(std::vector<std::string> args) : PipedProcess("platform_spooler_peer", std::move(args)) {}
 };
 
 }  // namespace
 
 TEST_F(SpoolerTest, AnotherProcessesPrintersDataAndJobsAreSeen) {
   Peer peer({"setup"});
-  ASSERT_TRUE(peer.Started());
   std::string line;
   ASSERT_TRUE(peer.Line(line));
   EXPECT_EQ(line, "ready\n");
@@ -97,7 +51,6 @@ TEST_F(SpoolerTest, AnotherProcessesPrintersDataAndJobsAreSeen) {
 
 TEST_F(SpoolerTest, KilledWriterLosesNoCommittedValue) {
   Peer peer({"series", "Office", "100000"});
-  ASSERT_TRUE(peer.Started());
   std::set<long> committed;
   std::string line;
   while (committed.size() < 60 && peer.Line(line)) committed.insert(std::atol(line.c_str() + 10));
@@ -123,7 +76,6 @@ TEST_F(SpoolerTest, ValueRewrittenByAnotherProcessReadsWhole) {
   BYTE seed = 1;
   ASSERT_EQ(SetPrinterDataExW(printer_, u"PrinterDriverData", u"grow", REG_BINARY, &seed, 1), 0u);
   Peer peer({"grow", "Office", "400"});
-  ASSERT_TRUE(peer.Started());
   int whole = 0, moreData = 0;
   for (int i = 0; i < 300; ++i) {
     DWORD type = 0, needed = 0;
