@@ -6,7 +6,8 @@ packages=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
-  gcab cabextract
+  gcab cabextract libxml2-dev libxml2-utils
+  libldap-dev slapd ldap-utils ghostscript wsdd
 )
 
 missing=()
