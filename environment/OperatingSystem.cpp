@@ -17,6 +17,7 @@
 #include "tlmwin/errors.h"
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
+#include "tlmwin/icm.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
@@ -31,7 +32,6 @@ volatile OperatingSystem::TriValueType OperatingSystem::m_b64bitOS = OperatingSy
 namespace {
 
 constexpr WCHAR kSourceFile[] = u"environment\\operatingsystem";
-constexpr WCHAR kColorDirectory[] = u"\\spool\\drivers\\color";
 constexpr WCHAR kProtectedModeTestKey[] = u"Software\\Talmo\\PrinterDriver\\IEProtectedModeTest";
 
 CXString EmptyMessage() { return CXString(); }
@@ -639,7 +639,11 @@ CXString OperatingSystem::GetTempFileNameW(CXString const& prefix, UINT unique) 
 }
 
 CXString OperatingSystem::GetColorDirectoryPath() {
-  // The colour system's folder of the local machine, below the system folder as Windows keeps it.
-  CXString system = GetSystemDirectoryW();
-  return system.IsEmpty() ? CXString() : system + kColorDirectory;
+  // The colour system's folder of the local machine: asked for its size in bytes, then filled.
+  DWORD size = 0;
+  GetColorDirectoryW(nullptr, nullptr, &size);
+  if (size < sizeof(WCHAR)) return CXString();
+  std::vector<WCHAR> buffer(size / sizeof(WCHAR) + 1, 0);
+  if (!GetColorDirectoryW(nullptr, buffer.data(), &size)) return CXString();
+  return CXString(buffer.data());
 }

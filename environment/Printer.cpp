@@ -11,6 +11,7 @@
 #include "TalmoException.h"
 #include "TalmoThrow.h"
 #include "TalmoUtilities.h"
+#include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/security.h"
@@ -381,27 +382,11 @@ CXString Printer::GetPrinterProductUniqueIdFromIniFile() {
 
 namespace {
 
-// Whether the calling thread's token belongs to the built-in administrators; raises
-// ExceptionUserFailure when the group's identifier cannot be built. Stands in for the per-user
-// storage's administrator test, which is not part of this library yet.
-bool IsUserAdmin() {
-  SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
-  PSID administrators = nullptr;
-  if (!::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
-                                  0, 0, &administrators))
-    TalmoThrowSite::Throw(u"ExceptionUserFailure", &GetExceptionUserFailure, kSourceFile, __LINE__,
-                          u"Printer::IsUserAdmin", EmptyMessage);
-  BOOL member = FALSE;
-  if (!::CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
-  ::FreeSid(administrators);
-  return member != FALSE;
-}
-
 // The spooler itself may republish; anyone else must be an administrator.
 bool MayRepublish() {
   DriverLoadedContext context;
   if (context.IsSpoolerContext()) return true;
-  return IsUserAdmin();
+  return User::IsUserAdmin();
 }
 
 }  // namespace

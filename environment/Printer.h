@@ -11,6 +11,8 @@
 #include "tlmwin/spooler.h"
 #include "tlmwin/types.h"
 
+class AttributeBytesIndexedList;
+
 /// One printer handle, owned or borrowed, and the buffers of the last information and the last
 /// data value read through it. Pointers the getters answer live in those buffers until the next
 /// call that refills the same buffer, or until the object dies. Used on one thread.
@@ -100,6 +102,28 @@ class Printer {
   /// The product unique id stored as "xProdUID" (three or four characters), else empty.
   CXString GetPrinterProductUniqueIdFromIniFile();
 
+  // ---- Model identity
+  /// The model id stored as "xModelId" (at least two characters and not "0"), else empty.
+  CXString GetPrinterModelIdFromIniFile();
+  /// The model version stored as "xModelVersion" (a decimal number other than 0), else 1.
+  DWORD GetPrinterModelVersion();
+  /// True when the product unique id is exactly "QKAS".
+  bool IsTalmoSendaraDriver();
+
+  // ---- Port address
+
+  /// The address the driver's network requests use: the user's entered address when the
+  /// device settings ask for manual communication, else the one the port gives, else (for a
+  /// connection or an Internet port) the entered address. False when there is none or when
+  /// the user switched communication off. A null `settings` reads the printer's own.
+  bool GetCurrentPrinterIPOrHost(HANDLE handle, CXString& host, AttributeBytesIndexedList const* settings);
+  bool GetCurrentPrinterIPOrHost(CXString& host, AttributeBytesIndexedList const* settings);
+  /// The address that the printer's port alone gives; `portMonitor` receives the port's monitor
+  /// (or its description) and stays unchanged when no port matches. `module` names a clustered
+  /// spooler's resource through its path; it may be null.
+  bool GetPrinterIPOrHostFromPort(HANDLE handle, HMODULE module, CXString& host, CXString& portMonitor);
+  bool GetPrinterIPOrHostFromPort(HANDLE handle, CXString& host, CXString& portMonitor);
+
   // ---- Printer data values ------------------------------------------------------------------
 
   /// The value's bytes in the data buffer, or null for a missing, empty or unreadable value.
@@ -159,6 +183,34 @@ class Printer {
   /// The names of the subkeys of `key`, in the spooler's order.
   void EnumPrinterKeyW(HANDLE handle, LPCWSTR key, std::vector<CXString>& names);
 
+  // ---- Adding and sharing printers
+
+  /// The spooler's printer enumeration of `flags` and `level` into `buffer`; false for a null
+  /// `count` or when the spooler fails (then `buffer` is empty and `count` 0).
+  static bool EnumeratePrinters(DWORD flags, DWORD level, ByteBuffer& buffer, DWORD* count);
+  /// The local printers' level-2 information; answers their number.
+  static LONG EnumLocalPrinters(ByteBuffer& buffer);
+  /// Adds a local printer on `port` under a name no printer or share uses yet; the object then
+  /// owns its handle. True when the printer was added.
+  bool AddLocalPrinter(CXString name, CXString driver, CXString port, bool makeDefault, bool share);
+  /// Adds a USB printer on the port of an installed printer of the same driver family, or
+  /// installs the device through plug and play. True when the object then holds the new
+  /// printer's handle.
+  bool AddUSBPrinter(CXString name, CXString driverNamePart, CXString infPath, CXString driver,
+                     CXString hardwareIdSuffix, bool makeDefault, bool share);
+  /// Shares the printer of `handle` under a share name no shared printer uses; the object then
+  /// owns a handle of the greatest access allowed. `sharedName` receives the printer name.
+  bool SharePrinter(HANDLE handle, CXString& sharedName);
+  bool SharePrinter(CXString& sharedName);
+  bool SharePrinter(CXString const& printerName, CXString& sharedName);
+  /// Prints the system's test page of the object's printer through the printer UI library.
+  bool PrintTestPage();
+  /// True when the printer's information names a separator page file.
+  bool IsMSSeparatorPageSelected();
+  /// The number of the printer's paper bins with their numbers (16 bits each) and names (24
+  /// characters each), or 0; raises ExceptionPrinterFailure when the printer cannot be opened.
+  static int GetSupportedTrays(CXString const& printerName, ByteBuffer& binNumbers, ByteBuffer& binNames);
+
   // ---- Print processors, default DEVMODEs, DEVMODE caches -----------------------------------
 
   /// True when the local spooler has a print processor of that name (without case).
@@ -192,6 +244,13 @@ class Printer {
 
  private:
   BYTE* GetPrinterInfo2AndConvertToPrinterInfo5(HANDLE handle);
+  // Port address
+  bool GetIPOrHostNameFromTcpMon(HANDLE handle, CXString& host, PRINTER_INFO_2W const* info);
+  bool GetIPOrHostNameFromTcpMon(CXString const& printerName, CXString& host);
+  bool GetIPOrHostNameFromTcpMon(CXString& host);
+  static bool GetMonitorsSubKeyPath(HKEY root, HMODULE module, CXString& path);
+  // Adding and sharing printers
+  static CXString FindUniquePrinterName(CXString const& requested, ByteBuffer const& printers, DWORD count);
   void ClearPrinterInfo();
   void ClearPrinterData();
   bool DeleteMergedDmsSubkey(LPCWSTR subkey, bool stampClearing, int noteLine);

@@ -6,10 +6,12 @@
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
 #include "Printer.h"
+#include "RegistryKey.h"
 #include "RevertToPrinterSelfWrapper.h"
 #include "TalmoException.h"
 #include "TalmoThrow.h"
 #include "TalmoUtilities.h"
+#include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -18,8 +20,6 @@
 namespace {
 
 constexpr WCHAR kSourceFile[] = u"environment\\printer";
-constexpr WCHAR kUserBasePath[] = u"Software\\Talmo\\PrinterDriver\\";
-constexpr WCHAR kVersionedUserBasePath[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
 constexpr int kCacheAttempts = 10;
 constexpr DWORD kCacheRetryPause = 100;
 constexpr WCHAR kContentionNote[] =
@@ -33,52 +33,6 @@ CXString EmptyMessage() { return CXString(); }
                         EmptyMessage);
 }
 
-// ---- A small stand-in for the registry-key services of the configuration storage --------------
-
-// An open registry key, closed with the object.
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  ~KeyHandle() {
-    if (m_key) ::RegCloseKey(m_key);
-  }
-  KeyHandle(KeyHandle const&) = delete;
-  KeyHandle& operator=(KeyHandle const&) = delete;
-  HKEY* Out() { return &m_key; }
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
-
-// Opens the key below the current user's hive, creating it when missing; raises
-// ExceptionRegistryRequest on failure, as the configuration storage's key class does.
-void CreateUserKey(CXString const& path, KeyHandle& key) {
-  LSTATUS status = ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                     nullptr, key.Out(), nullptr);
-  if (status != ERROR_SUCCESS)
-    TalmoThrowSite::Throw(u"ExceptionRegistryRequest", &GetExceptionRegistryRequest, kSourceFile, __LINE__,
-                          u"Printer::CreateUserKey", EmptyMessage);
-}
-
-// True when the current-user hive is the default user's: the driver's user key says so in "Hive".
-bool IsHkcuRegistryHiveHkuDotDefault() {
-  WCHAR hive[64] = {};
-  DWORD size = sizeof(hive) - sizeof(WCHAR);
-  DWORD type = 0;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kUserBasePath, u"Hive", RRF_RT_REG_SZ, &type, hive, &size) != ERROR_SUCCESS)
-    return false;
-  return CXString(hive).CompareNoCase(u".default") == 0;
-}
-
-// False only when the thread is denied writing below "Software" of the current user.
-bool DoesThreadHavePermissiontoWriteToHkcu() {
-  KeyHandle key;
-  LSTATUS status = ::RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                                     nullptr, key.Out(), nullptr);
-  return status != ERROR_ACCESS_DENIED;
-}
-
 bool IsIeProtectedModeProcess() {
   OperatingSystem system;
   return system.IsIeProtectedModeProcess();
@@ -86,8 +40,8 @@ bool IsIeProtectedModeProcess() {
 
 // The per-user "MergedDms" key of the printer.
 CXString MergedDmsPath(CXString const& printerName, HANDLE handle) {
-  return CXString(kVersionedUserBasePath) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, handle) +
-         u"\\MergedDms";
+  return User::GetUserBasePathFromRegistry(true) +
+         TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, handle) + u"\\MergedDms";
 }
 
 }  // namespace
@@ -228,13 +182,15 @@ bool Printer::DeleteMergedDmsSubkey(LPCWSTR subkey, bool stampClearing, int note
 
   for (int attempt = 0; attempt < kCacheAttempts; ++attempt) {
     try {
-      KeyHandle key;
-      CreateUserKey(path, key);
-      LSTATUS deleted = ::SHDeleteKeyW(key.Get(), subkey);
+      RegistryKey hkcu(HKEY_CURRENT_USER, false);
+      RegistryKey key = RegistryKey::CreateRegistryKey(hkcu, path, KEY_ALL_ACCESS, false);
+      LSTATUS deleted = key.DeleteKeyAndSubkeys(subkey);
       if (stampClearing) {
-        DWORD now = ::GetTickCount();
-        ::RegSetValueExW(key.Get(), u"1stLevelLastTimeCleared", 0, REG_DWORD, reinterpret_cast<BYTE const*>(&now),
-                         sizeof(now));
+        // The stamp is a note for later readers; a refused write does not fail the clearing.
+        try {
+          key.SetLongValue(u"1stLevelLastTimeCleared", static_cast<long>(::GetTickCount()));
+        } catch (ExceptionRegistryRequest const&) {
+        }
       }
       if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
     } catch (TalmoException const& failure) {
@@ -250,8 +206,8 @@ bool Printer::DeleteMergedDmsSubkey(LPCWSTR subkey, bool stampClearing, int note
 
 bool Printer::ClearDevmode1stLevelCache() {
   try {
-    if (IsHkcuRegistryHiveHkuDotDefault() || IsIeProtectedModeProcess()) return false;
-    if (!DoesThreadHavePermissiontoWriteToHkcu()) return false;
+    if (RegistryKey::IsHkcuRegistryHiveHkuDotDefault() || IsIeProtectedModeProcess()) return false;
+    if (!RegistryKey::DoesThreadHavePermissiontoWriteToHkcu()) return false;
     return DeleteMergedDmsSubkey(u"1stLevel", true, 3190);
   } catch (TalmoException const&) {
     return false;
@@ -264,7 +220,7 @@ bool Printer::ClearDevmodeMergeCache() {
     RevertToPrinterSelfWrapper revert;
     revert.RemoveImpersonationToken();
     bool cleared = false;
-    if (DoesThreadHavePermissiontoWriteToHkcu()) {
+    if (RegistryKey::DoesThreadHavePermissiontoWriteToHkcu()) {
       cleared = DeleteMergedDmsSubkey(u"2ndLevel", false, 3261);
       ClearDevmode1stLevelCache();
     }

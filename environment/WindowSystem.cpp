@@ -1,131 +1,61 @@
-// WindowSystem: process-wide tables of atoms, hot keys, top-most windows and activation
-// contexts, and per-thread cursors and activation stacks, over the platform's window table.
+// WindowSystem: the window helpers' calls, each made through the platform's Win32 names.
 #include "WindowSystem.h"
 
-#include <algorithm>
-#include <deque>
-#include <map>
 #include <mutex>
-#include <set>
-#include <string>
 
-#include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
-#include "tlmwin/resources.h"
-#include "tlmwin/text.h"
-#include "tlmwin/ui.h"
 
 namespace WindowSystem {
 namespace {
 
-constexpr ATOM kFirstAtom = 0xC000;
-
-struct HotKey {
+// The hot keys registered through these helpers, to answer IsHotKeyRegistered.
+struct HotKeyRecord {
   HWND window;
   int id;
   UINT modifiers;
   UINT key;
 };
 
-// Everything shared between threads; one lock guards it all.
-struct State {
+struct HotKeys {
   std::mutex lock;
-  std::map<std::u16string, std::pair<ATOM, unsigned>> atoms;  // lower-cased name -> atom, uses
-  ATOM nextAtom = kFirstAtom;
-  std::vector<HotKey> hotKeys;
-  std::vector<KeyboardInput> lastInput;
-  std::set<HWND> topMost;
-  std::set<HANDLE> contexts;
-  unsigned createdContexts = 0;
-  ULONG_PTR nextContext = 0x5000;
+  std::vector<HotKeyRecord> keys;
 };
 
-State& Shared() {
-  static State state;
-  return state;
+HotKeys& Registered() {
+  static auto* keys = new HotKeys;
+  return *keys;
 }
-
-// Atom names compare without case.
-std::u16string AtomKey(LPCWSTR name) {
-  std::u16string key(name);
-  for (char16_t& c : key)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return key;
-}
-
-thread_local HCURSOR t_cursor = nullptr;
-thread_local std::deque<Message> t_messages;
-thread_local std::vector<HANDLE> t_activations;
 
 }  // namespace
 
-ATOM GlobalAddAtomW(LPCWSTR name) {
-  if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  auto& entry = state.atoms[AtomKey(name)];
-  if (entry.second == 0) entry.first = state.nextAtom++;
-  ++entry.second;
-  return entry.first;
-}
+ATOM GlobalAddAtomW(LPCWSTR name) { return ::GlobalAddAtomW(name); }
 
-ATOM GlobalDeleteAtom(ATOM atom) {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  for (auto it = state.atoms.begin(); it != state.atoms.end(); ++it) {
-    if (it->second.first != atom) continue;
-    if (--it->second.second == 0) state.atoms.erase(it);
-    return 0;
-  }
-  SetLastError(ERROR_INVALID_HANDLE);
-  return atom;
-}
+ATOM GlobalDeleteAtom(ATOM atom) { return ::GlobalDeleteAtom(atom); }
 
-ATOM GlobalFindAtomW(LPCWSTR name) {
-  if (!name) return 0;
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  auto found = state.atoms.find(AtomKey(name));
-  return found == state.atoms.end() ? 0 : found->second.first;
-}
+ATOM GlobalFindAtomW(LPCWSTR name) { return ::GlobalFindAtomW(name); }
 
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
-  if (window && !::IsWindow(window)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  for (HotKey const& hotKey : state.hotKeys) {
-    if ((hotKey.modifiers == modifiers && hotKey.key == key) || (hotKey.window == window && hotKey.id == id)) {
-      SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
-      return FALSE;
-    }
-  }
-  state.hotKeys.push_back({window, id, modifiers, key});
+  if (!::RegisterHotKey(window, id, modifiers, key)) return FALSE;
+  std::lock_guard<std::mutex> guard(Registered().lock);
+  Registered().keys.push_back({window, id, modifiers, key});
   return TRUE;
 }
 
 BOOL UnregisterHotKey(HWND window, int id) {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  auto found = std::find_if(state.hotKeys.begin(), state.hotKeys.end(),
-                            [&](HotKey const& k) { return k.window == window && k.id == id; });
-  if (found == state.hotKeys.end()) {
-    SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
-    return FALSE;
-  }
-  state.hotKeys.erase(found);
+  if (!::UnregisterHotKey(window, id)) return FALSE;
+  std::lock_guard<std::mutex> guard(Registered().lock);
+  auto& keys = Registered().keys;
+  for (auto it = keys.begin(); it != keys.end(); ++it)
+    if (it->window == window && it->id == id) {
+      keys.erase(it);
+      break;
+    }
   return TRUE;
 }
 
 bool IsHotKeyRegistered(HWND window, int id, UINT* modifiers, UINT* key) {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  for (HotKey const& hotKey : state.hotKeys) {
+  std::lock_guard<std::mutex> guard(Registered().lock);
+  for (auto const& hotKey : Registered().keys) {
     if (hotKey.window != window || hotKey.id != id) continue;
     if (modifiers) *modifiers = hotKey.modifiers;
     if (key) *key = hotKey.key;
@@ -135,169 +65,81 @@ bool IsHotKeyRegistered(HWND window, int id, UINT* modifiers, UINT* key) {
 }
 
 UINT SendKeyboardInput(std::vector<KeyboardInput> const& events) {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.lastInput = events;
-  return static_cast<UINT>(events.size());
+  std::vector<INPUT> inputs(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki = KEYBDINPUT{events[i].wVk, 0, events[i].dwFlags, 0, 0};
+  }
+  return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), static_cast<int>(sizeof(INPUT)));
 }
 
 std::vector<KeyboardInput> LastKeyboardInput() {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.lastInput;
+  std::vector<std::vector<INPUT>> batches = tlm::platform::RecordedInput();
+  std::vector<KeyboardInput> events;
+  if (batches.empty()) return events;
+  for (INPUT const& input : batches.back())
+    if (input.type == INPUT_KEYBOARD) events.push_back({input.ki.wVk, input.ki.dwFlags});
+  return events;
 }
 
-BOOL SetForegroundWindow(HWND window) {
-  if (!window || !::IsWindow(window)) return FALSE;
-  tlm::platform::WindowTable::SetForeground(window);
-  return TRUE;
+BOOL SetForegroundWindow(HWND window) { return ::SetForegroundWindow(window); }
+
+BOOL BringWindowToTop(HWND window) { return ::BringWindowToTop(window); }
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
 }
 
-BOOL BringWindowToTop(HWND window) {
-  if (!window || !::IsWindow(window)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
-}
+bool IsTopMost(HWND window) { return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
-BOOL SetWindowPos(HWND window, HWND insertAfter, int, int, int, int, UINT) {
-  if (!window || !::IsWindow(window)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (insertAfter == HWND_TOPMOST) state.topMost.insert(window);
-  return TRUE;
-}
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) { return ::GetWindowThreadProcessId(window, processId); }
 
-bool IsTopMost(HWND window) {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.topMost.count(window) != 0;
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach) {
+  return ::AttachThreadInput(attach, attachTo, doAttach);
 }
-
-DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
-  if (!window || !::IsWindow(window)) return 0;
-  if (processId) *processId = ::GetCurrentProcessId();
-  return ::GetCurrentThreadId();
-}
-
-BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL) { return attach != attachTo ? TRUE : FALSE; }
 
 BOOL PostThreadMessageToSelf(UINT message, WPARAM wParam, LPARAM lParam) {
-  t_messages.push_back({nullptr, message, wParam, lParam});
-  return TRUE;
+  return ::PostThreadMessageW(::GetCurrentThreadId(), message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode) { PostThreadMessageToSelf(WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
+void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
-BOOL PeekMessageW(Message* message, HWND, UINT, UINT, UINT remove) {
-  if (!message || t_messages.empty()) return FALSE;
-  *message = t_messages.front();
-  if (remove & PM_REMOVE) t_messages.pop_front();
-  return TRUE;
+BOOL PeekMessageW(Message* message, HWND window, UINT first, UINT last, UINT remove) {
+  return ::PeekMessageW(message, window, first, last, remove);
 }
 
-BOOL TranslateMessage(Message const*) { return FALSE; }
+BOOL TranslateMessage(Message const* message) { return ::TranslateMessage(message); }
 
-LRESULT DispatchMessageW(Message const*) { return 0; }
+LRESULT DispatchMessageW(Message const* message) { return ::DispatchMessageW(message); }
 
-DWORD WaitForInputIdle(HANDLE process, DWORD) {
-  if (!process || ::GetProcessId(process) == 0) return WAIT_FAILED;
-  return 0;
-}
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) { return ::WaitForInputIdle(process, milliseconds); }
 
-BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-  if (!rect || !dialog || !::IsWindow(dialog)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  constexpr long long kBaseX = 6, kBaseY = 13;
-  auto scale = [](LONG value, long long base, long long divisor) { return static_cast<LONG>(value * base / divisor); };
-  rect->left = scale(rect->left, kBaseX, 4);
-  rect->right = scale(rect->right, kBaseX, 4);
-  rect->top = scale(rect->top, kBaseY, 8);
-  rect->bottom = scale(rect->bottom, kBaseY, 8);
-  return TRUE;
-}
+BOOL MapDialogRect(HWND dialog, LPRECT rect) { return ::MapDialogRect(dialog, rect); }
 
-HCURSOR GetCursor() { return t_cursor; }
+HCURSOR GetCursor() { return ::GetCursor(); }
 
-HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR previous = t_cursor;
-  t_cursor = cursor;
-  return previous;
-}
+HCURSOR SetCursor(HCURSOR cursor) { return ::SetCursor(cursor); }
 
-HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) {
-  if (!module) {
-    if (!IS_INTRESOURCE(name)) return nullptr;
-    WORD id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-    WORD first = LOWORD(reinterpret_cast<ULONG_PTR>(IDC_ARROW));
-    if (id < first || id > first + 150) return nullptr;
-    return reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(0x10000u + id));
-  }
-  HRSRC found = ::FindResourceW(module, name, RT_GROUP_CURSOR);
-  return found ? reinterpret_cast<HCURSOR>(found) : nullptr;
-}
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) { return ::LoadCursorW(module, name); }
 
 HANDLE CreateActCtxW(LPCWSTR source, LPCWSTR resource) {
-  if (!source || !*source) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  HMODULE module = ::LoadLibraryW(source);
-  if (!module) return INVALID_HANDLE_VALUE;
-  HRSRC manifest = ::FindResourceW(module, resource, RT_MANIFEST);
-  DWORD error = GetLastError();
-  ::FreeLibrary(module);
-  if (!manifest) {
-    SetLastError(error ? error : ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-  }
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  HANDLE context = reinterpret_cast<HANDLE>(state.nextContext++);
-  state.contexts.insert(context);
-  ++state.createdContexts;
-  return context;
+  ACTCTXW context{};
+  context.cbSize = sizeof(context);
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = source;
+  context.lpResourceName = resource;
+  return ::CreateActCtxW(&context);
 }
 
-BOOL ActivateActCtx(HANDLE context, ULONG_PTR* cookie) {
-  if (!cookie) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (context) {
-    State& state = Shared();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.contexts.count(context)) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-  }
-  t_activations.push_back(context);
-  *cookie = t_activations.size();
-  return TRUE;
+BOOL ActivateActCtx(HANDLE context, ULONG_PTR* cookie) { return ::ActivateActCtx(context, cookie); }
+
+BOOL DeactivateActCtx(DWORD flags, ULONG_PTR cookie) { return ::DeactivateActCtx(flags, cookie); }
+
+HANDLE GetCurrentActCtx() {
+  HANDLE context = nullptr;
+  return ::GetCurrentActCtx(&context) ? context : nullptr;
 }
 
-BOOL DeactivateActCtx(DWORD, ULONG_PTR cookie) {
-  if (cookie == 0 || cookie != t_activations.size()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  t_activations.pop_back();
-  return TRUE;
-}
-
-HANDLE GetCurrentActCtx() { return t_activations.empty() ? nullptr : t_activations.back(); }
-
-unsigned CreatedActCtxCount() {
-  State& state = Shared();
-  std::lock_guard<std::mutex> guard(state.lock);
-  return state.createdContexts;
-}
+unsigned CreatedActCtxCount() { return tlm::platform::CreatedActivationContexts(); }
 
 }  // namespace WindowSystem

@@ -1,71 +1,17 @@
-// WindowSystem: the small window-system calls the driver's window helpers make (atoms, hot keys,
-// synthetic input, foreground and top-most windows, dialog units, cursors, activation contexts),
-// served over the platform's window table until its user-interface area offers them.
+// WindowSystem: the window-system calls of the driver's small window helpers (atoms, hot keys,
+// synthetic input, foreground and top-most windows, message pumping, dialog units, cursors,
+// activation contexts) in the shapes those helpers use, over the platform's window layer.
 #pragma once
 
 #include <vector>
 
 #include "tlmwin/types.h"
-
-// Hot-key modifiers, the keys the foreground request presses, input and error numbers; the
-// Windows values, defined here unless a platform header already has them.
-#ifndef MOD_ALT
-#define MOD_ALT 0x0001u
-#define MOD_CONTROL 0x0002u
-#define MOD_SHIFT 0x0004u
-#define MOD_WIN 0x0008u
-#endif
-#ifndef VK_MENU
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_DOWN 0x28
-#define VK_LWIN 0x5B
-#define VK_LSHIFT 0xA0
-#endif
-#ifndef KEYEVENTF_KEYUP
-#define KEYEVENTF_KEYUP 0x0002u
-#endif
-#ifndef ERROR_HOTKEY_ALREADY_REGISTERED
-#define ERROR_HOTKEY_ALREADY_REGISTERED 1409L
-#endif
-#ifndef ERROR_HOTKEY_NOT_REGISTERED
-#define ERROR_HOTKEY_NOT_REGISTERED 1419L
-#endif
-
-// SetWindowPos flags and placements.
-#ifndef SWP_NOSIZE
-#define SWP_NOSIZE 0x0001u
-#define SWP_NOMOVE 0x0002u
-#endif
-#ifndef HWND_TOPMOST
-#define HWND_TOP (static_cast<HWND>(nullptr))
-#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)))
-#endif
-
-// Standard cursors.
-#ifndef IDC_ARROW
-#define IDC_ARROW MAKEINTRESOURCEW(32512)
-#define IDC_WAIT MAKEINTRESOURCEW(32514)
-#endif
-
-// Messages.
-#ifndef WM_QUIT
-#define WM_QUIT 0x0012u
-#endif
-#ifndef PM_REMOVE
-#define PM_NOREMOVE 0x0000u
-#define PM_REMOVE 0x0001u
-#endif
+#include "tlmwin/ui.h"
 
 namespace WindowSystem {
 
 /// One message of a thread's queue.
-struct Message {
-  HWND hwnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
+using Message = MSG;
 
 /// One keyboard event of a synthetic input batch.
 struct KeyboardInput {
@@ -88,36 +34,36 @@ BOOL UnregisterHotKey(HWND window, int id);
 /// Whether (window, id) is registered, with its modifiers and key.
 bool IsHotKeyRegistered(HWND window, int id, UINT* modifiers = nullptr, UINT* key = nullptr);
 
-/// Queues a batch of synthetic key events; answers the number queued.
+/// Sends a batch of synthetic key events in one SendInput call; answers the number sent.
 UINT SendKeyboardInput(std::vector<KeyboardInput> const& events);
-/// The last batch queued on this process.
+/// The key events of the last batch sent in this process.
 std::vector<KeyboardInput> LastKeyboardInput();
 
 /// Makes a window the foreground one; FALSE for a window that does not exist.
 BOOL SetForegroundWindow(HWND window);
 /// Brings a window to the top of its z-order.
 BOOL BringWindowToTop(HWND window);
-/// Places a window (only the top-most state is kept; size and position are not modelled).
+/// Places a window (SetWindowPos).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 /// Whether a window was made top-most.
 bool IsTopMost(HWND window);
-/// The thread that owns a window: the layer's windows all belong to the caller's thread.
+/// The thread that owns a window, and its process.
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 /// Attaches or detaches the input of two threads.
 BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach);
 
-/// Queues a message to the calling thread.
+/// Queues a thread message to the calling thread.
 BOOL PostThreadMessageToSelf(UINT message, WPARAM wParam, LPARAM lParam);
 /// Queues WM_QUIT with the exit code to the calling thread.
 void PostQuitMessage(int exitCode);
-/// Takes (PM_REMOVE) or looks at the calling thread's oldest message; FALSE when there is none.
+/// Takes (PM_REMOVE) or looks at the calling thread's next message; FALSE when there is none.
 BOOL PeekMessageW(Message* message, HWND window, UINT first, UINT last, UINT remove);
 /// Translates a key message (nothing to translate without a keyboard).
 BOOL TranslateMessage(Message const* message);
-/// Delivers a message to its window (the layer's windows have no procedures); answers 0.
+/// Delivers a message to its window's procedure.
 LRESULT DispatchMessageW(Message const* message);
-/// Waits until a process waits for input: the layer's processes have no input queue, so a live
-/// process answers 0 at once; WAIT_FAILED for a handle that is not a process.
+/// Waits until a process waits for input (at once for a live process of the layer); WAIT_FAILED
+/// for a handle that is not a process.
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 
 /// Maps dialog units to pixels with the dialog font's base units (6 by 13 pixels).

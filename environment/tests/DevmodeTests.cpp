@@ -186,8 +186,8 @@ TEST_F(DevmodeTest, MergeCacheClearingWorksWithoutTheClientsImpersonation) {
 
 TEST_F(DevmodeTest, TheDefaultUsersHiveIsLeftAlone) {
   ActingUser user(kUserA);
-  std::u16string hive = u".DEFAULT";
-  ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver", u"Hive", REG_SZ,
+  std::u16string hive = u".default";
+  ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0", u"Hive", REG_SZ,
                                              hive.c_str(), static_cast<DWORD>((hive.size() + 1) * 2)));
   Printer printer(CXString(kPrinter), false);
   EXPECT_FALSE(printer.ClearDevmode1stLevelCache());

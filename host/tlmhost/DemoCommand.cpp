@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Command.h"
+#include "Install.h"
+#include "ProductData.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/files.h"
@@ -17,6 +19,7 @@
 #include "tlmwin/identity.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::host {
@@ -168,6 +171,28 @@ void ShowPrinter(std::ostream& out, std::ostream& err) {
   Step(out, err, RunPrinter, "printer", {"data", "list", "Talmo Demo"});
 }
 
+// Installs the driver package, adds a printer of a sample model and asks its product data.
+void ShowProductData(std::ostream& out, std::ostream& err) {
+  out << "Product data: the driver package installed, a printer of a sample model\n";
+  Step(out, err, RunInstall, "install", {});
+  Step(out, err, RunPrinter, "printer", {"add", "Talmo Model 31", "--model", "Talmo Model 31"});
+  HANDLE printer = nullptr;
+  std::u16string name = u"Talmo Model 31";
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) throw std::runtime_error("OpenPrinterW failed");
+  {
+    ProductData product(printer, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    out << "  model " << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())) << ", product "
+        << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetPrinterProductUniqueId())) << ", data unpacked: "
+        << (product.HasProductCabBeenExtracted() ? "yes" : "no") << "\n";
+    out << "  controller family " << product.GetControllerFamily() << ", company " << product.GetCompanyName()
+        << ", languages 0x" << std::hex << product.GetSupportedPDLS() << std::dec << ", rated speed "
+        << product.GetRatedSpeed() << " ppm, platform version " << product.GetPlatformVersion() << "\n";
+    out << "  colour change on documents " << (product.AllowColorChangeOnDoc() ? "allowed" : "not allowed")
+        << ", media types in trays " << (product.IsMediaTypeInTraysAllowed() ? "allowed" : "not allowed") << "\n";
+  }
+  ClosePrinter(printer);
+}
+
 }  // namespace
 
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
@@ -186,6 +211,7 @@ int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
   ShowRegistry(out);
   ShowFiles(out);
   ShowPrinter(out, err);
+  ShowProductData(out, err);
   out << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Install.h"
 #include "SpoolerClient.h"
 #include "tlmwin/registry.h"
 
@@ -17,7 +18,7 @@ namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] =
-    "printer add NAME [--port PORT] [--driver DRIVER] | list | delete NAME\n"
+    "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME\n"
     "       tlmhost printer data get|delete PRINTER VALUE [--key KEY]\n"
     "       tlmhost printer data set PRINTER VALUE DATA [--type REG_SZ|REG_DWORD|REG_BINARY|REG_MULTI_SZ] [--key KEY]\n"
     "       tlmhost printer data list PRINTER [--key KEY]";
@@ -101,10 +102,16 @@ void EnsureDefaultDriver() {
 }
 
 int Add(const Args& args, std::ostream& out) {
-  Parsed p = Parse(args, 1, {"--port", "--driver"});
-  if (p.positional.size() != 1) throw SpoolerUsage{kUsage};
+  Parsed p = Parse(args, 1, {"--port", "--driver", "--model"});
+  if (p.positional.size() != 1 || (!p.Option("--model").empty() && !p.Option("--driver").empty())) throw SpoolerUsage{kUsage};
   std::u16string name = U16(p.positional[0]);
-  std::u16string driver = p.Option("--driver").empty() ? std::u16string(kDefaultDriver) : U16(p.Option("--driver"));
+  std::optional<InstalledModel> model;
+  if (!p.Option("--model").empty()) {
+    model = FindInstalledModel(p.Option("--model"));
+    if (!model) throw SpoolerFailure{"no installed model '" + p.Option("--model") + "' (see tlmhost install)", ERROR_UNKNOWN_PRINTER_DRIVER};
+  }
+  std::u16string driver = model ? U16(model->model)
+                          : p.Option("--driver").empty() ? std::u16string(kDefaultDriver) : U16(p.Option("--driver"));
   if (driver == kDefaultDriver) EnsureDefaultDriver();
   std::u16string port = PortFor(p.Option("--port", "LPT1:"));
   std::u16string processor = u"winprint", datatype = u"RAW";
@@ -119,6 +126,7 @@ int Add(const Args& args, std::ostream& out) {
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!printer) FailWithLastError("cannot add the printer '" + p.positional[0] + "'");
   ClosePrinter(printer);
+  if (model) WriteModelIdentity(name, *model);
   out << "added printer " << p.positional[0] << " on " << U8(port.c_str()) << " with " << U8(driver.c_str()) << "\n";
   return 0;
 }

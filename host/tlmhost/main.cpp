@@ -2,18 +2,24 @@
 #include <iostream>
 
 #include "Command.h"
+#include "Install.h"
 
 namespace tlm::host {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", RunRoot},
+      {"install", "install [--from FOLDER]",
+       "install the built driver package (one driver per model, with its cabinets and text\n"
+       "      libraries) into the system root; FOLDER defaults to ../share/tlm/driver beside tlmhost",
+       RunInstall},
       {"reg", "reg query|add|delete|export KEY [options]", "read and change the emulated registry", RunReg},
-      {"printer", "printer add NAME [--port PORT] [--driver DRIVER] | list | delete NAME",
+      {"printer", "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME",
        "add, list and delete printers; the port may be an address or host name, for which a\n"
        "      standard TCP/IP port IP_<address> is made; without --driver the printer gets\n"
        "      \"Talmo Universal Driver\", added as a driver record without files when missing;\n"
-       "      without --port it prints to LPT1:.\n"
+       "      with --model the printer gets the installed driver of that model and the model\n"
+       "      identity the installer stores (tlmhost install first); without --port it prints to LPT1:.\n"
        "      printer data get|set|delete|list PRINTER [VALUE [DATA]] [--type T] [--key KEY]:\n"
        "      printer data (REG_SZ, REG_DWORD, REG_BINARY as hex, REG_MULTI_SZ with \\0 between texts)",
        RunPrinter},

@@ -1,3 +1,7 @@
-# UI area: message boxes through a dialog host, session messages, the window table and the
-# interactive-process test.
-tlm_platform_area(ui SOURCES MessageBox.cpp WindowTable.cpp InteractiveProcess.cpp TESTS UiTests.cpp)
+# UI area: windows with classes and per-thread message queues, timers, dialogs, menus, the
+# common-control models, the device-context model, atoms, hot keys, input, cursors, activation
+# contexts, message boxes through a dialog host, session messages and the interactive-process test.
+tlm_platform_area(ui
+  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp Input.cpp
+          InteractiveProcess.cpp
+  TESTS UiTests.cpp WindowLayerTests.cpp)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CXString.h"
+#include "DebugMessageCategories.h"
 #include "ExecutionContextStack.h"
 #include "TalmoUtilities.h"
 #include "UtilitiesDllPerThreadStorage.h"
@@ -16,10 +17,10 @@ inline constexpr WCHAR kArgumentFaultMessage[] =
     u"causes a crash (e.g., a NULL pointer indirection). Look at the message arguments at the file and line "
     u"number indicated above.";
 
-/// Whether a throw should break into an attached debugger. The debug-message facility has no
-/// manager in the package, so the answer is always false.
+/// Whether a throw should break into an attached debugger. No component of the package creates a
+/// debug-message manager, so the debug configuration is never consulted and the answer is false.
 inline bool AllowForExceptionDebug(CXString const&, CXString const&, CXString const&, int, CXString const&, bool,
-                                   ExecutionContextStack const*) {
+                                   ExecutionContextStack const*, DebugMessageCategories const&) {
   return false;
 }
 
@@ -38,7 +39,8 @@ template <class Factory, class Format>
   CXString debugFormat = CXString(u"*Throwing* ") + className + u": %s";
   CXString debugText = TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(debugFormat), static_cast<LPCWSTR>(message));
   ExecutionContextStack& stack = UtilitiesDllPerThreadStorage::GetExecutionContextStack();
-  AllowForExceptionDebug(CXString(className), debugText, CXString(file), line, CXString(function), true, &stack);
+  AllowForExceptionDebug(CXString(className), debugText, CXString(file), line, CXString(function), true, &stack,
+                         DebugMessageCategories(DebugMessageCategories::kErrors));
   throw factory(CXString(message), CXString(file), line, CXString(function), &stack);
 }
 

@@ -1,0 +1,96 @@
+// Benchmark of the product-data initialisation of a printer: cold (the first, which unpacks the
+// product cabinet and parses its mapping files) and cached (the records already known).
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "ProductData.h"
+#include "TempRoot.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The build folder: the benchmark program lives in its bin/ folder.
+fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
+// A printer of the packed QKAV product in the current system root; false when the package is missing.
+bool AddSamplePrinter(std::u16string const& name, HANDLE& handle) {
+  fs::path package = BuildFolder() / "share" / "tlm" / "driver";
+  if (!fs::exists(package / "tlmQKAVKq.cab")) return false;
+  fs::path base = BuildFolder() / "bin" / "libtlmbase.so";
+  std::u16string driverName = name + u" Driver", environment = u"Windows x64", driver = u"unidrv.dll",
+                 config = u"unidrvui.dll", data = tlm::platform::UnmapPath(package / "tQKAVKq5.gpd");
+  std::u16string dependent = tlm::platform::UnmapPath(base) + u'\0' +
+                             tlm::platform::UnmapPath(package / "tlmQKAVKq.cab") + u'\0' + u'\0';
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = driverName.data();
+  info.pEnvironment = environment.data();
+  info.pDriverPath = driver.data();
+  info.pDataFile = data.data();
+  info.pConfigFile = config.data();
+  info.pDependentFiles = dependent.data();
+  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) return false;
+  std::u16string printerName = name, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = printerName.data();
+  printer.pPortName = port.data();
+  printer.pDriverName = driverName.data();
+  printer.pPrintProcessor = processor.data();
+  printer.pDatatype = datatype.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  if (!added) return false;
+  ClosePrinter(added);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(printerName.data(), &handle, &defaults)) return false;
+  std::u16string id = u"QKAV";
+  SetPrinterDataExW(handle, u"PrinterDriverData", u"xProdUID", REG_SZ, reinterpret_cast<BYTE*>(id.data()),
+                    static_cast<DWORD>((id.size() + 1) * 2));
+  return true;
+}
+
+void BM_ProductDataInitialiseCold(benchmark::State& state) {
+  tlm::testing::TempRoot root;
+  int printers = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    HANDLE handle = nullptr;
+    // A new printer name each time: its records are not known yet, so its cabinet is unpacked.
+    if (!AddSamplePrinter(u"Cold " + tlm::platform::Utf8ToUtf16(std::to_string(printers++)), handle)) {
+      state.SkipWithError("the product cabinets are not built");
+      break;
+    }
+    state.ResumeTiming();
+    ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    benchmark::DoNotOptimize(product.IsValidated());
+    state.PauseTiming();
+    ClosePrinter(handle);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ProductDataInitialiseCold)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ProductDataInitialiseCached(benchmark::State& state) {
+  tlm::testing::TempRoot root;
+  HANDLE handle = nullptr;
+  if (!AddSamplePrinter(u"Cached", handle)) {
+    state.SkipWithError("the product cabinets are not built");
+    return;
+  }
+  ProductData first(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  for (auto _ : state) {
+    ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    benchmark::DoNotOptimize(product.GetControllerFamily());
+  }
+  ClosePrinter(handle);
+}
+BENCHMARK(BM_ProductDataInitialiseCached)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Tests of the cleanup of orphaned product-data folders, per-printer keys and DEVMODE cache files,
+// in a fresh root with drivers and printers of the spooler layer.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Hash32.h"
+#include "PrintDriver.h"
+#include "ProductDataCleanup.h"
+#include "SpoolerFixture.h"
+#include "tlmwin/paths.h"
+
+namespace {
+
+using namespace spoolertest;
+namespace fs = std::filesystem;
+
+constexpr char16_t kBase[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
+
+std::u16string Text(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text)); }
+
+// A version-3 driver with the given data file and dependent files.
+bool AddDriverWithDataFile(std::u16string const& name, std::u16string const& dataLeaf,
+                           std::vector<std::u16string> const& dependents) {
+  WCHAR folder[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+    return false;
+  auto file = [&](std::u16string const& leaf) { return std::u16string(folder) + u"\\" + leaf; };
+  std::u16string multi;
+  for (auto const& leaf : dependents) {
+    if (!Touch(file(leaf))) return false;
+    multi += leaf;
+    multi.push_back(0);
+  }
+  multi.push_back(0);
+  std::u16string driverFile = file(u"unidrv.dll"), dataFile = file(dataLeaf), uiFile = file(u"unidrvui.dll");
+  for (auto const& path : {driverFile, dataFile, uiFile})
+    if (!Touch(path)) return false;
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = W(name);
+  info.pDriverPath = W(driverFile);
+  info.pDataFile = W(dataFile);
+  info.pConfigFile = W(uiFile);
+  info.pDependentFiles = W(multi);
+  return ::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
+}
+
+fs::path ProductDataPath() {
+  return tlm::platform::MapPath(Text(PrintDriver::GetTalmoDriverDataFilePath()) + u"\\Product Data");
+}
+
+void CreateKey(HKEY root, std::u16string const& path) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  ::RegCloseKey(key);
+}
+
+bool KeyExists(HKEY root, std::u16string const& path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
+void SetString(HKEY root, std::u16string const& path, LPCWSTR name, std::u16string const& value) {
+  ASSERT_EQ(::SHSetValueW(root, path.c_str(), name, REG_SZ, value.c_str(), static_cast<DWORD>((value.size() + 1) * 2)),
+            ERROR_SUCCESS);
+}
+
+class CleanupTest : public SpoolerFixture {};
+
+TEST_F(CleanupTest, FolderNamesComeFromTheDataFilesOfThisSystemsDrivers) {
+  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo QKAS", u"xQKAS_Kq.gpd", {u"tlmmodel.dll", u"a.ini"}));
+  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo Short", u"xab.gpd", {u"tlmmodel.dll"}));
+  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo No X", u"QKAS_Kq.gpd", {u"tlmmodel.dll"}));
+  ASSERT_TRUE(AddDriverWithDataFile(u"Foreign", u"xFRGN_Kq.gpd", {u"other.dll"}));
+  std::vector<CXString> folders;
+  ASSERT_TRUE(ProductDataCleanup::EnumerateProductDataFoldersUsedByInstalledDrivers(folders));
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(Text(folders[0]), u"tlmqkaskq");
+}
+
+TEST_F(CleanupTest, OrphanedFoldersGoAndEverythingElseStays) {
+  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo QKAS", u"xQKAS_Kq.gpd", {u"tlmmodel.dll"}));
+  fs::path const data = ProductDataPath();
+  fs::create_directories(data / "tlmQKASKq" / "sub");                 // in use, other case
+  std::ofstream(data / "tlmQKASKq" / "sub" / "model.xml") << "x";
+  fs::create_directories(data / "tlmZZZZKq" / "deep");                // orphaned
+  std::ofstream(data / "tlmZZZZKq" / "deep" / "model.xml") << "x";
+  std::ofstream(data / "tlmnote.txt") << "a file, not a folder";
+  fs::create_directories(data / "other");
+  // An orphaned link goes as a link; what it points at stays.
+  fs::path const outside = tlm::platform::MapPath(u"C:\\outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "x";
+  fs::create_directory_symlink(outside, data / "tlmLINKKq");
+
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  EXPECT_TRUE(fs::exists(data / "tlmQKASKq" / "sub" / "model.xml"));
+  EXPECT_FALSE(fs::exists(data / "tlmZZZZKq"));
+  EXPECT_TRUE(fs::exists(data / "tlmnote.txt"));
+  EXPECT_TRUE(fs::exists(data / "other"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(data / "tlmLINKKq")));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST_F(CleanupTest, FolderCleanupNeedsProductDataFolders) {
+  EXPECT_FALSE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  // A product-data folder left empty is removed.
+  fs::path const data = ProductDataPath();
+  fs::create_directories(data / "tlmGONEKq");
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  EXPECT_FALSE(fs::exists(data));
+}
+
+TEST_F(CleanupTest, CacheFileNamesAreStableAndTheirFolderIsMade) {
+  CXString const first = ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
+  CXString const again = ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
+  EXPECT_EQ(Text(first), Text(again));
+  EXPECT_TRUE(fs::is_directory(tlm::platform::MapPath(u"C:\\cache\\Talmo")));
+  wchar_t expected[64];
+  swprintf(expected, 64, L"l2c_%x_%x.tmp", Hash32::GetHash32(CXString(u"alice")),
+           Hash32::GetHash32(CXString(u"Office Printer")));
+  std::u16string leaf(expected, expected + wcslen(expected));
+  EXPECT_EQ(Text(first), u"C:\\cache\\Talmo\\" + leaf);
+  EXPECT_NE(Text(ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"bob", u"C:\\cache\\")), Text(first));
+}
+
+// Per-printer keys of one hive: installed, deleted, hidden GUID and foreign subkeys.
+void FillBase(HKEY root) {
+  std::u16string base = kBase;
+  CreateKey(root, base + kPrinter + u"\\PrinterPorts");
+  CreateKey(root, base + u"Gone Printer\\PrinterPorts");
+  CreateKey(root, base + u"Gone Merged\\MergedDms\\x");
+  CreateKey(root, base + u"Not A Printer\\Settings");
+  CreateKey(root, base + u"//CSR|{guid}\\PrinterPorts");
+  SetString(root, base, u"TPath", u"C:\\cache\\");
+  SetString(root, base, u"User", u"alice");
+}
+
+void ExpectCleaned(HKEY root) {
+  std::u16string base = kBase;
+  EXPECT_TRUE(KeyExists(root, base + kPrinter));
+  EXPECT_FALSE(KeyExists(root, base + u"Gone Printer"));
+  EXPECT_FALSE(KeyExists(root, base + u"Gone Merged"));
+  EXPECT_TRUE(KeyExists(root, base + u"Not A Printer"));
+  EXPECT_TRUE(KeyExists(root, base + u"//CSR|{guid}"));
+}
+
+TEST_F(CleanupTest, KeysOfDeletedPrintersGoWithTheirCacheFiles) {
+  FillBase(HKEY_CURRENT_USER);
+  CXString const gone = ProductDataCleanup::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\cache\\");
+  CXString const live = ProductDataCleanup::GenerateDmCacheFileName(kPrinter, u"alice", u"C:\\cache\\");
+  std::ofstream(tlm::platform::MapPath(Text(gone))) << "cache";
+  std::ofstream(tlm::platform::MapPath(Text(live))) << "cache";
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_CURRENT_USER));
+  ExpectCleaned(HKEY_CURRENT_USER);
+  EXPECT_FALSE(fs::exists(tlm::platform::MapPath(Text(gone))));
+  EXPECT_TRUE(fs::exists(tlm::platform::MapPath(Text(live))));
+}
+
+TEST_F(CleanupTest, EachHiveIsCleanedOnItsOwn) {
+  FillBase(HKEY_LOCAL_MACHINE);
+  FillBase(HKEY_CURRENT_USER);
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_LOCAL_MACHINE));
+  ExpectCleaned(HKEY_LOCAL_MACHINE);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::u16string(kBase) + u"Gone Printer"));
+
+  // The terminal-server install hive and the default user's hive must exist to be cleaned.
+  std::u16string const install = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Terminal Server\\Install";
+  EXPECT_FALSE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_TERMINAL_SERVER_INSTALL));
+  CreateKey(HKEY_LOCAL_MACHINE, install);
+  HKEY installKey = nullptr;
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, install.c_str(), 0, KEY_ALL_ACCESS, &installKey), ERROR_SUCCESS);
+  FillBase(installKey);
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_TERMINAL_SERVER_INSTALL));
+  ExpectCleaned(installKey);
+  ::RegCloseKey(installKey);
+
+  CreateKey(HKEY_USERS, u".default");
+  HKEY defaultUser = nullptr;
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_USERS, u".default", 0, KEY_ALL_ACCESS, &defaultUser), ERROR_SUCCESS);
+  FillBase(defaultUser);
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_DEFAULT_USER));
+  ExpectCleaned(defaultUser);
+  ::RegCloseKey(defaultUser);
+}
+
+TEST_F(CleanupTest, MissingBaseKeyIsCreatedEmpty) {
+  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_CURRENT_USER));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kBase));
+}
+
+TEST_F(CleanupTest, InstalledPrintersGiveTheirKeyNames) {
+  ASSERT_TRUE(AddPrinter(u"Branch Office", u"FILE:", kDriver));
+  std::vector<CXString> keys;
+  ASSERT_TRUE(ProductDataCleanup::EnumeratePerPrinterRegKeysForInstalledPrinters(keys));
+  std::vector<std::u16string> names;
+  for (auto const& key : keys) names.push_back(Text(key));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Branch Office", kPrinter}));
+}
+
+}  // namespace

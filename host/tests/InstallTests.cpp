@@ -1,0 +1,126 @@
+// tlmhost install and tlmhost printer add --model, run as their own processes; the printer they
+// make is then asked for its product data in this process, as the driver asks on first use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProductData.h"
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+class InstallCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+
+  // An open handle on a printer of the root, closed at the end of the test.
+  class PrinterHandle {
+   public:
+    explicit PrinterHandle(std::u16string name) {
+      if (!OpenPrinterW(name.data(), &m_handle, nullptr)) m_handle = nullptr;
+    }
+    ~PrinterHandle() {
+      if (m_handle) ClosePrinter(m_handle);
+    }
+    PrinterHandle(PrinterHandle const&) = delete;
+    PrinterHandle& operator=(PrinterHandle const&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+   private:
+    HANDLE m_handle = nullptr;
+  };
+
+  tlm::testing::TempRoot m_root;
+};
+
+std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
+
+// The folder of the installed drivers' files in the root.
+fs::path InstalledDriverFolder(fs::path const& root) {
+  for (auto const& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().filename() == "tlmQKAVKq.cab") return entry.path().parent_path();
+  return {};
+}
+
+TEST_F(InstallCommand, InstallsEveryModelOfThePackageWithItsCabinets) {
+  TlmhostRun install = Tlmhost({"install"});
+  ASSERT_EQ(install.exitCode, 0) << install.err;
+  for (char const* line : {"installed Talmo Model 31 (QKAV, pclxl)\n", "installed Talmo Model 25 (QKBN, postscript)\n",
+                           "installed Talmo Model 09 (QKBP, pclxl)\n"})
+    EXPECT_NE(install.out.find(line), std::string::npos) << line << install.out;
+
+  fs::path folder = InstalledDriverFolder(m_root.Path());
+  ASSERT_FALSE(folder.empty());
+  for (char const* file : {"tlmQKAVKq.cab", "tlmQKBNKq.cab", "tlmDTDKq.cab", "tlmJARKq.cab", "tQKAVKq5.gpd",
+                           "tQKBNKq5.ppd", "libtlmbase.so"})
+    EXPECT_TRUE(fs::exists(folder / file)) << file;
+
+  // A second install replaces the drivers and files in place.
+  EXPECT_EQ(Tlmhost({"install"}).exitCode, 0);
+  TlmhostRun missing = Tlmhost({"install", "--from", (m_root.Path() / "nowhere").string()});
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("no driver package"), std::string::npos) << missing.err;
+  EXPECT_NE(Tlmhost({"install", "--from"}).exitCode, 0);
+}
+
+TEST_F(InstallCommand, PrinterOfAModelUnpacksItsProductDataAndAnswers) {
+  ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+  TlmhostRun add = Tlmhost({"printer", "add", "Office 31", "--model", "Talmo Model 31"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_EQ(add.out, "added printer Office 31 on LPT1: with Talmo Model 31\n");
+  TlmhostRun data = Tlmhost({"printer", "data", "list", "Office 31"});
+  for (char const* line : {"xProdUID\tREG_SZ\tQKAV", "xModelId\tREG_SZ\tTalmo Model 31"})
+    EXPECT_NE(data.out.find(line), std::string::npos) << line << "\n" << data.out;
+
+  PrinterHandle printer(u"Office 31");
+  ASSERT_NE(printer.Get(), nullptr);
+  // The installer's model id identifies the model: no text needed.
+  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  ASSERT_TRUE(product.IsValidated());
+  EXPECT_TRUE(product.HasProductCabBeenExtracted());
+  EXPECT_EQ("Talmo Model 31", Narrow(product.GetModelName()));
+  EXPECT_EQ("QKAV", Narrow(product.GetPrinterProductUniqueId()));
+  EXPECT_EQ(8434, product.GetControllerFamily());
+  EXPECT_EQ(45, product.GetRatedSpeed());
+  ByteBuffer margins;
+  EXPECT_TRUE(product.LoadFile(ProductData::INFO_MARG, margins));
+
+  // A printer of the PostScript sample model, named by its model.
+  ASSERT_EQ(Tlmhost({"printer", "add", "Studio", "--model", "Talmo Model 25"}).exitCode, 0);
+  PrinterHandle studio(u"Studio");
+  ProductData postScript(studio.Get(), u"Talmo Model 25", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  ASSERT_TRUE(postScript.IsValidated());
+  EXPECT_EQ(8430, postScript.GetControllerFamily());
+  EXPECT_EQ(0x200u, postScript.GetSupportedPDLS() & 0x200);
+}
+
+TEST_F(InstallCommand, UnknownModelOrModelWithDriverIsRefused) {
+  ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+  TlmhostRun unknown = Tlmhost({"printer", "add", "Nowhere", "--model", "Talmo Model 99"});
+  EXPECT_NE(unknown.exitCode, 0);
+  EXPECT_NE(unknown.err.find("no installed model 'Talmo Model 99'"), std::string::npos) << unknown.err;
+  EXPECT_EQ(Tlmhost({"printer", "add", "Both", "--model", "Talmo Model 31", "--driver", "X"}).exitCode, 2);
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Nowhere"), std::string::npos);
+}
+
+TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {
+  TlmhostRun demo = Tlmhost({"demo"});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  for (char const* line : {"added printer Talmo Model 31 on LPT1: with Talmo Model 31\n",
+                           "  model Talmo Model 31, product QKAV, data unpacked: yes\n",
+                           "  controller family 8434, company 8725, languages 0xc0, rated speed 45 ppm, platform version 5.2\n"})
+    EXPECT_NE(demo.out.find(line), std::string::npos) << line << demo.out;
+}
+
+}  // namespace

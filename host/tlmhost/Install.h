@@ -1,0 +1,26 @@
+// What tlmhost install and the printer command share: the installed package's model list.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Command.h"
+
+namespace tlm::host {
+
+/// tlmhost install [--from FOLDER].
+int RunInstall(const Args& args, std::ostream& out, std::ostream& err);
+
+/// One model of the installed driver package.
+struct InstalledModel {
+  std::string model, productId, dataFile, language;
+};
+
+/// The installed model of that name (compared exactly), read from the package's model list.
+std::optional<InstalledModel> FindInstalledModel(const std::string& model);
+
+/// Writes the model identity the installer stores with a new printer: "xProdUID", "xModelId",
+/// "xModelVersion" and "xPDL".
+void WriteModelIdentity(const std::u16string& printer, const InstalledModel& model);
+
+}  // namespace tlm::host

@@ -1,0 +1,193 @@
+// WS-Discovery messages and their exchange: Probe and Resolve written by hand, the answers
+// parsed with libxml2 (no network, no entities, no DTD), one UDP socket bounded in time.
+#include "discovery/WsDiscovery.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "system/Profile.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace tlm::platform::discovery {
+namespace {
+
+constexpr const char* kDiscoveryNs = "http://schemas.xmlsoap.org/ws/2005/04/discovery";
+constexpr const char* kAddressingNs = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
+constexpr std::size_t kMaxMessage = 64 * 1024;
+constexpr std::size_t kMaxMatches = 64;
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Envelope(const std::string& action, const std::string& messageId, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:wsa=\"" +
+         std::string(kAddressingNs) + "\" xmlns:wsd=\"" + kDiscoveryNs +
+         "\" xmlns:wsdp=\"http://schemas.xmlsoap.org/ws/2006/02/devprof\"><soap:Header>"
+         "<wsa:To>urn:schemas-xmlsoap-org:ws:2005:04:discovery</wsa:To><wsa:Action>" +
+         std::string(kDiscoveryNs) + "/" + action + "</wsa:Action><wsa:MessageID>" + Escape(messageId) +
+         "</wsa:MessageID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
+}
+
+bool Is(const xmlNode* node, const char* name, const char* ns) {
+  return node && node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0 && node->ns &&
+         xmlStrcmp(node->ns->href, BAD_CAST ns) == 0;
+}
+
+const xmlNode* Child(const xmlNode* parent, const char* name, const char* ns) {
+  for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+    if (Is(c, name, ns)) return c;
+  return nullptr;
+}
+
+std::string Text(const xmlNode* node) {
+  if (!node) return {};
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string out = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  std::size_t b = out.find_first_not_of(" \t\r\n"), e = out.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while ((p = text.find_first_not_of(" \t\r\n", p)) != std::string::npos) {
+    std::size_t e = text.find_first_of(" \t\r\n", p);
+    out.push_back(text.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    p = e;
+  }
+  return out;
+}
+
+struct Document {
+  xmlDocPtr doc = nullptr;
+  ~Document() { xmlFreeDoc(doc); }
+};
+
+// The target of the profile: "address:port"; the multicast group by default.
+sockaddr_in Target(bool& multicast) {
+  std::string target = HostProfile::Get("discovery", "target", "239.255.255.250:3702");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(3702);
+  std::string host = target;
+  if (auto colon = target.rfind(':'); colon != std::string::npos) {
+    host = target.substr(0, colon);
+    int port = std::atoi(target.c_str() + colon + 1);
+    if (port > 0 && port < 65536) addr.sin_port = htons(static_cast<uint16_t>(port));
+  }
+  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) inet_pton(AF_INET, "239.255.255.250", &addr.sin_addr);
+  multicast = (ntohl(addr.sin_addr.s_addr) >> 28) == 0xE;
+  return addr;
+}
+
+}  // namespace
+
+std::string NewMessageId() {
+  std::random_device random;
+  char text[64];
+  std::snprintf(text, sizeof text, "urn:uuid:%08x-%04x-4%03x-a%03x-%08x%04x", random(), random() & 0xFFFF,
+                random() & 0xFFF, random() & 0xFFF, random(), random() & 0xFFFF);
+  return text;
+}
+
+std::string BuildProbe(const std::string& messageId) {
+  return Envelope("Probe", messageId, "<wsd:Probe><wsd:Types>wsdp:Device</wsd:Types></wsd:Probe>");
+}
+
+std::string BuildResolve(const std::string& messageId, const std::string& endpoint) {
+  return Envelope("Resolve", messageId,
+                  "<wsd:Resolve><wsa:EndpointReference><wsa:Address>" + Escape(endpoint) +
+                      "</wsa:Address></wsa:EndpointReference></wsd:Resolve>");
+}
+
+std::vector<Match> ParseMatches(const std::string& message, const std::string& relatesTo) {
+  std::vector<Match> matches;
+  if (message.empty() || message.size() > kMaxMessage) return matches;
+  Document document;
+  document.doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const xmlNode* envelope = document.doc ? xmlDocGetRootElement(document.doc) : nullptr;
+  const char* soap = "http://www.w3.org/2003/05/soap-envelope";
+  if (!Is(envelope, "Envelope", soap)) return matches;
+  if (!relatesTo.empty() && Text(Child(Child(envelope, "Header", soap), "RelatesTo", kAddressingNs)) != relatesTo)
+    return matches;
+  const xmlNode* body = Child(envelope, "Body", soap);
+  const xmlNode* list = Child(body, "ProbeMatches", kDiscoveryNs);
+  const char* item = "ProbeMatch";
+  if (!list) {
+    list = Child(body, "ResolveMatches", kDiscoveryNs);
+    item = "ResolveMatch";
+  }
+  for (const xmlNode* c = list ? list->children : nullptr; c && matches.size() < kMaxMatches; c = c->next) {
+    if (!Is(c, item, kDiscoveryNs)) continue;
+    Match m;
+    m.address = Text(Child(Child(c, "EndpointReference", kAddressingNs), "Address", kAddressingNs));
+    m.types = Text(Child(c, "Types", kDiscoveryNs));
+    m.xaddrs = Words(Text(Child(c, "XAddrs", kDiscoveryNs)));
+    if (!m.address.empty()) matches.push_back(std::move(m));
+  }
+  return matches;
+}
+
+std::vector<Answer> Exchange(const std::string& message, const std::string& messageId, std::size_t enough) {
+  std::vector<Answer> answers;
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return answers;
+  bool multicast = false;
+  sockaddr_in target = Target(multicast);
+  if (multicast) {
+    unsigned char ttl = 1;  // WS-Discovery stays on the local link
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+  }
+  DWORD timeout = ProfileNumber("discovery", "timeout_ms", 2000);
+  if (timeout == 0 || timeout > 10000) timeout = 2000;
+  if (sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) < 0) {
+    close(fd);
+    return answers;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  std::vector<char> buffer(kMaxMessage + 1);
+  while (answers.size() < kMaxMatches) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n <= 0 || static_cast<std::size_t>(n) > kMaxMessage) continue;
+    char ip[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
+    for (auto& m : ParseMatches(std::string(buffer.data(), static_cast<std::size_t>(n)), messageId))
+      answers.push_back(Answer{ip, std::move(m)});
+    if (enough && answers.size() >= enough) break;
+  }
+  close(fd);
+  return answers;
+}
+
+}  // namespace tlm::platform::discovery

@@ -1,0 +1,220 @@
+// Tests of the wldap32 calls against a real slapd on the loopback: searches cross-checked with
+// ldapsearch, paged results, byte values, binds as the profile says, and the profile's answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SlapdServer.h"
+#include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/crypt.h"
+#include "tlmwin/memory.h"
+#include "tlmwin/unicode.h"
+#include "tlmwin/winldap.h"
+
+using tlm::platform::HostProfile;
+using tlm::platform::Utf16ToUtf8;
+using tlm::platform::Utf8ToUtf16;
+
+namespace {
+
+std::string Users(int count) {
+  std::string ldif;
+  for (int i = 0; i < count; ++i) {
+    std::string n = "user" + std::to_string(i);
+    ldif += "dn: cn=" + n + ",dc=example,dc=test\nobjectClass: user\ncn: " + n + "\nsAMAccountName: " + n + "\n\n";
+  }
+  return ldif;
+}
+
+const char* kFixture =
+    "dn: cn=Sales,dc=example,dc=test\nobjectClass: group\ncn: Sales\nsAMAccountName: Sales\n"
+    "objectSid:: AQUAAAAAAAUVAAAAAQAAAA==\n\n"
+    "dn: cn=binder,dc=example,dc=test\nobjectClass: person\ncn: binder\nsn: binder\nuserPassword: s3cret\n\n";
+
+class LdapTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (tlm::testing::SlapdServer::Available()) server_ = new tlm::testing::SlapdServer(kFixture + Users(25));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << "slapd is not installed";
+    HostProfile::Set("directory", "server", server_->Uri());
+  }
+
+  // The names of the entries of a search, in order.
+  static std::vector<std::string> Dns(LDAP* ld, LDAPMessage* res) {
+    std::vector<std::string> dns;
+    for (LDAPMessage* e = ldap_first_entry(ld, res); e; e = ldap_next_entry(ld, e)) {
+      PWCHAR dn = ldap_get_dnW(ld, e);
+      dns.push_back(Utf16ToUtf8(tlm::platform::View16(dn)));
+      ldap_memfreeW(dn);
+    }
+    return dns;
+  }
+
+  tlm::testing::TempRoot root_;
+  static tlm::testing::SlapdServer* server_;
+};
+
+tlm::testing::SlapdServer* LdapTest::server_ = nullptr;
+
+TEST_F(LdapTest, SearchFindsWhatLdapsearchFinds) {
+  LDAP* ld = ldap_initW(nullptr, 0);  // the profile's domain controller
+  ASSERT_NE(ld, nullptr);
+  ASSERT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  const struct {
+    std::u16string filter;
+    std::size_t count;
+  } cases[] = {
+      {u"(&(objectClass=user)(sAMAccountName=user1))", 1},
+      {u"(&(objectClass=user)(sAMAccountName=user1*))", 11},
+      {u"(objectClass=group)", 1},
+      {u"(sAMAccountName=nobody)", 0},
+  };
+  std::u16string base = u"dc=example,dc=test";
+  for (const auto& c : cases) {
+    LDAPMessage* res = nullptr;
+    std::u16string filter = c.filter;
+    EXPECT_EQ(ldap_search_ext_sW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr,
+                                 nullptr, 0, &res),
+              ULONG{LDAP_SUCCESS});
+    auto ours = Dns(ld, res);
+    EXPECT_EQ(ours.size(), c.count) << Utf16ToUtf8(c.filter);
+    EXPECT_EQ(ours, server_->SearchDns(Utf16ToUtf8(c.filter))) << Utf16ToUtf8(c.filter);
+    ldap_msgfree(res);
+  }
+  ldap_unbind(ld);
+}
+
+TEST_F(LdapTest, PagedResultsWalkEveryEntryOnce) {
+  std::u16string host = u"127.0.0.1";
+  LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
+  ASSERT_NE(ld, nullptr);
+  std::u16string base = u"dc=example,dc=test", filter = u"(objectClass=user)";
+  std::vector<std::string> all;
+  berval* cookie = nullptr;
+  int pages = 0;
+  do {
+    LDAPControlW* page = nullptr;
+    ASSERT_EQ(ldap_create_page_controlW(ld, 10, cookie, 1, &page), ULONG{LDAP_SUCCESS});
+    ber_bvfree(cookie);
+    cookie = nullptr;
+    LDAPControlW* controls[] = {page, nullptr};
+    LDAPMessage* res = nullptr;
+    ASSERT_EQ(ldap_search_ext_sW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, controls, nullptr,
+                                 nullptr, 0, &res),
+              ULONG{LDAP_SUCCESS});
+    ldap_control_freeW(page);
+    auto dns = Dns(ld, res);
+    EXPECT_LE(dns.size(), 10u);
+    all.insert(all.end(), dns.begin(), dns.end());
+    ULONG code = 99;
+    LDAPControlW** response = nullptr;
+    ASSERT_EQ(ldap_parse_resultW(ld, res, &code, nullptr, nullptr, nullptr, &response, TRUE), ULONG{LDAP_SUCCESS});
+    EXPECT_EQ(code, ULONG{LDAP_SUCCESS});
+    ULONG total = 0;
+    ASSERT_EQ(ldap_parse_page_controlW(ld, response, &total, &cookie), ULONG{LDAP_SUCCESS});
+    ldap_controls_freeW(response);
+    ++pages;
+  } while (cookie && cookie->bv_len > 0 && pages < 10);
+  ber_bvfree(cookie);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(all.size(), 25u);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+  ldap_unbind(ld);
+}
+
+TEST_F(LdapTest, ValuesAsTextAndBytesAndAttributeWalk) {
+  LDAP* ld = ldap_initW(nullptr, 0);
+  ASSERT_NE(ld, nullptr);
+  std::u16string base = u"dc=example,dc=test", filter = u"(cn=Sales)";
+  std::u16string sidName = u"OBJECTSID", samName = u"sAMAccountName", missing = u"member";
+  LDAPMessage* res = nullptr;
+  ASSERT_EQ(ldap_search_sW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, &res), ULONG{LDAP_SUCCESS});
+  ASSERT_EQ(ldap_count_entries(ld, res), 1u);
+  LDAPMessage* e = ldap_first_entry(ld, res);
+  berval** sid = ldap_get_values_lenW(ld, e, sidName.data());
+  ASSERT_EQ(ldap_count_values_len(sid), 1u);
+  const unsigned char expected[] = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0};
+  ASSERT_EQ(sid[0]->bv_len, sizeof expected);
+  EXPECT_EQ(std::memcmp(sid[0]->bv_val, expected, sizeof expected), 0);
+  ldap_value_free_len(sid);
+  PWCHAR* sam = ldap_get_valuesW(ld, e, samName.data());
+  ASSERT_EQ(ldap_count_valuesW(sam), 1u);
+  EXPECT_EQ(std::u16string(sam[0]), u"Sales");
+  ldap_value_freeW(sam);
+  EXPECT_EQ(ldap_get_valuesW(ld, e, missing.data()), nullptr);
+  std::vector<std::u16string> names;
+  BerElement* walk = nullptr;
+  for (PWCHAR a = ldap_first_attributeW(ld, e, &walk); a; a = ldap_next_attributeW(ld, e, walk)) {
+    names.emplace_back(a);
+    ldap_memfreeW(a);
+  }
+  ber_free(walk, 0);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"objectClass", u"cn", u"sAMAccountName", u"objectSid"}));
+  ldap_msgfree(res);
+  ldap_unbind(ld);
+}
+
+// Seals a password the way the profile keeps it (hex of the data-protected bytes).
+std::string Sealed(const std::string& password) {
+  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
+  DATA_BLOB out{};
+  EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out));
+  std::string hex;
+  char pair[3];
+  for (DWORD i = 0; i < out.cbData; ++i) {
+    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
+    hex += pair;
+  }
+  LocalFree(out.pbData);
+  return hex;
+}
+
+TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
+  HostProfile::Set("directory", "integrated_bind", "simple");
+  HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
+  const struct {
+    std::string password;
+    ULONG expected;
+  } cases[] = {{"s3cret", LDAP_SUCCESS}, {"wrong", LDAP_INVALID_CREDENTIALS}};
+  for (const auto& c : cases) {
+    HostProfile::Set("directory", "bind_password_protected", Sealed(c.password));
+    LDAP* ld = ldap_initW(nullptr, 0);
+    ASSERT_NE(ld, nullptr);
+    EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), c.expected) << c.password;
+    ldap_unbind(ld);
+  }
+  // The profile holds no plain password.
+  EXPECT_EQ(HostProfile::Get("directory", "bind_password_protected").find("s3cret"), std::string::npos);
+}
+
+TEST(LdapProfileTest, NetworkAndUnreachableServer) {
+  tlm::testing::TempRoot root;
+  DWORD flags = 99;
+  EXPECT_FALSE(IsNetworkAlive(&flags));  // a workgroup machine has no domain network
+  EXPECT_EQ(flags, 0u);
+  HostProfile::Set("directory", "server", "ldap://127.0.0.1:1");
+  EXPECT_TRUE(IsNetworkAlive(&flags));
+  EXPECT_EQ(flags, NETWORK_ALIVE_LAN);
+  HostProfile::Set("directory", "network_alive", "off");
+  EXPECT_FALSE(IsNetworkAlive(nullptr));
+
+  LDAP* ld = ldap_initW(nullptr, 0);
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SERVER_DOWN});
+  EXPECT_EQ(LdapGetLastError(), ULONG{LDAP_SERVER_DOWN});
+  ldap_unbind(ld);
+  std::u16string bad = u"host/evil?x";
+  EXPECT_EQ(ldap_initW(bad.data(), 389), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Test helper: a real OpenLDAP slapd started on 127.0.0.1 with an ephemeral port, a temporary
+// folder (slapd.conf, mdb database) and an LDIF fixture; stopped at the end. Also runs ldapsearch.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tlm::testing {
+
+/// Runs a program with an argument vector (never a shell); its standard output and exit status.
+inline int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// The schema of the directory attributes the driver reads (as a Windows domain has them).
+inline const char* DirectorySchema() {
+  return "attributetype ( 1.3.6.1.4.1.55555.1.1 NAME 'sAMAccountName' EQUALITY caseIgnoreMatch "
+         "SUBSTR caseIgnoreSubstringsMatch SYNTAX 1.3.6.1.4.1.1466.115.121.1.15 SINGLE-VALUE )\n"
+         "attributetype ( 1.3.6.1.4.1.55555.1.2 NAME 'memberOf' EQUALITY distinguishedNameMatch "
+         "SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 )\n"
+         "attributetype ( 1.3.6.1.4.1.55555.1.3 NAME 'objectSid' EQUALITY octetStringMatch "
+         "SYNTAX 1.3.6.1.4.1.1466.115.121.1.40 SINGLE-VALUE )\n"
+         "attributetype ( 1.3.6.1.4.1.55555.1.4 NAME 'tokenGroups' EQUALITY octetStringMatch "
+         "SYNTAX 1.3.6.1.4.1.1466.115.121.1.40 )\n"
+         "attributetype ( 1.3.6.1.4.1.55555.1.5 NAME 'defaultNamingContext' EQUALITY distinguishedNameMatch "
+         "SYNTAX 1.3.6.1.4.1.1466.115.121.1.12 SINGLE-VALUE )\n"
+         "objectclass ( 1.3.6.1.4.1.55555.2.1 NAME 'user' SUP top STRUCTURAL MUST cn "
+         "MAY ( sAMAccountName $ memberOf $ objectSid $ tokenGroups $ distinguishedName ) )\n"
+         "objectclass ( 1.3.6.1.4.1.55555.2.2 NAME 'group' SUP top STRUCTURAL MUST cn "
+         "MAY ( sAMAccountName $ member $ objectSid $ distinguishedName ) )\n";
+}
+
+/// A slapd serving the suffix "dc=example,dc=test" from an LDIF, read-only for everyone.
+class SlapdServer {
+ public:
+  static constexpr const char* kSlapd = "/usr/sbin/slapd";
+  static constexpr const char* kSlapadd = "/usr/sbin/slapadd";
+  static constexpr const char* kLdapsearch = "/usr/bin/ldapsearch";
+  static constexpr const char* kSuffix = "dc=example,dc=test";
+
+  static bool Available() { return access(kSlapd, X_OK) == 0 && access(kSlapadd, X_OK) == 0; }
+
+  /// Writes the configuration, loads `ldif` (entries below the suffix; the suffix entry is
+  /// added first) and starts the server; throws when it does not come up.
+  explicit SlapdServer(const std::string& ldif) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tlmslapd.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    std::filesystem::create_directory(dir_ / "db");
+    Write("directory.schema", DirectorySchema());
+    Write("slapd.conf", "include /etc/ldap/schema/core.schema\n"
+                        "include " + (dir_ / "directory.schema").string() + "\n"
+                        "modulepath /usr/lib/ldap\nmoduleload back_mdb\n"
+                        "pidfile " + (dir_ / "slapd.pid").string() + "\n"
+                        "sizelimit unlimited\n"
+                        "database mdb\nsuffix \"" + std::string(kSuffix) + "\"\n"
+                        "rootdn \"cn=admin," + std::string(kSuffix) + "\"\n"
+                        "directory " + (dir_ / "db").string() + "\nmaxsize 10485760\n"
+                        "access to * by * read\n");
+    Write("data.ldif", std::string("dn: ") + kSuffix + "\nobjectClass: dcObject\nobjectClass: organization\n"
+                                                       "o: example\ndc: example\n\n" + ldif);
+    std::string conf = (dir_ / "slapd.conf").string();
+    if (RunProgram({kSlapadd, "-q", "-f", conf, "-l", (dir_ / "data.ldif").string()}) != 0)
+      throw std::runtime_error("slapadd failed");
+    for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) Start(conf);
+    if (pid_ <= 0) throw std::runtime_error("slapd did not start");
+  }
+
+  ~SlapdServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  SlapdServer(const SlapdServer&) = delete;
+  SlapdServer& operator=(const SlapdServer&) = delete;
+
+  int Port() const { return port_; }
+  std::string Uri() const { return "ldap://127.0.0.1:" + std::to_string(port_); }
+
+  /// The distinguished names that ldapsearch finds for a filter below the suffix, in order.
+  std::vector<std::string> SearchDns(const std::string& filter) const {
+    std::string out;
+    RunProgram({kLdapsearch, "-x", "-LLL", "-o", "ldif-wrap=no", "-H", Uri(), "-b", kSuffix, filter, "1.1"}, &out);
+    std::vector<std::string> dns;
+    std::size_t pos = 0;
+    while ((pos = out.find("dn: ", pos)) != std::string::npos) {
+      std::size_t end = out.find('\n', pos);
+      dns.push_back(out.substr(pos + 4, end - pos - 4));
+      pos = end;
+    }
+    return dns;
+  }
+
+ private:
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+
+  static int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+      port = ntohs(addr.sin_port);
+    close(fd);
+    return port;
+  }
+
+  static bool Accepts(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+  }
+
+  void Start(const std::string& conf) {
+    int port = FreePort();
+    std::string url = "ldap://127.0.0.1:" + std::to_string(port) + "/";
+    std::vector<std::string> args = {kSlapd, "-h", url, "-f", conf, "-d", "0"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The server ends with the test process, even when the test dies before its destructors.
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execv(kSlapd, argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 250; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return;  // it failed (port taken): try another
+      if (Accepts(port)) {
+        pid_ = pid;
+        port_ = port;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace tlm::testing

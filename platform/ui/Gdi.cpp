@@ -1,0 +1,329 @@
+// The device-context model: DCs, fonts, pens and brushes as handles, fixed text metrics
+// (8 by 16 units a character), the classic system colours, and a record of what is drawn.
+#include <map>
+
+#include "WindowStore.h"
+#include "tlmwin/errors.h"
+
+namespace tlm::platform::ui {
+namespace {
+
+enum class ObjectKind { Font, Pen, Brush };
+
+struct GdiObject {
+  ObjectKind kind;
+  COLORREF color = 0;
+  bool stock = false;
+};
+
+struct Dc {
+  HWND window = nullptr;
+  HFONT font = nullptr;
+  HPEN pen = nullptr;
+  HBRUSH brush = nullptr;
+  COLORREF text = RGB(0, 0, 0);
+  COLORREF background = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  POINT position{0, 0};
+};
+
+struct Gdi {
+  std::mutex lock;
+  std::map<std::uintptr_t, Dc> dcs;
+  std::map<std::uintptr_t, GdiObject> objects;
+  std::uintptr_t nextDc = 0x3000000;
+  std::uintptr_t nextObject = 0x4000000;
+  std::vector<DrawOp> drawing;
+  HGDIOBJ stockFont = nullptr, stockGuiFont = nullptr, stockPen = nullptr, stockBrush = nullptr;
+};
+
+HGDIOBJ AddObject(Gdi& gdi, GdiObject object) {
+  std::uintptr_t key = gdi.nextObject;
+  gdi.nextObject += 4;
+  gdi.objects[key] = object;
+  return reinterpret_cast<HGDIOBJ>(key);
+}
+
+Gdi& TheGdi() {
+  static Gdi* gdi = [] {
+    auto* g = new Gdi;
+    g->stockFont = AddObject(*g, {ObjectKind::Font, 0, true});
+    g->stockGuiFont = AddObject(*g, {ObjectKind::Font, 0, true});
+    g->stockPen = AddObject(*g, {ObjectKind::Pen, RGB(0, 0, 0), true});
+    g->stockBrush = AddObject(*g, {ObjectKind::Brush, RGB(255, 255, 255), true});
+    return g;
+  }();
+  return *gdi;
+}
+
+HDC NewDc(HWND window) {
+  Gdi& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  std::uintptr_t key = gdi.nextDc;
+  gdi.nextDc += 4;
+  Dc dc;
+  dc.window = window;
+  dc.font = reinterpret_cast<HFONT>(gdi.stockFont);
+  dc.pen = reinterpret_cast<HPEN>(gdi.stockPen);
+  dc.brush = reinterpret_cast<HBRUSH>(gdi.stockBrush);
+  gdi.dcs[key] = dc;
+  return reinterpret_cast<HDC>(key);
+}
+
+// The DC of a handle, or null with ERROR_INVALID_HANDLE. Caller holds the lock.
+Dc* FindDc(Gdi& gdi, HDC hdc) {
+  auto it = gdi.dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
+  if (it == gdi.dcs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+}  // namespace
+}  // namespace tlm::platform::ui
+
+namespace tlm::platform {
+
+std::vector<DrawOp> RecordedDrawing() {
+  auto& gdi = ui::TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  return gdi.drawing;
+}
+
+std::vector<DrawOp> TakeDrawing() {
+  auto& gdi = ui::TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  std::vector<DrawOp> taken;
+  taken.swap(gdi.drawing);
+  return taken;
+}
+
+}  // namespace tlm::platform
+
+using tlm::platform::ui::FindDc;
+using tlm::platform::ui::TheGdi;
+using GdiGuard = std::lock_guard<std::mutex>;
+
+HDC GetDC(HWND hWnd) {
+  if (hWnd && !IsWindow(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  HDC dc = tlm::platform::ui::NewDc(hWnd);
+  // A window's DC starts with the window's font, as a control's does.
+  if (hWnd)
+    if (auto font = reinterpret_cast<HFONT>(SendMessageW(hWnd, WM_GETFONT, 0, 0))) SelectObject(dc, font);
+  return dc;
+}
+
+int ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC); }
+
+HDC CreateCompatibleDC(HDC) { return tlm::platform::ui::NewDc(nullptr); }
+
+BOOL DeleteDC(HDC hdc) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  return gdi.dcs.erase(reinterpret_cast<std::uintptr_t>(hdc)) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  auto object = gdi.objects.find(reinterpret_cast<std::uintptr_t>(h));
+  if (!dc || object == gdi.objects.end()) return HGDI_ERROR;
+  HGDIOBJ previous = nullptr;
+  switch (object->second.kind) {
+    case tlm::platform::ui::ObjectKind::Font:
+      previous = dc->font;
+      dc->font = static_cast<HFONT>(h);
+      break;
+    case tlm::platform::ui::ObjectKind::Pen:
+      previous = dc->pen;
+      dc->pen = static_cast<HPEN>(h);
+      break;
+    case tlm::platform::ui::ObjectKind::Brush:
+      previous = dc->brush;
+      dc->brush = static_cast<HBRUSH>(h);
+      break;
+  }
+  return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto object = gdi.objects.find(reinterpret_cast<std::uintptr_t>(ho));
+  if (object == gdi.objects.end()) return FALSE;
+  if (object->second.stock) return TRUE;
+  gdi.objects.erase(object);
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int i) {
+  auto& gdi = TheGdi();
+  switch (i) {
+    case SYSTEM_FONT: return gdi.stockFont;
+    case DEFAULT_GUI_FONT: return gdi.stockGuiFont;
+    case 7: return gdi.stockPen;    // BLACK_PEN
+    case 0: return gdi.stockBrush;  // WHITE_BRUSH
+    default: return nullptr;
+  }
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lplf) {
+  if (!lplf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  return static_cast<HFONT>(tlm::platform::ui::AddObject(gdi, {tlm::platform::ui::ObjectKind::Font, 0, false}));
+}
+
+HPEN CreatePen(int, int, COLORREF color) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  return static_cast<HPEN>(tlm::platform::ui::AddObject(gdi, {tlm::platform::ui::ObjectKind::Pen, color, false}));
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  return static_cast<HBRUSH>(tlm::platform::ui::AddObject(gdi, {tlm::platform::ui::ObjectKind::Brush, color, false}));
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
+  if (!psizl || c < 0 || (c > 0 && !lpString)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  if (!FindDc(gdi, hdc)) return FALSE;
+  *psizl = SIZE{8 * c, 16};
+  return TRUE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF previous = dc->text;
+  dc->text = color;
+  return previous;
+}
+
+COLORREF GetTextColor(HDC hdc) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  return dc ? dc->text : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF previous = dc->background;
+  dc->background = color;
+  return previous;
+}
+
+COLORREF GetBkColor(HDC hdc) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  return dc ? dc->background : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+  int previous = dc->bkMode;
+  dc->bkMode = mode;
+  return previous;
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT*) {
+  if (c > 0 && !lpString) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return FALSE;
+  tlm::platform::DrawOp op{};
+  op.kind = tlm::platform::DrawOp::Text;
+  op.dc = hdc;
+  op.text.assign(lpString ? lpString : u"", c);
+  op.opaque = (options & ETO_OPAQUE) && lprect;
+  op.rect = op.opaque ? *lprect : RECT{0, 0, 0, 0};
+  op.from = POINT{x, y};
+  op.color = dc->text;
+  op.background = dc->background;
+  op.font = dc->font;
+  gdi.drawing.push_back(std::move(op));
+  return TRUE;
+}
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->position;
+  dc->position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return FALSE;
+  auto pen = gdi.objects.find(reinterpret_cast<std::uintptr_t>(dc->pen));
+  tlm::platform::DrawOp op{};
+  op.kind = tlm::platform::DrawOp::Line;
+  op.dc = hdc;
+  op.from = dc->position;
+  op.to = POINT{x, y};
+  op.color = pen != gdi.objects.end() ? pen->second.color : 0;
+  op.font = dc->font;
+  gdi.drawing.push_back(std::move(op));
+  dc->position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  return FindDc(gdi, hdc) && (lppt || c == 0) ? TRUE : FALSE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  auto& gdi = TheGdi();
+  GdiGuard guard(gdi.lock);
+  if (!FindDc(gdi, hdc)) return 0;
+  return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+}
+
+DWORD GetSysColor(int nIndex) {
+  switch (nIndex) {
+    case COLOR_MENU: return RGB(240, 240, 240);
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_MENUTEXT:
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    default: return 0;
+  }
+}

@@ -1,0 +1,417 @@
+// The DOM's loader over libxml2. libxml2 reads external resources only through the entity
+// loader; ours refuses every one during our loads, except the document's DTD while a validating
+// load reads its external subset, and then only a regular file below the permitted folder.
+#include "DomLoader.h"
+
+#include <libxml/entities.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxml/valid.h>
+#include <libxml/xmlerror.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tlmwin/paths.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform::xml {
+namespace {
+
+// The rules of the load running on this thread; null outside our loads.
+struct LoadPolicy {
+  std::string folder;  // canonical, without trailing slash; empty: no DTD may be read
+  int budget = 0;      // loads still permitted: 1 while the external subset is being read
+};
+thread_local LoadPolicy* t_policy = nullptr;
+
+std::atomic<xmlExternalEntityLoader> g_previousLoader{nullptr};
+std::once_flag g_loaderOnce;
+std::mutex g_loaderMutex;
+
+std::u16string U16(const xmlChar* text) {
+  return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
+}
+
+// The local path a URL names, or nothing for a URL of another scheme.
+std::optional<std::string> LocalPath(const char* url) {
+  if (!url) return std::nullopt;
+  std::string s = url;
+  if (s.rfind("file://", 0) == 0) {
+    s.erase(0, 7);
+    if (s.rfind("localhost/", 0) == 0) s.erase(0, 9);
+    char* unescaped = xmlURIUnescapeString(s.c_str(), 0, nullptr);
+    if (!unescaped) return std::nullopt;
+    s = unescaped;
+    xmlFree(unescaped);
+  } else if (s.find("://") != std::string::npos || s.rfind("file:", 0) == 0) {
+    return std::nullopt;
+  }
+  if (s.empty() || s[0] != '/') return std::nullopt;
+  return s;
+}
+
+xmlParserInputPtr PolicyLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
+  LoadPolicy* policy = t_policy;
+  if (!policy) {
+    xmlExternalEntityLoader previous = g_previousLoader.load();
+    return previous ? previous(url, id, ctxt) : nullptr;
+  }
+  if (policy->budget <= 0 || policy->folder.empty()) return nullptr;
+  --policy->budget;
+  std::optional<std::string> path = LocalPath(url);
+  if (!path) return nullptr;
+  char* real = realpath(path->c_str(), nullptr);
+  if (!real) return nullptr;
+  std::string resolved = real;
+  free(real);
+  if (resolved.compare(0, policy->folder.size() + 1, policy->folder + "/") != 0) return nullptr;
+  struct stat st {};
+  if (stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return xmlNewInputFromFile(ctxt, resolved.c_str());
+}
+
+// The external subset is the one load the policy lets through.
+void PolicyExternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+  LoadPolicy* policy = t_policy;
+  if (policy) policy->budget = 1;
+  xmlSAX2ExternalSubset(ctx, name, externalId, systemId);
+  if (policy) policy->budget = 0;
+}
+
+// Collects the first error of a load and keeps libxml2 from printing.
+struct ErrorCollector {
+  bool have = false;
+  xmlErrorDomain domain = XML_FROM_NONE;
+  int code = 0;
+  std::string message;
+  std::string file;
+  int line = 0;
+  int column = 0;
+
+  static void Structured(void* self, xmlErrorPtr e) {
+    auto* c = static_cast<ErrorCollector*>(self);
+    if (!e || c->have || e->level < XML_ERR_ERROR) return;
+    c->have = true;
+    c->domain = static_cast<xmlErrorDomain>(e->domain);
+    c->code = e->code;
+    c->message = e->message ? e->message : "";
+    while (!c->message.empty() && (c->message.back() == '\n' || c->message.back() == ' ')) c->message.pop_back();
+    c->file = e->file ? e->file : "";
+    c->line = e->line;
+    c->column = e->int2;
+  }
+  static void Generic(void*, const char*, ...) {}
+};
+
+// Routes libxml2's reports to the collector for the life of the object (libxml2 keeps these
+// hooks per thread).
+class ErrorScope {
+ public:
+  explicit ErrorScope(ErrorCollector& c)
+      : structured_(xmlStructuredError),
+        structuredContext_(xmlStructuredErrorContext),
+        generic_(xmlGenericError),
+        genericContext_(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(&c, &ErrorCollector::Structured);
+    xmlSetGenericErrorFunc(nullptr, &ErrorCollector::Generic);
+  }
+  ~ErrorScope() {
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+  }
+  ErrorScope(const ErrorScope&) = delete;
+  ErrorScope& operator=(const ErrorScope&) = delete;
+
+ private:
+  xmlStructuredErrorFunc structured_;
+  void* structuredContext_;
+  xmlGenericErrorFunc generic_;
+  void* genericContext_;
+};
+
+class PolicyScope {
+ public:
+  explicit PolicyScope(LoadPolicy& p) : previous_(t_policy) { t_policy = &p; }
+  ~PolicyScope() { t_policy = previous_; }
+  PolicyScope(const PolicyScope&) = delete;
+  PolicyScope& operator=(const PolicyScope&) = delete;
+
+ private:
+  LoadPolicy* previous_;
+};
+
+struct CtxtDeleter {
+  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+struct DocDeleter {
+  void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+};
+
+// The data of the XML declaration at the start of the bytes, when there is one.
+std::optional<std::u16string> Declaration(const unsigned char* bytes, std::size_t size) {
+  std::u16string head;
+  std::size_t limit = std::min<std::size_t>(size, 512);
+  if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    bool little = bytes[0] == 0xFF;
+    for (std::size_t i = 2; i + 1 < limit; i += 2)
+      head.push_back(static_cast<char16_t>(little ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]));
+  } else if (size >= 2 && bytes[0] == '<' && bytes[1] == 0) {
+    for (std::size_t i = 0; i + 1 < limit; i += 2) head.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  } else if (size >= 2 && bytes[0] == 0 && bytes[1] == '<') {
+    for (std::size_t i = 0; i + 1 < limit; i += 2) head.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
+  } else {
+    std::size_t start = (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+    for (std::size_t i = start; i < limit; ++i) head.push_back(bytes[i]);
+  }
+  if (head.size() < 6 || head.compare(0, 5, u"<?xml") != 0) return std::nullopt;
+  char16_t after = head[5];
+  if (after != u' ' && after != u'\t' && after != u'\r' && after != u'\n') return std::nullopt;
+  std::size_t end = head.find(u"?>");
+  if (end == std::u16string::npos) return std::nullopt;
+  std::u16string data = head.substr(6, end - 6);
+  while (!data.empty() && (data.front() == u' ' || data.front() == u'\t' || data.front() == u'\r' || data.front() == u'\n'))
+    data.erase(0, 1);
+  while (!data.empty() && (data.back() == u' ' || data.back() == u'\t' || data.back() == u'\r' || data.back() == u'\n'))
+    data.pop_back();
+  return data;
+}
+
+bool IsBlank(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+  return true;
+}
+
+std::u16string QualifiedName(const xmlChar* prefix, const xmlChar* name) {
+  std::u16string q = prefix ? U16(prefix) + u":" : std::u16string();
+  return q + U16(name);
+}
+
+const char16_t* AttributeTypeText(xmlAttributeType t) {
+  switch (t) {
+    case XML_ATTRIBUTE_ID: return u"ID";
+    case XML_ATTRIBUTE_IDREF: return u"IDREF";
+    case XML_ATTRIBUTE_IDREFS: return u"IDREFS";
+    case XML_ATTRIBUTE_ENTITY: return u"ENTITY";
+    case XML_ATTRIBUTE_ENTITIES: return u"ENTITIES";
+    case XML_ATTRIBUTE_NMTOKEN: return u"NMTOKEN";
+    case XML_ATTRIBUTE_NMTOKENS: return u"NMTOKENS";
+    case XML_ATTRIBUTE_NOTATION: return u"NOTATION ";
+    case XML_ATTRIBUTE_ENUMERATION: return u"";
+    default: return u"CDATA";
+  }
+}
+
+void AddDeclaration(Node& doctype, xmlNodePtr d) {
+  DtdDeclaration decl;
+  if (d->type == XML_ELEMENT_DECL) {
+    auto* e = reinterpret_cast<xmlElementPtr>(d);
+    decl.kind = DtdDeclaration::kElement;
+    decl.name = QualifiedName(e->prefix, e->name);
+    if (e->etype == XML_ELEMENT_TYPE_EMPTY) decl.text = u"EMPTY";
+    else if (e->etype == XML_ELEMENT_TYPE_ANY) decl.text = u"ANY";
+    else {
+      std::vector<char> buffer(8000, 0);
+      xmlSnprintfElementContent(buffer.data(), static_cast<int>(buffer.size()), e->content, 1);
+      decl.text = Utf8ToUtf16(buffer.data());
+    }
+  } else if (d->type == XML_ATTRIBUTE_DECL) {
+    auto* a = reinterpret_cast<xmlAttributePtr>(d);
+    decl.kind = DtdDeclaration::kAttributeList;
+    decl.name = U16(a->elem);
+    decl.attribute = QualifiedName(a->prefix, a->name);
+    decl.text = AttributeTypeText(a->atype);
+    if (a->atype == XML_ATTRIBUTE_ENUMERATION || a->atype == XML_ATTRIBUTE_NOTATION) {
+      decl.text += u"(";
+      for (xmlEnumerationPtr v = a->tree; v; v = v->next) {
+        decl.text += U16(v->name);
+        if (v->next) decl.text += u"|";
+      }
+      decl.text += u")";
+    }
+    if (a->def == XML_ATTRIBUTE_REQUIRED) decl.defaultKind = u"#REQUIRED";
+    else if (a->def == XML_ATTRIBUTE_IMPLIED) decl.defaultKind = u"#IMPLIED";
+    else if (a->def == XML_ATTRIBUTE_FIXED) decl.defaultKind = u"#FIXED";
+    decl.hasDefaultValue = a->defaultValue != nullptr;
+    decl.defaultValue = U16(a->defaultValue);
+  } else if (d->type == XML_ENTITY_DECL) {
+    auto* e = reinterpret_cast<xmlEntityPtr>(d);
+    decl.name = U16(e->name);
+    decl.parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
+    if (e->etype == XML_INTERNAL_GENERAL_ENTITY || e->etype == XML_INTERNAL_PARAMETER_ENTITY) {
+      decl.kind = DtdDeclaration::kInternalEntity;
+      decl.text = U16(e->orig ? e->orig : e->content);
+    } else if (e->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
+      return;
+    } else {
+      decl.kind = DtdDeclaration::kExternalEntity;
+      decl.publicId = U16(e->ExternalID);
+      decl.systemId = U16(e->SystemID);
+      if (e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY) decl.notation = U16(e->content);
+    }
+  } else {
+    return;
+  }
+  doctype.declarations.push_back(std::move(decl));
+}
+
+class TreeBuilder {
+ public:
+  void Children(xmlNodePtr first, Node& parent, bool preserve) {
+    for (xmlNodePtr n = first; n; n = n->next) Add(n, parent, preserve);
+  }
+
+ private:
+  static void Attach(Node& parent, NodePtr child) {
+    child->parent = &parent;
+    parent.children.push_back(std::move(child));
+  }
+
+  void Add(xmlNodePtr n, Node& parent, bool preserve) {
+    switch (n->type) {
+      case XML_ELEMENT_NODE: Element(n, parent, preserve); break;
+      case XML_TEXT_NODE: {
+        std::u16string text = U16(n->content);
+        if (!preserve && IsBlank(text)) break;
+        Attach(parent, std::make_shared<Node>(NODE_TEXT, u"", std::move(text)));
+        break;
+      }
+      case XML_CDATA_SECTION_NODE: Attach(parent, std::make_shared<Node>(NODE_CDATA_SECTION, u"", U16(n->content))); break;
+      case XML_COMMENT_NODE: Attach(parent, std::make_shared<Node>(NODE_COMMENT, u"", U16(n->content))); break;
+      case XML_PI_NODE: Attach(parent, std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, U16(n->name), U16(n->content))); break;
+      case XML_ENTITY_REF_NODE: Attach(parent, std::make_shared<Node>(NODE_ENTITY_REFERENCE, U16(n->name))); break;
+      case XML_DTD_NODE: {
+        auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
+        auto doctype = std::make_shared<Node>(NODE_DOCUMENT_TYPE, U16(dtd->name));
+        doctype->publicId = U16(dtd->ExternalID);
+        doctype->systemId = U16(dtd->SystemID);
+        for (xmlNodePtr d = dtd->children; d; d = d->next) AddDeclaration(*doctype, d);
+        Attach(parent, std::move(doctype));
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void Element(xmlNodePtr n, Node& parent, bool preserve) {
+    auto element = std::make_shared<Node>(NODE_ELEMENT, QualifiedName(n->ns ? n->ns->prefix : nullptr, n->name));
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+      element->SetAttribute(ns->prefix ? u"xmlns:" + U16(ns->prefix) : std::u16string(u"xmlns"), U16(ns->href));
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+      element->SetAttribute(QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name), U16(value));
+      xmlFree(value);
+    }
+    if (auto space = element->FindAttribute(u"xml:space")) preserve = space->value == u"preserve" ? true : space->value == u"default" ? false : preserve;
+    Node& ref = *element;
+    Attach(parent, std::move(element));
+    Children(n->children, ref, preserve);
+  }
+};
+
+// The text of line `line` (1-based) of the UTF-8 bytes, and the offset where it starts.
+std::u16string SourceLine(const unsigned char* bytes, std::size_t size, int line, std::size_t& start) {
+  start = 0;
+  for (int current = 1; current < line && start < size; ++start)
+    if (bytes[start] == '\n') ++current;
+  std::size_t end = start;
+  while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+  return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes) + start, std::min<std::size_t>(end - start, 1024)));
+}
+
+// Puts our loader in place, also after other code of the process replaced it.
+void InstallLoader() {
+  std::call_once(g_loaderOnce, [] { xmlInitParser(); });
+  std::lock_guard<std::mutex> lock(g_loaderMutex);
+  xmlExternalEntityLoader current = xmlGetExternalEntityLoader();
+  if (current == &PolicyLoader) return;
+  g_previousLoader = current;
+  xmlSetExternalEntityLoader(&PolicyLoader);
+}
+
+}  // namespace
+
+bool LoadDocument(const unsigned char* bytes, std::size_t size, const LoadOptions& options, Node& document,
+                  ParseErrorInfo& error) {
+  InstallLoader();
+  error = ParseErrorInfo();
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    error.code = XML_E_NOTWELLFORMED;
+    error.reason = u"The document is too large.";
+    return false;
+  }
+  LoadPolicy policy;
+  std::string base;
+  if (options.resolveExternals && !options.dtdFolder.empty()) {
+    // A Windows path maps into the system root; a Linux path is taken as it is.
+    std::string folder = options.dtdFolder[0] == u'/' ? Utf16ToUtf8(options.dtdFolder)
+                                                        : MapPath(options.dtdFolder).string();
+    if (char* real = realpath(folder.c_str(), nullptr)) {
+      policy.folder = real;
+      free(real);
+      if (policy.folder == "/") policy.folder.clear();
+      base = policy.folder + "/";
+    }
+  }
+  ErrorCollector collector;
+  std::unique_ptr<xmlDoc, DocDeleter> doc;
+  bool valid = true;
+  {
+    ErrorScope errors(collector);
+    PolicyScope scope(policy);
+    std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
+      error.code = E_OUTOFMEMORY;
+      error.reason = u"Out of memory.";
+      return false;
+    }
+    ctxt->sax->externalSubset = &PolicyExternalSubset;
+    int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (options.validate) flags |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
+    doc.reset(xmlCtxtReadMemory(ctxt.get(), reinterpret_cast<const char*>(bytes), static_cast<int>(size),
+                                base.empty() ? nullptr : base.c_str(), options.forceUtf8 ? "UTF-8" : nullptr, flags));
+    valid = doc && ctxt->wellFormed && (!options.validate || ctxt->valid);
+  }
+  if (!valid) {
+    bool validity = collector.have && (collector.domain == XML_FROM_VALID || collector.domain == XML_FROM_DTD);
+    error.code = collector.code == XML_ERR_DOCUMENT_EMPTY ? XML_E_MISSINGROOT
+                 : (validity || (doc && options.validate)) ? XML_E_INVALID_AGAINST_DTD
+                                                           : XML_E_NOTWELLFORMED;
+    error.reason = collector.have ? Utf8ToUtf16(collector.message) : std::u16string(u"The document is not valid.");
+    error.url = Utf8ToUtf16(collector.file);
+    error.line = collector.line;
+    error.linepos = collector.column;
+    std::size_t start = 0;
+    if (error.line > 0) {
+      error.srcText = SourceLine(bytes, size, error.line, start);
+      error.filepos = static_cast<long>(start) + (error.linepos > 0 ? error.linepos - 1 : 0);
+    }
+    return false;
+  }
+  Node fresh(NODE_DOCUMENT, u"");
+  if (auto declaration = Declaration(bytes, size))
+    fresh.children.push_back(std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, u"xml", *declaration));
+  TreeBuilder().Children(doc->children, fresh, false);
+  for (auto& child : document.children) child->parent = nullptr;
+  document.children.clear();
+  for (auto& child : fresh.children) {
+    child->parent = &document;
+    document.children.push_back(child);
+  }
+  fresh.children.clear();
+  return true;
+}
+
+}  // namespace tlm::platform::xml

@@ -1,0 +1,380 @@
+// The parser over the system DOM: parsing from bytes and files, validation against a DTD in
+// the document's folder, the two serialisations, handles and their failures; results checked
+// against xmllint where it can judge them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "JotfParseException.h"
+#include "MicrosoftDomDocument.h"
+#include "MicrosoftDomElement.h"
+#include "MicrosoftDomNode.h"
+#include "MicrosoftXmlParser.h"
+#include "TempRoot.h"
+#include "XmlOutputCallback.h"
+#include "XmlToolRunner.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void ParseText(TalmoXmlParser& parser, const std::string& xml) {
+  parser.parse(reinterpret_cast<const unsigned char*>(xml.data()), static_cast<unsigned long>(xml.size()));
+}
+
+// The parse code of the JotfParseException that parsing `xml` raises; -1 when none.
+int ParseCode(TalmoXmlParser& parser, const std::string& xml) {
+  try {
+    ParseText(parser, xml);
+  } catch (JotfParseException const& e) {
+    return e.GetCode();
+  }
+  return -1;
+}
+
+std::string Output(TalmoXmlParser& parser, bool legible) {
+  ByteBuffer out;
+  XmlOutputByteBufferCallback sink(out);
+  sink.SetXmlStreamLegibility(legible);
+  parser.convertToXmlStream(sink);
+  return std::string(out.begin(), out.end());
+}
+
+// Counts the callback's calls.
+class CountingCallback : public XmlOutputCallback {
+ public:
+  void HandleOutput(unsigned char const* bytes, unsigned long length) override {
+    ++outputs;
+    text.append(reinterpret_cast<const char*>(bytes), length);
+  }
+  void DoProcessingAtEndOfXmlOutput() override { ++ends; }
+  int outputs = 0;
+  int ends = 0;
+  std::string text;
+};
+
+// A node handle of another implementation.
+class ForeignNode : public XmlDomNode {
+ public:
+  unsigned int getNumChildNodes() const override { return 0; }
+  CXString getNodeName() override { return CXString(u"f"); }
+  CXString getNodeValue() override { return CXString(); }
+  void setNodeValue(CXString const&) override {}
+  std::unique_ptr<XmlDomNode> getFirstChild() override { return getNullNode(); }
+  std::unique_ptr<XmlDomNode> getNextSibling() override { return getNullNode(); }
+  std::unique_ptr<XmlDomNamedNodeMap> getAttributes() override { return nullptr; }
+  bool isElementNode() const override { return true; }
+  operator bool() const override { return true; }
+  CXString getDomNodeTypeDebugDisplayString() override { return CXString(); }
+  bool isTextNode() const override { return false; }
+  std::unique_ptr<XmlDomNode> appendChild(XmlDomNode&) override { return getNullNode(); }
+  std::unique_ptr<XmlDomNode> removeChild(XmlDomNode&) override { return getNullNode(); }
+
+ protected:
+  std::unique_ptr<XmlDomNode> getNullNode() override { return std::make_unique<MicrosoftDomNode>(); }
+};
+
+// A system root with a C: drive to hold the documents and their DTDs.
+class ParserFiles : public ::testing::Test {
+ protected:
+  fs::path Drive() const { return root_.Path() / "c"; }
+  // Writes `text` to <root>/c/<relative> and answers its Windows path.
+  CXString Write(const std::string& relative, const std::string& text) {
+    fs::path p = Drive() / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    std::string windows = "C:\\" + relative;
+    for (char& c : windows)
+      if (c == '/') c = '\\';
+    return CXString(windows.c_str());
+  }
+  fs::path Linux(const std::string& relative) const { return Drive() / relative; }
+
+  tlm::testing::TempRoot root_;
+};
+
+const char kDtd[] = "<!ELEMENT r (a+)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a n CDATA #REQUIRED>\n";
+
+}  // namespace
+
+TEST(MicrosoftXmlParser, EmptyInputChangesNothing) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<r><a/></r>");
+  parser.parse(nullptr, 10);
+  parser.parse(reinterpret_cast<const unsigned char*>("x"), 0);
+  EXPECT_EQ("<r><a/></r>", Output(parser, false));
+}
+
+TEST(MicrosoftXmlParser, RejectedDocumentsRaiseCodeTwoAndKeepTheCurrentDirectory) {
+  fs::path before = fs::current_path();
+  for (bool validate : {false, true}) {
+    MicrosoftXmlParser parser(u"C:\\docs\\x.xml", validate);
+    EXPECT_EQ(JotfParseException::ERROR_REPORTED_DURING_PARSE, ParseCode(parser, "<r><a></r>"));
+    EXPECT_EQ(JotfParseException::ERROR_REPORTED_DURING_PARSE, ParseCode(parser, "no xml at all"));
+    EXPECT_EQ(before, fs::current_path());
+  }
+}
+
+TEST(MicrosoftXmlParser, WhiteSpaceBetweenElementsIsNoNode) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<r>\r\n  <a> x </a>\n\t<b xml:space='preserve'>  </b>\n</r>");
+  auto root = parser.getDocument()->getDocumentElement()->getAsDomNode();
+  EXPECT_EQ(2u, root->getNumChildNodes());
+  EXPECT_EQ(CXString(u" x "), root->FindNamedChildElementNode(u"a")->GetTextValue());
+  EXPECT_EQ(CXString(u"  "), root->FindNamedChildElementNode(u"b")->GetTextValue());
+}
+
+TEST(MicrosoftXmlParser, PlainOutputKeepsTheDeclarationAndDropsTheFinalLineEnd) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--c-->\n<r a=\"1 &lt; 2\"><b>t&amp;u</b><c/></r>\n");
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--c-->\r\n<r a=\"1 &lt; 2\"><b>t&amp;u</b><c/></r>",
+            Output(parser, false));
+}
+
+TEST(MicrosoftXmlParser, FormattedOutputIndentsWithoutDeclaration) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\"><b>t</b><c><d/></c><m>x<i/>y</m></r>");
+  EXPECT_EQ("<r a=\"1\">\r\n\t<b>t</b>\r\n\t<c>\r\n\t\t<d/>\r\n\t</c>\r\n\t<m>x<i/>y</m>\r\n</r>", Output(parser, true));
+}
+
+TEST(MicrosoftXmlParser, EachConversionCallsBackOnceAndOnceAtTheEnd) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  for (bool legible : {false, true}) {
+    CountingCallback empty;
+    empty.SetXmlStreamLegibility(legible);
+    parser.convertToXmlStream(empty);  // an empty document
+    EXPECT_EQ(legible ? 2 : 0, empty.outputs + empty.ends) << legible;  // the plain form skips an empty save
+  }
+  ParseText(parser, "<r><a>1</a><a>2</a></r>");
+  for (bool legible : {false, true}) {
+    CountingCallback sink;
+    sink.SetXmlStreamLegibility(legible);
+    parser.convertToXmlStream(sink);
+    EXPECT_EQ(1, sink.outputs);
+    EXPECT_EQ(1, sink.ends);
+    EXPECT_NE(std::string::npos, sink.text.find("<a>2</a>"));
+  }
+}
+
+TEST(MicrosoftXmlParser, BuildsDocumentsThatParseAgain) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfg/>");
+  auto document = parser.getDocument();
+  auto root = document->getDocumentElement();
+  auto item = document->createElement(u"item");
+  item->setAttribute(u"name", u"a\"b<c>&\n");
+  auto text = document->createTextNode(u"x < y & \u00e9");
+  item->appendChild(*text);
+  auto added = root->appendChild(*item);
+  ASSERT_TRUE(*added);
+  std::string plain = Output(parser, false);
+
+  MicrosoftXmlParser again(u"xxx", false);
+  ParseText(again, plain);
+  auto node = again.getDocument()->getDocumentElement()->getAsDomNode()->FindNamedChildElementNode(u"item");
+  ASSERT_TRUE(*node);
+  CXString name;
+  ASSERT_TRUE(node->GetAttribute(u"name", name));
+  EXPECT_EQ(CXString(u"a\"b<c>&\n"), name);
+  EXPECT_EQ(CXString(u"x < y & \u00e9"), node->GetTextValue());
+  EXPECT_EQ(plain, Output(again, false));
+}
+
+TEST(MicrosoftXmlParser, DocumentHandlesShareTheParsersDocument) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<r/>");
+  auto first = parser.getDocument();
+  auto second = parser.getDocument();
+  auto child = first->createElement(u"x");
+  first->getDocumentElement()->appendChild(*child);
+  EXPECT_EQ(1, second->getDocumentElement()->getAsDomNode()->GetNumberOfElementNodes(u"x"));
+  first.reset();
+  EXPECT_EQ(1, second->getDocumentElement()->getAsDomNode()->GetNumberOfElementNodes(u"x"));
+  second.reset();
+  EXPECT_EQ("<r><x/></r>", Output(parser, false));
+  ParseText(parser, "<s/>");  // later parses are seen through new handles
+  EXPECT_FALSE(*parser.getDocument()->getDocumentElement()->getAsDomNode()->FindNamedChildElementNode(u"x"));
+}
+
+TEST(MicrosoftXmlParser, HandlesOfOtherKindsAndNullHandles) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<r><a/>t</r>");
+  auto root = parser.getDocument()->getDocumentElement()->getAsDomNode();
+  ForeignNode foreign;
+  EXPECT_FALSE(*root->appendChild(foreign));
+  EXPECT_FALSE(*root->removeChild(foreign));
+  EXPECT_EQ(2u, root->getNumChildNodes());
+
+  auto text = root->getFirstChild()->getNextSibling();
+  ASSERT_TRUE(text->isTextNode());
+  auto map = text->getAttributes();
+  EXPECT_FALSE(*map);
+  try {
+    map->getNamedItem(u"a");
+    ADD_FAILURE() << "no error";
+  } catch (_com_error const& e) {
+    EXPECT_EQ(E_POINTER, e.Error());
+  }
+  MicrosoftDomNode null;
+  EXPECT_FALSE(null);
+  EXPECT_THROW(null.getNodeName(), _com_error);
+  MicrosoftDomElement nullElement;
+  EXPECT_FALSE(*nullElement.getAsDomNode());
+  EXPECT_FALSE(*root->getAttributes());  // an element without attributes
+}
+
+TEST(MicrosoftXmlParser, DiagnosticTexts) {
+  MicrosoftComLibrary com;
+  MicrosoftDomDocument document;
+  ComInterfacePtr<IXMLDOMParseError> error = document.getParseError();
+  EXPECT_EQ(CXString(u"No MSXML Parse Error reported (error code = 0)"),
+            MicrosoftDomDocument::formatParseErrorDisplayString(error.Get()));
+  EXPECT_THROW(MicrosoftDomDocument::formatParseErrorDisplayString(nullptr), _com_error);
+
+  IStream* stream = nullptr;
+  const char bad[] = "<r>\n<a></b>\n</r>";
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, sizeof bad - 1);
+  std::memcpy(GlobalLock(block), bad, sizeof bad - 1);
+  ASSERT_EQ(S_OK, CreateStreamOnHGlobal(block, TRUE, &stream));
+  document.setValidateOnParse(false);
+  EXPECT_EQ(VARIANT_FALSE, document.load(stream));
+  stream->Release();
+  std::u16string text(static_cast<LPCWSTR>(MicrosoftDomDocument::formatParseErrorDisplayString(document.getParseError().Get())));
+  EXPECT_EQ(0u, text.find(u"MSXML Parse Error in '' on line 2 and column ")) << tlm::platform::Utf16ToUtf8(text);
+  EXPECT_NE(std::u16string::npos, text.find(u"\r\n\t<a></b>\r\nError Code -1072896767/0xc00ce501: Reason="));
+
+  std::u16string comText(static_cast<LPCWSTR>(MicrosoftXmlParser::formatCOMExceptionDisplayString(_com_error(E_POINTER))));
+  EXPECT_EQ("_com_error - Code=0x80004003. Message='Invalid pointer'. Source=''. Description=''",
+            tlm::platform::Utf16ToUtf8(comText));
+}
+
+TEST(MicrosoftXmlParser, ThreadInTheMultithreadedApartmentKeepsIt) {
+  std::thread([] {
+    ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    {
+      MicrosoftXmlParser parser(u"xxx", false);
+      ParseText(parser, "<r/>");
+      EXPECT_EQ("<r/>", Output(parser, false));
+    }
+    EXPECT_EQ(S_FALSE, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
+}
+
+TEST_F(ParserFiles, ParseFromFiles) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  EXPECT_FALSE(parser.parse(CXString(u"C:\\none\\missing.xml")));
+  EXPECT_TRUE(parser.parse(Write("a.xml", "<r><x/></r>")));
+  EXPECT_TRUE(parser.parse(Write("empty.xml", "")));
+  EXPECT_EQ("<r><x/></r>", Output(parser, false));
+}
+
+TEST_F(ParserFiles, ValidationReadsOnlyTheDtdOfTheDocumentsFolder) {
+  Write("dtd/t.dtd", kDtd);
+  Write("dtd/sub/t.dtd", kDtd);
+  Write("outside.dtd", kDtd);
+  fs::path before = fs::current_path();
+  fs::current_path(root_.Path());
+  struct Case {
+    const char* doctype;
+    const char* body;
+    int code;  // -1: accepted
+  } cases[] = {
+      {"<!DOCTYPE r SYSTEM \"t.dtd\">", "<r><a n='1'>x</a></r>", -1},
+      {"<!DOCTYPE r SYSTEM \"sub/t.dtd\">", "<r><a n='1'/></r>", -1},
+      {"<!DOCTYPE r SYSTEM \"t.dtd\">", "<r><a>x</a></r>", 2},                // required attribute missing
+      {"<!DOCTYPE r SYSTEM \"t.dtd\">", "<r><b/></r>", 2},                    // undeclared element
+      {"<!DOCTYPE r SYSTEM \"../outside.dtd\">", "<r><a n='1'/></r>", 2},     // outside the folder: not read
+      {"<!DOCTYPE r SYSTEM \"missing.dtd\">", "<r><a n='1'/></r>", 2},
+      {"", "<r><a n='1'/></r>", 2},                                           // nothing to validate against
+  };
+  for (const auto& c : cases) {
+    MicrosoftXmlParser parser(u"C:\\dtd\\job.xml", true);
+    EXPECT_EQ(c.code, ParseCode(parser, std::string(c.doctype) + c.body)) << c.doctype << c.body;
+    MicrosoftXmlParser lax(u"C:\\dtd\\job.xml", false);
+    EXPECT_EQ(-1, ParseCode(lax, std::string(c.doctype) + c.body));
+  }
+  EXPECT_EQ(root_.Path(), fs::current_path());
+  fs::current_path(before);
+}
+
+TEST_F(ParserFiles, AgreesWithXmllint) {
+  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  Write("d/t.dtd", kDtd);
+  Write("d/sub/u.dtd", kDtd);
+  struct Case {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"well.xml", "<?xml version='1.0'?><r><a n='1'>x</a></r>"},
+      {"broken.xml", "<r><a></r>"},
+      {"broken2.xml", "<r a='1' a='2'/>"},
+      {"broken3.xml", "<r>&undefined;</r>"},
+      {"valid.xml", "<!DOCTYPE r SYSTEM 't.dtd'><r><a n='1'>x</a><a n='2'/></r>"},
+      {"invalid.xml", "<!DOCTYPE r SYSTEM 't.dtd'><r><a>x</a></r>"},
+      {"invalid2.xml", "<!DOCTYPE r SYSTEM 't.dtd'><r/>"},
+      {"relative.xml", "<!DOCTYPE r SYSTEM 'sub/u.dtd'><r><a n='1'/></r>"},
+      {"relative-invalid.xml", "<!DOCTYPE r SYSTEM 'sub/u.dtd'><r><c/></r>"},
+      {"internal.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>"},
+      {"internal-invalid.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r>x</r>"},
+  };
+  for (const auto& c : cases) {
+    CXString windows = Write(std::string("d/") + c.name, c.text);
+    std::string linux = Linux(std::string("d/") + c.name).string();
+    for (bool validate : {false, true}) {
+      std::vector<std::string> args = {"--noout", "--nonet", linux};
+      if (validate) args.insert(args.begin(), "--valid");
+      bool lintAccepts = xmltest::RunTool("xmllint", args).exitCode == 0;
+      MicrosoftXmlParser parser(windows, validate);
+      bool weAccept = true;
+      try {
+        parser.parse(windows);
+      } catch (JotfParseException const&) {
+        weAccept = false;
+      }
+      EXPECT_EQ(lintAccepts, weAccept) << c.name << (validate ? " validating" : "");
+    }
+  }
+}
+
+TEST_F(ParserFiles, OutputsKeepTheCanonicalTree) {
+  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  const char* documents[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><jt v=\"2\"><job a=\"x&amp;y\" b='&quot;q&quot;'><n>1</n><e/>"
+      "<t>a &lt; b &gt; c</t></job><!--note--><?pi data?><m>mixed<i>in</i>text</m></jt>",
+      "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x p:y=\"1\"><![CDATA[<raw> & ]]></p:x><t>\u00e9\u4e2d</t></r>",
+      "<!DOCTYPE r [<!ENTITY e \"ent\"><!ELEMENT r ANY><!ATTLIST r d CDATA \"dflt\">]><r>&e;<s>tab\tline\nend</s></r>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xe9\">\xe9t\xe9</r>",
+  };
+  int i = 0;
+  for (const char* text : documents) {
+    std::string in = "c14n/in" + std::to_string(i) + ".xml";
+    Write(in, text);
+    std::string expected = xmltest::RunTool("xmllint", {"--c14n", Linux(in).string()}).out;
+    ASSERT_FALSE(expected.empty()) << text;
+    for (bool legible : {false, true}) {
+      MicrosoftXmlParser parser(u"xxx", false);
+      ASSERT_TRUE(parser.parse(Write(in, text)));
+      std::string out = "c14n/out" + std::to_string(i) + (legible ? "f" : "p") + ".xml";
+      Write(out, Output(parser, legible));
+      std::vector<std::string> args = {"--c14n", Linux(out).string()};
+      std::string lintInput = Linux(in).string();
+      if (legible) {
+        args.insert(args.begin(), "--noblanks");
+        expected = xmltest::RunTool("xmllint", {"--noblanks", "--c14n", lintInput}).out;
+      } else {
+        expected = xmltest::RunTool("xmllint", {"--c14n", lintInput}).out;
+      }
+      EXPECT_EQ(expected, xmltest::RunTool("xmllint", args).out) << text << (legible ? " formatted" : " plain");
+    }
+    ++i;
+  }
+}
