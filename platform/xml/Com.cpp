@@ -8,6 +8,7 @@
 #include "ComObject.h"
 #include "XmlClasses.h"
 #include "tlmwin/com.h"
+#include "tlmwin/functiondiscovery.h"
 #include "tlmwin/msxml.h"
 #include "tlmwin/unicode.h"
 
@@ -211,6 +212,7 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID rii
   if (rclsid == CLSID_DOMDocument) hr = tlm::platform::xml::CreateDomDocumentObject(&object);
   else if (rclsid == CLSID_MXXMLWriter) hr = tlm::platform::xml::CreateMxWriterObject(&object);
   else if (rclsid == CLSID_SAXXMLReader) hr = tlm::platform::xml::CreateSaxReaderObject(&object);
+  else if (rclsid == CLSID_FunctionDiscovery) hr = tlm::platform::CreateFunctionDiscoveryObject(&object);
   if (FAILED(hr)) return hr;
   hr = object->QueryInterface(riid, ppv);
   object->Release();

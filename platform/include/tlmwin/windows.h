@@ -11,6 +11,7 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/files.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/profile.h"
 #include "tlmwin/identity.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/crypt.h"
