@@ -1,47 +1,50 @@
 // AdsColorAuthorizationRecord: formatting, parsing and checking of the cached colour-printing
-// answer, sealed for the user (bound to the user's SID and the value name) in the user's hive.
+// answer, kept as a string value in the user's hive.
 #include "AdsColorAuthorizationRecord.h"
 
-#include <cstdio>
-#include <ctime>
-#include <memory>
+#include <vector>
 
-#include "ByteBuffer.h"
 #include "CActiveDirectoryGroup.h"
-#include "CXString.h"
-#include "RegistryKey.h"
-#include "tlmwin/crypt.h"
+#include "ThreadTokenManager.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/handles.h"
-#include "tlmwin/identity.h"
 #include "tlmwin/kernel.h"
-#include "tlmwin/memory.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/security.h"
 #include "tlmwin/unicode.h"
 
 namespace {
 
-// The token statistics record (Windows layout) of which only the authentication id is read.
-struct TokenStatisticsRecord {
-  LUID TokenId;
-  LUID AuthenticationId;
-  LARGE_INTEGER ExpirationTime;
-  DWORD TokenType;
-  DWORD ImpersonationLevel;
-  DWORD DynamicCharged;
-  DWORD DynamicAvailable;
-  DWORD GroupCount;
-  DWORD PrivilegeCount;
-  LUID ModifiedId;
+// An open registry key, closed on every path.
+class Key {
+ public:
+  Key() = default;
+  ~Key() {
+    if (key_) RegCloseKey(key_);
+  }
+  Key(Key const&) = delete;
+  Key& operator=(Key const&) = delete;
+  HKEY* Out() { return &key_; }
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
 };
 
-std::u16string Decimal(std::uint32_t value) {
-  return tlm::platform::Utf8ToUtf16(std::to_string(value));
+// The hive of the user the thread works for: the impersonated user's when it impersonates.
+bool OpenUserHive(Key& hive) {
+  if (ThreadTokenManager::IsThisThreadImpersonating())
+    return RegOpenCurrentUser(KEY_READ | KEY_WRITE, hive.Out()) == ERROR_SUCCESS;
+  *hive.Out() = HKEY_CURRENT_USER;  // a predefined root: closing it does nothing
+  return true;
 }
 
-// The unsigned decimal after `key` up to the next ";"; none when absent or not a number.
-std::optional<std::uint32_t> NumberField(std::u16string const& text, std::u16string const& key) {
-  std::size_t at = text.find(key);
+std::u16string Decimal(std::uint32_t value) { return tlm::platform::Utf8ToUtf16(std::to_string(value)); }
+
+// The unsigned decimal after the first `key` at or after `from`; none when absent or not a number.
+std::optional<std::uint32_t> NumberField(std::u16string const& text, std::u16string const& key, std::size_t from,
+                                         std::size_t* end = nullptr) {
+  std::size_t at = text.find(key, from);
   if (at == std::u16string::npos) return std::nullopt;
   std::size_t p = at + key.size();
   std::uint64_t value = 0;
@@ -49,15 +52,9 @@ std::optional<std::uint32_t> NumberField(std::u16string const& text, std::u16str
   for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9' && digits < 10; ++p, ++digits)
     value = value * 10 + static_cast<std::uint64_t>(text[p] - u'0');
   if (digits == 0 || value > 0xFFFFFFFFull) return std::nullopt;
+  if (end) *end = p;
   return static_cast<std::uint32_t>(value);
 }
-
-// The entropy that binds a sealed record to its user and its value name.
-std::u16string Entropy(std::u16string const& valueName) {
-  return u"AdsColorAuthorization|" + tlm::platform::CurrentUserSid() + u"|" + valueName;
-}
-
-void DeleteRecord(RegistryKey& key, std::u16string const& valueName) { key.DeleteValue(valueName.c_str()); }
 
 }  // namespace
 
@@ -78,16 +75,21 @@ std::optional<AdsColorAuthorizationRecord> AdsColorAuthorizationRecord::Parse(st
                                                                               std::u16string const& valueName,
                                                                               std::u16string const& userName) {
   AdsColorAuthorizationRecord r;
-  auto ses = NumberField(text, u"Ses:");
-  auto ts = NumberField(text, u"TS:");
-  auto sec = NumberField(text, u"Sec:");
-  std::size_t g = text.find(u"Group:");
-  if (!ses || !ts || !sec || g == std::u16string::npos) return std::nullopt;
-  std::size_t end = text.find(u';', g + 6);
-  r.group = text.substr(g + 6, end == std::u16string::npos ? std::u16string::npos : end - g - 6);
+  // The fields come in their written order; HR and Sec are looked for after the group, whose
+  // text could hold their key words.
+  std::size_t afterSes = 0, afterTs = 0;
+  auto ses = NumberField(text, u"Ses:", 0, &afterSes);
+  auto ts = ses ? NumberField(text, u"TS:", afterSes, &afterTs) : std::nullopt;
+  std::size_t g = ts ? text.find(u"Group:", afterTs) : std::u16string::npos;
+  if (!ses || !ts || g == std::u16string::npos) return std::nullopt;
+  std::size_t groupEnd = text.find(u';', g + 6);
+  r.group = text.substr(g + 6, groupEnd == std::u16string::npos ? std::u16string::npos : groupEnd - g - 6);
+  std::size_t rest = groupEnd == std::u16string::npos ? text.size() : groupEnd;
+  auto sec = NumberField(text, u"Sec:", rest);
+  if (!sec) return std::nullopt;
   r.session = *ses;
   r.timeStamp = *ts;
-  if (auto hr = NumberField(text, u"HR:")) {
+  if (auto hr = NumberField(text, u"HR:", rest)) {
     r.hresult = *hr;
     r.hasHresult = true;
   }
@@ -98,51 +100,38 @@ std::optional<AdsColorAuthorizationRecord> AdsColorAuthorizationRecord::Parse(st
 std::optional<AdsColorAuthorizationRecord> AdsColorAuthorizationRecord::Read(std::u16string const& valueName,
                                                                              std::u16string const& userName) {
   if (valueName.empty()) return std::nullopt;
-  RegistryKey user(HKEY_CURRENT_USER, false);
-  std::unique_ptr<RegistryKey> key = RegistryKey::OpenRegistryKey(user, CXString(kKeyPath), KEY_READ | KEY_WRITE);
-  if (!key || !key->DoesValueExist(valueName.c_str())) return std::nullopt;
-  ByteBuffer sealed = key->GetBytesValue(valueName.c_str(), ByteBuffer());
-  std::u16string entropyText = Entropy(valueName);
-  DATA_BLOB in{static_cast<DWORD>(sealed.size()), sealed.data()};
-  DATA_BLOB entropy{static_cast<DWORD>(entropyText.size() * sizeof(char16_t)),
-                    reinterpret_cast<BYTE*>(entropyText.data())};
-  DATA_BLOB out{};
-  std::optional<AdsColorAuthorizationRecord> record;
-  if (in.cbData > 0 &&
-      CryptUnprotectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
-    std::u16string text(reinterpret_cast<const char16_t*>(out.pbData), out.cbData / sizeof(char16_t));
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    LocalFree(out.pbData);
-    if (!text.empty()) record = Parse(text, valueName, userName);
-  }
-  // A record that is not ours, was changed, or fails its check counts as absent.
-  if (!record) DeleteRecord(*key, valueName);
+  Key hive, key;
+  if (!OpenUserHive(hive) ||
+      RegOpenKeyExW(hive.Get(), kKeyPath, 0, KEY_READ | KEY_WRITE, key.Out()) != ERROR_SUCCESS)
+    return std::nullopt;
+  DWORD type = REG_NONE, size = 0;
+  if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_SZ || size < sizeof(WCHAR))
+    return std::nullopt;
+  std::vector<WCHAR> text(size / sizeof(WCHAR) + 1, 0);
+  DWORD room = static_cast<DWORD>(text.size() * sizeof(WCHAR));
+  if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &room) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return std::nullopt;
+  text.back() = 0;
+  std::u16string value(text.data());
+  if (value.empty()) return std::nullopt;
+  auto record = Parse(value, valueName, userName);
+  // A record that was changed by hand, or belongs to another user or list, counts as absent.
+  if (!record) RegDeleteValueW(key.Get(), valueName.c_str());
   return record;
 }
 
 bool AdsColorAuthorizationRecord::Write(std::u16string const& valueName, std::u16string const& userName) const {
   if (valueName.empty()) return false;
-  std::u16string text = Format(valueName, userName);
-  std::u16string entropyText = Entropy(valueName);
-  DATA_BLOB in{static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)), reinterpret_cast<BYTE*>(text.data())};
-  DATA_BLOB entropy{static_cast<DWORD>(entropyText.size() * sizeof(char16_t)),
-                    reinterpret_cast<BYTE*>(entropyText.data())};
-  DATA_BLOB out{};
-  if (!CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
-  ByteBuffer sealed;
-  sealed.setWithLpbyte(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  RegistryKey user(HKEY_CURRENT_USER, false);
-  CXString error;
-  std::unique_ptr<RegistryKey> key =
-      RegistryKey::CreateRegistryKey(user, CXString(kKeyPath), KEY_READ | KEY_WRITE, error, false);
-  if (!key) return false;
-  try {
-    key->SetBytesValue(valueName.c_str(), sealed);
-  } catch (...) {
+  Key hive, key;
+  if (!OpenUserHive(hive) || RegCreateKeyExW(hive.Get(), kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                             KEY_READ | KEY_WRITE, nullptr, key.Out(), nullptr) != ERROR_SUCCESS)
     return false;
-  }
-  return true;
+  std::u16string text = Format(valueName, userName);
+  return RegSetValueExW(key.Get(), valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
 }
 
 std::uint32_t AdsColorAuthorizationRecord::CurrentLogonSession() {
@@ -150,7 +139,7 @@ std::uint32_t AdsColorAuthorizationRecord::CurrentLogonSession() {
   std::uint32_t value = 0;
   if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) ||
       OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    TokenStatisticsRecord statistics{};
+    TOKEN_STATISTICS statistics{};
     DWORD length = 0;
     if (GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &length))
       value = static_cast<std::uint32_t>(statistics.AuthenticationId.HighPart) ^ statistics.AuthenticationId.LowPart;

@@ -1,5 +1,5 @@
 // AdsColorAuthorizationRecord: the cached answer of the directory check of colour-printing
-// rights, one per user and group list, kept in the user's hive sealed by data protection.
+// rights, one string value per user and group list in the user's hive.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 /// The fields of one record and their text form "Ses:%u; TS:%u; Group:%s; HR:%u; Sec:%u".
+/// The record lives where its user can write it: it may deny, but it never grants by itself.
 struct AdsColorAuthorizationRecord {
   std::uint32_t session = 0;   ///< logon-session value when written
   std::uint32_t timeStamp = 0; ///< seconds since 1970 of the last definite answer (low 32 bits)
@@ -22,11 +23,12 @@ struct AdsColorAuthorizationRecord {
   /// The 32-bit check value of the fields.
   std::uint32_t CheckValue(std::u16string const& valueName, std::u16string const& userName) const;
 
-  /// Reads the record `valueName` of the calling thread's user: none when it is missing; a
-  /// record that cannot be unsealed or fails its check is deleted and counts as missing.
+  /// Reads the record `valueName` of the calling thread's user (the impersonated user's hive
+  /// when the thread impersonates): none when it is missing or not a non-empty string; a record
+  /// that fails its check is deleted and counts as missing.
   static std::optional<AdsColorAuthorizationRecord> Read(std::u16string const& valueName,
                                                          std::u16string const& userName);
-  /// Seals and writes the record (creating the key); false when that fails.
+  /// Writes the record as a string value (creating the key); false when that fails.
   bool Write(std::u16string const& valueName, std::u16string const& userName) const;
 
   /// The logon-session value of the calling thread (token statistics, else the tick count with

@@ -98,12 +98,13 @@ int CActiveDirectoryGroup::SetGroupList(LPCWSTR list) {
     if (std::size_t slash = piece.rfind(u'\\'); slash != std::u16string::npos) piece.erase(0, slash + 1);
     while (!piece.empty() && IsBlankChar(piece.back())) piece.pop_back();
     piece = tlm::platform::Downcase(piece);
+    // The sums cover every name of the text; only the first 256 are held.
+    lengthSum += static_cast<std::uint32_t>(piece.size());
+    hashSum += HashString(piece.c_str());
     if (m_names.size() >= kMaxNames) {
       dropped = true;
       continue;
     }
-    lengthSum += static_cast<std::uint32_t>(piece.size());
-    hashSum += HashString(piece.c_str());
     ++count;
     m_names.push_back(piece);
   }
@@ -360,35 +361,27 @@ TCA_RESULT IsLoggedInUserAuthorizedToPrintColor(LPCWSTR groupList) {
     CActiveDirectoryGroup group(&server);
     group.SetGroupList(groupList);
     ADG_RESULT cached = group.CheckCachedMembershipStatusForLoggedInUser();
-    if (cached == ADG_MEMBER) {
-      Trace(u"*ADG: Color authorized via cache.");
-      return TCA_COLOR_AUTHORIZED;
+    if (cached == ADG_SKIPPED_SPOOLER) {
+      Trace(u"*ADG: Color authorization skipped-called from spooler process.");
+      return TCA_CHECK_SKIPPED;
     }
     if (cached == ADG_NOT_MEMBER) {
       Trace(u"*ADG: Color denied via cache.");
       return TCA_COLOR_NOT_AUTHORIZED;
     }
-    if (cached == ADG_SKIPPED_SPOOLER) {
-      Trace(u"*ADG: Color authorization skipped-called from spooler process.");
-      return TCA_CHECK_SKIPPED;
-    }
-    bool earlierMember = cached == ADG_CACHED_MEMBER_EARLIER_SESSION;
+    // The record sits in the user's own hive, where the user can write it: it may deny colour,
+    // but only the directory's answer of this check grants it. A recorded member therefore
+    // keeps no colour while the directory cannot be asked.
     if (!IsNetworkAlive(nullptr)) {
       Trace(u"*ADG: Network is not Alive.");
-      if (earlierMember) Trace(u"*ADG: Color authorization grandfathered.");
-      return earlierMember ? TCA_COLOR_AUTHORIZED : TCA_COLOR_NOT_AUTHORIZED;
+      return TCA_COLOR_NOT_AUTHORIZED;
     }
-    ADG_RESULT queried = group.IsLoggedInUserMember(true);
-    if (queried == ADG_MEMBER) {
+    if (group.IsLoggedInUserMember(true) == ADG_MEMBER) {
       Trace(u"*ADG: Color authorized via AD query.");
       return TCA_COLOR_AUTHORIZED;
     }
-    if (queried == ADG_NOT_MEMBER) {
-      Trace(u"*ADG: Color denied via AD query.");
-      return TCA_COLOR_NOT_AUTHORIZED;
-    }
-    if (earlierMember) Trace(u"*ADG: Color authorization grandfathered.");
-    return earlierMember ? TCA_COLOR_AUTHORIZED : TCA_COLOR_NOT_AUTHORIZED;
+    Trace(u"*ADG: Color denied via AD query.");
+    return TCA_COLOR_NOT_AUTHORIZED;
   } catch (...) {
     return TCA_COLOR_NOT_AUTHORIZED;
   }

@@ -29,7 +29,8 @@ enum ADG_RESULT {
 enum TCA_RESULT { TCA_COLOR_NOT_AUTHORIZED = 0, TCA_COLOR_AUTHORIZED = 1, TCA_CHECK_SKIPPED = 2 };
 
 /// Whether the logged-on user may print in colour: a member of one of the groups of `groupList`
-/// ("," or ";" separated), from the cache or the directory. Never raises.
+/// ("," or ";" separated). A cached non-member answer of this logon session denies at once;
+/// colour is granted only on the directory's answer. Never raises.
 TCA_RESULT IsLoggedInUserAuthorizedToPrintColor(LPCWSTR groupList);
 
 /// The group list, the user and the queries of one check; used by one thread.

@@ -23,14 +23,14 @@ CActiveDirectoryServer::CActiveDirectoryServer(LPCWSTR directoryPath)
     : m_directoryPath(tlm::platform::View16(directoryPath)) {}
 
 CActiveDirectoryServer::CActiveDirectoryServer(LPCWSTR directoryPath, LPCWSTR userName, LPCWSTR password)
-    : m_userName(tlm::platform::View16(userName)),
-      m_password(tlm::platform::View16(password)),
-      m_hasCredentials(userName != nullptr || password != nullptr),
-      m_directoryPath(tlm::platform::View16(directoryPath)) {}
+    : m_directoryPath(tlm::platform::View16(directoryPath)) {
+  if (userName) m_userName = std::u16string(tlm::platform::View16(userName));
+  if (password) m_password = std::u16string(tlm::platform::View16(password));
+}
 
 CActiveDirectoryServer::~CActiveDirectoryServer() {
   if (m_search) m_search->Release();
-  std::fill(m_password.begin(), m_password.end(), u'\0');
+  if (m_password) std::fill(m_password->begin(), m_password->end(), u'\0');
   ReleaseLibrary();
 }
 
@@ -91,8 +91,7 @@ HRESULT CActiveDirectoryServer::Init() {
       return m_lastHresult;
     }
   }
-  m_lastHresult = CallADsOpenObject(m_directoryPath.c_str(), m_hasCredentials ? m_userName.c_str() : nullptr,
-                                    m_hasCredentials ? m_password.c_str() : nullptr, ADS_SECURE_AUTHENTICATION,
+  m_lastHresult = CallADsOpenObject(m_directoryPath.c_str(), UserName(), Password(), ADS_SECURE_AUTHENTICATION,
                                     IID_IDirectorySearch, reinterpret_cast<void**>(&m_search));
   if (FAILED(m_lastHresult)) {
     m_search = nullptr;
@@ -107,8 +106,7 @@ IDirectorySearch* CActiveDirectoryServer::OpenDirectorySearchObjForDN(LPCWSTR di
   if (slash == std::u16string::npos) return nullptr;
   std::u16string path = m_directoryPath.substr(0, slash + 1) + std::u16string(tlm::platform::View16(distinguishedName));
   IDirectorySearch* search = nullptr;
-  m_lastHresult = CallADsOpenObject(path.c_str(), m_hasCredentials ? m_userName.c_str() : nullptr,
-                                    m_hasCredentials ? m_password.c_str() : nullptr, ADS_SECURE_AUTHENTICATION,
+  m_lastHresult = CallADsOpenObject(path.c_str(), UserName(), Password(), ADS_SECURE_AUTHENTICATION,
                                     IID_IDirectorySearch, reinterpret_cast<void**>(&search));
   return SUCCEEDED(m_lastHresult) ? search : nullptr;
 }

@@ -2,6 +2,7 @@
 // directory root of the machine's domain and the search interface bound to it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tlmwin/adsi.h"
@@ -41,10 +42,11 @@ class CActiveDirectoryServer {
 
  private:
   void ReleaseLibrary();
+  LPCWSTR UserName() const { return m_userName ? m_userName->c_str() : nullptr; }
+  LPCWSTR Password() const { return m_password ? m_password->c_str() : nullptr; }
 
-  std::u16string m_userName;
-  std::u16string m_password;
-  bool m_hasCredentials = false;
+  std::optional<std::u16string> m_userName;  // none: bind as the current user
+  std::optional<std::u16string> m_password;
   HMODULE m_library = nullptr;
   ADsOpenObjectFunction m_openObject = nullptr;
   FreeADsMemFunction m_freeMemory = nullptr;

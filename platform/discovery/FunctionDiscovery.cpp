@@ -138,6 +138,13 @@ class InstanceCollection final : public ComObject<IFunctionInstanceCollection> {
   std::vector<std::vector<Property>> instances_;
 };
 
+// The answers whose endpoint address is `wanted` (compared without case).
+std::vector<discovery::Answer> Matching(std::vector<discovery::Answer> answers, const std::u16string& wanted) {
+  std::erase_if(answers,
+                [&](const discovery::Answer& a) { return !EqualsNoCase(Utf8ToUtf16(a.match.address), wanted); });
+  return answers;
+}
+
 class InstanceQuery final : public ComObject<IFunctionInstanceCollectionQuery> {
  public:
   explicit InstanceQuery(IFunctionDiscoveryNotification* sink) : sink_(sink) {
@@ -160,27 +167,28 @@ class InstanceQuery final : public ComObject<IFunctionInstanceCollectionQuery> {
     if (endpoint_.empty()) return E_INVALIDARG;
     try {
       std::u16string wanted = Utf8ToUtf16(endpoint_);
-      // Resolve names the endpoint; a device that answers only Probe is found among the matches.
-      std::string id = discovery::NewMessageId();
-      auto answers = discovery::Exchange(discovery::BuildResolve(id, Downcase(wanted) == wanted ? endpoint_
-                                                                     : Utf16ToUtf8(Downcase(wanted))),
-                                         id, 1);
-      if (answers.empty()) {
-        id = discovery::NewMessageId();
-        answers = discovery::Exchange(discovery::BuildProbe(id), id, 0);
+      // The port reports the id in capitals; a "urn:uuid:" address is sent in its canonical
+      // (lower-case) form, and answers are compared without case.
+      std::string resolveId = discovery::NewMessageId();
+      std::u16string canonical = wanted;
+      if (EqualsNoCase(std::u16string_view(wanted).substr(0, 9), u"urn:uuid:")) canonical = Downcase(wanted);
+      auto found = Matching(
+          discovery::Exchange(discovery::BuildResolve(resolveId, Utf16ToUtf8(canonical)), resolveId, 1), wanted);
+      // A device that answers only Probe is found among the matches.
+      if (found.empty()) {
+        std::string probeId = discovery::NewMessageId();
+        found = Matching(discovery::Exchange(discovery::BuildProbe(probeId), probeId, 0), wanted);
       }
       std::vector<std::vector<Property>> instances;
-      for (const auto& a : answers) {
-        std::u16string address = Utf8ToUtf16(a.match.address);
-        if (!EqualsNoCase(address, wanted)) continue;
+      if (!found.empty()) {
+        const discovery::Answer& a = found.front();
         std::vector<Property> properties;
-        properties.push_back({PKEY_Device_EnumeratorName, {Upcase(address)}, false});
+        properties.push_back({PKEY_Device_EnumeratorName, {Upcase(Utf8ToUtf16(a.match.address))}, false});
         properties.push_back({PKEY_PNPX_IpAddress, {Utf8ToUtf16(a.responder)}, false});
         Property services{PKEY_PNPX_ServiceAddress, {}, true};
         for (const auto& x : a.match.xaddrs) services.values.push_back(Utf8ToUtf16(x));
         properties.push_back(std::move(services));
         instances.push_back(std::move(properties));
-        break;
       }
       *collection = new InstanceCollection(std::move(instances));
       return S_OK;

@@ -11,10 +11,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
 
+#include "files/UniqueFd.h"
 #include "system/Profile.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -104,6 +106,19 @@ sockaddr_in Target(bool& multicast) {
   return addr;
 }
 
+// Prepares a multicast send: one hop only, out of the profile's interface address when one is
+// named (127.0.0.1 keeps the exchange on the loopback), else the system's choice.
+void PrepareMulticast(int fd) {
+  unsigned char ttl = 1;  // WS-Discovery stays on the local link
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+  unsigned char loop = 1;  // a responder on this machine hears the request too
+  setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+  in_addr local{};
+  std::string interface = HostProfile::Get("discovery", "interface");
+  if (!interface.empty() && inet_pton(AF_INET, interface.c_str(), &local) == 1)
+    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local);
+}
+
 }  // namespace
 
 std::string NewMessageId() {
@@ -130,7 +145,9 @@ std::vector<Match> ParseMatches(const std::string& message, const std::string& r
   Document document;
   document.doc = xmlReadMemory(message.data(), static_cast<int>(message.size()), nullptr, nullptr,
                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  const xmlNode* envelope = document.doc ? xmlDocGetRootElement(document.doc) : nullptr;
+  // A SOAP message carries no document type declaration; one with it (and its entities) is refused.
+  if (!document.doc || document.doc->intSubset || document.doc->extSubset) return matches;
+  const xmlNode* envelope = xmlDocGetRootElement(document.doc);
   const char* soap = "http://www.w3.org/2003/05/soap-envelope";
   if (!Is(envelope, "Envelope", soap)) return matches;
   if (!relatesTo.empty() && Text(Child(Child(envelope, "Header", soap), "RelatesTo", kAddressingNs)) != relatesTo)
@@ -155,38 +172,39 @@ std::vector<Match> ParseMatches(const std::string& message, const std::string& r
 
 std::vector<Answer> Exchange(const std::string& message, const std::string& messageId, std::size_t enough) {
   std::vector<Answer> answers;
-  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return answers;
+  UniqueFd socketFd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!socketFd) return answers;
+  int fd = socketFd.Get();
   bool multicast = false;
   sockaddr_in target = Target(multicast);
-  if (multicast) {
-    unsigned char ttl = 1;  // WS-Discovery stays on the local link
-    setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
-  }
+  if (multicast) PrepareMulticast(fd);
   DWORD timeout = ProfileNumber("discovery", "timeout_ms", 2000);
   if (timeout == 0 || timeout > 10000) timeout = 2000;
-  if (sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) < 0) {
-    close(fd);
+  if (sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target) < 0)
     return answers;
-  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
   std::vector<char> buffer(kMaxMessage + 1);
   while (answers.size() < kMaxMatches) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;  // the deadline still bounds the wait
+    if (ready <= 0) break;
     sockaddr_in from{};
     socklen_t len = sizeof from;
     ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n <= 0 || static_cast<std::size_t>(n) > kMaxMessage) continue;
     char ip[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-    for (auto& m : ParseMatches(std::string(buffer.data(), static_cast<std::size_t>(n)), messageId))
-      answers.push_back(Answer{ip, std::move(m)});
+    for (auto& m : ParseMatches(std::string(buffer.data(), static_cast<std::size_t>(n)), messageId)) {
+      // A responder repeats its answers (SOAP over UDP): each endpoint counts once per responder.
+      bool seen = false;
+      for (const auto& a : answers) seen = seen || (a.responder == ip && a.match.address == m.address);
+      if (!seen && answers.size() < kMaxMatches) answers.push_back(Answer{ip, std::move(m)});
+    }
     if (enough && answers.size() >= enough) break;
   }
-  close(fd);
   return answers;
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "security/Token.h"
 #include "tlmwin/SystemRoot.h"
@@ -27,6 +29,24 @@ DWORD SessionId() {
   char* end = nullptr;
   unsigned long value = std::strtoul(text.c_str(), &end, 10);
   return end && *end == 0 && !text.empty() ? static_cast<DWORD>(value) : 1;
+}
+
+// The logon session of a token's user: the same for every token of that user in this host session
+// until the machine restarts (the boot id changes), different for another user or session.
+LUID LogonSession(const Token& token) {
+  std::string boot;
+  std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&hash](const unsigned char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(reinterpret_cast<const unsigned char*>(boot.data()), boot.size());
+  DWORD session = SessionId();
+  mix(reinterpret_cast<const unsigned char*>(&session), sizeof session);
+  mix(token.User().data(), token.User().size());
+  LUID id{static_cast<DWORD>(hash), static_cast<LONG>((hash >> 32) & 0x7FFFFFFF)};
+  if (id.LowPart == 0 && id.HighPart == 0) id.LowPart = 1;
+  return id;
 }
 
 // Writes a structure of SID_AND_ATTRIBUTES entries followed by their SIDs at `out`: the entries
@@ -114,6 +134,20 @@ bool Describe(const Token& token, TOKEN_INFORMATION_CLASS kind, Information& inf
     case TokenElevationType:
       info = Fixed(static_cast<DWORD>(token.Elevated() ? TokenElevationTypeFull : TokenElevationTypeDefault));
       return true;
+    case TokenStatistics: {
+      TOKEN_STATISTICS statistics{};
+      statistics.TokenId = {static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&token)),
+                            static_cast<LONG>((reinterpret_cast<std::uintptr_t>(&token) >> 32) & 0x7FFFFFFF)};
+      statistics.AuthenticationId = LogonSession(token);
+      statistics.ExpirationTime.QuadPart = 0x7FFFFFFFFFFFFFFFll;  // never
+      statistics.TokenType = static_cast<DWORD>(token.Type());
+      statistics.ImpersonationLevel = token.Type() == TokenImpersonation ? static_cast<DWORD>(token.Level()) : 0;
+      statistics.GroupCount = static_cast<DWORD>(token.Groups().size());
+      statistics.PrivilegeCount = static_cast<DWORD>(token.Privileges().size());
+      statistics.ModifiedId = statistics.TokenId;
+      info = Fixed(statistics);
+      return true;
+    }
     default:
       return false;
   }

@@ -3,6 +3,7 @@
 #include "DebugMessageConfiguration.h"
 
 #include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -111,6 +112,7 @@ void DebugMessageConfiguration::RegisterValues(RegistryMultiValueOperations& val
 
 void DebugMessageConfiguration::GetLatestConfigurationInformation() {
   try {
+    std::lock_guard<std::mutex> hold(m_levelsLock);
     if (m_readKey && m_values) m_values->ReadAllFromRegistry(*m_readKey);
   } catch (...) {
     // The values kept (defaults or the last read) decide the categories, never the initial
@@ -122,6 +124,7 @@ void DebugMessageConfiguration::GetLatestConfigurationInformation() {
 }
 
 void DebugMessageConfiguration::SaveConfigurationInformation() {
+  std::lock_guard<std::mutex> hold(m_levelsLock);
   if (m_writableKey && m_values) m_values->WriteAllToRegistry(*m_writableKey);
 }
 
@@ -144,7 +147,13 @@ DebugMessageCategories DebugMessageConfiguration::ParseCategoryString(CXString c
 
 bool DebugMessageConfiguration::IsMainThread() const { return GetCurrentThreadId() == m_mainThreadId; }
 
+std::size_t DebugMessageConfiguration::GetNumberOfPerformanceLevels() const {
+  std::lock_guard<std::mutex> hold(m_levelsLock);
+  return m_lastOperationTicks.size();
+}
+
 unsigned long DebugMessageConfiguration::GetTickCountOfLastOperationAtLevel(bool& alreadyWarned, int level) const {
+  std::lock_guard<std::mutex> hold(m_levelsLock);
   std::size_t count = m_lastOperationTicks.size();
   std::size_t index;
   if (level == -1)
@@ -159,6 +168,7 @@ unsigned long DebugMessageConfiguration::GetTickCountOfLastOperationAtLevel(bool
 
 void DebugMessageConfiguration::SetAlreadyWarnedForTickCountOfLastOperationAtLevel(int level) {
   if (!IsMainThread()) return;
+  std::lock_guard<std::mutex> hold(m_levelsLock);
   if (level == -1)
     m_alreadyWarned.back() = true;
   else if (level >= 0 && static_cast<std::size_t>(level) < m_alreadyWarned.size())
@@ -166,6 +176,7 @@ void DebugMessageConfiguration::SetAlreadyWarnedForTickCountOfLastOperationAtLev
 }
 
 bool DebugMessageConfiguration::GetMeasuredTimeAtLowerLevels(long level, unsigned long& accountedFor) const {
+  std::lock_guard<std::mutex> hold(m_levelsLock);
   if (level < 0 || static_cast<std::size_t>(level) + 1 >= m_accountedForTimes.size()) return false;
   accountedFor = static_cast<DWORD>(m_accountedForTimes[static_cast<std::size_t>(level) + 1]);
   return true;
@@ -174,6 +185,7 @@ bool DebugMessageConfiguration::GetMeasuredTimeAtLowerLevels(long level, unsigne
 void DebugMessageConfiguration::SetLastOperationTimeAndAccountedForTime(unsigned long tickCount, unsigned long duration,
                                                                         long level) {
   if (!IsMainThread() || level < 0) return;
+  std::lock_guard<std::mutex> hold(m_levelsLock);
   std::size_t count = static_cast<std::size_t>(level) + 1;
   m_lastOperationTicks.resize(count, 0);
   m_accountedForTimes.resize(count, 0);

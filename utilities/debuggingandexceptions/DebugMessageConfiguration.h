@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "CXString.h"
 #include "DebugMessageCategories.h"
@@ -15,7 +16,8 @@ class RegistryMultiValueOperations;
 /// The settings of the debug messages. Construction completes the key with the defaults of every
 /// missing value and reads it; without rights on the key the defaults stay in force. Values are
 /// plain members without a lock; the timing bookkeeping changes only on the main thread (the
-/// thread that made the object).
+/// thread that made the object), under a lock of its own, because the end of a timing scope on
+/// any thread reads it.
 class DebugMessageConfiguration {
  public:
   /// Opens (creating when missing) "SOFTWARE\Talmo\" + `name` below HKEY_LOCAL_MACHINE, writes
@@ -54,7 +56,7 @@ class DebugMessageConfiguration {
   /// Has no visible effect.
   void DebugDisplayMsgIfNewPerformanceSession() {}
   /// The number of per-level entries (at least one).
-  std::size_t GetNumberOfPerformanceLevels() const { return m_lastOperationTicks.size(); }
+  std::size_t GetNumberOfPerformanceLevels() const;
 
   /// Does nothing.
   void Dump() const {}
@@ -173,7 +175,9 @@ class DebugMessageConfiguration {
   std::unique_ptr<RegistryKey> m_writableKey;
   std::unique_ptr<RegistryMultiValueOperations> m_values;
   // Per timing level, 0 the outermost. A deque keeps the level-0 entries, which the registry
-  // values are bound to, in place while the lists grow and shrink.
+  // values are bound to, in place while the lists grow and shrink. The lock guards the three lists
+  // (and the bound level-0 entries while the registry is read or written).
+  mutable std::mutex m_levelsLock;
   std::deque<long> m_lastOperationTicks{0};
   std::deque<long> m_accountedForTimes{0};
   std::deque<bool> m_alreadyWarned{false};

@@ -43,6 +43,30 @@ void DecrementCounter(LONG volatile& counter) {
 
 CXString SeparatorFor(CXString const& message) { return message.IsEmpty() ? CXString() : CXString(u": "); }
 
+// The bytes of the first `units` characters of `line` in the ANSI code page.
+int ConvertedSize(WCHAR const* line, int units) {
+  return units > 0 ? WideCharToMultiByte(CP_ACP, 0, line, units, nullptr, 0, nullptr, nullptr) : 0;
+}
+
+// The number of characters of `line` whose converted form fits, with its zero, into one line's
+// bytes: the whole line, or its longest prefix that fits, never ending inside a surrogate pair.
+int FittingPrefixLength(WCHAR const* line) {
+  constexpr int kLimit = static_cast<int>(DebugMessageManager::kLineCapacity) - 1;
+  int units = lstrlenW(line);
+  if (ConvertedSize(line, units) <= kLimit) return units;
+  int fits = 0;
+  int tooLong = units;
+  while (tooLong - fits > 1) {
+    int middle = fits + (tooLong - fits) / 2;
+    if (ConvertedSize(line, middle) <= kLimit)
+      fits = middle;
+    else
+      tooLong = middle;
+  }
+  if (fits > 0 && line[fits - 1] >= 0xD800 && line[fits - 1] <= 0xDBFF) --fits;
+  return fits;
+}
+
 }  // namespace
 
 CriticalResource DebugMessageManager::m_scDebugMessageFacilityResource(u"DbgMsgFacility");
@@ -257,16 +281,10 @@ void DebugMessageManager::WriteLineToLogFile(WCHAR const* line) {
   using TalmoUtilities::FormatLastErrorDisplayString;
   using TalmoUtilities::SafeFormatString;
   auto bytes = std::make_unique<char[]>(kLineCapacity);
-  int units = lstrlenW(line);
-  int converted = 0;
-  // The line is cut, at a character boundary, until its converted form fits with its zero.
-  while (units > 0) {
-    converted = WideCharToMultiByte(CP_ACP, 0, line, units, bytes.get(), static_cast<int>(kLineCapacity - 1), nullptr,
-                                    nullptr);
-    if (converted > 0) break;
-    units -= units / 8 + 1;
-    if (units > 0 && line[units - 1] >= 0xD800 && line[units - 1] <= 0xDBFF) --units;
-  }
+  int units = FittingPrefixLength(line);
+  int converted = units > 0 ? WideCharToMultiByte(CP_ACP, 0, line, units, bytes.get(),
+                                                  static_cast<int>(kLineCapacity - 1), nullptr, nullptr)
+                            : 0;
   bytes[converted > 0 ? converted : 0] = 0;
 
   CXString name = m_configuration.GetLogFileName();
@@ -288,8 +306,10 @@ void DebugMessageManager::WriteLineToLogFile(WCHAR const* line) {
       static_cast<LPCWSTR>(FormatLastErrorDisplayString(error))));
 }
 
+// A failure of the log file goes to the debugger and to a message box; "UseOutputDebugString" is
+// only a stored setting and does not gate it.
 void DebugMessageManager::ReportOutputFailure(CXString const& text) {
-  if (m_configuration.IsUseOutputDebugString()) DebuggerOutput::Write(text);
+  DebuggerOutput::Write(text);
   TalmoUtilities::NoHangDebugMessageBox(nullptr, text, u"Debug Message Manager Error", MB_ICONERROR);
 }
 

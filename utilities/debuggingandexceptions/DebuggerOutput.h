@@ -9,8 +9,8 @@ class DebuggerOutput {
  public:
   /// True when a tracer (a debugger) is attached to the process.
   static bool IsDebuggerAttached();
-  /// Writes `text` in UTF-8 to stderr with one write call, so that lines of several threads do
-  /// not mix. The caller decides whether debugger text is wanted ("UseOutputDebugString").
+  /// Writes `text` in UTF-8 to stderr, the debugger's channel here, with one write call, so that
+  /// texts of several threads do not mix.
   static void Write(WCHAR const* text);
   /// Sounds the default beep: the bell character, only when stderr is a terminal.
   static void Beep();

@@ -19,7 +19,12 @@ CXString TalmoDebugMessage::GetMessageText() const { return m_text; }
 
 CXString TalmoDebugMessage::GetPathAndFileName() const { return m_pathAndFileName; }
 
-CXString TalmoDebugMessage::GetFileName() const { return TalmoUtilities::getFileNameFromFullPath(m_pathAndFileName); }
+CXString TalmoDebugMessage::GetFileName() const {
+  CXString name = TalmoUtilities::getFileNameFromFullPath(m_pathAndFileName);
+  // Sources compiled here name themselves (__FILE__) with POSIX paths, whose folders end in a slash.
+  int slash = name.ReverseFind(u'/');
+  return slash < 0 ? name : name.Mid(slash + 1);
+}
 
 CXString TalmoDebugMessage::GetMethodName() const { return m_methodName; }
 

@@ -15,7 +15,7 @@ class TalmoDebugMessage {
 
   CXString GetMessageText() const;
   CXString GetPathAndFileName() const;
-  /// The file name without its path: the part after the last backslash.
+  /// The file name without its path: the part after the last backslash or slash.
   CXString GetFileName() const;
   CXString GetMethodName() const;
   unsigned int GetLineNumber() const;

@@ -220,6 +220,17 @@ void TalmoException::DisplayExceptionMessage(bool force, bool suppress, std::exc
   DisplayExceptionMessage(force, suppress, exception, file, line, function, stack, owner, CXString(), text);
 }
 
+bool TalmoException::AllowForExceptionDebug(CXString const&, CXString const&, CXString const&, int, CXString const&,
+                                            bool, ExecutionContextStack const*, DebugMessageCategories const&) {
+  return false;
+}
+
+bool TalmoException::ProcessFailedAssertion(CXString const&, CXString const&, CXString const&, bool, CXString const&,
+                                            CXString const&, int, CXString const&, bool, ExecutionContextStack const*,
+                                            DebugMessageCategories const&) {
+  return false;
+}
+
 CXString TalmoException::GetCustomerTitleString(HWND owner, CXString const&) {
   if (owner) {
     CXString title = WindowText(owner);

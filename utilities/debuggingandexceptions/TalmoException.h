@@ -9,6 +9,8 @@
 #include "ExecutionContextStack.h"
 #include "tlmwin/types.h"
 
+class DebugMessageCategories;
+
 /// The base of the exception family. Concrete classes answer their type code; the message, the
 /// throw site and a copy of the thread's execution-context stack travel with every object.
 class TalmoException : public std::exception {
@@ -57,6 +59,17 @@ class TalmoException : public std::exception {
                                       CXString const& file, int line, CXString const& function,
                                       ExecutionContextStack const* stack, HWND owner, unsigned int titleId,
                                       CXString const& text);
+
+  /// The debugger hook of every throw site: whether the throw should break into an attached
+  /// debugger. No component creates a debug-message manager, so the answer is always false and
+  /// the debug text is discarded.
+  static bool AllowForExceptionDebug(CXString const& className, CXString const& debugText, CXString const& file,
+                                     int line, CXString const& function, bool, ExecutionContextStack const* stack,
+                                     DebugMessageCategories const& categories);
+  /// The debugger hook of a failed assertion; always false, for the same reason.
+  static bool ProcessFailedAssertion(CXString const&, CXString const&, CXString const&, bool, CXString const&,
+                                     CXString const&, int, CXString const&, bool, ExecutionContextStack const*,
+                                     DebugMessageCategories const&);
 
  protected:
   /// Copies everything but the text buffer.

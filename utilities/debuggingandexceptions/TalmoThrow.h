@@ -5,6 +5,7 @@
 #include "CXString.h"
 #include "DebugMessageCategories.h"
 #include "ExecutionContextStack.h"
+#include "TalmoException.h"
 #include "TalmoUtilities.h"
 #include "UtilitiesDllPerThreadStorage.h"
 
@@ -17,16 +18,10 @@ inline constexpr WCHAR kArgumentFaultMessage[] =
     u"causes a crash (e.g., a NULL pointer indirection). Look at the message arguments at the file and line "
     u"number indicated above.";
 
-/// Whether a throw should break into an attached debugger. No component of the package creates a
-/// debug-message manager, so the debug configuration is never consulted and the answer is false.
-inline bool AllowForExceptionDebug(CXString const&, CXString const&, CXString const&, int, CXString const&, bool,
-                                   ExecutionContextStack const*, DebugMessageCategories const&) {
-  return false;
-}
-
 /// Formats the message (the fault text when evaluating its arguments throws), builds the debug
-/// text "*Throwing* <class>: <message>", asks AllowForExceptionDebug, and throws the exception
-/// that `factory` makes with the thread's current execution-context stack.
+/// text "*Throwing* <class>: <message>", asks TalmoException::AllowForExceptionDebug with the
+/// errors category, and throws the exception that `factory` makes with the thread's current
+/// execution-context stack.
 template <class Factory, class Format>
 [[noreturn]] void Throw(WCHAR const* className, Factory factory, WCHAR const* file, int line, WCHAR const* function,
                         Format format) {
@@ -39,8 +34,8 @@ template <class Factory, class Format>
   CXString debugFormat = CXString(u"*Throwing* ") + className + u": %s";
   CXString debugText = TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(debugFormat), static_cast<LPCWSTR>(message));
   ExecutionContextStack& stack = UtilitiesDllPerThreadStorage::GetExecutionContextStack();
-  AllowForExceptionDebug(CXString(className), debugText, CXString(file), line, CXString(function), true, &stack,
-                         DebugMessageCategories(DebugMessageCategories::kErrors));
+  TalmoException::AllowForExceptionDebug(CXString(className), debugText, CXString(file), line, CXString(function),
+                                         true, &stack, DebugMessageCategories(DebugMessageCategories::kErrors));
   throw factory(CXString(message), CXString(file), line, CXString(function), &stack);
 }
 

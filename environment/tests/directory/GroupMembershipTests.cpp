@@ -2,10 +2,15 @@
 // the machine-wide SID cache, and that a cache the user can write grants nothing.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "DataCache.h"
 #include "GroupMembership.h"
 #include "TempRoot.h"
 #include "tlmwin/memory.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/security.h"
 #include "tlmwin/unicode.h"
@@ -70,6 +75,24 @@ TEST(GroupMembershipTest, MembershipOfTheThreadsToken) {
   EXPECT_TRUE(sid.empty());
   EXPECT_TRUE(groups.LookupGroupSidFromName(CXString(u"EVERYONE"), sid, true));
   EXPECT_EQ(sid, Sid(u"S-1-1-0"));
+}
+
+// The test runs on the thread's effective token: while the thread acts for another user, that
+// user's groups count. "nobody" is in "nogroup" on Debian; the user running the tests is not.
+TEST(GroupMembershipTest, TheImpersonatedUsersGroupsCount) {
+  passwd const* nobody = getpwnam("nobody");
+  group const* nogroup = getgrnam("nogroup");
+  if (!nobody || !nogroup || nobody->pw_gid != nogroup->gr_gid) GTEST_SKIP() << "no nobody in nogroup here";
+  if (getegid() == nogroup->gr_gid) GTEST_SKIP() << "the tests run in nogroup";
+  tlm::testing::TempRoot root;
+  GroupMembership groups;
+  groups.SetGroupList(CXString(u"nogroup"));
+  EXPECT_EQ(groups.IsUserInGroup(), 0);
+  std::u16string sid = u"S-1-22-1-" + tlm::platform::Utf8ToUtf16(std::to_string(nobody->pw_uid));
+  ASSERT_TRUE(tlm::platform::SetThreadActingUserSid(sid));
+  EXPECT_EQ(groups.IsUserInGroup(), 1);  // the SID resolved before is tested against the new token
+  tlm::platform::ClearThreadActingUser();
+  EXPECT_EQ(groups.IsUserInGroup(), 0);
 }
 
 TEST(GroupMembershipTest, CacheIsMachineWideAndExactInCase) {

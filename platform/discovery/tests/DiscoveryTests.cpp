@@ -1,90 +1,25 @@
-// Tests of Function Discovery over WS-Discovery against a responder on the loopback (Resolve and
-// Probe), and of the parser of its answers.
+// Tests of Function Discovery over WS-Discovery against responders on the loopback (wsdd and one
+// of the test's own; Resolve and Probe), and of the parser of their answers.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "LoopbackResponder.h"
 #include "TempRoot.h"
+#include "WsddResponder.h"
 #include "discovery/WsDiscovery.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/functiondiscovery.h"
+#include "tlmwin/unicode.h"
 
 using tlm::platform::HostProfile;
 using tlm::platform::discovery::ParseMatches;
+using tlm::testing::DiscoveryMatches;
 
 namespace {
-
-std::string Matches(const std::string& kind, const std::string& relatesTo, const std::string& address,
-                    const std::string& xaddrs) {
-  return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-         "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
-         "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Header><a:RelatesTo>" +
-         relatesTo + "</a:RelatesTo></s:Header><s:Body><d:" + kind + "es><d:" + kind +
-         "><a:EndpointReference><a:Address>" + address + "</a:Address></a:EndpointReference><d:Types>wsdp:Device"
-         "</d:Types><d:XAddrs>" + xaddrs + "</d:XAddrs></d:" + kind + "></d:" + kind + "es></s:Body></s:Envelope>";
-}
-
-// A device on 127.0.0.1 that answers WS-Discovery for its endpoint address.
-class Responder {
- public:
-  Responder(std::string address, bool answersResolve) : address_(std::move(address)), resolve_(answersResolve) {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~Responder() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  int Port() const { return port_; }
-  int Probes() const { return probes_; }
-
- private:
-  void Serve() {
-    char buffer[65536];
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      ssize_t n = recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n <= 0) continue;
-      std::string request(buffer, static_cast<std::size_t>(n));
-      std::size_t id = request.find("<wsa:MessageID>") + 15;
-      std::string messageId = request.substr(id, request.find("</wsa:MessageID>") - id);
-      bool isResolve = request.find("<wsd:Resolve>") != std::string::npos;
-      if (isResolve && (!resolve_ || request.find(address_) == std::string::npos)) continue;
-      if (!isResolve) ++probes_;
-      std::string other = Matches("ProbeMatch", messageId, "urn:uuid:other", "http://10.1.1.1/x");
-      std::string answer = Matches(isResolve ? "ResolveMatch" : "ProbeMatch", messageId, address_,
-                                   "http://[fe80::1]:5357/device http://10.0.0.9/alt");
-      if (!isResolve) sendto(fd_, other.data(), other.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-      sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-    }
-  }
-  std::string address_;
-  bool resolve_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> probes_{0};
-  std::thread thread_;
-};
 
 struct Found {
   bool found = false;
@@ -133,31 +68,73 @@ Found Discover(const std::u16string& id) {
 
 TEST(DiscoveryTest, ResolveThenProbeFindTheDevice) {
   tlm::testing::TempRoot root;
-  HostProfile::Set("discovery", "timeout_ms", "400");
+  HostProfile::Set("discovery", "timeout_ms", "200");
   const std::string device = "urn:uuid:0b1c2d3e-aaaa-bbbb-cccc-123456789abc";
   for (bool answersResolve : {true, false}) {
-    Responder responder(device, answersResolve);
-    HostProfile::Set("discovery", "target", "127.0.0.1:" + std::to_string(responder.Port()));
+    tlm::testing::LoopbackResponder responder(device, answersResolve,
+                                              "http://[fe80::1]:5357/device http://10.0.0.9/alt");
+    HostProfile::Set("discovery", "target", responder.Target());
     // The port reports the id in upper case; endpoint addresses compare without case.
     Found f = Discover(u"URN:UUID:0B1C2D3E-AAAA-BBBB-CCCC-123456789ABC");
     EXPECT_TRUE(f.found) << answersResolve;
     EXPECT_EQ(f.ip, u"127.0.0.1");
     EXPECT_EQ(f.services, (std::vector<std::u16string>{u"http://[fe80::1]:5357/device", u"http://10.0.0.9/alt"}));
     EXPECT_EQ(responder.Probes(), answersResolve ? 0 : 1);
-    EXPECT_FALSE(Discover(u"urn:uuid:nobody").found);
+    EXPECT_FALSE(Discover(u"urn:uuid:nobody").found);  // only a stranger answers the Probe
   }
 }
 
+// wsdd answers the Resolve for its own endpoint only, and Probe with its endpoint: the device is
+// found with wsdd's address and service address, another endpoint is not.
+TEST(DiscoveryTest, WsddOnTheLoopbackIsFoundByResolveAndProbe) {
+  if (!tlm::testing::WsddResponder::Available()) GTEST_SKIP() << "wsdd is not installed";
+  tlm::testing::TempRoot root;
+  std::unique_ptr<tlm::testing::WsddResponder> wsdd;
+  try {
+    wsdd = std::make_unique<tlm::testing::WsddResponder>();
+  } catch (const std::exception& e) {
+    FAIL() << e.what();
+  }
+  HostProfile::Set("discovery", "target", "239.255.255.250:3702");
+  HostProfile::Set("discovery", "interface", "127.0.0.1");
+  HostProfile::Set("discovery", "timeout_ms", "200");
+
+  std::u16string upper = tlm::platform::Utf8ToUtf16(wsdd->Endpoint());
+  for (auto& c : upper) c = static_cast<char16_t>(c >= u'a' && c <= u'z' ? c - 32 : c);
+  Found f = Discover(upper);
+  ASSERT_TRUE(f.found) << wsdd->Log();
+  EXPECT_EQ(f.ip, u"127.0.0.1");
+  EXPECT_EQ(f.services,
+            std::vector<std::u16string>{tlm::platform::Utf8ToUtf16("http://127.0.0.1:5357/" + wsdd->Uuid())});
+  EXPECT_NE(wsdd->Log().find("Resolve"), std::string::npos);
+
+  // wsdd's answer to a Probe for devices names its endpoint and types (another test's wsdd on
+  // the loopback may answer as well).
+  std::string id = tlm::platform::discovery::NewMessageId();
+  auto answers = tlm::platform::discovery::Exchange(tlm::platform::discovery::BuildProbe(id), id, 0);
+  auto own = std::find_if(answers.begin(), answers.end(),
+                          [&](const auto& a) { return a.match.address == wsdd->Endpoint(); });
+  ASSERT_NE(own, answers.end()) << wsdd->Log();
+  EXPECT_EQ(own->responder, "127.0.0.1");
+  EXPECT_NE(own->match.types.find("wsdp:Device"), std::string::npos);
+  // wsdd repeats its answer; it counts once.
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [&](const auto& a) { return a.match.address == wsdd->Endpoint(); }),
+            1);
+
+  EXPECT_FALSE(Discover(u"URN:UUID:00000000-0000-4000-A000-000000000000").found);
+}
+
 TEST(DiscoveryTest, ParserTakesOnlyWellFormedAnswersToTheRequest) {
-  std::string good = Matches("ProbeMatch", "urn:uuid:1", "urn:uuid:dev", " http://a/x  http://b/y ");
+  std::string good = DiscoveryMatches("ProbeMatch", "urn:uuid:1", "urn:uuid:dev", " http://a/x  http://b/y ");
   auto m = ParseMatches(good, "urn:uuid:1");
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].address, "urn:uuid:dev");
   EXPECT_EQ(m[0].xaddrs, (std::vector<std::string>{"http://a/x", "http://b/y"}));
   EXPECT_EQ(m[0].types, "wsdp:Device");
-  EXPECT_EQ(ParseMatches(Matches("ResolveMatch", "urn:uuid:1", "urn:uuid:dev", "http://a/"), "").size(), 1u);
+  EXPECT_EQ(ParseMatches(DiscoveryMatches("ResolveMatch", "urn:uuid:1", "urn:uuid:dev", "http://a/"), "").size(), 1u);
   const std::string bad[] = {
-      Matches("ProbeMatch", "urn:uuid:2", "urn:uuid:dev", "http://a/"),  // answers another request
+      DiscoveryMatches("ProbeMatch", "urn:uuid:2", "urn:uuid:dev", "http://a/"),  // answers another request
       good.substr(0, good.size() / 2),                                  // cut short
       "",
       "<x/>",
@@ -169,6 +146,20 @@ TEST(DiscoveryTest, ParserTakesOnlyWellFormedAnswersToTheRequest) {
   }
   EXPECT_TRUE(ParseMatches(bad[0], "urn:uuid:1").empty());
   EXPECT_TRUE(ParseMatches(bad[1], "urn:uuid:1").empty());
+  // A SOAP message has no document type declaration: one that brings one (with entities that
+  // would multiply) is refused as a whole.
+  EXPECT_TRUE(ParseMatches(bad[4], "urn:uuid:1").empty());
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE s [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'j'; ++c)
+    laughs += std::string("<!ENTITY ") + c + " \"" + std::string(10, '&') + "\">";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    std::string ref = std::string("&") + static_cast<char>(c - 1) + ";";
+    std::string repeated;
+    for (int i = 0; i < 10; ++i) repeated += ref;
+    laughs.replace(laughs.find(std::string(10, '&')), 10, repeated);
+  }
+  laughs += "]>" + DiscoveryMatches("ProbeMatch", "urn:uuid:1", "&j;", "http://a/").substr(21);
+  EXPECT_TRUE(ParseMatches(laughs, "urn:uuid:1").empty());
   // The Resolve carries the endpoint escaped.
   std::string resolve = tlm::platform::discovery::BuildResolve("urn:uuid:9", "a<b>&\"");
   EXPECT_NE(resolve.find("a&lt;b&gt;&amp;&quot;"), std::string::npos);

@@ -185,6 +185,18 @@ struct TOKEN_PRIMARY_GROUP {
 struct TOKEN_ELEVATION {
   DWORD TokenIsElevated;
 };
+struct TOKEN_STATISTICS {
+  LUID TokenId;
+  LUID AuthenticationId;  // the logon session
+  LARGE_INTEGER ExpirationTime;
+  DWORD TokenType;          // a TOKEN_TYPE
+  DWORD ImpersonationLevel; // a SECURITY_IMPERSONATION_LEVEL
+  DWORD DynamicCharged;
+  DWORD DynamicAvailable;
+  DWORD GroupCount;
+  DWORD PrivilegeCount;
+  LUID ModifiedId;
+};
 struct TOKEN_MANDATORY_LABEL {
   SID_AND_ATTRIBUTES Label;
 };

@@ -334,3 +334,27 @@ TEST_F(Tokens, AnotherProcessTokenComesFromProc) {
 }
 
 }  // namespace
+
+namespace {
+LUID LogonSessionOf(HANDLE token) {
+  TOKEN_STATISTICS statistics{};
+  DWORD size = 0;
+  EXPECT_TRUE(GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &size));
+  EXPECT_EQ(size, sizeof statistics);
+  return statistics.AuthenticationId;
+}
+bool Same(LUID a, LUID b) { return a.LowPart == b.LowPart && a.HighPart == b.HighPart; }
+}  // namespace
+
+TEST_F(Tokens, StatisticsNameOneLogonSessionPerUserAndHostSession) {
+  Handle first, second;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, first.Out()));
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, second.Out()));
+  LUID own = LogonSessionOf(first.Get());
+  EXPECT_TRUE(own.LowPart != 0 || own.HighPart != 0);
+  EXPECT_TRUE(Same(own, LogonSessionOf(second.Get())));
+  Handle nobody(tlm::platform::MakeTokenHandle(Utf8ToUtf16(kNobody)));
+  EXPECT_FALSE(Same(own, LogonSessionOf(nobody.Get())));
+  tlm::platform::HostProfile::Set("session", "id", "4");
+  EXPECT_FALSE(Same(own, LogonSessionOf(first.Get())));
+}

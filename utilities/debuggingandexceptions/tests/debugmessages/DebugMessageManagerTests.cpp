@@ -35,6 +35,18 @@ class DebugMessageManagerTest : public debugtest::ManagerTest {
   }
 };
 
+TEST_F(DebugMessageManagerTest, AManagerCompletesTheKeyOrlenthDebugConfig) {
+  { DebugMessageManager manager; }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, debugtest::kConfigKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD count = 0;
+  EXPECT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(count, 56u);
+}
+
 TEST_F(DebugMessageManagerTest, FilterFollowsTheAllowedCategories) {
   struct Case {
     char16_t const* included;
@@ -132,6 +144,12 @@ TEST_F(DebugMessageManagerTest, LinesShowThePartsTheConfigurationAsksFor) {
       {"line 0", sourcePlace, Message(u"hello", 0), 0, place + "     > hello\r\n"},
       {"line only", [&](DebugMessageManager& m) { config(m).SetShowLineNumber(true); }, Message(u"x", 12345), 0,
        "12345> x\r\n"},
+      {"file part of a POSIX path",
+       [&](DebugMessageManager& m) {
+         config(m).SetShowFileName(true);
+         config(m).SetMinFilenameWidth(1);
+       },
+       TalmoDebugMessage(CXString(u"x"), CXString(u"/work/src/b.cpp"), 3, CXString(u"F")), 0, "b.cpp> x\r\n"},
       {"narrow file part",
        [&](DebugMessageManager& m) {
          config(m).SetShowFileName(true);

@@ -1,5 +1,8 @@
 // Tests of timing and trace scopes: the timing level follows nested scopes, the end lowers what
 // the start raised, the gap and sub-level warnings, and the tracer's exit identifier.
+#include <sys/ptrace.h>
+
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "DebugMessageManager.h"
+#include "DebuggerOutput.h"
 #include "ManagerTestSupport.h"
+#include "RunSelfAs.h"
 #include "TalmoTimingScope.h"
 #include "TraceScope.h"
 
@@ -183,6 +188,37 @@ TEST_F(TimingScopeTest, ScopesOfOtherThreadsLeaveTheLevelAlone) {
   other.join();
   EXPECT_EQ(manager_.GetTimingLevel(), 0);
   for (std::string const& line : Lines()) EXPECT_TRUE(StartsWith(line, "[2nd Thrd] *PERF L0* ")) << line;
+}
+
+// The exit status of the traced child when the system refuses to let it be traced.
+constexpr int kCannotBeTraced = 77;
+
+// Run by the next test in a child whose parent traces it, as a debugger would.
+TEST_F(TimingScopeTest, UnderADebuggerChild) {
+  if (!std::getenv("TLM_TIMING_TRACED")) GTEST_SKIP() << "runs only as a child of NoWarningUnderADebugger";
+  if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(kCannotBeTraced);
+  ASSERT_TRUE(DebuggerOutput::IsDebuggerAttached());
+  config().SetPerfGapSinceLastOperationWithoutWarning(50);
+  config().SetPerfUnaccountedForTimeInSubLevelWithoutWarning(200);
+  config().SetLastOperationTimeAndAccountedForTime(1000, 0, 0);
+  Start(1110, u"Outer");  // a gap of 110 ms: no warning, so no start line either
+  Start(1200, u"Inner");
+  End(1200, 1250, u"Inner");
+  End(1110, 1700, u"Outer");  // 540 ms its inner scope does not cover: no warning
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(StartsWith(lines[0], "*PERF L1*    50ms ")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[1], "*PERF L0*   590ms ")) << lines[1];
+}
+
+TEST_F(TimingScopeTest, NoWarningUnderADebugger) {
+  std::string sanitizer = "ASAN_OPTIONS=";
+  if (char const* options = std::getenv("ASAN_OPTIONS")) sanitizer += std::string(options) + ":";
+  sanitizer += "detect_leaks=0";  // the leak checker cannot run in a traced process
+  int status = tlm::testing::RunSelfAs("traced", "TimingScopeTest.UnderADebuggerChild",
+                                       {"TLM_TIMING_TRACED=1", sanitizer});
+  if (status == kCannotBeTraced) GTEST_SKIP() << "this system does not let a process be traced";
+  EXPECT_EQ(status, 0);
 }
 
 TEST(TraceScope, KeepsTheExitIdentifierOfTheLatestTracer) {
