@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "tlmwin/text.h"
@@ -396,10 +397,22 @@ void AmpCommandExpander::Expand(CXString const& text, ByteBuffer& out, std::uint
 void AmpCommandExpander::AppendPlainText(ByteBuffer& out, CXString const& text) {
   int const length = text.GetLength();
   if (length == 0) return;
-  int const needed = ::WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return;
-  std::vector<char> bytes(static_cast<std::size_t>(needed));
-  int const written = ::WideCharToMultiByte(CP_ACP, 0, text, length, bytes.data(), needed, nullptr, nullptr);
+  WCHAR const* units = text;
+  // Command texts are mostly ASCII, which every ANSI code page keeps as it is: those need no
+  // conversion call (and no look-up of the code page) per piece of text.
+  if (std::all_of(units, units + length, [](WCHAR unit) { return unit < 0x80; })) {
+    std::size_t const start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    unsigned char* bytes = out.data() + start;
+    for (int i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(units[i]);
+    return;
+  }
+  // No code page needs more than four bytes for one UTF-16 unit, so one call converts the text.
+  constexpr int kMaxBytesPerUnit = 4;
+  if (length > std::numeric_limits<int>::max() / kMaxBytesPerUnit) return;
+  int const capacity = length * kMaxBytesPerUnit;
+  std::vector<char> bytes(static_cast<std::size_t>(capacity));
+  int const written = ::WideCharToMultiByte(CP_ACP, 0, units, length, bytes.data(), capacity, nullptr, nullptr);
   if (written > 0) out.insert(out.end(), bytes.begin(), bytes.begin() + written);
 }
 

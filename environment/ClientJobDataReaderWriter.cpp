@@ -57,9 +57,24 @@ bool IsBase64Text(CXString const& text) {
   return data % 4 != 1;
 }
 
-// The entry key "S<n>=" or "L<n>=".
+// A number in decimal, with a sign when negative. Entries are joined by hand rather than through
+// the message formatter, so that no formatting failure can ever empty the item list.
+CXString DecimalText(long long number) {
+  WCHAR digits[24];
+  int at = 24;
+  unsigned long long magnitude = number < 0 ? 0ull - static_cast<unsigned long long>(number)
+                                            : static_cast<unsigned long long>(number);
+  do {
+    digits[--at] = static_cast<WCHAR>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (number < 0) digits[--at] = u'-';
+  return CXString(digits + at, 24 - at);
+}
+
+// The entry key "S<n>=" or "L<n>=", the number unsigned.
 CXString KeyOf(WCHAR type, int item) {
-  return TalmoUtilities::SafeFormatString(type == u'S' ? u"S%u=" : u"L%u=", static_cast<unsigned>(item));
+  return CXString(type) + DecimalText(static_cast<unsigned>(item)) + u"=";
 }
 
 }  // namespace
@@ -132,14 +147,11 @@ bool ClientJobDataReaderWriter::GetByteBufferFromParameterList(int item, ByteBuf
 }
 
 void ClientJobDataReaderWriter::AddToParameterList(int item, CXString const& value) {
-  m_parameters = TalmoUtilities::SafeFormatString(u"S%u=%s;%s", static_cast<unsigned>(item),
-                                                  static_cast<LPCWSTR>(EncodeCharsDisallowedInValues(value)),
-                                                  static_cast<LPCWSTR>(m_parameters));
+  m_parameters = KeyOf(u'S', item) + EncodeCharsDisallowedInValues(value) + u";" + m_parameters;
 }
 
 void ClientJobDataReaderWriter::AddToParameterList(int item, LONG value) {
-  m_parameters = TalmoUtilities::SafeFormatString(u"L%u=%d;%s", static_cast<unsigned>(item), static_cast<int>(value),
-                                                  static_cast<LPCWSTR>(m_parameters));
+  m_parameters = KeyOf(u'L', item) + DecimalText(value) + u";" + m_parameters;
 }
 
 void ClientJobDataReaderWriter::AddToParameterList(int item, ByteBuffer const& bytes) {
@@ -155,12 +167,11 @@ void ClientJobDataReaderWriter::AddToParameterList(int item, ByteBuffer const& b
 bool ClientJobDataReaderWriter::RemoveFromParameterList(int item) { return RemoveEntryFromText(m_parameters, item); }
 
 bool ClientJobDataReaderWriter::RemoveEntryFromText(CXString& text, int item) {
-  CXString number = TalmoUtilities::SafeFormatString(u"%u=", static_cast<unsigned>(item));
   // The newest entry of either type: the first key that begins an entry.
   int best = -1;
   for (WCHAR type : {u'S', u'L'}) {
-    for (int at = text.Find(CXString(type) + number, 0); at >= 0;
-         at = text.Find(CXString(type) + number, at + 1)) {
+    CXString const key = KeyOf(type, item);
+    for (int at = text.Find(key, 0); at >= 0; at = text.Find(key, at + 1)) {
       if (at == 0 || text[at - 1] == u';') {
         if (best < 0 || at < best) best = at;
         break;

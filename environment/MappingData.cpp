@@ -1,6 +1,9 @@
-// MappingData: the model mapping record, its lookups and matches, and the mapping-file reader.
+// MappingData: the model mapping record, its lookups and matches, the mapping-file reader, and
+// the writer and reader of the cached-mappings record.
 #include "MappingData.h"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
 namespace {
@@ -46,6 +49,39 @@ void MergeGroup(Group const& group, std::map<CXString, CXString>& mappings) {
       found->second += group.text;
   }
 }
+
+void AppendLittleEndian(ByteBuffer& bytes, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// Walks the counted fields of a cached-mappings record, never past the end of the bytes.
+class CachedRecordReader {
+ public:
+  explicit CachedRecordReader(ByteBuffer const& bytes) : m_bytes(bytes) {}
+
+  bool ReadNumber(int width, std::uint32_t& number) {
+    if (m_bytes.size() - m_at < static_cast<std::size_t>(width)) return false;
+    number = 0;
+    for (int i = 0; i < width; ++i) number |= static_cast<std::uint32_t>(m_bytes[m_at + i]) << (8 * i);
+    m_at += width;
+    return true;
+  }
+
+  bool ReadText(CXString& text) {
+    std::uint32_t length = 0;
+    if (!ReadNumber(2, length) || m_bytes.size() - m_at < length) return false;
+    std::u16string units(length / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<char16_t>(m_bytes[m_at + 2 * i] | (m_bytes[m_at + 2 * i + 1] << 8));
+    m_at += length;
+    text = CXString(units.c_str(), static_cast<int>(units.size()));
+    return true;
+  }
+
+ private:
+  ByteBuffer const& m_bytes;
+  std::size_t m_at = 0;
+};
 
 }  // namespace
 
@@ -118,4 +154,30 @@ void MappingData::ParseMappingText(CXString const& text, std::map<CXString, CXSt
     }
   }
   MergeGroup(group, mappings);
+}
+
+ByteBuffer MappingData::WriteCachedMappings(std::map<CXString, CXString> const& mappings) {
+  ByteBuffer record;
+  AppendLittleEndian(record, static_cast<std::uint32_t>(mappings.size()), 4);
+  for (auto const& [key, text] : mappings) {
+    for (CXString const* part : {&key, &text}) {
+      ByteBuffer units(*part);
+      std::uint32_t length = static_cast<std::uint32_t>(units.size()) & 0xFFFF;
+      AppendLittleEndian(record, length, 2);
+      record.insert(record.end(), units.begin(), units.begin() + length);
+    }
+  }
+  return record;
+}
+
+bool MappingData::ReadCachedMappings(ByteBuffer const& record, std::vector<std::pair<CXString, CXString>>& entries) {
+  CachedRecordReader reader(record);
+  std::uint32_t count = 0;
+  if (!reader.ReadNumber(4, count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    CXString key, text;
+    if (!reader.ReadText(key) || !reader.ReadText(text)) return false;
+    entries.emplace_back(key, text);
+  }
+  return true;
 }

@@ -1,10 +1,12 @@
 // MappingData: one model mapping record (model name, SNMP system object id patterns, mapping
-// text), its matching rules, and the reader of the mapping-file format.
+// text), its matching rules, the reader of the mapping-file format, and the cached-mappings record.
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "CXString.h"
 
 class Printer;
@@ -31,6 +33,14 @@ class MappingData {
 
   /// Reads the groups of a mapping file's text into `mappings` (mapping key to mapping text).
   static void ParseMappingText(CXString const& text, std::map<CXString, CXString>& mappings);
+
+  /// The uncompressed cached-mappings record: a 32-bit count, then per entry the key and the text,
+  /// each a 16-bit byte length and UTF-16LE characters. A part longer than 65535 bytes keeps its
+  /// length cut to 16 bits and that many bytes.
+  static ByteBuffer WriteCachedMappings(std::map<CXString, CXString> const& mappings);
+  /// Reads a cached-mappings record in stored order, never past its end; of a damaged record the
+  /// entries read completely before the damage are kept. False when the record is damaged.
+  static bool ReadCachedMappings(ByteBuffer const& record, std::vector<std::pair<CXString, CXString>>& entries);
 
  private:
   CXString m_model;

@@ -101,17 +101,32 @@ class AutomationChain {
   std::vector<IUnknown*> m_objects;
 };
 
-// A property's value field read as the type the application gives it, without checking the variant type.
-bool GetValue(IAutomationDispatch* object, LPCOLESTR name, VARIANT& result) {
-  ::VariantInit(&result);
-  return SUCCEEDED(InvokeAutomationMember(DISPATCH_PROPERTYGET, &result, object, name, 0));
-}
+// The result of one property read. The value field is read as the type the application gives
+// the property, without checking the variant type; whatever the variant holds (a text, an object)
+// is freed before the next read and at the end, so that an unexpected type leaks nothing.
+class PropertyValue {
+ public:
+  PropertyValue() { ::VariantInit(&m_value); }
+  ~PropertyValue() { ::VariantClear(&m_value); }
+  PropertyValue(PropertyValue const&) = delete;
+  PropertyValue& operator=(PropertyValue const&) = delete;
 
-double FloatValue(VARIANT const& value) {
-  float number = 0;
-  std::memcpy(&number, &value.lVal, sizeof number);
-  return number;
-}
+  /// Reads property `name` of `object`; false when the call fails.
+  bool Read(IAutomationDispatch* object, LPCOLESTR name) {
+    ::VariantClear(&m_value);
+    return SUCCEEDED(InvokeAutomationMember(DISPATCH_PROPERTYGET, &m_value, object, name, 0));
+  }
+  LONG Long() const { return m_value.lVal; }
+  /// The 4-byte float of the value field, widened.
+  double Float() const {
+    float number = 0;
+    std::memcpy(&number, &m_value.lVal, sizeof number);
+    return number;
+  }
+
+ private:
+  VARIANT m_value;
+};
 
 bool ReadWordPageSetup(std::int32_t* paperSize, double* width, double* height, bool* portrait) {
   ActivationMessages activation;
@@ -124,15 +139,15 @@ bool ReadWordPageSetup(std::int32_t* paperSize, double* width, double* height, b
   IAutomationDispatch* first = sections ? chain.GetObject(sections, u"First") : nullptr;
   IAutomationDispatch* pageSetup = first ? chain.GetObject(first, u"PageSetup") : nullptr;
   if (!pageSetup) return false;
-  VARIANT value;
-  if (!GetValue(pageSetup, u"PageWidth", value)) return false;
-  *width = FloatValue(value);
-  if (!GetValue(pageSetup, u"PageHeight", value)) return false;
-  *height = FloatValue(value);
-  if (!GetValue(pageSetup, u"Orientation", value)) return false;
-  *portrait = value.lVal == 0;
-  if (!GetValue(pageSetup, u"PaperSize", value)) return false;
-  *paperSize = value.lVal;
+  PropertyValue value;
+  if (!value.Read(pageSetup, u"PageWidth")) return false;
+  *width = value.Float();
+  if (!value.Read(pageSetup, u"PageHeight")) return false;
+  *height = value.Float();
+  if (!value.Read(pageSetup, u"Orientation")) return false;
+  *portrait = value.Long() == 0;
+  if (!value.Read(pageSetup, u"PaperSize")) return false;
+  *paperSize = value.Long();
   return true;
 }
 
@@ -145,9 +160,9 @@ bool ReadPresentationOrientation(bool* portrait) {
   IAutomationDispatch* presentation = chain.GetObject(application, u"ActivePresentation");
   IAutomationDispatch* pageSetup = presentation ? chain.GetObject(presentation, u"PageSetup") : nullptr;
   if (!pageSetup) return false;
-  VARIANT value;
-  if (!GetValue(pageSetup, u"SlideOrientation", value)) return false;
-  *portrait = value.lVal == 2;
+  PropertyValue value;
+  if (!value.Read(pageSetup, u"SlideOrientation")) return false;
+  *portrait = value.Long() == 2;
   return true;
 }
 

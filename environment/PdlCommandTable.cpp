@@ -103,9 +103,9 @@ int ReadPair(CXString const& item, int from, int limit, CXString const& feature,
 void ReadFeatureSet(CXString const& set, bool appendLineEnds, PdlCommandTable::Records& records) {
   int const length = set.GetLength();
   int firstItem = set.Find(kFeatureItemOpen);
-  // The set's own description stands before its first item; an item's description is not the feature's.
-  int const descriptionLimit = firstItem < 0 ? length : firstItem;
-  Span description = FindElement(set, kDescriptionOpen, kDescriptionClose, 0, descriptionLimit);
+  // The feature is the set's first description, wherever it stands: a set that lacks its own
+  // takes the first item's.
+  Span description = FindElement(set, kDescriptionOpen, kDescriptionClose, 0, length);
   if (!description.Found() || firstItem < 0) return;
   CXString const feature = Content(set, description);
 

@@ -229,7 +229,8 @@ bool Printer::SharePrinter(HANDLE handle, CXString& sharedName) {
     for (int counter = 2;; ++counter) {
       bool taken = false;
       for (DWORD i = 0; i < count && !taken; ++i) {
-        if (!(list[i].Attributes & PRINTER_ATTRIBUTE_SHARED)) continue;
+        // The printer's own share is no other share: sharing it again keeps its name.
+        if (!(list[i].Attributes & PRINTER_ATTRIBUTE_SHARED) || SameName(list[i].pPrinterName, printerName)) continue;
         // The printer's own name counts only against other shares at first.
         taken = SameName(list[i].pShareName, candidate) || (counter > 2 && SameName(list[i].pPrinterName, candidate));
       }

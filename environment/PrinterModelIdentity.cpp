@@ -8,7 +8,7 @@
 
 namespace {
 
-// Reads a text value of "PrinterDriverData" into a zero-filled buffer of `bytes` bytes; a value
+// Reads a text value of "PrinterDriverData" into the zero-filled `buffer`; a value
 // that is missing, unreadable or larger than the buffer gives false.
 template <std::size_t Characters>
 bool ReadTextValue(HANDLE handle, char16_t const* name, WCHAR (&buffer)[Characters], int& length) {

@@ -5,6 +5,7 @@
 
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
+#include "CWSDFunctionDiscovery.h"
 #include "DeviceSettingsManager.h"
 #include "OperatingSystem.h"
 #include "Printer.h"
@@ -210,6 +211,8 @@ bool Printer::GetPrinterIPOrHostFromPort(HANDLE handle, HMODULE module, CXString
       static constexpr LPCWSTR kKinds[] = {u"Standard TCP/IP Port\\Ports", u"LPR Port\\Ports",
                                            u"Talmo TCP/IP Port\\Port Names"};
       static constexpr LPCWSTR kValues[] = {u"IPAddress", u"HostName", u"Server Name", u"DeviceIP"};
+      // The clustered spooler's monitors key ends in a backslash; the path gets one separator.
+      monitorsKey.TrimRight(u'\\');
       for (LPCWSTR kind : kKinds) {
         CXString const portKey = monitorsKey + u"\\" + kind + u"\\" + portName;
         for (LPCWSTR value : kValues) {
@@ -270,8 +273,13 @@ bool Printer::GetIPOrHostNameFromTcpMon(HANDLE handle, CXString& host, PRINTER_I
     if (AskMonitorText(xcvData, xcvHandle, u"HostName", host)) return true;
     if (AskMonitorText(xcvData, xcvHandle, u"IPAddress", host)) return true;
     host = CXString();
-    // A device id would be resolved through function discovery, which this host does not offer.
-    return false;
+    if (!wsdPort) return false;
+    // A Web Services for Devices port that knows no address names its device: the device
+    // answers for itself on the network.
+    CXString deviceId;
+    if (!AskMonitorText(xcvData, xcvHandle, u"DeviceID", deviceId)) return false;
+    CWSDFunctionDiscovery discovery;
+    return discovery.GetIPOrHostName(deviceId, host);
   } catch (...) {
     return false;
   }

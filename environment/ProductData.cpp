@@ -95,7 +95,7 @@ bool ProductData::Initialize(HANDLE printer, CXString const& text, _ModelType mo
   // A printer without a product unique id has no product data folder, also on a second call.
   m_productDataFolderName.Empty();
   m_validated = false;
-  m_printer.SetPrinterHandle(printer, false);
+  BorrowPrinterHandle(printer);
   m_modelType = modelType;
   m_transient = !Printer::IsValidHandle(printer);
 
@@ -151,6 +151,12 @@ bool ProductData::Initialize(HANDLE printer, CXString const& text, _ModelType mo
   return m_validated;
 }
 
+void ProductData::BorrowPrinterHandle(HANDLE handle) {
+  // Closing the own handle first would leave the object holding a closed handle.
+  if (Printer::IsValidHandle(handle) && handle == m_printer.GetPrinterHandle()) return;
+  m_printer.SetPrinterHandle(handle, false);
+}
+
 HANDLE ProductData::GetAssociatedPrinterHandle() {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
   HANDLE handle = m_printer.GetPrinterHandle();
@@ -172,7 +178,7 @@ void ProductData::CopyFromAnother(ProductData const& other, bool openOwnHandle, 
       else
         m_printer.CreateHandle(name, nullptr);
     } else {
-      m_printer.SetPrinterHandle(otherHandle, false);
+      BorrowPrinterHandle(otherHandle);
     }
   }
   m_matchedRecord = other.m_matchedRecord;
@@ -369,8 +375,7 @@ void ProductData::UpdateRegistryWithProductDataValues() {
 
 bool ProductData::ValidateModelInfo(CXString const& text, bool byModelName) {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
-  if (!m_transient) UpdateCachedMapData();
-  for (MappingData const& record : GetPrinterMappings()) {
+  for (MappingData const& record : m_transient ? GetPrinterMappings() : UpdateCachedMapData()) {
     if (byModelName ? record.MatchesModel(text) : record.MatchesSysObjectId(text)) {
       m_matchedRecord = record;
       m_validated = true;
@@ -384,8 +389,7 @@ bool ProductData::ValidateUsbProductId(CXString const& usbProductId) {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
   // An empty id would match every record that names no USB product id.
   if (usbProductId.IsEmpty()) return m_validated;
-  if (!m_transient) UpdateCachedMapData();
-  for (MappingData const& record : GetPrinterMappings()) {
+  for (MappingData const& record : m_transient ? GetPrinterMappings() : UpdateCachedMapData()) {
     if (record.GetData(u"USB_PRODUCT_ID", &m_printer).Compare(usbProductId) == 0) {
       m_matchedRecord = record;
       m_validated = true;

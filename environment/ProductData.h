@@ -12,11 +12,14 @@
 #include "CriticalResource.h"
 #include "MappingData.h"
 #include "Printer.h"
+#include "ProductDataCleanup.h"
 #include "tlmwin/types.h"
 
 /// One printer model, bound to a printer (keyed by its name) or transient (keyed "Transient").
 /// Objects are used on the thread that made them; the static maps are shared under one lock.
-class ProductData {
+/// The cleanup of orphaned product-data folders and per-printer keys comes with it as its own
+/// static members (ProductData::DeleteOrphanedPerPrinterRegKeys and the rest).
+class ProductData : public ProductDataCleanup {
  public:
   /// How the model is named to Initialize.
   enum _ModelType {
@@ -172,6 +175,8 @@ class ProductData {
   CXString GetMappingFromRegistry(CXString const& key);
   bool GetMapFilePathFromRegistry(CXString const& key, CXString& out, bool unused);
   bool IsTransient() const { return m_transient; }
+  /// Takes `handle` as borrowed; a handle the printer member owns already stays owned.
+  void BorrowPrinterHandle(HANDLE handle);
   /// The key of this object's records in m_oProductMappings.
   CXString GetMappingsKey();
   std::vector<MappingData>& GetPrinterMappings();
@@ -187,7 +192,8 @@ class ProductData {
 
   void ParseMapFile(CXString const& path);
   void UpdateRegistryMappings(CXString const& folder);
-  void UpdateCachedMapData();
+  /// Makes sure that the printer's mapping records are loaded; answers the printer's list.
+  std::vector<MappingData>& UpdateCachedMapData();
 
   bool GetPDLXMLFeature(CXString& source, CXString& out);
   bool GetPDLLine(CXString& source, CXString& out);

@@ -50,10 +50,34 @@ CXString FolderNameOfDataFile(LPCWSTR dataFile) {
   return CXString(u"tlm") + name.Mid(1, name.GetLength() - 8) + name.Mid(dot - 2, 2);
 }
 
+// Registry key names have no case: a key that differs from an installed printer's only in case
+// is that printer's key.
 bool Contains(std::vector<CXString> const& names, CXString const& name) {
   for (auto const& entry : names)
-    if (entry.Compare(name) == 0) return true;
+    if (entry.CompareNoCase(name) == 0) return true;
   return false;
+}
+
+// The DEVMODE cache file of a printer key, as GenerateDmCacheFileName names it, without creating
+// its folder.
+CXString CacheFilePath(CXString const& printerKey, CXString const& user, CXString const& folder) {
+  return folder + u"Talmo\\" +
+         TalmoUtilities::SafeFormatString(u"l2c_%x_%x.tmp", static_cast<unsigned>(Hash32::GetHash32(user)),
+                                          static_cast<unsigned>(Hash32::GetHash32(printerKey)));
+}
+
+// A cache folder the cleanup may delete in: a rooted path ("X:\..." or "\\server\...") whose
+// parts name no "." or ".." folder, so that the file deleted lies below it.
+bool IsCacheFolderUsable(CXString const& folder) {
+  int const length = folder.GetLength();
+  bool const drive = length >= 3 && folder[1] == u':' && (folder[2] == u'\\' || folder[2] == u'/');
+  bool const unc = length >= 3 && folder[0] == u'\\' && folder[1] == u'\\';
+  if (!drive && !unc) return false;
+  CXString parts = folder;
+  parts.Replace(u"/", u"\\");
+  for (auto const& part : parts.Tokenize(u'\\'))
+    if (part.Compare(u".") == 0 || part.Compare(u"..") == 0) return false;
+  return true;
 }
 
 // A subkey name that names exactly one key below the base key.
@@ -135,7 +159,7 @@ bool CleanKeys(ProductDataCleanup::CleanupTarget target) {
       continue;
     std::unique_ptr<RegistryKey> writable = TryOpen(*root, kPerPrinterBaseKey, KEY_READ | KEY_WRITE);
     if (!writable || writable->DeleteKeyAndSubkeys(name) != ERROR_SUCCESS) continue;
-    if (!cachePath.IsEmpty()) DeleteCacheFile(ProductDataCleanup::GenerateDmCacheFileName(name, user, cachePath));
+    if (!cachePath.IsEmpty() && IsCacheFolderUsable(cachePath)) DeleteCacheFile(CacheFilePath(name, user, cachePath));
   }
   return true;
 }
@@ -222,8 +246,7 @@ CXString ProductDataCleanup::GenerateDmCacheFileName(CXString const& printerKey,
                                                      CXString const& folder) {
   CXString cacheFolder = folder + u"Talmo\\";
   if (::GetFileAttributesW(cacheFolder) == INVALID_FILE_ATTRIBUTES) OperatingSystem::CreateDirectoryW(cacheFolder);
-  return cacheFolder + TalmoUtilities::SafeFormatString(u"l2c_%x_%x.tmp", static_cast<unsigned>(Hash32::GetHash32(user)),
-                                                        static_cast<unsigned>(Hash32::GetHash32(printerKey)));
+  return CacheFilePath(printerKey, user, folder);
 }
 
 bool ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(CleanupTarget target) {

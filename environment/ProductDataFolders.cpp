@@ -88,10 +88,6 @@ void Extract(CXString cabinet, CXString folder) {
   extractor.ExtractCabFile(cabinet, folder, result, CCabFileMpt::eOverwriteIfNotUpToDate);
 }
 
-void AppendLittleEndian(ByteBuffer& bytes, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
 }  // namespace
 
 CXString ProductData::GetProductDataFolderWithoutVersion() {
@@ -150,17 +146,7 @@ bool ProductData::UnpackProductCabFile(int reason) {
 }
 
 void ProductData::StoreCachedProductMappings(int reason) {
-  ByteBuffer record;
-  AppendLittleEndian(record, static_cast<std::uint32_t>(m_productMappings.size()), 4);
-  for (auto const& [key, text] : m_productMappings) {
-    for (CXString const* part : {&key, &text}) {
-      ByteBuffer units(*part);
-      // The format counts 16 bits: a longer text keeps the length cut to 16 bits and that many bytes.
-      std::uint32_t length = static_cast<std::uint32_t>(units.size()) & 0xFFFF;
-      AppendLittleEndian(record, length, 2);
-      record.insert(record.end(), units.begin(), units.begin() + length);
-    }
-  }
+  ByteBuffer record = MappingData::WriteCachedMappings(m_productMappings);
   ByteBuffer compressed;
   CabCompressedBuffer::CompressBuffer(record.data(), static_cast<DWORD>(record.size()), compressed, 0);
 

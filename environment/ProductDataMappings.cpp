@@ -41,33 +41,20 @@ class OpenFile {
   HANDLE m_handle;
 };
 
-// Reads the counted fields of the cached mappings, never past the end of the bytes.
-class CachedMappingsReader {
+// A search of a folder, closed when it goes out of scope.
+class FolderSearch {
  public:
-  explicit CachedMappingsReader(ByteBuffer const& bytes) : m_bytes(bytes) {}
-
-  bool ReadNumber(int width, std::uint32_t& number) {
-    if (m_bytes.size() - m_at < static_cast<std::size_t>(width)) return false;
-    number = 0;
-    for (int i = 0; i < width; ++i) number |= static_cast<std::uint32_t>(m_bytes[m_at + i]) << (8 * i);
-    m_at += width;
-    return true;
+  FolderSearch(CXString const& pattern, WIN32_FIND_DATAW& found) : m_handle(::FindFirstFileW(pattern, &found)) {}
+  ~FolderSearch() {
+    if (m_handle != INVALID_HANDLE_VALUE) ::FindClose(m_handle);
   }
-
-  bool ReadText(CXString& text) {
-    std::uint32_t length = 0;
-    if (!ReadNumber(2, length) || m_bytes.size() - m_at < length) return false;
-    std::u16string units(length / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-      units[i] = static_cast<char16_t>(m_bytes[m_at + 2 * i] | (m_bytes[m_at + 2 * i + 1] << 8));
-    m_at += length;
-    text = CXString(units.c_str(), static_cast<int>(units.size()));
-    return true;
-  }
+  FolderSearch(FolderSearch const&) = delete;
+  FolderSearch& operator=(FolderSearch const&) = delete;
+  bool Found() const { return m_handle != INVALID_HANDLE_VALUE; }
+  bool Next(WIN32_FIND_DATAW& found) const { return ::FindNextFileW(m_handle, &found) != FALSE; }
 
  private:
-  ByteBuffer const& m_bytes;
-  std::size_t m_at = 0;
+  HANDLE m_handle;
 };
 
 }  // namespace
@@ -90,15 +77,16 @@ void ProductData::ParseMapFile(CXString const& path) {
 void ProductData::UpdateRegistryMappings(CXString const& folder) {
   CXString pattern = TalmoUtilities::SafeFormatString(u"%s\\*.*", static_cast<LPCWSTR>(folder));
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileW(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return;
   std::vector<std::pair<CXString, bool>> entries;
-  do {
-    CXString name(found.cFileName);
-    if (name.Compare(u".") == 0 || name.Compare(u"..") == 0) continue;
-    entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
+  {
+    FolderSearch search(pattern, found);
+    if (!search.Found()) return;
+    do {
+      CXString name(found.cFileName);
+      if (name.Compare(u".") == 0 || name.Compare(u"..") == 0) continue;
+      entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (search.Next(found));
+  }
 
   for (auto const& [name, isFolder] : entries) {
     CXString path = TalmoUtilities::SafeFormatString(u"%s\\%s", static_cast<LPCWSTR>(folder), static_cast<LPCWSTR>(name));
@@ -109,9 +97,11 @@ void ProductData::UpdateRegistryMappings(CXString const& folder) {
   }
 }
 
-void ProductData::UpdateCachedMapData() {
+std::vector<MappingData>& ProductData::UpdateCachedMapData() {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
-  if (!GetPrinterMappings().empty()) return;
+  // The list is looked up once: its key is the printer's name, which the spooler is asked for.
+  std::vector<MappingData>& records = GetPrinterMappings();
+  if (!records.empty()) return records;
 
   auto readCached = [&](ByteBuffer& bytes) {
     BYTE* data = m_printer.GetPrinterDataExW(u"PrinterDriverData", u"XProductData");
@@ -122,31 +112,25 @@ void ProductData::UpdateCachedMapData() {
   ByteBuffer compressed;
   if (!readCached(compressed)) {
     UnpackProductCabFile(0);
-    if (!readCached(compressed)) return;
+    if (!readCached(compressed)) return records;
   }
 
   ByteBuffer record;
   try {
     CabCompressedBuffer::UncompressBuffer(compressed, record);
   } catch (std::exception const&) {
-    return;  // a damaged value contributes nothing
+    return records;  // a damaged value contributes nothing
   }
   // Of a damaged record, the entries read completely before the damage are kept.
-  CachedMappingsReader reader(record);
-  std::uint32_t count = 0;
-  if (!reader.ReadNumber(4, count)) return;
-  std::vector<MappingData>& records = GetPrinterMappings();
-  for (std::uint32_t i = 0; i < count; ++i) {
-    CXString key, text;
-    if (!reader.ReadText(key) || !reader.ReadText(text)) break;
-    records.emplace_back(key, text);
-  }
+  std::vector<std::pair<CXString, CXString>> entries;
+  MappingData::ReadCachedMappings(record, entries);
+  for (auto const& [key, text] : entries) records.emplace_back(key, text);
+  return records;
 }
 
 void ProductData::EnumerateInstalledDriverModels(std::set<CXString>& models) {
-  UpdateCachedMapData();
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
-  for (MappingData const& record : GetPrinterMappings()) models.insert(record.GetModel());
+  for (MappingData const& record : UpdateCachedMapData()) models.insert(record.GetModel());
   models.insert(CXString(u"Talmo Pantrel Print Driver"));
   models.insert(CXString(u"tlmd-walkup"));
   models.insert(CXString(u"Talmo Sendara Driver"));

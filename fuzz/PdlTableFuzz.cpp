@@ -21,10 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     ByteBuffer out;
     AmpCommandExpander::Expand(record.instruction, out, (i & 1) ? numbers : nullptr);
   }
-  // The raw text as one command, without and with the caller's numbers.
+  // The raw text as one command, with or without the caller's numbers.
   ByteBuffer out;
-  AmpCommandExpander::Expand(text, out, nullptr);
-  AmpCommandExpander::Expand(text, out, numbers);
+  AmpCommandExpander::Expand(text, out, size > 0 && (data[0] & 2) ? numbers : nullptr);
   CXString source = text, line;
   for (int lines = 0; lines < 8 && PdlCommandTable::CutLine(source, line); ++lines) PdlCommandTable::TypeOf(line);
   source = text;

@@ -1,13 +1,16 @@
 // Benchmark of the product-data initialisation of a printer: cold (the first, which unpacks the
-// product cabinet and parses its mapping files) and cached (the records already known).
+// product cabinet and parses its mapping files), from the mappings cached in the printer data (a
+// process that has not unpacked the cabinet) and cached (the records already known).
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "ProductData.h"
 #include "TempRoot.h"
+#include "tlmwin/errors.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
@@ -58,7 +61,7 @@ bool AddSamplePrinter(std::u16string const& name, HANDLE& handle) {
 
 void BM_ProductDataInitialiseCold(benchmark::State& state) {
   tlm::testing::TempRoot root;
-  int printers = 0;
+  static int printers = 0;  // names stay new across repetitions: the process keeps the records it parsed
   for (auto _ : state) {
     state.PauseTiming();
     HANDLE handle = nullptr;
@@ -72,10 +75,55 @@ void BM_ProductDataInitialiseCold(benchmark::State& state) {
     benchmark::DoNotOptimize(product.IsValidated());
     state.PauseTiming();
     ClosePrinter(handle);
+    if (!product.IsValidated()) {
+      state.SkipWithError("the sample model was not found");
+      break;
+    }
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ProductDataInitialiseCold)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ProductDataInitialiseFromPrinterData(benchmark::State& state) {
+  tlm::testing::TempRoot root;
+  HANDLE first = nullptr;
+  if (!AddSamplePrinter(u"Source", first)) {
+    state.SkipWithError("the product cabinets are not built");
+    return;
+  }
+  // The printer-initialise event caches the mappings as "XProductData".
+  ProductData source(first, u"QKAV", ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+  source.UnpackProductCabFile(3);
+  std::vector<BYTE> cached(1 << 16);
+  DWORD type = 0, size = 0;
+  if (GetPrinterDataExW(first, u"PrinterDriverData", u"XProductData", &type, cached.data(),
+                        static_cast<DWORD>(cached.size()), &size) != ERROR_SUCCESS) {
+    state.SkipWithError("no cached mappings");
+    return;
+  }
+  ClosePrinter(first);
+  static int printers = 0;  // names stay new across repetitions: the process keeps the records it parsed
+  for (auto _ : state) {
+    state.PauseTiming();
+    HANDLE handle = nullptr;
+    if (!AddSamplePrinter(u"Cache " + tlm::platform::Utf8ToUtf16(std::to_string(printers++)), handle)) {
+      state.SkipWithError("cannot add a printer");
+      break;
+    }
+    SetPrinterDataExW(handle, u"PrinterDriverData", u"XProductData", REG_BINARY, cached.data(), size);
+    state.ResumeTiming();
+    ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    benchmark::DoNotOptimize(product.IsValidated());
+    state.PauseTiming();
+    ClosePrinter(handle);
+    if (!product.IsValidated()) {
+      state.SkipWithError("the sample model was not found");
+      break;
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ProductDataInitialiseFromPrinterData)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ProductDataInitialiseCached(benchmark::State& state) {
   tlm::testing::TempRoot root;

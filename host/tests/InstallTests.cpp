@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,15 @@ TEST_F(InstallCommand, PrinterOfAModelUnpacksItsProductDataAndAnswers) {
   for (char const* line : {"xProdUID\tREG_SZ\tQKAV", "xModelId\tREG_SZ\tTalmo Model 31"})
     EXPECT_NE(data.out.find(line), std::string::npos) << line << "\n" << data.out;
 
+  // Adding the printer unpacked its product data, as the printer-initialise event does, and
+  // cached its mappings and product values in the printer data.
+  for (char const* line : {"XProductData\tREG_BINARY\t", "xUPDCurrentModel\tREG_SZ\tTalmo Model 31", "xColor\tREG_SZ\tColor"})
+    EXPECT_NE(data.out.find(line), std::string::npos) << line << "\n" << data.out;
+  fs::path folder = InstalledDriverFolder(m_root.Path());
+  EXPECT_TRUE(fs::exists(folder / "Talmo" / "Product Data" / "tlmQKAVKq" / "V5.0" / "tlmQKAV.map"));
+  EXPECT_TRUE(fs::exists(folder / "Talmo" / "Product Data" / "tlmQKAVKq" / "V5.0" / "QKAV" / "Screens" / "Halftones.xml"));
+  EXPECT_TRUE(fs::exists(folder / "Talmo" / "DTDs" / "Placeholder.dtd"));
+
   PrinterHandle printer(u"Office 31");
   ASSERT_NE(printer.Get(), nullptr);
   // The installer's model id identifies the model: no text needed.
@@ -112,6 +122,17 @@ TEST_F(InstallCommand, UnknownModelOrModelWithDriverIsRefused) {
   EXPECT_NE(unknown.err.find("no installed model 'Talmo Model 99'"), std::string::npos) << unknown.err;
   EXPECT_EQ(Tlmhost({"printer", "add", "Both", "--model", "Talmo Model 31", "--driver", "X"}).exitCode, 2);
   EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Nowhere"), std::string::npos);
+
+  // A package whose model list names a model that its product data does not know: the printer
+  // is refused and not left behind.
+  fs::path package = m_root.Path() / "package";
+  fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
+  std::ofstream(package / "tlmmodels.tsv", std::ios::app) << "Talmo Model 99\tQKAV\ttQKAVKq5.gpd\tpclxl\n";
+  ASSERT_EQ(Tlmhost({"install", "--from", package.string()}).exitCode, 0);
+  TlmhostRun stray = Tlmhost({"printer", "add", "Stray", "--model", "Talmo Model 99"});
+  EXPECT_EQ(stray.exitCode, 1);
+  EXPECT_NE(stray.err.find("does not name its model"), std::string::npos) << stray.err;
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Stray"), std::string::npos);
 }
 
 TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {
@@ -119,7 +140,8 @@ TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   for (char const* line : {"added printer Talmo Model 31 on LPT1: with Talmo Model 31\n",
                            "  model Talmo Model 31, product QKAV, data unpacked: yes\n",
-                           "  controller family 8434, company 8725, languages 0xc0, rated speed 45 ppm, platform version 5.2\n"})
+                           "  controller family 8434 (Sorvik), company 8725, languages 0xc0, rated speed 45 ppm, platform version 5.2\n",
+                           "  colour change on documents allowed, monochrome DEVMODE allowed, media types in trays allowed\n"})
     EXPECT_NE(demo.out.find(line), std::string::npos) << line << demo.out;
 }
 

@@ -1,9 +1,11 @@
 // tlmhost demo: the driver's main job on a fresh temporary system root. For now it shows the
 // emulated machine at work: the host profile, the registry, the mapping of Windows paths, and a
-// printer on a TCP/IP port with its printer data, through the spooler like any client.
+// printer on a TCP/IP port with its printer data, through the spooler like any client; then the
+// driver package installed and the product data of a printer of a sample model.
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include "Command.h"
 #include "Install.h"
 #include "ProductData.h"
+#include "SpoolerClient.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/files.h"
@@ -171,26 +174,49 @@ void ShowPrinter(std::ostream& out, std::ostream& err) {
   Step(out, err, RunPrinter, "printer", {"data", "list", "Talmo Demo"});
 }
 
-// Installs the driver package, adds a printer of a sample model and asks its product data.
+// The family of a controller-family value.
+const char* FamilyName(int family) {
+  switch (family) {
+    case 8430: return "Pendra";
+    case 8431: return "Cavrel";
+    case 8432: return "Morvane";
+    case 8433: return "Olvarin";
+    case 8434: return "Sorvik";
+    default: return "none";
+  }
+}
+
+// Installs the driver package, adds a printer of a sample model (which unpacks its product data
+// as the printer-initialise event does) and asks its product data, as the driver does.
 void ShowProductData(std::ostream& out, std::ostream& err) {
   out << "Product data: the driver package installed, a printer of a sample model\n";
   Step(out, err, RunInstall, "install", {});
   Step(out, err, RunPrinter, "printer", {"add", "Talmo Model 31", "--model", "Talmo Model 31"});
-  HANDLE printer = nullptr;
-  std::u16string name = u"Talmo Model 31";
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) throw std::runtime_error("OpenPrinterW failed");
-  {
-    ProductData product(printer, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
-    out << "  model " << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())) << ", product "
-        << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetPrinterProductUniqueId())) << ", data unpacked: "
-        << (product.HasProductCabBeenExtracted() ? "yes" : "no") << "\n";
-    out << "  controller family " << product.GetControllerFamily() << ", company " << product.GetCompanyName()
-        << ", languages 0x" << std::hex << product.GetSupportedPDLS() << std::dec << ", rated speed "
-        << product.GetRatedSpeed() << " ppm, platform version " << product.GetPlatformVersion() << "\n";
-    out << "  colour change on documents " << (product.AllowColorChangeOnDoc() ? "allowed" : "not allowed")
-        << ", media types in trays " << (product.IsMediaTypeInTraysAllowed() ? "allowed" : "not allowed") << "\n";
+  Step(out, err, RunPrinter, "printer", {"data", "get", "Talmo Model 31", "xUPDCurrentModel"});
+  std::optional<PrinterHandle> printer;
+  try {
+    printer.emplace(u"Talmo Model 31", PRINTER_ACCESS_USE);
+  } catch (const SpoolerFailure& failure) {
+    throw std::runtime_error(failure.message);
   }
-  ClosePrinter(printer);
+  ProductData product(printer->Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  if (!product.IsValidated()) throw std::runtime_error("the printer's model is not in its product data");
+  CXString marginsPath;
+  product.GetPath(ProductData::INFO_MARG, marginsPath);
+  out << "  model " << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())) << ", product "
+      << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetPrinterProductUniqueId())) << ", data unpacked: "
+      << (product.HasProductCabBeenExtracted() ? "yes" : "no") << "\n";
+  out << "  controller family " << product.GetControllerFamily() << " (" << FamilyName(product.GetControllerFamily())
+      << "), company " << product.GetCompanyName() << ", languages 0x" << std::hex << product.GetSupportedPDLS()
+      << std::dec << ", rated speed " << product.GetRatedSpeed() << " ppm, platform version "
+      << product.GetPlatformVersion() << "\n";
+  out << "  colour change on documents " << (product.AllowColorChangeOnDoc() ? "allowed" : "not allowed")
+      << ", monochrome DEVMODE " << (product.AllowMonochromeDevmode() ? "allowed" : "not allowed")
+      << ", media types in trays " << (product.IsMediaTypeInTraysAllowed() ? "allowed" : "not allowed") << "\n";
+  ByteBuffer margins;
+  out << "  margins file " << Utf16ToUtf8(static_cast<LPCWSTR>(marginsPath)) << ": "
+      << (product.LoadFile(ProductData::INFO_MARG, margins) ? std::to_string(margins.size()) + " bytes" : "missing")
+      << "\n";
 }
 
 }  // namespace

@@ -23,4 +23,10 @@ std::optional<InstalledModel> FindInstalledModel(const std::string& model);
 /// "xModelVersion" and "xPDL".
 void WriteModelIdentity(const std::u16string& printer, const InstalledModel& model);
 
+/// What the driver does with its product data on the printer-initialise event of a new printer:
+/// unpacks the product, DTD and archive cabinets, caches the model mappings in the printer data
+/// and copies the model's product values there. Throws a SpoolerFailure when the printer's model
+/// is not in its product data.
+void InitialiseProductData(const std::u16string& printer);
+
 }  // namespace tlm::host

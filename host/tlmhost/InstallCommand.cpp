@@ -1,6 +1,7 @@
 // tlmhost install: installs the built driver package into the system root: one driver per model
 // of the package with the product, DTD and archive cabinets and the base library as its files,
-// the text libraries in the language-data folder, and the package's model list.
+// the text libraries in the language-data folder, and the package's model list. Also the model
+// identity and the product data of a new printer of an installed model.
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "Install.h"
+#include "ProductData.h"
 #include "SpoolerClient.h"
+#include "TalmoException.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 
@@ -142,6 +145,28 @@ void WriteModelIdentity(const std::u16string& printer, const InstalledModel& mod
   SetText(handle.Get(), u"xModelId", U16(model.model));
   SetText(handle.Get(), u"xModelVersion", u"1");
   SetText(handle.Get(), u"xPDL", U16(model.language));
+}
+
+void InitialiseProductData(const std::u16string& printer) {
+  // The printer-initialise event of the printing system.
+  constexpr int kPrinterInitialise = 3;
+  PrinterHandle handle(printer, PRINTER_ALL_ACCESS);
+  try {
+    Printer reader(handle.Get());
+    ProductData product(handle.Get(), reader.GetPrinterProductUniqueIdFromIniFile(),
+                        ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+    if (!product.UnpackProductCabFile(kPrinterInitialise) || !product.UnpackDtdCabFile(kPrinterInitialise) ||
+        !product.UnpackJarCabFile(kPrinterInitialise))
+      throw SpoolerFailure{"cannot unpack the product data of '" + U8(printer.c_str()) + "'", ERROR_INVALID_DATA};
+    ProductData model(handle.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+    if (!model.IsValidated())
+      throw SpoolerFailure{"the product data of '" + U8(printer.c_str()) + "' does not name its model",
+                           ERROR_UNKNOWN_PRINTER_DRIVER};
+    model.UpdateRegistryWithProductDataValues();
+  } catch (const TalmoException& failure) {
+    throw SpoolerFailure{"cannot initialise the product data of '" + U8(printer.c_str()) + "': " + failure.what(),
+                         ERROR_INVALID_DATA};
+  }
 }
 
 int RunInstall(const Args& args, std::ostream& out, std::ostream& err) {

@@ -126,7 +126,21 @@ int Add(const Args& args, std::ostream& out) {
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!printer) FailWithLastError("cannot add the printer '" + p.positional[0] + "'");
   ClosePrinter(printer);
-  if (model) WriteModelIdentity(name, *model);
+  if (model) {
+    // A printer whose model identity or product data cannot be set up is not left behind.
+    try {
+      WriteModelIdentity(name, *model);
+      InitialiseProductData(name);
+    } catch (...) {
+      PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      HANDLE added = nullptr;
+      if (OpenPrinterW(name.data(), &added, &defaults)) {
+        DeletePrinter(added);
+        ClosePrinter(added);
+      }
+      throw;
+    }
+  }
   out << "added printer " << p.positional[0] << " on " << U8(port.c_str()) << " with " << U8(driver.c_str()) << "\n";
   return 0;
 }

@@ -1,6 +1,10 @@
 // The device-context model: DCs, fonts, pens and brushes as handles, fixed text metrics
 // (8 by 16 units a character), the classic system colours, and a record of what is drawn.
+#include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "WindowStore.h"
 #include "tlmwin/errors.h"
@@ -271,6 +275,92 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
   op.font = dc->font;
   gdi.drawing.push_back(std::move(op));
   return TRUE;
+}
+
+int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp) {
+  if (!lpchText || !lprc || cchText < -1 || (lpdtp && lpdtp->cbSize != sizeof(DRAWTEXTPARAMS))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  {
+    auto& gdi = TheGdi();
+    GdiGuard guard(gdi.lock);
+    if (!FindDc(gdi, hdc)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+  }
+  constexpr int kCharWidth = 8;
+  constexpr int kLineHeight = 16;
+  std::u16string_view text(lpchText, cchText == -1 ? std::char_traits<char16_t>::length(lpchText)
+                                                    : static_cast<std::size_t>(cchText));
+  int const leftMargin = lpdtp ? lpdtp->iLeftMargin : 0;
+  int const rightMargin = lpdtp ? lpdtp->iRightMargin : 0;
+  int const available = lprc->right - lprc->left - leftMargin - rightMargin;
+  bool const ellipsis = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
+  bool const prefixes = !(format & DT_NOPREFIX);
+
+  // The lines of the text as start and length in it.
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  if (format & DT_SINGLELINE) {
+    lines.emplace_back(0, text.size());
+  } else {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == u'\n' || text[i] == u'\r') {
+        lines.emplace_back(start, i - start);
+        if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+      }
+    }
+  }
+  int widest = 0;
+  bool modified = false;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::u16string_view line = text.substr(lines[n].first, lines[n].second);
+    // What is shown, and for each shown character where it starts in the line.
+    std::u16string shown;
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (prefixes && line[i] == u'&') {
+        if (i + 1 < line.size() && line[i + 1] == u'&') ++i;
+        else continue;
+      }
+      from.push_back(i);
+      shown.push_back(line[i]);
+    }
+    std::size_t cut = line.size();
+    if (ellipsis && static_cast<int>(shown.size()) * kCharWidth > available) {
+      std::size_t keep = available / kCharWidth > 3 ? static_cast<std::size_t>(available / kCharWidth - 3) : 0;
+      cut = keep < from.size() ? from[keep] : line.size();
+      shown = shown.substr(0, keep) + u"...";
+      if ((format & DT_MODIFYSTRING) && !modified) {
+        // The text keeps its prefixes up to the cut; the caller's buffer holds four more characters.
+        std::size_t at = lines[n].first + cut;
+        std::u16string rest = u"...";
+        for (std::size_t k = 0; k < rest.size(); ++k) lpchText[at + k] = rest[k];
+        lpchText[at + rest.size()] = 0;
+        modified = true;
+      }
+    }
+    int width = static_cast<int>(shown.size()) * kCharWidth;
+    widest = std::max(widest, width);
+    if (!(format & DT_CALCRECT)) {
+      int x = lprc->left + leftMargin;
+      if (format & DT_CENTER) x += (available - width) / 2;
+      else if (format & DT_RIGHT) x += available - width;
+      ExtTextOutW(hdc, x, lprc->top + static_cast<int>(n) * kLineHeight, 0, nullptr, shown.c_str(),
+                  static_cast<UINT>(shown.size()), nullptr);
+    }
+    if (modified) break;  // the text after the cut is gone
+  }
+  int const height = static_cast<int>(lines.size()) * kLineHeight;
+  if (format & DT_CALCRECT) {
+    lprc->right = lprc->left + leftMargin + widest + rightMargin;
+    lprc->bottom = lprc->top + height;
+  }
+  if (lpdtp) lpdtp->uiLengthDrawn = static_cast<UINT>(text.size());
+  return height;
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {

@@ -10,6 +10,7 @@
 
 #include "CXString.h"
 #include "CriticalResource.h"
+#include "TalmoUtilities.h"
 
 namespace {
 
@@ -64,14 +65,15 @@ void CopyName(WCHAR (&target)[64], WCHAR const* name) {
 
 CXString StatisticsText(WCHAR const* name) { return CXString(u"No statistics collected for ") + name; }
 
+// The descriptor's line. "%ld" reads a 32-bit long, as the format's platform defines it, so each
+// size is passed as one.
 CXString DumpLine(MemoryPoolDescriptor const& descriptor) {
-  CXString line;
-  line.Format(u"MemoryPool-%s: %s New %ld-byte chunks of %ld blocks of %ld bytes for %ld-byte objects.",
-              descriptor.m_szName, descriptor.m_pFreeBlockList ? u"Has free blocks." : u"Needs memory!",
-              static_cast<LONG>(descriptor.m_ui64BlocksPerChunk * descriptor.m_ui64BlockSize),
-              static_cast<LONG>(descriptor.m_ui64BlocksPerChunk), static_cast<LONG>(descriptor.m_ui64BlockSize),
-              static_cast<LONG>(descriptor.m_ui64ObjectSize));
-  return line;
+  return TalmoUtilities::formatString(
+      u"MemoryPool-%s: %s New %ld-byte chunks of %ld blocks of %ld bytes for %ld-byte objects.", descriptor.m_szName,
+      descriptor.m_pFreeBlockList ? u"Has free blocks." : u"Needs memory!",
+      static_cast<LONG>(descriptor.m_ui64BlocksPerChunk * descriptor.m_ui64BlockSize),
+      static_cast<LONG>(descriptor.m_ui64BlocksPerChunk), static_cast<LONG>(descriptor.m_ui64BlockSize),
+      static_cast<LONG>(descriptor.m_ui64ObjectSize));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "Hash32.h"
 #include "PrintDriver.h"
-#include "ProductDataCleanup.h"
+#include "ProductData.h"
 #include "SpoolerFixture.h"
 #include "tlmwin/paths.h"
 
@@ -80,7 +80,7 @@ TEST_F(CleanupTest, FolderNamesComeFromTheDataFilesOfThisSystemsDrivers) {
   ASSERT_TRUE(AddDriverWithDataFile(u"Talmo No X", u"QKAS_Kq.gpd", {u"tlmmodel.dll"}));
   ASSERT_TRUE(AddDriverWithDataFile(u"Foreign", u"xFRGN_Kq.gpd", {u"other.dll"}));
   std::vector<CXString> folders;
-  ASSERT_TRUE(ProductDataCleanup::EnumerateProductDataFoldersUsedByInstalledDrivers(folders));
+  ASSERT_TRUE(ProductData::EnumerateProductDataFoldersUsedByInstalledDrivers(folders));
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(Text(folders[0]), u"tlmqkaskq");
 }
@@ -100,7 +100,7 @@ TEST_F(CleanupTest, OrphanedFoldersGoAndEverythingElseStays) {
   std::ofstream(outside / "keep.txt") << "x";
   fs::create_directory_symlink(outside, data / "tlmLINKKq");
 
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  EXPECT_TRUE(ProductData::DeleteOrphanedProductDataFolders());
   EXPECT_TRUE(fs::exists(data / "tlmQKASKq" / "sub" / "model.xml"));
   EXPECT_FALSE(fs::exists(data / "tlmZZZZKq"));
   EXPECT_TRUE(fs::exists(data / "tlmnote.txt"));
@@ -110,17 +110,17 @@ TEST_F(CleanupTest, OrphanedFoldersGoAndEverythingElseStays) {
 }
 
 TEST_F(CleanupTest, FolderCleanupNeedsProductDataFolders) {
-  EXPECT_FALSE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  EXPECT_FALSE(ProductData::DeleteOrphanedProductDataFolders());
   // A product-data folder left empty is removed.
   fs::path const data = ProductDataPath();
   fs::create_directories(data / "tlmGONEKq");
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedProductDataFolders());
+  EXPECT_TRUE(ProductData::DeleteOrphanedProductDataFolders());
   EXPECT_FALSE(fs::exists(data));
 }
 
 TEST_F(CleanupTest, CacheFileNamesAreStableAndTheirFolderIsMade) {
-  CXString const first = ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
-  CXString const again = ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
+  CXString const first = ProductData::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
+  CXString const again = ProductData::GenerateDmCacheFileName(u"Office Printer", u"alice", u"C:\\cache\\");
   EXPECT_EQ(Text(first), Text(again));
   EXPECT_TRUE(fs::is_directory(tlm::platform::MapPath(u"C:\\cache\\Talmo")));
   wchar_t expected[64];
@@ -128,7 +128,7 @@ TEST_F(CleanupTest, CacheFileNamesAreStableAndTheirFolderIsMade) {
            Hash32::GetHash32(CXString(u"Office Printer")));
   std::u16string leaf(expected, expected + wcslen(expected));
   EXPECT_EQ(Text(first), u"C:\\cache\\Talmo\\" + leaf);
-  EXPECT_NE(Text(ProductDataCleanup::GenerateDmCacheFileName(u"Office Printer", u"bob", u"C:\\cache\\")), Text(first));
+  EXPECT_NE(Text(ProductData::GenerateDmCacheFileName(u"Office Printer", u"bob", u"C:\\cache\\")), Text(first));
 }
 
 // Per-printer keys of one hive: installed, deleted, hidden GUID and foreign subkeys.
@@ -154,31 +154,60 @@ void ExpectCleaned(HKEY root) {
 
 TEST_F(CleanupTest, KeysOfDeletedPrintersGoWithTheirCacheFiles) {
   FillBase(HKEY_CURRENT_USER);
-  CXString const gone = ProductDataCleanup::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\cache\\");
-  CXString const live = ProductDataCleanup::GenerateDmCacheFileName(kPrinter, u"alice", u"C:\\cache\\");
+  CXString const gone = ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\cache\\");
+  CXString const live = ProductData::GenerateDmCacheFileName(kPrinter, u"alice", u"C:\\cache\\");
   std::ofstream(tlm::platform::MapPath(Text(gone))) << "cache";
   std::ofstream(tlm::platform::MapPath(Text(live))) << "cache";
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_CURRENT_USER));
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
   ExpectCleaned(HKEY_CURRENT_USER);
   EXPECT_FALSE(fs::exists(tlm::platform::MapPath(Text(gone))));
   EXPECT_TRUE(fs::exists(tlm::platform::MapPath(Text(live))));
 }
 
+TEST_F(CleanupTest, KeyOfAnInstalledPrinterStaysWhateverItsCase) {
+  std::u16string const base = kBase;
+  std::u16string lower = kPrinter;
+  for (auto& c : lower) c = static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c);
+  CreateKey(HKEY_CURRENT_USER, base + lower + u"\\PrinterPorts");
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, base + lower + u"\\PrinterPorts"));
+}
+
+TEST_F(CleanupTest, CacheFilesAreDeletedOnlyBelowTheCacheFolderNamed) {
+  std::u16string const base = kBase;
+  CreateKey(HKEY_CURRENT_USER, base + u"Gone Printer\\PrinterPorts");
+  SetString(HKEY_CURRENT_USER, base, u"User", u"alice");
+  // A folder that climbs out of itself reaches another folder's file: nothing is deleted there.
+  SetString(HKEY_CURRENT_USER, base, u"TPath", u"C:\\cache\\..\\elsewhere\\");
+  fs::path const target = tlm::platform::MapPath(
+      Text(ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\elsewhere\\")));
+  std::ofstream(target) << "cache";
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, base + u"Gone Printer"));
+  EXPECT_TRUE(fs::exists(target));
+
+  // The cleanup makes no cache folder of its own.
+  SetString(HKEY_CURRENT_USER, base, u"TPath", u"C:\\fresh\\");
+  CreateKey(HKEY_CURRENT_USER, base + u"Gone Printer\\PrinterPorts");
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
+  EXPECT_FALSE(fs::exists(tlm::platform::MapPath(u"C:\\fresh")));
+}
+
 TEST_F(CleanupTest, EachHiveIsCleanedOnItsOwn) {
   FillBase(HKEY_LOCAL_MACHINE);
   FillBase(HKEY_CURRENT_USER);
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_LOCAL_MACHINE));
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_LOCAL_MACHINE));
   ExpectCleaned(HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::u16string(kBase) + u"Gone Printer"));
 
   // The terminal-server install hive and the default user's hive must exist to be cleaned.
   std::u16string const install = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Terminal Server\\Install";
-  EXPECT_FALSE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_TERMINAL_SERVER_INSTALL));
+  EXPECT_FALSE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_TERMINAL_SERVER_INSTALL));
   CreateKey(HKEY_LOCAL_MACHINE, install);
   HKEY installKey = nullptr;
   ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, install.c_str(), 0, KEY_ALL_ACCESS, &installKey), ERROR_SUCCESS);
   FillBase(installKey);
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_TERMINAL_SERVER_INSTALL));
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_TERMINAL_SERVER_INSTALL));
   ExpectCleaned(installKey);
   ::RegCloseKey(installKey);
 
@@ -186,20 +215,20 @@ TEST_F(CleanupTest, EachHiveIsCleanedOnItsOwn) {
   HKEY defaultUser = nullptr;
   ASSERT_EQ(::RegOpenKeyExW(HKEY_USERS, u".default", 0, KEY_ALL_ACCESS, &defaultUser), ERROR_SUCCESS);
   FillBase(defaultUser);
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_DEFAULT_USER));
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_DEFAULT_USER));
   ExpectCleaned(defaultUser);
   ::RegCloseKey(defaultUser);
 }
 
 TEST_F(CleanupTest, MissingBaseKeyIsCreatedEmpty) {
-  EXPECT_TRUE(ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(ProductDataCleanup::CLEANUP_CURRENT_USER));
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kBase));
 }
 
 TEST_F(CleanupTest, InstalledPrintersGiveTheirKeyNames) {
   ASSERT_TRUE(AddPrinter(u"Branch Office", u"FILE:", kDriver));
   std::vector<CXString> keys;
-  ASSERT_TRUE(ProductDataCleanup::EnumeratePerPrinterRegKeysForInstalledPrinters(keys));
+  ASSERT_TRUE(ProductData::EnumeratePerPrinterRegKeysForInstalledPrinters(keys));
   std::vector<std::u16string> names;
   for (auto const& key : keys) names.push_back(Text(key));
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Branch Office", kPrinter}));

@@ -69,6 +69,7 @@ TEST_F(ClientJobDataTest, ValuesRoundTripThroughTheJobWithoutTheFormatsCharacter
       u"\uD000\uD002\uD0D3\uD0B3\uFFFF\uD7A3",  // units that map onto NUL, blank, "=", ";" and the marker
       u"\U0001F600 emoji",
       u"",
+      std::u16string(3000, u'\uD0D3') + u"\uB9C8\uC9C0\uB9C9",  // long, most units escaped
   };
   {
     ClientJobDataReaderWriter writer(printer(), m_job);
@@ -84,8 +85,8 @@ TEST_F(ClientJobDataTest, ValuesRoundTripThroughTheJobWithoutTheFormatsCharacter
       semicolons += text[i] == u';';
       EXPECT_FALSE(text[i] == u' ' || text[i] == u'\t' || text[i] == 0x3000 || text[i] == 0x2002) << i;
     }
-    EXPECT_EQ(equals, 7);
-    EXPECT_EQ(semicolons, 7);
+    EXPECT_EQ(equals, 8);
+    EXPECT_EQ(semicolons, 8);
   }
   ClientJobDataReaderWriter reader(printer(), m_job);
   int item = 1;

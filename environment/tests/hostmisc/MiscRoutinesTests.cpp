@@ -18,6 +18,7 @@
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST_F(MiscRoutinesTest, DeleteDirHonoursRecursionAndKeepFolder) {
   EXPECT_TRUE(m_misc.DeleteDir(u"C:\\d", true, false, false));
   EXPECT_FALSE(fs::exists(Host(u"C:\\d")));
   EXPECT_FALSE(m_misc.DeleteDir(u"C:\\d", true, false, false));
+}
+
+TEST_F(MiscRoutinesTest, DeleteDirKeepsAFolderWhoseFileIsLocked) {
+  Write(u"C:\\locked\\held.txt", "held");
+  Write(u"C:\\locked\\free.txt", "free");
+  HANDLE held = ::CreateFileW(u"C:\\locked\\held.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(m_misc.DeleteDir(u"C:\\locked", true, true, false));
+  EXPECT_TRUE(fs::exists(Host(u"C:\\locked\\held.txt")));
+  EXPECT_FALSE(fs::exists(Host(u"C:\\locked\\free.txt")));
+  EXPECT_FALSE(m_misc.DeleteDir(u"C:\\locked", true, false, true));
+  ::CloseHandle(held);
+  EXPECT_TRUE(m_misc.DeleteDir(u"C:\\locked", true, false, false));
+  EXPECT_FALSE(fs::exists(Host(u"C:\\locked")));
 }
 
 TEST_F(MiscRoutinesTest, FileQueries) {
@@ -282,3 +298,24 @@ TEST_F(MiscRoutinesTest, LaunchBinaryWaitsAsAsked) {
 }
 
 }  // namespace
+
+TEST_F(MiscRoutinesTest, TextTooWideForItsControlIsCutAndTheFullTextBecomesTheTooltip) {
+  HWND owner = ::CreateWindowExW(0, WC_STATICW, u"owner", 0, 0, 0, 400, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND control = ::CreateWindowExW(0, WC_STATICW, u"", WS_CHILD, 0, 0, 80, 16, owner, nullptr, nullptr, nullptr);
+  ASSERT_NE(control, nullptr);
+  CXString text(u"Paper && Quality settings");
+  CXString tooltip;
+  MiscToolInfo info{};
+  ASSERT_TRUE(m_misc.FormatStringToFitControlSize(owner, control, text, tooltip, true, true, &info, true));
+  EXPECT_EQ(std::u16string(text), u"Paper &&...");  // seven shown characters and the ellipsis
+  EXPECT_EQ(std::u16string(tooltip), u"Paper & Quality settings");
+  EXPECT_EQ(info.hwnd, owner);
+  WCHAR shown[64] = {};
+  ::GetWindowTextW(control, shown, 64);
+  EXPECT_EQ(std::u16string(shown), u"Paper &&...");
+
+  CXString fits(u"Short");
+  EXPECT_FALSE(m_misc.FormatStringToFitControlSize(owner, control, fits, tooltip, true, false, nullptr, false));
+  EXPECT_EQ(std::u16string(fits), u"Short");
+  ::DestroyWindow(owner);
+}

@@ -1,7 +1,15 @@
 // Tests of the printer's port address: every kind of port monitor, the monitors' registry keys,
 // the transceive answers, URL-style port names and the user's device settings.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +168,7 @@ TEST_F(PortAddressTest, InternetPortNamesAreParsedAsUrls) {
       {u"ipp://Printer.Local:631/ipp/print", u"printer.local", true},
       {u"ipps://user@[fe80::2]:631/ipp/print", u"fe80::2", true},
       {u"http://[fe80::3]/ipp", u"fe80::3", true},
+      {u"http://ippserver.example/ipp/print", u"ippserver.example", true},  // "ipp" inside the host
       {u"http://server/ipp/queue.printer", u"", false},  // no registry fallback either
       {u"http://:631/ipp/print", u"", false},
       {u"http://[fe80::4/ipp", u"", false},
@@ -176,6 +185,35 @@ TEST_F(PortAddressTest, InternetPortNamesAreParsedAsUrls) {
   }
 }
 
+TEST_F(PortAddressTest, BracketedIpv6LiteralsLoseTheirBracketsFromEveryKind) {
+  struct Case {
+    std::u16string monitor, port, key, value, expected;
+  } const cases[] = {
+      {u"Talmo Sendara Port", u"SND6:", u"Software\\Talmo\\SendaraPort\\Ports\\SND6:", u"Address", u"fe80::6"},
+      {u"LPR Port", u"lpr6", std::u16string(kMonitors) + u"LPR Port\\Ports\\lpr6", u"HostName", u"fe80::7"},
+      {u"Talmo TCP/IP Port", u"tlm6", std::u16string(kMonitors) + u"Talmo TCP/IP Port\\Port Names\\tlm6", u"IPAddress",
+       u"2001:db8::8"},
+      {u"WSD Port", u"WSD-0006", std::u16string(kMonitors) + u"WSD Port\\Ports\\WSD-0006", u"IPAddress", u"fe80::9"},
+      {u"Internet Port", u"http://[2001:db8::a]:631/ipp/print", u"", u"", u"2001:db8::a"},
+  };
+  for (auto const& c : cases) {
+    AddMonitorPort(c.monitor, c.port);
+    if (!c.key.empty()) SetString(c.key, c.value.c_str(), u"[" + c.expected + u"]");
+    std::u16string host;
+    EXPECT_TRUE(AddressOf(c.port, host)) << std::string(c.port.begin(), c.port.end());
+    EXPECT_EQ(host, c.expected);
+  }
+  // An iPrint port's IPv6 value.
+  AddMonitorPort(u"iPrint Server Port", u"IPRINT6");
+  ASSERT_TRUE(AddPrinter(u"iPrint v6", u"IPRINT6", kDriver));
+  Handle admin(u"iPrint v6", PRINTER_ALL_ACCESS);
+  Printer writer(admin.get());
+  ASSERT_TRUE(writer.SetPrinterDataString(u"NovellSNMPAddressV6", CXString(u"[fe80::b]")));
+  CXString host;
+  EXPECT_TRUE(writer.GetCurrentPrinterIPOrHost(admin.get(), host, nullptr));
+  EXPECT_EQ(Text(host), u"fe80::b");
+}
+
 TEST_F(PortAddressTest, WsdPortsAskTheMonitorThroughItsTransceiveHandle) {
   AddMonitorPort(u"WSD Port", u"WSD-0001");
   SetString(std::u16string(kMonitors) + u"WSD Port\\Ports\\WSD-0001", u"IPAddress", u"10.4.4.4");
@@ -187,6 +225,80 @@ TEST_F(PortAddressTest, WsdPortsAskTheMonitorThroughItsTransceiveHandle) {
   EXPECT_EQ(host, u"10.4.4.4");
   EXPECT_TRUE(AddressOf(u"WSD-0002", host));
   EXPECT_EQ(host, u"wsd.example");
+}
+
+// A device on the loopback that answers WS-Discovery Resolve requests for its endpoint address.
+class WsdDevice {
+ public:
+  explicit WsdDevice(std::string endpoint) : m_endpoint(std::move(endpoint)) {
+    m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~WsdDevice() {
+    m_stop = true;
+    m_thread.join();
+    ::close(m_socket);
+  }
+  WsdDevice(WsdDevice const&) = delete;
+  WsdDevice& operator=(WsdDevice const&) = delete;
+  int Port() const { return m_port; }
+
+ private:
+  void Serve() {
+    std::vector<char> buffer(65536);
+    while (!m_stop) {
+      pollfd ready{m_socket, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      ssize_t n = ::recvfrom(m_socket, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+      if (n <= 0) continue;
+      std::string request(buffer.data(), static_cast<std::size_t>(n));
+      std::size_t begin = request.find("<wsa:MessageID>"), end = request.find("</wsa:MessageID>");
+      if (begin == std::string::npos || end == std::string::npos || request.find("<wsd:Resolve>") == std::string::npos)
+        continue;
+      begin += 15;
+      std::string answer =
+          "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+          "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\" "
+          "xmlns:d=\"http://schemas.xmlsoap.org/ws/2005/04/discovery\"><s:Header><a:RelatesTo>" +
+          request.substr(begin, end - begin) +
+          "</a:RelatesTo></s:Header><s:Body><d:ResolveMatches><d:ResolveMatch><a:EndpointReference><a:Address>" +
+          m_endpoint + "</a:Address></a:EndpointReference><d:Types>wsdp:Device</d:Types><d:XAddrs>"
+          "http://127.0.0.1:5357/device</d:XAddrs></d:ResolveMatch></d:ResolveMatches></s:Body></s:Envelope>";
+      ::sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+  }
+
+  std::string m_endpoint;
+  int m_socket = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST_F(PortAddressTest, WsdPortWithoutAnAddressIsResolvedThroughItsDeviceId) {
+  WsdDevice device("urn:uuid:5c1d2e3f-0000-4000-a000-00000000beef");
+  tlm::platform::HostProfile::Set("discovery", "target", "127.0.0.1:" + std::to_string(device.Port()));
+  tlm::platform::HostProfile::Set("discovery", "timeout_ms", "300");
+  AddMonitorPort(u"WSD Port", u"WSD-0007");
+  SetString(std::u16string(kMonitors) + u"WSD Port\\Ports\\WSD-0007", u"DeviceID",
+            u"urn:uuid:5c1d2e3f-0000-4000-a000-00000000beef");
+  std::u16string host;
+  EXPECT_TRUE(AddressOf(u"WSD-0007", host));
+  EXPECT_EQ(host, u"127.0.0.1");  // the address the device answered from
+
+  // A device id that no device answers for gives no address.
+  AddMonitorPort(u"WSD Port", u"WSD-0008");
+  SetString(std::u16string(kMonitors) + u"WSD Port\\Ports\\WSD-0008", u"DeviceID", u"urn:uuid:nobody");
+  EXPECT_FALSE(AddressOf(u"WSD-0008", host));
 }
 
 AttributeBytesIndexedList Settings(LONG option, std::u16string const& entered) {

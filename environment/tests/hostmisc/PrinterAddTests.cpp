@@ -187,6 +187,11 @@ TEST_F(PrinterAddTest, SharingPicksAShareNameNoSharedPrinterUses) {
   EXPECT_TRUE(delta.SharePrinter(shared));
   EXPECT_EQ(std::u16string(As2(Info(u"Delta"))->pShareName), u"Delta");
 
+  // Sharing a shared printer again keeps its share name.
+  Printer again;
+  EXPECT_TRUE(again.SharePrinter(CXString(u"Beta"), shared));
+  EXPECT_EQ(std::u16string(As2(Info(u"Beta"))->pShareName), u"Beta-3");
+
   Printer blank;
   EXPECT_FALSE(blank.SharePrinter(CXString(u"  "), shared));
   EXPECT_FALSE(blank.SharePrinter(CXString(u"Missing"), shared));

@@ -32,6 +32,7 @@ TEST(AmpCommandExpander, TextsExpandToTheirBytes) {
       // Plain text and the ANSI code page.
       {u"@PJL", "40 50 4A 4C"},
       {u"caf\u00E9", "63 61 66 E9"},
+      {u"\u4E2D&esc;\U0001F600", "3F 1B 3F"},  // characters the code page lacks, an astral one as one
       {u"", ""},
       // Names are exact and case-sensitive.
       {u"&Eacute;&eacute;&ccdil;&nbsp;&quot;", "C9 E9 E7 20 22"},
@@ -118,16 +119,42 @@ TEST(AmpCommandExpander, TableHoldsEveryNameOnceAndFindsItByWholeToken) {
   EXPECT_EQ(AmpCommandExpander::FindCommand(nullptr, 5), nullptr);
 }
 
-TEST(AmpCommandExpander, ProductDataMembersExpandThroughTheTable) {
-  // ConvertAmpCommands is reached through a record: a table of one command, found by lookup.
-  pdltest::TransientProduct product(
-      "<FeatureSet><Description>F</Description><FeatureItem><Description>V</Description>"
-      "<Instruction>&esc;&amp;l1S&OriginXY;</Instruction><PDLSet><PDL>PCL5</PDL></PDLSet>"
-      "</FeatureItem></FeatureSet>");
-  std::uint32_t const numbers[] = {1, 2, 3, 4};
-  ByteBuffer out;
-  ASSERT_TRUE(product.Product().GetPDLCommand(u"F", u"V", ProductData::PDL_TYPE_PCL5, out, numbers, CXString(), false));
-  EXPECT_EQ(Hex(out), "1B 26 6C 31 53 01 00 02 00");
+TEST(AmpCommandExpander, ProductDataGivesTheCommandExamplesByteForByte) {
+  // The examples as the commands of one table, each reached through a request to ProductData.
+  struct Case {
+    char16_t const* value;
+    char const* instruction;
+    ProductData::PdlType type;
+    char const* bytes;
+  };
+  Case const cases[] = {
+      {u"Escape", "&esc;&amp;l1S", ProductData::PDL_TYPE_PCL5, "1B 26 6C 31 53"},
+      {u"Number27", "&amp;#27", ProductData::PDL_TYPE_PCL5, "1B"},
+      {u"Number300", "&amp;#300", ProductData::PDL_TYPE_PCL5, "2C 01"},
+      {u"MediaSize", "&ubyte;&amp;#2&attr_ubyte;&MediaSize;", ProductData::PDL_TYPE_PCL6, "C0 02 F8 25"},
+      {u"Origin", "&OriginXY;", ProductData::PDL_TYPE_PCL6, "64 00 C8 00"},
+      {u"PhysicalArea", "&PhysicalAreaXY;", ProductData::PDL_TYPE_PCL6, "2C 01 90 01"},
+      {u"Pjl", "&esc;%-12345X@PJL SET DUPLEX=ON", ProductData::PDL_TYPE_PCL,
+       "1B 25 2D 31 32 33 34 35 58 40 50 4A 4C 20 53 45 54 20 44 55 50 4C 45 58 3D 4F 4E 0D 0A"},
+  };
+  std::string table = "<FeatureSet><Description>F</Description>";
+  for (Case const& c : cases) {
+    char const* language = c.type == ProductData::PDL_TYPE_PCL5 ? "PCL5" : c.type == ProductData::PDL_TYPE_PCL6 ? "PCL6" : "PJL";
+    table += "<FeatureItem><Description>" + tlm::platform::Utf16ToUtf8(c.value) + "</Description><Instruction>" +
+             c.instruction + "</Instruction><PDLSet><PDL>" + language + "</PDL></PDLSet></FeatureItem>";
+  }
+  table += "</FeatureSet>";
+  pdltest::TransientProduct product(table.c_str());
+  std::uint32_t const numbers[] = {100, 200, 300, 400};
+  bool first = true;
+  for (Case const& c : cases) {
+    ByteBuffer out;
+    // The first request asks for line ends: the PJL line gets them, PCL 5 and PCL 6 never do.
+    EXPECT_TRUE(product.Product().GetPDLCommand(u"F", c.value, c.type, out, numbers, CXString(), first))
+        << tlm::platform::Utf16ToUtf8(c.value);
+    first = false;
+    EXPECT_EQ(Hex(out), c.bytes) << tlm::platform::Utf16ToUtf8(c.value);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // automation object stands in for the application, a window of the test for the printing one.
 #include <cstring>
 #include <map>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "OfficePageSetup.h"
+#include "tlmwin/system.h"
 #include "tlmwin/ui.h"
 
 namespace {
@@ -39,6 +41,8 @@ class ScriptedObject : public IAutomationDispatch {
     m_values[name] = VARIANT{};
   }
   ULONG References() const { return m_references; }
+  /// Records every Release of this object in `releases`.
+  void TrackReleases(std::vector<ScriptedObject const*>* releases) { m_releases = releases; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!IsEqualIID(riid, IID_IDispatch) && !IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
@@ -47,7 +51,10 @@ class ScriptedObject : public IAutomationDispatch {
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override { return --m_references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (m_releases) m_releases->push_back(this);
+    return --m_references;
+  }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;
@@ -82,6 +89,7 @@ class ScriptedObject : public IAutomationDispatch {
   std::map<std::u16string, ScriptedObject*> m_objects;
   std::map<std::u16string, VARIANT> m_values;
   ULONG m_references = 0;
+  std::vector<ScriptedObject const*>* m_releases = nullptr;
 };
 
 // The activation messages that the printing application's main window received.
@@ -136,6 +144,10 @@ class WordProcessor {
   ~WordProcessor() { tlm::platform::SetOfficeAutomation(u"Word.Application", nullptr); }
   void Run() { tlm::platform::SetOfficeAutomation(u"Word.Application", &m_objects[0]); }
   ScriptedObject& Application() { return m_objects[0]; }
+  ScriptedObject const* Object(std::size_t index) const { return &m_objects[index]; }
+  void TrackReleases(std::vector<ScriptedObject const*>* releases) {
+    for (ScriptedObject& object : m_objects) object.TrackReleases(releases);
+  }
   ScriptedObject& PageSetup() { return m_objects[4]; }
   std::vector<std::u16string> const& Log() const { return m_log; }
   /// References still held by anyone but the test's running-object entry.
@@ -317,6 +329,129 @@ TEST(OfficeAutomationHook, ProgramIdsAreKnownOnlyWhileSupplied) {
   tlm::platform::SetOfficeAutomation(u"Word.Application", nullptr);
   EXPECT_EQ(application.References(), 0u);
   EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+}
+
+TEST(OfficePageSetup, ObjectsAreReleasedInTheReverseOrderOfGettingThem) {
+  PrintingWindows windows;
+  WordProcessor word;
+  word.Run();
+  std::vector<ScriptedObject const*> releases;
+  word.TrackReleases(&releases);
+  EXPECT_TRUE(AskWord().ok);
+  // Page setup, first section, sections, document, then the dispatch interface and the running
+  // instance (both the application object).
+  std::vector<ScriptedObject const*> const expected = {word.Object(4), word.Object(3), word.Object(2),
+                                                       word.Object(1), word.Object(0), word.Object(0)};
+  EXPECT_EQ(releases, expected);
+  word.TrackReleases(nullptr);
+}
+
+TEST(OfficePageSetup, ThreadKeepsItsApartmentAndGetsNoneLeftBehind) {
+  // On a thread of its own, with its own windows, so that every message stays on that thread.
+  struct Outcome {
+    bool inOtherApartment = false;
+    HRESULT afterOtherApartment = E_FAIL;
+    bool fresh = false;
+    HRESULT afterFresh = E_FAIL;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+  } outcome;
+  std::thread worker([&outcome] {
+    PrintingWindows windows;
+    WordProcessor word;
+    word.Run();
+    // A thread already in the multi-threaded apartment keeps it: its own initialisation still counts.
+    if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+      outcome.inOtherApartment = AskWord().ok;
+      outcome.afterOtherApartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      CoUninitialize();
+      CoUninitialize();
+    }
+    // A thread in no apartment is left in none.
+    outcome.fresh = AskWord().ok;
+    outcome.afterFresh = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (SUCCEEDED(outcome.afterFresh)) CoUninitialize();
+    outcome.messages = g_messages;
+  });
+  worker.join();
+  EXPECT_TRUE(outcome.inOtherApartment);
+  EXPECT_EQ(outcome.afterOtherApartment, S_FALSE);
+  EXPECT_TRUE(outcome.fresh);
+  EXPECT_EQ(outcome.afterFresh, S_OK);
+  std::vector<std::pair<UINT, WPARAM>> twice = kFramed;
+  twice.insert(twice.end(), kFramed.begin(), kFramed.end());
+  EXPECT_EQ(outcome.messages, twice);
+}
+
+// An automation object that records what one call hands it.
+class RecordingObject : public IAutomationDispatch {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    nameLookup = {IsEqualIID(riid, IID_NULL), count, lcid, std::u16string(names[0])};
+    *ids = 17;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override {
+    call.id = id;
+    call.nullIid = IsEqualIID(riid, IID_NULL);
+    call.lcid = lcid;
+    call.flags = flags;
+    for (UINT i = 0; i < parameters->cArgs; ++i) call.arguments.push_back(parameters->rgvarg[i].lVal);
+    for (UINT i = 0; i < parameters->cNamedArgs; ++i) call.named.push_back(parameters->rgdispidNamedArgs[i]);
+    call.noExtras = exception == nullptr && argumentError == nullptr;
+    result->vt = VT_I4;
+    result->lVal = 5;
+    return S_FALSE;  // a success code of its own, to see that it is handed back unchanged
+  }
+
+  struct {
+    bool nullIid = false;
+    UINT count = 0;
+    LCID lcid = 0;
+    std::u16string name;
+  } nameLookup;
+  struct {
+    DISPID id = 0;
+    bool nullIid = false;
+    LCID lcid = 0;
+    WORD flags = 0;
+    std::vector<LONG> arguments;
+    std::vector<DISPID> named;
+    bool noExtras = false;
+  } call;
+};
+
+TEST(OfficePageSetup, InvokeAutomationMemberBuildsTheCall) {
+  VARIANT first{}, second{};
+  first.vt = second.vt = VT_I4;
+  first.lVal = 1;
+  second.lVal = 2;
+  struct Case {
+    WORD flags;
+    std::vector<DISPID> named;
+  };
+  for (Case const& c : {Case{DISPATCH_PROPERTYPUT, {DISPID_PROPERTYPUT}}, Case{DISPATCH_METHOD, {}}}) {
+    RecordingObject object;
+    VARIANT result{};
+    EXPECT_EQ(InvokeAutomationMember(c.flags, &result, &object, u"Member", 2, first, second), S_FALSE);
+    EXPECT_TRUE(object.nameLookup.nullIid);
+    EXPECT_EQ(object.nameLookup.count, 1u);
+    EXPECT_EQ(object.nameLookup.lcid, static_cast<LCID>(LOCALE_USER_DEFAULT));
+    EXPECT_EQ(object.nameLookup.name, u"Member");
+    EXPECT_EQ(object.call.id, 17);
+    EXPECT_TRUE(object.call.nullIid);
+    EXPECT_EQ(object.call.lcid, static_cast<LCID>(LOCALE_SYSTEM_DEFAULT));
+    EXPECT_EQ(object.call.flags, c.flags);
+    EXPECT_EQ(object.call.arguments, (std::vector<LONG>{1, 2}));  // first argument first
+    EXPECT_EQ(object.call.named, c.named);
+    EXPECT_TRUE(object.call.noExtras);
+    EXPECT_EQ(result.lVal, 5);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST(PdlCommandTable, ReadsSetsItemsAndPairsInFileOrder) {
       "Duplex|LongEdge|1|Landscape|&esc;&amp;l2S",     // qualifier inside the language set
       "Duplex|LongEdge|0||no description",             // an item without description keeps the value
       "Duplex|None|3|Q|ps",                            // language texts in any case
+      "Orphan|Orphan|0||x",                            // a set without its own description takes the first one
   };
   EXPECT_EQ(Read(table.c_str()), expected);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,8 +98,9 @@ struct ToolRun {
   std::string out;
 };
 
-/// Runs a program with an argument vector; its output goes through a file in `folder`.
-inline ToolRun RunTool(std::vector<std::string> args, fs::path const& folder) {
+/// Runs a program with an argument vector; its output goes through a file in `folder`. A run
+/// that outlasts `seconds` is killed and answers exit code -1.
+inline ToolRun RunTool(std::vector<std::string> args, fs::path const& folder, int seconds = 20) {
   fs::path output = folder / ".tool.out";
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
@@ -114,9 +116,23 @@ inline ToolRun RunTool(std::vector<std::string> args, fs::path const& folder) {
   ToolRun run;
   if (rc != 0) return run;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  bool exited = false;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      exited = true;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
+    ::usleep(10000);
   }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    status = -1;
+  }
+  run.exitCode = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadFile(output);
   fs::remove(output);
   return run;

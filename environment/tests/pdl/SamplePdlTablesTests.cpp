@@ -147,18 +147,29 @@ TEST(SamplePdlTables, PostScriptCommandsRunInGhostscript) {
   std::string gs = pdltest::FindTool("gs");
   if (gs.empty()) GTEST_SKIP() << "Ghostscript is not installed";
   tlm::testing::TempRoot root;
-  PdlCommandTable::Records records = ReadSample("Pendra", true);
   std::string program = "%!PS\n";
   int count = 0;
-  for (auto const& record : records) {
-    if (record.pdlType != ProductData::PDL_TYPE_PS) continue;
-    ByteBuffer out;
-    AmpCommandExpander::Expand(record.instruction, out, nullptr);
-    // Each command on a fresh page device of its own, so that an error names the command.
-    program += "(" + tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(record.feature)) + " " +
-               tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(record.value)) + ") pop\n";
-    program += "save\n" + Text(out) + "showpage restore\n";
-    ++count;
+  for (char const* family : kFamilies) {
+    PdlCommandTable::Records records = ReadSample(family, true);
+    bool hasPostScript = false;
+    for (auto const& record : records) hasPostScript |= record.pdlType == ProductData::PDL_TYPE_PS;
+    if (!hasPostScript) continue;
+    // The bytes a print stream gets: each command asked of the product, with line ends.
+    std::string const table = pdltest::SampleTable(family);
+    pdltest::TransientProduct product(table.c_str());
+    for (auto const& record : records) {
+      if (record.pdlType != ProductData::PDL_TYPE_PS) continue;
+      ByteBuffer out;
+      ASSERT_TRUE(product.Product().GetPDLCommand(record.feature, record.value, ProductData::PDL_TYPE_PS, out, nullptr,
+                                                  record.qualifier, true));
+      std::string const command = Text(out);
+      EXPECT_EQ(command.substr(command.size() < 2 ? 0 : command.size() - 2), "\r\n");
+      // Each command on a fresh page device of its own; the name before it tells which failed.
+      program += std::string("(") + family + " " + tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(record.feature)) +
+                 " " + tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(record.value)) + ") pop\n";
+      program += "save\n" + command + "showpage restore\n";
+      ++count;
+    }
   }
   EXPECT_GT(count, 20);
   fs::path file = root.Path() / "commands.ps";
@@ -171,6 +182,7 @@ TEST(SamplePdlTables, PostScriptCommandsRunInGhostscript) {
   // A broken command is caught: the check is real.
   pdltest::WriteFile(file, "%!PS\n<< /Duplex true >> setpagedevice undefinedname\n");
   run = pdltest::RunTool({gs, "-q", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-dSAFER", file.string()}, root.Path());
+  EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.out.find("undefined"), std::string::npos) << run.out;
 }
 

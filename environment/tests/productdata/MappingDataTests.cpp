@@ -1,6 +1,9 @@
-// Tests of the mapping-file reader and of the matching rules of model mapping records.
+// Tests of the mapping-file reader, of the matching rules of model mapping records and of the
+// cached-mappings record.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,51 @@ TEST(MappingData, MatchesSysObjectIdByWholeDottedParts) {
   };
   for (auto const& c : cases) EXPECT_EQ(c.matches, record.MatchesSysObjectId(c.id));
   EXPECT_FALSE(MappingData(u"A", u"").MatchesSysObjectId(u"1.3.6"));  // no patterns
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CachedMappings, RecordRoundTripsAndCutsLongTextsTo16Bits) {
+  std::map<CXString, CXString> mappings = {{u"B", u"X=1;"}, {u"A, 1.2", u""}};
+  ByteBuffer record = MappingData::WriteCachedMappings(mappings);
+  // Count, then key and text of each entry in key order, UTF-16LE with 16-bit byte lengths.
+  std::vector<unsigned char> const expected = {2, 0, 0, 0,                                                   // count
+                               12, 0, 'A', 0, ',', 0, ' ', 0, '1', 0, '.', 0, '2', 0, 0, 0,  // "A, 1.2", ""
+                               2,  0, 'B', 0, 8,   0, 'X', 0, '=', 0, '1', 0, ';', 0};       // "B", "X=1;"
+  EXPECT_EQ(expected, std::vector<unsigned char>(record.begin(), record.end()));
+  std::vector<std::pair<CXString, CXString>> entries;
+  ASSERT_TRUE(MappingData::ReadCachedMappings(record, entries));
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ(CXString(u"A, 1.2"), entries[0].first);
+  EXPECT_EQ(CXString(u"X=1;"), entries[1].second);
+
+  // A text of 32769 characters (65538 bytes) keeps the length 2 and its first character.
+  std::u16string longText(32769, u'L');
+  ByteBuffer cut = MappingData::WriteCachedMappings({{u"K", CXString(longText.c_str())}});
+  EXPECT_EQ(4u + 2 + 2 + 2 + 2, cut.size());
+  entries.clear();
+  ASSERT_TRUE(MappingData::ReadCachedMappings(cut, entries));
+  EXPECT_EQ(CXString(u"L"), entries[0].second);
+}
+
+TEST(CachedMappings, DamagedRecordKeepsTheEntriesBeforeTheDamage) {
+  ByteBuffer record = MappingData::WriteCachedMappings({{u"A", u"X=1;"}, {u"B", u"Y=2;"}});
+  struct {
+    std::size_t keep;
+    std::size_t entries;
+  } const cases[] = {{0, 0}, {3, 0}, {4 + 2 + 2 + 2 + 8, 1}, {record.size() - 1, 1}};
+  for (auto const& c : cases) {
+    std::vector<std::pair<CXString, CXString>> entries;
+    EXPECT_FALSE(MappingData::ReadCachedMappings(ByteBuffer(record.begin(), record.begin() + c.keep), entries));
+    EXPECT_EQ(c.entries, entries.size()) << c.keep;
+  }
+  // A count far beyond the bytes reads what is there.
+  record[3] = 0x7F;
+  std::vector<std::pair<CXString, CXString>> entries;
+  EXPECT_FALSE(MappingData::ReadCachedMappings(record, entries));
+  EXPECT_EQ(2u, entries.size());
 }
 
 }  // namespace

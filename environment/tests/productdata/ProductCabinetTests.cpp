@@ -82,6 +82,14 @@ TEST_F(ProductCabinetTest, PackedCabinetsAreListedByCabextractAndUnpackToTheSame
     int result = 0;
     ASSERT_EQ(1, extractor.ExtractCabFile(from, to, result, CCabFileMpt::eAlwaysOverwrite)) << result;
     EXPECT_EQ(TreeOf(theirs), TreeOf(ours));
+    // The packed XML data files are well-formed; the PDL command tables are left out, as their
+    // ampersand-named commands are no XML entities.
+    std::string xmllint = FindTool("xmllint");
+    for (auto const& [file, content] : TreeOf(theirs)) {
+      if (xmllint.empty() || !file.ends_with(".xml") || file.ends_with("Pdl.xml")) continue;
+      ToolRun check = RunTool({xmllint, "--noout", (theirs / file).string()}, m_root.Path());
+      EXPECT_EQ(0, check.exitCode) << file << ": " << check.out;
+    }
   }
   std::string listing = RunTool({m_cabextract, "-l", (PackageFolder() / "tlmQKBNKq.cab").string()}, m_root.Path()).out;
   for (char const* entry : {"V5.0/tlmQKBN.map", "V5.0/PendraPdl.xml", "V5.0/QKBN/Halftones.cab", "V5.0/QKBN/PWarden.Libera/Rules.xml",
@@ -120,6 +128,40 @@ TEST_F(ProductCabinetTest, UnpackingPostProcessesTheTreeByDriverLanguage) {
     EXPECT_EQ(postScript, fs::exists(colour / plain));
     EXPECT_EQ(postScript, fs::exists(colour / coated));
   }
+}
+
+TEST_F(ProductCabinetTest, DeletesAndMovesStayInsideTheUnpackedTree) {
+  if (m_gcab.empty()) GTEST_SKIP() << "gcab is not installed";
+  MakeFixtureCabinet("QKZG", m_root.Path());
+  ProductPrinter ps(m_root, u"Linked PS", "QKZG", m_root.Path(), "postscript");
+  ProductData product(ps.Handle(), u"QKZG", ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+  ASSERT_TRUE(product.UnpackProductCabFile(0));
+  fs::path model = ProductDataFolder(m_root) / "tlmQKZGKq" / "V5.0" / "QKZG";
+  ASSERT_TRUE(fs::is_directory(model));
+
+  // A folder outside the tree with a cabinet and a colour profile, reached from inside the tree
+  // through a link to the folder and links to the files.
+  fs::path outside = m_root.Path() / "outside";
+  fs::create_directories(outside);
+  fs::copy_file(m_root.Path() / "inner-QKZG" / "Inner.cab", outside / "Keep.cab");
+  WriteFile(outside / "Keep.icc", "keep");
+  fs::create_directory_symlink(outside, model / "Linked");
+  fs::create_symlink(outside / "Keep.cab", model / "Linked.cab");
+  fs::create_symlink(outside / "Keep.icc", model / "Linked.icc");
+  ASSERT_TRUE(product.UnpackProductCabFile(0));
+
+  fs::path colour = tlm::platform::SystemDirectory() / "spool" / "drivers" / "color";
+  EXPECT_EQ("keep", ReadFile(outside / "Keep.icc"));
+  EXPECT_TRUE(fs::exists(outside / "Keep.cab"));
+  EXPECT_FALSE(fs::exists(outside / "Deep.xml"));  // nothing unpacked beside the outside cabinet
+  EXPECT_FALSE(fs::exists(model / "Deep.xml"));    // nor from the linked cabinet
+  EXPECT_FALSE(fs::exists(colour / "Linked.icc"));
+  EXPECT_FALSE(fs::exists(colour / "Keep.icc"));
+  EXPECT_TRUE(fs::is_symlink(model / "Linked.cab"));
+  EXPECT_TRUE(fs::is_symlink(model / "Linked.icc"));
+  // The tree's own nested cabinet and profiles were processed as usual.
+  EXPECT_EQ("<Deep/>", ReadFile(model / "A" / "B" / "Deep.xml"));
+  EXPECT_TRUE(fs::exists(colour / "PlainQKZG.icc"));
 }
 
 TEST_F(ProductCabinetTest, DamagedAndEscapingCabinetsAreRefused) {

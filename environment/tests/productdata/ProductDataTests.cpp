@@ -10,6 +10,7 @@
 
 #include "ProductData.h"
 #include "ProductDataFixture.h"
+#include "tlmwin/errors.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/paths.h"
 
@@ -188,7 +189,15 @@ TEST_F(ProductDataTest, PlatformVersionIgnoresTheDecimalCommaOfTheLocale) {
   std::setlocale(LC_NUMERIC, "C");
 }
 
-TEST_F(ProductDataTest, CopiesShareTheModelAndKeepTheirOwnHandleWhenTheOtherHasNone) {
+// True when the spooler still knows the handle.
+bool HandleIsOpen(HANDLE handle) {
+  DWORD needed = 0;
+  SetLastError(0);
+  GetPrinterW(handle, 2, nullptr, 0, &needed);
+  return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+TEST_F(ProductDataTest, CopiesShareTheModelAndKeepTheirOwnHandles) {
   ProductPrinter printer(m_root, u"Copies", "QKBN", PackageFolder(), "postscript");
   ProductData product(printer.Handle(), u"Talmo Model 24", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
   ProductData copy;
@@ -196,6 +205,15 @@ TEST_F(ProductDataTest, CopiesShareTheModelAndKeepTheirOwnHandleWhenTheOtherHasN
   EXPECT_TRUE(copy.IsValidated());
   EXPECT_NE(copy.GetAssociatedPrinterHandle(), product.GetAssociatedPrinterHandle());
   EXPECT_EQ(8430, copy.GetControllerFamily());
+  // A copy's own handle that comes back to it, by assignment or by Initialize, stays open.
+  ProductData borrower = copy;
+  EXPECT_EQ(copy.GetAssociatedPrinterHandle(), borrower.GetAssociatedPrinterHandle());
+  copy = borrower;
+  EXPECT_TRUE(HandleIsOpen(copy.GetAssociatedPrinterHandle()));
+  EXPECT_TRUE(copy.Initialize(copy.GetAssociatedPrinterHandle(), u"Talmo Model 25", ProductData::MODEL_TYPE_MODEL_NAME,
+                              CXString()));
+  EXPECT_TRUE(HandleIsOpen(copy.GetAssociatedPrinterHandle()));
+
   ProductData handleless;
   ProductData keeper(printer.Handle(), u"Talmo Model 24", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
   keeper = handleless;

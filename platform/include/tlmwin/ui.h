@@ -611,6 +611,31 @@ TLM_API COLORREF GetTextColor(HDC hdc);
 TLM_API COLORREF SetBkColor(HDC hdc, COLORREF color);
 TLM_API COLORREF GetBkColor(HDC hdc);
 TLM_API int SetBkMode(HDC hdc, int mode);
+#define DT_LEFT 0x00000000u
+#define DT_CENTER 0x00000001u
+#define DT_RIGHT 0x00000002u
+#define DT_SINGLELINE 0x00000020u
+#define DT_CALCRECT 0x00000400u
+#define DT_NOPREFIX 0x00000800u
+#define DT_PATH_ELLIPSIS 0x00004000u
+#define DT_END_ELLIPSIS 0x00008000u
+#define DT_MODIFYSTRING 0x00010000u
+#define DT_WORD_ELLIPSIS 0x00040000u
+#define DT_HIDEPREFIX 0x00100000u
+struct DRAWTEXTPARAMS {
+  UINT cbSize;
+  int iTabLength;
+  int iLeftMargin;
+  int iRightMargin;
+  UINT uiLengthDrawn;
+};
+using LPDRAWTEXTPARAMS = DRAWTEXTPARAMS*;
+/// Draws (records) text in a rectangle with the fixed metrics: lines end at line breaks unless
+/// DT_SINGLELINE; "&" marks a prefix unless DT_NOPREFIX ("&&" is one "&"); DT_END_ELLIPSIS cuts
+/// each too-wide line and ends it with "...", which DT_MODIFYSTRING writes back into the text
+/// (the buffer must hold four more characters); DT_CALCRECT only measures, widening or narrowing
+/// the rectangle's right and setting its bottom. Answers the height of the text.
+TLM_API int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
 /// Records the text with the DC's colours; ETO_OPAQUE fills the rectangle with the background.
 TLM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
                          const INT* lpDx);

@@ -443,3 +443,34 @@ TEST(Input, AHotKeyPressedBySyntheticInputPostsWmHotkey) {
 }
 
 }  // namespace
+
+TEST(Gdi, DrawTextMeasuresCutsWithAnEllipsisAndWritesTheCutBack) {
+  HDC dc = GetDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  tlm::platform::TakeDrawing();
+  // Measuring: "&" marks a prefix and takes no room, "&&" shows one "&".
+  WCHAR label[] = u"&Save && close";
+  RECT measured{10, 20, 10, 20};
+  EXPECT_EQ(DrawTextExW(dc, label, -1, &measured, DT_SINGLELINE | DT_CALCRECT, nullptr), 16);
+  EXPECT_EQ(measured.right, 10 + 8 * 12);
+  EXPECT_EQ(measured.bottom, 36);
+  EXPECT_TRUE(tlm::platform::TakeDrawing().empty());
+
+  // A line too wide for 80 units keeps 7 characters and "...", written back with the prefix kept.
+  WCHAR text[32] = u"&Printer properties";
+  RECT box{0, 0, 80, 16};
+  EXPECT_EQ(DrawTextExW(dc, text, -1, &box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr), 16);
+  EXPECT_EQ(std::u16string(text), u"&Printer...");
+  std::vector<tlm::platform::DrawOp> drawn = tlm::platform::TakeDrawing();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].text, u"Printer...");
+
+  // Text that fits is left alone; lines break at CR LF without DT_SINGLELINE.
+  WCHAR fits[] = u"one\r\ntwo";
+  RECT wide{0, 0, 400, 100};
+  EXPECT_EQ(DrawTextExW(dc, fits, -1, &wide, DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr), 32);
+  EXPECT_EQ(std::u16string(fits), u"one\r\ntwo");
+  EXPECT_EQ(tlm::platform::TakeDrawing().size(), 2u);
+  EXPECT_EQ(DrawTextExW(nullptr, fits, -1, &wide, 0, nullptr), 0);
+  ReleaseDC(nullptr, dc);
+}
