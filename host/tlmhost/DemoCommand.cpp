@@ -168,7 +168,7 @@ void ShowPrinter(std::ostream& out, std::ostream& err) {
   out << "Spooler: a printer on a standard TCP/IP port\n";
   Step(out, err, RunPrinter, "printer", {"add", "Talmo Demo", "--port", "192.0.2.10"});
   Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xProdUID", "QKAV"});
-  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xModelVersion", "3", "--type", "REG_DWORD"});
+  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xModelVersion", "3"});
   Step(out, err, RunPort, "port", {"list"});
   Step(out, err, RunPrinter, "printer", {"list"});
   Step(out, err, RunPrinter, "printer", {"data", "list", "Talmo Demo"});
