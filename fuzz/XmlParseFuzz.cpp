@@ -1,6 +1,6 @@
 // libFuzzer target of the XML parser: any bytes are parsed (the first byte chooses a validating
-// parse), walked, and written in both forms; a document that parses must parse again from its
-// plain form and come out the same.
+// parse), walked, and written in both forms; a document that parses must parse again from each
+// form and come out the same in that form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,9 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (JotfParseException const&) {
     return 0;  // a name that the declared encoding cannot hold
   }
-  Formatted(parser);
+  std::string formatted = Formatted(parser);
   MicrosoftXmlParser again(u"xxx", false);
   Check(plain.empty() || Parse(again, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
   if (!plain.empty()) Check(Plain(again) == plain);
+  MicrosoftXmlParser indented(u"xxx", false);
+  Check(formatted.empty() || Parse(indented, reinterpret_cast<const unsigned char*>(formatted.data()), formatted.size()));
+  if (!formatted.empty()) Check(Formatted(indented) == formatted);
   return 0;
 }

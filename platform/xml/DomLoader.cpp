@@ -5,6 +5,7 @@
 
 #include <libxml/entities.h>
 #include <libxml/globals.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
@@ -15,6 +16,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -40,8 +42,27 @@ std::atomic<xmlExternalEntityLoader> g_previousLoader{nullptr};
 std::once_flag g_loaderOnce;
 std::mutex g_loaderMutex;
 
+// libxml2's UTF-8 as UTF-16; names and most text are ASCII, which is widened without decoding.
 std::u16string U16(const xmlChar* text) {
-  return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
+  if (!text) return std::u16string();
+  const xmlChar* end = text;
+  bool ascii = true;
+  for (; *end; ++end) ascii = ascii && *end < 0x80;
+  if (ascii) return std::u16string(text, end);
+  return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(end - text)));
+}
+
+// An attribute value as libxml2 keeps it where it builds no nodes for it (namespace declarations,
+// attribute defaults of the document type): "&" of the text as "&#38;", entity references as
+// written. Answers the text the value stands for, references expanded.
+std::u16string ExpandedValue(xmlDocPtr doc, const xmlChar* raw) {
+  if (!raw || !xmlStrchr(raw, '&')) return U16(raw);
+  xmlNodePtr list = xmlStringGetNodeList(doc, raw);
+  xmlChar* value = xmlNodeListGetString(doc, list, 1);
+  xmlFreeNodeList(list);
+  std::u16string text = U16(value);
+  xmlFree(value);
+  return text;
 }
 
 // The local path a URL names, or nothing for a URL of another scheme.
@@ -90,9 +111,8 @@ void PolicyExternalSubset(void* ctx, const xmlChar* name, const xmlChar* externa
   if (policy) policy->budget = 0;
 }
 
-// Collects the first error of a load and keeps libxml2 from printing.
-struct ErrorCollector {
-  bool have = false;
+// One error that libxml2 reported.
+struct ErrorReport {
   xmlErrorDomain domain = XML_FROM_NONE;
   int code = 0;
   std::string message;
@@ -100,17 +120,29 @@ struct ErrorCollector {
   int line = 0;
   int column = 0;
 
+  explicit ErrorReport(const xmlError& e)
+      : domain(static_cast<xmlErrorDomain>(e.domain)),
+        code(e.code),
+        message(e.message ? e.message : ""),
+        file(e.file ? e.file : ""),
+        line(e.line),
+        column(e.int2) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  }
+};
+
+// Collects the first error of a load, and the first reference to an undeclared entity that
+// libxml2 lets pass because the document type may declare it elsewhere; keeps libxml2 from
+// printing.
+struct ErrorCollector {
+  std::optional<ErrorReport> first;
+  std::optional<ErrorReport> undeclaredEntity;
+
   static void Structured(void* self, xmlErrorPtr e) {
     auto* c = static_cast<ErrorCollector*>(self);
-    if (!e || c->have || e->level < XML_ERR_ERROR) return;
-    c->have = true;
-    c->domain = static_cast<xmlErrorDomain>(e->domain);
-    c->code = e->code;
-    c->message = e->message ? e->message : "";
-    while (!c->message.empty() && (c->message.back() == '\n' || c->message.back() == ' ')) c->message.pop_back();
-    c->file = e->file ? e->file : "";
-    c->line = e->line;
-    c->column = e->int2;
+    if (!e || e->level < XML_ERR_ERROR) return;
+    if (!c->first) c->first.emplace(*e);
+    if (e->code == XML_WAR_UNDECLARED_ENTITY && !c->undeclaredEntity) c->undeclaredEntity.emplace(*e);
   }
   static void Generic(void*, const char*, ...) {}
 };
@@ -214,6 +246,61 @@ const char16_t* AttributeTypeText(xmlAttributeType t) {
   }
 }
 
+void AppendOccurrence(std::u16string& out, const xmlElementContent& c) {
+  if (c.ocur == XML_ELEMENT_CONTENT_OPT) out += u"?";
+  else if (c.ocur == XML_ELEMENT_CONTENT_MULT) out += u"*";
+  else if (c.ocur == XML_ELEMENT_CONTENT_PLUS) out += u"+";
+}
+
+void AppendParticle(std::u16string& out, const xmlElementContent* c);
+
+// The members of a sequence or choice. libxml2 chains them through nested nodes of the same
+// kind (one group as far as validity goes), along c2, which is walked without recursion since a
+// group may have any number of members.
+void AppendMembers(std::u16string& out, const xmlElementContent* c, xmlElementContentType type, bool& first) {
+  for (; c && c->type == type && c->ocur == XML_ELEMENT_CONTENT_ONCE; c = c->c2)
+    if (c->c1) AppendMembers(out, c->c1, type, first);
+  if (!c) return;
+  if (!first) out += type == XML_ELEMENT_CONTENT_SEQ ? u" , " : u" | ";
+  first = false;
+  AppendParticle(out, c);
+}
+
+void AppendParticle(std::u16string& out, const xmlElementContent* c) {
+  if (c->type == XML_ELEMENT_CONTENT_PCDATA) {
+    out += u"#PCDATA";
+    return;
+  }
+  if (c->type == XML_ELEMENT_CONTENT_ELEMENT) {
+    out += QualifiedName(c->prefix, c->name);
+    AppendOccurrence(out, *c);
+    return;
+  }
+  out += u"(";
+  bool first = true;
+  if (c->c1) AppendMembers(out, c->c1, c->type, first);
+  if (c->c2) AppendMembers(out, c->c2, c->type, first);
+  out += u")";
+  AppendOccurrence(out, *c);
+}
+
+// The content model of an element declaration, written whole however long it is.
+std::u16string ContentModel(const xmlElementContent* content) {
+  if (!content) return u"EMPTY";
+  std::u16string out;
+  if (content->type == XML_ELEMENT_CONTENT_SEQ || content->type == XML_ELEMENT_CONTENT_OR) {
+    AppendParticle(out, content);
+    return out;
+  }
+  // A single name or #PCDATA still needs the group's parentheses.
+  out += u"(";
+  if (content->type == XML_ELEMENT_CONTENT_PCDATA) out += u"#PCDATA";
+  else out += QualifiedName(content->prefix, content->name);
+  out += u")";
+  AppendOccurrence(out, *content);
+  return out;
+}
+
 void AddDeclaration(Node& doctype, xmlNodePtr d) {
   DtdDeclaration decl;
   if (d->type == XML_ELEMENT_DECL) {
@@ -222,11 +309,7 @@ void AddDeclaration(Node& doctype, xmlNodePtr d) {
     decl.name = QualifiedName(e->prefix, e->name);
     if (e->etype == XML_ELEMENT_TYPE_EMPTY) decl.text = u"EMPTY";
     else if (e->etype == XML_ELEMENT_TYPE_ANY) decl.text = u"ANY";
-    else {
-      std::vector<char> buffer(8000, 0);
-      xmlSnprintfElementContent(buffer.data(), static_cast<int>(buffer.size()), e->content, 1);
-      decl.text = Utf8ToUtf16(buffer.data());
-    }
+    else decl.text = ContentModel(e->content);
   } else if (d->type == XML_ATTRIBUTE_DECL) {
     auto* a = reinterpret_cast<xmlAttributePtr>(d);
     decl.kind = DtdDeclaration::kAttributeList;
@@ -245,7 +328,7 @@ void AddDeclaration(Node& doctype, xmlNodePtr d) {
     else if (a->def == XML_ATTRIBUTE_IMPLIED) decl.defaultKind = u"#IMPLIED";
     else if (a->def == XML_ATTRIBUTE_FIXED) decl.defaultKind = u"#FIXED";
     decl.hasDefaultValue = a->defaultValue != nullptr;
-    decl.defaultValue = U16(a->defaultValue);
+    decl.defaultValue = ExpandedValue(d->doc, a->defaultValue);
   } else if (d->type == XML_ENTITY_DECL) {
     auto* e = reinterpret_cast<xmlEntityPtr>(d);
     decl.name = U16(e->name);
@@ -267,6 +350,28 @@ void AddDeclaration(Node& doctype, xmlNodePtr d) {
   doctype.declarations.push_back(std::move(decl));
 }
 
+// The notations of a document type, which libxml2 keeps in a table rather than among the
+// declarations; by name, so that the order does not depend on the table.
+void AddNotations(Node& doctype, xmlDtdPtr dtd) {
+  if (!dtd->notations) return;
+  std::vector<DtdDeclaration> notations;
+  xmlHashScan(
+      static_cast<xmlHashTablePtr>(dtd->notations),
+      [](void* payload, void* data, const xmlChar*) {
+        auto* n = static_cast<xmlNotationPtr>(payload);
+        DtdDeclaration decl;
+        decl.kind = DtdDeclaration::kNotation;
+        decl.name = U16(n->name);
+        decl.publicId = U16(n->PublicID);
+        decl.systemId = U16(n->SystemID);
+        static_cast<std::vector<DtdDeclaration>*>(data)->push_back(std::move(decl));
+      },
+      &notations);
+  std::sort(notations.begin(), notations.end(),
+            [](const DtdDeclaration& a, const DtdDeclaration& b) { return a.name < b.name; });
+  for (auto& n : notations) doctype.declarations.push_back(std::move(n));
+}
+
 class TreeBuilder {
  public:
   void Children(xmlNodePtr first, Node& parent, bool preserve) {
@@ -277,6 +382,12 @@ class TreeBuilder {
   static void Attach(Node& parent, NodePtr child) {
     child->parent = &parent;
     parent.children.push_back(std::move(child));
+  }
+
+  static void AttachAttribute(Node& element, std::u16string name, std::u16string value) {
+    auto attribute = std::make_shared<Node>(NODE_ATTRIBUTE, std::move(name), std::move(value));
+    attribute->parent = &element;
+    element.attributes.push_back(std::move(attribute));
   }
 
   void Add(xmlNodePtr n, Node& parent, bool preserve) {
@@ -298,6 +409,7 @@ class TreeBuilder {
         doctype->publicId = U16(dtd->ExternalID);
         doctype->systemId = U16(dtd->SystemID);
         for (xmlNodePtr d = dtd->children; d; d = d->next) AddDeclaration(*doctype, d);
+        AddNotations(*doctype, dtd);
         Attach(parent, std::move(doctype));
         break;
       }
@@ -307,11 +419,19 @@ class TreeBuilder {
 
   void Element(xmlNodePtr n, Node& parent, bool preserve) {
     auto element = std::make_shared<Node>(NODE_ELEMENT, QualifiedName(n->ns ? n->ns->prefix : nullptr, n->name));
+    // libxml2 has refused duplicate attributes already, so each one is simply appended.
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-      element->SetAttribute(ns->prefix ? u"xmlns:" + U16(ns->prefix) : std::u16string(u"xmlns"), U16(ns->href));
+      AttachAttribute(*element, ns->prefix ? u"xmlns:" + U16(ns->prefix) : std::u16string(u"xmlns"),
+                      ExpandedValue(n->doc, ns->href));
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
+      std::u16string name = QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name);
+      xmlNodePtr only = a->children;
+      if (!only || (only->type == XML_TEXT_NODE && !only->next)) {
+        AttachAttribute(*element, std::move(name), only ? U16(only->content) : std::u16string());
+        continue;
+      }
       xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-      element->SetAttribute(QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name), U16(value));
+      AttachAttribute(*element, std::move(name), U16(value));
       xmlFree(value);
     }
     if (auto space = element->FindAttribute(u"xml:space")) preserve = space->value == u"preserve" ? true : space->value == u"default" ? false : preserve;
@@ -383,16 +503,26 @@ bool LoadDocument(const unsigned char* bytes, std::size_t size, const LoadOption
     doc.reset(xmlCtxtReadMemory(ctxt.get(), reinterpret_cast<const char*>(bytes), static_cast<int>(size),
                                 base.empty() ? nullptr : base.c_str(), options.forceUtf8 ? "UTF-8" : nullptr, flags));
     valid = doc && ctxt->wellFormed && (!options.validate || ctxt->valid);
+    // libxml2 lets a reference to an undeclared entity pass when the document type has an
+    // external subset or parameter-entity references that might declare it. The tree keeps the
+    // external identifier but not the parameter-entity references, so a document that relies on
+    // those alone could not be read again once saved: it is refused as not well-formed.
+    if (valid && collector.undeclaredEntity && !ctxt->hasExternalSubset) {
+      valid = false;
+      doc.reset();
+      collector.first = collector.undeclaredEntity;
+    }
   }
   if (!valid) {
-    bool validity = collector.have && (collector.domain == XML_FROM_VALID || collector.domain == XML_FROM_DTD);
-    error.code = collector.code == XML_ERR_DOCUMENT_EMPTY ? XML_E_MISSINGROOT
+    const std::optional<ErrorReport>& report = collector.first;
+    bool validity = report && (report->domain == XML_FROM_VALID || report->domain == XML_FROM_DTD);
+    error.code = report && report->code == XML_ERR_DOCUMENT_EMPTY     ? XML_E_MISSINGROOT
                  : (validity || (doc && options.validate)) ? XML_E_INVALID_AGAINST_DTD
                                                            : XML_E_NOTWELLFORMED;
-    error.reason = collector.have ? Utf8ToUtf16(collector.message) : std::u16string(u"The document is not valid.");
-    error.url = Utf8ToUtf16(collector.file);
-    error.line = collector.line;
-    error.linepos = collector.column;
+    error.reason = report ? Utf8ToUtf16(report->message) : std::u16string(u"The document is not valid.");
+    error.url = report ? Utf8ToUtf16(report->file) : std::u16string();
+    error.line = report ? report->line : 0;
+    error.linepos = report ? report->column : 0;
     std::size_t start = 0;
     if (error.line > 0) {
       error.srcText = SourceLine(bytes, size, error.line, start);

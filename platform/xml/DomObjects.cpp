@@ -11,6 +11,7 @@
 #include "DomLoader.h"
 #include "XmlClasses.h"
 #include "XmlWriting.h"
+#include "tlmwin/memory.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::xml {
@@ -412,15 +413,32 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
       IStream* raw = nullptr;
       if (FAILED(source.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&raw)))) return E_INVALIDARG;
       ComRef<IStream> stream = ComRef<IStream>::Adopt(raw);
+      // A stream over global memory is parsed in place, from its position to its end.
+      HGLOBAL block = nullptr;
+      ULARGE_INTEGER position{};
+      if (SUCCEEDED(GetHGlobalFromStream(stream.Get(), &block)) &&
+          SUCCEEDED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position))) {
+        SIZE_T size = GlobalSize(block);
+        auto* data = static_cast<const unsigned char*>(GlobalLock(block));
+        SIZE_T start = position.QuadPart < size ? static_cast<SIZE_T>(position.QuadPart) : size;
+        HRESULT hr = Load(data ? data + start : nullptr, data ? size - start : 0, false, ok);
+        if (data) GlobalUnlock(block);
+        LARGE_INTEGER end{};
+        stream->Seek(end, STREAM_SEEK_END, nullptr);
+        return hr;
+      }
       std::string bytes;
       HRESULT hr = ReadStream(stream.Get(), bytes);
       if (FAILED(hr)) return hr;
-      return Load(bytes, false, ok);
+      return Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false, ok);
     });
   }
   HRESULT STDMETHODCALLTYPE loadXML(BSTR xml, VARIANT_BOOL* ok) override {
     if (ok) *ok = VARIANT_FALSE;
-    return Guarded([&] { return Load(Utf16ToUtf8(BstrView(xml)), true, ok); });
+    return Guarded([&] {
+      std::string bytes = Utf16ToUtf8(BstrView(xml));
+      return Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, ok);
+    });
   }
   HRESULT STDMETHODCALLTYPE save(VARIANT destination) override {
     if ((destination.vt != VT_UNKNOWN && destination.vt != VT_DISPATCH) || !destination.punkVal) return E_INVALIDARG;
@@ -482,11 +500,11 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     return S_OK;
   }
   // A failed load leaves the document empty, as the DOM does.
-  HRESULT Load(const std::string& bytes, bool utf8, VARIANT_BOOL* ok) {
+  HRESULT Load(const unsigned char* bytes, std::size_t size, bool utf8, VARIANT_BOOL* ok) {
     DocumentState& state = State();
     LoadOptions options{state.validateOnParse, state.resolveExternals, state.dtdFolder, utf8};
-    bool loaded = LoadDocument(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), options, *node_,
-                               state.lastError);
+    static const unsigned char kNothing = 0;
+    bool loaded = LoadDocument(bytes ? bytes : &kNothing, bytes ? size : 0, options, *node_, state.lastError);
     if (!loaded) {
       for (auto& c : node_->children) c->parent = nullptr;
       node_->children.clear();

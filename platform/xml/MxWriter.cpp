@@ -81,6 +81,7 @@ class MxWriterObject final : public IMXWriter,
       BeforeMarkup();
       std::u16string name = Text(qName, qNameLength);
       out_ += u"<" + name;
+      bool preserve = !stack_.empty() && stack_.back().preserve;
       int count = 0;
       if (attributes && SUCCEEDED(attributes->getLength(&count))) {
         for (int i = 0; i < count; ++i) {
@@ -89,12 +90,15 @@ class MxWriterObject final : public IMXWriter,
           int nl = 0;
           int vl = 0;
           if (FAILED(attributes->getQName(i, &n, &nl)) || FAILED(attributes->getValue(i, &v, &vl))) return E_FAIL;
-          out_ += u" " + Text(n, nl) + u"=\"";
-          AppendAttributeValue(out_, Text(v, vl), false);
+          std::u16string attribute = Text(n, nl);
+          std::u16string value = Text(v, vl);
+          if (attribute == u"xml:space") preserve = value == u"preserve" ? true : value == u"default" ? false : preserve;
+          out_ += u" " + attribute + u"=\"";
+          AppendAttributeValue(out_, value, false);
           out_ += u"\"";
         }
       }
-      stack_.push_back(Frame{std::move(name), true, false, false});
+      stack_.push_back(Frame{std::move(name), true, false, false, preserve});
       return S_OK;
     });
   }
@@ -106,7 +110,7 @@ class MxWriterObject final : public IMXWriter,
       if (frame.tagOpen) {
         out_ += u"/>";
       } else {
-        if (indent_ && frame.hasMarkup && !frame.hasText) NewLine(stack_.size());
+        if (Indenting(frame) && frame.hasMarkup) NewLine(stack_.size());
         out_ += u"</" + frame.name + u">";
       }
       if (stack_.empty()) out_ += u"\r\n";
@@ -270,7 +274,11 @@ class MxWriterObject final : public IMXWriter,
     bool tagOpen;    // "<name ..." written, ">" not yet
     bool hasMarkup;  // holds elements, comments or instructions
     bool hasText;    // holds character data, which indentation must not change
+    bool preserve;   // inside xml:space="preserve", where added white space would be content
   };
+
+  // Whether line breaks and tabs may go between the children of `frame`.
+  bool Indenting(const Frame& frame) const { return indent_ && !frame.hasText && !frame.preserve; }
 
   static HRESULT Set(bool& flag, VARIANT_BOOL v) {
     flag = v != VARIANT_FALSE;
@@ -307,7 +315,7 @@ class MxWriterObject final : public IMXWriter,
     CloseTag();
     if (stack_.empty()) return;
     Frame& parent = stack_.back();
-    if (indent_ && !parent.hasText) NewLine(stack_.size());
+    if (Indenting(parent)) NewLine(stack_.size());
     parent.hasMarkup = true;
   }
 

@@ -133,7 +133,8 @@ struct IXMLDOMParseError : IDispatch {
 };
 
 /// A document. load and save take a stream (VT_UNKNOWN); save writes the encoding that the
-/// document's XML declaration names (UTF-8 without one), CR LF after each top-level node. White-space-only text between elements is not kept.
+/// document's XML declaration names (UTF-8 without one), CR LF after each top-level node.
+/// White-space-only text between elements is not kept (except inside xml:space="preserve").
 struct IXMLDOMDocument : IXMLDOMNode {
   STDMETHOD(get_documentElement)(IXMLDOMElement** element) = 0;
   STDMETHOD(createElement)(BSTR tagName, IXMLDOMElement** element) = 0;
@@ -269,7 +270,7 @@ struct ISAXXMLReader : IUnknown {
 /// The SAX writer: the events it receives as XML text. With output set to an empty string it
 /// collects the text, which get_output answers as a string; with indent the elements go on
 /// lines of their own, one tab deeper per level, CR LF between lines; an element that holds
-/// character data keeps its content on its line.
+/// character data, or is inside xml:space="preserve", keeps its content on its line.
 struct IMXWriter : IDispatch {
   STDMETHOD(put_output)(VARIANT destination) = 0;
   STDMETHOD(get_output)(VARIANT* destination) = 0;

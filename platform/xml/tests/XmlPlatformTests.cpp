@@ -119,6 +119,7 @@ class Canaries : public ::testing::Test {
     Write("dtd/pe.dtd", "<!ENTITY % p SYSTEM \"" + (base_ / "canary.txt").string() + "\">\n%p;\n<!ELEMENT r ANY>\n");
     Write("dtd/inside.txt", "inside");
     Write("canary.txt", "<!ELEMENT r ANY>");
+    fs::create_symlink(base_ / "canary.txt", base_ / "dtd/link.dtd");  // leads out of the folder
     ASSERT_EQ(0, mkfifo((base_ / "fifo").c_str(), 0600));
     watch_ = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch_, 0);
@@ -275,6 +276,29 @@ TEST(XmlDom, ParseErrorsReportPlaceAndReason) {
   EXPECT_EQ(0, code);
 }
 
+TEST(XmlDom, UndeclaredEntitiesPassOnlyWhereTheSavedDocumentStillExcusesThem) {
+  Apartment com;
+  Ref<IXMLDOMDocument2> doc;
+  NewDocument(doc);
+  struct Case {
+    const char* xml;
+    bool loads;
+  } cases[] = {
+      {"<r>&n;</r>", false},
+      {"<!DOCTYPE r SYSTEM \"x.dtd\"><r>&n;</r>", true},  // the external subset may declare it
+      {"<!DOCTYPE r [<!ENTITY % p \"\"> %p;]><r>&n;</r>", false},
+      {"<!DOCTYPE r [<!ENTITY % p \"\"> %p;]><r a=\"&n;\"/>", false},
+      {"<!DOCTYPE r [<!ENTITY % p \"<!ENTITY n 'v'>\"> %p;]><r>&n;</r>", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.loads, Load(doc.p, c.xml, false)) << c.xml;
+    if (!c.loads) continue;
+    std::string saved = Save(doc.p);
+    EXPECT_NE(std::string::npos, saved.find("&n;")) << saved;
+    EXPECT_TRUE(Load(doc.p, saved, false)) << saved;  // what is saved loads again
+  }
+}
+
 TEST(XmlDom, SaveWritesTheDeclaredEncoding) {
   Apartment com;
   Ref<IXMLDOMDocument2> doc;
@@ -343,6 +367,10 @@ TEST_F(Canaries, ExternalEntitiesAreNeverRead) {
       {"<!DOCTYPE r SYSTEM \"ok.dtd\"><r/>", true, true},                               // the permitted DTD
       {"<!DOCTYPE r SYSTEM \"" + Url("canary.txt") + "\"><r/>", true, false},            // a DTD outside the folder
       {"<!DOCTYPE r SYSTEM \"../canary.txt\"><r/>", true, false},
+      {"<!DOCTYPE r SYSTEM \"link.dtd\"><r/>", true, false},                           // a link out of it
+      {"<!DOCTYPE r SYSTEM \"" + Url("canary.txt") + "\"><r/>", false, true},           // not validating: not read
+      {"<r xmlns:xi=\"http://www.w3.org/2001/XInclude\"><xi:include href=\"" + Url("canary.txt") +
+           "\" parse=\"text\"/></r>", false, true},                                       // no inclusion
       {"<!DOCTYPE r SYSTEM \"pe.dtd\"><r/>", true, true},                                // its parameter entity is ignored
       {"<!DOCTYPE r [<!ENTITY e SYSTEM \"inside.txt\">]><r>&e;</r>", false, true},       // kept as a reference
       {"<!DOCTYPE r SYSTEM \"ok.dtd\" [<!ENTITY e SYSTEM \"inside.txt\">]><r>&e;</r>", true, true},
@@ -377,6 +405,8 @@ TEST_F(Canaries, RemoteDtdsAreNeverFetched) {
   for (bool validate : {false, true}) {
     Load(doc.p, "<!DOCTYPE r SYSTEM \"" + url + "\"><r/>", validate, (base_ / "dtd").string());
     Load(doc.p, "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + url + "\">]><r>&e;</r>", validate, (base_ / "dtd").string());
+    Load(doc.p, "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + url + "\"> %p;]><r/>", validate, (base_ / "dtd").string());
+    Load(doc.p, "<!DOCTYPE r PUBLIC \"-//T//DTD R//EN\" \"" + url + "\"><r/>", validate, (base_ / "dtd").string());
   }
   EXPECT_LT(accept(listener, nullptr, nullptr), 0);  // no connection ever arrived
   EXPECT_EQ(EAGAIN, errno);

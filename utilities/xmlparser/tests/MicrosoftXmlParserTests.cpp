@@ -2,6 +2,7 @@
 // the document's folder, the two serialisations, handles and their failures; results checked
 // against xmllint where it can judge them.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -100,6 +101,17 @@ class ParserFiles : public ::testing::Test {
   tlm::testing::TempRoot root_;
 };
 
+// `depth` elements, each inside the one before.
+std::string Nested(int depth) {
+  std::string open;
+  std::string close;
+  for (int i = 0; i < depth; ++i) {
+    open += "<e>";
+    close += "</e>";
+  }
+  return open + close;
+}
+
 const char kDtd[] = "<!ELEMENT r (a+)>\n<!ELEMENT a (#PCDATA)>\n<!ATTLIST a n CDATA #REQUIRED>\n";
 
 }  // namespace
@@ -140,8 +152,12 @@ TEST(MicrosoftXmlParser, PlainOutputKeepsTheDeclarationAndDropsTheFinalLineEnd) 
 
 TEST(MicrosoftXmlParser, FormattedOutputIndentsWithoutDeclaration) {
   MicrosoftXmlParser parser(u"xxx", false);
-  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\"><b>t</b><c><d/></c><m>x<i/>y</m></r>");
-  EXPECT_EQ("<r a=\"1\">\r\n\t<b>t</b>\r\n\t<c>\r\n\t\t<d/>\r\n\t</c>\r\n\t<m>x<i/>y</m>\r\n</r>", Output(parser, true));
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\"><b>t</b><c><d/></c><m>x<i/>y</m>"
+                    "<p xml:space=\"preserve\"><d/><e><f/></e></p></r>");
+  // Inside xml:space="preserve" added white space would be content, so nothing is indented there.
+  EXPECT_EQ("<r a=\"1\">\r\n\t<b>t</b>\r\n\t<c>\r\n\t\t<d/>\r\n\t</c>\r\n\t<m>x<i/>y</m>\r\n"
+            "\t<p xml:space=\"preserve\"><d/><e><f/></e></p>\r\n</r>",
+            Output(parser, true));
 }
 
 TEST(MicrosoftXmlParser, EachConversionCallsBackOnceAndOnceAtTheEnd) {
@@ -283,6 +299,7 @@ TEST_F(ParserFiles, ValidationReadsOnlyTheDtdOfTheDocumentsFolder) {
   Write("outside.dtd", kDtd);
   fs::path before = fs::current_path();
   fs::current_path(root_.Path());
+  std::ofstream(root_.Path() / "cwd.dtd") << kDtd;
   struct Case {
     const char* doctype;
     const char* body;
@@ -294,6 +311,7 @@ TEST_F(ParserFiles, ValidationReadsOnlyTheDtdOfTheDocumentsFolder) {
       {"<!DOCTYPE r SYSTEM \"t.dtd\">", "<r><b/></r>", 2},                    // undeclared element
       {"<!DOCTYPE r SYSTEM \"../outside.dtd\">", "<r><a n='1'/></r>", 2},     // outside the folder: not read
       {"<!DOCTYPE r SYSTEM \"missing.dtd\">", "<r><a n='1'/></r>", 2},
+      {"<!DOCTYPE r SYSTEM \"cwd.dtd\">", "<r><a n='1'/></r>", 2},          // only in the current directory
       {"", "<r><a n='1'/></r>", 2},                                           // nothing to validate against
   };
   for (const auto& c : cases) {
@@ -306,13 +324,47 @@ TEST_F(ParserFiles, ValidationReadsOnlyTheDtdOfTheDocumentsFolder) {
   fs::current_path(before);
 }
 
+TEST_F(ParserFiles, ParsingReadsNoOtherFile) {
+  Write("dtd/t.dtd", kDtd);
+  Write("canary.dtd", kDtd);
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, Linux("canary.dtd").c_str(), IN_OPEN | IN_ACCESS), 0);
+  auto touched = [watch] {
+    char buffer[4096];
+    bool any = false;
+    while (read(watch, buffer, sizeof buffer) > 0) any = true;
+    return any;
+  };
+  std::string url = "file://" + Linux("canary.dtd").string();
+  struct Case {
+    std::string xml;
+    int code;  // validating; -1: accepted
+  } cases[] = {
+      {"<!DOCTYPE r SYSTEM \"../canary.dtd\"><r><a n='1'/></r>", 2},
+      {"<!DOCTYPE r SYSTEM \"" + url + "\"><r><a n='1'/></r>", 2},
+      {"<!DOCTYPE r SYSTEM \"t.dtd\" [<!ENTITY e SYSTEM \"" + url + "\">]><r><a n='1'>&e;</a></r>", -1},
+      {"<!DOCTYPE r SYSTEM \"t.dtd\" [<!ENTITY % p SYSTEM \"../canary.dtd\"> %p;]><r><a n='1'/></r>", -1},
+  };
+  for (const auto& c : cases) {
+    MicrosoftXmlParser validating(u"C:\\dtd\\job.xml", true);
+    EXPECT_EQ(c.code, ParseCode(validating, c.xml)) << c.xml;
+    MicrosoftXmlParser lax(u"C:\\dtd\\job.xml", false);
+    EXPECT_EQ(-1, ParseCode(lax, c.xml)) << c.xml;
+    EXPECT_FALSE(touched()) << c.xml;
+  }
+  std::ifstream(Linux("canary.dtd")).get();
+  EXPECT_TRUE(touched());  // the watch does see a read
+  close(watch);
+}
+
 TEST_F(ParserFiles, AgreesWithXmllint) {
   if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
   Write("d/t.dtd", kDtd);
   Write("d/sub/u.dtd", kDtd);
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
   } cases[] = {
       {"well.xml", "<?xml version='1.0'?><r><a n='1'>x</a></r>"},
       {"broken.xml", "<r><a></r>"},
@@ -325,6 +377,16 @@ TEST_F(ParserFiles, AgreesWithXmllint) {
       {"relative-invalid.xml", "<!DOCTYPE r SYSTEM 'sub/u.dtd'><r><c/></r>"},
       {"internal.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>"},
       {"internal-invalid.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r>x</r>"},
+      {"reentering.xml", "<!DOCTYPE r SYSTEM '../d/sub/u.dtd'><r><a n='1'/></r>"},
+      {"undefined-entity.xml", "<!DOCTYPE r SYSTEM 't.dtd'><r><a n='1'>&u;</a></r>"},
+      {"entity.xml", "<!DOCTYPE r SYSTEM 't.dtd' [<!ENTITY e 'v'>]><r><a n='1'>&e;</a></r>"},
+      {"prefix.xml", "<p:r xmlns:p='urn:p'><p:a/></p:r>"},
+      {"undeclared-prefix.xml", "<p:r/>"},
+      {"latin1.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE r SYSTEM 't.dtd'><r><a n='\xe9'/></r>"},
+      {"bad-utf8.xml", "<r>\xc3\x28</r>"},
+      {"control.xml", "<r>&#1;</r>"},
+      {"deep.xml", Nested(300)},  // deeper than the parser's nesting limit
+      {"nested.xml", Nested(200)},
   };
   for (const auto& c : cases) {
     CXString windows = Write(std::string("d/") + c.name, c.text);
@@ -345,36 +407,87 @@ TEST_F(ParserFiles, AgreesWithXmllint) {
   }
 }
 
+// A document whose root's content model is a sequence of `count` elements, with that content.
+std::string LongContentModel(int count) {
+  std::string model = "a";
+  std::string body = "<a/>";
+  for (int i = 1; i < count; ++i) {
+    model += ",a";
+    body += "<a/>";
+  }
+  return "<!DOCTYPE r [<!ELEMENT r (" + model + ")><!ELEMENT a EMPTY>]><r>" + body + "</r>";
+}
+
 TEST_F(ParserFiles, OutputsKeepTheCanonicalTree) {
   if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
-  const char* documents[] = {
+  const std::string documents[] = {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><jt v=\"2\"><job a=\"x&amp;y\" b='&quot;q&quot;'><n>1</n><e/>"
-      "<t>a &lt; b &gt; c</t></job><!--note--><?pi data?><m>mixed<i>in</i>text</m></jt>",
-      "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x p:y=\"1\"><![CDATA[<raw> & ]]></p:x><t>\u00e9\u4e2d</t></r>",
+      "<t>a &lt; b &gt; c ]]&gt;</t></job><!--note--><?pi data?><m>mixed<i>in</i>text</m><l><i>x</i>tail</l></jt>",
+      "<?pi first?><!--c--><r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x p:y=\"1\"><![CDATA[<raw> & ]]]]><![CDATA[>]]></p:x>"
+      "<t xmlns=\"\">\u00e9\u4e2d\U0001F600</t></r><!--after-->",
       "<!DOCTYPE r [<!ENTITY e \"ent\"><!ELEMENT r ANY><!ATTLIST r d CDATA \"dflt\">]><r>&e;<s>tab\tline\nend</s></r>",
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xe9\">\xe9t\xe9</r>",
+      "<r a=\"cr&#13;lf&#10;tab&#9;\">cr&#13;x\r\ny</r>",
+      // references in namespace names and in attribute defaults
+      "<!DOCTYPE r [<!ENTITY e \"E\"><!ATTLIST r d CDATA \"x&amp;y&#38;z&lt;&e;\">]>"
+      "<r xmlns=\"urn:a?b&amp;c&#38;&e;\" xmlns:p=\"urn:&e;\"><p:s/></r>",
+      "<r><p xml:space=\"preserve\"> <a/> <b><c/></b></p><q xml:space=\"preserve\"><a/><b><c/></b></q></r>",
+      // valid against its internal subset, notation and unparsed entity included
+      "<!DOCTYPE r [<!ELEMENT r (a*)><!ELEMENT a EMPTY><!NOTATION gif SYSTEM \"viewer\">"
+      "<!ENTITY img SYSTEM \"a.gif\" NDATA gif><!ATTLIST a i ENTITY #REQUIRED t (x|y) \"x\">]><r><a i=\"img\"/></r>",
+      "<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ELEMENT a ((b|c)+,(d,e)?)><!ELEMENT b EMPTY><!ELEMENT c EMPTY>"
+      "<!ELEMENT d EMPTY><!ELEMENT e EMPTY>]><r>t<a><c/><b/><d/><e/></a></r>",
+      LongContentModel(3000),  // a declaration far longer than any fixed buffer
+  };
+  auto canonical = [](const fs::path& file, bool noBlanks) {
+    std::vector<std::string> args = {"--nonet", "--c14n", file.string()};
+    if (noBlanks) args.insert(args.begin(), "--noblanks");
+    xmltest::ToolResult r = xmltest::RunTool("xmllint", args);
+    return r.exitCode == 0 ? r.out : "(rejected)";
+  };
+  auto valid = [](const fs::path& file) {
+    return xmltest::RunTool("xmllint", {"--nonet", "--valid", "--noout", file.string()}).exitCode == 0;
   };
   int i = 0;
-  for (const char* text : documents) {
+  for (const std::string& text : documents) {
     std::string in = "c14n/in" + std::to_string(i) + ".xml";
-    Write(in, text);
-    std::string expected = xmltest::RunTool("xmllint", {"--c14n", Linux(in).string()}).out;
-    ASSERT_FALSE(expected.empty()) << text;
+    CXString input = Write(in, text);
     for (bool legible : {false, true}) {
       MicrosoftXmlParser parser(u"xxx", false);
-      ASSERT_TRUE(parser.parse(Write(in, text)));
+      ASSERT_TRUE(parser.parse(input));
       std::string out = "c14n/out" + std::to_string(i) + (legible ? "f" : "p") + ".xml";
       Write(out, Output(parser, legible));
-      std::vector<std::string> args = {"--c14n", Linux(out).string()};
-      std::string lintInput = Linux(in).string();
-      if (legible) {
-        args.insert(args.begin(), "--noblanks");
-        expected = xmltest::RunTool("xmllint", {"--noblanks", "--c14n", lintInput}).out;
-      } else {
-        expected = xmltest::RunTool("xmllint", {"--c14n", lintInput}).out;
-      }
-      EXPECT_EQ(expected, xmltest::RunTool("xmllint", args).out) << text << (legible ? " formatted" : " plain");
+      // The indented form adds white space between elements, which a reader drops again.
+      std::string expected = canonical(Linux(in), legible);
+      ASSERT_NE("(rejected)", expected) << text.substr(0, 300);
+      EXPECT_EQ(expected, canonical(Linux(out), legible)) << text.substr(0, 300) << (legible ? " formatted" : " plain");
+      EXPECT_EQ(valid(Linux(in)), valid(Linux(out))) << text.substr(0, 300) << (legible ? " formatted" : " plain");
     }
     ++i;
+  }
+}
+
+TEST_F(ParserFiles, BuiltDocumentsAreCanonicalForXmllint) {
+  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfg/>");
+  auto document = parser.getDocument();
+  auto root = document->getDocumentElement();
+  auto item = document->createElement(u"item");
+  item->setAttribute(u"name", u"a\"b<c>&'\t\r\n");
+  auto text = document->createTextNode(u"x < y & z > ]]> \u00e9\r");
+  item->appendChild(*text);
+  auto inner = document->createElement(u"inner");
+  item->appendChild(*inner);
+  root->appendChild(*item);
+  const char expected[] =
+      "<cfg><item name=\"a&quot;b&lt;c>&amp;'&#x9;&#xD;&#xA;\">x &lt; y &amp; z &gt; ]]&gt; \xc3\xa9&#xD;<inner></inner>"
+      "</item></cfg>";
+  for (bool legible : {false, true}) {
+    std::string out = legible ? "built-f.xml" : "built-p.xml";
+    Write(out, Output(parser, legible));
+    std::vector<std::string> args = {"--c14n", Linux(out).string()};
+    if (legible) args.insert(args.begin(), "--noblanks");
+    EXPECT_EQ(expected, xmltest::RunTool("xmllint", args).out) << (legible ? "formatted" : "plain");
   }
 }
