@@ -34,6 +34,15 @@ struct ColumnGuard {
   }
 };
 
+// A search preference with a whole-number value.
+ADS_SEARCHPREF_INFO IntegerPreference(ADS_SEARCHPREF which, DWORD value) {
+  ADS_SEARCHPREF_INFO pref{};
+  pref.dwSearchPref = which;
+  pref.vValue.dwType = ADSTYPE_INTEGER;
+  pref.vValue.Integer = value;
+  return pref;
+}
+
 }  // namespace
 
 CActiveDirectoryGroup::CActiveDirectoryGroup(CActiveDirectoryServer* server) : m_server(server) {
@@ -208,10 +217,7 @@ ADG_RESULT CActiveDirectoryGroup::CheckMembership(LPCWSTR accountName, bool chec
   // A longer filter is refused rather than cut, which could change what it selects.
   if (filter.size() > kMaxUserFilter) return ADG_QUERY_FAILED;
   IDirectorySearch* search = m_server->GetPtrToDirectorySearchObj();
-  ADS_SEARCHPREF_INFO pref{};
-  pref.dwSearchPref = ADS_SEARCHPREF_PAGESIZE;
-  pref.vValue.dwType = ADSTYPE_INTEGER;
-  pref.vValue.Integer = 1;
+  ADS_SEARCHPREF_INFO pref = IntegerPreference(ADS_SEARCHPREF_PAGESIZE, 1);
   m_lastHresult = search->SetSearchPreference(&pref, 1);
   if (FAILED(m_lastHresult)) return ADG_QUERY_FAILED;
 
@@ -259,10 +265,7 @@ bool CActiveDirectoryGroup::QueryGroupSIDs() {
   if (alternatives.empty()) return false;
   std::u16string filter = u"(&(objectClass=group)(|" + alternatives + u"))";
   IDirectorySearch* search = m_server->GetPtrToDirectorySearchObj();
-  ADS_SEARCHPREF_INFO pref{};
-  pref.dwSearchPref = ADS_SEARCHPREF_PAGESIZE;
-  pref.vValue.dwType = ADSTYPE_INTEGER;
-  pref.vValue.Integer = 256;
+  ADS_SEARCHPREF_INFO pref = IntegerPreference(ADS_SEARCHPREF_PAGESIZE, 256);
   m_lastHresult = search->SetSearchPreference(&pref, 1);
   if (FAILED(m_lastHresult)) return false;
   LPWSTR attributes[] = {const_cast<LPWSTR>(u"distinguishedName"), const_cast<LPWSTR>(u"objectSID")};
@@ -312,13 +315,8 @@ ADG_RESULT CActiveDirectoryGroup::CheckMembershipInNestedGroups() {
     return ADG_QUERY_FAILED;
   }
   std::u16string filter = u"(&(objectClass=user)(distinguishedName=" + EscapeFilterValue(*m_userPath) + u"))";
-  ADS_SEARCHPREF_INFO prefs[2] = {};
-  prefs[0].dwSearchPref = ADS_SEARCHPREF_PAGESIZE;
-  prefs[0].vValue.dwType = ADSTYPE_INTEGER;
-  prefs[0].vValue.Integer = 1;
-  prefs[1].dwSearchPref = ADS_SEARCHPREF_SEARCH_SCOPE;
-  prefs[1].vValue.dwType = ADSTYPE_INTEGER;
-  prefs[1].vValue.Integer = ADS_SCOPE_BASE;
+  ADS_SEARCHPREF_INFO prefs[2] = {IntegerPreference(ADS_SEARCHPREF_PAGESIZE, 1),
+                                   IntegerPreference(ADS_SEARCHPREF_SEARCH_SCOPE, ADS_SCOPE_BASE)};
   m_lastHresult = search->SetSearchPreference(prefs, 2);
   if (FAILED(m_lastHresult)) {
     search->Release();

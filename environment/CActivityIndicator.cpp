@@ -116,7 +116,8 @@ CActivityIndicator::~CActivityIndicator() {
   if (m_readyEvent) ::CloseHandle(m_readyEvent);
 }
 
-void CActivityIndicator::StartActivity(CXString const& title, CXString const& message, DWORD interval, DWORD range) {
+void CActivityIndicator::PrepareActivity(CXString const& title, CXString const& message, DWORD interval,
+                                         DWORD range) {
   StopActivity();
   m_title = title;
   m_message = message;
@@ -126,20 +127,16 @@ void CActivityIndicator::StartActivity(CXString const& title, CXString const& me
   m_lastPosition = 0;
   m_setUp = FALSE;
   if (m_readyEvent) ::ResetEvent(m_readyEvent);
+}
+
+void CActivityIndicator::StartActivity(CXString const& title, CXString const& message, DWORD interval, DWORD range) {
+  PrepareActivity(title, message, interval, range);
   m_thread = ::CreateThread(nullptr, 0, &CActivityIndicator::ThreadProc, this, 0, nullptr);
 }
 
 INT_PTR CActivityIndicator::StartModalActivityWindow(CXString const& title, CXString const& message, DWORD interval,
                                                      DWORD range) {
-  StopActivity();
-  m_title = title;
-  m_message = message;
-  m_interval = interval;
-  m_range = range;
-  m_tickCount = 0;
-  m_lastPosition = 0;
-  m_setUp = FALSE;
-  if (m_readyEvent) ::ResetEvent(m_readyEvent);
+  PrepareActivity(title, message, interval, range);
   INT_PTR result = RunDialog(m_parent);
   m_window = nullptr;
   // The window is gone: a later StopActivity must not take its readiness for a new window's.

@@ -44,6 +44,8 @@ class CActivityIndicator {
  private:
   static DWORD WINAPI ThreadProc(LPVOID parameter);
   INT_PTR RunDialog(HWND owner);
+  // Stops a running activity and takes the settings of the next one, not yet shown.
+  void PrepareActivity(CXString const& title, CXString const& message, DWORD interval, DWORD range);
   void Initialize(HWND window);
   void Step(HWND window);
 

@@ -59,6 +59,22 @@ bool AddSamplePrinter(std::u16string const& name, HANDLE& handle) {
   return true;
 }
 
+// One timed initialisation of the sample model on a printer, which is closed after it (untimed);
+// false, with the benchmark stopped, when the model was not found. Called with the timing paused.
+bool TimedInitialise(benchmark::State& state, HANDLE handle) {
+  state.ResumeTiming();
+  ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  benchmark::DoNotOptimize(product.IsValidated());
+  state.PauseTiming();
+  ClosePrinter(handle);
+  if (!product.IsValidated()) {
+    state.SkipWithError("the sample model was not found");
+    return false;
+  }
+  state.ResumeTiming();
+  return true;
+}
+
 void BM_ProductDataInitialiseCold(benchmark::State& state) {
   tlm::testing::TempRoot root;
   static int printers = 0;  // names stay new across repetitions: the process keeps the records it parsed
@@ -70,16 +86,7 @@ void BM_ProductDataInitialiseCold(benchmark::State& state) {
       state.SkipWithError("the product cabinets are not built");
       break;
     }
-    state.ResumeTiming();
-    ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
-    benchmark::DoNotOptimize(product.IsValidated());
-    state.PauseTiming();
-    ClosePrinter(handle);
-    if (!product.IsValidated()) {
-      state.SkipWithError("the sample model was not found");
-      break;
-    }
-    state.ResumeTiming();
+    if (!TimedInitialise(state, handle)) break;
   }
 }
 BENCHMARK(BM_ProductDataInitialiseCold)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -111,16 +118,7 @@ void BM_ProductDataInitialiseFromPrinterData(benchmark::State& state) {
       break;
     }
     SetPrinterDataExW(handle, u"PrinterDriverData", u"XProductData", REG_BINARY, cached.data(), size);
-    state.ResumeTiming();
-    ProductData product(handle, u"Talmo Model 31", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
-    benchmark::DoNotOptimize(product.IsValidated());
-    state.PauseTiming();
-    ClosePrinter(handle);
-    if (!product.IsValidated()) {
-      state.SkipWithError("the sample model was not found");
-      break;
-    }
-    state.ResumeTiming();
+    if (!TimedInitialise(state, handle)) break;
   }
 }
 BENCHMARK(BM_ProductDataInitialiseFromPrinterData)->Iterations(20)->Unit(benchmark::kMillisecond);

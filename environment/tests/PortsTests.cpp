@@ -1,7 +1,6 @@
 // Tests of TCPMonPort and LocalPort against the port monitors of the spooler layer in a fresh
 // root: reading and adding standard TCP/IP ports (raw and LPR), the names they get, local ports,
 // and the refusal for users who do not administer the print server.
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,23 +15,6 @@ namespace {
 using namespace spoolertest;
 
 class PortsTest : public SpoolerFixture {};
-
-// Adds an LPR port straight through the monitor.
-bool AddLprPort(std::u16string const& name, std::u16string const& address) {
-  PORT_DATA_1 data{};
-  std::memcpy(data.sztPortName, name.c_str(), name.size() * 2);
-  std::memcpy(data.sztHostAddress, address.c_str(), address.size() * 2);
-  std::memcpy(data.sztQueue, u"queue", 10);
-  data.dwVersion = 1;
-  data.dwProtocol = PROTOCOL_LPR_TYPE;
-  data.cbSize = sizeof(data);
-  data.dwPortNumber = 515;
-  Handle monitor(u",XcvMonitor Standard TCP/IP Port", SERVER_ACCESS_ADMINISTER);
-  DWORD needed = 0, status = 1;
-  return ::XcvDataW(monitor.get(), u"AddPort", reinterpret_cast<PBYTE>(&data), sizeof(data), nullptr, 0, &needed,
-                    &status) &&
-         status == 0;
-}
 
 std::u16string Text(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text)); }
 
@@ -64,7 +46,7 @@ TEST_F(PortsTest, TcpPortsAreReusedForTheirAddressOrNumberedForAnother) {
 }
 
 TEST_F(PortsTest, PortKindsOfEveryMonitor) {
-  ASSERT_TRUE(AddLprPort(u"LprPort", u"10.1.1.1"));
+  ASSERT_TRUE(AddStandardPort(u"LprPort", u"10.1.1.1", PROTOCOL_LPR_TYPE));
   TCPMonPort lpr;
   ASSERT_TRUE(lpr.OpenPort(CXString(u"LprPort")));
   EXPECT_EQ(TCPMonPort::PortTypeLpr, lpr.GetPortType());

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,16 @@ inline bool Touch(std::u16string const& path) {
   return true;
 }
 
-/// Adds a version-3 driver whose dependent files are `dependents` (file names).
-inline bool AddDriver(std::u16string const& name, std::vector<std::u16string> const& dependents) {
+/// Adds a version-3 driver whose dependent files are `dependents` and whose data file is `dataLeaf`
+/// (file names).
+inline bool AddDriver(std::u16string const& name, std::vector<std::u16string> const& dependents,
+                      std::u16string const& dataLeaf = u"test.gpd") {
   WCHAR folder[MAX_PATH] = {};
   DWORD needed = 0;
   if (!::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
     return false;
   auto file = [&](std::u16string const& leaf) { return std::u16string(folder) + u"\\" + leaf; };
-  std::u16string driverFile = file(u"unidrv.dll"), dataFile = file(u"test.gpd"), uiFile = file(u"unidrvui.dll");
+  std::u16string driverFile = file(u"unidrv.dll"), dataFile = file(dataLeaf), uiFile = file(u"unidrvui.dll");
   std::u16string multi;
   for (auto const& leaf : dependents) {
     if (!Touch(file(leaf))) return false;
@@ -97,6 +100,25 @@ class Handle {
  private:
   HANDLE m_handle = nullptr;
 };
+
+/// Adds a standard TCP/IP port straight through the monitor: raw on port 9100, or LPR
+/// (PROTOCOL_LPR_TYPE) to the queue "queue" on port 515; true on success.
+inline bool AddStandardPort(std::u16string const& name, std::u16string const& address, DWORD protocol) {
+  PORT_DATA_1 data{};
+  std::memcpy(data.sztPortName, name.c_str(), name.size() * 2);
+  std::memcpy(data.sztHostAddress, address.c_str(), address.size() * 2);
+  bool lpr = protocol == PROTOCOL_LPR_TYPE;
+  if (lpr) std::memcpy(data.sztQueue, u"queue", 10);
+  data.dwVersion = 1;
+  data.dwProtocol = protocol;
+  data.cbSize = sizeof(data);
+  data.dwPortNumber = lpr ? 515 : 9100;
+  Handle monitor(u",XcvMonitor Standard TCP/IP Port", SERVER_ACCESS_ADMINISTER);
+  DWORD needed = 0, status = 1;
+  return ::XcvDataW(monitor.get(), u"AddPort", reinterpret_cast<PBYTE>(&data), sizeof(data), nullptr, 0, &needed,
+                    &status) &&
+         status == 0;
+}
 
 /// Acts as another user on this thread for a scope.
 class ActingUser {

@@ -2,8 +2,6 @@
 // here takes the call, passes it to the platform layer's own function and then applies the hooks.
 #include "SpoolerShim.h"
 
-#include <dlfcn.h>
-
 #include "tlmwin/errors.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
@@ -17,17 +15,10 @@ Hooks& Current() {
 
 }  // namespace spoolershim
 
-namespace {
-
-template <class F>
-F Next(char const* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
+using tlm::testing::NextDefinition;
 
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-  static auto next = Next<BOOL (*)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD)>("GetPrinterW");
+  static auto next = NextDefinition<BOOL (*)(HANDLE, DWORD, LPBYTE, DWORD, LPDWORD)>("GetPrinterW");
   BOOL result = next(hPrinter, Level, pPrinter, cbBuf, pcbNeeded);
   auto& hooks = spoolershim::Current();
   int call = ++hooks.getPrinterCalls;
@@ -37,7 +28,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
 
 DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
                         DWORD nSize, LPDWORD pcbNeeded) {
-  static auto next = Next<DWORD (*)(HANDLE, LPCWSTR, LPCWSTR, LPDWORD, LPBYTE, DWORD, LPDWORD)>("GetPrinterDataExW");
+  static auto next = NextDefinition<DWORD (*)(HANDLE, LPCWSTR, LPCWSTR, LPDWORD, LPBYTE, DWORD, LPDWORD)>("GetPrinterDataExW");
   DWORD status = next(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded);
   auto& hooks = spoolershim::Current();
   int call = ++hooks.getPrinterDataExCalls;
@@ -46,7 +37,7 @@ DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, L
 }
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
-  static auto next = Next<BOOL (*)(HANDLE, DWORD, DWORD, LPBYTE, DWORD, LPDWORD)>("GetJobW");
+  static auto next = NextDefinition<BOOL (*)(HANDLE, DWORD, DWORD, LPBYTE, DWORD, LPDWORD)>("GetJobW");
   BOOL result = next(hPrinter, JobId, Level, pJob, cbBuf, pcbNeeded);
   auto& hooks = spoolershim::Current();
   if (result && pJob && hooks.afterGetJob) hooks.afterGetJob(Level, pJob);
@@ -54,7 +45,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
 }
 
 LSTATUS SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
-  static auto next = Next<LSTATUS (*)(HKEY, LPCWSTR)>("SHDeleteKeyW");
+  static auto next = NextDefinition<LSTATUS (*)(HKEY, LPCWSTR)>("SHDeleteKeyW");
   auto& hooks = spoolershim::Current();
   if (hooks.deleteKeyAnswer) {
     LSTATUS answer = hooks.deleteKeyAnswer(pszSubKey);
@@ -65,7 +56,7 @@ LSTATUS SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
 
 BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
               DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
-  static auto next = Next<BOOL (*)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD)>("XcvDataW");
+  static auto next = NextDefinition<BOOL (*)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD)>("XcvDataW");
   ++spoolershim::Current().xcvDataCalls;
   return next(hXcv, pszDataName, pInputData, cbInputData, pOutputData, cbOutputData, pcbOutputNeeded, pdwStatus);
 }

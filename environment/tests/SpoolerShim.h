@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "CallShim.h"
 #include "tlmwin/types.h"
 
 namespace spoolershim {
@@ -28,15 +29,7 @@ struct Hooks {
 /// The hooks in force; reset by Scope.
 Hooks& Current();
 
-/// Installs fresh hooks for a test and removes them at its end.
-class Scope {
- public:
-  Scope() { Current() = Hooks(); }
-  ~Scope() { Current() = Hooks(); }
-  Scope(Scope const&) = delete;
-  Scope& operator=(Scope const&) = delete;
-  Hooks& operator*() { return Current(); }
-  Hooks* operator->() { return &Current(); }
-};
+/// Fresh hooks for one test, removed at its end.
+using Scope = tlm::testing::HookScope<Hooks, Current>;
 
 }  // namespace spoolershim

@@ -183,17 +183,19 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
   return lines;
 }
 
+IniDocument::Section& IniDocument::FindOrAddSection(std::string_view name) {
+  if (Section* found = FindSection(name)) return *found;
+  Section added;
+  added.named = true;
+  added.name = std::string(TrimBlanks(name));
+  added.header = "[" + added.name + "]";
+  sections_.push_back(std::move(added));
+  return sections_.back();
+}
+
 bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   key = TrimBlanks(key);
-  Section* found = FindSection(section);
-  if (!found) {
-    Section added;
-    added.named = true;
-    added.name = std::string(TrimBlanks(section));
-    added.header = "[" + added.name + "]";
-    sections_.push_back(std::move(added));
-    found = &sections_.back();
-  }
+  Section* found = &FindOrAddSection(section);
   for (Line& line : found->lines) {
     if (line.kind != Kind::Entry || !NamesEqual(line.key, key)) continue;
     std::string text = line.key + "=" + std::string(value);
@@ -231,15 +233,7 @@ bool IniDocument::DeleteSection(std::string_view section) {
 }
 
 void IniDocument::ReplaceSection(std::string_view section, const std::vector<std::string>& lines) {
-  Section* found = FindSection(section);
-  if (!found) {
-    Section added;
-    added.named = true;
-    added.name = std::string(TrimBlanks(section));
-    added.header = "[" + added.name + "]";
-    sections_.push_back(std::move(added));
-    found = &sections_.back();
-  }
+  Section* found = &FindOrAddSection(section);
   found->lines.clear();
   for (const std::string& text : lines) found->lines.push_back(ParseLine(text));
 }

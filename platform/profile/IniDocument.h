@@ -60,6 +60,8 @@ class IniDocument {
   static Line ParseLine(std::string_view text);
   Section* FindSection(std::string_view name);
   const Section* FindSection(std::string_view name) const;
+  /// The section of that name; a new empty one at the end when there is none.
+  Section& FindOrAddSection(std::string_view name);
 
   std::string bom_;
   std::vector<Section> sections_;  // sections_[0] is the unnamed head

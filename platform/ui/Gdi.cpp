@@ -84,6 +84,25 @@ Dc* FindDc(Gdi& gdi, HDC hdc) {
   return &it->second;
 }
 
+// Sets one colour of a DC and answers the one it replaces, or CLR_INVALID for a bad handle.
+COLORREF ExchangeDcColor(HDC hdc, COLORREF Dc::*slot, COLORREF color) {
+  auto& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF previous = dc->*slot;
+  dc->*slot = color;
+  return previous;
+}
+
+// One colour of a DC, or CLR_INVALID for a bad handle.
+COLORREF DcColor(HDC hdc, COLORREF Dc::*slot) {
+  auto& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  auto* dc = FindDc(gdi, hdc);
+  return dc ? dc->*slot : CLR_INVALID;
+}
+
 }  // namespace
 }  // namespace tlm::platform::ui
 
@@ -105,6 +124,9 @@ std::vector<DrawOp> TakeDrawing() {
 
 }  // namespace tlm::platform
 
+using tlm::platform::ui::Dc;
+using tlm::platform::ui::DcColor;
+using tlm::platform::ui::ExchangeDcColor;
 using tlm::platform::ui::FindDc;
 using tlm::platform::ui::TheGdi;
 using GdiGuard = std::lock_guard<std::mutex>;
@@ -211,38 +233,16 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  auto* dc = FindDc(gdi, hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF previous = dc->text;
-  dc->text = color;
-  return previous;
+  return ExchangeDcColor(hdc, &Dc::text, color);
 }
 
-COLORREF GetTextColor(HDC hdc) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  auto* dc = FindDc(gdi, hdc);
-  return dc ? dc->text : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC hdc) { return DcColor(hdc, &Dc::text); }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  auto* dc = FindDc(gdi, hdc);
-  if (!dc) return CLR_INVALID;
-  COLORREF previous = dc->background;
-  dc->background = color;
-  return previous;
+  return ExchangeDcColor(hdc, &Dc::background, color);
 }
 
-COLORREF GetBkColor(HDC hdc) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  auto* dc = FindDc(gdi, hdc);
-  return dc ? dc->background : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC hdc) { return DcColor(hdc, &Dc::background); }
 
 int SetBkMode(HDC hdc, int mode) {
   auto& gdi = TheGdi();

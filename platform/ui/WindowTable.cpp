@@ -35,6 +35,12 @@ std::u16string PropKey(LPCWSTR name) {
   return Folded(View16(name));
 }
 
+// A window's property of the given key, or the end of its properties.
+auto FindProp(Window& window, std::u16string const& key) {
+  return std::find_if(window.props.begin(), window.props.end(),
+                      [&](auto const& prop) { return prop.first == key; });
+}
+
 // The class a creation names: the module's own class first, then a system class. Caller holds the lock.
 std::shared_ptr<WindowClass> FindClass(Store& store, LPCWSTR name, HINSTANCE instance, bool systemToo) {
   auto matches = [&](WindowClass const& c) {
@@ -98,6 +104,18 @@ POINT ClientOrigin(Store& store, HWND window) {
     window = w->parent;
   }
   return origin;
+}
+
+// Moves a point by the window's client origin, towards the screen (`sign` 1) or away from it (-1).
+BOOL MoveByClientOrigin(HWND window, LPPOINT point, int sign) {
+  if (!point) return FALSE;
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  if (!Find(store, window)) return FALSE;
+  POINT origin = ClientOrigin(store, window);
+  point->x += sign * origin.x;
+  point->y += sign * origin.y;
+  return TRUE;
 }
 
 }  // namespace
@@ -228,6 +246,7 @@ void WindowTable::SetForeground(HWND window) {
 
 using tlm::platform::ui::Desktop;
 using tlm::platform::ui::Find;
+using tlm::platform::ui::FindProp;
 using tlm::platform::ui::Key;
 using tlm::platform::ui::TheStore;
 using tlm::platform::ui::Window;
@@ -576,12 +595,10 @@ BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
   Guard guard(store.lock);
   Window* w = Find(store, hWnd);
   if (!w) return FALSE;
-  for (auto& [name, data] : w->props)
-    if (name == key) {
-      data = hData;
-      return TRUE;
-    }
-  w->props.emplace_back(std::move(key), hData);
+  if (auto prop = FindProp(*w, key); prop != w->props.end())
+    prop->second = hData;
+  else
+    w->props.emplace_back(std::move(key), hData);
   return TRUE;
 }
 
@@ -592,9 +609,8 @@ HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
   Guard guard(store.lock);
   Window* w = Find(store, hWnd);
   if (!w) return nullptr;
-  for (auto& [name, data] : w->props)
-    if (name == key) return data;
-  return nullptr;
+  auto prop = FindProp(*w, key);
+  return prop == w->props.end() ? nullptr : prop->second;
 }
 
 HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
@@ -604,13 +620,11 @@ HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
   Guard guard(store.lock);
   Window* w = Find(store, hWnd);
   if (!w) return nullptr;
-  for (auto it = w->props.begin(); it != w->props.end(); ++it)
-    if (it->first == key) {
-      HANDLE data = it->second;
-      w->props.erase(it);
-      return data;
-    }
-  return nullptr;
+  auto prop = FindProp(*w, key);
+  if (prop == w->props.end()) return nullptr;
+  HANDLE data = prop->second;
+  w->props.erase(prop);
+  return data;
 }
 
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
@@ -734,27 +748,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-  if (!lpPoint) return FALSE;
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  if (!Find(store, hWnd)) return FALSE;
-  POINT origin = tlm::platform::ui::ClientOrigin(store, hWnd);
-  lpPoint->x += origin.x;
-  lpPoint->y += origin.y;
-  return TRUE;
-}
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return tlm::platform::ui::MoveByClientOrigin(hWnd, lpPoint, 1); }
 
-BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-  if (!lpPoint) return FALSE;
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  if (!Find(store, hWnd)) return FALSE;
-  POINT origin = tlm::platform::ui::ClientOrigin(store, hWnd);
-  lpPoint->x -= origin.x;
-  lpPoint->y -= origin.y;
-  return TRUE;
-}
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) { return tlm::platform::ui::MoveByClientOrigin(hWnd, lpPoint, -1); }
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
   return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0u : SWP_NOREDRAW));

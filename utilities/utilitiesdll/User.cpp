@@ -75,6 +75,21 @@ T ReadFromCreatedKey(HKEY root, bool asSpoolerSelf, CXString const& path, T cons
 
 [[noreturn]] void ThrowUserFailure(LPCWSTR function) { TLM_THROW_EXCEPTION(ExceptionUserFailure, function, u""); }
 
+// Runs `list` on the data key `path` below `root` when it exists; an ExceptionUserFailure naming
+// `function` when the key cannot be opened for another reason than its absence.
+template <class List>
+void ListExistingKey(HKEY root, bool asSpoolerSelf, CXString const& path, LPCWSTR function, List list) {
+  RegistryIdentityScope identity(asSpoolerSelf);
+  std::unique_ptr<RegistryKey> key;
+  try {
+    RegistryKey base(root, false);
+    key = RegistryKey::OpenRegistryKey(base, path, KEY_READ);
+  } catch (ExceptionRegistryRequest const&) {
+    ThrowUserFailure(function);
+  }
+  if (key) list(*key);
+}
+
 }  // namespace
 
 User::User() : m_hRoot(TalmoUtilities::GetRegistryHiveByContext()), m_Component(kDefaultComponent) {}
@@ -180,28 +195,14 @@ bool User::DoesUserDataExistInRegistry(CXString const& subKey, CXString const& n
 
 void User::EnumUserKeyNames(CXString const& subKey, std::vector<CXString>& names, bool withVersion) {
   names.clear();
-  RegistryIdentityScope identity(m_hRoot == HKEY_LOCAL_MACHINE);
-  std::unique_ptr<RegistryKey> key;
-  try {
-    RegistryKey base(m_hRoot, false);
-    key = RegistryKey::OpenRegistryKey(base, BuildRegistryPath(subKey, withVersion), KEY_READ);
-  } catch (ExceptionRegistryRequest const&) {
-    ThrowUserFailure(u"User::EnumUserKeyNames");
-  }
-  if (key) key->EnumKeyNames(names);
+  ListExistingKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), u"User::EnumUserKeyNames",
+                  [&](RegistryKey& key) { key.EnumKeyNames(names); });
 }
 
 void User::EnumUserValueNames(CXString const& subKey, std::vector<CXString>& names, bool withVersion) {
   names.clear();
-  RegistryIdentityScope identity(m_hRoot == HKEY_LOCAL_MACHINE);
-  std::unique_ptr<RegistryKey> key;
-  try {
-    RegistryKey base(m_hRoot, false);
-    key = RegistryKey::OpenRegistryKey(base, BuildRegistryPath(subKey, withVersion), KEY_READ);
-  } catch (ExceptionRegistryRequest const&) {
-    ThrowUserFailure(u"User::EnumUserValueNames");
-  }
-  if (key) key->EnumValueNames(names);
+  ListExistingKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), u"User::EnumUserValueNames",
+                  [&](RegistryKey& key) { key.EnumValueNames(names); });
 }
 
 // ---- Machine-wide data -----------------------------------------------------------------------

@@ -22,34 +22,6 @@ constexpr char16_t kBase[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
 
 std::u16string Text(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text)); }
 
-// A version-3 driver with the given data file and dependent files.
-bool AddDriverWithDataFile(std::u16string const& name, std::u16string const& dataLeaf,
-                           std::vector<std::u16string> const& dependents) {
-  WCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
-    return false;
-  auto file = [&](std::u16string const& leaf) { return std::u16string(folder) + u"\\" + leaf; };
-  std::u16string multi;
-  for (auto const& leaf : dependents) {
-    if (!Touch(file(leaf))) return false;
-    multi += leaf;
-    multi.push_back(0);
-  }
-  multi.push_back(0);
-  std::u16string driverFile = file(u"unidrv.dll"), dataFile = file(dataLeaf), uiFile = file(u"unidrvui.dll");
-  for (auto const& path : {driverFile, dataFile, uiFile})
-    if (!Touch(path)) return false;
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = W(name);
-  info.pDriverPath = W(driverFile);
-  info.pDataFile = W(dataFile);
-  info.pConfigFile = W(uiFile);
-  info.pDependentFiles = W(multi);
-  return ::AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) != FALSE;
-}
-
 fs::path ProductDataPath() {
   return tlm::platform::MapPath(Text(PrintDriver::GetTalmoDriverDataFilePath()) + u"\\Product Data");
 }
@@ -75,10 +47,10 @@ void SetString(HKEY root, std::u16string const& path, LPCWSTR name, std::u16stri
 class CleanupTest : public SpoolerFixture {};
 
 TEST_F(CleanupTest, FolderNamesComeFromTheDataFilesOfThisSystemsDrivers) {
-  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo QKAS", u"xQKAS_Kq.gpd", {u"tlmmodel.dll", u"a.ini"}));
-  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo Short", u"xab.gpd", {u"tlmmodel.dll"}));
-  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo No X", u"QKAS_Kq.gpd", {u"tlmmodel.dll"}));
-  ASSERT_TRUE(AddDriverWithDataFile(u"Foreign", u"xFRGN_Kq.gpd", {u"other.dll"}));
+  ASSERT_TRUE(AddDriver(u"Talmo QKAS", {u"tlmmodel.dll", u"a.ini"}, u"xQKAS_Kq.gpd"));
+  ASSERT_TRUE(AddDriver(u"Talmo Short", {u"tlmmodel.dll"}, u"xab.gpd"));
+  ASSERT_TRUE(AddDriver(u"Talmo No X", {u"tlmmodel.dll"}, u"QKAS_Kq.gpd"));
+  ASSERT_TRUE(AddDriver(u"Foreign", {u"other.dll"}, u"xFRGN_Kq.gpd"));
   std::vector<CXString> folders;
   ASSERT_TRUE(ProductData::EnumerateProductDataFoldersUsedByInstalledDrivers(folders));
   ASSERT_EQ(folders.size(), 1u);
@@ -86,7 +58,7 @@ TEST_F(CleanupTest, FolderNamesComeFromTheDataFilesOfThisSystemsDrivers) {
 }
 
 TEST_F(CleanupTest, OrphanedFoldersGoAndEverythingElseStays) {
-  ASSERT_TRUE(AddDriverWithDataFile(u"Talmo QKAS", u"xQKAS_Kq.gpd", {u"tlmmodel.dll"}));
+  ASSERT_TRUE(AddDriver(u"Talmo QKAS", {u"tlmmodel.dll"}, u"xQKAS_Kq.gpd"));
   fs::path const data = ProductDataPath();
   fs::create_directories(data / "tlmQKASKq" / "sub");                 // in use, other case
   std::ofstream(data / "tlmQKASKq" / "sub" / "model.xml") << "x";

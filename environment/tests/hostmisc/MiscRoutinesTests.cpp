@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,22 @@ class Sleeper {
   fs::path m_path;
 };
 
+// How many of the processes have ended: an ended process is reaped a moment after it was killed,
+// so this waits (at most five seconds) until `expected` have ended, then gives the rest a short
+// while to show that no more end.
+int EndedOnceSettled(std::vector<HANDLE> const& processes, int expected) {
+  auto count = [&processes] {
+    int ended = 0;
+    for (HANDLE h : processes) ended += ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    return ended;
+  };
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (count() < expected && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return count();
+}
+
 TEST_F(MiscRoutinesTest, OwnProcessesAreFoundAndEnded) {
   Sleeper sleeper;
   std::vector<HANDLE> sleepers = sleeper.Start(3);
@@ -234,9 +251,7 @@ TEST_F(MiscRoutinesTest, OwnProcessesAreFoundAndEnded) {
   EXPECT_FALSE(m_misc.TlmFindProcess(u"no-such-program", id));
 
   EXPECT_EQ(m_misc.TlmKillProcess(sleeper.Name().c_str(), 0, true, false), 2);
-  int ended = 0;
-  for (HANDLE h : sleepers) ended += ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(EndedOnceSettled(sleepers, 1), 1);
   // Without force a program that does not close is terminated after the wait.
   EXPECT_EQ(m_misc.TlmKillProcess(sleeper.Name().c_str(), 50, false, true), 2);
   for (HANDLE h : sleepers) {
@@ -251,9 +266,7 @@ TEST_F(MiscRoutinesTest, AllInstancesStopsAfterFortyNineAttempts) {
   std::vector<HANDLE> sleepers = sleeper.Start(60);
   ASSERT_EQ(sleepers.size(), 60u);
   EXPECT_EQ(m_misc.TlmKillProcess(sleeper.Name().c_str(), 0, true, true), 2);
-  int ended = 0;
-  for (HANDLE h : sleepers) ended += ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
-  EXPECT_EQ(ended, 49);
+  EXPECT_EQ(EndedOnceSettled(sleepers, 49), 49);
   for (HANDLE h : sleepers) {
     ::TerminateProcess(h, 0);
     ::WaitForSingleObject(h, 5000);

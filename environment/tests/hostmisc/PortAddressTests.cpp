@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -42,21 +41,6 @@ void AddMonitorPort(std::u16string const& monitor, std::u16string const& port) {
   ::RegCloseKey(key);
 }
 
-bool AddTcpPort(std::u16string const& name, std::u16string const& address) {
-  PORT_DATA_1 data{};
-  std::memcpy(data.sztPortName, name.c_str(), name.size() * 2);
-  std::memcpy(data.sztHostAddress, address.c_str(), address.size() * 2);
-  data.dwVersion = 1;
-  data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-  data.cbSize = sizeof(data);
-  data.dwPortNumber = 9100;
-  Handle monitor(u",XcvMonitor Standard TCP/IP Port", SERVER_ACCESS_ADMINISTER);
-  DWORD needed = 0, status = 1;
-  return ::XcvDataW(monitor.get(), u"AddPort", reinterpret_cast<PBYTE>(&data), sizeof(data), nullptr, 0, &needed,
-                    &status) &&
-         status == 0;
-}
-
 std::u16string Text(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text)); }
 
 class PortAddressTest : public SpoolerFixture {
@@ -84,7 +68,7 @@ TEST_F(PortAddressTest, StandardTcpIpPortsAnswerTheirAddressOrHostName) {
       {u"v6", u"[fe80::1]", u"fe80::1"},                   // brackets dropped
   };
   for (auto const& c : cases) {
-    ASSERT_TRUE(AddTcpPort(c.port, c.address));
+    ASSERT_TRUE(AddStandardPort(c.port, c.address, PROTOCOL_RAWTCP_TYPE));
     std::u16string host;
     EXPECT_TRUE(AddressOf(c.port, host)) << std::string(c.port.begin(), c.port.end());
     EXPECT_EQ(host, c.expected);
@@ -309,7 +293,7 @@ AttributeBytesIndexedList Settings(LONG option, std::u16string const& entered) {
 }
 
 TEST_F(PortAddressTest, BidiSettingsDecideBeforeThePort) {
-  ASSERT_TRUE(AddTcpPort(u"IP_10.6.6.6", u"10.6.6.6"));
+  ASSERT_TRUE(AddStandardPort(u"IP_10.6.6.6", u"10.6.6.6", PROTOCOL_RAWTCP_TYPE));
   struct Case {
     LONG option;
     std::u16string entered, expected;
@@ -342,7 +326,7 @@ TEST_F(PortAddressTest, EnteredAddressServesAnInternetPortWithoutOne) {
 }
 
 TEST_F(PortAddressTest, StoredDeviceSettingsAreReadWhenNoneAreGiven) {
-  ASSERT_TRUE(AddTcpPort(u"IP_10.6.6.6", u"10.6.6.6"));
+  ASSERT_TRUE(AddStandardPort(u"IP_10.6.6.6", u"10.6.6.6", PROTOCOL_RAWTCP_TYPE));
   ASSERT_TRUE(AddPrinter(u"Stored", u"IP_10.6.6.6", kDriver));
   Handle admin(u"Stored", PRINTER_ALL_ACCESS);
   Printer printer(admin.get());

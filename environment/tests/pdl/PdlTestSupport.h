@@ -2,29 +2,17 @@
 // command table for a transient ProductData, and outside tools run by argument vector.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "OutsideTools.h"
 #include "ProductData.h"
 #include "TempRoot.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
-
-extern char** environ;
 
 namespace pdltest {
 
@@ -44,17 +32,11 @@ inline std::string Hex(ByteBuffer const& bytes) {
 
 inline std::string Text(ByteBuffer const& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-inline void WriteFile(fs::path const& file, std::string const& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string ReadFile(fs::path const& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tlm::testing::FindTool;
+using tlm::testing::ReadFile;
+using tlm::testing::RunTool;
+using tlm::testing::ToolRun;
+using tlm::testing::WriteFile;
 
 /// The sample command table of a controller family, from the sources.
 inline std::string SampleTable(std::string const& family) {
@@ -80,62 +62,5 @@ class TransientProduct {
   tlm::testing::TempRoot m_root;
   ProductData m_product;
 };
-
-/// The full path of a program on PATH; empty when it is not installed.
-inline std::string FindTool(std::string const& name) {
-  std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(path, folder, ':')) {
-    fs::path candidate = fs::path(folder) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
-/// What a tool run answered: its exit code and its output and errors together.
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-/// Runs a program with an argument vector; its output goes through a file in `folder`. A run
-/// that outlasts `seconds` is killed and answers exit code -1.
-inline ToolRun RunTool(std::vector<std::string> args, fs::path const& folder, int seconds = 20) {
-  fs::path output = folder / ".tool.out";
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ToolRun run;
-  if (rc != 0) return run;
-  int status = 0;
-  bool exited = false;
-  for (int waited = 0; waited < seconds * 100; ++waited) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) {
-      exited = true;
-      break;
-    }
-    if (done < 0 && errno != EINTR) break;
-    ::usleep(10000);
-  }
-  if (!exited) {
-    ::kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    status = -1;
-  }
-  run.exitCode = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(output);
-  fs::remove(output);
-  return run;
-}
 
 }  // namespace pdltest

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ListViewBase.h"
+#include "OwnClassWindow.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/ui.h"
 
@@ -21,22 +22,10 @@ LRESULT CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 class ListViewBaseTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof(c);
-    c.lpfnWndProc = DialogProc;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = u"tlmListDialog";
-    RegisterClassExW(&c);
-    dialog_ = CreateWindowExW(0, u"tlmListDialog", u"", WS_POPUP, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
-    g_answers.clear();
-  }
-  void TearDown() override {
-    g_list = nullptr;
-    DestroyWindow(dialog_);
-    UnregisterClassW(u"tlmListDialog", GetModuleHandleW(nullptr));
-  }
-  HWND dialog_ = nullptr;
+  void SetUp() override { g_answers.clear(); }
+  void TearDown() override { g_list = nullptr; }
+  windowstest::OwnClassWindow window_{u"tlmListDialog", DialogProc, 0, 0, 500, 400};
+  HWND dialog_ = window_.get();
 };
 
 TEST_F(ListViewBaseTest, CreatesAReportViewAndSizesColumns) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "OwnClassWindow.h"
 #include "PopupMenu.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/ui.h"
@@ -29,13 +30,6 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 class PopupMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof(c);
-    c.lpfnWndProc = OwnerProc;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = u"tlmMenuOwner";
-    RegisterClassExW(&c);
-    owner_ = CreateWindowExW(0, u"tlmMenuOwner", u"", WS_POPUP, 100, 50, 400, 300, nullptr, nullptr, nullptr, nullptr);
     font_ = CreateFontIndirectW(&logFont_);
     g_measured.clear();
     g_drawn.clear();
@@ -44,10 +38,9 @@ class PopupMenuTest : public ::testing::Test {
   void TearDown() override {
     g_menu = nullptr;
     DeleteObject(font_);
-    DestroyWindow(owner_);
-    UnregisterClassW(u"tlmMenuOwner", GetModuleHandleW(nullptr));
   }
-  HWND owner_ = nullptr;
+  windowstest::OwnClassWindow window_{u"tlmMenuOwner", OwnerProc, 100, 50, 400, 300};
+  HWND owner_ = window_.get();
   LOGFONTW logFont_{};
   HFONT font_ = nullptr;
 };

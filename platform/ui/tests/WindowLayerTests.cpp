@@ -34,18 +34,19 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
-// Registers the logging class for the test and removes it afterwards.
-class LoggingClass {
+// Registers a class for the test, of the logging procedure unless another is named, and removes
+// it afterwards.
+class RegisteredClass {
  public:
-  explicit LoggingClass(LPCWSTR name) : name_(name) {
+  explicit RegisteredClass(LPCWSTR name, WNDPROC proc = LoggingProc) : name_(name) {
     WNDCLASSEXW c{};
     c.cbSize = sizeof(c);
-    c.lpfnWndProc = LoggingProc;
+    c.lpfnWndProc = proc;
     c.hInstance = Module();
     c.lpszClassName = name;
     atom_ = RegisterClassExW(&c);
   }
-  ~LoggingClass() { UnregisterClassW(name_, Module()); }
+  ~RegisteredClass() { UnregisterClassW(name_, Module()); }
   ATOM Atom() const { return atom_; }
 
  private:
@@ -60,7 +61,7 @@ void Pump() {
 }
 
 TEST(WindowClasses, RegistrationAndMessageOnlyWindows) {
-  LoggingClass cls(u"tlmTestMow");
+  RegisteredClass cls(u"tlmTestMow");
   ASSERT_NE(cls.Atom(), 0);
   WNDCLASSEXW again{};
   again.cbSize = sizeof(again);
@@ -96,7 +97,7 @@ TEST(WindowClasses, RegistrationAndMessageOnlyWindows) {
 }
 
 TEST(WindowClasses, DestroyReachesTheParentFirstAndTheChildrenLast) {
-  LoggingClass cls(u"tlmTestTree");
+  RegisteredClass cls(u"tlmTestTree");
   HWND parent = CreateWindowExW(0, u"tlmTestTree", u"parent", 0, 0, 0, 100, 100, nullptr, nullptr, Module(), nullptr);
   HWND child = CreateWindowExW(0, u"tlmTestTree", u"child", WS_CHILD, 5, 5, 10, 10, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(77)), Module(), nullptr);
@@ -121,7 +122,7 @@ TEST(WindowClasses, DestroyReachesTheParentFirstAndTheChildrenLast) {
 }
 
 TEST(MessageQueue, PostsFromAWorkerArriveInOrderOnlyWhenTheOwnerPumpsAndTimersComeLast) {
-  LoggingClass cls(u"tlmTestQueue");
+  RegisteredClass cls(u"tlmTestQueue");
   HWND window = CreateWindowExW(0, u"tlmTestQueue", nullptr, 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, Module(), nullptr);
   ASSERT_NE(window, nullptr);
   std::vector<UINT> log;
@@ -202,13 +203,9 @@ LRESULT CALLBACK SendBackProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 TEST(MessageQueue, SendMessageAcrossThreadsRunsOnTheOwnerAndSurvivesASendBack) {
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof(c);
-  c.lpfnWndProc = SendBackProc;
-  c.hInstance = Module();
-  c.lpszClassName = u"tlmTestSendBack";
-  ASSERT_NE(RegisterClassExW(&c), 0);
-  LoggingClass local(u"tlmTestLocal");
+  RegisteredClass sendBack(u"tlmTestSendBack", SendBackProc);
+  ASSERT_NE(sendBack.Atom(), 0);
+  RegisteredClass local(u"tlmTestLocal");
   g_backTo = CreateWindowExW(0, u"tlmTestLocal", nullptr, 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, Module(), nullptr);
   {
     OwnerThread owner(u"tlmTestSendBack");
@@ -218,11 +215,10 @@ TEST(MessageQueue, SendMessageAcrossThreadsRunsOnTheOwnerAndSurvivesASendBack) {
     EXPECT_EQ(g_ranOn, GetWindowThreadProcessId(owner.Window(), nullptr));
   }
   DestroyWindow(g_backTo);
-  UnregisterClassW(u"tlmTestSendBack", Module());
 }
 
 TEST(MessageQueue, ASendToAThreadThatEndsReturnsZero) {
-  LoggingClass cls(u"tlmTestGone");
+  RegisteredClass cls(u"tlmTestGone");
   HWND window = nullptr;
   std::thread([&] {
     window = CreateWindowExW(0, u"tlmTestGone", nullptr, 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, Module(), nullptr);
@@ -336,12 +332,8 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 TEST(Menus, OwnerDrawnItemsAreMeasuredAndDrawnAndTheHostChooses) {
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof(c);
-  c.lpfnWndProc = OwnerProc;
-  c.hInstance = Module();
-  c.lpszClassName = u"tlmTestMenuOwner";
-  ASSERT_NE(RegisterClassExW(&c), 0);
+  RegisteredClass ownerClass(u"tlmTestMenuOwner", OwnerProc);
+  ASSERT_NE(ownerClass.Atom(), 0);
   HWND owner = CreateWindowExW(0, u"tlmTestMenuOwner", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
   HMENU menu = CreatePopupMenu();
   ASSERT_TRUE(AppendMenuW(menu, MF_OWNERDRAW, 500, reinterpret_cast<LPCWSTR>(0x1111)));
@@ -373,11 +365,10 @@ TEST(Menus, OwnerDrawnItemsAreMeasuredAndDrawnAndTheHostChooses) {
   EXPECT_FALSE(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
   DestroyWindow(owner);
-  UnregisterClassW(u"tlmTestMenuOwner", Module());
 }
 
 TEST(ListView, RowsColumnsSortingAndNotifications) {
-  LoggingClass cls(u"tlmTestListParent");
+  RegisteredClass cls(u"tlmTestListParent");
   HWND parent = CreateWindowExW(0, u"tlmTestListParent", nullptr, 0, 0, 0, 400, 300, nullptr, nullptr, Module(), nullptr);
   HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | LVS_REPORT, 0, 0, 300, 200, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(5)), Module(), nullptr);
@@ -416,7 +407,7 @@ TEST(ListView, RowsColumnsSortingAndNotifications) {
 }
 
 TEST(Input, AHotKeyPressedBySyntheticInputPostsWmHotkey) {
-  LoggingClass cls(u"tlmTestHotKey");
+  RegisteredClass cls(u"tlmTestHotKey");
   HWND window = CreateWindowExW(0, u"tlmTestHotKey", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr, Module(), nullptr);
   ASSERT_TRUE(RegisterHotKey(window, 9, MOD_CONTROL | MOD_ALT, VK_DOWN));
   EXPECT_FALSE(RegisterHotKey(nullptr, 10, MOD_CONTROL | MOD_ALT, VK_DOWN));

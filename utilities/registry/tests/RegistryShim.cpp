@@ -1,8 +1,6 @@
 // Test hooks around RegSetValueExW and RegOpenCurrentUser (see RegistryShim.h).
 #include "RegistryShim.h"
 
-#include <dlfcn.h>
-
 #include <string_view>
 
 #include "tlmwin/errors.h"
@@ -17,18 +15,11 @@ Hooks& Current() {
 
 }  // namespace registryshim
 
-namespace {
-
-template <class F>
-F Next(char const* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
+using tlm::testing::NextDefinition;
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData) {
-  static auto next = Next<LSTATUS (*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD)>("RegSetValueExW");
+  static auto next = NextDefinition<LSTATUS (*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD)>("RegSetValueExW");
   LPCWSTR failing = registryshim::Current().failWritesOf;
   if (failing && lpValueName && std::u16string_view(failing) == std::u16string_view(lpValueName))
     return ERROR_ACCESS_DENIED;
@@ -36,6 +27,6 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
 }
 
 LSTATUS RegOpenCurrentUser(REGSAM samDesired, PHKEY phkResult) {
-  static auto next = Next<LSTATUS (*)(REGSAM, PHKEY)>("RegOpenCurrentUser");
+  static auto next = NextDefinition<LSTATUS (*)(REGSAM, PHKEY)>("RegOpenCurrentUser");
   return next(registryshim::Current().readOnlyCurrentUser ? REGSAM{KEY_READ} : samDesired, phkResult);
 }

@@ -3,6 +3,7 @@
 // failing write or a per-user hive that may only be read.
 #pragma once
 
+#include "CallShim.h"
 #include "tlmwin/types.h"
 
 namespace registryshim {
@@ -17,13 +18,6 @@ struct Hooks {
 Hooks& Current();
 
 /// Fresh hooks for one test, removed at its end.
-class Scope {
- public:
-  Scope() { Current() = Hooks(); }
-  ~Scope() { Current() = Hooks(); }
-  Scope(Scope const&) = delete;
-  Scope& operator=(Scope const&) = delete;
-  Hooks* operator->() { return &Current(); }
-};
+using Scope = tlm::testing::HookScope<Hooks, Current>;
 
 }  // namespace registryshim
