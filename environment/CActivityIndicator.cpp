@@ -19,7 +19,6 @@ constexpr WPARAM kClosedByOwner = 8;
 constexpr DWORD kReadyWait = 500;
 constexpr int kProgressId = 1228;
 constexpr int kMessageId = 1229;
-constexpr WORD kTemplateWithMessage = 173;
 
 // Builds the extended dialog templates 173 (with message line) and 174 (bar only) in memory.
 class TemplateWriter {

@@ -104,8 +104,9 @@ class AttributeBytesKeyId : public AttributeBytesIdOfKind<Derived, Kind> {
   static_assert(std::is_same_v<Key, LONG> || std::is_same_v<Key, CXString>);
 
  public:
-  bool operator==(Derived const& other) const { return Compare(m_key, other.m_key) == 0; }
-  bool operator<(Derived const& other) const { return Compare(m_key, other.m_key) < 0; }
+  // Hidden friends over the derived kind, so that C++20's reversed comparisons find one candidate.
+  friend bool operator==(Derived const& a, Derived const& b) { return Compare(a.m_key, b.m_key) == 0; }
+  friend bool operator<(Derived const& a, Derived const& b) { return Compare(a.m_key, b.m_key) < 0; }
 
  protected:
   AttributeBytesKeyId() = default;

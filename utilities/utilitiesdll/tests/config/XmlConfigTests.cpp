@@ -103,13 +103,15 @@ TEST(XmlConfigParser, ChoosesTheRuleThatApplies) {
       (std::vector<std::string>{"B=1/Default", "A=2/X"}));
 }
 
-class PatternProbe : public XMLConfigFileParser {
+// The model and queue names live in a base constructed before the parser that is given them.
+struct ProbeNames {
+  CXString m_, q_;
+};
+
+class PatternProbe : private ProbeNames, public XMLConfigFileParser {
  public:
   PatternProbe() : XMLConfigFileParser(m_, q_) {}
   bool Matches(CXString const& name, CXString const& pattern) { return Match(name, pattern, true); }
-
- private:
-  CXString m_, q_;
 };
 
 TEST(XmlConfigParser, NamePatterns) {
