@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -102,17 +105,31 @@ void WriteFileAtomically(const fs::path& target, const std::string& text) {
   }
 }
 
-// The parsed profile of one root, re-read when the file changes.
+// The parsed profile of one root, re-read when the file changes. Whether it changed is asked of
+// an inotify watch on the root folder where one can be had, which costs one read that finds
+// nothing instead of a stat that walks the whole path; every call would otherwise pay that walk,
+// and the code-page calls ask the profile on each conversion.
 struct ProfileCache {
   std::mutex lock;
   fs::path path;
   struct timespec mtime {};
   off_t size = -1;
   std::map<std::string, std::map<std::string, std::string>> values;
+  std::uint64_t generation = 0;  // of the root the path and the watch belong to; 0 = none yet
+  std::uint64_t owner = 0;       // the fork count the watch belongs to (a forked child makes its own)
+  int notify = -1;
+  int watch = -1;
+  bool watched = false;  // the values are current unless the watch reports a change
 };
+// How many forks made this process, counted without a system call: the child of a fork sees one
+// more than its parent had.
+std::atomic<std::uint64_t> g_forkCount{1};
 
 ProfileCache& Cache() {
-  static ProfileCache* cache = new ProfileCache;
+  static ProfileCache* cache = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { g_forkCount.fetch_add(1, std::memory_order_relaxed); });
+    return new ProfileCache;
+  }();
   return *cache;
 }
 
@@ -146,24 +163,74 @@ void Parse(const std::string& text, std::map<std::string, std::map<std::string, 
   }
 }
 
+// Reads every pending event of the watch; true when one may concern the profile file.
+bool DrainWatch(ProfileCache& cache) {
+  bool changed = false;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(cache.notify, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+      if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+        changed = true;
+        cache.generation = 0;  // the folder itself went: watch it anew
+      } else if (event->len && std::strcmp(event->name, "profile.ini") == 0) {
+        changed = true;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return changed;
+}
+
+// Points the cache at the current root and watches that folder (when inotify serves).
+void Rearm(ProfileCache& cache, std::uint64_t generation) {
+  std::uint64_t self = g_forkCount.load(std::memory_order_relaxed);
+  if (cache.owner != self) {
+    // A forked child shares its parent's watch queue; it must not read the parent's events.
+    if (cache.notify >= 0) ::close(cache.notify);
+    cache.notify = -1;
+    cache.watch = -1;
+    cache.owner = self;
+  }
+  fs::path root = SystemRoot::Path();
+  cache.path = root / "profile.ini";
+  cache.generation = generation;
+  cache.watched = false;
+  if (cache.notify < 0) cache.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (cache.notify < 0) return;
+  if (cache.watch >= 0) ::inotify_rm_watch(cache.notify, cache.watch);
+  cache.watch = ::inotify_add_watch(cache.notify, root.c_str(),
+                                    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF);
+  DrainWatch(cache);  // what came before the watch is covered by the stat that follows
+  cache.generation = generation;
+  cache.watched = cache.watch >= 0;
+}
+
 // Brings the cache up to date with the profile file of the current root. Caller holds the lock.
 void Refresh(ProfileCache& cache) {
-  fs::path file = SystemRoot::Path() / "profile.ini";
+  std::uint64_t generation = SystemRoot::Generation();
+  std::uint64_t const process = g_forkCount.load(std::memory_order_relaxed);
+  if (cache.generation == generation && cache.owner == process && cache.watched && cache.size >= 0 &&
+      !DrainWatch(cache))
+    return;
+  if (cache.generation != generation || cache.owner != process) Rearm(cache, generation);
+  const fs::path& file = cache.path;
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) {
     cache.values.clear();
-    cache.path = file;
     cache.size = -1;
     return;
   }
-  if (cache.path == file && cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
+  if (cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
       cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return;
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   Parse(text.str(), cache.values);
-  cache.path = file;
   cache.size = st.st_size;
   cache.mtime = st.st_mtim;
 }
@@ -238,7 +305,7 @@ void HostProfile::Set(std::string_view section, std::string_view key, std::strin
   std::lock_guard<std::mutex> guard(cache.lock);
   Refresh(cache);
   cache.values[Lower(section)][Lower(key)] = Trim(value);
-  WriteFileAtomically(SystemRoot::Path() / "profile.ini", Serialise(cache.values));
+  WriteFileAtomically(cache.path, Serialise(cache.values));
   cache.size = -1;  // re-read our own write next time
 }
 

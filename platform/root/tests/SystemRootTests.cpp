@@ -1,6 +1,10 @@
 // The system root and the host profile.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "TempRoot.h"
@@ -36,4 +40,35 @@ TEST(SystemRoot, ProfileSetPersistsAndOutsideEditsAreSeen) {
   tlm::testing::TempRoot second;
   EXPECT_GT(SystemRoot::Generation(), generation);
   EXPECT_EQ(HostProfile::Get("ui", "high_contrast"), "off");
+}
+
+// The profile is cached and asked again only when its file changes: edits by a forked child, by
+// replacing the file and by writing it in place are all seen at once, by both processes.
+TEST(SystemRoot, ProfileEditsOfEveryKindAreSeenByParentAndForkedChild) {
+  tlm::testing::TempRoot root;
+  HostProfile::Set("edit", "step", "parent");
+  EXPECT_EQ(HostProfile::Get("edit", "step"), "parent");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool seen = HostProfile::Get("edit", "step") == "parent";
+    std::ofstream(root.Path() / "profile.ini", std::ios::app) << "[edit]\nchild = yes\n";
+    seen = seen && HostProfile::Get("edit", "child") == "yes";
+    HostProfile::Set("edit", "step", "child");
+    ::_exit(seen && HostProfile::Get("edit", "step") == "child" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(HostProfile::Get("edit", "step"), "child");
+  EXPECT_EQ(HostProfile::Get("edit", "child"), "yes");
+
+  // Replaced by a rename, then removed: the cache follows.
+  {
+    std::ofstream(root.Path() / "profile.new") << "[edit]\nstep = renamed\n";
+  }
+  std::filesystem::rename(root.Path() / "profile.new", root.Path() / "profile.ini");
+  EXPECT_EQ(HostProfile::Get("edit", "step"), "renamed");
+  std::filesystem::remove(root.Path() / "profile.ini");
+  EXPECT_EQ(HostProfile::Get("edit", "step", "gone"), "gone");
 }
