@@ -69,8 +69,8 @@ class WsddResponder {
   static constexpr const char* kLauncher =
       "import importlib.machinery, importlib.util, sys\n"
       "loader = importlib.machinery.SourceFileLoader('wsdd', '/usr/sbin/wsdd')\n"
-      "spec = importlib.util.spec_from_loader('wsdd', loader)\n"
-      "wsdd = importlib.util.module_from_spec(spec)\n"
+      "loaded = importlib.util.spec_from_loader('wsdd', loader)\n"
+      "wsdd = importlib.util.module_from_spec(loaded)\n"
       "loader.exec_module(wsdd)\n"
       "monitor = wsdd.NetworkAddressMonitor\n"
       "original = monitor.is_address_handled\n"
