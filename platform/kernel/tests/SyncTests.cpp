@@ -108,7 +108,7 @@ TEST(Interlocked, EveryIncrementUnderContentionAnswersAUniqueValue) {
         InterlockedExchangeAdd64(&total, 3);
         // A compare-exchange loop adding 1 must not lose updates either.
         LONGLONG old;
-        do old = total;
+        do old = InterlockedCompareExchange64(&total, 0, 0);  // an atomic read
         while (InterlockedCompareExchange64(&total, old + 1, old) != old);
       }
     });
