@@ -118,8 +118,7 @@ struct ProfileCache {
   std::uint64_t generation = 0;  // of the root the path and the watch belong to; 0 = none yet
   std::uint64_t owner = 0;       // the fork count the watch belongs to (a forked child makes its own)
   int notify = -1;
-  int watch = -1;
-  bool watched = false;  // the values are current unless the watch reports a change
+  int watch = -1;  // while one is set, the values are current unless it reports a change
 };
 // How many forks made this process, counted without a system call: the child of a fork sees one
 // more than its parent had.
@@ -197,7 +196,6 @@ void Rearm(ProfileCache& cache, std::uint64_t generation) {
   fs::path root = SystemRoot::Path();
   cache.path = root / "profile.ini";
   cache.generation = generation;
-  cache.watched = false;
   if (cache.notify < 0) cache.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (cache.notify < 0) return;
   if (cache.watch >= 0) ::inotify_rm_watch(cache.notify, cache.watch);
@@ -205,15 +203,14 @@ void Rearm(ProfileCache& cache, std::uint64_t generation) {
                                     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                                         IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF);
   DrainWatch(cache);  // what came before the watch is covered by the stat that follows
-  cache.generation = generation;
-  cache.watched = cache.watch >= 0;
+  cache.generation = generation;  // draining the removed watch's last event must not undo it
 }
 
 // Brings the cache up to date with the profile file of the current root. Caller holds the lock.
 void Refresh(ProfileCache& cache) {
   std::uint64_t generation = SystemRoot::Generation();
   std::uint64_t const process = g_forkCount.load(std::memory_order_relaxed);
-  if (cache.generation == generation && cache.owner == process && cache.watched && cache.size >= 0 &&
+  if (cache.generation == generation && cache.owner == process && cache.watch >= 0 && cache.size >= 0 &&
       !DrainWatch(cache))
     return;
   if (cache.generation != generation || cache.owner != process) Rearm(cache, generation);
