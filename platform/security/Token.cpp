@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "security/Accounts.h"
+#include "system/ProcFile.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/identity.h"
@@ -33,8 +33,7 @@ ACCESS_MASK MapTokenAccess(ACCESS_MASK access) {
 
 // The uid, effective gid and groups of a process, from /proc/<pid>/status.
 bool ReadProcessIds(pid_t pid, uid_t& uid, std::vector<gid_t>& groups) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  if (!in) return false;
+  std::istringstream in(ReadProcFile("/proc/" + std::to_string(pid) + "/status"));
   bool haveUid = false, haveGid = false;
   gid_t gid = 0;
   std::vector<gid_t> extra;

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "system/ProcFile.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
@@ -65,8 +65,7 @@ std::u16string ExecutableOf(pid_t pid) {
 // Parent id and thread count from /proc/<pid>/stat; the fields after the name, which may hold
 // blanks and parentheses, start after its last ')'.
 bool ReadStat(const std::string& pid, DWORD& parent, DWORD& threads) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text = ReadProcFile("/proc/" + pid + "/stat");
   std::size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream fields(text.substr(close + 1));
@@ -85,8 +84,8 @@ std::u16string ExeFileName(const std::string& pid) {
   fs::path exe = fs::read_symlink("/proc/" + pid + "/exe", ec);
   std::string name = ec ? std::string() : exe.filename().string();
   if (name.empty()) {
-    std::ifstream in("/proc/" + pid + "/comm");
-    std::getline(in, name);
+    name = ReadProcFile("/proc/" + pid + "/comm");
+    name = name.substr(0, name.find('\n'));
   }
   return Utf8ToUtf16(name).substr(0, MAX_PATH - 1);
 }
