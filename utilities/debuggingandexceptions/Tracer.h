@@ -23,12 +23,12 @@ class Tracer {
 
  private:
   CXString m_file;
-  unsigned int m_line;
+  [[maybe_unused]] unsigned int m_line;  // kept with the place as given; only the texts are read back
   CXString m_function;
   DebugMessageCategories m_categories;
   DebugMessageCategories m_actions;
   CXString m_message;
-  bool m_flag;
+  [[maybe_unused]] bool m_flag;
   bool m_exitIdentifierSet = false;
   CXString m_exitIdentifier;
 };
