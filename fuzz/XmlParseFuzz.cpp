@@ -17,17 +17,11 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string Plain(MicrosoftXmlParser& parser) {
+// The plain or the indented form of the parser's document.
+std::string Output(MicrosoftXmlParser& parser, bool legible) {
   ByteBuffer out;
   XmlOutputByteBufferCallback sink(out);
-  parser.convertToXmlStream(sink);
-  return std::string(out.begin(), out.end());
-}
-
-std::string Formatted(MicrosoftXmlParser& parser) {
-  ByteBuffer out;
-  XmlOutputByteBufferCallback sink(out);
-  sink.SetXmlStreamLegibility(true);
+  sink.SetXmlStreamLegibility(legible);
   parser.convertToXmlStream(sink);
   return std::string(out.begin(), out.end());
 }
@@ -61,16 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string plain;
   try {
-    plain = Plain(parser);
+    plain = Output(parser, false);
   } catch (JotfParseException const&) {
     return 0;  // a name that the declared encoding cannot hold
   }
-  std::string formatted = Formatted(parser);
+  std::string formatted = Output(parser, true);
   MicrosoftXmlParser again(u"xxx", false);
   Check(plain.empty() || Parse(again, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()));
-  if (!plain.empty()) Check(Plain(again) == plain);
+  if (!plain.empty()) Check(Output(again, false) == plain);
   MicrosoftXmlParser indented(u"xxx", false);
   Check(formatted.empty() || Parse(indented, reinterpret_cast<const unsigned char*>(formatted.data()), formatted.size()));
-  if (!formatted.empty()) Check(Formatted(indented) == formatted);
+  if (!formatted.empty()) Check(Output(indented, true) == formatted);
   return 0;
 }

@@ -80,6 +80,13 @@ BSTR AllocBstr(std::u16string_view text) { return SysAllocStringLen(text.data(),
 
 std::u16string_view BstrView(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }
 
+HRESULT StoreBstrVariant(VARIANT* out, std::u16string_view text) {
+  out->bstrVal = AllocBstr(text);
+  if (!out->bstrVal) return E_OUTOFMEMORY;
+  out->vt = VT_BSTR;
+  return S_OK;
+}
+
 }  // namespace tlm::platform::xml
 
 BSTR SysAllocString(const OLECHAR* psz) {

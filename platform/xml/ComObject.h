@@ -111,5 +111,14 @@ class Bstr {
 BSTR AllocBstr(std::u16string_view text);
 /// The text of a BSTR (empty for null).
 std::u16string_view BstrView(BSTR b);
+/// Fills `out` (already initialised) with a new VT_BSTR holding `text`; E_OUTOFMEMORY when memory
+/// is short, `out` then left empty.
+HRESULT StoreBstrVariant(VARIANT* out, std::u16string_view text);
+
+/// Sets a flag from a Boolean property.
+inline HRESULT SetFlag(bool& flag, VARIANT_BOOL v) {
+  flag = v != VARIANT_FALSE;
+  return S_OK;
+}
 
 }  // namespace tlm::platform::xml

@@ -434,7 +434,7 @@ class TreeBuilder {
       AttachAttribute(*element, std::move(name), U16(value));
       xmlFree(value);
     }
-    if (auto space = element->FindAttribute(u"xml:space")) preserve = space->value == u"preserve" ? true : space->value == u"default" ? false : preserve;
+    if (auto space = element->FindAttribute(u"xml:space")) preserve = PreservesSpace(space->value, preserve);
     Node& ref = *element;
     Attach(parent, std::move(element));
     Children(n->children, ref, preserve);
@@ -534,13 +534,9 @@ bool LoadDocument(const unsigned char* bytes, std::size_t size, const LoadOption
   if (auto declaration = Declaration(bytes, size))
     fresh.children.push_back(std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, u"xml", *declaration));
   TreeBuilder().Children(doc->children, fresh, false);
-  for (auto& child : document.children) child->parent = nullptr;
-  document.children.clear();
-  for (auto& child : fresh.children) {
-    child->parent = &document;
-    document.children.push_back(child);
-  }
-  fresh.children.clear();
+  document.ClearChildren();
+  for (auto& child : fresh.children) child->parent = &document;
+  document.children.swap(fresh.children);
   return true;
 }
 

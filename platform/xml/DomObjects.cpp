@@ -109,10 +109,7 @@ class NodeObject : public Base, public NodeAccess, public RefCount {
       return S_FALSE;
     }
     return Guarded([&] {
-      value->bstrVal = AllocBstr(node_->value);
-      if (!value->bstrVal) return E_OUTOFMEMORY;
-      value->vt = VT_BSTR;
-      return S_OK;
+      return StoreBstrVariant(value, node_->value);
     });
   }
 
@@ -295,10 +292,7 @@ class ElementObject final : public NodeObject<IXMLDOMElement> {
         value->vt = VT_NULL;
         return S_FALSE;
       }
-      value->bstrVal = AllocBstr(a->value);
-      if (!value->bstrVal) return E_OUTOFMEMORY;
-      value->vt = VT_BSTR;
-      return S_OK;
+      return StoreBstrVariant(value, a->value);
     });
   }
   HRESULT STDMETHODCALLTYPE setAttribute(BSTR name, VARIANT value) override {
@@ -402,9 +396,9 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
       return S_OK;
     });
   }
-  HRESULT STDMETHODCALLTYPE put_async(VARIANT_BOOL v) override { return Set(State().async, v); }
-  HRESULT STDMETHODCALLTYPE put_validateOnParse(VARIANT_BOOL v) override { return Set(State().validateOnParse, v); }
-  HRESULT STDMETHODCALLTYPE put_resolveExternals(VARIANT_BOOL v) override { return Set(State().resolveExternals, v); }
+  HRESULT STDMETHODCALLTYPE put_async(VARIANT_BOOL v) override { return SetFlag(State().async, v); }
+  HRESULT STDMETHODCALLTYPE put_validateOnParse(VARIANT_BOOL v) override { return SetFlag(State().validateOnParse, v); }
+  HRESULT STDMETHODCALLTYPE put_resolveExternals(VARIANT_BOOL v) override { return SetFlag(State().resolveExternals, v); }
 
   HRESULT STDMETHODCALLTYPE load(VARIANT source, VARIANT_BOOL* ok) override {
     if (ok) *ok = VARIANT_FALSE;
@@ -477,10 +471,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     VariantInit(value);
     if (BstrView(name) != kDtdFolderProperty) return E_INVALIDARG;
     return Guarded([&] {
-      value->bstrVal = AllocBstr(State().dtdFolder);
-      if (!value->bstrVal) return E_OUTOFMEMORY;
-      value->vt = VT_BSTR;
-      return S_OK;
+      return StoreBstrVariant(value, State().dtdFolder);
     });
   }
 
@@ -495,20 +486,13 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     if (!node_->state) node_->state = std::make_shared<DocumentState>();
     return *node_->state;
   }
-  static HRESULT Set(bool& flag, VARIANT_BOOL v) {
-    flag = v != VARIANT_FALSE;
-    return S_OK;
-  }
   // A failed load leaves the document empty, as the DOM does.
   HRESULT Load(const unsigned char* bytes, std::size_t size, bool utf8, VARIANT_BOOL* ok) {
     DocumentState& state = State();
     LoadOptions options{state.validateOnParse, state.resolveExternals, state.dtdFolder, utf8};
     static const unsigned char kNothing = 0;
     bool loaded = LoadDocument(bytes ? bytes : &kNothing, bytes ? size : 0, options, *node_, state.lastError);
-    if (!loaded) {
-      for (auto& c : node_->children) c->parent = nullptr;
-      node_->children.clear();
-    }
+    if (!loaded) node_->ClearChildren();
     if (ok) *ok = loaded ? VARIANT_TRUE : VARIANT_FALSE;
     return loaded ? S_OK : S_FALSE;
   }

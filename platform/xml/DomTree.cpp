@@ -35,6 +35,11 @@ bool Node::RemoveChild(const Node* child) {
   return true;
 }
 
+void Node::ClearChildren() {
+  for (auto& child : children) child->parent = nullptr;
+  children.clear();
+}
+
 std::shared_ptr<Node> Node::FindAttribute(std::u16string_view attributeName) const {
   for (const auto& a : attributes)
     if (a->name == attributeName) return a;
@@ -57,6 +62,12 @@ std::u16string Node::Text() const {
   std::u16string text;
   for (const auto& c : children) text += c->Text();
   return text;
+}
+
+bool PreservesSpace(std::u16string_view xmlSpaceValue, bool inherited) {
+  if (xmlSpaceValue == u"preserve") return true;
+  if (xmlSpaceValue == u"default") return false;
+  return inherited;
 }
 
 }  // namespace tlm::platform::xml

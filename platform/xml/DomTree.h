@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tlmwin/msxml.h"
@@ -56,6 +57,8 @@ struct Node : std::enable_shared_from_this<Node> {
   bool IsWithin(const Node* ancestor) const;
   /// Removes `child` from this node's children; false when it is not one of them.
   bool RemoveChild(const Node* child);
+  /// Removes every child.
+  void ClearChildren();
   /// The attribute of that name, or null.
   std::shared_ptr<Node> FindAttribute(std::u16string_view attributeName) const;
   /// Sets (or adds) an attribute.
@@ -65,5 +68,9 @@ struct Node : std::enable_shared_from_this<Node> {
 };
 
 using NodePtr = std::shared_ptr<Node>;
+
+/// Whether the content of an element is inside xml:space="preserve": its own xml:space value
+/// decides ("preserve" or "default"), else what it inherits.
+bool PreservesSpace(std::u16string_view xmlSpaceValue, bool inherited);
 
 }  // namespace tlm::platform::xml

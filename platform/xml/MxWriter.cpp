@@ -43,10 +43,7 @@ class MxWriterObject final : public IMXWriter,
     if (!destination) return E_POINTER;
     VariantInit(destination);
     return Guarded([&] {
-      destination->bstrVal = AllocBstr(out_);
-      if (!destination->bstrVal) return E_OUTOFMEMORY;
-      destination->vt = VT_BSTR;
-      return S_OK;
+      return StoreBstrVariant(destination, out_);
     });
   }
   HRESULT STDMETHODCALLTYPE put_encoding(BSTR encoding) override {
@@ -55,9 +52,9 @@ class MxWriterObject final : public IMXWriter,
       return S_OK;
     });
   }
-  HRESULT STDMETHODCALLTYPE put_standalone(VARIANT_BOOL v) override { return Set(standalone_, v); }
-  HRESULT STDMETHODCALLTYPE put_omitXMLDeclaration(VARIANT_BOOL v) override { return Set(omitDeclaration_, v); }
-  HRESULT STDMETHODCALLTYPE put_indent(VARIANT_BOOL v) override { return Set(indent_, v); }
+  HRESULT STDMETHODCALLTYPE put_standalone(VARIANT_BOOL v) override { return SetFlag(standalone_, v); }
+  HRESULT STDMETHODCALLTYPE put_omitXMLDeclaration(VARIANT_BOOL v) override { return SetFlag(omitDeclaration_, v); }
+  HRESULT STDMETHODCALLTYPE put_indent(VARIANT_BOOL v) override { return SetFlag(indent_, v); }
   HRESULT STDMETHODCALLTYPE flush() override { return S_OK; }
 
   // ISAXContentHandler
@@ -92,7 +89,7 @@ class MxWriterObject final : public IMXWriter,
           if (FAILED(attributes->getQName(i, &n, &nl)) || FAILED(attributes->getValue(i, &v, &vl))) return E_FAIL;
           std::u16string attribute = Text(n, nl);
           std::u16string value = Text(v, vl);
-          if (attribute == u"xml:space") preserve = value == u"preserve" ? true : value == u"default" ? false : preserve;
+          if (attribute == u"xml:space") preserve = PreservesSpace(value, preserve);
           out_ += u" " + attribute + u"=\"";
           AppendAttributeValue(out_, value, false);
           out_ += u"\"";
@@ -124,8 +121,7 @@ class MxWriterObject final : public IMXWriter,
         cdata_ += Text(chars, length);
         return S_OK;
       }
-      CloseTag();
-      if (!stack_.empty()) stack_.back().hasText = true;
+      BeforeText();
       AppendText(out_, Text(chars, length), false);
       return S_OK;
     });
@@ -168,8 +164,7 @@ class MxWriterObject final : public IMXWriter,
       std::u16string n = Text(name, nameLength);
       if (doctype_ || n.empty() || n[0] == u'%' || n == u"[dtd]") return S_OK;
       if (entityDepth_++ > 0) return S_OK;
-      CloseTag();
-      if (!stack_.empty()) stack_.back().hasText = true;
+      BeforeText();
       out_ += u"&" + n + u";";
       return S_OK;
     });
@@ -188,8 +183,7 @@ class MxWriterObject final : public IMXWriter,
   HRESULT STDMETHODCALLTYPE endCDATA() override {
     return Guarded([&] {
       inCData_ = false;
-      CloseTag();
-      if (!stack_.empty()) stack_.back().hasText = true;
+      BeforeText();
       AppendCData(out_, cdata_);
       cdata_.clear();
       return S_OK;
@@ -280,11 +274,6 @@ class MxWriterObject final : public IMXWriter,
   // Whether line breaks and tabs may go between the children of `frame`.
   bool Indenting(const Frame& frame) const { return indent_ && !frame.hasText && !frame.preserve; }
 
-  static HRESULT Set(bool& flag, VARIANT_BOOL v) {
-    flag = v != VARIANT_FALSE;
-    return S_OK;
-  }
-
   // Records a declaration of the document type being written; a parameter entity's name
   // arrives with its "%".
   template <class Fill>
@@ -307,6 +296,13 @@ class MxWriterObject final : public IMXWriter,
       out_ += u">";
       stack_.back().tagOpen = false;
     }
+  }
+
+  // Before character data, a CDATA section or an entity reference: close the parent's tag and
+  // mark it as holding text, which indentation must not change.
+  void BeforeText() {
+    CloseTag();
+    if (!stack_.empty()) stack_.back().hasText = true;
   }
 
   // Before an element, comment or instruction: close the parent's tag and start a new line

@@ -131,7 +131,8 @@ class SaxReaderObject final : public ISAXXMLReader, public RefCount {
   }
 
   HRESULT Element(const Node& node) {
-    std::u16string local = node.name.substr(node.name.find(u':') == std::u16string::npos ? 0 : node.name.find(u':') + 1);
+    std::size_t colon = node.name.find(u':');
+    std::u16string local = node.name.substr(colon == std::u16string::npos ? 0 : colon + 1);
     HRESULT hr = S_OK;
     if (content_) {
       ComRef<ISAXAttributes> attributes = ComRef<ISAXAttributes>::Adopt(new SaxAttributes(node));

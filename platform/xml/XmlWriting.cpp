@@ -1,26 +1,26 @@
 // Escaping, document types and the plain serialisation of DOM trees.
 #include "XmlWriting.h"
 
-#include <iconv.h>
-
 #include <cstdio>
 #include <stdexcept>
 
+#include "text/Iconv.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::xml {
 namespace {
 
-// The bytes through the converter, which is reset first; raises when a character has no form.
-std::string Convert(iconv_t converter, std::string in) {
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+// The bytes through the converter, its shift state reset first; raises when a character has no
+// form.
+std::string Convert(text::IconvDescriptor& converter, std::string in) {
+  iconv_t cd = converter.Fresh();
   std::string out(in.size() * 4 + 16, '\0');
   char* source = in.data();
   std::size_t inLeft = in.size();
   char* target = out.data();
   std::size_t outLeft = out.size();
-  std::size_t rc = iconv(converter, &source, &inLeft, &target, &outLeft);
-  if (rc != static_cast<std::size_t>(-1)) rc = iconv(converter, nullptr, nullptr, &target, &outLeft);
+  std::size_t rc = iconv(cd, &source, &inLeft, &target, &outLeft);
+  if (rc != static_cast<std::size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &target, &outLeft);
   if (rc == static_cast<std::size_t>(-1)) throw std::range_error("character not representable in the encoding");
   out.resize(out.size() - outLeft);
   return out;
@@ -252,22 +252,12 @@ std::string EncodeDocument(const Node& document) {
   // iconv. Only encodings that keep ASCII as it is can carry the markup; anything else, and a
   // character the encoding cannot hold, fails the save.
   std::string utf8 = Utf16ToUtf8(SerializeDocument(document, true));
-  iconv_t converter = iconv_open(Utf16ToUtf8(encoding).c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) throw std::range_error("unknown encoding");
+  text::IconvDescriptor converter(Utf16ToUtf8(encoding), "UTF-8");
+  if (!converter.Valid()) throw std::range_error("unknown encoding");
   std::string probe = "\t\r\n";
   for (char c = 0x20; c < 0x7F; ++c) probe.push_back(c);
-  std::string probeOut;
-  std::string out;
-  try {
-    probeOut = Convert(converter, probe);
-    if (probeOut == probe) out = Convert(converter, utf8);
-  } catch (...) {
-    iconv_close(converter);
-    throw;
-  }
-  iconv_close(converter);
-  if (probeOut != probe) throw std::range_error("encoding cannot carry the markup");
-  return out;
+  if (Convert(converter, probe) != probe) throw std::range_error("encoding cannot carry the markup");
+  return Convert(converter, utf8);
 }
 
 }  // namespace tlm::platform::xml

@@ -2,6 +2,7 @@
 // _com_error, and the creation of system objects.
 #pragma once
 
+#include "CXString.h"
 #include "tlmwin/com.h"
 
 namespace ComCall {
@@ -35,6 +36,9 @@ inline void CreateSystemObject(REFCLSID clsid, REFIID iid, void** out) {
   Check(hr);
 }
 
+/// The text of a BSTR (empty for null).
+inline CXString TextOf(BSTR b) { return CXString(b ? b : u"", static_cast<int>(SysStringLen(b))); }
+
 /// The text of a BSTR result, freed afterwards.
 class BstrResult {
  public:
@@ -44,7 +48,6 @@ class BstrResult {
   BstrResult& operator=(BstrResult const&) = delete;
   BSTR* Receive() { return &m_b; }
   BSTR Get() const { return m_b; }
-  UINT Length() const { return SysStringLen(m_b); }
 
  private:
   BSTR m_b = nullptr;
@@ -60,6 +63,14 @@ class BstrArgument {
   BstrArgument(BstrArgument const&) = delete;
   BstrArgument& operator=(BstrArgument const&) = delete;
   BSTR Get() const { return m_b; }
+  /// A VT_BSTR variant that lends the string (the variant must not be cleared).
+  VARIANT AsVariant() const {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = m_b;
+    return v;
+  }
 
  private:
   BSTR m_b;

@@ -17,7 +17,6 @@ VARIANT UnknownVariant(IUnknown* object) {
   return v;
 }
 
-CXString Text(ComCall::BstrResult const& b) { return CXString(b.Get() ? b.Get() : u"", static_cast<int>(b.Length())); }
 
 }  // namespace
 
@@ -69,11 +68,7 @@ void MicrosoftDomDocument::setDtdFolder(CXString const& folder) {
   IXMLDOMDocument2* document = ComCall::Require(m_document.Get());
   ComCall::BstrArgument name(u"TlmDtdFolder", 12);
   ComCall::BstrArgument path(folder, static_cast<UINT>(folder.GetLength()));
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = path.Get();
-  ComCall::Check(document->setProperty(name.Get(), v));
+  ComCall::Check(document->setProperty(name.Get(), path.AsVariant()));
 }
 
 VARIANT_BOOL MicrosoftDomDocument::load(IStream* stream) {
@@ -112,7 +107,7 @@ CXString MicrosoftDomDocument::formatParseErrorDisplayString(IXMLDOMParseError* 
   ComCall::Check(error->get_reason(reason.Receive()));
   return TalmoUtilities::SafeFormatString(
       u"MSXML Parse Error in '%s' on line %ld and column %ld (%ld from start of file)\r\n\t%s\r\nError Code %ld/0x%lx: Reason=%s",
-      static_cast<LPCWSTR>(Text(url)), static_cast<LONG>(line), static_cast<LONG>(column), static_cast<LONG>(position),
-      static_cast<LPCWSTR>(Text(source)), static_cast<LONG>(code), static_cast<ULONG>(code),
-      static_cast<LPCWSTR>(Text(reason)));
+      static_cast<LPCWSTR>(ComCall::TextOf(url.Get())), static_cast<LONG>(line), static_cast<LONG>(column), static_cast<LONG>(position),
+      static_cast<LPCWSTR>(ComCall::TextOf(source.Get())), static_cast<LONG>(code), static_cast<ULONG>(code),
+      static_cast<LPCWSTR>(ComCall::TextOf(reason.Get())));
 }

@@ -18,11 +18,7 @@ void MicrosoftDomElement::setAttribute(CXString const& name, CXString const& val
   IXMLDOMElement* element = ComCall::Require(m_element.Get());
   ComCall::BstrArgument attributeName(name, static_cast<UINT>(name.GetLength()));
   ComCall::BstrArgument text(value, static_cast<UINT>(value.GetLength()));
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = text.Get();
-  ComCall::Check(element->setAttribute(attributeName.Get(), v));
+  ComCall::Check(element->setAttribute(attributeName.Get(), text.AsVariant()));
 }
 
 void MicrosoftDomElement::appendChild(XmlDomText& text) {

@@ -36,15 +36,14 @@ unsigned int MicrosoftDomNode::getNumChildNodes() const {
 CXString MicrosoftDomNode::getNodeName() {
   ComCall::BstrResult name;
   ComCall::Check(ComCall::Require(m_node.Get())->get_nodeName(name.Receive()));
-  return CXString(name.Get() ? name.Get() : u"", static_cast<int>(name.Length()));
+  return ComCall::TextOf(name.Get());
 }
 
 CXString MicrosoftDomNode::getVariantValueAsString(VARIANT const& value) {
   if (value.vt == VT_NULL || value.vt == VT_EMPTY) return CXString();
   ComCall::VariantResult text;
   ComCall::Check(VariantChangeType(text.Receive(), &value, 0, VT_BSTR));
-  BSTR b = text.Get().bstrVal;
-  return CXString(b ? b : u"", static_cast<int>(SysStringLen(b)));
+  return ComCall::TextOf(text.Get().bstrVal);
 }
 
 CXString MicrosoftDomNode::getNodeValue() {
@@ -56,11 +55,7 @@ CXString MicrosoftDomNode::getNodeValue() {
 void MicrosoftDomNode::setNodeValue(CXString const& value) {
   IXMLDOMNode* node = ComCall::Require(m_node.Get());
   ComCall::BstrArgument text(value, static_cast<UINT>(value.GetLength()));
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = text.Get();
-  ComCall::Check(node->put_nodeValue(v));
+  ComCall::Check(node->put_nodeValue(text.AsVariant()));
 }
 
 std::unique_ptr<XmlDomNode> MicrosoftDomNode::getFirstChild() {

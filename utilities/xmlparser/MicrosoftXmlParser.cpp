@@ -161,11 +161,7 @@ void MicrosoftXmlParser::convertToFormattedXmlStream(XmlOutputCallback& callback
     ComCall::BstrArgument encoding(u"UTF-8", 5);
     CheckConversion(writer->put_encoding(encoding.Get()), kFunction, __LINE__);
     ComCall::BstrArgument empty(u"", 0);
-    VARIANT output;
-    VariantInit(&output);
-    output.vt = VT_BSTR;
-    output.bstrVal = empty.Get();
-    CheckConversion(writer->put_output(output), kFunction, __LINE__);
+    CheckConversion(writer->put_output(empty.AsVariant()), kFunction, __LINE__);
 
     ComInterfacePtr<ISAXXMLReader> reader;
     ComCall::CreateSystemObject(CLSID_SAXXMLReader, IID_ISAXXMLReader, reinterpret_cast<void**>(reader.Receive()));

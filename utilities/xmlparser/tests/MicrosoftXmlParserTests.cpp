@@ -9,22 +9,35 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "JotfParseException.h"
 #include "MicrosoftDomDocument.h"
 #include "MicrosoftDomElement.h"
 #include "MicrosoftDomNode.h"
 #include "MicrosoftXmlParser.h"
+#include "../../utilitiesdll/tests/OutsideTool.h"
 #include "TempRoot.h"
 #include "XmlOutputCallback.h"
-#include "XmlToolRunner.h"
 #include "tlmwin/unicode.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using tlm::testing::RunTool;
+
+// Whether xmllint can be found in PATH.
+bool HaveXmllint() { return RunTool({"xmllint", "--version"}).has_value(); }
+
+// xmllint's standard output when it accepts `args`, else nothing.
+std::optional<std::string> Xmllint(std::vector<std::string> args) {
+  args.insert(args.begin(), "xmllint");
+  return RunTool(args);
+}
 
 void ParseText(TalmoXmlParser& parser, const std::string& xml) {
   parser.parse(reinterpret_cast<const unsigned char*>(xml.data()), static_cast<unsigned long>(xml.size()));
@@ -359,7 +372,7 @@ TEST_F(ParserFiles, ParsingReadsNoOtherFile) {
 }
 
 TEST_F(ParserFiles, AgreesWithXmllint) {
-  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   Write("d/t.dtd", kDtd);
   Write("d/sub/u.dtd", kDtd);
   struct Case {
@@ -394,7 +407,7 @@ TEST_F(ParserFiles, AgreesWithXmllint) {
     for (bool validate : {false, true}) {
       std::vector<std::string> args = {"--noout", "--nonet", linux};
       if (validate) args.insert(args.begin(), "--valid");
-      bool lintAccepts = xmltest::RunTool("xmllint", args).exitCode == 0;
+      bool lintAccepts = Xmllint(args).has_value();
       MicrosoftXmlParser parser(windows, validate);
       bool weAccept = true;
       try {
@@ -419,7 +432,7 @@ std::string LongContentModel(int count) {
 }
 
 TEST_F(ParserFiles, OutputsKeepTheCanonicalTree) {
-  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   const std::string documents[] = {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><jt v=\"2\"><job a=\"x&amp;y\" b='&quot;q&quot;'><n>1</n><e/>"
       "<t>a &lt; b &gt; c ]]&gt;</t></job><!--note--><?pi data?><m>mixed<i>in</i>text</m><l><i>x</i>tail</l></jt>",
@@ -442,11 +455,10 @@ TEST_F(ParserFiles, OutputsKeepTheCanonicalTree) {
   auto canonical = [](const fs::path& file, bool noBlanks) {
     std::vector<std::string> args = {"--nonet", "--c14n", file.string()};
     if (noBlanks) args.insert(args.begin(), "--noblanks");
-    xmltest::ToolResult r = xmltest::RunTool("xmllint", args);
-    return r.exitCode == 0 ? r.out : "(rejected)";
+    return Xmllint(args).value_or("(rejected)");
   };
   auto valid = [](const fs::path& file) {
-    return xmltest::RunTool("xmllint", {"--nonet", "--valid", "--noout", file.string()}).exitCode == 0;
+    return Xmllint({"--nonet", "--valid", "--noout", file.string()}).has_value();
   };
   int i = 0;
   for (const std::string& text : documents) {
@@ -468,7 +480,7 @@ TEST_F(ParserFiles, OutputsKeepTheCanonicalTree) {
 }
 
 TEST_F(ParserFiles, BuiltDocumentsAreCanonicalForXmllint) {
-  if (!xmltest::HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   MicrosoftXmlParser parser(u"xxx", false);
   ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cfg/>");
   auto document = parser.getDocument();
@@ -488,6 +500,6 @@ TEST_F(ParserFiles, BuiltDocumentsAreCanonicalForXmllint) {
     Write(out, Output(parser, legible));
     std::vector<std::string> args = {"--c14n", Linux(out).string()};
     if (legible) args.insert(args.begin(), "--noblanks");
-    EXPECT_EQ(expected, xmltest::RunTool("xmllint", args).out) << (legible ? "formatted" : "plain");
+    EXPECT_EQ(expected, Xmllint(args).value_or("(rejected)")) << (legible ? "formatted" : "plain");
   }
 }
