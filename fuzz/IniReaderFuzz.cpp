@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../platform/profile/IniDocument.h"
 
@@ -24,18 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text = doc.Serialize();
   IniDocument again = IniDocument::Parse(text);
   Check(again.Serialize() == text);
-  Check(again.SectionNames() == doc.SectionNames());
+  const std::vector<std::string> sections = doc.SectionNames();
+  Check(again.SectionNames() == sections);
   std::string value, other;
-  for (const std::string& section : doc.SectionNames()) {
-    Check(again.KeyNames(section) == doc.KeyNames(section));
-    for (const std::string& key : doc.KeyNames(section)) {
+  for (const std::string& section : sections) {
+    const std::vector<std::string> keys = doc.KeyNames(section);
+    Check(again.KeyNames(section) == keys);
+    for (const std::string& key : keys) {
       Check(doc.FindValue(section, key, value) == again.FindValue(section, key, other));
       Check(value == other);
     }
     doc.SectionLines(section);
   }
   // A change through the writer's path reads back as written and keeps the other sections.
-  std::string section = doc.SectionNames().empty() ? std::string("s") : doc.SectionNames().front();
+  std::string section = sections.empty() ? std::string("s") : sections.front();
   if (section.find_first_of("\r\n]") == std::string::npos && !section.empty()) {
     doc.SetValue(section, "fuzzkey", "fuzzvalue");
     IniDocument changed = IniDocument::Parse(doc.Serialize());

@@ -36,7 +36,8 @@ std::optional<std::u16string> TokenUserSid(HANDLE token) {
 // known user.
 std::optional<std::u16string> ProfileFolder(HANDLE token) {
   if (token == INVALID_HANDLE_VALUE) return std::u16string(u"C:\\Users\\Default");
-  std::u16string sid = tlm::platform::CurrentUserSid();
+  std::u16string const current = tlm::platform::CurrentUserSid();
+  std::u16string sid = current;
   if (token) {
     std::optional<std::u16string> tokenSid = TokenUserSid(token);
     if (!tokenSid) {
@@ -46,7 +47,7 @@ std::optional<std::u16string> ProfileFolder(HANDLE token) {
     sid = *tokenSid;
   }
   if (sid == kSystemSid) return std::u16string(kSystemProfile);
-  if (sid == tlm::platform::CurrentUserSid()) return u"C:\\Users\\" + tlm::platform::CurrentUserName();
+  if (sid == current) return u"C:\\Users\\" + tlm::platform::CurrentUserName();
   // Another user's token: the account's name from the user database.
   PSID binary = nullptr;
   if (!::ConvertStringSidToSidW(sid.c_str(), &binary)) return std::nullopt;

@@ -16,6 +16,27 @@ namespace {
 // The name buffers of counting and value enumeration.
 constexpr DWORD kNameBufferLength = 260;
 
+LSTATUS CreateKey(HKEY parent, LPCWSTR subKey, REGSAM access, bool isVolatile, HKEY& created) {
+  DWORD options = isVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
+  return ::RegCreateKeyExW(parent, subKey, 0, nullptr, options, access, nullptr, &created, nullptr);
+}
+
+// The number of entries `enumerate(index, name, length)` walks until it answers no more items or
+// fails; a name longer than the buffer still counts.
+template <class Enumerate>
+int CountEntries(Enumerate enumerate) {
+  WCHAR buffer[kNameBufferLength];
+  int count = 0;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = kNameBufferLength;
+    LSTATUS status = enumerate(index, buffer, &length);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) break;
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 RegistryKey::RegistryKey(HKEY key, bool owns) : m_hKey(key), m_bOwnsHandle(owns), m_hCurrentUser(nullptr) {
@@ -58,9 +79,7 @@ std::unique_ptr<RegistryKey> RegistryKey::CreateRegistryKey(RegistryKey& parent,
                                                             REGSAM access, CXString& error, bool isVolatile) {
   error.Empty();
   HKEY created = nullptr;
-  DWORD options = isVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
-  LSTATUS status =
-      ::RegCreateKeyExW(parent.GetHkey(), subKey, 0, nullptr, options, access, nullptr, &created, nullptr);
+  LSTATUS status = CreateKey(parent.GetHkey(), subKey, access, isVolatile, created);
   if (status == ERROR_SUCCESS) return std::make_unique<RegistryKey>(created, true);
   error = TalmoUtilities::SafeFormatString(u"RegCreateKeyEx(%s) failed! %s", static_cast<LPCWSTR>(subKey),
                                            static_cast<LPCWSTR>(TalmoUtilities::FormatLastErrorDisplayString(
@@ -71,10 +90,8 @@ std::unique_ptr<RegistryKey> RegistryKey::CreateRegistryKey(RegistryKey& parent,
 RegistryKey RegistryKey::CreateRegistryKey(RegistryKey& parent, CXString const& subKey, REGSAM access,
                                            bool isVolatile) {
   HKEY created = nullptr;
-  DWORD options = isVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE;
-  LSTATUS status =
-      ::RegCreateKeyExW(parent.GetHkey(), subKey, 0, nullptr, options, access, nullptr, &created, nullptr);
-  if (status != ERROR_SUCCESS) TLM_THROW_EXCEPTION(ExceptionRegistryRequest, u"RegistryKey::CreateRegistryKey", u"");
+  if (CreateKey(parent.GetHkey(), subKey, access, isVolatile, created) != ERROR_SUCCESS)
+    TLM_THROW_EXCEPTION(ExceptionRegistryRequest, u"RegistryKey::CreateRegistryKey", u"");
   return RegistryKey(created, true);
 }
 
@@ -216,30 +233,16 @@ void RegistryKey::EnumValueNames(std::vector<CXString>& names) const {
 
 int RegistryKey::GetCountOfSubKeys() const {
   if (!IsKeyValid()) return 0;
-  WCHAR buffer[kNameBufferLength];
-  int count = 0;
-  for (DWORD index = 0;; ++index) {
-    DWORD length = kNameBufferLength;
-    LSTATUS status = ::RegEnumKeyExW(m_hKey, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) break;
-    ++count;
-  }
-  return count;
+  return CountEntries([this](DWORD index, LPWSTR name, LPDWORD length) {
+    return ::RegEnumKeyExW(m_hKey, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 int RegistryKey::GetCountOfValues() const {
   if (!IsKeyValid()) return 0;
-  WCHAR buffer[kNameBufferLength];
-  int count = 0;
-  for (DWORD index = 0;; ++index) {
-    DWORD length = kNameBufferLength;
-    LSTATUS status = ::RegEnumValueW(m_hKey, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) break;
-    ++count;
-  }
-  return count;
+  return CountEntries([this](DWORD index, LPWSTR name, LPDWORD length) {
+    return ::RegEnumValueW(m_hKey, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 bool RegistryKey::AnySubKeysExist() const {

@@ -21,28 +21,27 @@ value_entW& RegistryMultiValueOperations::AddValueEntry(CXString const& name) {
   return m_ValueEntries.back();
 }
 
-void RegistryMultiValueOperations::AddBooleanValueToOperateOn(CXString const& name, bool* variable) {
+template <class Map, class T>
+void RegistryMultiValueOperations::AddValueToOperateOn(CXString const& name, T* variable) {
   if (!variable) return;
   value_entW& entry = AddValueEntry(name);
-  m_DataMaps.push_back(std::make_unique<RegistryBoolDataMap>(name, entry, *variable));
+  m_DataMaps.push_back(std::make_unique<Map>(name, entry, *variable));
+}
+
+void RegistryMultiValueOperations::AddBooleanValueToOperateOn(CXString const& name, bool* variable) {
+  AddValueToOperateOn<RegistryBoolDataMap>(name, variable);
 }
 
 void RegistryMultiValueOperations::AddLongValueToOperateOn(CXString const& name, long* variable) {
-  if (!variable) return;
-  value_entW& entry = AddValueEntry(name);
-  m_DataMaps.push_back(std::make_unique<RegistryLongDataMap>(name, entry, *variable));
+  AddValueToOperateOn<RegistryLongDataMap>(name, variable);
 }
 
 void RegistryMultiValueOperations::AddStringValueToOperateOn(CXString const& name, CXString* variable) {
-  if (!variable) return;
-  value_entW& entry = AddValueEntry(name);
-  m_DataMaps.push_back(std::make_unique<RegistryStringDataMap>(name, entry, *variable));
+  AddValueToOperateOn<RegistryStringDataMap>(name, variable);
 }
 
 void RegistryMultiValueOperations::AddBytesValueToOperateOn(CXString const& name, ByteBuffer* variable) {
-  if (!variable) return;
-  value_entW& entry = AddValueEntry(name);
-  m_DataMaps.push_back(std::make_unique<RegistryBytesDataMap>(name, entry, *variable));
+  AddValueToOperateOn<RegistryBytesDataMap>(name, variable);
 }
 
 void RegistryMultiValueOperations::EnsureAllValuesExist(RegistryKey& key) {

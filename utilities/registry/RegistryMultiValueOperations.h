@@ -41,6 +41,9 @@ class RegistryMultiValueOperations {
 
  private:
   value_entW& AddValueEntry(CXString const& name);
+  /// Binds `name` through a new `Map` unless the variable is null.
+  template <class Map, class T>
+  void AddValueToOperateOn(CXString const& name, T* variable);
 
   ByteBuffer m_ValueData;
   std::list<CXString> m_ValueNames;

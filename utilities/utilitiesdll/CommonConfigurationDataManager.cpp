@@ -12,7 +12,6 @@
 #include "XmlDomDocument.h"
 #include "XmlDomElement.h"
 #include "XmlDomNode.h"
-#include "XmlOutputCallback.h"
 #include "tlmwin/registry.h"
 
 const CXString CommonConfigurationDataManager::s_EnforcedSetting(u"EnforcedSetting");
@@ -23,8 +22,6 @@ const CXString kProduct(u"PrinterDriver");
 const CXString kSdrSubKey(u"SdrConfiguration");
 const CXString kSdrDefaultFile(u"SdrDefaultFile");
 constexpr bool kWithVersion = true;
-constexpr char kTemplate[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ConfigurationPolicy>\r\n</ConfigurationPolicy>";
 
 /// Appends the entries of a normalised document; false when it does not parse.
 bool ReadEntries(ByteBuffer const& bytes, std::vector<ConfigDataStruct>& entries) {
@@ -63,27 +60,7 @@ bool CommonConfigurationDataManager::GetSdrDefaultsData(std::vector<ConfigDataSt
 
 void CommonConfigurationDataManager::PersistSdrDefaultsData(std::vector<ConfigDataStruct> const& entries) {
   ByteBuffer serialised;
-  try {
-    MicrosoftXmlParser parser(u"xxx", false);
-    parser.parse(reinterpret_cast<unsigned char const*>(kTemplate), sizeof kTemplate - 1);
-    {
-      std::unique_ptr<XmlDomDocument> document = parser.getDocument();
-      std::unique_ptr<XmlDomElement> root = document->getDocumentElement();
-      for (ConfigDataStruct const& entry : entries) {
-        std::unique_ptr<XmlDomElement> feature = document->createElement(u"Feature");
-        feature->setAttribute(u"Name", entry.m_sFeatureName);
-        std::unique_ptr<XmlDomElement> setting = document->createElement(u"Setting");
-        setting->setAttribute(u"Name", entry.m_sSetting);
-        setting->setAttribute(u"Behavior", entry.m_sBehavior);
-        feature->appendChild(*setting);
-        root->appendChild(*feature);
-      }
-    }
-    XmlOutputByteBufferCallback callback(serialised);
-    parser.convertToXmlStream(callback);
-  } catch (...) {
-    return;
-  }
+  if (!XMLConfigFileParser::SerialiseEntries(entries, serialised)) return;
   User user(HKEY_CURRENT_USER, kProduct);
   user.StoreUserDataBytesInRegistry(kSdrSubKey, kSdrDefaultFile, false, serialised, kWithVersion);
 }

@@ -52,6 +52,18 @@ bool IsInsideFolder(CXString const& folder, CXString const& file) {
 
 FILETIME ToFileTime(long low, long high) { return FILETIME{static_cast<DWORD>(low), static_cast<DWORD>(high)}; }
 
+/// The common policy file of the repository `folder`.
+CXString CommonFilePath(CXString const& folder) {
+  return folder + u"\\" + DefaultsConfigurationManager::s_CommonConfigFileName;
+}
+
+/// The last-write time of `path`, zero when the file is missing or its time cannot be read.
+FILETIME ModifiedTimeOrZero(CXString const& path) {
+  FILETIME time{};
+  if (!SimpleFile::DoesFileExist(path) || !OperatingSystem::GetFileModifiedTime(path, &time)) time = FILETIME{};
+  return time;
+}
+
 }  // namespace
 
 std::int64_t DefaultsConfigurationManager::GetCurrentTimeInSeconds() {
@@ -117,7 +129,7 @@ void DefaultsConfigurationManager::HandleNoXMLConfigurationFile() {
 bool DefaultsConfigurationManager::GetConfigFileModifiedTime(FILETIME& out) {
   CXString folder = GetConfigurationFilePathFromRegistry();
   if (folder.IsEmpty()) return false;
-  CXString path = folder + u"\\" + s_CommonConfigFileName;
+  CXString path = CommonFilePath(folder);
   if (!SimpleFile::DoesFileExist(path)) return false;
   return OperatingSystem::GetFileModifiedTime(path, &out);
 }
@@ -145,15 +157,14 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
   CXString folder;
   if (allowCheck && IsTimeToCheckForNewConfigurationFile()) {
     folder = GetConfigurationFilePathFromRegistry();
-    CXString path = folder + u"\\" + s_CommonConfigFileName;
+    CXString path = CommonFilePath(folder);
     if (folder.IsEmpty() || !SimpleFile::DoesFileExist(path)) {
       HandleNoXMLConfigurationFile();
       return NoCommonDefaults;
     }
     user.StoreUserDataBytesInRegistry(kUserSubKey, kCheckTimeValue, false,
                                       ByteBuffer::createFromTime64Value(GetCurrentTimeInSeconds()), kWithVersion);
-    FILETIME fileTime{};
-    if (!GetConfigFileModifiedTime(fileTime)) fileTime = FILETIME{};
+    FILETIME fileTime = ModifiedTimeOrZero(path);
     FILETIME storedTime = ToFileTime(user.GetUserDataLongFromRegistry(kUserSubKey, kTimeLowValue, 0, kWithVersion),
                                      user.GetUserDataLongFromRegistry(kUserSubKey, kTimeHighValue, 0, kWithVersion));
     if (CompareFileTime(&fileTime, &storedTime) > 0 && TakeCommonFile(path, fileTime, out))
@@ -165,7 +176,7 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
   // policy is applied only as the repository's file states it. A copy that differs from the file
   // is replaced by it; a file that is gone takes the policy with it.
   if (folder.IsEmpty()) folder = GetConfigurationFilePathFromRegistry();
-  CXString path = folder + u"\\" + s_CommonConfigFileName;
+  CXString path = CommonFilePath(folder);
   if (folder.IsEmpty() || !SimpleFile::DoesFileExist(path)) return NoCommonDefaults;
   ByteBuffer current;
   try {
@@ -175,11 +186,8 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
     out = stored;
     return stored.empty() ? NoCommonDefaults : CommonDefaultsStored;
   }
-  if (current != stored) {
-    FILETIME fileTime{};
-    if (!GetConfigFileModifiedTime(fileTime)) fileTime = FILETIME{};
-    return TakeCommonFile(path, fileTime, out) ? CommonDefaultsFromFile : NoCommonDefaults;
-  }
+  if (current != stored)
+    return TakeCommonFile(path, ModifiedTimeOrZero(path), out) ? CommonDefaultsFromFile : NoCommonDefaults;
   out = stored;
   return stored.empty() ? NoCommonDefaults : CommonDefaultsStored;
 }

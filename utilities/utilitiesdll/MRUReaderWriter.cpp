@@ -90,9 +90,12 @@ void MRUReaderWriter::UpdateMostRecentlyUsedValues(DataModelIds::tagFeatureEnum 
   if (!list || list->maximumEntries < 1) return;
   User user;
   CXString key = ListKey(*list);
+  // The slots down to the hit (all of them when the value is not there), read once.
+  std::vector<CXString> slots;
   int hit = list->maximumEntries - 1;
   for (int slot = 0; slot < list->maximumEntries; ++slot) {
-    if (ReadSlot(user, key, slot).Compare(value) == 0) {
+    slots.push_back(ReadSlot(user, key, slot));
+    if (slots.back().Compare(value) == 0) {
       hit = slot;
       break;
     }
@@ -100,7 +103,7 @@ void MRUReaderWriter::UpdateMostRecentlyUsedValues(DataModelIds::tagFeatureEnum 
   // Every entry above the hit moves down one slot, an empty one too: were a hole skipped, the
   // entry below it would stay where it is and appear twice.
   for (int slot = hit; slot >= 1; --slot) {
-    CXString above = ReadSlot(user, key, slot - 1);
+    CXString const& above = slots[static_cast<std::size_t>(slot - 1)];
     if (above.IsEmpty())
       EraseSlot(user, key, slot);
     else

@@ -27,13 +27,13 @@ constexpr WCHAR kDefaultComponent[] = u"PrinterDriver";
 constexpr WCHAR kVersionWord[] = u"V5.0";
 constexpr WCHAR kSourceFile[] = u"User.cpp";
 
-// The identity of one registry operation: inside the spooler, machine-wide data are used as the
-// spooler itself rather than as the impersonated client. The wrapper restores the client's
-// identity when the scope ends.
+// The identity of one registry operation below `root`: inside the spooler, machine-wide data are
+// used as the spooler itself rather than as the impersonated client. The wrapper restores the
+// client's identity when the scope ends.
 class RegistryIdentityScope {
  public:
-  explicit RegistryIdentityScope(bool asSpoolerSelf) {
-    if (asSpoolerSelf) m_Wrapper.RemoveImpersonationTokenOnlyIfInSpooler();
+  explicit RegistryIdentityScope(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) m_Wrapper.RemoveImpersonationTokenOnlyIfInSpooler();
   }
   RegistryIdentityScope(RegistryIdentityScope const&) = delete;
   RegistryIdentityScope& operator=(RegistryIdentityScope const&) = delete;
@@ -45,8 +45,8 @@ class RegistryIdentityScope {
 // Creates or opens the data key `path` below `root` with `access` and runs `work` on it; false
 // when a registry request fails (the failure is not reported further).
 template <class Work>
-bool WithCreatedKey(HKEY root, bool asSpoolerSelf, CXString const& path, REGSAM access, Work work) {
-  RegistryIdentityScope identity(asSpoolerSelf);
+bool WithCreatedKey(HKEY root, CXString const& path, REGSAM access, Work work) {
+  RegistryIdentityScope identity(root);
   try {
     RegistryKey base(root, false);
     RegistryKey key = RegistryKey::CreateRegistryKey(base, path, access, false);
@@ -60,8 +60,8 @@ bool WithCreatedKey(HKEY root, bool asSpoolerSelf, CXString const& path, REGSAM 
 // The value read by `read` from the data key, or `defaultValue` when the key cannot be created
 // or opened or the read fails.
 template <class T, class Read>
-T ReadFromCreatedKey(HKEY root, bool asSpoolerSelf, CXString const& path, T const& defaultValue, Read read) {
-  RegistryIdentityScope identity(asSpoolerSelf);
+T ReadFromCreatedKey(HKEY root, CXString const& path, T const& defaultValue, Read read) {
+  RegistryIdentityScope identity(root);
   try {
     RegistryKey base(root, false);
     CXString error;
@@ -73,13 +73,20 @@ T ReadFromCreatedKey(HKEY root, bool asSpoolerSelf, CXString const& path, T cons
   }
 }
 
+// "Software\Talmo\<component>\", with "V5.0\" after it when `withVersion`.
+CXString BasePath(CXString const& component, bool withVersion) {
+  CXString path = CXString(u"Software\\Talmo\\") + component + u"\\";
+  if (withVersion) path += CXString(kVersionWord) + u"\\";
+  return path;
+}
+
 [[noreturn]] void ThrowUserFailure(LPCWSTR function) { TLM_THROW_EXCEPTION(ExceptionUserFailure, function, u""); }
 
 // Runs `list` on the data key `path` below `root` when it exists; an ExceptionUserFailure naming
 // `function` when the key cannot be opened for another reason than its absence.
 template <class List>
-void ListExistingKey(HKEY root, bool asSpoolerSelf, CXString const& path, LPCWSTR function, List list) {
-  RegistryIdentityScope identity(asSpoolerSelf);
+void ListExistingKey(HKEY root, CXString const& path, LPCWSTR function, List list) {
+  RegistryIdentityScope identity(root);
   std::unique_ptr<RegistryKey> key;
   try {
     RegistryKey base(root, false);
@@ -100,17 +107,9 @@ User::User(HKEY root, CXString const& component) : m_hRoot(root), m_Component(co
 
 User::~User() = default;
 
-CXString User::GetUserBasePathFromRegistry(bool withVersion) {
-  CXString path = CXString(u"Software\\Talmo\\") + kDefaultComponent + u"\\";
-  if (withVersion) path += CXString(kVersionWord) + u"\\";
-  return path;
-}
+CXString User::GetUserBasePathFromRegistry(bool withVersion) { return BasePath(kDefaultComponent, withVersion); }
 
-CXString User::GetCurrentUserBasePath(bool withVersion) const {
-  CXString path = CXString(u"Software\\Talmo\\") + m_Component + u"\\";
-  if (withVersion) path += CXString(kVersionWord) + u"\\";
-  return path;
-}
+CXString User::GetCurrentUserBasePath(bool withVersion) const { return BasePath(m_Component, withVersion); }
 
 CXString User::BuildRegistryPath(CXString const& subKey, bool withVersion) const {
   CXString base = GetCurrentUserBasePath(withVersion);
@@ -122,67 +121,67 @@ CXString User::BuildRegistryPath(CXString const& subKey, bool withVersion) const
 
 bool User::StoreUserDataStringInRegistry(CXString const& subKey, CXString const& name, bool, CXString const& value,
                                          bool withVersion) {
-  return WithCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetStringValue(name, value); });
 }
 
 bool User::StoreUserDataLongInRegistry(CXString const& subKey, CXString const& name, bool, long value,
                                        bool withVersion) {
-  return WithCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetLongValue(name, value); });
 }
 
 bool User::StoreUserDataBooleanInRegistry(CXString const& subKey, CXString const& name, bool, bool value,
                                           bool withVersion) {
-  return WithCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetBooleanValue(name, value); });
 }
 
 bool User::StoreUserDataBytesInRegistry(CXString const& subKey, CXString const& name, bool, ByteBuffer const& value,
                                         bool withVersion) {
-  return WithCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetBytesValue(name, value); });
 }
 
 CXString User::GetUserDataStringFromRegistry(CXString const& subKey, CXString const& name,
                                              CXString const& defaultValue, bool withVersion) {
-  return ReadFromCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion),
+  return ReadFromCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion),
                             defaultValue, [&](RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 long User::GetUserDataLongFromRegistry(CXString const& subKey, CXString const& name, long defaultValue,
                                        bool withVersion) {
-  return ReadFromCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion),
+  return ReadFromCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion),
                             defaultValue, [&](RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 
 bool User::GetUserDataBooleanFromRegistry(CXString const& subKey, CXString const& name, bool defaultValue,
                                           bool withVersion) {
-  return ReadFromCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion),
+  return ReadFromCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion),
                             defaultValue, [&](RegistryKey& key) { return key.GetBooleanValue(name, defaultValue); });
 }
 
 ByteBuffer User::GetUserDataBytesFromRegistry(CXString const& subKey, CXString const& name,
                                               ByteBuffer const& defaultValue, bool withVersion) {
-  return ReadFromCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion),
+  return ReadFromCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion),
                             defaultValue, [&](RegistryKey& key) { return key.GetBytesValue(name, defaultValue); });
 }
 
 bool User::DeleteUserDataInRegistry(CXString const& subKey, CXString const& name, bool withVersion) {
   LSTATUS status = ERROR_SUCCESS;
-  bool reached = WithCreatedKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion),
+  bool reached = WithCreatedKey(m_hRoot, BuildRegistryPath(subKey, withVersion),
                                 KEY_WRITE, [&](RegistryKey& key) { status = key.DeleteValue(name); });
   return reached && status == ERROR_SUCCESS;
 }
 
 bool User::DeleteUserKeyInRegistry(CXString const& subKey, bool withVersion) {
-  RegistryIdentityScope identity(m_hRoot == HKEY_LOCAL_MACHINE);
+  RegistryIdentityScope identity(m_hRoot);
   RegistryKey base(m_hRoot, false);
   return base.DeleteKey(BuildRegistryPath(subKey, withVersion)) == ERROR_SUCCESS;
 }
 
 bool User::DoesUserDataExistInRegistry(CXString const& subKey, CXString const& name, bool withVersion) {
-  RegistryIdentityScope identity(m_hRoot == HKEY_LOCAL_MACHINE);
+  RegistryIdentityScope identity(m_hRoot);
   try {
     RegistryKey base(m_hRoot, false);
     std::unique_ptr<RegistryKey> key =
@@ -195,13 +194,13 @@ bool User::DoesUserDataExistInRegistry(CXString const& subKey, CXString const& n
 
 void User::EnumUserKeyNames(CXString const& subKey, std::vector<CXString>& names, bool withVersion) {
   names.clear();
-  ListExistingKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), u"User::EnumUserKeyNames",
+  ListExistingKey(m_hRoot, BuildRegistryPath(subKey, withVersion), u"User::EnumUserKeyNames",
                   [&](RegistryKey& key) { key.EnumKeyNames(names); });
 }
 
 void User::EnumUserValueNames(CXString const& subKey, std::vector<CXString>& names, bool withVersion) {
   names.clear();
-  ListExistingKey(m_hRoot, m_hRoot == HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), u"User::EnumUserValueNames",
+  ListExistingKey(m_hRoot, BuildRegistryPath(subKey, withVersion), u"User::EnumUserValueNames",
                   [&](RegistryKey& key) { key.EnumValueNames(names); });
 }
 
@@ -209,25 +208,25 @@ void User::EnumUserValueNames(CXString const& subKey, std::vector<CXString>& nam
 
 bool User::StoreDataStringInHklmRegistry(CXString const& subKey, CXString const& name, bool, CXString const& value,
                                          bool withVersion) {
-  return WithCreatedKey(HKEY_LOCAL_MACHINE, true, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetStringValue(name, value); });
 }
 
 bool User::StoreDataLongInHklmRegistry(CXString const& subKey, CXString const& name, bool, long value,
                                        bool withVersion) {
-  return WithCreatedKey(HKEY_LOCAL_MACHINE, true, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
+  return WithCreatedKey(HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), KEY_WRITE,
                         [&](RegistryKey& key) { key.SetLongValue(name, value); });
 }
 
 CXString User::GetDataStringFromHklmRegistry(CXString const& subKey, CXString const& name,
                                              CXString const& defaultValue, bool withVersion) {
-  return ReadFromCreatedKey(HKEY_LOCAL_MACHINE, true, BuildRegistryPath(subKey, withVersion), defaultValue,
+  return ReadFromCreatedKey(HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), defaultValue,
                             [&](RegistryKey& key) { return key.GetStringValue(name, defaultValue); });
 }
 
 long User::GetDataLongFromHklmRegistry(CXString const& subKey, CXString const& name, long defaultValue,
                                        bool withVersion) {
-  return ReadFromCreatedKey(HKEY_LOCAL_MACHINE, true, BuildRegistryPath(subKey, withVersion), defaultValue,
+  return ReadFromCreatedKey(HKEY_LOCAL_MACHINE, BuildRegistryPath(subKey, withVersion), defaultValue,
                             [&](RegistryKey& key) { return key.GetLongValue(name, defaultValue); });
 }
 

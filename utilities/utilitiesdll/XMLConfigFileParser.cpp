@@ -43,8 +43,7 @@ struct Candidate {
 XMLConfigFileParser::XMLConfigFileParser(CXString const& model, CXString const& queue)
     : m_Model(model), m_Queue(queue) {}
 
-XMLConfigFileParser::XMLConfigFileParser(XMLConfigFileParser const& other)
-    : m_Model(other.m_Model), m_Queue(other.m_Queue), m_Entries(other.m_Entries) {}
+XMLConfigFileParser::XMLConfigFileParser(XMLConfigFileParser const&) = default;
 
 XMLConfigFileParser::~XMLConfigFileParser() = default;
 
@@ -112,14 +111,18 @@ bool XMLConfigFileParser::Match(CXString const& name, CXString const& pattern, b
 
 void XMLConfigFileParser::WriteOutput(ByteBuffer& output) {
   if (m_Entries.empty()) return;
+  ByteBuffer serialised;
+  if (SerialiseEntries(m_Entries, serialised)) output.append(serialised);
+}
+
+bool XMLConfigFileParser::SerialiseEntries(std::vector<ConfigDataStruct> const& entries, ByteBuffer& serialised) {
   try {
-    ByteBuffer serialised;
     MicrosoftXmlParser parser(u"xxx", false);
     parser.parse(reinterpret_cast<unsigned char const*>(kTemplate), sizeof kTemplate - 1);
     {
       std::unique_ptr<XmlDomDocument> document = parser.getDocument();
       std::unique_ptr<XmlDomElement> root = document->getDocumentElement();
-      for (ConfigDataStruct const& entry : m_Entries) {
+      for (ConfigDataStruct const& entry : entries) {
         std::unique_ptr<XmlDomElement> feature = document->createElement(kFeature);
         feature->setAttribute(kName, entry.m_sFeatureName);
         std::unique_ptr<XmlDomElement> setting = document->createElement(kSetting);
@@ -131,8 +134,9 @@ void XMLConfigFileParser::WriteOutput(ByteBuffer& output) {
     }
     XmlOutputByteBufferCallback callback(serialised);
     parser.convertToXmlStream(callback);
-    output.append(serialised);
+    return true;
   } catch (...) {
+    return false;
   }
 }
 

@@ -24,6 +24,9 @@ class XMLConfigFileParser {
   void Parse(XmlDomNode& root, ByteBuffer& output);
   /// Appends the entries of a normalised document, in document order.
   static void ParseCachedData(XmlDomNode& root, std::vector<ConfigDataStruct>& entries);
+  /// The normalised document of `entries` (the bare policy element when there are none) into the
+  /// empty `serialised`; false when it cannot be made.
+  static bool SerialiseEntries(std::vector<ConfigDataStruct> const& entries, ByteBuffer& serialised);
 
  protected:
   /// Chooses the entry of one Feature: a queue rule before a model rule, a rule with a pattern

@@ -8,33 +8,25 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../../../registry/tests/RegistryProbe.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 
 namespace configtest {
 
-/// The driver's versioned key, as the registry holds it.
-inline constexpr char16_t kBase[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
+using registrytest::kBase;
+using registrytest::KeyExists;
 
 /// The bytes of a value, or nothing when it is missing.
 inline std::optional<std::vector<unsigned char>> ReadValue(HKEY root, std::u16string const& path,
                                                            std::u16string const& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  DWORD type = 0, size = 0;
-  std::vector<unsigned char> bytes;
-  LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-  if (status == ERROR_SUCCESS) {
-    bytes.resize(size);
-    status = RegQueryValueExW(key, name.c_str(), nullptr, &type, bytes.data(), &size);
-    bytes.resize(size);
-  }
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  return bytes;
+  auto raw = registrytest::ReadRaw(root, path, name);
+  if (!raw) return std::nullopt;
+  return std::move(raw->bytes);
 }
 
 /// A REG_SZ value as text, or nothing.
@@ -54,13 +46,6 @@ inline bool WriteValue(HKEY root, std::u16string const& path, std::u16string con
 
 inline bool WriteString(HKEY root, std::u16string const& path, std::u16string const& name, std::u16string const& text) {
   return WriteValue(root, path, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
-}
-
-inline bool KeyExists(HKEY root, std::u16string const& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
 }
 
 /// Writes a file of the mapped drive, creating its folders.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../registry/tests/RegistryProbe.h"
 #include "ExceptionClasses.h"
 #include "TempRoot.h"
 #include "User.h"
@@ -21,32 +22,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Raw {
-  DWORD type = REG_NONE;
-  Bytes bytes;
-};
+using registrytest::KeyExists;
+using registrytest::ReadRaw;
 
-std::optional<Raw> ReadRaw(HKEY root, std::u16string const& path, std::u16string const& name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  Raw raw;
-  DWORD size = 0;
-  LSTATUS status = RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, nullptr, &size);
-  raw.bytes.resize(size);
-  if (status == ERROR_SUCCESS) status = RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, raw.bytes.data(), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  return raw;
-}
-
-bool KeyExists(HKEY root, std::u16string const& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-constexpr char16_t kVersioned[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
+constexpr auto& kVersioned = registrytest::kBase;
 
 std::u16string Text(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text)); }
 
