@@ -202,8 +202,7 @@ bool ProductData::GetInfo(InfoType type, CXString& out) {
   }
   WCHAR const* key = InfoKey(type);
   if (!key) return false;
-  m_scratchKey = key;
-  out = GetMappingFromRegistry(m_scratchKey);
+  out = GetMappingFromRegistry(CXString(key));
   return !out.IsEmpty();
 }
 
@@ -213,15 +212,13 @@ bool ProductData::GetPath(InfoType type, CXString& out) {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
   WCHAR const* key = PathKey(type);
   if (m_productDataFolderName.IsEmpty() || !key) return false;
-  m_scratchKey = key;
-  return GetMapFilePathFromRegistry(m_scratchKey, out, false);
+  return GetMapFilePathFromRegistry(CXString(key), out, false);
 }
 
 bool ProductData::GetPath(CXString const& key, CXString& out) {
   OwnedCriticalResource lock(m_CriticalStaticResource, __FILE__, __LINE__);
   if (m_productDataFolderName.IsEmpty()) return false;
-  m_scratchKey = key;
-  return GetMapFilePathFromRegistry(m_scratchKey, out, false);
+  return GetMapFilePathFromRegistry(key, out, false);
 }
 
 bool ProductData::LoadFile(InfoType type, ByteBuffer& out) {

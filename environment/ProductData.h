@@ -174,7 +174,6 @@ class ProductData : public ProductDataCleanup {
  private:
   CXString GetMappingFromRegistry(CXString const& key);
   bool GetMapFilePathFromRegistry(CXString const& key, CXString& out, bool unused);
-  bool IsTransient() const { return m_transient; }
   /// Takes `handle` as borrowed; a handle the printer member owns already stays owned.
   void BorrowPrinterHandle(HANDLE handle);
   /// The key of this object's records in m_oProductMappings.
@@ -210,7 +209,6 @@ class ProductData : public ProductDataCleanup {
   bool m_initialized = false;
   bool m_validated = false;
   MappingData m_matchedRecord;
-  CXString m_scratchKey;
   bool m_transient = true;
 
   static std::map<CXString, std::vector<MappingData>> m_oProductMappings;

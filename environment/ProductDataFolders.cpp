@@ -1,5 +1,5 @@
 // ProductData: the product-data folders, unpacking of the product, DTD and archive cabinets, and
-// the post-processing of an unpacked tree (nested cabinets, colour profiles, ".Libera" folders).
+// the walks of an unpacked tree (mapping files, nested cabinets, colour profiles, ".Libera" folders).
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -25,6 +25,7 @@ namespace {
 constexpr WCHAR kPrinterDriverData[] = u"PrinterDriverData";
 constexpr WCHAR kLiberaSuffix[] = u".Libera";
 constexpr int kLiberaSuffixLength = 7;
+constexpr std::uint64_t kPdlGroup = 0x7C0;
 constexpr std::uint64_t kPostScript = 0x200;
 
 // One entry of a folder listing.
@@ -60,8 +61,7 @@ bool IsLink(CXString const& path) {
   return std::filesystem::is_symlink(tlm::platform::MapPath(static_cast<LPCWSTR>(path)), error);
 }
 
-// The entries of a folder ("%s\*.*"), taken before any of them is acted on; names that would
-// lead out of the folder, and links, are left out.
+// The entries of a folder ("%s\*.*") but "." and "..", taken before any of them is acted on.
 std::vector<FolderEntry> ListFolder(CXString const& folder) {
   std::vector<FolderEntry> entries;
   CXString pattern = TalmoUtilities::SafeFormatString(u"%s\\*.*", static_cast<LPCWSTR>(folder));
@@ -70,9 +70,18 @@ std::vector<FolderEntry> ListFolder(CXString const& folder) {
   if (search.Get() == INVALID_HANDLE_VALUE) return entries;
   do {
     CXString name(found.cFileName);
-    if (!IsPlainName(name) || IsLink(folder + u"\\" + name)) continue;
+    if (name.Compare(u".") == 0 || name.Compare(u"..") == 0) continue;
     entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
   } while (::FindNextFileW(search.Get(), &found));
+  return entries;
+}
+
+// The entries of ListFolder without the names that would lead out of the folder, and links.
+std::vector<FolderEntry> ListFolderInside(CXString const& folder) {
+  std::vector<FolderEntry> entries = ListFolder(folder);
+  std::erase_if(entries, [&](FolderEntry const& entry) {
+    return !IsPlainName(entry.name) || IsLink(folder + u"\\" + entry.name);
+  });
   return entries;
 }
 
@@ -136,7 +145,7 @@ bool ProductData::UnpackProductCabFile(int reason) {
   }
   if (!Printer::TestPrinterHandle(handle, details)) return false;
 
-  if (driver.GetDriverCapability(handle, 0x7C0) & kPostScript) MoveIccAndIcmProfilesToColorFolderRecursively(folder);
+  if (driver.GetDriverCapability(handle, kPdlGroup) & kPostScript) MoveIccAndIcmProfilesToColorFolderRecursively(folder);
   UpdateRegistryMappings(GetProductDataFolderWithVersion());
 
   bool eventReason = reason == 3 || reason == 10500 || reason == 10504;
@@ -192,8 +201,19 @@ bool ProductData::UnpackJarCabFile(int) {
   return true;
 }
 
-bool ProductData::UnpackCabFilesInAllDirectoriesRecursively(CXString const& folder, bool deleteCabinets) {
+void ProductData::UpdateRegistryMappings(CXString const& folder) {
   for (FolderEntry const& entry : ListFolder(folder)) {
+    CXString path =
+        TalmoUtilities::SafeFormatString(u"%s\\%s", static_cast<LPCWSTR>(folder), static_cast<LPCWSTR>(entry.name));
+    if (entry.isFolder)
+      UpdateRegistryMappings(path);
+    else if (entry.name.Find(u".map") >= 0)
+      ParseMapFile(path);
+  }
+}
+
+bool ProductData::UnpackCabFilesInAllDirectoriesRecursively(CXString const& folder, bool deleteCabinets) {
+  for (FolderEntry const& entry : ListFolderInside(folder)) {
     CXString path = folder + u"\\" + entry.name;
     if (entry.isFolder) {
       UnpackCabFilesInAllDirectoriesRecursively(path, true);
@@ -206,7 +226,7 @@ bool ProductData::UnpackCabFilesInAllDirectoriesRecursively(CXString const& fold
 }
 
 bool ProductData::MoveIccAndIcmProfilesToColorFolderRecursively(CXString const& folder) {
-  for (FolderEntry const& entry : ListFolder(folder)) {
+  for (FolderEntry const& entry : ListFolderInside(folder)) {
     CXString path = folder + u"\\" + entry.name;
     if (entry.isFolder) {
       MoveIccAndIcmProfilesToColorFolderRecursively(path);
@@ -227,7 +247,7 @@ bool ProductData::MoveIccAndIcmProfilesToColorFolderRecursively(CXString const& 
 }
 
 bool ProductData::CopyPWardenFilesTOLiberaFolder(CXString const& folder) {
-  for (FolderEntry const& entry : ListFolder(folder)) {
+  for (FolderEntry const& entry : ListFolderInside(folder)) {
     if (!entry.isFolder) continue;
     CXString path = folder + u"\\" + entry.name;
     if (!EndsWithNoCase(entry.name, kLiberaSuffix, kLiberaSuffixLength)) {
@@ -243,7 +263,7 @@ bool ProductData::CopyPWardenFilesTOLiberaFolder(CXString const& folder) {
 }
 
 bool ProductData::CopyPWardenFilesTOLiberaFolderRecursively(CXString const& source, CXString const& destination) {
-  for (FolderEntry const& entry : ListFolder(source)) {
+  for (FolderEntry const& entry : ListFolderInside(source)) {
     CXString from = source + u"\\" + entry.name, to = destination + u"\\" + entry.name;
     if (entry.isFolder) {
       if (!EntryExists(to)) OperatingSystem::CreateDirectoryW(to);
