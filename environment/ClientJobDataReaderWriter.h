@@ -58,7 +58,6 @@ class ClientJobDataReaderWriter {
   static bool RemoveEntryFromText(CXString& text, int item);
 
  private:
-
   HANDLE m_hPrinter;
   DWORD m_jobId;
   PrintJob m_job;

@@ -385,6 +385,11 @@ MiscRoutines::Comparison MiscRoutines::CompareSourceWithDestination(CXString con
   return NOT_COMPARABLE;
 }
 
+bool MiscRoutines::IsCopiedWhenNewer(CXString const& source, CXString const& destination, OverwriteFilesEnum mode) {
+  Comparison const comparison = CompareSourceWithDestination(source, destination);
+  return comparison == SOURCE_NEWER || (mode == OVERWRITE_IF_NEWER_OR_SAME && comparison == SOURCE_SAME);
+}
+
 bool MiscRoutines::CopyFolderPerFile(CXString const& source, CXString const& destination, OverwriteFilesEnum mode,
                                      bool passOn) {
   if (!IsFolder(destination)) {
@@ -402,9 +407,7 @@ bool MiscRoutines::CopyFolderPerFile(CXString const& source, CXString const& des
       ok = CopyFolderPerFile(from, to, mode, passOn) && ok;
       continue;
     }
-    Comparison comparison = CompareSourceWithDestination(from, to);
-    bool copy = comparison == SOURCE_NEWER || (mode == OVERWRITE_IF_NEWER_OR_SAME && comparison == SOURCE_SAME);
-    if (!copy) continue;
+    if (!IsCopiedWhenNewer(from, to, mode)) continue;
     if (DoesThisFileOrFolderExist(to)) RemoveDestination(to, IsFolder(to));
     ok = ::CopyFileW(from, to, FALSE) && ok;
   } while (::FindNextFileW(find, &entry));
@@ -427,9 +430,7 @@ bool MiscRoutines::XCopyFile(CXString const& source, CXString const& destination
     case OVERWRITE_IF_NEWER_OR_SAME: {
       // A folder is compared file by file: a newer folder never replaces newer files inside it.
       if (isFolder) return CopyFolderPerFile(source, destination, mode, passOn);
-      Comparison comparison = CompareSourceWithDestination(source, destination);
-      bool copy = comparison == SOURCE_NEWER || (mode == OVERWRITE_IF_NEWER_OR_SAME && comparison == SOURCE_SAME);
-      if (!copy) return false;
+      if (!IsCopiedWhenNewer(source, destination, mode)) return false;
       if (DoesThisFileOrFolderExist(destination)) RemoveDestination(destination, false);
       return ::CopyFileW(source, destination, FALSE) != FALSE;
     }

@@ -77,6 +77,8 @@ class MiscRoutines {
  private:
   enum Comparison { SOURCE_NEWER, SOURCE_SAME, SOURCE_OLDER, NOT_COMPARABLE };
   Comparison CompareSourceWithDestination(CXString const& source, CXString const& destination);
+  /// Whether an "if newer" mode copies `source` over `destination`.
+  bool IsCopiedWhenNewer(CXString const& source, CXString const& destination, OverwriteFilesEnum mode);
   bool CopyFolderPerFile(CXString const& source, CXString const& destination, OverwriteFilesEnum mode, bool passOn);
   bool IsOwnProcess(DWORD processId);
 };

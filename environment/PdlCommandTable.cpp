@@ -64,13 +64,8 @@ CXString Content(CXString const& text, Span span) { return text.Mid(span.begin, 
 // The next feature set at or after `from`: from the start of its opening tag up to the start of
 // the closing tag that follows it.
 Span FindFeatureSet(CXString const& text, int from) {
-  Span set;
-  int start = text.Find(kFeatureSetOpen, from);
-  if (start < 0) return set;
-  int stop = text.Find(kFeatureSetClose, start + Length(kFeatureSetOpen));
-  if (stop < 0) return set;
-  set.begin = start;
-  set.end = stop;
+  Span set = FindElement(text, kFeatureSetOpen, kFeatureSetClose, from, text.GetLength());
+  if (set.Found()) set.begin -= Length(kFeatureSetOpen);
   return set;
 }
 

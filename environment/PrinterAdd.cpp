@@ -25,8 +25,6 @@ using DisconnectMachineFunction = DWORD (*)(void*);
 
 constexpr DWORD kErrorNoSuchDevinst = 0xE000020Bu;
 
-CXString TextOf(LPCWSTR text) { return text ? CXString(text) : CXString(); }
-
 // Printer and share names are one name space without case for the spooler, so a name that
 // differs only in case is taken as well.
 bool SameName(LPCWSTR text, CXString const& other) { return text && other.CompareNoCase(text) == 0; }
@@ -156,7 +154,7 @@ bool Printer::AddUSBPrinter(CXString name, CXString driverNamePart, CXString inf
     CXString usbPort;
     bool driverPresent = false;
     for (DWORD i = 0; i < countBefore; ++i) {
-      CXString driverName = TextOf(list[i].pDriverName), portName = TextOf(list[i].pPortName);
+      CXString driverName = CXString(list[i].pDriverName), portName = CXString(list[i].pPortName);
       if (driverName.Find(driverNamePart, 0) < 0 || portName.Find(u"USB", 0) < 0) continue;
       usbPort = portName;
       if (driverName.Compare(driver) == 0) {
@@ -182,12 +180,12 @@ bool Printer::AddUSBPrinter(CXString name, CXString driverNamePart, CXString inf
     PRINTER_INFO_2W const* added = nullptr;
     for (DWORD i = 0; i < countAfter && !added; ++i) {
       bool known = false;
-      for (DWORD k = 0; k < countBefore && !known; ++k) known = SameName(newList[i].pPrinterName, TextOf(list[k].pPrinterName));
+      for (DWORD k = 0; k < countBefore && !known; ++k) known = SameName(newList[i].pPrinterName, CXString(list[k].pPrinterName));
       if (!known) added = &newList[i];
     }
     if (!added) return false;
     ClosePrinterHandleIfOwned();
-    CreateGreatestAccessHandleAllowed(TextOf(added->pPrinterName));
+    CreateGreatestAccessHandleAllowed(CXString(added->pPrinterName));
     if (!IsValidHandle()) return false;
     if (share) {
       PRINTER_INFO_2W shared = *added;
@@ -284,8 +282,7 @@ int Printer::GetSupportedTrays(CXString const& printerName, ByteBuffer& binNumbe
   CXString port;
   if (!printer.GetPrinterPort(port)) return 0;
   int const reported = ::DeviceCapabilitiesW(printerName, port, DC_BINS, nullptr, nullptr);
-  if (reported == 0 || reported == -1) return 0;
-  if (reported < 0) return 0;
+  if (reported <= 0) return 0;
   binNumbers.assign(static_cast<std::size_t>(reported) * 2, 0);
   int const count =
       ::DeviceCapabilitiesW(printerName, port, DC_BINS, reinterpret_cast<LPWSTR>(binNumbers.getLpbyte()), nullptr);

@@ -29,8 +29,6 @@ constexpr WCHAR kClusterResourcesKey[] = u"Cluster\\Resources\\";
 
 using XcvDataFunction = BOOL (*)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD);
 
-CXString TextOf(LPCWSTR text) { return text ? CXString(text) : CXString(); }
-
 bool Contains(CXString const& text, LPCWSTR part) { return text.Find(part, 0) >= 0; }
 
 // The host of a URL-style port name: the authority after an optional "scheme://", without user
@@ -159,16 +157,16 @@ bool Printer::GetPrinterIPOrHostFromPort(HANDLE handle, HMODULE module, CXString
     Printer reader(handle);
     auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(reader.GetPrinterInfo(handle, 2));
     if (!info) return false;
-    CXString const portName = TextOf(info->pPortName);
-    CXString const serverName = TextOf(info->pServerName);
+    CXString const portName = CXString(info->pPortName);
+    CXString const serverName = CXString(info->pServerName);
 
     DWORD count = 0;
     std::vector<BYTE> ports = EnumerateLocalPorts(count);
     auto const* port = reinterpret_cast<PORT_INFO_2W const*>(ports.data());
     for (DWORD i = 0; i < count; ++i) {
-      if (portName.CompareNoCase(TextOf(port[i].pPortName)) != 0) continue;
-      portMonitor = TextOf(port[i].pMonitorName);
-      if (portMonitor.IsBlank()) portMonitor = TextOf(port[i].pDescription);
+      if (portName.CompareNoCase(CXString(port[i].pPortName)) != 0) continue;
+      portMonitor = CXString(port[i].pMonitorName);
+      if (portMonitor.IsBlank()) portMonitor = CXString(port[i].pDescription);
       break;
     }
 
@@ -253,7 +251,7 @@ bool Printer::GetIPOrHostNameFromTcpMon(HANDLE handle, CXString& host, PRINTER_I
     if (!info) info = reinterpret_cast<PRINTER_INFO_2W const*>(reader.GetPrinterInfo(handle, 2));
     if (!info || !info->pPortName || !*info->pPortName) return false;
     CXString const portName(info->pPortName);
-    CXString const serverName = TextOf(info->pServerName);
+    CXString const serverName = CXString(info->pServerName);
     bool const wsdPort = Contains(portName, u"WSD-");
     if (serverName.IsEmpty() && !wsdPort) return false;
     CXString xcvName = serverName.IsEmpty() ? CXString(u",XcvPort ") + portName

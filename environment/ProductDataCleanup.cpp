@@ -3,7 +3,6 @@
 
 #include <exception>
 #include <memory>
-#include <new>
 
 #include "ByteBuffer.h"
 #include "Hash32.h"
@@ -25,24 +24,22 @@ namespace {
 constexpr WCHAR kPerPrinterBaseKey[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\";
 constexpr WCHAR kTerminalServerInstallKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Terminal Server\\Install";
 constexpr WCHAR kSourceFile[] = u"environment\\productdatacleanup";
-
-CXString TextOf(LPCWSTR text) { return text ? CXString(text) : CXString(); }
+// A driver of this system lists the data-model library ("tlmmodel.dll") among its dependent
+// files; its first six letters, in lower case, mark it.
+constexpr WCHAR kDataModelLibraryMarker[] = u"tlmmod";
 
 CXString ProductDataFolder() { return PrintDriver::GetTalmoDriverDataFilePath() + u"\\Product Data\\"; }
 
 // True when one of the driver's dependent files names the data-model library.
 bool IsDriverOfThisSystem(DRIVER_INFO_3W const& driver) {
-  CXString marker(u"tlmmodel.dll");
-  marker.MakeLower();
-  marker = marker.Left(6);
   for (LPCWSTR file = driver.pDependentFiles; file && *file; file += CXString(file).GetLength() + 1)
-    if (CXString(file).Find(marker, 0) >= 0) return true;
+    if (CXString(file).Find(kDataModelLibraryMarker, 0) >= 0) return true;
   return false;
 }
 
 // The folder name the driver's data file gives, or empty.
 CXString FolderNameOfDataFile(LPCWSTR dataFile) {
-  CXString name = TalmoUtilities::getFileNameFromFullPath(TextOf(dataFile));
+  CXString name = TalmoUtilities::getFileNameFromFullPath(CXString(dataFile));
   name.MakeLower();
   if (name.IsEmpty() || name[0] != u'x') return CXString();
   int const dot = name.Find(u'.', 0);
@@ -50,8 +47,8 @@ CXString FolderNameOfDataFile(LPCWSTR dataFile) {
   return CXString(u"tlm") + name.Mid(1, name.GetLength() - 8) + name.Mid(dot - 2, 2);
 }
 
-// Registry key names have no case: a key that differs from an installed printer's only in case
-// is that printer's key.
+// Registry key names and folder names have no case: a key that differs from an installed
+// printer's only in case is that printer's key, and likewise for a driver's folder.
 bool Contains(std::vector<CXString> const& names, CXString const& name) {
   for (auto const& entry : names)
     if (entry.CompareNoCase(name) == 0) return true;
@@ -198,9 +195,7 @@ bool ProductDataCleanup::DeleteOrphanedProductDataFolders() {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
       CXString name(entry.cFileName);
       if (name.Find(u'\\', 0) >= 0 || name.Find(u'/', 0) >= 0) continue;
-      bool inUse = false;
-      for (auto const& usedName : used) inUse = inUse || usedName.CompareNoCase(name) == 0;
-      if (!inUse) orphaned.push_back(name);
+      if (!Contains(used, name)) orphaned.push_back(name);
     } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
     // A link among them is removed as a link: nothing outside the product-data folder is touched.
@@ -222,7 +217,7 @@ bool ProductDataCleanup::EnumeratePerPrinterRegKeysForInstalledPrinters(std::vec
     if (!Printer::EnumeratePrinters(flags, 4, buffer, &count)) return false;
     auto const* printers = reinterpret_cast<PRINTER_INFO_4W const*>(buffer.getLpbyte());
     for (DWORD i = 0; i < count; ++i)
-      keys.push_back(TalmoUtilities::ConvertPrinterNameToRegistryKey(TextOf(printers[i].pPrinterName), nullptr));
+      keys.push_back(TalmoUtilities::ConvertPrinterNameToRegistryKey(CXString(printers[i].pPrinterName), nullptr));
     if (vista) {
       if (!Printer::EnumeratePrinters(PRINTER_ENUM_CONNECTIONS, 2, buffer, &count)) {
         keys.clear();
@@ -230,8 +225,8 @@ bool ProductDataCleanup::EnumeratePerPrinterRegKeysForInstalledPrinters(std::vec
       }
       auto const* connections = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.getLpbyte());
       for (DWORD i = 0; i < count; ++i) {
-        keys.push_back(TalmoUtilities::ConvertPrinterNameToRegistryKey(TextOf(connections[i].pPrinterName), nullptr));
-        CXString shared = TextOf(connections[i].pServerName) + u"\\" + TextOf(connections[i].pShareName);
+        keys.push_back(TalmoUtilities::ConvertPrinterNameToRegistryKey(CXString(connections[i].pPrinterName), nullptr));
+        CXString shared = CXString(connections[i].pServerName) + u"\\" + CXString(connections[i].pShareName);
         keys.push_back(TalmoUtilities::ConvertPrinterNameToRegistryKey(shared, nullptr));
       }
     }
@@ -258,8 +253,6 @@ bool ProductDataCleanup::DeleteOrphanedPerPrinterRegKeys(CleanupTarget target) {
   };
   try {
     return CleanKeys(target);
-  } catch (std::bad_alloc const& exception) {
-    show(&exception);
   } catch (std::exception const& exception) {
     show(&exception);
   } catch (...) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tlmwin/unicode.h"
+
 const IID IID_NULL = {0x00000000, 0x0000, 0x0000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
 
 namespace {
@@ -23,11 +25,8 @@ std::vector<RunningApplication>& Applications() {
   return applications;
 }
 
-std::u16string Lower(const WCHAR* text) {
-  std::u16string lower;
-  for (; *text; ++text) lower += (*text >= u'A' && *text <= u'Z') ? static_cast<WCHAR>(*text + 32) : *text;
-  return lower;
-}
+// Program ids are compared without case: they are kept and looked up in lower case.
+std::u16string Lower(const WCHAR* text) { return tlm::platform::Downcase(tlm::platform::View16(text)); }
 
 // A class id of the layer's own made from the program id (FNV-1a of its code units), so that
 // one program id always gives the same class id.
