@@ -92,7 +92,6 @@ int CActiveDirectoryGroup::SetGroupList(LPCWSTR list) {
   if (!list) return 0;
   std::u16string text(tlm::platform::View16(list));
   std::uint32_t lengthSum = 0, hashSum = 0;
-  std::uint32_t count = 0;
   bool dropped = false;
   std::size_t p = 0;
   while (p < text.size()) {
@@ -114,12 +113,12 @@ int CActiveDirectoryGroup::SetGroupList(LPCWSTR list) {
       dropped = true;
       continue;
     }
-    ++count;
     m_names.push_back(piece);
   }
-  if (count > 0)
-    m_listSignature = u"{A-" + tlm::platform::Utf8ToUtf16(std::to_string(count) + "-" + std::to_string(lengthSum) +
-                                                          "-" + std::to_string(hashSum)) +
+  if (!m_names.empty())
+    m_listSignature = u"{A-" +
+                      tlm::platform::Utf8ToUtf16(std::to_string(m_names.size()) + "-" + std::to_string(lengthSum) +
+                                                 "-" + std::to_string(hashSum)) +
                       u"}";
   WCHAR user[UNLEN + 1] = {};
   DWORD size = UNLEN + 1;
@@ -291,8 +290,7 @@ bool CActiveDirectoryGroup::QueryGroupSIDs() {
     }
     if (!sid.empty()) m_groupSids.emplace_back(dn, std::move(sid));
   }
-  if (m_lastHresult == S_ADS_NOMORE_ROWS || m_lastHresult == S_ADS_NOMORE_COLUMNS || m_lastHresult == S_OK)
-    m_lastHresult = S_OK;
+  if (m_lastHresult == S_ADS_NOMORE_ROWS || m_lastHresult == S_ADS_NOMORE_COLUMNS) m_lastHresult = S_OK;
   search->CloseSearchHandle(handle);
   if (m_groupSids.empty() && SUCCEEDED(m_lastHresult))
     Trace(u"*ADG ERROR: Warning:  None of the specified group names were found in the Active Directory.  Please "

@@ -158,7 +158,7 @@ class InstanceQuery final : public ComObject<IFunctionInstanceCollectionQuery> {
     if (!pv) return E_POINTER;
     if (!(key == PKEY_Device_EnumeratorName) || constraint != QC_EQUALS || pv->vt != VT_LPWSTR || !pv->pwszVal)
       return E_INVALIDARG;
-    endpoint_ = Utf16ToUtf8(View16(pv->pwszVal));
+    endpoint_ = View16(pv->pwszVal);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Execute(IFunctionInstanceCollection** collection) override {
@@ -166,18 +166,17 @@ class InstanceQuery final : public ComObject<IFunctionInstanceCollectionQuery> {
     *collection = nullptr;
     if (endpoint_.empty()) return E_INVALIDARG;
     try {
-      std::u16string wanted = Utf8ToUtf16(endpoint_);
       // The port reports the id in capitals; a "urn:uuid:" address is sent in its canonical
       // (lower-case) form, and answers are compared without case.
       std::string resolveId = discovery::NewMessageId();
-      std::u16string canonical = wanted;
-      if (EqualsNoCase(std::u16string_view(wanted).substr(0, 9), u"urn:uuid:")) canonical = Downcase(wanted);
+      std::u16string canonical = endpoint_;
+      if (EqualsNoCase(std::u16string_view(endpoint_).substr(0, 9), u"urn:uuid:")) canonical = Downcase(endpoint_);
       auto found = Matching(
-          discovery::Exchange(discovery::BuildResolve(resolveId, Utf16ToUtf8(canonical)), resolveId, 1), wanted);
+          discovery::Exchange(discovery::BuildResolve(resolveId, Utf16ToUtf8(canonical)), resolveId, 1), endpoint_);
       // A device that answers only Probe is found among the matches.
       if (found.empty()) {
         std::string probeId = discovery::NewMessageId();
-        found = Matching(discovery::Exchange(discovery::BuildProbe(probeId), probeId, 0), wanted);
+        found = Matching(discovery::Exchange(discovery::BuildProbe(probeId), probeId, 0), endpoint_);
       }
       std::vector<std::vector<Property>> instances;
       if (!found.empty()) {
@@ -199,7 +198,7 @@ class InstanceQuery final : public ComObject<IFunctionInstanceCollectionQuery> {
 
  private:
   IFunctionDiscoveryNotification* sink_;
-  std::string endpoint_;
+  std::u16string endpoint_;
 };
 
 class FunctionDiscoveryObject final : public ComObject<IFunctionDiscovery> {

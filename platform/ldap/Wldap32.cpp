@@ -42,6 +42,9 @@ struct tlm_ber_element {
 
 namespace {
 
+// The paged-results control.
+constexpr const char* kPagedResultsOid = "1.2.840.113556.1.4.319";
+
 thread_local ULONG t_ldapError = LDAP_SUCCESS;
 
 ULONG Answer(ULONG code) {
@@ -60,6 +63,25 @@ PWCHAR WideCopy(const std::string& text) {
   std::memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
   out[wide.size()] = 0;
   return out;
+}
+
+// The bytes of a berval; empty for one without data.
+std::string Bytes(const berval& bv) { return bv.bv_val ? std::string(bv.bv_val, bv.bv_len) : std::string(); }
+
+// A control in malloc'd memory (freed with ldap_control_freeW); null when memory is short.
+LDAPControlW* NewControl(const std::string& oid, const std::string& value, bool critical) {
+  auto* control = static_cast<LDAPControlW*>(std::calloc(1, sizeof(LDAPControlW)));
+  if (!control) return nullptr;
+  control->ldctl_oid = WideCopy(oid);
+  control->ldctl_value.bv_val = static_cast<PCHAR>(std::malloc(value.size() + 1));
+  if (!control->ldctl_oid || !control->ldctl_value.bv_val) {
+    ldap_control_freeW(control);
+    return nullptr;
+  }
+  std::memcpy(control->ldctl_value.bv_val, value.data(), value.size());
+  control->ldctl_value.bv_len = static_cast<ULONG>(value.size());
+  control->ldctl_iscritical = critical ? 1 : 0;
+  return control;
 }
 
 // Makes the session's client on first use.
@@ -201,10 +223,8 @@ ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCH
   }
   request.attributesOnly = attrsonly != 0;
   for (PLDAPControlW* c = ServerControls; c && *c; ++c)
-    request.controls.push_back(ldap::Control{Narrow((*c)->ldctl_oid),
-                                             std::string((*c)->ldctl_value.bv_val ? (*c)->ldctl_value.bv_val : "",
-                                                         (*c)->ldctl_value.bv_val ? (*c)->ldctl_value.bv_len : 0),
-                                             (*c)->ldctl_iscritical != 0});
+    request.controls.push_back(
+        ldap::Control{Narrow((*c)->ldctl_oid), Bytes((*c)->ldctl_value), (*c)->ldctl_iscritical != 0});
   request.timeLimitSeconds = timeout && timeout->tv_sec > 0 ? timeout->tv_sec : ld->timeLimit;
   if (request.timeLimitSeconds <= 0 || request.timeLimitSeconds > ld->timeoutSeconds * 6)
     request.timeLimitSeconds = ld->timeoutSeconds * 3;
@@ -232,22 +252,10 @@ ULONG ldap_create_page_controlW(PLDAP ExternalHandle, ULONG PageSize, berval* Co
                                 PLDAPControlW* Control) {
   if (!ExternalHandle || !Control || PageSize > 0x7FFFFFFFu) return Answer(LDAP_PARAM_ERROR);
   *Control = nullptr;
-  std::string cookie = Cookie && Cookie->bv_val ? std::string(Cookie->bv_val, Cookie->bv_len) : std::string();
-  auto value = LdapClient::EncodePageRequest(PageSize, cookie);
+  auto value = LdapClient::EncodePageRequest(PageSize, Cookie ? Bytes(*Cookie) : std::string());
   if (!value) return Answer(LDAP_ENCODING_ERROR);
-  auto* control = static_cast<LDAPControlW*>(std::calloc(1, sizeof(LDAPControlW)));
-  if (!control) return Answer(LDAP_NO_MEMORY);
-  control->ldctl_oid = WideCopy("1.2.840.113556.1.4.319");
-  control->ldctl_value.bv_val = static_cast<PCHAR>(std::malloc(value->size() + 1));
-  if (!control->ldctl_oid || !control->ldctl_value.bv_val) {
-    ldap_control_freeW(control);
-    return Answer(LDAP_NO_MEMORY);
-  }
-  std::memcpy(control->ldctl_value.bv_val, value->data(), value->size());
-  control->ldctl_value.bv_len = static_cast<ULONG>(value->size());
-  control->ldctl_iscritical = IsCritical ? 1 : 0;
-  *Control = control;
-  return Answer(LDAP_SUCCESS);
+  *Control = NewControl(kPagedResultsOid, *value, IsCritical != 0);
+  return Answer(*Control ? LDAP_SUCCESS : LDAP_NO_MEMORY);
 }
 
 ULONG ldap_parse_page_controlW(PLDAP ExternalHandle, PLDAPControlW* ServerControls, ULONG* TotalCount,
@@ -255,10 +263,8 @@ ULONG ldap_parse_page_controlW(PLDAP ExternalHandle, PLDAPControlW* ServerContro
   if (!ExternalHandle || !Cookie) return Answer(LDAP_PARAM_ERROR);
   *Cookie = nullptr;
   for (PLDAPControlW* c = ServerControls; c && *c; ++c) {
-    if (Narrow((*c)->ldctl_oid) != "1.2.840.113556.1.4.319") continue;
-    auto decoded = LdapClient::DecodePageResponse(
-        std::string((*c)->ldctl_value.bv_val ? (*c)->ldctl_value.bv_val : "",
-                    (*c)->ldctl_value.bv_val ? (*c)->ldctl_value.bv_len : 0));
+    if (Narrow((*c)->ldctl_oid) != kPagedResultsOid) continue;
+    auto decoded = LdapClient::DecodePageResponse(Bytes((*c)->ldctl_value));
     if (!decoded) return Answer(LDAP_DECODING_ERROR);
     auto* bv = static_cast<berval*>(std::calloc(1, sizeof(berval)));
     if (!bv) return Answer(LDAP_NO_MEMORY);
@@ -291,23 +297,15 @@ ULONG ldap_parse_resultW(PLDAP Connection, LDAPMessage* ResultMessage, ULONG* Re
     auto* list = static_cast<PLDAPControlW*>(std::calloc(result.controls.size() + 1, sizeof(PLDAPControlW)));
     if (list) {
       for (std::size_t i = 0; i < result.controls.size(); ++i) {
-        auto* c = static_cast<LDAPControlW*>(std::calloc(1, sizeof(LDAPControlW)));
-        if (!c) break;
-        list[i] = c;
-        c->ldctl_oid = WideCopy(result.controls[i].oid);
-        c->ldctl_value.bv_val = static_cast<PCHAR>(std::malloc(result.controls[i].value.size() + 1));
-        if (c->ldctl_value.bv_val) {
-          std::memcpy(c->ldctl_value.bv_val, result.controls[i].value.data(), result.controls[i].value.size());
-          c->ldctl_value.bv_len = static_cast<ULONG>(result.controls[i].value.size());
-        }
-        c->ldctl_iscritical = result.controls[i].critical ? 1 : 0;
+        const ldap::Control& c = result.controls[i];
+        list[i] = NewControl(c.oid, c.value, c.critical);
+        if (!list[i]) break;
       }
       *ServerControls = list;
     }
   }
-  ULONG code = LDAP_SUCCESS;
   if (Freeit) ldap_msgfree(ResultMessage);
-  return Answer(code);
+  return Answer(LDAP_SUCCESS);
 }
 
 ULONG ldap_control_freeW(LDAPControlW* Control) {

@@ -21,8 +21,7 @@ struct RowAttribute {
 /// An open search: its request, the rows of the page in hand and the paging cookie.
 struct DirectoryObject::Search {
   std::u16string filter;
-  std::vector<std::u16string> attributes;
-  bool allAttributes = true;
+  std::vector<std::u16string> attributes;  // empty: all attributes
   std::vector<std::vector<RowAttribute>> rows;
   std::string cookie;
   bool morePages = false;
@@ -48,6 +47,14 @@ ADSTYPE TypeOf(std::u16string_view name) {
 LPWSTR MallocCopy(std::u16string_view text) {
   auto* out = static_cast<LPWSTR>(std::malloc((text.size() + 1) * sizeof(WCHAR)));
   if (!out) return nullptr;
+  std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+  out[text.size()] = 0;
+  return out;
+}
+
+// A zero-terminated copy of the column memory that FreeColumn releases with delete[].
+LPWSTR NewCopy(std::u16string_view text) {
+  auto* out = new WCHAR[text.size() + 1];
   std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
   out[text.size()] = 0;
   return out;
@@ -297,7 +304,7 @@ HRESULT DirectoryObject::FetchPage(Search& search) {
   l_timeval limit{timeLimit_, 0};
   LDAPMessage* res = nullptr;
   ULONG rc = ldap_search_ext_sW(session_, base.data(), scope_, search.filter.data(),
-                                search.allAttributes ? nullptr : names.data(), typesOnly_ ? 1 : 0,
+                                search.attributes.empty() ? nullptr : names.data(), typesOnly_ ? 1 : 0,
                                 page ? controls : nullptr, nullptr, timeLimit_ > 0 ? &limit : nullptr, sizeLimit_,
                                 &res);
   ldap_control_freeW(page);
@@ -334,7 +341,6 @@ HRESULT DirectoryObject::ExecuteSearch(LPWSTR pszSearchFilter, LPWSTR* pAttribut
   auto search = std::make_unique<Search>();
   search->filter = pszSearchFilter ? std::u16string(View16(pszSearchFilter)) : u"(objectClass=*)";
   if (pAttributeNames && dwNumberAttributes != 0xFFFFFFFFu) {
-    search->allAttributes = false;
     for (DWORD i = 0; i < dwNumberAttributes; ++i)
       if (pAttributeNames[i]) search->attributes.emplace_back(View16(pAttributeNames[i]));
     if (search->attributes.empty()) search->attributes.push_back(u"1.1");
@@ -418,18 +424,10 @@ HRESULT DirectoryObject::GetColumn(ADS_SEARCH_HANDLE hSearchResult, LPWSTR szCol
       values[i].OctetString.lpValue = new BYTE[v.size() + 1]();
       std::memcpy(values[i].OctetString.lpValue, v.data(), v.size());
     } else {
-      std::u16string text = Utf8ToUtf16(v);
-      auto* copy = new WCHAR[text.size() + 1];
-      std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR));
-      copy[text.size()] = 0;
-      values[i].DNString = copy;  // every text kind shares the one member
+      values[i].DNString = NewCopy(Utf8ToUtf16(v));  // every text kind shares the one member
     }
   }
-  std::u16string name = attribute->name;
-  auto* nameCopy = new WCHAR[name.size() + 1];
-  std::memcpy(nameCopy, name.data(), name.size() * sizeof(WCHAR));
-  nameCopy[name.size()] = 0;
-  pSearchColumn->pszAttrName = nameCopy;
+  pSearchColumn->pszAttrName = NewCopy(attribute->name);
   pSearchColumn->dwADsType = type;
   pSearchColumn->pADsValues = values;
   pSearchColumn->dwNumValues = static_cast<DWORD>(attribute->values.size());
