@@ -55,15 +55,6 @@ struct ListView {
 
 int TextWidth(std::u16string const& text) { return 8 * static_cast<int>(text.size()); }
 
-// Copies a text into a caller's buffer of `room` characters; answers the characters copied.
-int CopyOut(std::u16string const& text, LPWSTR buffer, int room) {
-  if (!buffer || room <= 0) return 0;
-  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(room - 1));
-  text.copy(buffer, n);
-  buffer[n] = 0;
-  return static_cast<int>(n);
-}
-
 void Notify(HWND list, UINT code, int item, UINT newState, UINT oldState, UINT changed, LPARAM param) {
   NMLISTVIEW nm{};
   nm.hdr = NMHDR{list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), code};
@@ -297,7 +288,7 @@ LRESULT ListMessage(HWND window, ListView& list, UINT message, WPARAM wParam, LP
       for (std::size_t i = static_cast<std::size_t>(std::max(start + 1, 0)); i < list.rows.size(); ++i) {
         if ((find->flags & LVFI_PARAM) && list.rows[i].param == find->lParam) return static_cast<LRESULT>(i);
         if ((find->flags & LVFI_STRING) && find->psz &&
-            Folded(list.Text(list.rows[i], 0)) == Folded(tlm::platform::View16(find->psz)))
+            tlm::platform::EqualsNoCase(list.Text(list.rows[i], 0), tlm::platform::View16(find->psz)))
           return static_cast<LRESULT>(i);
       }
       return -1;

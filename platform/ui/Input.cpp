@@ -24,7 +24,7 @@ struct HotKey {
 // Everything shared between threads; one lock guards it all.
 struct InputState {
   std::mutex lock;
-  std::map<std::u16string, std::pair<ATOM, unsigned>> atoms;  // folded name -> atom, uses
+  std::map<std::u16string, std::pair<ATOM, unsigned>> atoms;  // lower-cased name -> atom, uses
   ATOM nextAtom = kFirstAtom;
   std::vector<HotKey> hotKeys;
   std::vector<std::vector<INPUT>> batches;
@@ -87,7 +87,7 @@ ATOM GlobalAddAtomW(LPCWSTR lpString) {
   if (IS_INTRESOURCE(lpString)) return LOWORD(reinterpret_cast<ULONG_PTR>(lpString));
   auto& state = Shared();
   std::lock_guard<std::mutex> guard(state.lock);
-  auto& entry = state.atoms[tlm::platform::ui::Folded(tlm::platform::View16(lpString))];
+  auto& entry = state.atoms[tlm::platform::Downcase(tlm::platform::View16(lpString))];
   if (entry.second == 0) {
     if (state.nextAtom == 0) {  // the table is full
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -116,7 +116,7 @@ ATOM GlobalFindAtomW(LPCWSTR lpString) {
   if (!lpString) return 0;
   auto& state = Shared();
   std::lock_guard<std::mutex> guard(state.lock);
-  auto found = state.atoms.find(tlm::platform::ui::Folded(tlm::platform::View16(lpString)));
+  auto found = state.atoms.find(tlm::platform::Downcase(tlm::platform::View16(lpString)));
   return found == state.atoms.end() ? 0 : found->second.first;
 }
 
@@ -157,13 +157,7 @@ UINT SendInput(UINT cInputs, LPINPUT pInputs, int cbSize) {
     return 0;
   }
   std::vector<INPUT> batch(pInputs, pInputs + cInputs);
-  struct Hit {
-    HWND window;
-    int id;
-    UINT modifiers;
-    UINT key;
-  };
-  std::vector<Hit> hits;
+  std::vector<tlm::platform::ui::HotKey> hits;
   {
     auto& state = Shared();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -180,10 +174,10 @@ UINT SendInput(UINT cInputs, LPINPUT pInputs, int cbSize) {
       if (up) continue;
       for (auto const& hotKey : state.hotKeys)
         if (hotKey.key == input.ki.wVk && hotKey.modifiers == down)
-          hits.push_back({hotKey.window, hotKey.id, hotKey.modifiers, hotKey.key});
+          hits.push_back(hotKey);
     }
   }
-  for (Hit const& hit : hits) {
+  for (auto const& hit : hits) {
     LPARAM keys = MAKELPARAM(hit.modifiers, hit.key);
     if (hit.window)
       PostMessageW(hit.window, WM_HOTKEY, static_cast<WPARAM>(hit.id), keys);

@@ -344,15 +344,12 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   }
   std::lock_guard<std::mutex> guard(queue->lock);
   auto due = tlm::platform::ui::Clock::now() + std::chrono::milliseconds(elapse);
-  for (auto& timer : queue->timers)
-    if (timer.hwnd == hWnd && timer.id == id) {
-      timer.elapse = elapse;
-      timer.proc = lpTimerFunc;
-      timer.due = due;
-      queue->changed.notify_all();
-      return hWnd ? (id ? id : 1) : id;
-    }
-  queue->timers.push_back(tlm::platform::ui::Timer{hWnd, id, elapse, lpTimerFunc, due});
+  auto& timers = queue->timers;
+  auto same = std::find_if(timers.begin(), timers.end(), [&](auto const& t) { return t.hwnd == hWnd && t.id == id; });
+  if (same != timers.end())
+    *same = tlm::platform::ui::Timer{hWnd, id, elapse, lpTimerFunc, due};
+  else
+    timers.push_back(tlm::platform::ui::Timer{hWnd, id, elapse, lpTimerFunc, due});
   queue->changed.notify_all();
   return hWnd ? (id ? id : 1) : id;
 }
@@ -384,7 +381,7 @@ UINT RegisterWindowMessageW(LPCWSTR lpString) {
   }
   static auto* registered = new tlm::platform::ui::RegisteredMessages;
   std::lock_guard<std::mutex> guard(registered->lock);
-  std::u16string key = tlm::platform::ui::Folded(tlm::platform::View16(lpString));
+  std::u16string key = tlm::platform::Downcase(tlm::platform::View16(lpString));
   auto it = registered->byName.find(key);
   if (it != registered->byName.end()) return it->second;
   if (registered->next == 0) {  // all 16 384 numbers taken

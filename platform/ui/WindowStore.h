@@ -62,8 +62,9 @@ HWND Desktop();
 inline std::uintptr_t Key(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 /// The window of a handle, or null with ERROR_INVALID_WINDOW_HANDLE. Caller holds the lock.
 Window* Find(Store& store, HWND window);
-/// The lower-cased form of a name, for comparisons without case.
-std::u16string Folded(std::u16string_view name);
+/// Copies a text into a caller's buffer of `room` characters, cut to fit and terminated;
+/// answers the characters copied (0 without a buffer).
+int CopyOut(std::u16string_view text, LPWSTR buffer, int room);
 
 /// The procedure and thread of a window; false for an unknown window.
 bool ProcAndThread(HWND window, WNDPROC* proc, DWORD* thread);

@@ -26,13 +26,31 @@ ATOM NextClassAtom() {
   return atoms->next++;
 }
 
-// A property key: the folded name, or "#<atom>" for an atom.
+// Answers `use(window)` for a window of the table, under the table's lock; `unknown` for an
+// unknown window (ERROR_INVALID_WINDOW_HANDLE).
+template <class Result, class Use>
+Result WithWindow(HWND handle, Result unknown, Use&& use) {
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  Window* window = Find(store, handle);
+  if (!window) return unknown;
+  return use(*window);
+}
+
+// Whether a LONG_PTR at byte `index` fits the window's extra bytes; else ERROR_INVALID_INDEX.
+bool HoldsExtraLong(Window const& window, int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= window.extra.size()) return true;
+  SetLastError(ERROR_INVALID_INDEX);
+  return false;
+}
+
+// A property key: the lower-cased name, or "#<atom>" for an atom.
 std::u16string PropKey(LPCWSTR name) {
   if (IS_INTRESOURCE(name)) {
     std::string digits = "#" + std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(name)));
     return std::u16string(digits.begin(), digits.end());
   }
-  return Folded(View16(name));
+  return Downcase(View16(name));
 }
 
 // A window's property of the given key, or the end of its properties.
@@ -45,7 +63,7 @@ auto FindProp(Window& window, std::u16string const& key) {
 std::shared_ptr<WindowClass> FindClass(Store& store, LPCWSTR name, HINSTANCE instance, bool systemToo) {
   auto matches = [&](WindowClass const& c) {
     if (IS_INTRESOURCE(name)) return c.atom == LOWORD(reinterpret_cast<ULONG_PTR>(name));
-    return Folded(c.name) == Folded(View16(name));
+    return EqualsNoCase(c.name, View16(name));
   };
   for (auto& c : store.classes)
     if (c->instance && c->instance == instance && matches(*c)) return c;
@@ -109,13 +127,12 @@ POINT ClientOrigin(Store& store, HWND window) {
 // Moves a point by the window's client origin, towards the screen (`sign` 1) or away from it (-1).
 BOOL MoveByClientOrigin(HWND window, LPPOINT point, int sign) {
   if (!point) return FALSE;
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.lock);
-  if (!Find(store, window)) return FALSE;
-  POINT origin = ClientOrigin(store, window);
-  point->x += sign * origin.x;
-  point->y += sign * origin.y;
-  return TRUE;
+  return WithWindow(window, FALSE, [&](Window&) {
+    POINT origin = ClientOrigin(TheStore(), window);
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
+    return TRUE;
+  });
 }
 
 }  // namespace
@@ -143,11 +160,12 @@ Window* Find(Store& store, HWND window) {
   return &it->second;
 }
 
-std::u16string Folded(std::u16string_view name) {
-  std::u16string folded(name);
-  for (auto& c : folded)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return folded;
+int CopyOut(std::u16string_view text, LPWSTR buffer, int room) {
+  if (!buffer || room <= 0) return 0;
+  std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(room - 1));
+  text.copy(buffer, n);
+  buffer[n] = 0;
+  return static_cast<int>(n);
 }
 
 bool ProcAndThread(HWND window, WNDPROC* proc, DWORD* thread) {
@@ -171,16 +189,14 @@ LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::shared_ptr<void> ControlState(HWND window) {
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.lock);
-  Window* w = Find(store, window);
-  return w ? w->control : nullptr;
+  return WithWindow(window, std::shared_ptr<void>(), [](Window& w) { return w.control; });
 }
 
 void SetControlState(HWND window, std::shared_ptr<void> state) {
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> guard(store.lock);
-  if (Window* w = Find(store, window)) w->control = std::move(state);
+  WithWindow(window, 0, [&](Window& w) {
+    w.control = std::move(state);
+    return 0;
+  });
 }
 
 void RemoveThreadWindows(DWORD thread) {
@@ -250,44 +266,32 @@ using tlm::platform::ui::FindProp;
 using tlm::platform::ui::Key;
 using tlm::platform::ui::TheStore;
 using tlm::platform::ui::Window;
+using tlm::platform::ui::WithWindow;
 using Guard = std::lock_guard<std::mutex>;
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
   if (!lpString || nMaxCount <= 0) return 0;
-  auto& store = TheStore();
-  Guard guard(store.lock);
   lpString[0] = 0;
-  const auto* window = Find(store, hWnd);
-  if (!window) return 0;
-  std::size_t n = std::min<std::size_t>(window->text.size(), static_cast<std::size_t>(nMaxCount - 1));
-  window->text.copy(lpString, n);
-  lpString[n] = 0;
-  return static_cast<int>(n);
+  return WithWindow(hWnd, 0, [&](Window& w) { return tlm::platform::ui::CopyOut(w.text, lpString, nMaxCount); });
 }
 
 int GetWindowTextLengthW(HWND hWnd) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  const auto* window = Find(store, hWnd);
-  return window ? static_cast<int>(window->text.size()) : 0;
+  return WithWindow(hWnd, 0, [](Window& w) { return static_cast<int>(w.text.size()); });
 }
 
 BOOL SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  auto* window = Find(store, hWnd);
-  if (!window) return FALSE;
-  window->text = tlm::platform::View16(lpString);
-  return TRUE;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    w.text = tlm::platform::View16(lpString);
+    return TRUE;
+  });
 }
 
 HWND GetParent(HWND hWnd) {
   // A child answers its parent; a top-level window its owner, as an owned popup does.
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  const auto* window = Find(store, hWnd);
-  if (!window || hWnd == Desktop() || window->messageOnly) return nullptr;
-  return window->parent != Desktop() ? window->parent : window->owner;
+  return WithWindow(hWnd, HWND(nullptr), [&](Window& w) -> HWND {
+    if (hWnd == Desktop() || w.messageOnly) return nullptr;
+    return w.parent != Desktop() ? w.parent : w.owner;
+  });
 }
 
 HWND GetAncestor(HWND hwnd, UINT gaFlags) {
@@ -508,18 +512,13 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return GetWindowTextW(hWnd, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
     case 0x000E:  // WM_GETTEXTLENGTH
       return GetWindowTextLengthW(hWnd);
-    case WM_SETFONT: {
-      auto& store = TheStore();
-      Guard guard(store.lock);
-      if (Window* w = Find(store, hWnd)) w->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    }
-    case WM_GETFONT: {
-      auto& store = TheStore();
-      Guard guard(store.lock);
-      Window* w = Find(store, hWnd);
-      return w ? reinterpret_cast<LRESULT>(w->font) : 0;
-    }
+    case WM_SETFONT:
+      return WithWindow(hWnd, LRESULT(0), [&](Window& w) {
+        w.font = reinterpret_cast<HFONT>(wParam);
+        return LRESULT(0);
+      });
+    case WM_GETFONT:
+      return WithWindow(hWnd, LRESULT(0), [](Window& w) { return reinterpret_cast<LRESULT>(w.font); });
     default:
       return 0;
   }
@@ -551,10 +550,7 @@ LONG_PTR SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     case GWLP_HINSTANCE: old = reinterpret_cast<LONG_PTR>(w->instance); w->instance = reinterpret_cast<HINSTANCE>(dwNewLong); return old;
     default: break;
   }
-  if (nIndex < 0 || static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
+  if (!tlm::platform::ui::HoldsExtraLong(*w, nIndex)) return 0;
   std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
   std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
   return old;
@@ -576,10 +572,7 @@ LONG_PTR GetWindowLongPtrW(HWND hWnd, int nIndex) {
       return reinterpret_cast<LONG_PTR>(w->parent && w->parent != Desktop() ? w->parent : w->owner);
     default: break;
   }
-  if (nIndex < 0 || static_cast<std::size_t>(nIndex) + sizeof(LONG_PTR) > w->extra.size()) {
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
+  if (!tlm::platform::ui::HoldsExtraLong(*w, nIndex)) return 0;
   LONG_PTR value = 0;
   std::memcpy(&value, w->extra.data() + nIndex, sizeof(value));
   return value;
@@ -591,40 +584,34 @@ BOOL SetPropW(HWND hWnd, LPCWSTR lpString, HANDLE hData) {
     return FALSE;
   }
   std::u16string key = tlm::platform::ui::PropKey(lpString);
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  if (auto prop = FindProp(*w, key); prop != w->props.end())
-    prop->second = hData;
-  else
-    w->props.emplace_back(std::move(key), hData);
-  return TRUE;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    if (auto prop = FindProp(w, key); prop != w.props.end())
+      prop->second = hData;
+    else
+      w.props.emplace_back(std::move(key), hData);
+    return TRUE;
+  });
 }
 
 HANDLE GetPropW(HWND hWnd, LPCWSTR lpString) {
   if (!lpString) return nullptr;
   std::u16string key = tlm::platform::ui::PropKey(lpString);
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return nullptr;
-  auto prop = FindProp(*w, key);
-  return prop == w->props.end() ? nullptr : prop->second;
+  return WithWindow(hWnd, HANDLE(nullptr), [&](Window& w) {
+    auto prop = FindProp(w, key);
+    return prop == w.props.end() ? nullptr : prop->second;
+  });
 }
 
 HANDLE RemovePropW(HWND hWnd, LPCWSTR lpString) {
   if (!lpString) return nullptr;
   std::u16string key = tlm::platform::ui::PropKey(lpString);
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return nullptr;
-  auto prop = FindProp(*w, key);
-  if (prop == w->props.end()) return nullptr;
-  HANDLE data = prop->second;
-  w->props.erase(prop);
-  return data;
+  return WithWindow(hWnd, HANDLE(nullptr), [&](Window& w) -> HANDLE {
+    auto prop = FindProp(w, key);
+    if (prop == w.props.end()) return nullptr;
+    HANDLE data = prop->second;
+    w.props.erase(prop);
+    return data;
+  });
 }
 
 int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
@@ -632,16 +619,12 @@ int GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  auto& store = TheStore();
-  Guard guard(store.lock);
   lpClassName[0] = 0;
-  Window* w = Find(store, hWnd);
-  if (!w) return 0;
-  std::u16string name = w->windowClass ? w->windowClass->name : (hWnd == Desktop() ? u"#32769" : u"");
-  std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(nMaxCount - 1));
-  name.copy(lpClassName, n);
-  lpClassName[n] = 0;
-  return static_cast<int>(n);
+  return WithWindow(hWnd, 0, [&](Window& w) {
+    std::u16string_view name = hWnd == Desktop() ? u"#32769" : u"";
+    if (w.windowClass) name = w.windowClass->name;
+    return tlm::platform::ui::CopyOut(name, lpClassName, nMaxCount);
+  });
 }
 
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
@@ -703,8 +686,7 @@ HWND FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCW
     if (lpszClass) {
       if (!w.windowClass) continue;
       if (IS_INTRESOURCE(lpszClass) ? w.windowClass->atom != LOWORD(reinterpret_cast<ULONG_PTR>(lpszClass))
-                                    : tlm::platform::ui::Folded(w.windowClass->name) !=
-                                          tlm::platform::ui::Folded(tlm::platform::View16(lpszClass)))
+                                    : !tlm::platform::EqualsNoCase(w.windowClass->name, tlm::platform::View16(lpszClass)))
         continue;
     }
     if (lpszWindow && w.text != tlm::platform::View16(lpszWindow)) continue;
@@ -729,23 +711,19 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
   if (!lpRect) return FALSE;
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  *lpRect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  return TRUE;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    *lpRect = RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+    return TRUE;
+  });
 }
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
   if (!lpRect) return FALSE;
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  POINT origin = w->parent ? tlm::platform::ui::ClientOrigin(store, w->parent) : POINT{0, 0};
-  *lpRect = RECT{w->rect.left + origin.x, w->rect.top + origin.y, w->rect.right + origin.x, w->rect.bottom + origin.y};
-  return TRUE;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    POINT origin = w.parent ? tlm::platform::ui::ClientOrigin(TheStore(), w.parent) : POINT{0, 0};
+    *lpRect = RECT{w.rect.left + origin.x, w.rect.top + origin.y, w.rect.right + origin.x, w.rect.bottom + origin.y};
+    return TRUE;
+  });
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return tlm::platform::ui::MoveByClientOrigin(hWnd, lpPoint, 1); }
@@ -788,16 +766,14 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 }
 
 BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-  if (nCmdShow == SW_HIDE)
-    w->style &= ~WS_VISIBLE;
-  else
-    w->style |= WS_VISIBLE;
-  return wasVisible;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    BOOL wasVisible = (w.style & WS_VISIBLE) ? TRUE : FALSE;
+    if (nCmdShow == SW_HIDE)
+      w.style &= ~WS_VISIBLE;
+    else
+      w.style |= WS_VISIBLE;
+    return wasVisible;
+  });
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
@@ -811,32 +787,25 @@ BOOL IsWindowVisible(HWND hWnd) {
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-  if (bEnable)
-    w->style &= ~WS_DISABLED;
-  else
-    w->style |= WS_DISABLED;
-  return wasDisabled;
+  return WithWindow(hWnd, FALSE, [&](Window& w) {
+    BOOL wasDisabled = (w.style & WS_DISABLED) ? TRUE : FALSE;
+    if (bEnable)
+      w.style &= ~WS_DISABLED;
+    else
+      w.style |= WS_DISABLED;
+    return wasDisabled;
+  });
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+  return WithWindow(hWnd, FALSE, [](Window& w) { return (w.style & WS_DISABLED) ? FALSE : TRUE; });
 }
 
 BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-  auto& store = TheStore();
-  Guard guard(store.lock);
-  Window* w = Find(store, hWnd);
-  if (!w) return FALSE;
-  w->invalid = true;
-  return TRUE;
+  return WithWindow(hWnd, FALSE, [](Window& w) {
+    w.invalid = true;
+    return TRUE;
+  });
 }
 
 BOOL UpdateWindow(HWND hWnd) {
