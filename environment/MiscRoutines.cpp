@@ -72,18 +72,6 @@ class OwnedHandle {
   HANDLE m_handle;
 };
 
-// Restores the process's current folder at the end of a scope.
-class CurrentFolderRestorer {
- public:
-  explicit CurrentFolderRestorer(CXString const& folder) : m_folder(folder) {}
-  ~CurrentFolderRestorer() { ::SetCurrentDirectoryW(m_folder); }
-  CurrentFolderRestorer(CurrentFolderRestorer const&) = delete;
-  CurrentFolderRestorer& operator=(CurrentFolderRestorer const&) = delete;
-
- private:
-  CXString m_folder;
-};
-
 // The user of a process's token; empty when it cannot be read.
 std::vector<BYTE> TokenUserOf(HANDLE process) {
   HANDLE token = nullptr;
@@ -111,6 +99,15 @@ bool IsDotEntry(LPCWSTR name) { return CXString(name).Compare(u".") == 0 || CXSt
 bool IsFolder(CXString const& path) {
   DWORD attributes = ::GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+// The full path of a folder, taken once against the caller's current folder; empty when it has none.
+CXString FullPathOf(CXString const& path) {
+  WCHAR buffer[MAX_PATH] = {};
+  DWORD length = ::GetFullPathNameW(path, MAX_PATH, buffer, nullptr);
+  return length && length < MAX_PATH ? CXString(buffer) : CXString();
 }
 
 // Deletes a destination before it is replaced.
@@ -235,7 +232,10 @@ void MiscRoutines::TlmRebootDlg(CXString const& message, CXString const& caption
 
 bool MiscRoutines::DeleteDir(CXString const& folder, bool recurse, bool scheduleOnReboot, bool keepFolder) {
   CXString const path = WithoutTrailingSeparators(folder);
-  if (path.IsEmpty() || !IsFolder(path)) return false;
+  DWORD const attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A folder link is never entered: what it leads to is not part of the tree. It goes as a link.
+  if (IsLink(attributes)) return !keepFolder && ::RemoveDirectoryW(path);
   bool result = true;
   WIN32_FIND_DATAW entry{};
   HANDLE find = ::FindFirstFileW(path + u"\\*.*", &entry);
@@ -246,7 +246,9 @@ bool MiscRoutines::DeleteDir(CXString const& folder, bool recurse, bool schedule
         if (recurse && !IsDotEntry(entry.cFileName)) DeleteDir(full, recurse, scheduleOnReboot, false);
         continue;
       }
-      if (!::SetFileAttributesW(full, FILE_ATTRIBUTE_NORMAL) || !::DeleteFileW(full)) {
+      // A file link's attributes would be set on its target: the link is deleted as it is.
+      bool const normal = IsLink(entry.dwFileAttributes) || ::SetFileAttributesW(full, FILE_ATTRIBUTE_NORMAL);
+      if (!normal || !::DeleteFileW(full)) {
         result = false;
         if (scheduleOnReboot && DoesThisFileOrFolderExist(full))
           ::MoveFileExW(full, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
@@ -441,13 +443,13 @@ bool MiscRoutines::XCopyFile(CXString const& source, CXString const& destination
 bool MiscRoutines::XCopyFileDir(CXString const& source, CXString const& destination, CXString const& pattern,
                                 bool createDestination, bool cleanDestinationFirst, OverwriteFilesEnum mode,
                                 bool passOn) {
-  CXString const from = WithoutTrailingSeparators(source);
-  CXString const to = WithoutTrailingSeparators(destination);
-  CXString const remembered = OperatingSystem::GetCurrentDirectoryW();
-  if (remembered.IsEmpty()) return false;
-  if (from.Compare(u".") == 0 || from.Compare(u"..") == 0) return false;
-  if (!::SetCurrentDirectoryW(from)) return false;
-  CurrentFolderRestorer restorer(remembered);
+  CXString const sourceName = WithoutTrailingSeparators(source);
+  if (sourceName.Compare(u".") == 0 || sourceName.Compare(u"..") == 0) return false;
+  // Both folders are made full once, against the caller's current folder, which stays as it is:
+  // it belongs to the whole process, and other threads may be resolving names against it.
+  CXString const from = FullPathOf(sourceName);
+  CXString const to = FullPathOf(WithoutTrailingSeparators(destination));
+  if (from.IsEmpty() || to.IsEmpty() || !IsFolder(from)) return false;
   if (cleanDestinationFirst) DeleteDir(to, false, false, true);
   if (createDestination && !DoesThisFileOrFolderExist(to)) OperatingSystem::CreateDirectoryW(to);
   if (!DoesThisFileOrFolderExist(to)) return false;

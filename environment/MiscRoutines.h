@@ -46,7 +46,7 @@ class MiscRoutines {
   /// Asks whether to restart Windows (texts 41023 and 41024 for empty texts) and restarts on Yes.
   void TlmRebootDlg(CXString const& message, CXString const& caption);
   /// Deletes the folder's files (and, with `recurse`, its sub-folders); see the answer rules in
-  /// the source.
+  /// the source. Links are deleted as links and never entered, so nothing outside the tree goes.
   bool DeleteDir(CXString const& folder, bool recurse, bool scheduleOnReboot, bool keepFolder);
   /// True when the path opens as an existing file (not a folder) for shared reading.
   bool DoesThisFileExist(CXString const& path);
@@ -62,6 +62,7 @@ class MiscRoutines {
                                     bool setWindowText, bool fillToolInfo, MiscToolInfo* toolInfo,
                                     bool unescapeAmpersands);
   /// Copies the entries matching `pattern` of one folder into another; true once they were walked.
+  /// Relative folders are taken against the current folder, which the copy does not change.
   bool XCopyFileDir(CXString const& source, CXString const& destination, CXString const& pattern,
                     bool createDestination, bool cleanDestinationFirst, OverwriteFilesEnum mode, bool passOn);
   /// Copies one file or folder by the overwrite mode; true when everything that had to be copied was.

@@ -200,7 +200,8 @@ bool ProductDataCleanup::DeleteOrphanedProductDataFolders() {
     ::FindClose(find);
     // A link among them is removed as a link: nothing outside the product-data folder is touched.
     for (auto const& name : orphaned) OperatingSystem::DeleteDirectoryUsingShell(folder + name);
-    ::RemoveDirectoryW(folder);
+    // A product-data folder that is itself a link would go whatever its target holds: it stays.
+    if (!(::GetFileAttributesW(folder) & FILE_ATTRIBUTE_REPARSE_POINT)) ::RemoveDirectoryW(folder);
     return true;
   } catch (...) {
     return false;

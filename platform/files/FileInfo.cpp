@@ -42,6 +42,25 @@ void Fill(const struct statx& sx, DWORD kept, FileInfo& info) {
   if (directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(sx.stx_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   info.attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  info.reparseTag = 0;
+}
+
+// Completes `info` for a symbolic link itself. Links keep no attributes of their own here, so
+// only what Windows reports of every link is there; whether it is a folder link comes from its
+// target, as Linux links have no kind of their own.
+void FillLink(const struct statx& sx, const std::filesystem::path& path, FileInfo& info) {
+  info.mode = sx.stx_mode;
+  info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  info.inode = sx.stx_ino;
+  info.size = 0;
+  info.lastAccess = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  info.lastWrite = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  info.creation = (sx.stx_mask & STATX_BTIME) ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                             : info.lastWrite;
+  struct stat target {};
+  bool folder = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  info.attributes = FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  info.reparseTag = IO_REPARSE_TAG_SYMLINK;
 }
 
 bool Store(int result, int error) {
@@ -54,13 +73,18 @@ bool Store(int result, int error) {
 
 bool FileInfo::IsDirectory() const { return S_ISDIR(mode); }
 
+bool FileInfo::IsLink() const { return S_ISLNK(mode); }
+
 bool StatPath(const std::filesystem::path& path, FileInfo& info, bool follow) {
   struct statx sx {};
   int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
   if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  if (S_ISLNK(sx.stx_mode)) {
+    FillLink(sx, path, info);
+    return true;
+  }
   char value[32];
-  ssize_t n = follow ? ::getxattr(path.c_str(), kAttributeName, value, sizeof value)
-                     : ::lgetxattr(path.c_str(), kAttributeName, value, sizeof value);
+  ssize_t n = ::getxattr(path.c_str(), kAttributeName, value, sizeof value);
   Fill(sx, ParseAttributes(value, n), info);
   return true;
 }

@@ -21,12 +21,16 @@ struct FileInfo {
   dev_t device = 0;
   ino_t inode = 0;
   mode_t mode = 0;
+  DWORD reparseTag = 0;  // IO_REPARSE_TAG_SYMLINK for a link read without following it
 
   bool IsDirectory() const;
+  bool IsLink() const;
 };
 
 /// Reads a path's information, following links unless `follow` is false; false with errno set
-/// when it cannot.
+/// when it cannot. A link read without following it answers as Windows answers for a symbolic
+/// link: its own times, size 0, FILE_ATTRIBUTE_REPARSE_POINT, and FILE_ATTRIBUTE_DIRECTORY when
+/// it leads to a folder.
 bool StatPath(const std::filesystem::path& path, FileInfo& info, bool follow = true);
 /// Reads an open descriptor's information; false with errno set when it cannot.
 bool StatFd(int fd, FileInfo& info);

@@ -60,11 +60,13 @@ BOOL MoveByCopy(const fs::path& from, const fs::path& to, DWORD flags) {
 
 }  // namespace
 
+// A link answers for itself, as on Windows: a guard that looks for FILE_ATTRIBUTE_REPARSE_POINT
+// must see it.
 DWORD GetFileAttributesW(LPCWSTR lpFileName) {
   fs::path path;
   if (!MapArgument(lpFileName, path)) return INVALID_FILE_ATTRIBUTES;
   FileInfo info;
-  if (!tlm::platform::StatPath(path, info)) {
+  if (!tlm::platform::StatPath(path, info, false)) {
     SetLastError(ErrorFromErrno(errno, path));
     return INVALID_FILE_ATTRIBUTES;
   }
@@ -76,7 +78,7 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelI
   fs::path path;
   if (!MapArgument(lpFileName, path)) return FALSE;
   FileInfo info;
-  if (!tlm::platform::StatPath(path, info)) return Fail(ErrorFromErrno(errno, path));
+  if (!tlm::platform::StatPath(path, info, false)) return Fail(ErrorFromErrno(errno, path));
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
   data->dwFileAttributes = info.attributes;
   data->ftCreationTime = info.creation;
@@ -178,6 +180,14 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
   fs::path path;
   struct stat st {};
   if (!MapArgument(lpPathName, path) || !StatEntry(path, st)) return FALSE;
+  if (S_ISLNK(st.st_mode)) {
+    // A link to a folder is removed as Windows removes a folder link: the link goes, its target stays.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (!MayRemove(st)) return Fail(ERROR_SHARING_VIOLATION);
+    if (::unlink(path.c_str()) == 0) return TRUE;
+    return Fail(ErrorFromErrno(errno, path));
+  }
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   if (tlm::platform::IsDriveRoot(path)) return Fail(ERROR_ACCESS_DENIED);
   if (!MayRemove(st)) return Fail(ERROR_SHARING_VIOLATION);

@@ -51,9 +51,11 @@ bool ComesBefore(const Entry& a, const Entry& b) {
   return order != 0 ? order < 0 : a.name < b.name;
 }
 
+// A link is described by itself, as on Windows: its attributes carry FILE_ATTRIBUTE_REPARSE_POINT
+// and dwReserved0 its reparse tag, so that walks can see it and not follow it.
 bool FillFindData(const Entry& entry, WIN32_FIND_DATAW& data) {
   tlm::platform::FileInfo info;
-  if (!tlm::platform::StatPath(entry.path, info) && !tlm::platform::StatPath(entry.path, info, false)) return false;
+  if (!tlm::platform::StatPath(entry.path, info, false)) return false;
   if (entry.name.size() >= MAX_PATH) return false;
   data = WIN32_FIND_DATAW{};
   data.dwFileAttributes = info.attributes;
@@ -62,6 +64,7 @@ bool FillFindData(const Entry& entry, WIN32_FIND_DATAW& data) {
   data.ftLastWriteTime = info.lastWrite;
   data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(info.size & 0xFFFFFFFFu);
+  data.dwReserved0 = info.reparseTag;
   std::copy(entry.name.begin(), entry.name.end(), data.cFileName);
   return true;
 }
@@ -115,8 +118,7 @@ bool FindExact(std::u16string_view full, std::vector<Entry>& out) {
   if (!tlm::platform::MapArgument(name.c_str(), path)) return false;
   if (tlm::platform::IsDriveRoot(path)) return Fail(ERROR_FILE_NOT_FOUND);
   tlm::platform::FileInfo info;
-  if (!tlm::platform::StatPath(path, info) && !tlm::platform::StatPath(path, info, false))
-    return Fail(tlm::platform::ErrorFromErrno(errno, path));
+  if (!tlm::platform::StatPath(path, info, false)) return Fail(tlm::platform::ErrorFromErrno(errno, path));
   out.push_back({tlm::platform::Utf8ToUtf16(path.filename().string()), path});
   return true;
 }

@@ -165,6 +165,38 @@ TEST_F(CleanupTest, CacheFilesAreDeletedOnlyBelowTheCacheFolderNamed) {
   EXPECT_FALSE(fs::exists(tlm::platform::MapPath(u"C:\\fresh")));
 }
 
+// A cache folder reached through a link lies elsewhere: nothing is deleted in it.
+TEST_F(CleanupTest, CacheFilesBehindALinkedCacheFolderStay) {
+  std::u16string const base = kBase;
+  CreateKey(HKEY_CURRENT_USER, base + u"Gone Printer\\PrinterPorts");
+  SetString(HKEY_CURRENT_USER, base, u"User", u"alice");
+  SetString(HKEY_CURRENT_USER, base, u"TPath", u"C:\\cache\\");
+  fs::path const elsewhere = tlm::platform::MapPath(u"C:\\elsewhere");
+  fs::create_directories(elsewhere);
+  fs::create_directories(tlm::platform::MapPath(u"C:\\cache"));
+  fs::create_directory_symlink(elsewhere, tlm::platform::MapPath(u"C:\\cache") / "Talmo");
+  fs::path const cache = tlm::platform::MapPath(
+      Text(ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\cache\\")));
+  std::ofstream(elsewhere / cache.filename()) << "cache";
+
+  EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, base + u"Gone Printer"));
+  EXPECT_TRUE(fs::exists(elsewhere / cache.filename()));
+}
+
+// A product-data folder that is itself a link is not removed with its link, whatever it holds.
+TEST_F(CleanupTest, ALinkedProductDataFolderStays) {
+  fs::path const data = ProductDataPath();
+  fs::path const moved = tlm::platform::MapPath(u"C:\\moved");
+  fs::create_directories(moved / "tlmGONEKq");
+  std::ofstream(moved / "notes.txt") << "kept";
+  fs::create_directories(data.parent_path());
+  fs::create_directory_symlink(moved, data);
+  EXPECT_TRUE(ProductData::DeleteOrphanedProductDataFolders());
+  EXPECT_TRUE(fs::is_symlink(data));
+  EXPECT_TRUE(fs::exists(moved / "notes.txt"));
+}
+
 TEST_F(CleanupTest, EachHiveIsCleanedOnItsOwn) {
   FillBase(HKEY_LOCAL_MACHINE);
   FillBase(HKEY_CURRENT_USER);

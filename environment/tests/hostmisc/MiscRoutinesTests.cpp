@@ -99,6 +99,35 @@ TEST_F(MiscRoutinesTest, DeleteDirKeepsAFolderWhoseFileIsLocked) {
   EXPECT_FALSE(fs::exists(Host(u"C:\\locked")));
 }
 
+// Links met in the tree are removed as links: what they point at lies outside and stays whole.
+TEST_F(MiscRoutinesTest, DeleteDirRemovesLinksAndNeverTheirTargets) {
+  Write(u"C:\\outside\\keep.txt", "keep");
+  Write(u"C:\\outside\\sub\\deep.txt", "deep");
+  Write(u"C:\\tree\\own.txt", "own");
+  fs::create_directory_symlink(Host(u"C:\\outside"), Host(u"C:\\tree") / "folderlink");
+  fs::create_symlink(Host(u"C:\\outside\\keep.txt"), Host(u"C:\\tree") / "filelink");
+  fs::permissions(Host(u"C:\\outside\\keep.txt"), fs::perms::owner_read);
+
+  // Without recursion a folder link is a sub-folder and stays; the file link goes, its target untouched.
+  EXPECT_TRUE(m_misc.DeleteDir(u"C:\\tree", false, false, true));
+  EXPECT_TRUE(fs::is_symlink(Host(u"C:\\tree") / "folderlink"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host(u"C:\\tree") / "filelink")));
+  EXPECT_EQ(fs::status(Host(u"C:\\outside\\keep.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
+
+  EXPECT_TRUE(m_misc.DeleteDir(u"C:\\tree", true, false, false));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host(u"C:\\tree"))));
+  EXPECT_EQ(Read(u"C:\\outside\\keep.txt"), "keep");
+  EXPECT_EQ(Read(u"C:\\outside\\sub\\deep.txt"), "deep");
+
+  // A link given as the folder itself: the link goes, or with keep folder nothing is touched.
+  fs::create_directory_symlink(Host(u"C:\\outside"), Host(u"C:\\") / "toplink");
+  EXPECT_FALSE(m_misc.DeleteDir(u"C:\\toplink", true, false, true));
+  EXPECT_TRUE(fs::is_symlink(Host(u"C:\\") / "toplink"));
+  EXPECT_TRUE(m_misc.DeleteDir(u"C:\\toplink\\", true, false, false));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host(u"C:\\") / "toplink")));
+  EXPECT_EQ(Read(u"C:\\outside\\sub\\deep.txt"), "deep");
+}
+
 TEST_F(MiscRoutinesTest, FileQueries) {
   Write(u"C:\\q\\f.txt", "f");
   EXPECT_TRUE(m_misc.DoesThisFileExist(u"C:\\q\\f.txt"));
@@ -182,8 +211,48 @@ TEST_F(MiscRoutinesTest, FolderEntriesAreCopiedByPatternAndTheCurrentFolderIsKep
   EXPECT_EQ(std::u16string(after), std::u16string(before));
 
   EXPECT_FALSE(m_misc.XCopyFileDir(u"C:\\from", u"C:\\missing", u"*", false, false, MiscRoutines::OVERWRITE_ALWAYS, false));
+  EXPECT_FALSE(fs::exists(Host(u"C:\\missing")));
   EXPECT_FALSE(m_misc.XCopyFileDir(u".", u"C:\\to", u"*", true, false, MiscRoutines::OVERWRITE_ALWAYS, false));
   EXPECT_FALSE(m_misc.XCopyFileDir(u"C:\\nowhere", u"C:\\to", u"*", true, false, MiscRoutines::OVERWRITE_ALWAYS, false));
+}
+
+// The process's current folder is put back when a test ends.
+class CurrentFolderGuard {
+ public:
+  CurrentFolderGuard() : m_folder(fs::current_path()) {}
+  ~CurrentFolderGuard() { fs::current_path(m_folder); }
+  CurrentFolderGuard(CurrentFolderGuard const&) = delete;
+  CurrentFolderGuard& operator=(CurrentFolderGuard const&) = delete;
+
+ private:
+  fs::path m_folder;
+};
+
+// Relative folders are taken against the caller's current folder, which the copy leaves alone.
+TEST_F(MiscRoutinesTest, RelativeFoldersAreCopiedFromTheCallersCurrentFolder) {
+  CurrentFolderGuard guard;
+  Write(u"C:\\base\\from\\a.ini", "a");
+  Write(u"C:\\base\\from\\conf\\c.ini", "c");
+  Write(u"C:\\base\\old\\stale.ini", "stale");
+  ASSERT_TRUE(::SetCurrentDirectoryW(u"C:\\base"));
+  fs::path const current = fs::current_path();
+
+  EXPECT_TRUE(m_misc.XCopyFileDir(u"from", u"to\\", u"*", true, false, MiscRoutines::OVERWRITE_ALWAYS, false));
+  EXPECT_EQ(Read(u"C:\\base\\to\\a.ini"), "a");
+  EXPECT_EQ(Read(u"C:\\base\\to\\conf\\c.ini"), "c");
+  EXPECT_FALSE(fs::exists(Host(u"C:\\base\\from\\to")));
+  EXPECT_EQ(fs::current_path(), current);
+
+  // Cleaning a relative destination cleans the folder the caller means.
+  EXPECT_TRUE(m_misc.XCopyFileDir(u".\\from", u"old", u"*.ini", false, true, MiscRoutines::OVERWRITE_ALWAYS, false));
+  EXPECT_FALSE(fs::exists(Host(u"C:\\base\\old\\stale.ini")));
+  EXPECT_EQ(Read(u"C:\\base\\old\\a.ini"), "a");
+  EXPECT_EQ(fs::current_path(), current);
+
+  // A source that is not a folder copies nothing.
+  EXPECT_FALSE(m_misc.XCopyFileDir(u"from\\a.ini", u"to", u"*", true, false, MiscRoutines::OVERWRITE_ALWAYS, false));
+  EXPECT_FALSE(m_misc.XCopyFileDir(u"..", u"to", u"*", true, false, MiscRoutines::OVERWRITE_ALWAYS, false));
+  EXPECT_EQ(fs::current_path(), current);
 }
 
 // A copy of the sleep program under a name no other program of the machine runs, so that

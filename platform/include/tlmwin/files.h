@@ -45,6 +45,9 @@
 #define FILE_ATTRIBUTE_NOT_CONTENT_INDEXED 0x00002000u
 #define FILE_ATTRIBUTE_ENCRYPTED 0x00004000u
 
+// The reparse tag of a symbolic link (dwReserved0 of a search's entry).
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
+
 // Flags of CreateFileW.
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_OVERLAPPED 0x40000000u
