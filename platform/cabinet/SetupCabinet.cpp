@@ -1,17 +1,19 @@
 // SetupIterateCabinetW: walks the files of a cabinet on disk and extracts those the caller's
-// handler asks for, each written to a temporary file first and renamed into place.
-#include <sys/time.h>
-#include <unistd.h>
+// handler asks for, each written to a fresh temporary file below its target folder and renamed
+// into place, never through a link met below that folder.
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cabinet/CabinetFormat.h"
+#include "cabinet/ContainedFile.h"
 #include "tlmwin/cabinet.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/paths.h"
@@ -43,8 +45,8 @@ bool IsSafeName(std::u16string const& name) {
   return true;
 }
 
-// The file's time from its DOS date and time, taken as local time.
-void SetDosTime(fs::path const& path, std::uint16_t date, std::uint16_t time) {
+// The file's time from its DOS date and time, taken as local time; left as it is when invalid.
+timespec DosTime(std::uint16_t date, std::uint16_t time) {
   std::tm local{};
   local.tm_year = ((date >> 9) & 0x7F) + 80;
   local.tm_mon = ((date >> 5) & 0x0F) - 1;
@@ -54,45 +56,54 @@ void SetDosTime(fs::path const& path, std::uint16_t date, std::uint16_t time) {
   local.tm_sec = (time & 0x1F) * 2;
   local.tm_isdst = -1;
   std::time_t when = std::mktime(&local);
-  if (when == static_cast<std::time_t>(-1)) return;
-  timeval times[2] = {{when, 0}, {when, 0}};
-  utimes(path.c_str(), times);
+  if (when == static_cast<std::time_t>(-1)) return {0, UTIME_OMIT};
+  return {when, 0};
 }
 
-// Extracts one file to `target` through a temporary file beside it; a Win32 error code.
+// Splits a target into the folder the caller chose (with its closing separator) and the part
+// below it that comes from the cabinet: the stored name when the target ends in it, else the
+// target's last name.
+void SplitTarget(std::u16string const& target, std::u16string const& stored, std::u16string& folder,
+                 std::u16string& below) {
+  auto isSeparator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  std::size_t const n = target.size(), m = stored.size();
+  std::size_t slash = target.find_last_of(u"\\/");
+  if (m > 0 && n > m && target.compare(n - m, m, stored) == 0 && isSeparator(target[n - m - 1])) {
+    folder = target.substr(0, n - m);
+    below = stored;
+  } else if (slash != std::u16string::npos) {
+    folder = target.substr(0, slash + 1);
+    below = target.substr(slash + 1);
+  } else if (n > 2 && target[1] == u':') {
+    folder = target.substr(0, 2);  // "C:name": the drive's current folder
+    below = target.substr(2);
+  } else {
+    folder = u".";
+    below = target;
+  }
+}
+
+// Extracts one file to `target` below the folder the caller chose; a Win32 error code.
 DWORD ExtractTo(CabinetImage const& image, std::vector<std::unique_ptr<FolderReader>>& readers, FileRecord const& file,
-                std::u16string const& target) {
-  fs::path path;
+                std::u16string const& stored, std::u16string const& target) {
+  fs::path mapped;
   DWORD error = ERROR_SUCCESS;
-  if (!tlm::platform::MapPathChecked(target, path, error)) return error;
-  fs::path temporary = path;
-  temporary += ".tlmpart";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  if (!tlm::platform::MapPathChecked(target, mapped, error)) return error;  // names Windows refuses
+  std::u16string folderName, below;
+  SplitTarget(target, stored, folderName, below);
+  fs::path folder;
+  if (!tlm::platform::MapPathChecked(folderName, folder, error)) return error;
+  ContainedFile out(folder, below);
+  if (out.Error() != ERROR_SUCCESS) return out.Error();
   auto& reader = readers[file.folder];
   if (!reader) reader = std::make_unique<FolderReader>(image, file.folder);
   FDIERROR failure = FDIERROR_NONE;
   bool extracted = reader->Extract(
-      file.folderOffset, file.size,
-      [&](unsigned char const* data, std::size_t count) {
-        out.write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(count));
-        return static_cast<bool>(out);
-      },
+      file.folderOffset, file.size, [&](unsigned char const* data, std::size_t count) { return out.Write(data, count); },
       failure);
-  out.close();
-  std::error_code ignored;
-  if (!extracted || !out) {
-    fs::remove(temporary, ignored);
-    return failure == FDIERROR_TARGET_FILE || !out ? ERROR_WRITE_FAULT : ERROR_INVALID_DATA;
-  }
-  SetDosTime(temporary, file.date, file.time);
-  std::error_code renamed;
-  fs::rename(temporary, path, renamed);
-  if (renamed) {
-    fs::remove(temporary, ignored);
-    return ERROR_ACCESS_DENIED;
-  }
-  return ERROR_SUCCESS;
+  if (out.Error() != ERROR_SUCCESS) return out.Error();
+  if (!extracted) return failure == FDIERROR_TARGET_FILE ? ERROR_WRITE_FAULT : ERROR_INVALID_DATA;
+  return out.Commit(DosTime(file.date, file.time));
 }
 
 BOOL Fail(DWORD error) {
@@ -150,7 +161,7 @@ TLM_API BOOL SetupIterateCabinetW(LPCWSTR CabinetFile, DWORD /*Reserved*/, PSP_F
       info.FullTargetName[MAX_PATH - 1] = 0;
       std::u16string target(info.FullTargetName);
       FILEPATHS_W paths{info.FullTargetName, info.NameInCabinet, 0, 0};
-      paths.Win32Error = target.empty() ? ERROR_INVALID_NAME : ExtractTo(image, readers, record, target);
+      paths.Win32Error = target.empty() ? ERROR_INVALID_NAME : ExtractTo(image, readers, record, names[i], target);
       UINT result = MsgHandler(Context, SPFILENOTIFY_FILEEXTRACTED, reinterpret_cast<UINT_PTR>(&paths), 0);
       if (result != ERROR_SUCCESS) return Fail(result);
     }

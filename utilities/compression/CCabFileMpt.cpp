@@ -3,6 +3,7 @@
 #include "CCabFileMpt.h"
 
 #include <string>
+#include <vector>
 
 #include "OperatingSystem.h"
 #include "RevertToPrinterSelfWrapper.h"
@@ -38,6 +39,22 @@ bool LastWriteDosTime(CXString const& path, WORD& date, WORD& time) {
   return true;
 }
 
+// True when a folder on the way from the target folder to the entry is a link: it could lead
+// anywhere, so nothing is made or written through it.
+bool PassesThroughLink(CXString const& targetFolder, CXString const& nameInCabinet) {
+  CXString path = targetFolder;
+  CXString name = nameInCabinet;
+  name.Replace(u"/", u"\\");
+  std::vector<CXString> parts = name.Tokenize(u'\\');
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    path += u"\\" + parts[i];
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // made below, inside the target
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  }
+  return false;
+}
+
 UINT FileInCabinet(ExtractionContext& context, FILE_IN_CABINET_INFO_W& info) {
   CXString target = context.targetFolder + u"\\" + info.NameInCabinet;
   if (target.GetLength() >= MAX_PATH) {
@@ -61,7 +78,7 @@ UINT FileInCabinet(ExtractionContext& context, FILE_IN_CABINET_INFO_W& info) {
     if (lowerTarget.Find(static_cast<LPCWSTR>(lowerWanted)) < 0) return FILEOP_SKIP;
     context.wantedFound = true;
   }
-  if (!CCabFileMpt::CreateDirectoryW(target)) {
+  if (PassesThroughLink(context.targetFolder, CXString(info.NameInCabinet)) || !CCabFileMpt::CreateDirectoryW(target)) {
     context.resultCode = CCabFileMpt::kFolderCreationFailed;
     info.Win32Error = ERROR_CANNOT_MAKE;
     return FILEOP_ABORT;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +350,59 @@ TEST_F(CabinetTest, SetupIterateCabinetRefusesEscapingNames) {
     EXPECT_FALSE(fs::exists(root.Path() / "evil.txt"));
     EXPECT_TRUE(fs::is_empty(c / "target"));
   }
+}
+
+// Links already in the target folder never carry a file outside it: a folder link on the way is
+// refused, a link planted at the temporary file's name is left alone, and a link at the target's
+// own name is replaced by the file.
+TEST_F(CabinetTest, SetupIterateCabinetWritesNothingThroughLinks) {
+  tlm::testing::TempRoot root;
+  fs::path c = tlm::platform::MapPath(u"C:\\");
+  fs::create_directories(c / "target");
+  fs::create_directories(c / "outside");
+  fs::create_directory_symlink(c / "outside", c / "target" / "linked");
+  fs::create_symlink(c / "outside" / "stolen.bin", c / "target" / "good.txt.tlmpart");
+  fs::create_symlink(c / "outside" / "replaced.txt", c / "target" / "over.txt");
+  Bytes const good = Pattern(3000, 5), over = Pattern(40, 6);
+  ASSERT_TRUE(Build({{"good.txt", good}, {"over.txt", over}, {"linked\\inside.txt", Pattern(9, 7)}}));
+  WriteFile(c / "links.cab", files.files["set.cab"]);
+
+  Extraction e{u"C:\\target"};
+  EXPECT_FALSE(SetupIterateCabinetW(u"C:\\links.cab", 0, Handler, &e));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(e.extracted, 2);
+  EXPECT_TRUE(fs::is_empty(c / "outside"));
+  EXPECT_TRUE(fs::is_symlink(c / "target" / "good.txt.tlmpart"));
+  EXPECT_FALSE(fs::is_symlink(c / "target" / "good.txt"));
+  EXPECT_EQ(ReadFile(c / "target" / "good.txt"), good);
+  EXPECT_FALSE(fs::is_symlink(c / "target" / "over.txt"));
+  EXPECT_EQ(ReadFile(c / "target" / "over.txt"), over);
+  std::vector<std::string> left;
+  for (auto const& entry : fs::directory_iterator(c / "target")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"good.txt", "good.txt.tlmpart", "linked", "over.txt"}));
+}
+
+// Stored folders are found without case below the target and must exist; names with dots at the
+// end name the same file as on Windows.
+TEST_F(CabinetTest, SetupIterateCabinetExtractsIntoExistingFoldersWithoutCase) {
+  tlm::testing::TempRoot root;
+  fs::path c = tlm::platform::MapPath(u"C:\\");
+  fs::create_directories(c / "target" / "Sub" / "Deep");
+  Bytes const deep = Pattern(77, 8);
+  ASSERT_TRUE(Build({{"sub\\DEEP\\file.bin", deep}}));
+  WriteFile(c / "deep.cab", files.files["set.cab"]);
+  Extraction e{u"C:\\target"};
+  EXPECT_TRUE(SetupIterateCabinetW(u"C:\\deep.cab", 0, Handler, &e)) << GetLastError();
+  EXPECT_EQ(ReadFile(c / "target" / "Sub" / "Deep" / "file.bin"), deep);
+
+  files = MemoryFiles{};
+  ASSERT_TRUE(Build({{"missing\\file.bin", deep}}));
+  WriteFile(c / "missing.cab", files.files["set.cab"]);
+  Extraction missing{u"C:\\target"};
+  EXPECT_FALSE(SetupIterateCabinetW(u"C:\\missing.cab", 0, Handler, &missing));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(fs::exists(c / "target" / "missing"));
 }
 
 TEST_F(CabinetTest, SetupIterateCabinetReportsAMissingCabinet) {

@@ -118,6 +118,29 @@ TEST_F(CCabFileMptTest, RefusesNamesThatLeaveTheTarget) {
   EXPECT_FALSE(fs::exists(c / "evil.txt"));
 }
 
+// A folder link already in the target leads elsewhere: neither folders nor files are made through
+// it, and the extraction fails as for a folder that cannot be made.
+TEST_F(CCabFileMptTest, MakesNothingThroughAFolderLinkInTheTarget) {
+  // gcab keeps no folders with -n, so the entry "linked_deeper_f.txt" is patched to "linked\\deeper\\f.txt".
+  Write(c / "src" / "linked_deeper_f.txt", "through", kWhen);
+  ASSERT_EQ(RunTool({"gcab", "-c", "-n", (c / "nested.cab").string(), (c / "src" / "linked_deeper_f.txt").string()}),
+            0);
+  std::string bytes = Read(c / "nested.cab");
+  std::size_t at = bytes.find("linked_deeper_f.txt");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 6] = bytes[at + 13] = '\\';
+  std::ofstream(c / "nested.cab", std::ios::binary | std::ios::trunc) << bytes;
+  fs::create_directories(c / "target");
+  fs::create_directories(c / "outside");
+  fs::create_directory_symlink(c / "outside", c / "target" / "linked");
+
+  CXString cabinet(u"C:\\nested.cab"), folder(u"C:\\target");
+  int result = 0;
+  EXPECT_EQ(mpt.ExtractCabFile(cabinet, folder, result, CCabFileMpt::eAlwaysOverwrite), 0);
+  EXPECT_EQ(result, ERROR_CANNOT_MAKE);
+  EXPECT_TRUE(fs::is_empty(c / "outside"));
+}
+
 TEST_F(CCabFileMptTest, ExtractsTheWantedFileOnly) {
   Write(c / "src" / "b.txt", "fresh b", kWhen);
   ASSERT_EQ(RunTool({"gcab", "-c", "-z", "-n", (c / "two.cab").string(), (c / "src" / "a.txt").string(),
