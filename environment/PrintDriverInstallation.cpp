@@ -6,7 +6,7 @@
 #include "OperatingSystem.h"
 #include "PrintDriverSupport.h"
 #include "TalmoThrow.h"
-#include "TalmoUtilities.h"
+#include "tlmwin/commandline.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/spooler.h"
@@ -30,6 +30,12 @@ class LoadedLibrary {
   HMODULE m_module;
 };
 
+// A text as one argument of the printer UI's command line.
+CXString QuotedArgument(CXString const& text) {
+  std::u16string_view view(static_cast<LPCWSTR>(text), static_cast<std::size_t>(text.GetLength()));
+  return CXString(tlm::platform::QuoteCommandLineArgument(view).c_str());
+}
+
 // The command-line forms by operating system.
 enum class CommandForm { None, Windows2000, Windows32Bit, Windows64Bit };
 
@@ -50,24 +56,21 @@ bool PrintDriver::AddPrintDriver(CXString const& infFileName, CXString const& mo
   auto entry = reinterpret_cast<PFN_PrintUIEntryW>(reinterpret_cast<void*>(GetProcAddress(printUi.Get(), "PrintUIEntryW")));
   if (!entry) return false;
 
-  // Every value is enclosed in double quotes on the command line: a value holding one could
-  // close its quotes and add options of its own.
-  for (CXString const* value : {&infFileName, &modelName, &folder})
-    if (value->Find(u'"') >= 0) return false;
-
-  LPCWSTR model = modelName, path = folder, inf = infFileName;
+  // Every value is one quoted argument whatever it holds, so that none can add options of its own.
+  CXString const infPath = folder + u"\\" + infFileName;
   CXString command;
   switch (FormFor(static_cast<int>(OperatingSystem::GetCurrentOS()))) {
     case CommandForm::Windows2000:
-      command = TalmoUtilities::SafeFormatString(u"/ia /m \"%s\" /h \"%s\" /v \"%s\" /f \"%s\\%s\"", model, u"Intel",
-                                                 u"Windows 2000", path, inf);
+      command = u"/ia /m " + QuotedArgument(modelName) + u" /h " + QuotedArgument(u"Intel") + u" /v " +
+                QuotedArgument(u"Windows 2000") + u" /f " + QuotedArgument(infPath);
       break;
     case CommandForm::Windows32Bit:
-      command = TalmoUtilities::SafeFormatString(u"/ia /K /m \"%s\" /h \"%s\" /v \"%i\" /f \"%s\\%s\"", model,
-                                                 u"Windows NT x86", 3, path, inf);
+      command = u"/ia /K /m " + QuotedArgument(modelName) + u" /h " + QuotedArgument(u"Windows NT x86") + u" /v " +
+                QuotedArgument(u"3") + u" /f " + QuotedArgument(infPath);
       break;
     case CommandForm::Windows64Bit:
-      command = TalmoUtilities::SafeFormatString(u"/ia /m \"%s\" /h \"x64\" /f \"%s\\%s\"", model, path, inf);
+      command = u"/ia /m " + QuotedArgument(modelName) + u" /h " + QuotedArgument(u"x64") + u" /f " +
+                QuotedArgument(infPath);
       break;
     case CommandForm::None:
       return false;

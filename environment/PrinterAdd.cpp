@@ -8,11 +8,18 @@
 #include "Printer.h"
 #include "TalmoException.h"
 #include "TalmoUtilities.h"
+#include "tlmwin/commandline.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/spooler.h"
 
 namespace {
+
+// A text as one argument of the printer UI's command line.
+CXString QuotedArgument(CXString const& text) {
+  std::u16string_view view(static_cast<LPCWSTR>(text), static_cast<std::size_t>(text.GetLength()));
+  return CXString(tlm::platform::QuoteCommandLineArgument(view).c_str());
+}
 
 constexpr DWORD kLocalAttributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
 
@@ -261,7 +268,8 @@ bool Printer::PrintTestPage() {
     if (!entry) return false;
     CXString name;
     if (!GetPrinterName(m_hPrinter, name)) return false;
-    CXString command = TalmoUtilities::SafeFormatString(u"/n \"%s\" /k /q", static_cast<LPCWSTR>(name));
+    // The name is one quoted argument whatever it holds, so that it cannot add options of its own.
+    CXString command = CXString(u"/n ") + QuotedArgument(name) + u" /k /q";
     return entry(nullptr, nullptr, command, 5) == 0;
   } catch (...) {
     return false;

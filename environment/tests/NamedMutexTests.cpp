@@ -18,6 +18,7 @@
 #include "WindowSystem.h"
 #include "XMutex.h"
 #include "XProcess.h"
+#include "tlmwin/commandline.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/paths.h"
@@ -145,9 +146,9 @@ TEST_F(NamedMutexTest, ChildrenGetTheirArgumentsAsAVectorWithoutAShell) {
   fs::path out = folder_ / "argv.txt";
   std::u16string outName = tlm::platform::Utf8ToUtf16(out.string());  // the child is a Linux program
   CXString line = TalmoUtilities::SafeFormatString(
-      u"python3 -c \"import sys; open(sys.argv[1], 'w').write('|'.join(sys.argv[2:]))\" \"%s\" \"a b\" "
+      u"python3 -c \"import sys; open(sys.argv[1], 'w').write('|'.join(sys.argv[2:]))\" %s \"a b\" "
       u"$HOME;echo \"x\\\"y\" *",
-      outName.c_str());
+      tlm::platform::QuoteCommandLineArgument(outName).c_str());
   XProcess process;
   EXPECT_EQ(process.SpawnProcessAndWait(line, 0), 0u);
   std::ifstream in(out);

@@ -286,25 +286,33 @@ TEST_F(PrintDriverTest, EnumeratingDrivers) {
 TEST(PrintDriverChild, AddDriver) {
   const char* expected = std::getenv("TLM_EXPECT_ADDED");
   if (!expected) GTEST_SKIP() << "runs only as the child of AddingADriverFromAnInfFile";
-  bool added = PrintDriver::AddPrintDriver(CXString(u"talmo.inf"), CXString(u"Talmo Model 1"), CXString(u"C:\\inf"));
-  EXPECT_EQ(added, std::string(expected) == "1");
+  bool const added = std::string(expected) == "1";
+  // Every value is one argument of the printer UI's command line, a quote in it too.
+  for (LPCWSTR model : {u"Talmo Model 1", uR"(Talmo "Quoted" 3)"})
+    EXPECT_EQ(PrintDriver::AddPrintDriver(CXString(u"talmo.inf"), CXString(model), CXString(u"C:\\inf")), added)
+        << Narrow(CXString(model));
   ByteBuffer buffer;
   DWORD count = 0;
   ASSERT_TRUE(PrintDriver::EnumeratePrinterDrivers(1, buffer, &count));
-  EXPECT_EQ(count, added ? 1u : 0u);
-  // A value holding a double quote could add options of its own: refused before any command.
+  EXPECT_EQ(count, added ? 2u : 0u);
+  // Values that would close their quotes add no options: they name no model of the INF file, no
+  // file, or (a closing backslash) no name a driver may have, and nothing is installed or removed.
+  EXPECT_FALSE(PrintDriver::AddPrintDriver(CXString(u"talmo.inf"), CXString(uR"(Talmo Model 2\)"), CXString(u"C:\\inf")));
   EXPECT_FALSE(PrintDriver::AddPrintDriver(CXString(u"talmo.inf"), CXString(u"Talmo\" /dd /m \"Talmo Model 1"),
                                            CXString(u"C:\\inf")));
   EXPECT_FALSE(PrintDriver::AddPrintDriver(CXString(u"talmo.inf\" /y \""), CXString(u"Talmo Model 1"),
                                            CXString(u"C:\\inf")));
   EXPECT_FALSE(PrintDriver::AddPrintDriver(CXString(u"missing.inf"), CXString(u"Talmo Model 1"), CXString(u"C:\\inf")));
+  ASSERT_TRUE(PrintDriver::EnumeratePrinterDrivers(1, buffer, &count));
+  EXPECT_EQ(count, added ? 2u : 0u);
 }
 
 TEST_F(PrintDriverTest, AddingADriverFromAnInfFile) {
   std::filesystem::path inf = root.Path() / "c" / "inf";
   std::filesystem::create_directories(inf);
   std::ofstream(inf / "talmo.inf") << "[Version]\nSignature=\"$Windows NT$\"\n[Manufacturer]\nTalmo=Models\n"
-                                    << "[Models]\nTalmo Model 1 = INSTALL_M1\n[INSTALL_M1]\n"
+                                    << "[Models]\nTalmo Model 1 = INSTALL_M1\nTalmo Model 2\\ = INSTALL_M1\n"
+                                    << "Talmo \"Quoted\" 3 = INSTALL_M1\n[INSTALL_M1]\n"
                                     << "DriverFile = unidrv.dll\nDataFile = tlm1.gpd\nConfigFile = unidrvui.dll\n";
   for (char const* file : {"unidrv.dll", "tlm1.gpd", "unidrvui.dll"}) std::ofstream(inf / file) << "file";
 

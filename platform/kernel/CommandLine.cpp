@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "tlmwin/commandline.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/memory.h"
@@ -54,13 +55,15 @@ std::u16string NextArgument(std::u16string_view line, std::size_t& i) {
   return argument;
 }
 
-void AppendQuoted(std::u16string& line, const std::u16string& argument) {
+void AppendArgument(std::u16string& line, const std::u16string& argument) {
   bool plain = !argument.empty() && argument.find_first_of(u" \t\"") == std::u16string::npos;
-  if (plain) {
-    line += argument;
-    return;
-  }
-  line += u'"';
+  line += plain ? argument : QuoteCommandLineArgument(argument);
+}
+
+}  // namespace
+
+std::u16string QuoteCommandLineArgument(std::u16string_view argument) {
+  std::u16string quoted = u"\"";
   std::size_t backslashes = 0;
   for (char16_t c : argument) {
     if (c == u'\\') {
@@ -68,15 +71,14 @@ void AppendQuoted(std::u16string& line, const std::u16string& argument) {
       continue;
     }
     // Backslashes before a quote are doubled and the quote escaped; others stay as they are.
-    line.append(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\');
+    quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\');
     backslashes = 0;
-    line += c;
+    quoted += c;
   }
-  line.append(backslashes * 2, u'\\');  // they precede the closing quote
-  line += u'"';
+  quoted.append(backslashes * 2, u'\\');  // they precede the closing quote
+  quoted += u'"';
+  return quoted;
 }
-
-}  // namespace
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
   std::vector<std::u16string> arguments;
@@ -107,7 +109,7 @@ std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments) {
       continue;
     }
     line += u' ';
-    AppendQuoted(line, arguments[i]);
+    AppendArgument(line, arguments[i]);
   }
   return line;
 }

@@ -11,6 +11,7 @@
 #include "ExceptionClasses.h"
 #include "Printer.h"
 #include "SpoolerFixture.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -213,6 +214,35 @@ TEST_F(PrinterAddTest, SeparatorPageAndTestPage) {
   DWORD needed = 0, jobs = 0;
   ::EnumJobsW(printer.GetPrinterHandle(), 0, 10, 1, nullptr, 0, &needed, &jobs);
   EXPECT_GT(needed, 0u);
+}
+
+// The number of jobs of a printer.
+DWORD JobCount(std::u16string const& name) {
+  Handle handle(name);
+  DWORD needed = 0, jobs = 0;
+  ::EnumJobsW(handle.get(), 0, 10, 1, nullptr, 0, &needed, &jobs);
+  std::vector<BYTE> buffer(needed);
+  if (needed) ::EnumJobsW(handle.get(), 0, 10, 1, buffer.data(), needed, &needed, &jobs);
+  return jobs;
+}
+
+// The name is one argument of the printer UI's command line: a quote in it cannot close the
+// name, add options or send the test page to another printer.
+TEST_F(PrinterAddTest, TestPagePrintsOnThePrinterWhateverItsNameHolds) {
+  ASSERT_TRUE(AddPrinter(u"Other", u"FILE:", kDriver));
+  for (std::u16string const name : {uR"(Other" "/q)", uR"(Other" /y "/q)", uR"(Q"uote)", u"\"Leading"}) {
+    SCOPED_TRACE(tlm::platform::Utf16ToUtf8(name));
+    ASSERT_TRUE(AddPrinter(name, u"FILE:", kDriver));
+    Printer printer(CXString(name.c_str()), true);
+    EXPECT_TRUE(printer.PrintTestPage());
+    EXPECT_EQ(JobCount(name), 1u);
+    EXPECT_EQ(JobCount(u"Other"), 0u);
+  }
+  WCHAR defaultPrinter[256] = {};
+  DWORD size = 256;
+  if (::GetDefaultPrinterW(defaultPrinter, &size)) {
+    EXPECT_NE(std::u16string(defaultPrinter), u"Other");
+  }
 }
 
 TEST_F(PrinterAddTest, TraysAnswerTheDriversBins) {

@@ -8,6 +8,7 @@
 #include "tlmwin/memory.h"
 #include "tlmwin/text.h"
 #include "tlmwin/kernel.h"
+#include "tlmwin/commandline.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/files.h"
 #include "tlmwin/registry.h"

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tlmwin/commandline.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
@@ -122,7 +123,7 @@ class HelperProcess {
 
 /// A Linux path as a command-line argument (quoted).
 inline std::u16string Quoted(const std::filesystem::path& path) {
-  return u"\"" + tlm::platform::Utf8ToUtf16(path.string()) + u"\"";
+  return tlm::platform::QuoteCommandLineArgument(tlm::platform::Utf8ToUtf16(path.string()));
 }
 
 /// Sets TZ for the lifetime of the object.

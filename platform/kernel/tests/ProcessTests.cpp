@@ -10,6 +10,7 @@
 
 #include "KernelTestSupport.h"
 #include "TempRoot.h"
+#include "tlmwin/commandline.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/memory.h"
 
@@ -64,6 +65,50 @@ TEST(CommandLine, SplitsByWindowsRules) {
   EXPECT_EQ(CommandLineToArgvW(nullptr, &count), nullptr);
   EXPECT_EQ(CommandLineToArgvW(u"x", nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(CommandLine, QuotedArgumentsComeBackWholeWhateverTheyHold) {
+  TempRoot root;
+  const std::u16string values[] = {
+      u"",
+      u"plain",
+      u"two words",
+      u"  leading blanks",
+      u"trailing blanks  ",
+      u"tab\there\t",
+      u"line\nbreak",
+      u"\"",
+      u"\"\"",
+      uR"(a"b)",
+      uR"(Other" "/q)",              // would add an option and name another printer
+      uR"(x" /dd /m "y)",
+      uR"(ends\)",                   // would escape its own closing quote
+      uR"(ends\\\)",
+      uR"(\\server\share\)",
+      uR"(back\"quote)",
+      uR"(\\\"\\)",
+      uR"(C:\Program Files\x\)",
+      u"%1 %%",
+      u"Drucker B\u00fcro \u2013 \u6771\u4eac",
+      u"\U0001F5A8 printer",
+  };
+  for (const auto& value : values) {
+    SCOPED_TRACE(Utf16ToUtf8(value));
+    std::u16string quoted = tlm::platform::QuoteCommandLineArgument(value);
+    EXPECT_EQ(Split(u"p " + quoted + u" " + quoted + u"\t" + quoted + u" end"),
+              (std::vector<std::u16string>{u"p", value, value, value, u"end"}));
+  }
+  // Every argument is enclosed in quotes, so a value keeps the form the driver's command lines name.
+  struct Form {
+    std::u16string value, quoted;
+  } forms[] = {
+      {u"Office", u"\"Office\""},
+      {u"", u"\"\""},
+      {uR"(a"b)", uR"("a\"b")"},
+      {uR"(dir\)", uR"("dir\\")"},
+      {uR"(a\b)", uR"("a\b")"},
+  };
+  for (const auto& f : forms) EXPECT_EQ(tlm::platform::QuoteCommandLineArgument(f.value), f.quoted);
 }
 
 TEST(CommandLine, GetCommandLineWSplitsBackIntoTheProgramsArguments) {
