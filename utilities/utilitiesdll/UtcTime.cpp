@@ -177,11 +177,17 @@ bool UtcTime::SetOriginalTimeZoneOffset(LONG minutes) {
 }
 
 void UtcTime::ModifyTimeInSeconds(std::int64_t n) {
-  if (n != 0) SetUtcSeconds(GetAsTime64() + n);
+  std::int64_t moved = 0;
+  if (n != 0 && !__builtin_add_overflow(GetAsTime64(), n, &moved)) SetUtcSeconds(moved);
 }
-void UtcTime::ModifyTimeInMinutes(std::int64_t n) { ModifyTimeInSeconds(n * 60); }
-void UtcTime::ModifyTimeInHours(std::int64_t n) { ModifyTimeInSeconds(n * 3600); }
-void UtcTime::ModifyTimeInDays(std::int64_t n) { ModifyTimeInSeconds(n * 86400); }
+void UtcTime::ModifyTimeInMinutes(std::int64_t n) { ModifyTimeInUnits(n, 60); }
+void UtcTime::ModifyTimeInHours(std::int64_t n) { ModifyTimeInUnits(n, 3600); }
+void UtcTime::ModifyTimeInDays(std::int64_t n) { ModifyTimeInUnits(n, 86400); }
+
+void UtcTime::ModifyTimeInUnits(std::int64_t n, std::int64_t secondsPerUnit) {
+  std::int64_t seconds = 0;
+  if (!__builtin_mul_overflow(n, secondsPerUnit, &seconds)) ModifyTimeInSeconds(seconds);
+}
 
 bool UtcTime::EnsureTimeIsWithinOneDayAfterCurrentTime() {
   std::int64_t now = std::time(nullptr);
@@ -374,7 +380,10 @@ CXString UtcTime::BuildIso8601String(std::tm const& fields, LONG hours, LONG min
     suffix = TalmoUtilities::SafeFormatString(u"%s%02d:%02d", negative ? u"-" : u"+", hours < 0 ? -hours : hours,
                                               minutes < 0 ? -minutes : minutes);
   }
-  return TalmoUtilities::SafeFormatString(u"%4d-%02d-%02dT%02d:%02d:%02d%s", fields.tm_year + 1900, fields.tm_mon + 1,
+  // The year and month are counted in 64 bits: a tm holds years up to INT_MAX past 1900.
+  return TalmoUtilities::SafeFormatString(u"%4lld-%02lld-%02dT%02d:%02d:%02d%s",
+                                          static_cast<long long>(fields.tm_year) + 1900,
+                                          static_cast<long long>(fields.tm_mon) + 1,
                                           fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
                                           static_cast<LPCWSTR>(suffix));
 }

@@ -35,7 +35,8 @@ class UtcTime {
   /// moves by (old - new) minutes. Answers whether anything changed.
   bool SetOriginalTimeZoneOffset(LONG minutes);
 
-  /// Moves the time by n seconds, minutes, hours or days (n * 86,400 seconds).
+  /// Moves the time by n seconds, minutes, hours or days (n * 86,400 seconds). A move whose
+  /// result lies beyond the 64-bit seconds or the years a tm can hold leaves the time as it was.
   void ModifyTimeInSeconds(std::int64_t n);
   void ModifyTimeInMinutes(std::int64_t n);
   void ModifyTimeInHours(std::int64_t n);
@@ -110,7 +111,9 @@ class UtcTime {
   static StaticLibCriticalResource m_StaticLibCriticalResource;
 
  private:
+  /// Stores the UTC fields of a time value; a value whose year a tm cannot hold changes nothing.
   void SetUtcSeconds(std::int64_t seconds);
+  void ModifyTimeInUnits(std::int64_t n, std::int64_t secondsPerUnit);
   /// The offset of the computer's zone in force at a time, in minutes east of UTC.
   static LONG CurrentZoneOffsetAt(std::int64_t seconds);
 
