@@ -1,6 +1,7 @@
 // UtcTime: ISO 8601 reading and writing, zone handling and the locked C run-time conversions.
 #include "UtcTime.h"
 
+#include <climits>
 #include <clocale>
 #include <cwchar>
 #include <locale.h>
@@ -367,6 +368,9 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(CXString const& text, std::tm&
   std::tm result{};
   if (!GregorianCalendar::FieldsFromSeconds(convert ? wall - static_cast<std::int64_t>(offset) * 60 : wall, result))
     return false;
+  // An instant whose year lies beyond the years this reader takes (the end of the last day, or a
+  // zone west of UTC, can carry it over) could not be read back from its own text.
+  if (result.tm_year > INT_MAX - 1900) return false;
   fields = result;
   known = zoneKnown;
   offsetMinutes = offset;

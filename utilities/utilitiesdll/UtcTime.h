@@ -90,7 +90,8 @@ class UtcTime {
   /// known) or a signed offset hour (-23 to 23) with optional ":" minutes (known when not zero).
   /// "24:00" (or "24:00:00") is midnight at the end of the day, 00:00 of the next day. With
   /// `convert` the fields are turned from wall time at the offset into UTC. The whole text must
-  /// be used; false (and nothing written) otherwise.
+  /// be used, and the resulting year must not pass the largest year read (INT_MAX); false (and
+  /// nothing written) otherwise.
   static bool ConvertIso8601StringToTmStructInUtc(CXString const& text, std::tm& fields, bool& known,
                                                   LONG& offsetMinutes, bool convert);
   /// "%4d-%02d-%02dT%02d:%02d:%02d" and "Z" for a zero offset, else "+hh:mm" or "-hh:mm";

@@ -224,15 +224,18 @@ TEST(UtcTime, WritesTheLargestYearsWhole) {
   EXPECT_EQ(Utf8(t.GetDumpDisplayString()), "2147485547-12-31T23:59:59Z [time zone minutes: 0 (unknown)]");
   EXPECT_EQ(t.GetAsTime64(), kLastTmSecond);
 
-  // The largest year the reader takes, pushed over by the end of its last day and by a zone.
-  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T24:00Z"), true));
-  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483648-01-01T00:00:00Z");
-  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T23:00:00-05:00"), true));
-  bool known = false;
-  LONG offset = 0;
-  EXPECT_EQ(Utf8(t.GetAsIso8601StringInOriginalTimeZone(known, offset)), "2147483647-12-31T23:00:00-05:00");
-  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483648-01-01T04:00:00Z");
-  EXPECT_FALSE(t.SetWithIso8601String(Text("2147483648-01-01T00:00Z"), true));  // beyond the reader's year
+  // The reader takes years up to INT_MAX, and no text whose instant the end of the last day or
+  // a zone west of UTC carries past them: it could not read its own text back.
+  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T23:59:59Z"), true));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T23:59:59Z");
+  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T23:00:00+05:00"), true));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T18:00:00Z");
+  for (const char* text : {"2147483647-12-31T24:00Z", "2147483647-12-31T23:00:00-05:00", "2147483647-12-31T24:00",
+                           "2147483648-01-01T00:00Z"}) {
+    EXPECT_FALSE(t.SetWithIso8601String(Text(text), true)) << text;
+  }
+  EXPECT_FALSE(t.SetWithIso8601String(Text("2147483647-12-31T24:00Z"), false));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T18:00:00Z");
 }
 
 // A move beyond the 64-bit seconds or beyond the years of a tm leaves the time as it was.
