@@ -244,10 +244,9 @@ Number& Number::SetStringValue(CXString const& text) {
       work.Delete(separator, separatorLength);
     }
   }
-  // The digits are scaled before they are held to the int range, so that long fractions keep
-  // their integer part.
-  m_value = hex ? ConvertHexStringToDecimalInt(work) / PowerOfTen(fractionDigits)
-                : ReadScaledDecimal(work, fractionDigits);
+  // Decimal digits are scaled before they are held to the int range, so that long fractions keep
+  // their integer part; a hexadecimal text has no fraction (one with a separator became "0").
+  m_value = hex ? static_cast<double>(ConvertHexStringToDecimalInt(work)) : ReadScaledDecimal(work, fractionDigits);
   return *this;
 }
 
