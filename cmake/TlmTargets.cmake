@@ -2,6 +2,7 @@
 
 set(TLM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 set(TLM_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+set(TLM_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 set(TLM_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
 
 # Common compile options of one target.
@@ -10,6 +11,10 @@ function(tlm_target_defaults target)
   if(TLM_SANITIZE)
     target_compile_options(${target} PRIVATE ${TLM_SAN_FLAGS})
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(TLM_TSAN)
+    target_compile_options(${target} PRIVATE ${TLM_TSAN_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
   if(TLM_FUZZ)
     target_compile_options(${target} PRIVATE ${TLM_FUZZ_FLAGS})
@@ -30,12 +35,37 @@ function(tlm_library name kind)
   endif()
 endfunction()
 
-# tlm_test(name SOURCES ... LIBS ...): one GoogleTest program, its cases discovered when ctest runs.
+# Test programs whose sources start threads carry the CTest label `threaded`; the ThreadSanitizer
+# build runs those (target tlm_threaded_tests builds them). A program may name further labels.
+set(TLM_THREAD_START_PATTERN "std::thread|std::jthread|std::async|CreateThread|_beginthreadex|pthread_create")
+if(TLM_TESTS AND NOT TARGET tlm_threaded_tests)
+  add_custom_target(tlm_threaded_tests)
+endif()
+
+# Whether one of `sources` starts a thread.
+function(tlm_starts_threads out)
+  set(found FALSE)
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE)
+    if(NOT EXISTS ${source})
+      continue()  # generated at build time
+    endif()
+    file(STRINGS ${source} hits REGEX "${TLM_THREAD_START_PATTERN}" LIMIT_COUNT 1)
+    if(hits)
+      set(found TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tlm_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s]): one GoogleTest program, its cases
+# discovered when ctest runs.
 function(tlm_test name)
   if(NOT TLM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   tlm_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -44,10 +74,23 @@ function(tlm_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  set(labels ${ARG_LABELS})
+  tlm_starts_threads(threaded ${ARG_SOURCES})
+  if(threaded)
+    list(APPEND labels threaded)
+  endif()
+  if("threaded" IN_LIST labels)
+    add_dependencies(tlm_threaded_tests ${name})
+  endif()
+  set(label_property)
+  if(labels)
+    list(REMOVE_DUPLICATES labels)
+    set(label_property LABELS "${labels}")
+  endif()
   # Suites named *Child are entry points that tests start in child processes; ctest skips them.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Child.*"
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-                       ENVIRONMENT "TLM_BIN_DIR=${PROJECT_BINARY_DIR}/bin")
+                       ENVIRONMENT "TLM_BIN_DIR=${PROJECT_BINARY_DIR}/bin" ${label_property})
 endfunction()
 
 # tlm_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target (fuzz preset only).

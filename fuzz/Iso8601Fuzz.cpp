@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LONG offset = 0;
     if (!UtcTime::ConvertIso8601StringToTmStructInUtc(input, fields, known, offset, convert)) continue;
     if (offset < -24 * 60 || offset > 24 * 60) __builtin_trap();
-    if (convert) {
+    // A text of the first hours of 1900 east of UTC is an instant of 1899, before the years the
+    // reader takes: its UTC text cannot be read back.
+    if (convert && fields.tm_year >= 0) {
       UtcTime time;
       time.SetWithIso8601String(input, true);
       UtcTime again;

@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "text/Utf8.h"
-#include "text/VaListArgs.h"
 #include "tlmwin/text.h"
 
 namespace tlm::platform {
@@ -548,7 +547,7 @@ int FormatW(char16_t* buffer, std::size_t count, const char16_t* format, FormatA
 }
 
 int FormatW(char16_t* buffer, std::size_t count, const char16_t* format, va_list args, bool* truncated) {
-  text::VaListArgs source(args);
+  VaListArgs source(args);
   return Run(buffer, count, format, source, truncated);
 }
 
@@ -557,7 +556,7 @@ int FormatA(char* buffer, std::size_t count, const char* format, FormatArgs& arg
 }
 
 int FormatA(char* buffer, std::size_t count, const char* format, va_list args, bool* truncated) {
-  text::VaListArgs source(args);
+  VaListArgs source(args);
   return Run(buffer, count, format, source, truncated);
 }
 

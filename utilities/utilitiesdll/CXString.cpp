@@ -6,7 +6,6 @@
 #include <atomic>
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -90,145 +89,39 @@ bool PointsInto(const void* pointer, const WCHAR* begin, int capacity) {
   return pointer && begin && le(begin, pointer) && lt(pointer, begin + capacity + 1);
 }
 
-// Reads a run of decimal digits.
-int ReadDecimal(const WCHAR*& f) {
-  std::int64_t value = 0;
-  while (*f >= u'0' && *f <= u'9') {
-    value = std::min<std::int64_t>(value * 10 + (*f - u'0'), INT_MAX);
-    ++f;
-  }
-  return static_cast<int>(value);
-}
+// The caller's values for a measuring run of the platform's format engine, noting whether a
+// text the format reads lies inside the block [self, self + capacity].
+class SelfWatchingArgs final : public tlm::platform::VaListArgs {
+ public:
+  SelfWatchingArgs(va_list args, const WCHAR* self, int capacity)
+      : VaListArgs(args), self_(self), capacity_(capacity) {}
 
-// The longest result a format can give with its arguments (the arguments are consumed from
-// `args`); `selfUsed` is set when a text argument points into the block [self, self + capacity].
-std::int64_t EstimateFormatLength(const WCHAR* f, va_list args, const WCHAR* self, int selfCapacity,
-                                  bool& selfUsed) {
-  std::int64_t total = 0;
-  for (; *f; ++f) {
-    if (*f != u'%') {
-      ++total;
-      continue;
-    }
-    ++f;
-    if (*f == u'%') {
-      ++total;
-      continue;
-    }
-    std::int64_t item = 0;
-    int width = 0;
-    for (; *f; ++f) {
-      if (*f == u'#') {
-        total += 2;
-      } else if (*f == u'*') {
-        width = va_arg(args, int);
-      } else if (*f != u'-' && *f != u'+' && *f != u'0' && *f != u' ') {
-        break;
-      }
-    }
-    if (width == 0) width = ReadDecimal(f);
-    if (width < 0) width = width == INT_MIN ? INT_MAX : -width;  // a negative width pads on the left
-    int precision = 0;
-    bool hasPrecision = false;
-    if (*f == u'.') {
-      ++f;
-      hasPrecision = true;
-      if (*f == u'*') {
-        precision = va_arg(args, int);
-        ++f;
-      } else {
-        precision = ReadDecimal(f);
-      }
-      if (precision < 0) hasPrecision = false, precision = 0;  // a negative precision counts as none
-    }
-    bool is64 = false;
-    bool narrow = false;
-    bool wide = false;
-    if (f[0] == u'I' && f[1] == u'6' && f[2] == u'4') {
-      is64 = true;
-      f += 3;
-    } else if (f[0] == u'I' && f[1] == u'3' && f[2] == u'2') {
-      f += 3;
-    } else if (f[0] == u'I') {
-      is64 = true;
-      ++f;
-    }
-    switch (*f) {
-      case u'h': narrow = true; ++f; break;
-      case u'l':
-        ++f;
-        if (*f == u'l') {
-          is64 = true;
-          ++f;
-        } else {
-          wide = true;
-        }
-        break;
-      case u'F': case u'L': case u'N': ++f; break;
-      default: break;
-    }
-    const WCHAR conversion = *f;
-    if (conversion == 0) break;
-    switch (conversion) {
-      case u'c':
-      case u'C':
-        if (is64) (void)va_arg(args, long long);
-        else (void)va_arg(args, int);
-        item = std::max<std::int64_t>(2, width);
-        break;
-      case u's':
-      case u'S': {
-        const bool narrowText = conversion == u's' ? narrow : !wide;
-        const void* text = va_arg(args, const void*);
-        if (text == nullptr) {
-          item = 6;
-        } else {
-          if (PointsInto(text, self, selfCapacity)) selfUsed = true;
-          const std::size_t limit = hasPrecision ? static_cast<std::size_t>(precision) : SIZE_MAX;
-          std::size_t n = 0;
-          if (narrowText) {
-            const char* p = static_cast<const char*>(text);
-            while (n < limit && p[n]) ++n;
-          } else {
-            const WCHAR* p = static_cast<const WCHAR*>(text);
-            while (n < limit && p[n]) ++n;
-          }
-          item = std::max<std::int64_t>(static_cast<std::int64_t>(n), 1);
-        }
-        if (hasPrecision) item = std::min<std::int64_t>(item, precision);
-        item = std::max<std::int64_t>(item, width);
-        break;
-      }
-      case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-        if (is64) (void)va_arg(args, long long);
-        else (void)va_arg(args, int);
-        item = std::max<std::int64_t>(32, static_cast<std::int64_t>(width) + precision);
-        break;
-      case u'p':
-        (void)va_arg(args, void*);
-        item = std::max<std::int64_t>(32, static_cast<std::int64_t>(width) + precision);
-        break;
-      case u'e': case u'E': case u'g': case u'G':
-        (void)va_arg(args, double);
-        item = std::max<std::int64_t>(128, static_cast<std::int64_t>(width) + precision);
-        break;
-      case u'f': {
-        const double value = va_arg(args, double);
-        const int digits = precision > INT_MAX - 6 ? INT_MAX : precision + 6;
-        item = std::snprintf(nullptr, 0, "%*.*f", width, digits, value);
-        if (item < 0) item = static_cast<std::int64_t>(width) + digits + 320;
-        break;
-      }
-      case u'n':
-        (void)va_arg(args, void*);
-        break;
-      default:
-        break;
-    }
-    total += item;
+  bool SawSelf() const { return sawSelf_; }
+
+  const char16_t* NextWideText() override { return Watch(VaListArgs::NextWideText()); }
+  const char* NextNarrowText() override { return Watch(VaListArgs::NextNarrowText()); }
+  const UNICODE_STRING* NextCountedWideText() override {
+    const UNICODE_STRING* text = VaListArgs::NextCountedWideText();
+    if (text) Watch(text->Buffer);
+    return text;
   }
-  return total;
-}
+  const ANSI_STRING* NextCountedNarrowText() override {
+    const ANSI_STRING* text = VaListArgs::NextCountedNarrowText();
+    if (text) Watch(text->Buffer);
+    return text;
+  }
+
+ private:
+  template <class Text>
+  Text Watch(Text text) {
+    if (PointsInto(text, self_, capacity_)) sawSelf_ = true;
+    return text;
+  }
+
+  const WCHAR* self_;
+  int capacity_;
+  bool sawSelf_ = false;
+};
 
 struct LocalFreeDeleter {
   void operator()(WCHAR* p) const { LocalFree(p); }
@@ -882,20 +775,17 @@ void CXString::FormatV(LPCWSTR format, va_list args) {
   // Texts read from this string's own block must survive the print (never the shared empty
   // string: it is never written).
   const WCHAR* self = IsSharedEmpty() ? nullptr : m_pchData;
-  bool selfUsed = false;
-  va_list estimateArgs;
-  va_copy(estimateArgs, args);
-  const std::int64_t estimate = [&] {
-    try {
-      return EstimateFormatLength(format, estimateArgs, self, GetAllocLength(), selfUsed);
-    } catch (...) {
-      va_end(estimateArgs);
-      throw;
-    }
-  }();
-  va_end(estimateArgs);
-  const int length = CheckedLength(estimate);
-  if (PointsInto(format, self, GetAllocLength())) selfUsed = true;
+  // The platform's engine measures the output by the grammar it prints with, so the block holds
+  // exactly what the print gives.
+  SelfWatchingArgs measureArgs(args, self, GetAllocLength());
+  const int measured = tlm::platform::FormatW(nullptr, 0, format, measureArgs);
+  if (measured < 0) {
+    // A format the engine refuses prints nothing.
+    Empty();
+    return;
+  }
+  const int length = CheckedLength(measured);
+  const bool selfUsed = measureArgs.SawSelf() || PointsInto(format, self, GetAllocLength());
 
   if (selfUsed && LoadRefs(GetData()) < 0) {
     // A locked block is never shared: print into a string of its own and copy the result in.

@@ -164,7 +164,8 @@ class CXString {
 
   /// Formats with printf-style conversions (%s takes a UTF-16 text, %S a narrow one).
   void Format(LPCWSTR format, ...);
-  /// Formats with an argument list: sizes the block by an estimate and prints once.
+  /// Formats with an argument list: the platform's printf engine measures the output, which is
+  /// printed once into a block of that size; a format the engine refuses gives the empty text.
   void FormatV(LPCWSTR format, va_list args);
   /// Formats with the system's message formatter (inserts %1, %2 ... from the arguments).
   void FormatMessageW(LPCWSTR format, ...);

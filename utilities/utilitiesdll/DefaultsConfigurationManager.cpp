@@ -182,9 +182,9 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
   try {
     SimpleFile(path, SimpleFile::ENCODING_AS_STORED).ReadTheFile(current);
   } catch (TalmoException const&) {
-    // The file is there but cannot be read just now: the copy made from it stands.
-    out = stored;
-    return stored.empty() ? NoCommonDefaults : CommonDefaultsStored;
+    // The file is there but cannot be read just now: the copy cannot be checked against it, and
+    // an unchecked copy from the user's hive is no administrator's policy.
+    return NoCommonDefaults;
   }
   if (current != stored)
     return TakeCommonFile(path, ModifiedTimeOrZero(path), out) ? CommonDefaultsFromFile : NoCommonDefaults;

@@ -27,7 +27,7 @@ class DefaultsConfigurationManager {
   /// Names with a path separator, ":" or ".." are not tried. Read failures raise.
   bool GetFullFeatureSetDefaults(CXString const& family, CXString const& model, CXString const& queue, ByteBuffer& out);
   /// The common policy: read anew when checking is allowed and due, else the per-user copy, which
-  /// is used only while it equals the repository's file.
+  /// is used only while it equals the repository's file; a file that cannot be read gives no policy.
   CommonDefaultsSource GetCommonFeatureDefaults(ByteBuffer& out, bool allowCheck);
   /// The last-write time of the common policy file; false without one.
   bool GetConfigFileModifiedTime(FILETIME& out);

@@ -8,37 +8,26 @@ namespace {
 
 // Hands the engine the caller's values, but replaces each unreadable text by an empty one and
 // remembers that it met one.
-class ProbingArgs final : public tlm::platform::FormatArgs {
+class ProbingArgs final : public tlm::platform::VaListArgs {
  public:
-  explicit ProbingArgs(va_list args) { va_copy(args_, args); }
-  ~ProbingArgs() override { va_end(args_); }
-  ProbingArgs(const ProbingArgs&) = delete;
-  ProbingArgs& operator=(const ProbingArgs&) = delete;
+  explicit ProbingArgs(va_list args) : VaListArgs(args) {}
 
   bool Failed() const { return failed_; }
 
-  std::uint64_t NextInteger(bool wide) override {
-    return wide ? va_arg(args_, unsigned long long) : va_arg(args_, unsigned int);
-  }
-  double NextDouble() override { return va_arg(args_, double); }
-  long double NextLongDouble() override { return va_arg(args_, long double); }
   const char16_t* NextWideText() override {
-    const char16_t* text = va_arg(args_, const char16_t*);
+    const char16_t* text = VaListArgs::NextWideText();
     if (!text || ReadableMemory::IsWideTextReadable(text)) return text;
     failed_ = true;
     return u"";
   }
   const char* NextNarrowText() override {
-    const char* text = va_arg(args_, const char*);
+    const char* text = VaListArgs::NextNarrowText();
     if (!text || ReadableMemory::IsNarrowTextReadable(text)) return text;
     failed_ = true;
     return "";
   }
-  const UNICODE_STRING* NextCountedWideText() override {
-    return ReadableCounted(va_arg(args_, const UNICODE_STRING*));
-  }
-  const ANSI_STRING* NextCountedNarrowText() override { return ReadableCounted(va_arg(args_, const ANSI_STRING*)); }
-  const void* NextPointer() override { return va_arg(args_, const void*); }
+  const UNICODE_STRING* NextCountedWideText() override { return ReadableCounted(VaListArgs::NextCountedWideText()); }
+  const ANSI_STRING* NextCountedNarrowText() override { return ReadableCounted(VaListArgs::NextCountedNarrowText()); }
 
  private:
   // A counted text whose header or characters cannot be read becomes null.
@@ -52,7 +41,6 @@ class ProbingArgs final : public tlm::platform::FormatArgs {
     return nullptr;
   }
 
-  va_list args_;
   bool failed_ = false;
 };
 

@@ -1,10 +1,17 @@
 // Number: rounding, tolerant comparison, parsing and display texts of the data model's numbers.
 #include "Number.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
@@ -79,12 +86,40 @@ CXString ApplyIntegerPattern(CXString const& pattern, CXString const& digits, CX
 
 double PowerOfTen(long long exponent) { return std::pow(10.0, static_cast<double>(exponent)); }
 
-// A double truncated toward zero into 64 bits, clamped to the range; NaN gives 0.
-std::int64_t SaturatingInt64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
+// 2^63: scaled values from here on do not fit the 64-bit integers of the digit arithmetic.
+constexpr double kInt64Range = 9223372036854775808.0;
+
+// Enough fraction digits for the exact decimal expansion of any double (the smallest has 1074).
+constexpr int kExactFractionDigits = 1100;
+
+bool IsSpace(WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The decimal text of the C run time's int reader (white space, a sign, digits up to the first
+// other character) divided by 10^fractionDigits, correctly rounded, then held to the int range.
+double ReadScaledDecimal(CXString const& text, int fractionDigits) {
+  const WCHAR* p = text;
+  while (IsSpace(*p)) ++p;
+  bool negative = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  std::string digits;
+  for (; *p >= u'0' && *p <= u'9'; ++p) digits.push_back(static_cast<char>(*p));
+  if (digits.empty()) return 0.0;
+  digits += "e-" + std::to_string(fractionDigits);
+  double value = std::strtod(digits.c_str(), nullptr);
+  if (negative) value = -value;
+  return std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+}
+
+// The integer and the first `places` fraction digits of |value| from its exact decimal expansion,
+// truncated as the digit arithmetic truncates; for values whose scaled digits pass 2^63.
+void ExactDigits(double value, int places, std::string& whole, std::string& fraction) {
+  std::vector<char> text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", kExactFractionDigits,
+                                                                std::fabs(value))) + 1);
+  std::snprintf(text.data(), text.size(), "%.*f", kExactFractionDigits, std::fabs(value));
+  std::string_view all(text.data(), text.size() - 1);
+  std::size_t point = all.find('.');
+  whole = std::string(all.substr(0, point));
+  fraction = point == std::string_view::npos ? std::string() : std::string(all.substr(point + 1, places));
 }
 
 bool IsHexDigit(WCHAR c) {
@@ -209,8 +244,9 @@ Number& Number::SetStringValue(CXString const& text) {
       work.Delete(separator, separatorLength);
     }
   }
-  int whole = hex ? ConvertHexStringToDecimalInt(work) : _wtoi(work);
-  m_value = whole / PowerOfTen(fractionDigits);
+  // Decimal digits are scaled before they are held to the int range, so that long fractions keep
+  // their integer part; a hexadecimal text has no fraction (one with a separator became "0").
+  m_value = hex ? static_cast<double>(ConvertHexStringToDecimalInt(work)) : ReadScaledDecimal(work, fractionDigits);
   return *this;
 }
 
@@ -243,24 +279,35 @@ CXString Number::GetStringValue(unsigned int decimals, double threshold, bool gr
                                 bool localised) const {
   int places = decimals > 400 ? 400 : static_cast<int>(decimals);
   double rounded = Round(m_value, places, threshold);
-  std::int64_t whole = SaturatingInt64(std::trunc(rounded));
-  bool negativeZero = rounded < 0 && whole == 0;
-  CXString text = negativeZero ? TalmoUtilities::SafeFormatString(u"-%I64d", whole)
-                               : TalmoUtilities::SafeFormatString(u"%I64d", whole);
+  double scale = PowerOfTen(places);
+  std::string whole, fraction;
+  if (!std::isfinite(rounded)) {
+    whole = std::isnan(rounded) ? "nan" : "inf";
+  } else if (std::fabs(rounded) < kInt64Range && std::fabs(rounded) * scale < kInt64Range) {
+    std::int64_t integer = static_cast<std::int64_t>(std::trunc(rounded));
+    whole = std::to_string(integer < 0 ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer));
+    if (places != 0) {
+      double digits = std::fabs(std::trunc(scale * rounded) - static_cast<double>(integer) * scale);
+      fraction = std::to_string(static_cast<std::int64_t>(digits));
+      if (static_cast<int>(fraction.size()) < places) fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), '0');
+    }
+  } else {
+    ExactDigits(rounded, places, whole, fraction);
+  }
+  // The integer as "%d" writes it; a negative value whose integer part is 0 keeps its sign.
+  const bool negativeZero = rounded < 0 && whole == "0";
+  const CXString digits = rounded < 0 && !negativeZero ? CXString(("-" + whole).c_str()) : CXString(whole.c_str());
+  CXString text = negativeZero ? CXString(u"-") + digits : digits;
   if (localised) {
     CXString pattern = TextResourceLoader::LoadStringW(negativeZero ? kNegativeZeroPatternText : kIntegerPatternText);
-    CXString digits = TalmoUtilities::SafeFormatString(u"%I64d", whole);
     if (!pattern.IsEmpty()) text = ApplyIntegerPattern(pattern, digits, text);
   }
   CXString point;
   if (places != 0) {
     point = DecimalPoint(localised);
-    double scale = PowerOfTen(places);
-    double digits = std::fabs(std::trunc(scale * rounded) - static_cast<double>(whole) * scale);
-    CXString fraction = TalmoUtilities::SafeFormatString(u"%I64d", SaturatingInt64(digits));
-    if (fraction.GetLength() < places) fraction = CXString(u'0', places - fraction.GetLength()) + fraction;
-    if (trimZeros) fraction.TrimRight(u'0');
-    if (!fraction.IsEmpty()) text += point + fraction;
+    CXString fractionText(fraction.c_str());
+    if (trimZeros) fractionText.TrimRight(u'0');
+    if (!fractionText.IsEmpty()) text += point + fractionText;
   }
   if (grouping) {
     CXString separator = localised ? LanguageText(kGroupSeparatorText, u",") : CXString(u",");

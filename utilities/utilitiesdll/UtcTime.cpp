@@ -1,6 +1,7 @@
 // UtcTime: ISO 8601 reading and writing, zone handling and the locked C run-time conversions.
 #include "UtcTime.h"
 
+#include <climits>
 #include <clocale>
 #include <cwchar>
 #include <locale.h>
@@ -177,11 +178,17 @@ bool UtcTime::SetOriginalTimeZoneOffset(LONG minutes) {
 }
 
 void UtcTime::ModifyTimeInSeconds(std::int64_t n) {
-  if (n != 0) SetUtcSeconds(GetAsTime64() + n);
+  std::int64_t moved = 0;
+  if (n != 0 && !__builtin_add_overflow(GetAsTime64(), n, &moved)) SetUtcSeconds(moved);
 }
-void UtcTime::ModifyTimeInMinutes(std::int64_t n) { ModifyTimeInSeconds(n * 60); }
-void UtcTime::ModifyTimeInHours(std::int64_t n) { ModifyTimeInSeconds(n * 3600); }
-void UtcTime::ModifyTimeInDays(std::int64_t n) { ModifyTimeInSeconds(n * 86400); }
+void UtcTime::ModifyTimeInMinutes(std::int64_t n) { ModifyTimeInUnits(n, 60); }
+void UtcTime::ModifyTimeInHours(std::int64_t n) { ModifyTimeInUnits(n, 3600); }
+void UtcTime::ModifyTimeInDays(std::int64_t n) { ModifyTimeInUnits(n, 86400); }
+
+void UtcTime::ModifyTimeInUnits(std::int64_t n, std::int64_t secondsPerUnit) {
+  std::int64_t seconds = 0;
+  if (!__builtin_mul_overflow(n, secondsPerUnit, &seconds)) ModifyTimeInSeconds(seconds);
+}
 
 bool UtcTime::EnsureTimeIsWithinOneDayAfterCurrentTime() {
   std::int64_t now = std::time(nullptr);
@@ -361,6 +368,9 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(CXString const& text, std::tm&
   std::tm result{};
   if (!GregorianCalendar::FieldsFromSeconds(convert ? wall - static_cast<std::int64_t>(offset) * 60 : wall, result))
     return false;
+  // An instant whose year lies beyond the years this reader takes (the end of the last day, or a
+  // zone west of UTC, can carry it over) could not be read back from its own text.
+  if (result.tm_year > INT_MAX - 1900) return false;
   fields = result;
   known = zoneKnown;
   offsetMinutes = offset;
@@ -374,7 +384,10 @@ CXString UtcTime::BuildIso8601String(std::tm const& fields, LONG hours, LONG min
     suffix = TalmoUtilities::SafeFormatString(u"%s%02d:%02d", negative ? u"-" : u"+", hours < 0 ? -hours : hours,
                                               minutes < 0 ? -minutes : minutes);
   }
-  return TalmoUtilities::SafeFormatString(u"%4d-%02d-%02dT%02d:%02d:%02d%s", fields.tm_year + 1900, fields.tm_mon + 1,
+  // The year and month are counted in 64 bits: a tm holds years up to INT_MAX past 1900.
+  return TalmoUtilities::SafeFormatString(u"%4lld-%02lld-%02dT%02d:%02d:%02d%s",
+                                          static_cast<long long>(fields.tm_year) + 1900,
+                                          static_cast<long long>(fields.tm_mon) + 1,
                                           fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
                                           static_cast<LPCWSTR>(suffix));
 }

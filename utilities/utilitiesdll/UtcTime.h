@@ -35,7 +35,8 @@ class UtcTime {
   /// moves by (old - new) minutes. Answers whether anything changed.
   bool SetOriginalTimeZoneOffset(LONG minutes);
 
-  /// Moves the time by n seconds, minutes, hours or days (n * 86,400 seconds).
+  /// Moves the time by n seconds, minutes, hours or days (n * 86,400 seconds). A move whose
+  /// result lies beyond the 64-bit seconds or the years a tm can hold leaves the time as it was.
   void ModifyTimeInSeconds(std::int64_t n);
   void ModifyTimeInMinutes(std::int64_t n);
   void ModifyTimeInHours(std::int64_t n);
@@ -89,7 +90,8 @@ class UtcTime {
   /// known) or a signed offset hour (-23 to 23) with optional ":" minutes (known when not zero).
   /// "24:00" (or "24:00:00") is midnight at the end of the day, 00:00 of the next day. With
   /// `convert` the fields are turned from wall time at the offset into UTC. The whole text must
-  /// be used; false (and nothing written) otherwise.
+  /// be used, and the resulting year must not pass the largest year read (INT_MAX); false (and
+  /// nothing written) otherwise.
   static bool ConvertIso8601StringToTmStructInUtc(CXString const& text, std::tm& fields, bool& known,
                                                   LONG& offsetMinutes, bool convert);
   /// "%4d-%02d-%02dT%02d:%02d:%02d" and "Z" for a zero offset, else "+hh:mm" or "-hh:mm";
@@ -110,7 +112,9 @@ class UtcTime {
   static StaticLibCriticalResource m_StaticLibCriticalResource;
 
  private:
+  /// Stores the UTC fields of a time value; a value whose year a tm cannot hold changes nothing.
   void SetUtcSeconds(std::int64_t seconds);
+  void ModifyTimeInUnits(std::int64_t n, std::int64_t secondsPerUnit);
   /// The offset of the computer's zone in force at a time, in minutes east of UTC.
   static LONG CurrentZoneOffsetAt(std::int64_t seconds);
 

@@ -47,7 +47,8 @@ class XDateTime {
   static int XIsLeapYear(int year);
   /// The days of a month (1 to 12) of a year; -1 for any other month.
   static int XDaysInMonth(int year, int month);
-  /// Moves to the next day, across month and year ends; answers 1.
+  /// Moves to the next day, across month and year ends; answers 1. The last day of the last
+  /// year a tm can hold has no next day: 0, and the date stays.
   int AddOneDay();
 
   /// Formats the local fields as UtcTime::FormatTmStruct does.

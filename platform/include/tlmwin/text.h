@@ -226,11 +226,36 @@ class FormatArgs {
   virtual const void* NextPointer() = 0;
 };
 
+/// The values of a C caller's va_list, read in order from a copy of it (the caller's list is
+/// not consumed). Callers that must look at the texts a format reads before they are printed
+/// (readability, aliasing) override the text readers and call these.
+class VaListArgs : public FormatArgs {
+ public:
+  explicit VaListArgs(va_list args) { va_copy(args_, args); }
+  ~VaListArgs() override { va_end(args_); }
+  VaListArgs(const VaListArgs&) = delete;
+  VaListArgs& operator=(const VaListArgs&) = delete;
+
+  std::uint64_t NextInteger(bool wide) override {
+    return wide ? va_arg(args_, unsigned long long) : va_arg(args_, unsigned int);
+  }
+  double NextDouble() override { return va_arg(args_, double); }
+  long double NextLongDouble() override { return va_arg(args_, long double); }
+  const char16_t* NextWideText() override { return va_arg(args_, const char16_t*); }
+  const char* NextNarrowText() override { return va_arg(args_, const char*); }
+  const UNICODE_STRING* NextCountedWideText() override { return va_arg(args_, const UNICODE_STRING*); }
+  const ANSI_STRING* NextCountedNarrowText() override { return va_arg(args_, const ANSI_STRING*); }
+  const void* NextPointer() override { return va_arg(args_, const void*); }
+
+ private:
+  va_list args_;
+};
+
 /// Formats `format` with the MS grammar into `buffer`, writing at most `count` units and a
 /// terminator when the output is shorter than `count`. Answers the length of the whole output
 /// (which may exceed `count`; *truncated then says so), or -1 for an invalid format or an output
 /// longer than INT_MAX, the buffer then holding an empty text. A null buffer with a zero count
-/// only measures.
+/// only measures: the length a print of the same format and values gives, by the same grammar.
 int FormatW(char16_t* buffer, std::size_t count, const char16_t* format, FormatArgs& args,
             bool* truncated = nullptr);
 int FormatW(char16_t* buffer, std::size_t count, const char16_t* format, va_list args,

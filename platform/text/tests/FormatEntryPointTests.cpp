@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
@@ -157,4 +160,47 @@ TEST_F(EntryPoints, NarrowEntryPoints) {
   EXPECT_EQ(_scprintf("%hs|%ls", "ab", u"cd"), 5);
   EXPECT_EQ(_snprintf(nullptr, 0, "%d", 1234), 4);
   EXPECT_EQ(_vscprintf(nullptr, nullptr), -1);
+}
+
+namespace {
+
+// A va_list source that notes every text the engine reads and leaves the values as they are.
+class TextNotingArgs final : public tlm::platform::VaListArgs {
+ public:
+  explicit TextNotingArgs(va_list args) : VaListArgs(args) {}
+  const char16_t* NextWideText() override {
+    const char16_t* text = VaListArgs::NextWideText();
+    seen.push_back(text);
+    return text;
+  }
+  std::vector<const void*> seen;
+};
+
+struct Measured {
+  int length;
+  std::vector<const void*> texts;
+};
+
+Measured Measure(const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  TextNotingArgs source(args);
+  const int length = tlm::platform::FormatW(nullptr, 0, format, source);
+  va_end(args);
+  return {length, source.seen};
+}
+
+}  // namespace
+
+// A measuring run of the engine over an extended va_list source gives the printed length and
+// hands every text to the source; the caller's va_list is not consumed.
+TEST_F(EntryPoints, MeasuringRunOverAnExtendedArgumentSource) {
+  const char16_t* text = u"text";
+  const std::int64_t big = std::int64_t{1} << 40;
+  Measured m = Measure(u"%zd %s|%a", big, text, 1.0);
+  EXPECT_EQ(m.length, _scwprintf(u"%zd %s|%a", big, text, 1.0));
+  EXPECT_EQ(m.length, 25);  // "1099511627776 text|0x1p+0"
+  ASSERT_EQ(m.texts.size(), 1u);
+  EXPECT_EQ(m.texts[0], text);
+  EXPECT_EQ(Measure(u"%n", nullptr).length, -1);
 }

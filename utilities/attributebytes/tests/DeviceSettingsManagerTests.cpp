@@ -134,11 +134,19 @@ TEST(DeviceSettingsManager, ARefusedWriteIsReportedAndKeepsTheDecodedList) {
     Printer printer(handle);
     DeviceSettingsManager manager(printer);
     EXPECT_EQ(manager.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(25), nullptr), 5);
+    // A change held only by the decoded list: storage still says 5, so a list dropped and read
+    // again would show 5.
+    manager.GetAttributeBytesIndexedListRef().SetAttributeBytes(AttributeBytesFeatureId(25),
+                                                                AttributeBytesIntegerValue(7));
     EXPECT_FALSE(manager.SaveUpdatedDeviceSettingsFromDataModel(Settings(6)));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(manager.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(25), nullptr), 5);
+    EXPECT_EQ(manager.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(25), nullptr), 7);
     EXPECT_FALSE(manager.SaveUpdatedAttributeBytesIndexedList());
+    EXPECT_EQ(manager.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(25), nullptr), 7);
   }
+  // Nothing of either save reached storage.
+  Printer reader(added.Get());
+  EXPECT_EQ(DeviceSettingsManager(reader).GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(25), nullptr), 5);
   ClosePrinter(handle);
 }
 

@@ -38,6 +38,15 @@ TEST(AttributeBytesTest, RecordBytesAreTheIdentifierThenTheValue) {
   }
 }
 
+// A date-time record of the last second whose year a tm holds (year INT_MAX + 1900): its dump
+// names that year whole.
+TEST(AttributeBytesTest, DumpOfTheLatestDateTimeIsWhole) {
+  const AttributeBytes record(Bytes("02 78 00 00 00 0C 00 7F A9 54 7C AB C2 F0 00"));
+  const CXString dump = record.GetDumpDisplayString(false);
+  const std::u16string text(dump, dump.GetLength());
+  EXPECT_NE(text.find(u"ABVTE_DATETIME value <specified>: Value='2147485547-12-31T"), std::u16string::npos);
+}
+
 TEST(AttributeBytesTest, ImportIgnoresTrailingBytesAndReplacesTheIdentifierFirst) {
   AttributeBytes record(AttributeBytesValueId(1), AttributeBytesIntegerValue(7));
   record.ImportAttributeBytesState(Bytes("02 19 00 00 00 05 00 01 FF FF"));

@@ -460,6 +460,56 @@ TEST(CXStringFormat, TheEstimateHoldsTheWholeOutput) {
   ExpectWholeOutput(u"%40.30s", longText.c_str());
 }
 
+// The size prefixes of 64-bit integers read a 64-bit value and leave the next argument in place.
+TEST(CXStringFormat, SizePrefixesReadSixtyFourBits) {
+  const std::int64_t value = (std::int64_t{1} << 40) + 5;
+  const struct {
+    const char16_t* format;
+    const char16_t* expected;
+  } cases[] = {
+      {u"%zd %s", u"1099511627781 text"},  {u"%zu|%s", u"1099511627781|text"},
+      {u"%zx %s", u"10000000005 text"},    {u"%jd %s", u"1099511627781 text"},
+      {u"%td %s", u"1099511627781 text"},  {u"%Id %s", u"1099511627781 text"},
+      {u"%I64d %s", u"1099511627781 text"}, {u"%lld %s", u"1099511627781 text"},
+      {u"%I32d %s", u"5 text"},  // a 32-bit read of the low half, then the text as the next argument
+  };
+  for (const auto& c : cases) {
+    CXString s;
+    if (std::u16string_view(c.format).starts_with(u"%I32"))
+      s.Format(c.format, static_cast<int>(value), u"text");
+    else
+      s.Format(c.format, value, u"text");
+    EXPECT_EQ(U(s), c.expected) << std::u16string(c.format).size();
+  }
+  CXString s;
+  s.Format(u"%zd %s", std::size_t{5}, u"text");
+  EXPECT_EQ(U(s), u"5 text");
+}
+
+// Hexadecimal and upper-case fixed floating conversions are printed whole, as the engine prints
+// them into a buffer of its own.
+TEST(CXStringFormat, FloatingConversionsMatchTheEngine) {
+  const struct {
+    const char16_t* format;
+    double value;
+  } cases[] = {
+      {u"%a", 1.0},          {u"%A", -0.1},        {u"%.3a", 3.14159},      {u"%20A|", 1e-300},
+      {u"%F", 1e300},        {u"%F", 2.5},         {u"%.1F", -0.05},        {u"%-12F|", 7.0},
+      {u"%F", 1.0 / 0.0},    {u"%a", 0.0},         {u"%#.0a", 1.0},
+  };
+  for (const auto& c : cases) ExpectWholeOutput(c.format, c.value);
+}
+
+// A format the engine refuses gives the empty text, as the print itself does.
+TEST(CXStringFormat, RefusedFormatGivesEmptyText) {
+  for (const char16_t* format : {u"%n", u"abc%", u"%99999999999d"}) {
+    CXString s(u"before");
+    int count = 0;
+    s.Format(format, &count);
+    EXPECT_EQ(s.GetLength(), 0) << std::u16string(format).size();
+  }
+}
+
 TEST(CXStringFormat, ItsOwnCharactersAsArgumentOrFormat) {
   CXString s(u"hello");
   const CXString shared(s);

@@ -78,6 +78,10 @@ TEST(Dimension, DefaultParsingAndSetters) {
   EXPECT_EQ(d.GetValue().GetDoubleValue(), 0);
   Dimension parsed(CXString(u"12,5"), Dimension::MMs);
   EXPECT_DOUBLE_EQ(parsed.GetDoubleValue(Dimension::MMs), 12.5);
+  // Long fractions keep their integer part.
+  Dimension precise(CXString(u"12345.678901"), Dimension::Inches);
+  EXPECT_DOUBLE_EQ(precise.GetDoubleValue(Dimension::Inches), 12345.678901);
+  EXPECT_EQ(Utf8(precise.GetStringValue(Dimension::Inches, 6, 0.5, false, false)), "12345.678901");
   d.SetStringValue(CXString(u"0x10"), Dimension::Points);
   EXPECT_DOUBLE_EQ(d.GetValue().GetDoubleValue(), 16);
   EXPECT_EQ(d.GetUnits(), Dimension::Points);

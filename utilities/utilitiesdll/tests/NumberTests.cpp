@@ -121,6 +121,32 @@ TEST(Number, ParsesDecimalAndHexadecimalText) {
   }
 }
 
+// Digit runs beyond 32 bits are scaled by their fraction digits first; only the value is held to
+// the 32-bit range.
+TEST(Number, LongDigitRunsAreScaledBeforeTheyAreHeld) {
+  struct Case {
+    const char16_t* text;
+    double expected;
+  } cases[] = {
+      {u"12345.678901", 12345.678901},
+      {u"-12345.678901", -12345.678901},
+      {u"2147483647", 2147483647},
+      {u"99999999999", 2147483647},  // the value itself beyond the range is held to it
+      {u"-99999999999", -2147483648.0},
+      {u"2147483648.5", 2147483647},
+      {u"1.00000000000000000000000001", 1.0},
+      {u"0.000000000001", 1e-12},
+      {u"  +7.25x9", 0.0725},  // every character after the point counts as a fraction digit
+      {u"1.", 1.0},
+      {u".5", 0.5},
+  };
+  for (auto const& c : cases) {
+    Number n;
+    n.SetStringValue(CXString(c.text));
+    EXPECT_DOUBLE_EQ(n.GetDoubleValue(), c.expected) << Utf8(CXString(c.text));
+  }
+}
+
 TEST(Number, ReadsHexadecimalWithSignAndPrefixRules) {
   struct Case {
     const char16_t* text;
@@ -161,6 +187,29 @@ TEST(Number, DisplayTexts) {
         << c.value;
   EXPECT_EQ(Utf8(Number(3.14159).GetDumpDisplayString(3, 0.5)), "3.142");
   EXPECT_EQ(Utf8(Number::m_scsDecimalPoint), ".");
+}
+
+// Values whose digits pass 2^63, in the integer part or once scaled by the decimals, are written
+// from their exact decimal expansion, truncated at the last decimal.
+TEST(Number, DisplayTextsBeyondSixtyFourBitDigits) {
+  struct Case {
+    double value;
+    unsigned decimals;
+    bool grouping;
+    const char* expected;
+  } cases[] = {
+      {1e20, 0, false, "100000000000000000000"},
+      {-1e20, 2, false, "-100000000000000000000.00"},
+      {9.3e18, 0, true, "9,300,000,000,000,000,000"},
+      {1e19, 2, false, "10000000000000000000.00"},
+      {0.1, 20, false, "0.10000000000000000555"},
+      {-0.1, 20, false, "-0.10000000000000000555"},
+      {123456789.123, 12, false, "123456789.122999995946"},
+      {9.2e18, 0, false, "9200000000000000000"},  // still within 64 bits
+  };
+  for (auto const& c : cases)
+    EXPECT_EQ(Utf8(Number(c.value).GetStringValue(c.decimals, 0.5, c.grouping, false, false)), c.expected)
+        << c.value << " " << c.decimals;
 }
 
 TEST(Number, ColourValuesAsHexText) {

@@ -169,6 +169,38 @@ TEST(TalmoUtilitiesFormat, SafeFormattingNeverFaults) {
   EXPECT_EQ(Utf8(tu::GetFormatStringFromVariableArgList("narrow")), "narrow");
 }
 
+// Every size prefix and conversion of the platform's printf grammar, in the wide and the narrow
+// forms: the text equals the engine's own print of the same format.
+TEST(TalmoUtilitiesFormat, SafeFormattingFollowsTheEngineGrammar) {
+  const std::int64_t big = (std::int64_t{1} << 40) + 5;
+  const struct {
+    const char* format;
+    const char* expected;
+  } integers[] = {
+      {"%zd %s", "1099511627781 text"},   {"%jd %s", "1099511627781 text"}, {"%td %s", "1099511627781 text"},
+      {"%Id %s", "1099511627781 text"},   {"%I64d %s", "1099511627781 text"}, {"%zu %s", "1099511627781 text"},
+  };
+  for (const auto& c : integers) {
+    const std::u16string wide = tlm::platform::Utf8ToUtf16(c.format);
+    EXPECT_EQ(Utf8(tu::SafeFormatString(wide.c_str(), big, u"text")), c.expected) << c.format;
+    EXPECT_EQ(Utf8(tu::SafeFormatString(c.format, big, u"text")), c.expected) << c.format;
+    EXPECT_EQ(Utf8(tu::formatString(wide.c_str(), big, u"text")), c.expected) << c.format;
+  }
+  EXPECT_EQ(Utf8(tu::SafeFormatString(u"%zd %s", std::size_t{5}, u"text")), "5 text");
+
+  const struct {
+    const char16_t* format;
+    double value;
+  } floats[] = {{u"%a", 1.0}, {u"%A", -0.1}, {u"%.3a", 3.14159}, {u"%F", 1e300}, {u"%F|%%", 2.5}, {u"%20A", 1e-300}};
+  for (const auto& c : floats) {
+    WCHAR engine[1024];
+    const int n = _snwprintf(engine, 1024, c.format, c.value);
+    ASSERT_GT(n, 0);
+    const CXString safe = tu::SafeFormatString(c.format, c.value);
+    EXPECT_EQ(std::u16string(safe, safe.GetLength()), std::u16string(engine, static_cast<std::size_t>(n)));
+  }
+}
+
 TEST(TalmoUtilitiesFormat, FormatStringAtAndBeyondTheFixedBuffer) {
   for (int length : {0, 1, 2046, 2047, 2048, 5000}) {
     std::u16string text(static_cast<std::size_t>(length), u'q');

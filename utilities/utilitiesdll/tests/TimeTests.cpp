@@ -2,6 +2,8 @@
 // arithmetic across leap days and 2100, zone offsets, the locked conversions and formatting.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -208,6 +210,59 @@ TEST(UtcTime, DayArithmeticAcrossLeapDaysAnd2100) {
   EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "1969-12-31T23:00:59Z");
 }
 
+// The last second a tm can hold: 31 December of year INT_MAX + 1900.
+constexpr std::int64_t kLastTmSecond = 67768036191676799;
+
+// Years beyond the 32-bit range of a year count are written whole, in UTC, in the computer's zone
+// and in the dump text, whether they came from a time value or from ISO text.
+TEST(UtcTime, WritesTheLargestYearsWhole) {
+  ScopedZone zone("UTC");
+  UtcTime t;
+  t.SetWithTime64(kLastTmSecond);
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147485547-12-31T23:59:59Z");
+  EXPECT_EQ(Utf8(t.GetAsIso8601String()), "2147485547-12-31T23:59:59Z");
+  EXPECT_EQ(Utf8(t.GetDumpDisplayString()), "2147485547-12-31T23:59:59Z [time zone minutes: 0 (unknown)]");
+  EXPECT_EQ(t.GetAsTime64(), kLastTmSecond);
+
+  // The reader takes years up to INT_MAX, and no text whose instant the end of the last day or
+  // a zone west of UTC carries past them: it could not read its own text back.
+  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T23:59:59Z"), true));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T23:59:59Z");
+  ASSERT_TRUE(t.SetWithIso8601String(Text("2147483647-12-31T23:00:00+05:00"), true));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T18:00:00Z");
+  for (const char* text : {"2147483647-12-31T24:00Z", "2147483647-12-31T23:00:00-05:00", "2147483647-12-31T24:00",
+                           "2147483648-01-01T00:00Z"}) {
+    EXPECT_FALSE(t.SetWithIso8601String(Text(text), true)) << text;
+  }
+  EXPECT_FALSE(t.SetWithIso8601String(Text("2147483647-12-31T24:00Z"), false));
+  EXPECT_EQ(Utf8(t.GetAsIso8601StringInUTC()), "2147483647-12-31T18:00:00Z");
+}
+
+// A move beyond the 64-bit seconds or beyond the years of a tm leaves the time as it was.
+TEST(UtcTime, MovesThatCannotBeHeldLeaveTheTime) {
+  const struct {
+    std::int64_t start;
+    void (UtcTime::*modify)(std::int64_t);
+    std::int64_t n;
+    std::int64_t expected;
+  } cases[] = {
+      {0, &UtcTime::ModifyTimeInDays, INT64_MAX, 0},
+      {0, &UtcTime::ModifyTimeInDays, INT64_MIN / 86400 - 1, 0},
+      {0, &UtcTime::ModifyTimeInHours, INT64_MAX / 3600 + 1, 0},
+      {0, &UtcTime::ModifyTimeInMinutes, INT64_MIN / 60 - 1, 0},
+      {kLastTmSecond, &UtcTime::ModifyTimeInSeconds, INT64_MAX, kLastTmSecond},
+      {kLastTmSecond, &UtcTime::ModifyTimeInSeconds, 1, kLastTmSecond},  // no year after it in a tm
+      {kLastTmSecond, &UtcTime::ModifyTimeInDays, -1, kLastTmSecond - 86400},
+      {0, &UtcTime::ModifyTimeInDays, 1000000, 86400000000},
+  };
+  for (auto const& c : cases) {
+    UtcTime t;
+    t.SetWithTime64(c.start);
+    (t.*c.modify)(c.n);
+    EXPECT_EQ(t.GetAsTime64(), c.expected) << c.start << " " << c.n;
+  }
+}
+
 TEST(UtcTime, OriginalZoneOffsetKeepsTheWallTime) {
   UtcTime t;
   ASSERT_TRUE(t.SetWithIso8601String(Text("2007-03-04T05:06:07Z"), true));
@@ -378,6 +433,34 @@ TEST(XDateTime, AddOneDayAcrossMonthsYearsAndLeapDays) {
     std::snprintf(got, sizeof got, "%04d-%02d-%02d %d %03d", r.tm_year + 1900, r.tm_mon + 1, r.tm_mday, r.tm_wday,
                   r.tm_yday + 1);
     EXPECT_EQ(got, Date({"-u", "-d", std::string(start) + " +1 day", "+%Y-%m-%d %w %j"})) << start;
+  }
+}
+
+// Fields at the ends of what a tm holds: the day after is computed without overflow, and the last
+// day of the last year has none.
+TEST(XDateTime, AddOneDayAtTheEndsOfTheFields) {
+  const struct {
+    int year, month, day;  // tm_year, tm_mon, tm_mday
+    int answer;
+    int nextYear, nextMonth, nextDay;
+  } cases[] = {
+      {INT_MAX, 11, 31, 0, INT_MAX, 11, 31},
+      {INT_MAX, 11, 30, 1, INT_MAX, 11, 31},
+      {INT_MAX - 1, 11, 31, 1, INT_MAX, 0, 1},
+      {INT_MAX, 0, INT_MAX, 1, INT_MAX, 1, 1},  // a day beyond the month moves to the next month
+      {INT_MIN, 0, 1, 1, INT_MIN, 0, 2},
+  };
+  for (auto const& c : cases) {
+    std::tm fields{};
+    fields.tm_year = c.year;
+    fields.tm_mon = c.month;
+    fields.tm_mday = c.day;
+    XDateTime d(fields);
+    EXPECT_EQ(d.AddOneDay(), c.answer) << c.year << "-" << c.month << "-" << c.day;
+    std::tm const& r = d.GetTimeStruct();
+    EXPECT_EQ(r.tm_year, c.nextYear);
+    EXPECT_EQ(r.tm_mon, c.nextMonth);
+    EXPECT_EQ(r.tm_mday, c.nextDay);
   }
 }
 

@@ -10,6 +10,8 @@
 #include "ConfigTestSupport.h"
 #include "DefaultsConfigurationManager.h"
 #include "TempRoot.h"
+#include "tlmwin/files.h"
+#include "tlmwin/handles.h"
 #include "tlmwin/paths.h"
 
 namespace {
@@ -19,6 +21,19 @@ using Source = DefaultsConfigurationManager::CommonDefaultsSource;
 
 const std::u16string kMachineKey = std::u16string(configtest::kBase) + u"Configuration";
 const std::u16string kUserKey = std::u16string(configtest::kBase) + u"PrivateConfiguration";
+
+// A file opened for reading and writing that shares nothing with other openers.
+struct ExclusiveOpen {
+  explicit ExclusiveOpen(const WCHAR* path)
+      : handle(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr)) {}
+  ~ExclusiveOpen() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  ExclusiveOpen(ExclusiveOpen const&) = delete;
+  ExclusiveOpen& operator=(ExclusiveOpen const&) = delete;
+  HANDLE handle;
+};
 
 class DefaultsTest : public ::testing::Test {
  protected:
@@ -141,6 +156,24 @@ TEST_F(DefaultsTest, AChangedStoredCopyIsReplacedByTheFile) {
   EXPECT_EQ(StoredCopy(), "<enforced/>");
   // An emptied copy does not switch the policy off either.
   ASSERT_TRUE(configtest::WriteValue(HKEY_CURRENT_USER, kUserKey, u"CommonConfigFile", REG_BINARY, nullptr, 0));
+  EXPECT_EQ(Common(false, Source::CommonDefaultsFromFile), "<enforced/>");
+}
+
+// A repository file that exists but cannot be read (here: opened by another handle that shares
+// nothing) cannot vouch for the stored copy, which is then not applied, checked or not.
+TEST_F(DefaultsTest, AnUnreadableFileAppliesNoStoredCopy) {
+  configtest::WriteFile(u"C:\\Repo\\CommonConfiguration.xml", "<enforced/>");
+  EXPECT_EQ(Common(true, Source::CommonDefaultsFromFile), "<enforced/>");
+  std::string forged = "<nothing/>";
+  ASSERT_TRUE(configtest::WriteValue(HKEY_CURRENT_USER, kUserKey, u"CommonConfigFile", REG_BINARY, forged.data(),
+                                     static_cast<DWORD>(forged.size())));
+  {
+    ExclusiveOpen locked(u"C:\\Repo\\CommonConfiguration.xml");
+    ASSERT_NE(locked.handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Common(false, Source::NoCommonDefaults), "");
+    SetLastCheck(48 * 3600);
+    EXPECT_EQ(Common(true, Source::NoCommonDefaults), "");
+  }
   EXPECT_EQ(Common(false, Source::CommonDefaultsFromFile), "<enforced/>");
 }
 
