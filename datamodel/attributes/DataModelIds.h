@@ -1,0 +1,100 @@
+// DataModelIds: the numbered enumerations of the data model that identifiers, values, dictionaries
+// and stored state share. The numbers are stored in generated tables and in state data: fixed.
+#pragma once
+
+#include "tlmwin/types.h"
+
+namespace DataModelIds {
+
+/// A feature of the data model: 1 the wildcard feature, 2 the job level, 3 to 941 the generated
+/// dictionary, from 942 features created at run time (2329 is a generated private feature).
+enum tagFeatureEnum : LONG {};
+/// A keyword value: 5001 the wildcard value (no value), from 10210 values created at run time.
+enum tagValueEnum : LONG {};
+
+/// The kind of a capability of a feature.
+enum CapabilityTypeEnum : LONG {
+  CAPTYPE_ANY = 24001,
+  CAPTYPE_INT_RANGE = 24002,
+  CAPTYPE_DIMENSION_RANGE = 24003,
+  CAPTYPE_SUPPORTED_FEATURES = 24004,
+  CAPTYPE_SUPPORTED_VALUES = 24005,
+  CAPTYPE_SUPPORTED_CHARS = 24006,
+  CAPTYPE_REQUIRED_FEATURES = 24007,
+  CAPTYPE_USER_DEFINABLE = 24008,
+  CAPTYPE_IS_SUPPORTED = 24009,
+  CAPTYPE_LIST_OF_RANGES = 24010,
+  CAPTYPE_FEATURE_STATE = 24011,
+  CAPTYPE_OPTION_STATE = 24012,
+  CAPTYPE_UNSPECIFIED_STATE = 24013,
+};
+
+/// Who defines a capability.
+enum SpecScopeEnum : LONG { ESS_CPSS_DEFINED = 161, ESS_DRIVER_DEFINED = 162 };
+
+/// The settings instances of a data model.
+enum SettingsEnum : LONG {
+  SETTINGS_ANY = 23001,
+  SETTINGS_CURRENT = 23002,
+  SETTINGS_DEFAULT = 23003,
+  SETTINGS_CAPABILITIES = 23004,
+  SETTINGS_SUPPLEMENTAL_DEFAULT = 23005,
+  SETTINGS_PRINTER_DEFAULT = 23006,
+  SETTINGS_CBRS = 23007,
+  SETTINGS_TEMP = 23008,
+};
+
+// The policy columns of a feature's dictionary row; the ranges are disjoint, so a number names
+// its column.
+enum DataModelModeEnum : LONG { DM_MODE_DOCUMENT = 1, DM_MODE_DEVICE = 2, DM_MODE_DOC_AND_DEVICE = 3 };
+enum MutabilityEnum : LONG { ME_ALWAYS_MUTABLE = 11, ME_ALWAYS_IMMUTABLE = 12, ME_MAY_BE_IMMUTABLE = 13 };
+enum RequiredEnum : LONG { RE_ALWAYS_REQUIRED = 21, RE_NEVER_REQUIRED = 22, RE_MAY_BE_REQUIRED = 23 };
+enum StatusEnum : LONG { SE_IS_STATUS = 31, SE_NOT_STATUS = 32 };
+enum JotfCapableEnum : LONG {
+  JCE_JOTF_NONE = 41,
+  JCE_JOTF_PRINT_ONLY = 42,
+  JCE_JOTF_EXPORT_ONLY = 43,
+  JCE_JOTF_IMPORT_ONLY = 44,
+  JCE_JOTF_PRINT_AND_EXPORT = 45,
+  JCE_JOTF_PRINT_AND_IMPORT = 46,
+  JCE_JOTF_EXPORT_AND_IMPORT = 47,
+  JCE_JOTF_ALL = 48,
+};
+enum CodeDrivenEnum : LONG { CDE_IS_CODE_DRIVEN = 51, CDE_NOT_CODE_DRIVEN = 52 };
+enum SaveInDevModeEnum : LONG { SIDE_SAVE_IN_DEVMODE = 61, SIDE_OMIT_FROM_DEVMODE = 62 };
+enum LoadDevModeEnum : LONG { LDE_LOAD_DEVMODE_AFFECTS = 71, LDE_LOAD_DEVMODE_IGNORES = 72 };
+enum SavedSettingsSupportEnum : LONG { SSSE_ADD_TO_SAVED_SETTINGS = 81, SSSE_OMIT_FROM_SAVED_SETTINGS = 82 };
+enum LoadSettingsSupportEnum : LONG { LSSE_LOAD_SETTINGS_AFFECTS = 91, LSSE_LOAD_SETTINGS_IGNORES = 92 };
+enum KindOfFeatureEnum : LONG { KFE_NORMAL = 101, KFE_IS_UNKNOWN = 102, KFE_STATE_ONLY = 103 };
+enum CapabilitySourceEnum : LONG { E_CAPSOURCE_DEVICE = 110, E_CAPSOURCE_OTHER = 111 };
+enum ParentFeatureEnum : LONG {
+  PFE_NOT_A_PARENT = 131,
+  PFE_IMPLIED_PARENT = 132,
+  PFE_CONTEXT_PARENT = 133,
+  PFE_CPSS_CONTEXT_PARENT = 134,
+};
+enum SaveDefaultsSupportEnum : LONG { SDSE_ADD_TO_DEFAULT_SETTINGS = 141, SDSE_OMIT_FROM_DEFAULT_SETTINGS = 142 };
+enum LoadDefaultsSupportEnum : LONG {
+  LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS = 151,
+  LDSE_LOAD_DEFAULT_SETTINGS_IGNORES = 152,
+};
+enum DriverDefaultsSupportEnum : LONG { DDSE_DRIVER_DEFAULTS_AFFECTS = 171, DDSE_DRIVER_DEFAULTS_IGNORES = 172 };
+enum StockListParticipateEnum : LONG {
+  SLPE_NOT_IN_STOCK_LIST = 181,
+  SLPE_IN_STOCK_LIST_USER = 182,
+  SLPE_IN_STOCK_LIST_PRINTER = 183,
+  SLPE_IN_STOCK_LIST_ANY = 184,
+  SLPE_IN_STOCK_LIST_ANY_IF_PARENT = 185,
+  SLPE_IN_STOCK_LIST_PRINTER_OR_IF_PARENT = 186,
+};
+enum ValidateCapabilitiesEnum : LONG {
+  VCE_NOT_VALIDATED = 191,
+  VCE_FULLY_VALIDATED = 192,
+  VCE_FULLY_VALIDATE_IF_IN_EFFECTIVE_COL = 193,
+  VCE_VALIDATE_ONLY_CHILDREN = 194,
+  VCE_DO_NOT_VALIDATE_VALUE = 195,
+};
+enum ManagedParentEnum : LONG { MPE_NOT_A_PARENT = 211, MPE_UNMANAGED_PARENT = 212, MPE_MANAGED_PARENT = 213 };
+enum DefaultNameEnum : LONG { DNE_NO_DEFAULT_NAME = 221, DNE_XXX_DEFAULT_NAME = 222 };
+
+}  // namespace DataModelIds

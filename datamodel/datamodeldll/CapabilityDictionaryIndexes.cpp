@@ -1,0 +1,31 @@
+// Key rules of the capability dictionary's indexes.
+#include "CapabilityDictionaryIndexes.h"
+
+#include "TalmoUtilities.h"
+
+CXString CapabilityEnumAndTypeIndex::MakeKeyValue(DataModelIds::tagFeatureEnum feature,
+                                                  DataModelIds::CapabilityTypeEnum type) const {
+  return TalmoUtilities::formatString(u"%.5d%.5d", static_cast<int>(feature), static_cast<int>(type));
+}
+
+CXString CapabilityEnumAndTypeIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,
+                                                     bool& moreKeys) const {
+  moreKeys = false;
+  return MakeKeyValue(entry.GetFeatureEnum(), entry.GetCapabilityTypeEnum());
+}
+
+CXString CapabilityNameIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,
+                                              bool& moreKeys) const {
+  moreKeys = false;
+  return entry.GetUniqueName();
+}
+
+DataModelIds::tagFeatureEnum CapabilityEnumIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,
+                                                                  bool& moreKeys) const {
+  moreKeys = false;
+  return entry.GetFeatureEnum();
+}
+
+CXString CapabilityEnumIndex::GetKeyNameForDebugDisplay(DataModelIds::tagFeatureEnum const& key) const {
+  return TalmoUtilities::formatString(u"%ld", static_cast<LONG>(key));
+}

@@ -1,0 +1,230 @@
+// CoreDllPerThreadStorage: creation of each thread's object through the thread-local slot, its
+// constants made on first request, and the clean-ups at thread end and at unload.
+#include "CoreDllPerThreadStorage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include "CapabilityDictionary.h"
+#include "CapabilityId.h"
+#include "CapabilityIdWithContext.h"
+#include "ContextSet.h"
+#include "CriticalResource.h"
+#include "ExceptionClasses.h"
+#include "FeatureDictionary.h"
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "ListOfValuesItemId.h"
+#include "TalmoThrow.h"
+#include "ValueDictionary.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/memory.h"
+
+namespace {
+
+// The features, features with context and capabilities that have a constant, in slot order.
+constexpr LONG kConstantFeatures[] = {1, 210, 567, 197, 198, 199, 188, 200, 189, 642, 638, 636, 827};
+constexpr LONG kConstantFeaturesWithContext[] = {2, 286, 197, 198, 199, 188, 200, 189};
+constexpr LONG kListFeatureWithItem = 188;  // its constant with context names item 0
+struct ConstantCapability {
+  LONG feature;
+  DataModelIds::CapabilityTypeEnum type;
+};
+constexpr ConstantCapability kConstantCapabilities[] = {
+    {2, DataModelIds::CAPTYPE_SUPPORTED_FEATURES}, {162, DataModelIds::CAPTYPE_SUPPORTED_VALUES},
+    {153, DataModelIds::CAPTYPE_SUPPORTED_VALUES}, {635, DataModelIds::CAPTYPE_SUPPORTED_VALUES},
+    {63, DataModelIds::CAPTYPE_SUPPORTED_VALUES}};
+
+constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\coredllperthreadstorage";
+
+template <std::size_t N>
+int SlotOf(LONG const (&list)[N], LONG value) {
+  auto found = std::find(std::begin(list), std::end(list), value);
+  return found == std::end(list) ? -1 : static_cast<int>(found - std::begin(list));
+}
+
+// The slot index; all ones while there is none. Atomic only so that unlocked reads are defined.
+std::atomic<DWORD> g_slot{TLS_OUT_OF_INDEXES};
+
+// The lock and the registry of every object; made before, and destroyed after, the library's
+// attach object (CoreDllLibraryEntry.cpp).
+__attribute__((init_priority(101))) CriticalResource g_allocatedObjectsVectorResource(u"AllocatedObjectsVectorResource");
+__attribute__((init_priority(101))) std::vector<CoreDllPerThreadStorage*> g_allocatedObjects;
+
+}  // namespace
+
+CoreDllPerThreadStorage::CoreDllPerThreadStorage()
+    : m_pRootFeatureId(std::make_unique<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature))) {}
+
+CoreDllPerThreadStorage::~CoreDllPerThreadStorage() {
+  // The order of the fields' dependence: sets and ids before the dictionaries they read.
+  m_oContextSets.clear();
+  m_pConstantCapabilityIdWithContext.reset();
+  for (auto& id : m_pConstantCapabilityIds) id.reset();
+  for (auto& id : m_pConstantFeatureIdsWithContext) id.reset();
+  for (auto& id : m_pConstantFeatureIds) id.reset();
+  m_pRootFeatureId.reset();
+  m_pCapabilityDictionary.reset();
+  m_pValueDictionary.reset();
+  m_pFeatureDictionary.reset();
+}
+
+CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject() {
+  DWORD slot = g_slot.load(std::memory_order_relaxed);
+  if (slot != TLS_OUT_OF_INDEXES) {
+    if (auto* object = static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot))) return *object;
+  }
+  return GetCoreDllPerThreadStorageObjectWorker();
+}
+
+CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObjectWorker() {
+  OwnedCriticalResource hold(g_allocatedObjectsVectorResource, kSourceFile, __LINE__, false);
+  DWORD slot = g_slot.load(std::memory_order_relaxed);
+  auto* object = slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot));
+  if (object) return *object;
+
+  auto fail = [] {
+    TalmoThrowSite::Throw(u"ExceptionOutOfMemory", &GetExceptionOutOfMemory, kSourceFile, __LINE__,
+                          u"CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObjectWorker",
+                          [] { return TalmoUtilities::SafeFormatString(u""); });
+  };
+  // Without a slot (before load, after unload) an object could never be found again.
+  if (slot == TLS_OUT_OF_INDEXES) fail();
+  void* block = LocalAlloc(LPTR, sizeof(CoreDllPerThreadStorage));
+  if (!block) fail();
+  try {
+    object = new (block) CoreDllPerThreadStorage;
+  } catch (...) {
+    LocalFree(block);
+    throw;
+  }
+  bool listed = false;
+  try {
+    g_allocatedObjects.push_back(object);
+    listed = true;
+  } catch (...) {
+  }
+  // An object the registry or the slot cannot hold would be lost: it is given back at once.
+  if (!listed || !TlsSetValue(slot, object)) {
+    if (listed) g_allocatedObjects.pop_back();
+    DestroyObject(object);
+    fail();
+  }
+  return *object;
+}
+
+void CoreDllPerThreadStorage::SetFeatureDictionary(std::unique_ptr<FeatureDictionary> dictionary) {
+  m_pFeatureDictionary = std::move(dictionary);
+}
+
+void CoreDllPerThreadStorage::SetValueDictionary(std::unique_ptr<ValueDictionary> dictionary) {
+  m_pValueDictionary = std::move(dictionary);
+}
+
+void CoreDllPerThreadStorage::SetCapabilityDictionary(std::unique_ptr<CapabilityDictionary> dictionary) {
+  m_pCapabilityDictionary = std::move(dictionary);
+}
+
+FeatureId const& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum feature) {
+  int slot = SlotOf(kConstantFeatures, feature);
+  if (slot < 0) return *m_pRootFeatureId;
+  auto& id = m_pConstantFeatureIds[slot];
+  if (!id) id = std::make_unique<FeatureId>(feature);
+  return *id;
+}
+
+FeatureIdWithContext const& CoreDllPerThreadStorage::GetConstantFeatureIdWithContext(
+    DataModelIds::tagFeatureEnum feature) {
+  int slot = SlotOf(kConstantFeaturesWithContext, feature);
+  if (slot < 0) slot = 0;
+  auto& id = m_pConstantFeatureIdsWithContext[slot];
+  if (!id) {
+    FeatureId constant(static_cast<DataModelIds::tagFeatureEnum>(kConstantFeaturesWithContext[slot]));
+    id = kConstantFeaturesWithContext[slot] == kListFeatureWithItem
+             ? std::make_unique<FeatureIdWithContext>(constant, ListOfValuesItemId(0))
+             : std::make_unique<FeatureIdWithContext>(constant);
+  }
+  return *id;
+}
+
+CapabilityId const& CoreDllPerThreadStorage::GetConstantCapabilityId(DataModelIds::tagFeatureEnum feature,
+                                                                     DataModelIds::CapabilityTypeEnum type) {
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < std::size(kConstantCapabilities); ++i)
+    if (kConstantCapabilities[i].feature == feature && kConstantCapabilities[i].type == type) slot = i;
+  auto& id = m_pConstantCapabilityIds[slot];
+  if (!id)
+    id = std::make_unique<CapabilityId>(static_cast<DataModelIds::tagFeatureEnum>(kConstantCapabilities[slot].feature),
+                                        kConstantCapabilities[slot].type);
+  return *id;
+}
+
+CapabilityIdWithContext const& CoreDllPerThreadStorage::GetConstantCapabilityIdWithContext(
+    DataModelIds::tagFeatureEnum, DataModelIds::CapabilityTypeEnum) {
+  if (!m_pConstantCapabilityIdWithContext)
+    m_pConstantCapabilityIdWithContext = std::make_unique<CapabilityIdWithContext>(
+        FeatureIdWithContext(), DataModelIds::CAPTYPE_SUPPORTED_FEATURES);
+  return *m_pConstantCapabilityIdWithContext;
+}
+
+SharedPtr<ContextSet> CoreDllPerThreadStorage::FindContextSet(int id) const {
+  auto found = m_oContextSets.find(id);
+  return found == m_oContextSets.end() ? SharedPtr<ContextSet>() : found->second;
+}
+
+void CoreDllPerThreadStorage::AddContextSet(int id, SharedPtr<ContextSet> const& set) {
+  m_oContextSets.emplace(id, set);
+}
+
+void CoreDllPerThreadStorage::InitializeDueToProcessAttach() {
+  OwnedCriticalResource hold(g_allocatedObjectsVectorResource, kSourceFile, __LINE__, false);
+  if (g_slot.load(std::memory_order_relaxed) == TLS_OUT_OF_INDEXES) g_slot.store(TlsAlloc(), std::memory_order_relaxed);
+}
+
+void CoreDllPerThreadStorage::CleanUpDueToThreadDetach() {
+  DWORD slot = g_slot.load(std::memory_order_relaxed);
+  if (slot == TLS_OUT_OF_INDEXES) return;
+  OwnedCriticalResource hold(g_allocatedObjectsVectorResource, kSourceFile, __LINE__, false);
+  auto* object = static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot));
+  if (!object) return;
+  auto it = std::find(g_allocatedObjects.begin(), g_allocatedObjects.end(), object);
+  if (it != g_allocatedObjects.end()) g_allocatedObjects.erase(it);
+  // The slot is emptied first, so that nothing run by the destruction finds the object.
+  TlsSetValue(slot, nullptr);
+  DestroyObject(object);
+}
+
+void CoreDllPerThreadStorage::CleanUpDueToProcessDetach() {
+  DWORD slot = g_slot.load(std::memory_order_relaxed);
+  if (slot == TLS_OUT_OF_INDEXES) return;
+  OwnedCriticalResource hold(g_allocatedObjectsVectorResource, kSourceFile, __LINE__, false);
+  auto* own = static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot));
+  if (!own && !g_allocatedObjects.empty()) {
+    own = g_allocatedObjects.front();
+    TlsSetValue(slot, own);
+  }
+  // Objects of threads that never saw their detach go here.
+  for (CoreDllPerThreadStorage* object : g_allocatedObjects)
+    if (object != own) DestroyObject(object);
+  g_allocatedObjects.erase(std::remove_if(g_allocatedObjects.begin(), g_allocatedObjects.end(),
+                                          [own](CoreDllPerThreadStorage* object) { return object != own; }),
+                           g_allocatedObjects.end());
+  CleanUpDueToThreadDetach();
+  g_allocatedObjects.clear();
+  g_allocatedObjects.shrink_to_fit();
+  TlsFree(slot);
+  g_slot.store(TLS_OUT_OF_INDEXES, std::memory_order_relaxed);
+}
+
+std::size_t CoreDllPerThreadStorage::GetAllocatedObjectCount() {
+  OwnedCriticalResource hold(g_allocatedObjectsVectorResource, kSourceFile, __LINE__, false);
+  return g_allocatedObjects.size();
+}
+
+void CoreDllPerThreadStorage::DestroyObject(CoreDllPerThreadStorage* object) {
+  object->~CoreDllPerThreadStorage();
+  LocalFree(object);
+}

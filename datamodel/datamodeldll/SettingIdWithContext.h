@@ -1,0 +1,190 @@
+// SettingIdWithContext: the path of one setting from the root of the settings tree through list
+// and collection settings (with the item ids of the lists entered), compared, ordered and hashed
+// by the checksum values of its elements.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AttributeId.h"
+#include "AttributeIdCompare.h"
+#include "ListOfValuesItemId.h"
+#include "SettingId.h"
+#include "SharedPtr.h"
+
+class SettingIdWithContextIterator;
+
+/// A setting path; the root feature (enum 2) is implicit and never an element. Element objects
+/// are immutable and shared between copies: a change replaces the shared pointer.
+class SettingIdWithContext {
+ public:
+  using SharedAttributeId = SharedPtr<AttributeId, AttributeIdCompare>;
+  using ElementVector = std::vector<SharedAttributeId>;
+
+  SettingIdWithContext(SettingIdWithContext const& other) = default;
+  virtual ~SettingIdWithContext();
+
+  /// An owned copy of the same class.
+  virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+  virtual void Dump(bool verbose) const {}
+
+  /// 1 for feature paths, 2 for capability paths; fixed by the class.
+  AttributeId::AttributeIdEnum GetPathKind() const { return m_ePathKind; }
+
+  // ---- Building ----
+  /// No elements, no wildcard, checksum 0.
+  void Clear();
+  /// Exchanges the contents with a path of the same kind; false (nothing changed) otherwise.
+  bool SwapSidwcContents(SettingIdWithContext& other);
+  /// Appends a copy of the setting, unless it is the root feature.
+  SettingIdWithContext& PushSetting(SettingId const& setting);
+  /// Appends the setting (even the root feature), then the item or items.
+  SettingIdWithContext& PushSetting(SettingId const& setting, ListOfValuesItemId const& item);
+  SettingIdWithContext& PushSetting(SettingId const& setting, std::vector<ListOfValuesItemId> const& items);
+  SettingIdWithContext& PushListOfValuesItemId(ListOfValuesItemId const& item);
+  /// An empty vector changes nothing at all.
+  SettingIdWithContext& PushListOfValuesItemId(std::vector<ListOfValuesItemId> const& items);
+  /// Appends all elements of `other` (shared).
+  SettingIdWithContext& PushSettingIdWithContext(SettingIdWithContext const& other);
+  /// Replaces the leaf setting and the items right after it; pushes when there is no leaf.
+  SettingIdWithContext& SetSettingId(SettingId const& setting);
+  /// Replaces the last item element; false when there is none.
+  bool ChangeLastListOfValuesItemId(ListOfValuesItemId const& item);
+  /// Inserts item 0 after every inner list-of-values setting that lacks an item; true when none
+  /// was missing.
+  bool EnsureParentListOfValuesHaveItemIds();
+  /// Rebuilds this path from `source` with every item 0 and missing items added; true when the
+  /// source had only items 0 and none missing.
+  bool CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(SettingIdWithContext const& source);
+  /// For callers that replaced an element object through a shared pointer.
+  void UpdateToReflectChangeToSharedSettingIdPtrType();
+
+  // ---- Derived paths ----
+  /// The elements before the leaf setting; null when there is no setting element.
+  std::unique_ptr<SettingIdWithContext> GetSettingParent() const;
+  /// A copy without the items after the leaf setting, which `items` receives.
+  std::unique_ptr<SettingIdWithContext> GetWithoutLeafListOfValuesItemIds(std::vector<ListOfValuesItemId>& items) const;
+  /// A copy without its first element and the items that then lead; null when nothing remains.
+  std::unique_ptr<SettingIdWithContext> GetCopyWithoutFirstParentSettingId() const;
+  /// A copy with every job-ticket context feature replaced by its parent feature.
+  std::unique_ptr<SettingIdWithContext> GetWithoutCpssContextSettings() const;
+
+  // ---- Queries ----
+  /// The leaf setting; the root feature when there is none.
+  SettingId const& GetSetting() const;
+  /// As GetSetting; `items` receives the items after the leaf.
+  SettingId const& GetSetting(std::vector<ListOfValuesItemId>& items) const;
+  /// The last element of any kind; the root feature for the empty path.
+  AttributeId const& GetLeafAttributeId() const;
+  /// The empty path names the root feature.
+  bool IsFeatJob() const { return m_elements.empty(); }
+  bool IsListOfValuesOfListOfAttributes() const;
+  bool ContainsListOfValuesOfListOfAttributes() const;
+  unsigned int GetNumberOfListOfValuesOfListOfAttributes() const;
+  /// Splits after the n-th (from 0) list of collections: head up to it, the items right after
+  /// it, the tail beyond; all empty when there is no such list.
+  void SplitAtListOfValuesOfListOfAttributes(unsigned int n, SettingIdWithContext& head, SettingIdWithContext& tail,
+                                             std::vector<ListOfValuesItemId>& items) const;
+  bool Contains(AttributeId const& id) const;
+  bool Contains(AttributeId::AttributeIdEnum kind) const;
+  bool ContainsListOfValuesItemId() const { return Contains(AttributeId::AIE_LISTOFVALUESITEMID); }
+  bool ContainsNonZeroListOfValuesItemId() const;
+  bool ContainsCpssContextSettings() const;
+  bool ContainsWildcards() const;
+  bool StartsWith(SettingIdWithContext const& prefix) const;
+  /// As StartsWith; answers the element just after the prefix, null when not matched or when
+  /// the path is exactly the prefix.
+  SharedAttributeId const* StartsWith(SettingIdWithContext const& prefix, bool& matched) const;
+  bool StartsWithIgnoringListOfValuesItemIds(SettingIdWithContext const& prefix) const;
+
+  // ---- Comparisons ----
+  /// Equal element checksum values.
+  bool IsEqual(SettingIdWithContext const& other) const;
+  bool operator==(SettingIdWithContext const& other) const { return IsEqual(other); }
+  bool IsEqualIgnoringListOfValuesItemIds(SettingIdWithContext const& other) const;
+  bool IsEqualWithWildcards(SettingIdWithContext const& other) const;
+  bool IsEqualWithWildcardsOnlyOnRight(SettingIdWithContext const& other) const;
+  bool IsEqualFeatureWithWildcardsOnlyOnRight(SettingIdWithContext const& other) const;
+  /// Element checksum values, lexicographically.
+  bool LessThan(SettingIdWithContext const& other) const;
+  bool operator<(SettingIdWithContext const& other) const { return LessThan(other); }
+  /// The elements' own order, lexicographically.
+  bool ConceptuallyLessThan(SettingIdWithContext const& other) const;
+
+  std::uint32_t GetSettingIdWithContextChecksum() const;
+  std::vector<std::uint32_t> const& GetSettingIdWithContextVectorChecksum() const;
+
+  SettingIdWithContextIterator GetIterator() const;
+
+  CXString GetDumpDisplayString() const { return CXString(); }
+  CXString GetDumpDisplayStringMultiLine() const { return CXString(u"Feature= FEAT_JOB"); }
+  void Validate() const {}
+
+ protected:
+  enum WildcardStateEnum { WILDCARDS_NOT_COMPUTED, WILDCARDS_NONE, WILDCARDS_PRESENT };
+
+  explicit SettingIdWithContext(AttributeId::AttributeIdEnum kind);
+  SettingIdWithContext(AttributeId::AttributeIdEnum kind, SettingId const& setting);
+  SettingIdWithContext(AttributeId::AttributeIdEnum kind, SettingId const& setting, ListOfValuesItemId const& item);
+  SettingIdWithContext(AttributeId::AttributeIdEnum kind, SettingId const& setting,
+                       std::vector<ListOfValuesItemId> const& items);
+  /// Copies elements, wildcard state and checksums; the path kind stays.
+  SettingIdWithContext& operator=(SettingIdWithContext const& other);
+
+  /// An empty path of the same class.
+  virtual std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const = 0;
+
+  ElementVector const& GetElements() const { return m_elements; }
+  /// Positions are element indices; the end is the element count.
+  std::size_t GetSettingIdIterator() const { return 0; }
+  /// The last setting element, or the end.
+  std::size_t GetLeafSettingIdIterator() const;
+  /// From the end: as without a position. Else the last setting element before the element
+  /// directly preceding `position`, or the end when there is none.
+  std::size_t GetLeafSettingIdIterator(std::size_t position) const;
+  bool IsValidSettingIdIterator(std::size_t position) const { return position < m_elements.size(); }
+
+  /// Both comparison results and the wildcard state are stale after a setting changed.
+  void SettingChanged();
+  /// Only the checksum is stale after an item changed.
+  void ItemChanged() { m_bChecksumValid = false; }
+
+ private:
+  friend class SettingIdWithContextIndexChanger;
+
+  /// Puts a copy of `id` at `position` (an existing element).
+  void ReplaceElement(std::size_t position, AttributeId const& id);
+  void ConstructWithSettingId(SettingId const& setting);
+  void Append(AttributeId const& id) { m_elements.emplace_back(id.Clone().release()); }
+  void EnsureChecksum() const;
+  /// One pass that stops at the first wildcard; completes the checksum when there is none.
+  void ContainsWildcardsAndCalculateChecksumIfNone() const;
+  /// Whether the element at `index` is a setting that must be followed by an item.
+  bool NeedsItemAfter(AttributeId const& id) const;
+
+  AttributeId::AttributeIdEnum m_ePathKind;
+  ElementVector m_elements;
+  mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;
+  mutable bool m_bChecksumValid = true;
+  mutable std::uint32_t m_uiChecksum = 0;
+  mutable std::vector<std::uint32_t> m_checksumValues;
+};
+
+/// Walks the elements of a path; valid while the path is not changed.
+class SettingIdWithContextIterator {
+ public:
+  explicit SettingIdWithContextIterator(SettingIdWithContext::ElementVector const& elements)
+      : m_pElements(&elements) {}
+  SettingIdWithContextIterator(SettingIdWithContextIterator const& other) = default;
+  virtual ~SettingIdWithContextIterator() = default;
+
+  bool MoreAttributeIds() const { return m_position < m_pElements->size(); }
+  /// The current element, then advances; ExceptionIteratorOutOfBounds beyond the last.
+  AttributeId const& GetNext();
+  virtual void Dump() const {}
+
+ private:
+  SettingIdWithContext::ElementVector const* m_pElements;
+  std::size_t m_position = 0;
+};

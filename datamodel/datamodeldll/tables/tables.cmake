@@ -1,0 +1,18 @@
+# The generated dictionary tables of libtlmmodel, and the small fixture tables of its tests.
+include(${PROJECT_SOURCE_DIR}/cmake/TlmDictionaryTables.cmake)
+
+set(tables ${PROJECT_SOURCE_DIR}/datamodel/datamodeldll/tables)
+tlm_dictionary_tables(tlmmodel KIND feature FUNCTION FeatureDictionaryTables::Generated FOLDER ${tables}/features)
+tlm_dictionary_tables(tlmmodel KIND value FUNCTION ValueDictionaryTables::Generated FOLDER ${tables}/values)
+tlm_dictionary_tables(tlmmodel KIND capability FUNCTION CapabilityDictionaryTables::Generated
+                      FOLDER ${tables}/capabilities)
+
+# Tests build their dictionaries from the fixture tables of tests/fixtures/ through the same tables.
+set(fixtures ${PROJECT_SOURCE_DIR}/datamodel/datamodeldll/tests/dictionaries/fixtures)
+foreach(test datamodeldll_dictionaries_tests)
+  if(TARGET ${test})
+    tlm_dictionary_tables(${test} KIND feature FUNCTION FixtureFeatureTables FOLDER ${fixtures}/features)
+    tlm_dictionary_tables(${test} KIND value FUNCTION FixtureValueTables FOLDER ${fixtures}/values)
+    tlm_dictionary_tables(${test} KIND capability FUNCTION FixtureCapabilityTables FOLDER ${fixtures}/capabilities)
+  endif()
+endforeach()

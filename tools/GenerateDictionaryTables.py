@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Turns the data model's dictionary tables (TSV, one row a line) into a C++ source.
+
+Each table is a TSV file whose first line names its columns, as the row structures of
+FeatureDictionaryTables.h, ValueDictionaryTables.h and CapabilityDictionaryTables.h name their
+fields; blank lines and lines starting with '#' are skipped. Enumerations are written by their
+enumerator names (AVTE_OPTION, DM_MODE_DOCUMENT, ECPSS_KEYWORD ...) or as numbers; lists of feature
+enums are comma-separated. The source defines one function that answers all tables of a dictionary.
+
+    GenerateDictionaryTables.py --kind feature --function FeatureDictionaryTables::Generated \
+        --output out.cpp core=core.tsv media=media.tsv ...
+"""
+
+import argparse
+import os
+import re
+import sys
+
+ENUMERATOR = re.compile(r"^[A-Z][A-Z0-9_]*$")
+NUMBER = re.compile(r"^-?[0-9]+$")
+
+# Per column: the C++ type of an enumeration column, or a reader name.
+FEATURE_COLUMNS = [
+    ("feature", "long"), ("name", "text"), ("listName", "optional_text"),
+    ("syntax", "AttributeValue::AttributeValueEnum"),
+    ("mode", "DataModelIds::DataModelModeEnum"),
+    ("capabilitySource", "DataModelIds::CapabilitySourceEnum"),
+    ("required", "DataModelIds::RequiredEnum"),
+    ("mutability", "DataModelIds::MutabilityEnum"),
+    ("status", "DataModelIds::StatusEnum"),
+    ("jotfCapable", "DataModelIds::JotfCapableEnum"),
+    ("codeDriven", "DataModelIds::CodeDrivenEnum"),
+    ("saveInDevMode", "DataModelIds::SaveInDevModeEnum"),
+    ("loadFromDevMode", "DataModelIds::LoadDevModeEnum"),
+    ("savedSettings", "DataModelIds::SavedSettingsSupportEnum"),
+    ("loadSettings", "DataModelIds::LoadSettingsSupportEnum"),
+    ("saveDefaults", "DataModelIds::SaveDefaultsSupportEnum"),
+    ("loadDefaults", "DataModelIds::LoadDefaultsSupportEnum"),
+    ("driverDefaults", "DataModelIds::DriverDefaultsSupportEnum"),
+    ("stockList", "DataModelIds::StockListParticipateEnum"),
+    ("validateCapabilities", "DataModelIds::ValidateCapabilitiesEnum"),
+    ("kind", "DataModelIds::KindOfFeatureEnum"),
+    ("parentType", "DataModelIds::ParentFeatureEnum"),
+    ("managedParentType", "DataModelIds::ManagedParentEnum"),
+    ("defaultName", "DataModelIds::DefaultNameEnum"),
+    ("cpssSyntax", "CpssSyntax::CpssSyntaxEnum"),
+    ("sameValues", "long_list"),
+]
+VALUE_COLUMNS = [("value", "long"), ("features", "long_list"),
+                 ("syntax", "AttributeValue::AttributeValueEnum"), ("name", "text")]
+CAPABILITY_COLUMNS = [("name", "text"), ("feature", "long"), ("type", "DataModelIds::CapabilityTypeEnum"),
+                      ("form", "form"), ("valueKind", "AttributeValue::AttributeValueEnum"),
+                      ("syntax", "CpssSyntax::CpssSyntaxEnum"), ("scope", "DataModelIds::SpecScopeEnum")]
+ID_SET_COLUMNS = [("feature", "long"), ("type", "DataModelIds::CapabilityTypeEnum")]
+DEPRECATED_COLUMNS = [("feature", "long")]
+
+KINDS = {
+    "feature": {
+        "header": "FeatureDictionaryTables.h", "type": "FeatureDictionaryTables",
+        "slots": [("core", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("lanFax", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("media", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("finishing", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("cbrAndQnmf", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("misc", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("context", "FeatureTable", FEATURE_COLUMNS, "FeatureTableRow"),
+                  ("deprecated", "flat", DEPRECATED_COLUMNS, "LONG")],
+    },
+    "value": {
+        "header": "ValueDictionaryTables.h", "type": "ValueDictionaryTables",
+        "slots": [(slot, "ValueTable", VALUE_COLUMNS, "ValueTableRow")
+                  for slot in ("some", "stock", "inputTray", "moreStatus", "ms", "color", "finishing", "lanFax",
+                               "more", "more2")],
+    },
+    "capability": {
+        "header": "CapabilityDictionaryTables.h", "type": "CapabilityDictionaryTables",
+        "slots": [(slot, "CapabilityTable", CAPABILITY_COLUMNS, "CapabilityTableRow")
+                  for slot in ("first", "additional1", "additional2", "additional3", "additional4", "additional5",
+                               "additional6")]
+                 + [(slot, "CapabilityIdSet", ID_SET_COLUMNS, "CapabilityIdRow")
+                    for slot in ("scopeExceptions", "rangeNames", "possibleNames")],
+    },
+}
+
+
+class TableError(Exception):
+    pass
+
+
+def read_table(path, columns):
+    """The rows of a TSV file as dictionaries by column name."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        raise TableError(f"{path}: {e.strerror}")
+    header = None
+    rows = []
+    for number, line in enumerate(lines, 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        cells = line.split("\t")
+        if header is None:
+            header = cells
+            wanted = [name for name, _ in columns]
+            if sorted(header) != sorted(wanted):
+                raise TableError(f"{path}:{number}: columns {header}, expected {wanted}")
+            continue
+        if len(cells) != len(header):
+            raise TableError(f"{path}:{number}: {len(cells)} cells, expected {len(header)}")
+        rows.append((number, dict(zip(header, cells))))
+    if header is None:
+        raise TableError(f"{path}: no header line")
+    return rows
+
+
+def cxx_text(value, where):
+    if any(ord(c) < 0x20 or ord(c) > 0x7E for c in value):
+        raise TableError(f"{where}: only printable ASCII text is allowed: {value!r}")
+    return 'u"' + value.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def cxx_long(value, where):
+    if not NUMBER.match(value):
+        raise TableError(f"{where}: not a number: {value!r}")
+    return value
+
+
+def cxx_enum(value, type_name, where):
+    scope = type_name.rsplit("::", 1)[0]
+    if NUMBER.match(value):
+        return f"static_cast<{type_name}>({value})"
+    if not ENUMERATOR.match(value):
+        raise TableError(f"{where}: not an enumerator: {value!r}")
+    return f"{scope}::{value}"
+
+
+def cxx_list(value, where):
+    items = [item.strip() for item in value.split(",")] if value.strip() else []
+    for item in items:
+        cxx_long(item, where)
+    return items
+
+
+class Writer:
+    def __init__(self):
+        self.lines = []
+        self.lists = 0
+
+    def list_constant(self, items):
+        name = f"kList{self.lists}"
+        self.lists += 1
+        self.lines.append(f"constexpr LONG {name}[] = {{{', '.join(items)}}};")
+        return name
+
+
+def row_initializer(writer, columns, cells, where):
+    parts = []
+    for name, kind in columns:
+        value = cells[name]
+        at = f"{where} ({name})"
+        if kind == "long":
+            parts.append(cxx_long(value, at))
+        elif kind == "text":
+            if not value:
+                raise TableError(f"{at}: empty")
+            parts.append(cxx_text(value, at))
+        elif kind == "optional_text":
+            parts.append(cxx_text(value, at) if value else "nullptr")
+        elif kind == "long_list":
+            items = cxx_list(value, at)
+            parts.append(writer.list_constant(items) if items else "nullptr")
+            parts.append(str(len(items)))
+        elif kind == "form":
+            if value not in ("list", "plain"):
+                raise TableError(f"{at}: form is list or plain, not {value!r}")
+            parts.append("true" if value == "list" else "false")
+        else:
+            parts.append(cxx_enum(value, kind, at))
+    return "{" + ", ".join(parts) + "}"
+
+
+def generate(kind, function, tables):
+    spec = KINDS[kind]
+    known = {slot for slot, _, _, _ in spec["slots"]}
+    for slot in tables:
+        if slot not in known:
+            raise TableError(f"unknown table {slot!r} for {kind} dictionaries (known: {sorted(known)})")
+    writer = Writer()
+    fields = []
+    for slot, table_type, columns, row_type in spec["slots"]:
+        if slot not in tables:
+            fields.append("nullptr, 0" if table_type == "flat" else "{nullptr, 0}")
+            continue
+        rows = read_table(tables[slot], columns)
+        if not rows:
+            fields.append("nullptr, 0" if table_type == "flat" else "{nullptr, 0}")
+            continue
+        array = f"k_{slot}"
+        if table_type == "flat":
+            values = [cxx_long(cells[columns[0][0]], f"{tables[slot]}:{n}") for n, cells in rows]
+            writer.lines.append(f"constexpr LONG {array}[] = {{{', '.join(values)}}};")
+            fields.append(f"{array}, {len(values)}")
+            continue
+        initializers = [row_initializer(writer, columns, cells, f"{tables[slot]}:{n}") for n, cells in rows]
+        writer.lines.append(f"constexpr {row_type} {array}[] = {{")
+        writer.lines.extend(f"    {i}," for i in initializers)
+        writer.lines.append("};")
+        fields.append(f"{{{array}, {len(initializers)}}}")
+    out = [
+        "// Generated by tools/GenerateDictionaryTables.py from the dictionary's TSV tables. Do not edit.",
+        f'#include "{spec["header"]}"',
+        "",
+        "namespace {",
+        "",
+        *writer.lines,
+        "",
+        "}  // namespace",
+        "",
+        f"{spec['type']} const& {function}() {{",
+        f"  static constexpr {spec['type']} tables{{{', '.join(fields)}}};",
+        "  return tables;",
+        "}",
+        "",
+    ]
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--kind", required=True, choices=sorted(KINDS))
+    parser.add_argument("--function", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("tables", nargs="*", help="slot=path.tsv")
+    args = parser.parse_args()
+    tables = {}
+    for item in args.tables:
+        slot, sep, path = item.partition("=")
+        if not sep:
+            parser.error(f"expected slot=path, not {item!r}")
+        tables[slot] = path
+    try:
+        text = generate(args.kind, args.function, tables)
+    except TableError as e:
+        print(f"GenerateDictionaryTables: {e}", file=sys.stderr)
+        return 1
+    with open(args.output + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(args.output + ".tmp", args.output)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
