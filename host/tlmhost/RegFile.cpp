@@ -90,7 +90,8 @@ int HexDigit(char16_t c) {
 class LineReader {
  public:
   explicit LineReader(const std::u16string& text) {
-    for (std::size_t start = 0; start <= text.size();) {
+    // A line end ends a line; it does not begin an empty last one.
+    for (std::size_t start = 0; start < text.size();) {
       std::size_t end = text.find(u'\n', start);
       if (end == std::u16string::npos) end = text.size();
       std::u16string line = text.substr(start, end - start);
