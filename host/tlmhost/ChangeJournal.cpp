@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "Install.h"
 #include "SpoolerClient.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -96,7 +97,13 @@ bool FileHolds(const std::string& mark) {
   return text == std::string_view(mark).substr(nul + 1);
 }
 
+// A driver that the installed-model list names belongs to a whole install (the list is written
+// last) and stays, even when a later install that replaced it was killed.
 void DeleteDriverNamed(const std::string& name) {
+  try {
+    if (FindInstalledModel(name)) return;
+  } catch (const SpoolerFailure&) {
+  }
   std::u16string wide = U16(name);
   DeletePrinterDriverExW(nullptr, nullptr, wide.data(), DPD_DELETE_UNUSED_FILES, 0);
 }
