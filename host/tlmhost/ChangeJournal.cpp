@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -121,6 +120,7 @@ ChangeJournal::ChangeJournal() {
     }
   }
   fs::path journal = JournalPath();
+  journalPath_ = journal.string();
   int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (left >= 0) {
     Undo(Read(left));
@@ -137,8 +137,7 @@ ChangeJournal::ChangeJournal() {
 ChangeJournal::~ChangeJournal() {
   if (!committed_) Undo(steps_);
   ::close(journal_);
-  std::error_code ec;
-  fs::remove(JournalPath(), ec);
+  ::unlink(journalPath_.c_str());
   ::close(lock_);
 }
 

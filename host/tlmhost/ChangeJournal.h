@@ -44,6 +44,7 @@ class ChangeJournal {
   static void Undo(const std::vector<Step>& steps);
   static std::vector<Step> Read(int fd);
 
+  std::string journalPath_;
   int lock_ = -1;
   int journal_ = -1;
   std::vector<Step> steps_;

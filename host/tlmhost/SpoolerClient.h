@@ -5,14 +5,13 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <utility>
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Command.h"
-#include "SystemMessage.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/unicode.h"

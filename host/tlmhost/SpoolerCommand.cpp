@@ -4,6 +4,7 @@
 
 #include "ChangeJournal.h"
 #include "SpoolerClient.h"
+#include "SystemMessage.h"
 
 namespace tlm::host {
 
