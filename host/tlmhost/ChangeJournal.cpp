@@ -61,26 +61,31 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-void DeletePrinterNamed(const std::u16string& name) {
+// Each undo answers false only when it could not act for want of rights: the journal then stays
+// for a tlmhost that has them. A thing already gone, or still in use, counts as undone.
+bool DeletePrinterNamed(const std::u16string& name) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &defaults)) return;
-  DeletePrinter(printer);
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &defaults)) return GetLastError() != ERROR_ACCESS_DENIED;
+  bool deleted = DeletePrinter(printer) || GetLastError() != ERROR_ACCESS_DENIED;
   ClosePrinter(printer);
+  return deleted;
 }
 
 // A port of the standard TCP/IP monitor; one a printer uses stays (the monitor refuses).
-void DeleteTcpPort(const std::u16string& name) {
-  if (name.size() >= MAX_PORTNAME_LEN) return;
+bool DeleteTcpPort(const std::u16string& name) {
+  if (name.size() >= MAX_PORTNAME_LEN) return true;
   DELETE_PORT_DATA_1 data{};
   std::memcpy(data.psztPortName, name.data(), name.size() * 2);
   data.dwVersion = 1;
   HANDLE monitor = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-  if (!OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &monitor, &defaults)) return;
+  if (!OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &monitor, &defaults))
+    return GetLastError() != ERROR_ACCESS_DENIED;
   DWORD needed = 0, status = 0;
-  XcvDataW(monitor, u"DeletePort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status);
+  BOOL called = XcvDataW(monitor, u"DeletePort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status);
   ClosePrinter(monitor);
+  return called ? status != ERROR_ACCESS_DENIED : GetLastError() != ERROR_ACCESS_DENIED;
 }
 
 // Whether the file named before the NUL of `mark` holds what follows the NUL.
@@ -98,13 +103,20 @@ bool FileHolds(const std::string& mark) {
 
 // A driver that the installed-model list names belongs to a whole install (the list is written
 // last) and stays, even when a later install that replaced it was killed.
-void DeleteDriverNamed(const std::string& name) {
+bool DeleteDriverNamed(const std::string& name) {
   try {
-    if (FindInstalledModel(name)) return;
+    if (FindInstalledModel(name)) return true;
   } catch (const SpoolerFailure&) {
   }
   std::u16string wide = U16(name);
-  DeletePrinterDriverExW(nullptr, nullptr, wide.data(), DPD_DELETE_UNUSED_FILES, 0);
+  return DeletePrinterDriverExW(nullptr, nullptr, wide.data(), DPD_DELETE_UNUSED_FILES, 0) ||
+         GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(fs::path(path), ec);
+  return ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted;
 }
 
 }  // namespace
@@ -123,8 +135,12 @@ ChangeJournal::ChangeJournal() {
   journalPath_ = journal.string();
   int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (left >= 0) {
-    Undo(Read(left));
+    bool undone = Undo(Read(left));
     ::close(left);
+    if (!undone) {
+      ::close(lock_);
+      throw SpoolerFailure{"cannot undo what a killed tlmhost left half-done (" + journalPath_ + ")", ERROR_ACCESS_DENIED};
+    }
   }
   journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (journal_ < 0) {
@@ -135,9 +151,9 @@ ChangeJournal::ChangeJournal() {
 }
 
 ChangeJournal::~ChangeJournal() {
-  if (!committed_) Undo(steps_);
+  bool undone = committed_ || Undo(steps_);
   ::close(journal_);
-  ::unlink(journalPath_.c_str());
+  if (undone) ::unlink(journalPath_.c_str());
   ::close(lock_);
 }
 
@@ -160,8 +176,12 @@ void ChangeJournal::Commit() { committed_ = true; }
 void ChangeJournal::RecoverLeftovers() {
   std::error_code ec;
   if (!fs::exists(JournalPath(), ec)) return;
-  ChangeJournal journal;
-  journal.Commit();
+  // Best effort: a user without the rights to undo leaves the journal to one who has them.
+  try {
+    ChangeJournal journal;
+    journal.Commit();
+  } catch (const SpoolerFailure&) {
+  }
 }
 
 std::vector<ChangeJournal::Step> ChangeJournal::Read(int fd) {
@@ -188,23 +208,20 @@ std::vector<ChangeJournal::Step> ChangeJournal::Read(int fd) {
   return steps;
 }
 
-void ChangeJournal::Undo(const std::vector<Step>& steps) {
+bool ChangeJournal::Undo(const std::vector<Step>& steps) {
   for (const Step& step : steps)
-    if (step.kind == Kind::Complete && FileHolds(step.name)) return;
+    if (step.kind == Kind::Complete && FileHolds(step.name)) return true;
+  bool undone = true;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     switch (step->kind) {
-      case Kind::Printer: DeletePrinterNamed(U16(step->name)); break;
-      case Kind::Port: DeleteTcpPort(U16(step->name)); break;
-      case Kind::Driver: DeleteDriverNamed(step->name); break;
-      case Kind::Complete:
-        break;
-      case Kind::File: {
-        std::error_code ec;
-        fs::remove(fs::path(step->name), ec);
-        break;
-      }
+      case Kind::Printer: undone = DeletePrinterNamed(U16(step->name)) && undone; break;
+      case Kind::Port: undone = DeleteTcpPort(U16(step->name)) && undone; break;
+      case Kind::Driver: undone = DeleteDriverNamed(step->name) && undone; break;
+      case Kind::File: undone = RemoveFile(step->name) && undone; break;
+      case Kind::Complete: break;
     }
   }
+  return undone;
 }
 
 }  // namespace tlm::host

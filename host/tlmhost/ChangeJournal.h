@@ -17,9 +17,11 @@ class ChangeJournal {
   enum class Kind { Printer, Port, Driver, File, Complete };
 
   /// Takes the lock of tlmhost's spooler changes (waiting for another tlmhost), undoes a journal
-  /// left behind and starts an empty one.
+  /// left behind and starts an empty one. Throws a SpoolerFailure when the lock cannot be had or
+  /// the journal left behind cannot be undone.
   ChangeJournal();
-  /// Undoes every recorded step unless the change was committed; releases the lock.
+  /// Undoes every recorded step unless the change was committed (keeping the journal when a step
+  /// cannot be undone for want of rights); releases the lock.
   ~ChangeJournal();
   ChangeJournal(const ChangeJournal&) = delete;
   ChangeJournal& operator=(const ChangeJournal&) = delete;
@@ -41,7 +43,8 @@ class ChangeJournal {
     Kind kind;
     std::string name;
   };
-  static void Undo(const std::vector<Step>& steps);
+  /// Undoes `steps` in reverse; false when a step could not be undone for want of rights.
+  static bool Undo(const std::vector<Step>& steps);
   static std::vector<Step> Read(int fd);
 
   std::string journalPath_;
