@@ -1,6 +1,6 @@
 // tlmhost printer add and install killed at any moment: the next tlmhost finds every printer
 // whole (record and model identity), no TCP/IP port without a printer, and an installed-model
-// list that names only drivers that are there.
+// list that names only drivers that are there; and the journal that makes it so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using tlm::testing::TlmhostRun;
 using tlm::platform::Utf16ToUtf8;
 
 constexpr char16_t kPrinters[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
@@ -153,6 +154,45 @@ TEST(CrashSafety, KilledPrinterAddAndInstallLeaveNoHalfWrittenPrinterOrOrphanPor
     std::u16string model = tlm::platform::Utf8ToUtf16(line.substr(0, line.find('\t')));
     EXPECT_TRUE(Text(std::u16string(kDrivers) + u"\\" + model, u"Data File")) << "listed without its driver: " << line;
   }
+}
+
+// The journal's line: the step's kind, a tab, the name in hex of its UTF-8.
+std::string JournalLine(const std::string& kind, const std::string& name) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string line = kind + "\t";
+  for (unsigned char c : name) {
+    line += kDigits[c >> 4];
+    line += kDigits[c & 15];
+  }
+  return line + "\n";
+}
+
+TEST(CrashSafety, AJournalLeftBehindIsUndoneByTheNextTlmhostUnlessItsChangeIsWhole) {
+  tlm::testing::TempRoot root;
+  auto tlmhost = [&](std::vector<std::string> args) { return tlm::testing::RunTlmhost(root.Path(), std::move(args)); };
+  ASSERT_EQ(tlmhost({"port", "add", "IP_10.5.5.5", "--host", "10.5.5.5"}).exitCode, 0);
+  ASSERT_EQ(tlmhost({"printer", "add", "Left", "--port", "IP_10.5.5.5"}).exitCode, 0);
+  ASSERT_EQ(tlmhost({"port", "add", "IP_10.5.5.6", "--host", "10.5.5.6"}).exitCode, 0);
+  fs::path journal = root.Path() / "spool" / "tlmhost.journal", marker = root.Path() / "marker";
+
+  // A printer add killed after its printer: the printer and then its port go; a cut last line
+  // is a step that had not begun.
+  std::ofstream(journal) << JournalLine("port", "IP_10.5.5.5") << JournalLine("printer", "Left") << "port\t49";
+  TlmhostRun list = tlm::testing::RunTlmhost(root.Path(), {"printer", "list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "");
+  EXPECT_FALSE(fs::exists(journal));
+  std::string ports = tlmhost({"port", "list"}).out;
+  EXPECT_EQ(ports.find("IP_10.5.5.5"), std::string::npos) << ports;
+  EXPECT_NE(ports.find("IP_10.5.5.6"), std::string::npos) << ports;
+
+  // A change whose completing file holds what the journal says is whole: nothing is undone.
+  std::ofstream(marker) << "done";
+  std::ofstream(journal) << JournalLine("port", "IP_10.5.5.6")
+                         << JournalLine("complete", marker.string() + std::string(1, '\0') + "done");
+  EXPECT_EQ(tlmhost({"form", "list"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_NE(tlmhost({"port", "list"}).out.find("IP_10.5.5.6"), std::string::npos);
 }
 
 }  // namespace
