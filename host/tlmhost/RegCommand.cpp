@@ -1,12 +1,8 @@
 // tlmhost reg: query, add, delete, export and import keys of the emulated registry, in the manner of reg.exe.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>

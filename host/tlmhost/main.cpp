@@ -39,7 +39,9 @@ const std::vector<Command>& Commands() {
        "case; /d: the data; /f: no question before overwriting or deleting; /y: overwrite FILE.\n"
        "FILE is a path of this machine, or a Windows path with a drive letter (C:\\...), in the\n"
        "registry editor's format (UTF-16); a symbolic link is written through to its target.\n"
-       "/reg:32 and /reg:64 are accepted and change nothing; reg OPERATION /? shows its usage.\n"
+       "/reg:32 and /reg:64 are accepted and change nothing; reg OPERATION /? shows its usage;\n"
+       "a slash and a word (/f, /x) is always a switch, and one the operation does not know is\n"
+       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything.\n"
        "Without a terminal a question is answered no.",
        true, RunReg},
       {"printer",
