@@ -89,6 +89,8 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost printer: cannot write 'n': Invalid data for REG_DWORD: \"12z\" is not a number."},
       {{"printer", "data", "set", "Office", "n", "1", "--type", "REG_WHAT"}, 2, "",
        "tlmhost printer: unknown type 'REG_WHAT'"},
+      {{"printer", "data", "set", "Office", "--type", "REG_SZ", "--", "dash", "--5"}, 0, "", ""},
+      {{"printer", "data", "get", "Office", "dash"}, 0, "--5\n", ""},
       {{"printer", "data", "get", "Office", "missing"}, 1, "",
        "tlmhost printer: cannot read 'missing': The system cannot find the file specified."},
       // drivers, forms, ports

@@ -57,7 +57,7 @@ inline std::u16string U16(const std::string& text) { return tlm::platform::Utf8T
 inline std::string U8(const char16_t* text) { return text ? tlm::platform::Utf16ToUtf8(text) : std::string(); }
 
 /// The arguments of a command: positional ones in order, and "--name value" options, each
-/// given at most once unless it is repeatable.
+/// given at most once unless it is repeatable; after "--" every argument is positional.
 struct Options {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
@@ -66,9 +66,14 @@ struct Options {
   /// come more than once. Throws a SpoolerUsage for an unknown, repeated or valueless option.
   Options(const Args& args, std::size_t from, std::initializer_list<const char*> known, const std::string& usage,
           std::initializer_list<const char*> repeatable = {}) {
+    bool optionsEnded = false;
     for (std::size_t i = from; i < args.size(); ++i) {
       const std::string& arg = args[i];
-      if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      if (!optionsEnded && arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
         positional.push_back(arg);
         continue;
       }

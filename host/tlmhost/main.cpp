@@ -93,7 +93,9 @@ namespace fs = std::filesystem;
 void PrintHelp(std::ostream& out) {
   out << "usage: tlmhost COMMAND [ARGS]\n\n"
          "The stand-in for the Windows printing system that runs the driver package here.\n"
-         "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n\n"
+         "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n"
+         "Options other than reg's are --name VALUE, each given once (--file may repeat); after --\n"
+         "every argument is taken as it stands.\n\n"
          "commands:\n";
   for (const auto& c : Commands()) {
     std::istringstream usage(c.usage), details(c.details);
