@@ -68,8 +68,9 @@ TEST_F(RegFile, ExportWritesThroughLinksAndKeepsModeAndOwner) {
   // A Windows path goes through the machine's drive mapping.
   ASSERT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\File", "C:\\Users\\drive.reg"}).exitCode, 0);
   EXPECT_TRUE(fs::is_regular_file(root_.Path() / "c" / "Users" / "drive.reg"));
+  // No temporary file is left beside a target.
   for (const auto& entry : fs::directory_iterator(root_.Path()))
-    EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
+    EXPECT_EQ(entry.path().filename().string().find(".reg."), std::string::npos) << entry.path();
 }
 
 TEST_F(RegFile, ExportRefusesWhatIsNoRegularFile) {
