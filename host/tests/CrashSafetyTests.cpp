@@ -193,6 +193,23 @@ TEST(CrashSafety, AJournalLeftBehindIsUndoneByTheNextTlmhostUnlessItsChangeIsWho
   EXPECT_EQ(tlmhost({"form", "list"}).exitCode, 0);
   EXPECT_FALSE(fs::exists(journal));
   EXPECT_NE(tlmhost({"port", "list"}).out.find("IP_10.5.5.6"), std::string::npos);
+
+  // A journal that others could have written is not acted on; a file outside the root never is.
+  tlm::testing::TempRoot outside;
+  fs::path precious = outside.Path() / "precious";
+  std::ofstream(precious) << "keep";
+  setenv("TLM_ROOT", root.Path().c_str(), 1);
+  std::ofstream(journal) << JournalLine("port", "IP_10.5.5.6");
+  fs::permissions(journal, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_NE(tlmhost({"port", "list"}).out.find("IP_10.5.5.6"), std::string::npos);
+  TlmhostRun refused = tlmhost({"printer", "add", "Other"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("a change journal of another user is waiting"), std::string::npos) << refused.err;
+  fs::remove(journal);
+  std::ofstream(journal) << JournalLine("file", precious.string());
+  EXPECT_EQ(tlmhost({"port", "list"}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(precious));
+  EXPECT_FALSE(fs::exists(journal));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -113,9 +115,14 @@ bool DeleteDriverNamed(const std::string& name) {
          GetLastError() != ERROR_ACCESS_DENIED;
 }
 
+// Only files inside the system root are ever journalled (what an install copies there).
 bool RemoveFile(const std::string& path) {
+  fs::path file = fs::path(path).lexically_normal();
+  fs::path root = tlm::platform::SystemRoot::Path().lexically_normal();
+  auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (!file.is_absolute() || rootEnd != root.end() || fileAt == file.end()) return true;
   std::error_code ec;
-  fs::remove(fs::path(path), ec);
+  fs::remove(file, ec);
   return ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted;
 }
 
@@ -135,6 +142,15 @@ ChangeJournal::ChangeJournal() {
   journalPath_ = journal.string();
   int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (left >= 0) {
+    // A journal says what to delete: only one that this user or the superuser wrote, and that no
+    // one else can change, is acted on.
+    struct stat st {};
+    if (fstat(left, &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
+      ::close(left);
+      ::close(lock_);
+      throw SpoolerFailure{"a change journal of another user is waiting (" + journalPath_ +
+                               "); run tlmhost as its owner to undo it", 0};
+    }
     bool undone = Undo(Read(left));
     ::close(left);
     if (!undone) {
