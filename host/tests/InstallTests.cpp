@@ -129,10 +129,44 @@ TEST_F(InstallCommand, UnknownModelOrModelWithDriverIsRefused) {
   fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
   std::ofstream(package / "tlmmodels.tsv", std::ios::app) << "Talmo Model 99\tQKAV\ttQKAVKq5.gpd\tpclxl\n";
   ASSERT_EQ(Tlmhost({"install", "--from", package.string()}).exitCode, 0);
-  TlmhostRun stray = Tlmhost({"printer", "add", "Stray", "--model", "Talmo Model 99"});
+  TlmhostRun stray = Tlmhost({"printer", "add", "Stray", "--model", "Talmo Model 99", "--port", "10.9.9.9"});
   EXPECT_EQ(stray.exitCode, 1);
   EXPECT_NE(stray.err.find("does not name its model"), std::string::npos) << stray.err;
+  EXPECT_EQ(stray.out, "");
   EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Stray"), std::string::npos);
+  // Nor the port made for it.
+  EXPECT_EQ(Tlmhost({"port", "list"}).out.find("IP_10.9.9.9"), std::string::npos);
+}
+
+TEST_F(InstallCommand, AFailedInstallChangesNothingAndALaterOneMergesTheModelList) {
+  fs::path package = m_root.Path() / "package";
+  fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
+  std::string header;
+  {
+    std::ifstream in(package / "tlmmodels.tsv");
+    std::getline(in, header);
+  }
+  // The second model's data file is missing: the first model's driver goes again.
+  std::ofstream(package / "tlmmodels.tsv") << header << "\nTalmo Model 31\tQKAV\ttQKAVKq5.gpd\tpclxl\n"
+                                           << "Talmo Model 98\tQKAV\tmissing.gpd\tpclxl\n";
+  TlmhostRun failed = Tlmhost({"install", "--from", package.string()});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("cannot add the driver of 'Talmo Model 98'"), std::string::npos) << failed.err;
+  EXPECT_EQ(Tlmhost({"driver", "list"}).out, "");
+  for (auto const& entry : fs::recursive_directory_iterator(m_root.Path() / "drivers"))
+    EXPECT_FALSE(entry.is_regular_file()) << "left behind: " << entry.path();
+
+  // A package of one model after the whole one: the list keeps the earlier models.
+  ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+  std::ofstream(package / "tlmmodels.tsv") << header << "\nTalmo Model 97\tQKAV\ttQKAVKq5.gpd\tpclxl\n";
+  ASSERT_EQ(Tlmhost({"install", "--from", package.string()}).exitCode, 0);
+  // Every model is found in the list (97's product data does not name it, so its printer is refused later).
+  for (char const* model : {"Talmo Model 31", "Talmo Model 25", "Talmo Model 97"}) {
+    TlmhostRun add = Tlmhost({"printer", "add", std::string("Of ") + model, "--model", model});
+    EXPECT_EQ(add.err.find("no installed model"), std::string::npos) << model << add.err;
+  }
+
 }
 
 TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {

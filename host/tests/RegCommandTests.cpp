@@ -144,7 +144,7 @@ TEST_F(RegCommand, DeleteValuesAndKeys) {
   EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/v", "a", "/f"}).exitCode, 0);
   RegRun missing = Reg({"query", "HKLM\\SOFTWARE\\D", "/v", "a"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "ERROR: The system was unable to find the registry key or value.\n");
+  EXPECT_EQ(missing.err, "ERROR: The system was unable to find the specified registry key or value.\n");
   EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/ve", "/f"}).exitCode, 0);
   EXPECT_EQ(Reg({"delete", "HKLM\\SOFTWARE\\D", "/va", "/f"}).exitCode, 0);
   EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\D"}).out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\D\nHKEY_LOCAL_MACHINE\\SOFTWARE\\D\\Sub\n");

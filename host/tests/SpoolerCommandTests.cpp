@@ -50,10 +50,12 @@ TEST_F(SpoolerCommand, PrinterAddListDelete) {
     std::string err;
   };
   const Case failures[] = {
-      {{"printer", "add", "Office"}, 1, "tlmhost printer: cannot add the printer 'Office' (error 1802)\n"},
-      {{"printer", "add", "X", "--driver", "Nope"}, 1, "tlmhost printer: cannot add the printer 'X' (error 1797)\n"},
-      {{"printer", "add", "X", "--port", "bad port!"}, 1, "tlmhost printer: unknown port 'bad port!' (error 1796)\n"},
-      {{"printer", "delete", "Missing"}, 1, "tlmhost printer: cannot open 'Missing' (error 1801)\n"},
+      {{"printer", "add", "Office"}, 1, "tlmhost printer: cannot add printer 'Office': The printer already exists.\n"},
+      {{"printer", "add", "X", "--driver", "Nope"}, 1,
+       "tlmhost printer: cannot add printer 'X': The printer driver is unknown.\n"},
+      {{"printer", "add", "X", "--port", "bad port!"}, 1,
+       "tlmhost printer: cannot add printer 'X': 'bad port!' is no port, host name or address\n"},
+      {{"printer", "delete", "Missing"}, 1, "tlmhost printer: cannot open printer 'Missing': The printer name is invalid.\n"},
       {{"printer", "frobnicate"}, 2, ""},
   };
   for (const auto& c : failures) {
@@ -101,7 +103,7 @@ TEST_F(SpoolerCommand, PrinterDataOfEveryTypeRoundTrips) {
   ASSERT_EQ(Tlmhost({"printer", "data", "delete", "Office", "xBlob"}).exitCode, 0);
   CommandRun missing = Tlmhost({"printer", "data", "get", "Office", "xBlob"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "tlmhost printer: cannot read 'xBlob' (error 2)\n");
+  EXPECT_EQ(missing.err, "tlmhost printer: cannot read 'xBlob': The system cannot find the file specified.\n");
   EXPECT_EQ(Tlmhost({"printer", "data", "set", "Office", "n", "-1", "--type", "REG_DWORD"}).exitCode, 1);
   EXPECT_EQ(Tlmhost({"printer", "data", "set", "Office", "n", "abc", "--type", "REG_BINARY"}).exitCode, 1);
 }

@@ -31,10 +31,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-/// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`.
-inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args) {
+/// The path of the built tlmhost.
+inline std::string TlmhostProgram() {
   const char* bin = std::getenv("TLM_BIN_DIR");
-  std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
+  return std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
+}
+
+/// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`,
+/// or standard output to `stdoutFd` when one is given (its `out` is then empty).
+inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args, int stdoutFd = -1) {
+  std::string program = TlmhostProgram();
   std::string outFile = (dir / "tlmhost.out").string(), errFile = (dir / "tlmhost.err").string();
   args.insert(args.begin(), program);
   std::vector<char*> argv;
@@ -43,7 +49,11 @@ inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -52,7 +62,8 @@ inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(outFile), ReadWholeFile(errFile)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFd >= 0 ? std::string() : ReadWholeFile(outFile),
+          ReadWholeFile(errFile)};
 }
 
 }  // namespace tlm::testing

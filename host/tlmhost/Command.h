@@ -9,11 +9,12 @@ namespace tlm::host {
 
 using Args = std::vector<std::string>;
 
-/// One command of tlmhost. `Run` answers the process exit code.
+/// One command of tlmhost. `Run` answers the process exit code: 0 done, 1 failed, 2 wrong use.
 struct Command {
   const char* name;
-  const char* usage;
-  const char* summary;
+  const char* usage;    ///< the synopsis, a line per form
+  const char* details;  ///< what it does, its switches and the columns of its lists
+  bool usesRoot;        ///< works on the system root (every command but the demo)
   int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
 };
 

@@ -1,4 +1,4 @@
-// tlmhost driver: add a driver record (with files copied into the driver folder) and list drivers.
+// tlmhost driver: add a driver record (with files copied into the driver folder), list and delete drivers.
 #include <filesystem>
 #include <ostream>
 
@@ -8,22 +8,24 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "driver add NAME [--file F]... | list";
+constexpr char kUsage[] = "driver add NAME [--file F]... | list | delete NAME";
 
 bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
   return text.size() >= end.size() && tlm::platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
 int Add(const Args& args, std::ostream& out) {
-  if (args.size() < 2) throw SpoolerUsage{kUsage};
-  std::u16string name = U16(args[1]), driver = u"unidrv.dll", config = u"unidrvui.dll", data = u"tlmuniv.gpd";
+  Options options(args, 1, {"--file"}, kUsage, {"--file"});
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  if (options.positional[0].empty()) throw SpoolerUsage{kUsage, "a driver needs a name"};
+  std::u16string name = U16(options.positional[0]), driver = u"unidrv.dll", config = u"unidrvui.dll", data = u"tlmuniv.gpd";
   std::u16string dependent;
   bool dataChosen = false;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    if (args[i] != "--file" || i + 1 >= args.size()) throw SpoolerUsage{kUsage};
+  for (const auto& [option, given] : options.options) {
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::absolute(args[++i], ec);
-    if (ec || !std::filesystem::is_regular_file(file, ec)) throw SpoolerFailure{"no file " + args[i], ERROR_FILE_NOT_FOUND};
+    std::filesystem::path file = std::filesystem::absolute(given, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec))
+      throw SpoolerFailure{"cannot add driver '" + options.positional[0] + "': no file " + given, 0};
     std::u16string windows = tlm::platform::UnmapPath(file);
     if (!dataChosen && (EndsWithNoCase(windows, u".gpd") || EndsWithNoCase(windows, u".ppd"))) {
       data = windows;
@@ -37,8 +39,8 @@ int Add(const Args& args, std::ostream& out) {
   DRIVER_INFO_3W info{3,       name.data(),      nullptr, driver.data(), data.data(), config.data(),
                       nullptr, dependent.data(), nullptr, nullptr};
   if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
-    FailWithLastError("cannot add the driver '" + args[1] + "'");
-  out << "added driver " << args[1] << "\n";
+    FailWithLastError("cannot add driver '" + options.positional[0] + "'");
+  out << "added driver " << options.positional[0] << "\n";
   return 0;
 }
 
@@ -52,12 +54,23 @@ int List(std::ostream& out) {
   return 0;
 }
 
+// Deletes a driver that no printer uses, with the files of it that no other driver uses.
+int Delete(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  std::u16string name = U16(args[1]);
+  if (!DeletePrinterDriverExW(nullptr, nullptr, name.data(), DPD_DELETE_UNUSED_FILES, 0))
+    FailWithLastError("cannot delete driver '" + args[1] + "'");
+  out << "deleted driver " << args[1] << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunDriver(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("driver", err, [&]() -> int {
     if (!args.empty() && args[0] == "add") return Add(args, out);
     if (args.size() == 1 && args[0] == "list") return List(out);
+    if (!args.empty() && args[0] == "delete") return Delete(args, out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -1,4 +1,4 @@
-// tlmhost form: list the forms database and add user forms.
+// tlmhost form: list the forms database, add and delete user forms.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "form list | add NAME WIDTH_MM HEIGHT_MM";
+constexpr char kUsage[] = "form list | add NAME WIDTH_MM HEIGHT_MM | delete NAME";
 
 // Millimetres as thousandths of a millimetre; false for a number that is not a positive size.
 bool ParseMillimetres(const std::string& text, LONG& out) {
@@ -44,12 +44,21 @@ int Add(const Args& args, std::ostream& out) {
   if (args.size() != 4) throw SpoolerUsage{kUsage};
   LONG cx = 0, cy = 0;
   if (!ParseMillimetres(args[2], cx) || !ParseMillimetres(args[3], cy))
-    throw SpoolerFailure{"the size must be two positive numbers of millimetres", ERROR_INVALID_PARAMETER};
+    throw SpoolerFailure{"cannot add form '" + args[1] + "': the size must be two positive numbers of millimetres", 0};
   std::u16string name = U16(args[1]);
   FORM_INFO_1W form{FORM_USER, name.data(), {cx, cy}, {0, 0, cx, cy}};
   PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
-  if (!AddFormW(server.Get(), 1, reinterpret_cast<LPBYTE>(&form))) FailWithLastError("cannot add the form '" + args[1] + "'");
+  if (!AddFormW(server.Get(), 1, reinterpret_cast<LPBYTE>(&form))) FailWithLastError("cannot add form '" + args[1] + "'");
   out << "added form " << args[1] << "\n";
+  return 0;
+}
+
+int Delete(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  std::u16string name = U16(args[1]);
+  PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
+  if (!DeleteFormW(server.Get(), name.data())) FailWithLastError("cannot delete form '" + args[1] + "'");
+  out << "deleted form " << args[1] << "\n";
   return 0;
 }
 
@@ -59,6 +68,7 @@ int RunForm(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("form", err, [&]() -> int {
     if (args.size() == 1 && args[0] == "list") return List(out);
     if (!args.empty() && args[0] == "add") return Add(args, out);
+    if (!args.empty() && args[0] == "delete") return Delete(args, out);
     throw SpoolerUsage{kUsage};
   });
 }

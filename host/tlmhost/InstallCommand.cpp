@@ -1,7 +1,9 @@
 // tlmhost install: installs the built driver package into the system root: one driver per model
 // of the package with the product, DTD and archive cabinets and the base library as its files,
-// the text libraries in the language-data folder, and the package's model list. Also the model
-// identity and the product data of a new printer of an installed model.
+// the text libraries in the language-data folder, and the package's model list, written once
+// every driver is in and merged with the models of earlier installs; a failed or killed install
+// changes nothing. Also the model identity and the product data of a new printer of an
+// installed model.
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,10 +15,12 @@
 #include <system_error>
 #include <vector>
 
+#include "ChangeJournal.h"
 #include "Install.h"
 #include "ProductData.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
+#include "UserFile.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 
@@ -59,11 +63,45 @@ std::vector<InstalledModel> ReadModelList(const fs::path& file) {
   return models;
 }
 
-void CopyInto(const fs::path& file, const fs::path& folder) {
+// The text of a model list: the package's header line, then a model a line.
+std::string ModelListText(const std::string& header, const std::vector<InstalledModel>& models) {
+  std::string text = header + "\n";
+  for (const InstalledModel& m : models) text += m.model + "\t" + m.productId + "\t" + m.dataFile + "\t" + m.language + "\n";
+  return text;
+}
+
+// The installed models after this install: the earlier ones that it does not replace, then its own.
+std::vector<InstalledModel> MergeModels(const std::vector<InstalledModel>& earlier, const std::vector<InstalledModel>& added) {
+  std::vector<InstalledModel> merged;
+  for (const InstalledModel& old : earlier) {
+    bool replaced = false;
+    for (const InstalledModel& m : added) replaced = replaced || m.model == old.model;
+    if (!replaced) merged.push_back(old);
+  }
+  merged.insert(merged.end(), added.begin(), added.end());
+  return merged;
+}
+
+// Copies a file into a folder; a file that was not there before is journalled, so a failed
+// install removes it again.
+void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journal) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
-  if (ec) throw SpoolerFailure{"cannot copy " + file.string() + ": " + ec.message(), ERROR_WRITE_FAULT};
+  fs::path target = folder / file.filename();
+  if (!fs::exists(target, ec)) journal.Record(ChangeJournal::Kind::File, target.string());
+  fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw SpoolerFailure{"cannot copy " + file.string() + ": " + ec.message(), 0};
+}
+
+bool DriverExists(const std::u16string& name) {
+  std::vector<BYTE> buffer;
+  auto drivers = ListAll<DRIVER_INFO_1W>(buffer, "cannot list the drivers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
+  });
+  for (const auto& d : drivers)
+    if (tlm::platform::EqualsNoCase(d.pName, name)) return true;
+  return false;
 }
 
 std::u16string Windows(const fs::path& path) { return tlm::platform::UnmapPath(path); }
@@ -93,19 +131,26 @@ void AddModelDriver(const fs::path& package, const fs::path& base, const Install
 }
 
 int Install(const Args& args, std::ostream& out) {
-  fs::path package = ProgramFolder().parent_path() / "share" / "tlm" / "driver";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--from" || i + 1 >= args.size()) throw SpoolerUsage{kUsage};
-    package = fs::absolute(args[++i]);
-  }
+  Options options(args, 0, {"--from"}, kUsage);
+  if (!options.positional.empty()) throw SpoolerUsage{kUsage};
+  if (options.Has("--from") && options.Value("--from").empty()) throw SpoolerUsage{kUsage, "--from needs a folder"};
+  fs::path package = options.Has("--from") ? fs::absolute(options.Value("--from"))
+                                           : ProgramFolder().parent_path() / "share" / "tlm" / "driver";
   std::error_code ec;
   if (!fs::is_regular_file(package / kModelList, ec))
-    throw SpoolerFailure{"no driver package in " + package.string() + " (build the project first)", ERROR_FILE_NOT_FOUND};
+    throw SpoolerFailure{"no driver package in " + package.string() + " (build the project first)", 0};
   fs::path base = ProgramFolder() / "libtlmbase.so";
-  if (!fs::is_regular_file(base, ec)) throw SpoolerFailure{"no " + base.string(), ERROR_FILE_NOT_FOUND};
+  if (!fs::is_regular_file(base, ec)) throw SpoolerFailure{"no " + base.string(), 0};
   std::vector<InstalledModel> models = ReadModelList(package / kModelList);
-  if (models.empty()) throw SpoolerFailure{"the package lists no model", ERROR_INVALID_DATA};
+  if (models.empty()) throw SpoolerFailure{"the package lists no model", 0};
 
+  std::string header;
+  {
+    std::ifstream in(package / kModelList);
+    std::getline(in, header);
+  }
+
+  ChangeJournal journal;
   fs::path drivers = DriverFolder();
   // The text libraries, where the text resources look for them.
   fs::path languages = ProgramFolder() / "Talmo" / "Language Data" / "V5.0";
@@ -113,14 +158,28 @@ int Install(const Args& args, std::ostream& out) {
     for (const auto& language : fs::directory_iterator(languages))
       for (const auto& library : fs::directory_iterator(language.path()))
         if (library.is_regular_file())
-          CopyInto(library.path(), drivers / "Talmo" / "Language Data" / "V5.0" / language.path().filename());
-  CopyInto(package / kModelList, drivers / "Talmo");
+          CopyInto(library.path(), drivers / "Talmo" / "Language Data" / "V5.0" / language.path().filename(), journal);
   fs::create_directories(tlm::platform::SystemDirectory() / "spool" / "drivers" / "color", ec);
 
+  std::ostringstream done;
   for (const InstalledModel& model : models) {
+    if (!DriverExists(U16(model.model))) journal.Record(ChangeJournal::Kind::Driver, model.model);
     AddModelDriver(package, base, model);
-    out << "installed " << model.model << " (" << model.productId << ", " << model.language << ")\n";
+    done << "installed " << model.model << " (" << model.productId << ", " << model.language << ")\n";
   }
+
+  // The model list last, whole: its rename is the moment the install is complete.
+  fs::path list = drivers / "Talmo" / kModelList;
+  fs::create_directories(list.parent_path(), ec);
+  std::string text = ModelListText(header, MergeModels(ReadModelList(list), models));
+  journal.RecordCompletion(list.string(), text);
+  try {
+    WriteFileWhole(list, std::vector<BYTE>(text.begin(), text.end()));
+  } catch (const FileError& error) {
+    throw SpoolerFailure{std::string("cannot write the installed-model list ") + error.what(), 0};
+  }
+  journal.Commit();
+  out << done.str();
   return 0;
 }
 
@@ -157,15 +216,14 @@ void InitialiseProductData(const std::u16string& printer) {
                         ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
     if (!product.UnpackProductCabFile(kPrinterInitialise) || !product.UnpackDtdCabFile(kPrinterInitialise) ||
         !product.UnpackJarCabFile(kPrinterInitialise))
-      throw SpoolerFailure{"cannot unpack the product data of '" + U8(printer.c_str()) + "'", ERROR_INVALID_DATA};
+      throw SpoolerFailure{"cannot unpack the product data of '" + U8(printer.c_str()) + "'", 0};
     ProductData model(handle.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
     if (!model.IsValidated())
       throw SpoolerFailure{"the product data of '" + U8(printer.c_str()) + "' does not name its model",
-                           ERROR_UNKNOWN_PRINTER_DRIVER};
+                           0};
     model.UpdateRegistryWithProductDataValues();
   } catch (const TalmoException& failure) {
-    throw SpoolerFailure{"cannot initialise the product data of '" + U8(printer.c_str()) + "': " + failure.what(),
-                         ERROR_INVALID_DATA};
+    throw SpoolerFailure{"cannot initialise the product data of '" + U8(printer.c_str()) + "': " + failure.what(), 0};
   }
 }
 

@@ -1,4 +1,4 @@
-// tlmhost port: list the ports and add standard TCP/IP ports.
+// tlmhost port: list the ports, add standard TCP/IP ports and delete ports.
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -8,31 +8,66 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "port list | add NAME --host HOST [--port N]";
+constexpr char kUsage[] = "port list | add NAME --host HOST [--port N] | delete NAME";
+
+std::span<const PORT_INFO_2W> Ports(std::vector<BYTE>& buffer) {
+  return ListAll<PORT_INFO_2W>(buffer, "cannot list the ports", [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPortsW(nullptr, 2, b, n, need, ret) != FALSE;
+  });
+}
 
 int List(std::ostream& out) {
   std::vector<BYTE> buffer;
-  auto ports = ListAll<PORT_INFO_2W>(buffer, "cannot list the ports", [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
-    return EnumPortsW(nullptr, 2, b, n, need, ret) != FALSE;
-  });
-  for (const auto& p : ports) out << U8(p.pPortName) << "\t" << U8(p.pMonitorName) << "\n";
+  for (const auto& p : Ports(buffer)) out << U8(p.pPortName) << "\t" << U8(p.pMonitorName) << "\n";
   return 0;
 }
 
 int Add(const Args& args, std::ostream& out) {
-  if (args.size() < 4) throw SpoolerUsage{kUsage};
-  std::string host, number = "9100";
-  for (std::size_t i = 2; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) throw SpoolerUsage{kUsage};
-    if (args[i] == "--host") host = args[i + 1];
-    else if (args[i] == "--port") number = args[i + 1];
-    else throw SpoolerUsage{kUsage};
-  }
+  Options options(args, 1, {"--host", "--port"}, kUsage);
+  if (options.positional.size() != 1 || !options.Has("--host")) throw SpoolerUsage{kUsage};
+  const std::string& name = options.positional[0];
+  std::string host = options.Value("--host"), number = options.Value("--port", "9100");
   char* end = nullptr;
   long portNumber = std::strtol(number.c_str(), &end, 10);
-  if (host.empty() || number.empty() || *end || portNumber < 1 || portNumber > 65535) throw SpoolerUsage{kUsage};
-  AddTcpPort(U16(args[1]), U16(host), static_cast<DWORD>(portNumber));
-  out << "added port " << args[1] << "\n";
+  if (name.empty()) throw SpoolerUsage{kUsage, "a port needs a name"};
+  if (host.empty()) throw SpoolerUsage{kUsage, "--host needs a host name or address"};
+  if (number.empty() || *end || portNumber < 1 || portNumber > 65535)
+    throw SpoolerUsage{kUsage, "--port needs a number from 1 to 65535"};
+  AddTcpPort(U16(name), U16(host), static_cast<DWORD>(portNumber));
+  out << "added port " << name << "\n";
+  return 0;
+}
+
+// Deletes a port that no printer uses, through its monitor's transceive call.
+int Delete(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  const std::string& given = args[1];
+  std::u16string name = U16(given), monitor;
+  std::vector<BYTE> buffer;
+  for (const auto& p : Ports(buffer))
+    if (tlm::platform::EqualsNoCase(p.pPortName, name)) {
+      name = p.pPortName;
+      monitor = p.pMonitorName;
+    }
+  if (monitor.empty()) throw SpoolerFailure{"cannot delete port '" + given + "'", ERROR_UNKNOWN_PORT};
+  PrinterHandle xcv(u",XcvMonitor " + monitor, SERVER_ACCESS_ADMINISTER);
+  DWORD needed = 0, status = 0;
+  BOOL called = FALSE;
+  if (name.size() >= MAX_PORTNAME_LEN) throw SpoolerFailure{"cannot delete port '" + given + "'", ERROR_INVALID_PARAMETER};
+  if (monitor == u"Local Port") {
+    std::u16string input = name;
+    called = XcvDataW(xcv.Get(), u"DeletePort", reinterpret_cast<BYTE*>(input.data()),
+                      static_cast<DWORD>((input.size() + 1) * 2), nullptr, 0, &needed, &status);
+  } else {
+    DELETE_PORT_DATA_1 data{};
+    std::memcpy(data.psztPortName, name.data(), name.size() * 2);
+    data.dwVersion = 1;
+    called = XcvDataW(xcv.Get(), u"DeletePort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed,
+                      &status);
+  }
+  if (!called) FailWithLastError("cannot delete port '" + given + "'");
+  if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot delete port '" + given + "'", status};
+  out << "deleted port " << given << "\n";
   return 0;
 }
 
@@ -42,6 +77,7 @@ int RunPort(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("port", err, [&]() -> int {
     if (args.size() == 1 && args[0] == "list") return List(out);
     if (!args.empty() && args[0] == "add") return Add(args, out);
+    if (!args.empty() && args[0] == "delete") return Delete(args, out);
     throw SpoolerUsage{kUsage};
   });
 }

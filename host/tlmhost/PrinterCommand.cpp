@@ -7,51 +7,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ChangeJournal.h"
 #include "Install.h"
 #include "SpoolerClient.h"
+#include "TypedValue.h"
 #include "tlmwin/registry.h"
 
 namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] =
-    "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME\n"
+    "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME | default [NAME]\n"
     "       tlmhost printer data get|delete PRINTER VALUE [--key KEY]\n"
-    "       tlmhost printer data set PRINTER VALUE DATA [--type REG_SZ|REG_DWORD|REG_BINARY|REG_MULTI_SZ] [--key KEY]\n"
+    "       tlmhost printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
     "       tlmhost printer data list PRINTER [--key KEY]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
 
-// The arguments of a command: positional ones in order, and "--name value" options.
-struct Parsed {
-  std::vector<std::string> positional;
-  std::vector<std::pair<std::string, std::string>> options;
-
-  std::string Option(const std::string& name, const std::string& fallback = {}) const {
-    for (const auto& [key, value] : options)
-      if (key == name) return value;
-    return fallback;
-  }
-};
-
-Parsed Parse(const Args& args, std::size_t from, std::initializer_list<const char*> known) {
-  Parsed parsed;
-  for (std::size_t i = from; i < args.size(); ++i) {
-    bool option = false;
-    for (const char* name : known) {
-      if (args[i] != name) continue;
-      if (i + 1 >= args.size()) throw SpoolerUsage{kUsage};
-      parsed.options.emplace_back(name, args[++i]);
-      option = true;
-    }
-    if (!option) {
-      if (args[i].rfind("--", 0) == 0) throw SpoolerUsage{kUsage};
-      parsed.positional.push_back(args[i]);
-    }
-  }
-  return parsed;
+// A printer name that the spooler, the port and share lists and the registry path can all hold:
+// not empty, no control character, no comma (a list separator) and no backslash (a server or
+// key separator).
+bool IsValidPrinterName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F || c == ',' || c == '\\') return false;
+  return true;
 }
 
 bool IsAddress(const std::string& text) {
@@ -60,11 +44,25 @@ bool IsAddress(const std::string& text) {
   return inet_pton(AF_INET, text.c_str(), &v4) == 1 || inet_pton(AF_INET6, text.c_str(), &v6) == 1;
 }
 
+// A host name as the TCP/IP port monitor can hold it: dot-separated labels of letters, digits
+// and inner hyphens, the last not all digits (that would be a bad address), at most 48 characters.
 bool IsHostName(const std::string& text) {
-  if (text.empty() || text.size() > 48) return false;
-  for (char c : text)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-  return true;
+  if (text.empty() || text.size() >= MAX_NETWORKNAME_LEN) return false;
+  std::size_t start = 0;
+  bool lastAllDigits = false;
+  while (start <= text.size()) {
+    std::size_t end = text.find('.', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view label(text.data() + start, end - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    lastAllDigits = true;
+    for (char c : label) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+      lastAllDigits = lastAllDigits && std::isdigit(static_cast<unsigned char>(c));
+    }
+    start = end + 1;
+  }
+  return !lastAllDigits;
 }
 
 bool PortExists(const std::u16string& port) {
@@ -77,43 +75,78 @@ bool PortExists(const std::u16string& port) {
   return false;
 }
 
+bool DriverExists(const std::u16string& name) {
+  std::vector<BYTE> buffer;
+  auto drivers = ListAll<DRIVER_INFO_1W>(buffer, "cannot list the drivers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
+  });
+  for (const auto& d : drivers)
+    if (tlm::platform::EqualsNoCase(d.pName, name)) return true;
+  return false;
+}
+
+bool PrinterExists(const std::u16string& name) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return false;
+  ClosePrinter(printer);
+  return true;
+}
+
 // The port to print to: an existing port, or a new standard TCP/IP port "IP_<address>" for an
-// address or host name, as the add-printer wizard makes one.
-std::u16string PortFor(const std::string& given) {
+// address or host name, as the add-printer wizard makes one (recorded in the journal first).
+std::u16string PortFor(const std::string& printer, const std::string& given, ChangeJournal& journal) {
   if (PortExists(U16(given))) return U16(given);
-  if (!IsAddress(given) && !IsHostName(given)) throw SpoolerFailure{"unknown port '" + given + "'", ERROR_UNKNOWN_PORT};
+  if (!IsAddress(given) && !IsHostName(given))
+    throw SpoolerFailure{"cannot add printer '" + printer + "': '" + given + "' is no port, host name or address", 0};
   std::u16string name = U16("IP_" + given);
   if (PortExists(name)) return name;
+  journal.Record(ChangeJournal::Kind::Port, "IP_" + given);
   AddTcpPort(name, U16(given), 9100);
   return name;
 }
 
 // Adds the default driver as a record without files when it is missing.
-void EnsureDefaultDriver() {
+void EnsureDefaultDriver(ChangeJournal& journal) {
   std::u16string name = kDefaultDriver, driver = u"unidrv.dll", data = u"tlmuniv.gpd", config = u"unidrvui.dll";
-  std::vector<BYTE> buffer;
-  DWORD count = EnumerateAll(buffer, [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
-    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
-  });
-  for (DWORD i = 0; i < count && count != static_cast<DWORD>(-1); ++i)
-    if (tlm::platform::EqualsNoCase(reinterpret_cast<DRIVER_INFO_1W*>(buffer.data())[i].pName, name)) return;
+  if (DriverExists(name)) return;
+  journal.Record(ChangeJournal::Kind::Driver, U8(name.c_str()));
   DRIVER_INFO_2W info{3, name.data(), nullptr, driver.data(), data.data(), config.data()};
   if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) FailWithLastError("cannot add the default driver");
 }
 
+// An option that must not be empty when it is given.
+void RequireValue(const Options& options, const char* name, const char* what) {
+  if (options.Has(name) && options.Value(name).empty())
+    throw SpoolerUsage{kUsage, std::string(name) + " needs " + what};
+}
+
 int Add(const Args& args, std::ostream& out) {
-  Parsed p = Parse(args, 1, {"--port", "--driver", "--model"});
-  if (p.positional.size() != 1 || (!p.Option("--model").empty() && !p.Option("--driver").empty())) throw SpoolerUsage{kUsage};
-  std::u16string name = U16(p.positional[0]);
+  Options p(args, 1, {"--port", "--driver", "--model"}, kUsage);
+  if (p.positional.size() != 1) throw SpoolerUsage{kUsage, "printer add takes one printer name"};
+  RequireValue(p, "--driver", "a driver name");
+  RequireValue(p, "--model", "a model name");
+  RequireValue(p, "--port", "a port, host name or address");
+  if (p.Has("--model") && p.Has("--driver")) throw SpoolerUsage{kUsage, "--driver and --model exclude each other"};
+  const std::string& given = p.positional[0];
+  if (!IsValidPrinterName(given))
+    throw SpoolerFailure{"cannot add printer: a printer name may not be empty or hold a control character, a comma or "
+                         "a backslash", 0};
+  std::u16string name = U16(given);
   std::optional<InstalledModel> model;
-  if (!p.Option("--model").empty()) {
-    model = FindInstalledModel(p.Option("--model"));
-    if (!model) throw SpoolerFailure{"no installed model '" + p.Option("--model") + "' (see tlmhost install)", ERROR_UNKNOWN_PRINTER_DRIVER};
+  if (p.Has("--model")) {
+    model = FindInstalledModel(p.Value("--model"));
+    if (!model)
+      throw SpoolerFailure{"cannot add printer '" + given + "': no installed model '" + p.Value("--model") +
+                           "' (see tlmhost install)", 0};
   }
-  std::u16string driver = model ? U16(model->model)
-                          : p.Option("--driver").empty() ? std::u16string(kDefaultDriver) : U16(p.Option("--driver"));
-  if (driver == kDefaultDriver) EnsureDefaultDriver();
-  std::u16string port = PortFor(p.Option("--port", "LPT1:"));
+  std::u16string driver = model ? U16(model->model) : U16(p.Value("--driver", U8(kDefaultDriver)));
+
+  // Every step that adds something is journalled, so that a failure or a kill undoes them all.
+  ChangeJournal journal;
+  if (PrinterExists(name)) throw SpoolerFailure{"cannot add printer '" + given + "'", ERROR_PRINTER_ALREADY_EXISTS};
+  if (driver == kDefaultDriver) EnsureDefaultDriver(journal);
+  std::u16string port = PortFor(given, p.Value("--port", "LPT1:"), journal);
   std::u16string processor = u"winprint", datatype = u"RAW";
   PRINTER_INFO_2W info{};
   info.pPrinterName = name.data();
@@ -123,25 +156,20 @@ int Add(const Args& args, std::ostream& out) {
   info.pDatatype = datatype.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
   info.Priority = 1;
+  journal.Record(ChangeJournal::Kind::Printer, given);
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (!printer) FailWithLastError("cannot add the printer '" + p.positional[0] + "'");
+  if (!printer) {
+    DWORD error = GetLastError();
+    journal.Drop();  // nothing was added: a printer of that name may be another's
+    throw SpoolerFailure{"cannot add printer '" + given + "'", error};
+  }
   ClosePrinter(printer);
   if (model) {
-    // A printer whose model identity or product data cannot be set up is not left behind.
-    try {
-      WriteModelIdentity(name, *model);
-      InitialiseProductData(name);
-    } catch (...) {
-      PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-      HANDLE added = nullptr;
-      if (OpenPrinterW(name.data(), &added, &defaults)) {
-        DeletePrinter(added);
-        ClosePrinter(added);
-      }
-      throw;
-    }
+    WriteModelIdentity(name, *model);
+    InitialiseProductData(name);
   }
-  out << "added printer " << p.positional[0] << " on " << U8(port.c_str()) << " with " << U8(driver.c_str()) << "\n";
+  journal.Commit();
+  out << "added printer " << given << " on " << U8(port.c_str()) << " with " << U8(driver.c_str()) << "\n";
   return 0;
 }
 
@@ -165,78 +193,48 @@ int List(std::ostream& out) {
 int Delete(const Args& args, std::ostream& out) {
   if (args.size() != 2) throw SpoolerUsage{kUsage};
   PrinterHandle printer(U16(args[1]), PRINTER_ALL_ACCESS);
-  if (!DeletePrinter(printer.Get())) FailWithLastError("cannot delete the printer '" + args[1] + "'");
+  if (!DeletePrinter(printer.Get())) FailWithLastError("cannot delete printer '" + args[1] + "'");
   out << "deleted printer " << args[1] << "\n";
   return 0;
 }
 
-struct TypeName {
-  const char* name;
-  DWORD type;
-};
-constexpr TypeName kTypes[] = {{"REG_SZ", REG_SZ}, {"REG_DWORD", REG_DWORD}, {"REG_BINARY", REG_BINARY},
-                               {"REG_MULTI_SZ", REG_MULTI_SZ}, {"REG_EXPAND_SZ", REG_EXPAND_SZ}, {"REG_QWORD", REG_QWORD},
-                               {"REG_NONE", REG_NONE}};
-
-std::string NameOfType(DWORD type) {
-  for (const auto& t : kTypes)
-    if (t.type == type) return t.name;
-  return "type " + std::to_string(type);
-}
-
-std::vector<BYTE> TextBytes(const std::u16string& text) {
-  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
-  return std::vector<BYTE>(bytes, bytes + text.size() * 2);
-}
-
-// The bytes of DATA as TYPE: text with its terminator, a number, hex digits, or texts separated by "\0".
-std::vector<BYTE> EncodeData(DWORD type, const std::string& data) {
-  if (type == REG_SZ || type == REG_EXPAND_SZ) return TextBytes(U16(data) + u'\0');
-  if (type == REG_DWORD) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long value = std::strtoull(data.c_str(), &end, 0);
-    if (data.empty() || *end || errno || value > 0xFFFFFFFFull || data[0] == '-')
-      throw SpoolerFailure{"'" + data + "' is not a 32-bit number", ERROR_INVALID_PARAMETER};
-    DWORD v = static_cast<DWORD>(value);
-    const auto* b = reinterpret_cast<const BYTE*>(&v);
-    return std::vector<BYTE>(b, b + 4);
+// Sets the user's default printer, or shows it.
+int Default(const Args& args, std::ostream& out) {
+  if (args.size() > 2) throw SpoolerUsage{kUsage};
+  if (args.size() == 2) {
+    std::u16string name = U16(args[1]);
+    if (!SetDefaultPrinterW(name.c_str())) FailWithLastError("cannot make printer '" + args[1] + "' the default");
+    out << "default printer " << args[1] << "\n";
+    return 0;
   }
-  if (type == REG_BINARY) {
-    if (data.size() % 2) throw SpoolerFailure{"binary data needs pairs of hex digits", ERROR_INVALID_PARAMETER};
-    std::vector<BYTE> bytes;
-    for (std::size_t i = 0; i < data.size(); i += 2) {
-      if (!std::isxdigit(static_cast<unsigned char>(data[i])) || !std::isxdigit(static_cast<unsigned char>(data[i + 1])))
-        throw SpoolerFailure{"'" + data + "' is not hex", ERROR_INVALID_PARAMETER};
-      bytes.push_back(static_cast<BYTE>(std::stoi(data.substr(i, 2), nullptr, 16)));
+  std::vector<WCHAR> name(256);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    auto size = static_cast<DWORD>(name.size());
+    if (GetDefaultPrinterW(name.data(), &size)) {
+      out << U8(name.data()) << "\n";
+      return 0;
     }
-    return bytes;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    name.resize(size);
   }
-  if (type == REG_MULTI_SZ) {
-    std::u16string image;
-    std::size_t start = 0;
-    while (start <= data.size()) {
-      std::size_t sep = data.find("\\0", start);
-      std::string item = data.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-      if (!item.empty()) image += U16(item) + u'\0';
-      if (sep == std::string::npos) break;
-      start = sep + 2;
-    }
-    image += u'\0';
-    return TextBytes(image);
-  }
-  throw SpoolerUsage{kUsage};
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) throw SpoolerFailure{"there is no default printer", 0};
+  FailWithLastError("cannot read the default printer");
 }
 
+// DATA as `get` and `list` show it: numbers in decimal, texts as they are, REG_MULTI_SZ with
+// "\0" between its texts, anything else as hex digits.
 std::string DecodeData(DWORD type, const std::vector<BYTE>& data) {
   std::u16string text(data.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
-  if (type == REG_SZ || type == REG_EXPAND_SZ) return tlm::platform::Utf16ToUtf8(text.substr(0, text.find(u'\0')));
-  if (type == REG_DWORD && data.size() == 4) {
-    DWORD v = 0;
-    std::memcpy(&v, data.data(), 4);
-    return std::to_string(v);
+  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_LINK)
+    return tlm::platform::Utf16ToUtf8(text.substr(0, text.find(u'\0')));
+  if ((type == REG_DWORD && data.size() == 4) || (type == REG_QWORD && data.size() == 8)) {
+    std::uint64_t number = 0;
+    for (std::size_t i = data.size(); i-- > 0;) number = (number << 8) | data[i];
+    return std::to_string(number);
   }
+  if (type == REG_DWORD_BIG_ENDIAN && data.size() == 4)
+    return std::to_string((DWORD{data[0]} << 24) | (DWORD{data[1]} << 16) | (DWORD{data[2]} << 8) | data[3]);
   if (type == REG_MULTI_SZ) {
     std::string joined;
     std::size_t start = 0;
@@ -261,10 +259,10 @@ std::string DecodeData(DWORD type, const std::vector<BYTE>& data) {
 int Data(const Args& args, std::ostream& out) {
   if (args.size() < 3) throw SpoolerUsage{kUsage};
   const std::string& op = args[1];
-  Parsed p = Parse(args, 2, {"--type", "--key"});
-  std::u16string key = U16(p.Option("--key", "PrinterDriverData"));
+  Options p(args, 2, {"--type", "--key"}, kUsage);
+  std::u16string key = U16(p.Value("--key", "PrinterDriverData"));
   if (op == "list") {
-    if (p.positional.size() != 1) throw SpoolerUsage{kUsage};
+    if (p.positional.size() != 1 || p.Has("--type")) throw SpoolerUsage{kUsage};
     PrinterHandle printer(U16(p.positional[0]), PRINTER_ACCESS_USE);
     DWORD needed = 0, count = 0;
     DWORD status = EnumPrinterDataExW(printer.Get(), key.c_str(), nullptr, 0, &needed, &count);
@@ -273,16 +271,17 @@ int Data(const Args& args, std::ostream& out) {
       buffer.resize(needed);
       status = EnumPrinterDataExW(printer.Get(), key.c_str(), buffer.data(), needed, &needed, &count);
     }
-    if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot list the values", status};
+    if (status != ERROR_SUCCESS)
+      throw SpoolerFailure{"cannot list the printer data of '" + p.positional[0] + "'", status};
     for (DWORD i = 0; i < count; ++i) {
       const auto& v = reinterpret_cast<PRINTER_ENUM_VALUESW*>(buffer.data())[i];
       std::vector<BYTE> data(v.pData, v.pData + v.cbData);
-      out << U8(v.pValueName) << "\t" << NameOfType(v.dwType) << "\t" << DecodeData(v.dwType, data) << "\n";
+      out << U8(v.pValueName) << "\t" << RegistryTypeName(v.dwType) << "\t" << DecodeData(v.dwType, data) << "\n";
     }
     return 0;
   }
   if (op == "get") {
-    if (p.positional.size() != 2) throw SpoolerUsage{kUsage};
+    if (p.positional.size() != 2 || p.Has("--type")) throw SpoolerUsage{kUsage};
     PrinterHandle printer(U16(p.positional[0]), PRINTER_ACCESS_USE);
     std::u16string value = U16(p.positional[1]);
     DWORD type = 0, needed = 0;
@@ -299,25 +298,24 @@ int Data(const Args& args, std::ostream& out) {
   }
   if (op == "set") {
     if (p.positional.size() != 3) throw SpoolerUsage{kUsage};
-    DWORD type = 0;
-    bool known = false;
-    for (const auto& t : kTypes)
-      if (p.Option("--type", "REG_SZ") == t.name) {
-        type = t.type;
-        known = true;
-      }
-    if (!known || (type != REG_SZ && type != REG_DWORD && type != REG_BINARY && type != REG_MULTI_SZ))
-      throw SpoolerUsage{kUsage};
-    std::vector<BYTE> data = EncodeData(type, p.positional[2]);
+    std::string typeName = p.Value("--type", "REG_SZ");
+    auto type = RegistryTypeByName(typeName);
+    if (!type) throw SpoolerUsage{kUsage, "unknown type '" + typeName + "'"};
+    std::vector<BYTE> data;
+    try {
+      data = ParseTypedValue(*type, p.positional[2]);
+    } catch (const InvalidValue& invalid) {
+      throw SpoolerFailure{"cannot write '" + p.positional[1] + "': " + invalid.what(), 0};
+    }
     PrinterHandle printer(U16(p.positional[0]), PRINTER_ALL_ACCESS);
     std::u16string value = U16(p.positional[1]);
-    DWORD status = SetPrinterDataExW(printer.Get(), key.c_str(), value.c_str(), type, data.data(),
+    DWORD status = SetPrinterDataExW(printer.Get(), key.c_str(), value.c_str(), *type, data.data(),
                                      static_cast<DWORD>(data.size()));
     if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot write '" + p.positional[1] + "'", status};
     return 0;
   }
   if (op == "delete") {
-    if (p.positional.size() != 2) throw SpoolerUsage{kUsage};
+    if (p.positional.size() != 2 || p.Has("--type")) throw SpoolerUsage{kUsage};
     PrinterHandle printer(U16(p.positional[0]), PRINTER_ALL_ACCESS);
     std::u16string value = U16(p.positional[1]);
     DWORD status = DeletePrinterDataExW(printer.Get(), key.c_str(), value.c_str());
@@ -335,6 +333,7 @@ int RunPrinter(const Args& args, std::ostream& out, std::ostream& err) {
     if (args[0] == "add") return Add(args, out);
     if (args[0] == "list" && args.size() == 1) return List(out);
     if (args[0] == "delete") return Delete(args, out);
+    if (args[0] == "default") return Default(args, out);
     if (args[0] == "data") return Data(args, out);
     throw SpoolerUsage{kUsage};
   });

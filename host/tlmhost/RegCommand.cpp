@@ -1,12 +1,8 @@
-// tlmhost reg: query, add, delete and export keys of the emulated registry, in the manner of reg.exe.
-#include <sys/stat.h>
+// tlmhost reg: query, add, delete, export and import keys of the emulated registry, in the manner of reg.exe.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -18,6 +14,10 @@
 #include <vector>
 
 #include "Command.h"
+#include "RegFile.h"
+#include "SystemMessage.h"
+#include "TypedValue.h"
+#include "UserFile.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
@@ -33,22 +33,19 @@ struct RegFailure {
   std::string message;
 };
 
-const char* const kMissing = "The system was unable to find the registry key or value.";
+// A request for an operation's usage ("/?"), answered on stdout.
+struct UsageRequest {
+  std::string usage;
+};
 
-// The message of a registry error code.
+const char* const kMissing = "The system was unable to find the specified registry key or value.";
+
+// The message of a registry error code: reg.exe's own texts where it has them, else the system's.
 std::string MessageOf(LSTATUS status) {
   switch (status) {
     case ERROR_FILE_NOT_FOUND: return kMissing;
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
     case ERROR_BAD_PATHNAME: return "Invalid key name.";
-    case ERROR_BADDB: return "The configuration registry database is corrupt.";
-    case ERROR_REGISTRY_IO_FAILED: return "An I/O operation initiated by the registry failed unrecoverably.";
-    case ERROR_KEY_DELETED: return "Illegal operation attempted on a registry key that has been marked for deletion.";
-    case ERROR_CHILD_MUST_BE_VOLATILE: return "Cannot create a stable subkey under a volatile parent key.";
-    case ERROR_BUSY: return "The registry is in use by other processes; try again.";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory is available to process this command.";
-    default: return "The registry answered error " + std::to_string(status) + ".";
+    default: return SystemMessage(static_cast<DWORD>(status));
   }
 }
 
@@ -114,8 +111,20 @@ KeyArg ParseKey(const std::string& text) {
   throw RegFailure{"Invalid key name."};
 }
 
+// Whether an argument is written as a switch: "/" or "-" and a word ("/f", "/reg:64", "/?").
+// A path has a further slash or a dot ("/tmp/x.reg", "/x.reg") and is never taken for one.
+bool LooksLikeSwitch(const std::string& arg) {
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return false;
+  for (std::size_t i = 1; i < arg.size(); ++i) {
+    auto c = static_cast<unsigned char>(arg[i]);
+    if (!std::isalnum(c) && c != '?' && !(c == ':' && i > 1)) return false;
+  }
+  return true;
+}
+
 // The switches of a reg operation ("/v NAME", "/ve", "/f" ...; "-" works as "/"), and the other
-// arguments in their order.
+// arguments in their order. A switch the operation does not know is wrong use, "/?" asks for the
+// usage, and "/reg:32" and "/reg:64" choose a registry view, of which this machine has one.
 class Switches {
  public:
   Switches(const Args& args, std::initializer_list<std::string_view> flags,
@@ -123,8 +132,13 @@ class Switches {
       : usage_(usage) {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
-      // Only the operation's own switches count as switches: a file path may begin with "/".
-      std::string name = arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') ? Lower(arg.substr(1)) : std::string();
+      if (!LooksLikeSwitch(arg)) {
+        positional_.push_back(arg);
+        continue;
+      }
+      std::string name = Lower(arg.substr(1));
+      if (name == "?") throw UsageRequest{std::string(usage_)};
+      if (name == "reg:32" || name == "reg:64") continue;
       if (Contains(flags, name)) {
         if (Has(name)) throw Syntax(usage_);
         flags_.push_back(name);
@@ -132,7 +146,7 @@ class Switches {
         if (i + 1 >= args.size() || values_.count(name)) throw Syntax(usage_);
         values_[name] = args[++i];
       } else {
-        positional_.push_back(arg);
+        throw Syntax(usage_);
       }
     }
   }
@@ -174,52 +188,17 @@ std::optional<std::u16string> ValueSwitch(const Switches& switches, std::string_
   return std::nullopt;
 }
 
-// Asks the person at the terminal; without one the answer is no.
-bool Confirm(const std::string& question, std::ostream& out) {
+// Asks the person at the terminal (on stderr, as stdout is handed over when the command ends);
+// without a terminal the answer is no.
+bool Confirm(const std::string& question) {
   if (!isatty(STDIN_FILENO)) return false;
-  out << question << " (Yes/No)? " << std::flush;
+  std::cerr << question << " (Yes/No)? " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 // ---- values as text ----
-
-struct RegValue {
-  std::u16string name;
-  DWORD type;
-  std::vector<BYTE> data;
-};
-
-std::u16string TextOf(const std::vector<BYTE>& data) {
-  std::u16string text(data.size() / 2, u'\0');
-  if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
-  return text;
-}
-
-std::vector<BYTE> BytesOf(std::u16string_view text) {
-  std::vector<BYTE> data(text.size() * 2);
-  if (!data.empty()) std::memcpy(data.data(), text.data(), data.size());
-  return data;
-}
-
-std::string TypeName(DWORD type) {
-  switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
-    case REG_LINK: return "REG_LINK";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_RESOURCE_LIST: return "REG_RESOURCE_LIST";
-    case REG_FULL_RESOURCE_DESCRIPTOR: return "REG_FULL_RESOURCE_DESCRIPTOR";
-    case REG_RESOURCE_REQUIREMENTS_LIST: return "REG_RESOURCE_REQUIREMENTS_LIST";
-    case REG_QWORD: return "REG_QWORD";
-    default: return "REG_UNKNOWN";
-  }
-}
 
 std::string Hex(std::uint64_t number) {
   char text[24];
@@ -278,7 +257,7 @@ std::string DataText(const RegValue& value) {
 
 std::string ValueLine(const RegValue& value) {
   std::string name = value.name.empty() ? "(Default)" : Utf16ToUtf8(value.name);
-  return "    " + name + "    " + TypeName(value.type) + "    " + DataText(value) + "\n";
+  return "    " + name + "    " + RegistryTypeName(value.type) + "    " + DataText(value) + "\n";
 }
 
 // ---- reading keys ----
@@ -395,87 +374,6 @@ void Query(const Args& args, std::ostream& out) {
 
 constexpr std::string_view kAddUsage = "add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]";
 
-std::optional<DWORD> TypeByName(std::string name) {
-  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (DWORD type : {REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_DWORD_BIG_ENDIAN, REG_MULTI_SZ,
-                     REG_QWORD})
-    if (TypeName(type) == name) return type;
-  if (name == "REG_DWORD_LITTLE_ENDIAN") return REG_DWORD;
-  return std::nullopt;
-}
-
-// A number given in decimal or as 0x hex, no larger than `max`.
-std::uint64_t ParseNumber(const std::string& text, std::uint64_t max, const std::string& typeName) {
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  std::string digits = hex ? text.substr(2) : text;
-  std::uint64_t number = 0;
-  bool valid = !digits.empty() && digits.size() <= 20;
-  for (char c : digits) {
-    int digit = std::isdigit(static_cast<unsigned char>(c))   ? c - '0'
-                : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                      : -1;
-    if (digit < 0 || number > (max - static_cast<std::uint64_t>(digit)) / (hex ? 16 : 10)) {
-      valid = false;
-      break;
-    }
-    number = number * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-  }
-  if (!valid) throw RegFailure{"Invalid data for " + typeName + ": \"" + text + "\"."};
-  return number;
-}
-
-std::vector<BYTE> ParseHex(const std::string& text) {
-  if (text.size() % 2) throw RegFailure{"Invalid data for REG_BINARY: an odd number of hex digits."};
-  std::vector<BYTE> data;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1])))
-      throw RegFailure{"Invalid data for REG_BINARY: \"" + text + "\" is not hex digits."};
-    data.push_back(static_cast<BYTE>(std::stoul(text.substr(i, 2), nullptr, 16)));
-  }
-  return data;
-}
-
-// Strings separated by the two characters "\0"; a trailing separator ends the list.
-std::vector<BYTE> ParseMultiString(const std::string& text) {
-  std::u16string joined = Utf8ToUtf16(text), data;
-  std::size_t start = 0;
-  while (start < joined.size()) {
-    std::size_t end = joined.find(u"\\0", start);
-    if (end == std::u16string::npos) end = joined.size();
-    if (end == start) throw RegFailure{"Invalid data for REG_MULTI_SZ: empty strings are not allowed."};
-    data += joined.substr(start, end - start);
-    data += u'\0';
-    start = end + 2;
-  }
-  data += u'\0';
-  return BytesOf(data);
-}
-
-std::vector<BYTE> ParseData(DWORD type, const std::string& text) {
-  switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ: {
-      std::u16string value = Utf8ToUtf16(text);
-      value += u'\0';
-      return BytesOf(value);
-    }
-    case REG_MULTI_SZ:
-      return ParseMultiString(text);
-    case REG_DWORD:
-    case REG_DWORD_BIG_ENDIAN:
-    case REG_QWORD: {
-      std::uint64_t number = text.empty() ? 0 : ParseNumber(text, type == REG_QWORD ? UINT64_MAX : UINT32_MAX,
-                                                             TypeName(type));
-      std::vector<BYTE> data(type == REG_QWORD ? 8 : 4);
-      for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(number >> (8 * i));
-      if (type == REG_DWORD_BIG_ENDIAN) std::reverse(data.begin(), data.end());
-      return data;
-    }
-    default:
-      return ParseHex(text);
-  }
-}
-
 void Add(const Args& args, std::ostream& out) {
   Switches switches(args, {"ve", "f"}, {"v", "t", "d"}, kAddUsage);
   if (switches.Positional().size() != 1) throw Syntax(kAddUsage);
@@ -487,17 +385,22 @@ void Add(const Args& args, std::ostream& out) {
   if (!valueName && (typeText || dataText)) valueName = std::u16string();  // data without a name: the default
   DWORD type = REG_SZ;
   if (typeText) {
-    auto known = TypeByName(*typeText);
+    auto known = RegistryTypeByName(*typeText);
     if (!known) throw RegFailure{"Invalid type \"" + *typeText + "\"."};
     type = *known;
   }
-  std::vector<BYTE> data = valueName ? ParseData(type, dataText.value_or("")) : std::vector<BYTE>();
+  std::vector<BYTE> data;
+  try {
+    if (valueName) data = ParseTypedValue(type, dataText.value_or(""));
+  } catch (const InvalidValue& invalid) {
+    throw RegFailure{invalid.what()};
+  }
 
   OpenKey key(OpenKey::Create{}, arg.root, arg.path);
   if (valueName) {
     std::string shown = valueName->empty() ? "(Default)" : Utf16ToUtf8(*valueName);
     if (!switches.Has("f") && FindValue(key.Get(), *valueName)) {
-      if (!Confirm("Value " + shown + " exists, overwrite", out))
+      if (!Confirm("Value " + shown + " exists, overwrite"))
         throw RegFailure{"Value " + shown + " exists; add /f to overwrite it."};
     }
     Check(RegSetValueExW(key.Get(), valueName->c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())));
@@ -523,7 +426,7 @@ void Delete(const Args& args, std::ostream& out) {
   std::string question = valueName  ? "Delete the registry value " + (valueName->empty() ? "(Default)" : Utf16ToUtf8(*valueName))
                          : allValues ? "Delete all values under the registry key " + arg.Display()
                                      : "Permanently delete the registry key " + arg.Display();
-  if (!switches.Has("f") && !Confirm(question, out)) throw RegFailure{"Nothing was deleted; add /f to delete without asking."};
+  if (!switches.Has("f") && !Confirm(question)) throw RegFailure{"Nothing was deleted; add /f to delete without asking."};
 
   if (valueName) {
     Check(RegDeleteValueW(key.Get(), valueName->c_str()));
@@ -539,82 +442,8 @@ void Delete(const Args& args, std::ostream& out) {
 
 constexpr std::string_view kExportUsage = "export KEY FILE [/y]";
 
-// The text of a .reg file, as the registry editor writes it.
-class RegFileText {
- public:
-  RegFileText() { text_ = u"Windows Registry Editor Version 5.00\r\n\r\n"; }
-  void Key(const std::string& path) { text_ += u"[" + Utf8ToUtf16(path) + u"]\r\n"; }
-  void AddValue(const RegValue& value) {
-    std::u16string line = value.name.empty() ? u"@=" : Quoted(value.name) + u"=";
-    if (value.type == REG_SZ && IsPlainString(value.data)) {
-      std::u16string text = TextOf(value.data);
-      text.pop_back();
-      line += Quoted(text);
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "dword:%08x", static_cast<unsigned>(LittleEndian(value.data)));
-      line += Utf8ToUtf16(digits);
-    } else {
-      line += HexLines(value, line.size());
-    }
-    text_ += line + u"\r\n";
-  }
-  void EndKey() { text_ += u"\r\n"; }
-  /// The file's bytes: UTF-16LE after its byte-order mark.
-  std::vector<BYTE> Bytes() const {
-    std::vector<BYTE> bytes = {0xFF, 0xFE};
-    for (char16_t c : text_) {
-      bytes.push_back(static_cast<BYTE>(c & 0xFF));
-      bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
-    return bytes;
-  }
-
- private:
-  static std::u16string Quoted(std::u16string_view text) {
-    std::u16string quoted = u"\"";
-    for (char16_t c : text) {
-      if (c == u'\\' || c == u'"') quoted += u'\\';
-      quoted += c;
-    }
-    return quoted + u"\"";
-  }
-  // A string that a quoted text shows whole: even length, one terminator at the end, none before.
-  static bool IsPlainString(const std::vector<BYTE>& data) {
-    if (data.size() < 2 || data.size() % 2) return false;
-    std::u16string text = TextOf(data);
-    return text.find(u'\0') == text.size() - 1;
-  }
-  // hex:01,02 or hex(N):01,02, wrapped as the editor wraps: lines up to 80 columns, ending in a
-  // backslash, continued after two spaces.
-  static std::u16string HexLines(const RegValue& value, std::size_t column) {
-    char prefix[16];
-    if (value.type == REG_BINARY) {
-      std::snprintf(prefix, sizeof prefix, "hex:");
-    } else {
-      std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
-    }
-    std::u16string out = Utf8ToUtf16(prefix);
-    column += out.size();
-    static const char16_t kDigits[] = u"0123456789abcdef";
-    for (std::size_t i = 0; i < value.data.size(); ++i) {
-      std::u16string item = {kDigits[value.data[i] >> 4], kDigits[value.data[i] & 15]};
-      if (i + 1 < value.data.size()) item += u',';
-      if (column + item.size() > 78) {
-        out += u"\\\r\n  ";
-        column = 2;
-      }
-      out += item;
-      column += item.size();
-    }
-    return out;
-  }
-
-  std::u16string text_;
-};
-
-void ExportTree(HKEY key, const std::string& path, RegFileText& file) {
-  file.Key(path);
+void ExportTree(HKEY key, const std::string& path, RegFileWriter& file) {
+  file.Key(Utf8ToUtf16(path));
   for (const auto& value : ValuesOf(key)) file.AddValue(value);
   file.EndKey();
   for (const auto& name : SubkeysOf(key)) {
@@ -623,46 +452,89 @@ void ExportTree(HKEY key, const std::string& path, RegFileText& file) {
   }
 }
 
-// Writes `bytes` to `target` through a temporary file beside it, renamed into place when whole.
-void WriteWhole(const std::filesystem::path& target, const std::vector<BYTE>& bytes) {
-  std::string pattern = target.string() + ".XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) throw RegFailure{"Unable to write " + target.string() + ": " + std::strerror(errno) + "."};
-  struct Cleanup {
-    int fd;
-    std::string path;
-    bool done = false;
-    ~Cleanup() {
-      if (fd >= 0) close(fd);
-      if (!done) unlink(path.c_str());
-    }
-  } cleanup{fd, pattern};
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw RegFailure{"Unable to write " + target.string() + ": " + std::strerror(errno) + "."};
-    written += static_cast<std::size_t>(n);
+std::filesystem::path FileArgument(const std::string& text) {
+  try {
+    return CommandLinePath(text);
+  } catch (const FileError& error) {
+    throw RegFailure{error.what()};
   }
-  fchmod(fd, 0644);
-  if (fsync(fd) != 0 || close(std::exchange(cleanup.fd, -1)) != 0 || rename(pattern.c_str(), target.c_str()) != 0)
-    throw RegFailure{"Unable to write " + target.string() + ": " + std::strerror(errno) + "."};
-  cleanup.done = true;
 }
 
 void Export(const Args& args, std::ostream& out) {
   Switches switches(args, {"y"}, {}, kExportUsage);
   if (switches.Positional().size() != 2) throw Syntax(kExportUsage);
   KeyArg arg = ParseKey(switches.Positional()[0]);
-  std::filesystem::path file = switches.Positional()[1];
+  std::filesystem::path file = FileArgument(switches.Positional()[1]);
   OpenKey key(arg.root, arg.path, KEY_READ);
-  std::error_code ec;
-  if (!switches.Has("y") && std::filesystem::exists(file, ec) &&
-      !Confirm("File " + file.string() + " already exists. Overwrite", out))
-    throw RegFailure{"File " + file.string() + " already exists; add /y to overwrite it."};
-  RegFileText text;
-  ExportTree(key.Get(), arg.Display(), text);
-  WriteWhole(file, text.Bytes());
+  try {
+    bool exists = false;
+    WriteTarget(file, exists);
+    if (exists && !switches.Has("y") && !Confirm("File " + file.string() + " already exists. Overwrite"))
+      throw RegFailure{"File " + file.string() + " already exists; add /y to overwrite it."};
+    RegFileWriter text;
+    ExportTree(key.Get(), arg.Display(), text);
+    WriteFileWhole(file, text.Bytes());
+  } catch (const FileError& error) {
+    throw RegFailure{"Unable to write " + std::string(error.what()) + "."};
+  }
+  out << "The operation completed successfully.\n";
+}
+
+// ---- reg import ----
+
+constexpr std::string_view kImportUsage = "import FILE";
+// Larger than any registry a driver package makes; a bound so that no file can exhaust memory.
+constexpr std::size_t kMaxImportBytes = 256u << 20;
+
+void Import(const Args& args, std::ostream& out) {
+  Switches switches(args, {}, {}, kImportUsage);
+  if (switches.Positional().size() != 1) throw Syntax(kImportUsage);
+  std::filesystem::path file = FileArgument(switches.Positional()[0]);
+  std::vector<RegFileEntry> entries;
+  try {
+    entries = ReadRegFile(ReadRegularFile(file, kMaxImportBytes));
+  } catch (const FileError& error) {
+    throw RegFailure{"Error opening the file " + std::string(error.what()) + "."};
+  } catch (const RegFileError& error) {
+    throw RegFailure{"The specified file is not a valid registry script (" + file.string() + ", " + error.what() +
+                     "); nothing was imported."};
+  }
+  // Every key name is checked before anything changes.
+  std::vector<KeyArg> keys;
+  for (const auto& entry : entries) {
+    KeyArg key = ParseKey(Utf16ToUtf8(entry.key));
+    if (key.path.empty() && entry.action == RegFileEntry::Action::DeleteKey)
+      throw RegFailure{"Invalid key name: " + Utf16ToUtf8(entry.key) + "."};
+    keys.push_back(std::move(key));
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const RegFileEntry& entry = entries[i];
+    const KeyArg& key = keys[i];
+    switch (entry.action) {
+      case RegFileEntry::Action::DeleteKey: {
+        LSTATUS status = SHDeleteKeyW(key.root, key.path.c_str());
+        if (status != ERROR_FILE_NOT_FOUND) Check(status);
+        break;
+      }
+      case RegFileEntry::Action::CreateKey: {
+        OpenKey created(OpenKey::Create{}, key.root, key.path);
+        break;
+      }
+      case RegFileEntry::Action::SetValue: {
+        OpenKey open(OpenKey::Create{}, key.root, key.path);
+        const RegValue& value = entry.value;
+        Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
+                             static_cast<DWORD>(value.data.size())));
+        break;
+      }
+      case RegFileEntry::Action::DeleteValue: {
+        OpenKey open(OpenKey::Create{}, key.root, key.path);
+        LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
+        if (status != ERROR_FILE_NOT_FOUND) Check(status);
+        break;
+      }
+    }
+  }
   out << "The operation completed successfully.\n";
 }
 
@@ -673,15 +545,21 @@ int RunReg(const Args& args, std::ostream& out, std::ostream& err) {
     const char* name;
     void (*run)(const Args&, std::ostream&);
   };
-  static const Operation kOperations[] = {{"query", Query}, {"add", Add}, {"delete", Delete}, {"export", Export}};
+  static const Operation kOperations[] = {
+      {"query", Query}, {"add", Add}, {"delete", Delete}, {"export", Export}, {"import", Import}};
+  constexpr std::string_view kUsage = "query|add|delete|export|import KEY|FILE [options] (reg OPERATION /? for more)";
   try {
-    if (args.empty()) throw Syntax("query|add|delete|export KEY [options]");
+    if (args.empty()) throw Syntax(kUsage);
     for (const Operation& operation : kOperations) {
       if (!tlm::platform::EqualsNoCase(Utf8ToUtf16(args[0]), Utf8ToUtf16(operation.name))) continue;
       operation.run(Args(args.begin() + 1, args.end()), out);
       return 0;
     }
-    throw Syntax("query|add|delete|export KEY [options]");
+    if (args[0] == "/?" || args[0] == "-?") throw UsageRequest{std::string(kUsage)};
+    throw Syntax(kUsage);
+  } catch (const UsageRequest& request) {
+    out << "usage: tlmhost reg " << request.usage << "\n";
+    return 0;
   } catch (const RegFailure& failure) {
     err << "ERROR: " << failure.message << "\n";
     return 1;

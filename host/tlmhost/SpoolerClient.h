@@ -1,11 +1,14 @@
-// What the spooler commands of tlmhost share: a printer handle owned for a scope, the failure
-// they report, and text conversions.
+// What the spooler commands of tlmhost share: a printer handle owned for a scope, the failures
+// they report, their options, and text conversions.
 #pragma once
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Command.h"
@@ -21,9 +24,11 @@ struct SpoolerFailure {
   DWORD error = 0;
 };
 
-/// A usage error of a spooler command (exit code 2).
+/// A usage error of a spooler command (exit code 2): the usage, and what was wrong when more
+/// can be said than the usage shows.
 struct SpoolerUsage {
   std::string usage;
+  std::string problem;
 };
 
 /// Throws a SpoolerFailure with the thread's last error.
@@ -35,7 +40,9 @@ class PrinterHandle {
   PrinterHandle(const std::u16string& name, ACCESS_MASK access) {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
     if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle_, access ? &defaults : nullptr))
-      FailWithLastError("cannot open '" + tlm::platform::Utf16ToUtf8(name) + "'");
+      FailWithLastError(name.empty()        ? std::string("cannot open the print server")
+                        : name[0] == u',' ? "cannot open '" + tlm::platform::Utf16ToUtf8(name) + "'"
+                                          : "cannot open printer '" + tlm::platform::Utf16ToUtf8(name) + "'");
   }
   ~PrinterHandle() { ClosePrinter(handle_); }
   PrinterHandle(const PrinterHandle&) = delete;
@@ -49,21 +56,55 @@ class PrinterHandle {
 inline std::u16string U16(const std::string& text) { return tlm::platform::Utf8ToUtf16(text); }
 inline std::string U8(const char16_t* text) { return text ? tlm::platform::Utf16ToUtf8(text) : std::string(); }
 
-/// Runs a spooler command body, turning its failures into messages and exit codes.
-template <class Body>
-int RunSpoolerCommand(const char* name, std::ostream& err, Body&& body) {
-  try {
-    return body();
-  } catch (const SpoolerUsage& usage) {
-    err << "usage: tlmhost " << usage.usage << "\n";
-    return 2;
-  } catch (const SpoolerFailure& failure) {
-    err << "tlmhost " << name << ": " << failure.message;
-    if (failure.error) err << " (error " << failure.error << ")";
-    err << "\n";
-    return 1;
+/// The arguments of a command: positional ones in order, and "--name value" options, each
+/// given at most once unless it is repeatable; after "--" every argument is positional.
+struct Options {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+
+  /// Reads args[from...]; `known` are the options with a value, `repeatable` those that may
+  /// come more than once. Throws a SpoolerUsage for an unknown, repeated or valueless option.
+  Options(const Args& args, std::size_t from, std::initializer_list<const char*> known, const std::string& usage,
+          std::initializer_list<const char*> repeatable = {}) {
+    bool optionsEnded = false;
+    for (std::size_t i = from; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (!optionsEnded && arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        positional.push_back(arg);
+        continue;
+      }
+      if (!Contains(known, arg)) throw SpoolerUsage{usage, "unknown option " + arg};
+      if (i + 1 >= args.size()) throw SpoolerUsage{usage, arg + " needs a value"};
+      if (Has(arg) && !Contains(repeatable, arg)) throw SpoolerUsage{usage, arg + " is given twice"};
+      options.emplace_back(arg, args[++i]);
+    }
   }
-}
+  bool Has(const std::string& name) const {
+    for (const auto& option : options)
+      if (option.first == name) return true;
+    return false;
+  }
+  std::string Value(const std::string& name, const std::string& fallback = {}) const {
+    for (const auto& [key, value] : options)
+      if (key == name) return value;
+    return fallback;
+  }
+
+ private:
+  static bool Contains(std::initializer_list<const char*> list, const std::string& name) {
+    for (const char* item : list)
+      if (name == item) return true;
+    return false;
+  }
+};
+
+/// Runs a spooler command body, turning its failures into messages and exit codes; first
+/// undoes what a killed tlmhost left half-done.
+int RunSpoolerCommand(const char* name, std::ostream& err, const std::function<int()>& body);
 
 /// Reads an enumeration into a buffer through the size protocol; answers the entries' count.
 template <class Call>
@@ -91,7 +132,7 @@ std::span<const Info> ListAll(std::vector<BYTE>& buffer, const std::string& what
 /// Adds a standard TCP/IP port (raw protocol) through the port monitor's transceive call.
 inline void AddTcpPort(const std::u16string& name, const std::u16string& host, DWORD portNumber) {
   if (name.size() >= MAX_PORTNAME_LEN || host.size() >= MAX_NETWORKNAME_LEN)
-    throw SpoolerFailure{"the port name or host is too long", ERROR_INVALID_PARAMETER};
+    throw SpoolerFailure{"cannot add port '" + U8(name.c_str()) + "': the port name or host is too long", 0};
   PORT_DATA_1 data{};
   std::memcpy(data.sztPortName, name.data(), name.size() * 2);
   std::memcpy(data.sztHostAddress, host.data(), host.size() * 2);
@@ -102,8 +143,8 @@ inline void AddTcpPort(const std::u16string& name, const std::u16string& host, D
   PrinterHandle monitor(u",XcvMonitor Standard TCP/IP Port", SERVER_ACCESS_ADMINISTER);
   DWORD needed = 0, status = 0;
   if (!XcvDataW(monitor.Get(), u"AddPort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status))
-    FailWithLastError("cannot reach the TCP/IP port monitor");
-  if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot add the port " + U8(name.c_str()), status};
+    FailWithLastError("cannot add port '" + U8(name.c_str()) + "'");
+  if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot add port '" + U8(name.c_str()) + "'", status};
 }
 
 }  // namespace tlm::host

@@ -1,48 +1,155 @@
 // tlmhost: plays the Windows printing system for the driver package on this machine.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
 
 #include "Command.h"
 #include "Install.h"
+#include "tlmwin/SystemRoot.h"
 
 namespace tlm::host {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"root", "root", "show where the system root is (creating it)", RunRoot},
+      {"root", "root", "show where the system root is (creating it)", true, RunRoot},
       {"install", "install [--from FOLDER]",
        "install the built driver package (one driver per model, with its cabinets and text\n"
-       "      libraries) into the system root; FOLDER defaults to ../share/tlm/driver beside tlmhost",
-       RunInstall},
-      {"reg", "reg query|add|delete|export KEY [options]", "read and change the emulated registry", RunReg},
-      {"printer", "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME",
-       "add, list and delete printers; the port may be an address or host name, for which a\n"
-       "      standard TCP/IP port IP_<address> is made; without --driver the printer gets\n"
-       "      \"Talmo Universal Driver\", added as a driver record without files when missing;\n"
-       "      with --model the printer gets the installed driver of that model and the model\n"
-       "      identity the installer stores (tlmhost install first); without --port it prints to LPT1:.\n"
-       "      printer data get|set|delete|list PRINTER [VALUE [DATA]] [--type T] [--key KEY]:\n"
-       "      printer data (REG_SZ, REG_DWORD, REG_BINARY as hex, REG_MULTI_SZ with \\0 between texts)",
-       RunPrinter},
-      {"driver", "driver add NAME [--file F]... | list",
-       "add a driver record, copying its files (a .gpd or .ppd file is its data file), or list them", RunDriver},
-      {"form", "form list | add NAME WIDTH_MM HEIGHT_MM", "list the forms database or add a user form", RunForm},
-      {"port", "port list | add NAME --host HOST [--port N]", "list the ports or add a standard TCP/IP port",
-       RunPort},
-      {"job", "job list PRINTER", "list a printer's jobs", RunJob},
-      {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root", RunDemo},
+       "libraries) into the system root; FOLDER defaults to ../share/tlm/driver beside tlmhost.\n"
+       "The installed-model list is written once every driver is in, merged with earlier installs;\n"
+       "a failed install changes nothing.",
+       true, RunInstall},
+      {"reg",
+       "reg query KEY [/v NAME | /ve] [/s]\n"
+       "reg add KEY [/v NAME | /ve] [/t TYPE] [/d DATA] [/f]\n"
+       "reg delete KEY [/v NAME | /ve | /va] [/f]\n"
+       "reg export KEY FILE [/y]\n"
+       "reg import FILE",
+       "read and change the emulated registry as reg.exe does. KEY starts with HKLM, HKCU, HKCR,\n"
+       "HKU or HKCC (or their long names). /v NAME: the value NAME; /ve: the default value;\n"
+       "/va: every value; /s: the whole tree; /t: REG_SZ (the default), REG_EXPAND_SZ,\n"
+       "REG_MULTI_SZ (texts separated by \\0), REG_DWORD, REG_DWORD_BIG_ENDIAN, REG_QWORD\n"
+       "(decimal, or hex after 0x), REG_BINARY or another type (pairs of hex digits), without\n"
+       "case; /d: the data; /f: no question before overwriting or deleting; /y: overwrite FILE.\n"
+       "FILE is a path of this machine, or a Windows path with a drive letter (C:\\...), in the\n"
+       "registry editor's format (UTF-16); a symbolic link is written through to its target.\n"
+       "/reg:32 and /reg:64 are accepted and change nothing; reg OPERATION /? shows its usage;\n"
+       "a slash and a word (/f, /x) is always a switch, and one the operation does not know is\n"
+       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything.\n"
+       "Without a terminal a question is answered no.",
+       true, RunReg},
+      {"printer",
+       "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL]\n"
+       "printer list | delete NAME | default [NAME]\n"
+       "printer data get|delete PRINTER VALUE [--key KEY]\n"
+       "printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
+       "printer data list PRINTER [--key KEY]",
+       "add, list and delete printers, and set or show the default printer. NAME may not hold a\n"
+       "control character, a comma or a backslash. PORT is an existing port, or a host name or\n"
+       "address, for which a standard TCP/IP port IP_<address> (raw, 9100) is made; without\n"
+       "--port the printer prints to LPT1:. Without --driver the printer gets \"Talmo Universal\n"
+       "Driver\", added as a driver record without files when missing; with --model it gets the\n"
+       "installed driver of that model and the model identity the installer stores (tlmhost\n"
+       "install first). A failed add changes nothing.\n"
+       "list columns: name, port, driver, and \"default\" on the default printer.\n"
+       "printer data: the printer data below KEY (default PrinterDriverData); TYPE and DATA as\n"
+       "for reg add (default REG_SZ). get shows numbers in decimal, binary as hex digits and\n"
+       "REG_MULTI_SZ with \\0 between its texts; list columns: value, type, data.",
+       true, RunPrinter},
+      {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME",
+       "add a driver record, copying its files (the first .gpd or .ppd file is its data file),\n"
+       "list the drivers, or delete one that no printer uses (with its files no other driver uses).\n"
+       "list columns: name, driver path.",
+       true, RunDriver},
+      {"form", "form list | add NAME WIDTH_MM HEIGHT_MM | delete NAME",
+       "list the forms database, add a user form or delete one.\n"
+       "list columns: name, size (\"W x H mm\"), kind (builtin, printer or user).",
+       true, RunForm},
+      {"port", "port list | add NAME --host HOST [--port N] | delete NAME",
+       "list the ports, add a standard TCP/IP port (raw, port N, default 9100) or delete a port\n"
+       "that no printer uses.\nlist columns: name, monitor.",
+       true, RunPort},
+      {"job", "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID",
+       "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown) or\n"
+       "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
+       "error), size in bytes.",
+       true, RunJob},
+      {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
+       RunDemo},
   };
   return commands;
 }
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void PrintHelp(std::ostream& out) {
   out << "usage: tlmhost COMMAND [ARGS]\n\n"
          "The stand-in for the Windows printing system that runs the driver package here.\n"
-         "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n\n"
+         "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n"
+         "Options other than reg's are --name VALUE, each given once (--file may repeat); after --\n"
+         "every argument is taken as it stands.\n\n"
          "commands:\n";
-  for (const auto& c : Commands()) out << "  " << c.usage << "\n      " << c.summary << "\n";
-  out << "  --help\n      show this text\n  --version\n      show the version\n";
+  for (const auto& c : Commands()) {
+    std::istringstream usage(c.usage), details(c.details);
+    for (std::string line; std::getline(usage, line);) out << "  tlmhost " << line << "\n";
+    for (std::string line; std::getline(details, line);) out << "      " << line << "\n";
+  }
+  out << "  tlmhost --help\n      show this text\n  tlmhost --version\n      show the version\n\n"
+         "exit codes:\n"
+         "  0  done\n"
+         "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
+         "  2  wrong use: the usage on stderr\n";
+}
+
+// Whether the system root can be used; says why not on `err`.
+bool RootUsable(std::ostream& err) {
+  std::error_code ec;
+  if (const char* env = std::getenv("TLM_ROOT"); env && *env) {
+    fs::path root(env);
+    if (fs::exists(root, ec) && !fs::is_directory(root, ec)) {
+      err << "tlmhost: the system root " << root.string() << " (TLM_ROOT) is not a folder\n";
+      return false;
+    }
+  }
+  try {
+    fs::path root = tlm::platform::SystemRoot::Path();
+    if (!fs::is_directory(root, ec)) {
+      err << "tlmhost: the system root " << root.string() << " is not a folder\n";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    err << "tlmhost: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Writes `text` to standard output whole; false with errno set when it cannot (a full disk, a
+// closed pipe).
+bool WriteOut(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Hands a command's output over only when it succeeded; a failed write fails the command.
+int Finish(int code, const std::string& out) {
+  if (code != 0 || WriteOut(out)) return code;
+  std::cerr << "tlmhost: cannot write the output: " << std::strerror(errno) << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -55,22 +162,26 @@ int main(int argc, char** argv) {
     PrintHelp(std::cerr);
     return 2;
   }
+  std::ostringstream out;
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintHelp(std::cout);
-    return 0;
+    PrintHelp(out);
+    return Finish(0, out.str());
   }
   if (args[0] == "--version") {
-    std::cout << "tlmhost " << TLM_VERSION << "\n";
-    return 0;
+    out << "tlmhost " << TLM_VERSION << "\n";
+    return Finish(0, out.str());
   }
   for (const auto& c : Commands()) {
     if (args[0] != c.name) continue;
+    if (c.usesRoot && !RootUsable(std::cerr)) return 1;
+    int code = 1;
     try {
-      return c.Run(Args(args.begin() + 1, args.end()), std::cout, std::cerr);
+      code = c.Run(Args(args.begin() + 1, args.end()), out, std::cerr);
     } catch (const std::exception& e) {
       std::cerr << "tlmhost " << c.name << ": " << e.what() << "\n";
-      return 1;
+      code = 1;
     }
+    return Finish(code, out.str());
   }
   std::cerr << "tlmhost: unknown command '" << args[0] << "' (see tlmhost --help)\n";
   return 2;

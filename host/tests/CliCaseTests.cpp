@@ -1,0 +1,224 @@
+// tlmhost as people and scripts meet it: each wrong or everyday use with its exit code, stdout
+// and stderr; the help; a system root that is no folder; output that cannot be written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+class CliCases : public ::testing::Test {
+ protected:
+  TlmhostRun Tlmhost(std::vector<std::string> args, int stdoutFd = -1) {
+    return tlm::testing::RunTlmhost(root_.Path(), std::move(args), stdoutFd);
+  }
+  tlm::testing::TempRoot root_;
+};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string Shown(const std::vector<std::string>& args) {
+  std::string shown = "tlmhost";
+  for (const auto& arg : args) shown += " '" + arg + "'";
+  return shown;
+}
+
+TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Office"}).exitCode, 0);
+  fs::path dir = root_.Path(), job = dir / "job.prn", missing = dir / "missing.prn";
+  std::ofstream(job) << "data";
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;  // the first line of stderr
+  };
+  const std::string badName =
+      "tlmhost printer: cannot add printer: a printer name may not be empty or hold a control character, a comma or a "
+      "backslash";
+  const std::string missingKey = "ERROR: The system was unable to find the specified registry key or value.";
+  const Case cases[] = {
+      // printer add: options, names and ports it refuses, and errors in the system's words
+      {{"printer", "add", "Office"}, 1, "", "tlmhost printer: cannot add printer 'Office': The printer already exists."},
+      {{"printer", "add", "X", "--driver", ""}, 2, "", "tlmhost printer: --driver needs a driver name"},
+      {{"printer", "add", "X", "--model", ""}, 2, "", "tlmhost printer: --model needs a model name"},
+      {{"printer", "add", "X", "--port", "LPT1:", "--port", "FILE:"}, 2, "", "tlmhost printer: --port is given twice"},
+      {{"printer", "add", "X", "--driver", "A", "--model", "B"}, 2, "",
+       "tlmhost printer: --driver and --model exclude each other"},
+      {{"printer", "add", "X", "--colour", "red"}, 2, "", "tlmhost printer: unknown option --colour"},
+      {{"printer", "add", "Tab\tName"}, 1, "", badName},
+      {{"printer", "add", "a,b"}, 1, "", badName},
+      {{"printer", "add", "a\\b"}, 1, "", badName},
+      {{"printer", "add", ""}, 1, "", badName},
+      {{"printer", "add", "X", "--port", "bad port!"}, 1, "",
+       "tlmhost printer: cannot add printer 'X': 'bad port!' is no port, host name or address"},
+      {{"printer", "add", "X", "--port", "-lead.example"}, 1, "",
+       "tlmhost printer: cannot add printer 'X': '-lead.example' is no port, host name or address"},
+      {{"printer", "add", "X", "--port", "300.1.2.3"}, 1, "",
+       "tlmhost printer: cannot add printer 'X': '300.1.2.3' is no port, host name or address"},
+      {{"printer", "add", "X", "--port", "a..b"}, 1, "",
+       "tlmhost printer: cannot add printer 'X': 'a..b' is no port, host name or address"},
+      {{"printer", "add", "X", "--driver", "Nope"}, 1, "",
+       "tlmhost printer: cannot add printer 'X': The printer driver is unknown."},
+      {{"printer", "delete", "Missing"}, 1, "",
+       "tlmhost printer: cannot open printer 'Missing': The printer name is invalid."},
+      {{"printer", "frobnicate"}, 2, "", "usage: tlmhost printer add NAME [--port PORT] [--driver DRIVER | --model "
+                                         "MODEL] | list | delete NAME | default [NAME]"},
+      // printer default: shown, set, shown again
+      {{"printer", "default"}, 1, "", "tlmhost printer: there is no default printer"},
+      {{"printer", "default", "Missing"}, 1, "",
+       "tlmhost printer: cannot make printer 'Missing' the default: The printer name is invalid."},
+      {{"printer", "default", "Office"}, 0, "default printer Office\n", ""},
+      {{"printer", "default"}, 0, "Office\n", ""},
+      {{"printer", "list"}, 0, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n", ""},
+      // printer data
+      {{"printer", "data", "set", "Office", "n", "12z", "--type", "REG_DWORD"}, 1, "",
+       "tlmhost printer: cannot write 'n': Invalid data for REG_DWORD: \"12z\" is not a number."},
+      {{"printer", "data", "set", "Office", "n", "1", "--type", "REG_WHAT"}, 2, "",
+       "tlmhost printer: unknown type 'REG_WHAT'"},
+      {{"printer", "data", "set", "Office", "--type", "REG_SZ", "--", "dash", "--5"}, 0, "", ""},
+      {{"printer", "data", "get", "Office", "dash"}, 0, "--5\n", ""},
+      {{"printer", "data", "get", "Office", "missing"}, 1, "",
+       "tlmhost printer: cannot read 'missing': The system cannot find the file specified."},
+      // drivers, forms, ports
+      {{"driver", "delete", "Nope"}, 1, "", "tlmhost driver: cannot delete driver 'Nope': The printer driver is unknown."},
+      {{"driver", "delete", "Talmo Universal Driver"}, 1, "",
+       "tlmhost driver: cannot delete driver 'Talmo Universal Driver': The specified printer driver is currently in use."},
+      {{"form", "add", "Cli", "100", "200"}, 0, "added form Cli\n", ""},
+      {{"form", "delete", "Cli"}, 0, "deleted form Cli\n", ""},
+      {{"form", "delete", "Cli"}, 1, "", "tlmhost form: cannot delete form 'Cli': The specified form name is invalid."},
+      {{"port", "add", "Tq_cli", "--host", "10.4.4.4"}, 0, "added port Tq_cli\n", ""},
+      {{"port", "add", "Tq_cli2", "--host", "10.4.4.4", "--port", "0"}, 2, "",
+       "tlmhost port: --port needs a number from 1 to 65535"},
+      {{"port", "delete", "Tq_cli"}, 0, "deleted port Tq_cli\n", ""},
+      {{"port", "delete", "Tq_cli"}, 1, "", "tlmhost port: cannot delete port 'Tq_cli': The specified port is unknown."},
+      {{"port", "delete", "LPT1:"}, 1, "", "tlmhost port: cannot delete port 'LPT1:': The requested resource is in use."},
+      // jobs
+      {{"job", "submit", "Office", job.string()}, 0, "submitted job 1 to Office\n", ""},
+      {{"job", "list", "Office"}, 0, "", ""},  // stdout checked below
+      {{"job", "cancel", "Office", "1"}, 0, "cancelled job 1\n", ""},
+      {{"job", "cancel", "Office", "1"}, 1, "", "tlmhost job: cannot cancel job 1 of 'Office': The parameter is incorrect."},
+      {{"job", "cancel", "Office", "abc"}, 2, "", "tlmhost job: 'abc' is no job number"},
+      {{"job", "submit", "Office", missing.string()}, 1, "",
+       "tlmhost job: cannot submit " + missing.string() + ": No such file or directory"},
+      {{"job", "submit", "Office", dir.string()}, 1, "", "tlmhost job: cannot submit " + dir.string() + ": is a folder"},
+      {{"job", "submit", "Missing", job.string()}, 1, "",
+       "tlmhost job: cannot open printer 'Missing': The printer name is invalid."},
+      // reg: reg.exe's texts, switches it does not know, usage on request
+      {{"reg", "query", "HKLM\\SOFTWARE\\Nope"}, 1, "", missingKey},
+      {{"reg", "query", "/?"}, 0, "usage: tlmhost reg query KEY [/v NAME | /ve] [/s]\n", ""},
+      {{"reg", "export", "-?"}, 0, "usage: tlmhost reg export KEY FILE [/y]\n", ""},
+      {{"reg", "/?"}, 0, "usage: tlmhost reg query|add|delete|export|import KEY|FILE [options] (reg OPERATION /? for more)\n",
+       ""},
+      {{"reg", "add", "HKCU\\Software\\Cli", "/v", "a", "/d", "b", "/f", "/reg:64"}, 0,
+       "The operation completed successfully.\n", ""},
+      {{"reg", "query", "HKCU\\Software\\Cli", "/reg:32"}, 0, "\nHKEY_CURRENT_USER\\Software\\Cli\n    a    REG_SZ    b\n\n",
+       ""},
+      {{"reg", "export", "HKCU\\Software\\Cli", (dir / "x.reg").string(), "/f"}, 1, "", "ERROR: Invalid syntax."},
+      {{"reg", "export", "HKCU\\Software\\Cli", "/f"}, 1, "", "ERROR: Invalid syntax."},
+      {{"reg", "export", "HKCU\\Software\\Cli", "/dev/null", "/y"}, 1, "", "ERROR: Unable to write /dev/null: is a device."},
+      {{"reg", "export", "HKCU\\Software\\Cli", dir.string(), "/y"}, 1, "",
+       "ERROR: Unable to write " + dir.string() + ": is a folder."},
+      {{"reg", "import", missing.string()}, 1, "",
+       "ERROR: Error opening the file " + missing.string() + ": No such file or directory."},
+      {{"reg", "frobnicate"}, 1, "", "ERROR: Invalid syntax."},
+      // the command line itself
+      {{"frobnicate"}, 2, "", "tlmhost: unknown command 'frobnicate' (see tlmhost --help)"},
+      {{"root", "extra"}, 2, "", "usage: tlmhost root"},
+      {{"install", "--from", ""}, 2, "", "tlmhost install: --from needs a folder"},
+      {{"install", "--from", "a", "--from", "b"}, 2, "", "tlmhost install: --from is given twice"},
+  };
+  for (const Case& c : cases) {
+    TlmhostRun run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << Shown(c.args) << "\n" << run.err;
+    if (c.args == std::vector<std::string>{"job", "list", "Office"}) {
+      // id, document, user (whoever runs the test), status, size
+      EXPECT_EQ(run.out.rfind("1\tjob.prn\t", 0), 0u) << run.out;
+      EXPECT_NE(run.out.find("\tqueued\t4\n"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out) << Shown(c.args);
+    }
+    EXPECT_EQ(FirstLine(run.err), c.err) << Shown(c.args);
+  }
+  // A refused switch is never a path: nothing was written for it.
+  EXPECT_FALSE(fs::exists(dir / "x.reg"));
+  EXPECT_FALSE(fs::exists("/f"));
+  // A refused printer add left no port or printer behind.
+  TlmhostRun ports = Tlmhost({"port", "list"});
+  EXPECT_EQ(ports.out.find("IP_"), std::string::npos) << ports.out;
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n");
+}
+
+TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
+  TlmhostRun help = Tlmhost({"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* text : {"tlmhost reg import FILE", "/reg:32 and /reg:64", "/ve: the default value",
+                           "list columns: name, port, driver", "list columns: value, type, data",
+                           "list columns: name, driver path", "list columns: name, size", "list columns: name, monitor",
+                           "list columns: id, document, user, status", "tlmhost job list PRINTER | submit PRINTER FILE",
+                           "tlmhost printer list | delete NAME | default [NAME]", "exit codes:", "  0  done",
+                           "  1  failed", "  2  wrong use"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // Without a command the help goes to stderr, as wrong use.
+  TlmhostRun bare = Tlmhost({});
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_NE(bare.err.find("exit codes:"), std::string::npos);
+}
+
+TEST_F(CliCases, RootThatIsNoFolderIsRefusedByEveryCommand) {
+  fs::path file = root_.Path() / "not-a-folder";
+  std::ofstream(file) << "x";
+  const std::string expected = "tlmhost: the system root " + file.string() + " (TLM_ROOT) is not a folder\n";
+  setenv("TLM_ROOT", file.c_str(), 1);
+  const std::vector<std::vector<std::string>> commands = {
+      {"root"},          {"install"},     {"reg", "query", "HKCU"}, {"printer", "list"}, {"driver", "list"},
+      {"form", "list"},  {"port", "list"}, {"job", "list", "X"},    {"printer", "add", "X"}};
+  for (const auto& args : commands) {
+    TlmhostRun run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 1) << Shown(args);
+    EXPECT_EQ(run.out, "") << Shown(args);
+    EXPECT_EQ(run.err, expected) << Shown(args);
+  }
+  setenv("TLM_ROOT", root_.Path().c_str(), 1);
+}
+
+TEST_F(CliCases, OutputThatCannotBeWrittenFailsTheCommand) {
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  TlmhostRun onFullDisk = Tlmhost({"form", "list"}, full);
+  close(full);
+  EXPECT_EQ(onFullDisk.exitCode, 1);
+  EXPECT_EQ(onFullDisk.err, "tlmhost: cannot write the output: No space left on device\n");
+
+  // A pipe whose reader is gone: the default SIGPIPE ends the command; with SIGPIPE ignored
+  // (as a parent may leave it) the write error fails it.
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  close(pipeFds[0]);
+  EXPECT_NE(Tlmhost({"form", "list"}, pipeFds[1]).exitCode, 0);
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  TlmhostRun closed = Tlmhost({"form", "list"}, pipeFds[1]);
+  sigaction(SIGPIPE, &old, nullptr);
+  close(pipeFds[1]);
+  EXPECT_EQ(closed.exitCode, 1);
+  EXPECT_EQ(closed.err, "tlmhost: cannot write the output: Broken pipe\n");
+}
+
+}  // namespace

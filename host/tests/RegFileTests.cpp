@@ -1,0 +1,181 @@
+// tlmhost reg export and import: the file an export writes (through links, keeping mode and owner,
+// never onto a device or FIFO), and an export that comes back whole through an import.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::ReadWholeFile;
+using tlm::testing::TlmhostRun;
+
+class RegFile : public ::testing::Test {
+ protected:
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(root_.Path(), std::move(args)); }
+  TlmhostRun Export(const fs::path& file) {
+    return Tlmhost({"reg", "export", "HKCU\\Software\\File", file.string(), "/y"});
+  }
+  void SetUp() override { ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\File", "/v", "a", "/d", "b"}).exitCode, 0); }
+  tlm::testing::TempRoot root_;
+};
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat st {};
+  stat(file.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST_F(RegFile, ExportWritesThroughLinksAndKeepsModeAndOwner) {
+  fs::path target = root_.Path() / "target.reg", link = root_.Path() / "link.reg";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(target.c_str(), 4321, 4321), 0);
+  }
+  fs::create_symlink(target, link);
+
+  TlmhostRun run = Export(link);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(target).substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(ModeOf(target), 0640u);
+  if (root) {
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+  }
+
+  // A new file gets what the user's umask leaves.
+  mode_t old = umask(027);
+  run = Export(root_.Path() / "new.reg");
+  umask(old);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ModeOf(root_.Path() / "new.reg"), 0640u);
+
+  // A Windows path goes through the machine's drive mapping.
+  ASSERT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\File", "C:\\Users\\drive.reg"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_regular_file(root_.Path() / "c" / "Users" / "drive.reg"));
+  // No temporary file is left beside a target.
+  for (const auto& entry : fs::directory_iterator(root_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".reg."), std::string::npos) << entry.path();
+}
+
+TEST_F(RegFile, ExportRefusesWhatIsNoRegularFile) {
+  fs::path fifo = root_.Path() / "fifo.reg", dangling = root_.Path() / "dangling.reg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(root_.Path() / "nowhere" / "x.reg", dangling);
+  struct Case {
+    fs::path file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {fifo, "ERROR: Unable to write " + fifo.string() + ": is a FIFO.\n"},
+      {dangling, "ERROR: Unable to write " + dangling.string() + ": is a symbolic link that leads to no file.\n"},
+      {"/dev/zero", "ERROR: Unable to write /dev/zero: is a device.\n"},
+  };
+  for (const Case& c : cases) {
+    TlmhostRun run = Export(c.file);  // returns at once: a FIFO is never opened
+    EXPECT_EQ(run.exitCode, 1) << c.file;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  // Nor is a FIFO read by an import.
+  TlmhostRun import = Tlmhost({"reg", "import", fifo.string()});
+  EXPECT_EQ(import.exitCode, 1);
+  EXPECT_EQ(import.err, "ERROR: Error opening the file " + fifo.string() + ": is a FIFO.\n");
+}
+
+TEST_F(RegFile, AnExportComesBackWholeThroughAnImportIntoAFreshRoot) {
+  HKEY key = nullptr, sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Trip\\\u00c4rger", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  auto set = [&](const char16_t* name, DWORD type, std::vector<BYTE> data) {
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+  };
+  set(u"Text", REG_SZ, {'a', 0, '"', 0, '\\', 0, 0, 0});
+  set(u"Lines", REG_SZ, {'a', 0, '\n', 0, 'b', 0, 0, 0});  // a line end inside: written as hex
+  set(nullptr, REG_SZ, {0, 0});
+  set(u"Count", REG_DWORD, {1, 2, 3, 4});
+  set(u"Big", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8});
+  set(u"Env", REG_EXPAND_SZ, {'%', 0, 'X', 0, '%', 0, 0, 0});
+  set(u"List", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0});
+  set(u"Empty", REG_BINARY, {});
+  set(u"Odd", REG_SZ, {'a'});
+  set(u"Quoted \"name\"", REG_NONE, {0xde, 0xad});
+  std::vector<BYTE> wide(300);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<BYTE>(i);
+  set(u"Wide", REG_BINARY, wide);  // wrapped over several lines
+  ASSERT_EQ(RegCreateKeyExW(key, u"Sub\\Deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  RegCloseKey(key);
+
+  fs::path first = root_.Path() / "first.reg", second = root_.Path() / "second.reg";
+  ASSERT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\Trip", first.string()}).exitCode, 0);
+  {
+    tlm::testing::TempRoot fresh;
+    TlmhostRun import = tlm::testing::RunTlmhost(fresh.Path(), {"reg", "import", first.string()});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(import.out, "The operation completed successfully.\n");
+    TlmhostRun again = tlm::testing::RunTlmhost(fresh.Path(), {"reg", "export", "HKCU\\Software\\Trip", second.string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+  }
+  tlm::platform::SystemRoot::Use(root_.Path());
+  setenv("TLM_ROOT", root_.Path().c_str(), 1);
+  std::string exported = ReadWholeFile(first);
+  EXPECT_GT(exported.size(), 1000u);
+  EXPECT_EQ(ReadWholeFile(second), exported);
+}
+
+TEST_F(RegFile, ImportDeletesWhatTheFileSaysAndRefusesAMalformedFileWhole) {
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\Gone\\Sub", "/v", "x", "/d", "1"}).exitCode, 0);
+  fs::path file = root_.Path() / "changes.reg";
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+  write("REGEDIT4\n\n[-HKEY_CURRENT_USER\\Software\\Gone]\n\n[HKEY_CURRENT_USER\\Software\\File]\n\"a\"=-\n"
+        "; a comment\n\"n\"=dword:0000002a\n\"h\"=hex(2):41,00,\\\n  00,00\n");
+  TlmhostRun run = Tlmhost({"reg", "import", file.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Gone", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\File"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\File\n    n    REG_DWORD    0x2a\n    h    REG_EXPAND_SZ    A\n\n");
+
+  struct Case {
+    std::string text, why;
+  };
+  const Case malformed[] = {
+      {"not a registry file\n", "not a registry script"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v\"=dword:123456789\n", "line 3: dword: needs one to eight hex digits"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v\"=hex:0g\n", "line 3: hex data must be pairs"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v\"=hex:01,\\\n", "line 3: the file ends inside hex data"},
+      {"REGEDIT4\n\"v\"=\"x\"\n", "line 2: a value outside a key"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v=\"x\"\n", "line 3: a value name must be followed by ="},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New\n", "line 2: a key name must be closed with ]"},
+  };
+  for (const Case& c : malformed) {
+    write(c.text);
+    TlmhostRun refused = Tlmhost({"reg", "import", file.string()});
+    EXPECT_EQ(refused.exitCode, 1) << c.text;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("nothing was imported"), std::string::npos) << refused.err;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The journal of tlmhost's spooler changes: <root>/spool/tlmhost.journal, one line per step
+// ("printer", "port", "driver", "file" or "complete", a tab, the name in hex of its UTF-8; for
+// "complete" a file's path, a NUL and the content that marks the change whole), guarded by the
+// lock file <root>/spool/tlmhost.lock. Only the holder of the lock writes a journal, so a journal
+// found by a new holder belongs to a tlmhost that died.
+#include "ChangeJournal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "Install.h"
+#include "SpoolerClient.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace tlm::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKindNames[] = {"printer", "port", "driver", "file", "complete"};
+constexpr int kKinds = 5;
+
+fs::path SpoolFolder() { return tlm::platform::SystemRoot::Path() / "spool"; }
+fs::path JournalPath() { return SpoolFolder() / "tlmhost.journal"; }
+
+std::string Hex(const std::string& text) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+bool Unhex(std::string_view hex, std::string& text) {
+  if (hex.size() % 2) return false;
+  auto value = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int high = value(hex[i]), low = value(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    text += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw SpoolerFailure{std::string("cannot write the change journal: ") + std::strerror(errno), 0};
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Each undo answers false only when it could not act for want of rights: the journal then stays
+// for a tlmhost that has them. A thing already gone, or still in use, counts as undone.
+bool DeletePrinterNamed(const std::u16string& name) {
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &defaults)) return GetLastError() != ERROR_ACCESS_DENIED;
+  bool deleted = DeletePrinter(printer) || GetLastError() != ERROR_ACCESS_DENIED;
+  ClosePrinter(printer);
+  return deleted;
+}
+
+// A port of the standard TCP/IP monitor; one a printer uses stays (the monitor refuses).
+bool DeleteTcpPort(const std::u16string& name) {
+  if (name.size() >= MAX_PORTNAME_LEN) return true;
+  DELETE_PORT_DATA_1 data{};
+  std::memcpy(data.psztPortName, name.data(), name.size() * 2);
+  data.dwVersion = 1;
+  HANDLE monitor = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  if (!OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &monitor, &defaults))
+    return GetLastError() != ERROR_ACCESS_DENIED;
+  DWORD needed = 0, status = 0;
+  BOOL called = XcvDataW(monitor, u"DeletePort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status);
+  ClosePrinter(monitor);
+  return called ? status != ERROR_ACCESS_DENIED : GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// Whether the file named before the NUL of `mark` holds what follows the NUL.
+bool FileHolds(const std::string& mark) {
+  std::size_t nul = mark.find('\0');
+  if (nul == std::string::npos) return false;
+  int fd = ::open(mark.substr(0, nul).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return text == std::string_view(mark).substr(nul + 1);
+}
+
+// A driver that the installed-model list names belongs to a whole install (the list is written
+// last) and stays, even when a later install that replaced it was killed.
+bool DeleteDriverNamed(const std::string& name) {
+  try {
+    if (FindInstalledModel(name)) return true;
+  } catch (const SpoolerFailure&) {
+  }
+  std::u16string wide = U16(name);
+  return DeletePrinterDriverExW(nullptr, nullptr, wide.data(), DPD_DELETE_UNUSED_FILES, 0) ||
+         GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// Only files inside the system root are ever journalled (what an install copies there).
+bool RemoveFile(const std::string& path) {
+  fs::path file = fs::path(path).lexically_normal();
+  fs::path root = tlm::platform::SystemRoot::Path().lexically_normal();
+  auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (!file.is_absolute() || rootEnd != root.end() || fileAt == file.end()) return true;
+  std::error_code ec;
+  fs::remove(file, ec);
+  return ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted;
+}
+
+}  // namespace
+
+ChangeJournal::ChangeJournal() {
+  fs::path lockPath = SpoolFolder() / "tlmhost.lock";
+  lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock_ < 0) throw SpoolerFailure{"cannot open " + lockPath.string() + ": " + std::strerror(errno), 0};
+  while (flock(lock_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(lock_);
+      throw SpoolerFailure{"cannot lock " + lockPath.string() + ": " + std::strerror(errno), 0};
+    }
+  }
+  fs::path journal = JournalPath();
+  journalPath_ = journal.string();
+  int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (left >= 0) {
+    // A journal says what to delete: only one that this user or the superuser wrote, and that no
+    // one else can change, is acted on.
+    struct stat st {};
+    if (fstat(left, &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
+      ::close(left);
+      ::close(lock_);
+      throw SpoolerFailure{"a change journal of another user is waiting (" + journalPath_ +
+                               "); run tlmhost as its owner to undo it", 0};
+    }
+    bool undone = Undo(Read(left));
+    ::close(left);
+    if (!undone) {
+      ::close(lock_);
+      throw SpoolerFailure{"cannot undo what a killed tlmhost left half-done (" + journalPath_ + ")", ERROR_ACCESS_DENIED};
+    }
+  }
+  journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (journal_ < 0) {
+    ::close(lock_);
+    throw SpoolerFailure{"cannot write " + journal.string() + ": " + std::strerror(errno), 0};
+  }
+  fdatasync(journal_);
+}
+
+ChangeJournal::~ChangeJournal() {
+  bool undone = committed_ || Undo(steps_);
+  ::close(journal_);
+  if (undone) ::unlink(journalPath_.c_str());
+  ::close(lock_);
+}
+
+void ChangeJournal::Record(Kind kind, const std::string& name) {
+  WriteAll(journal_, std::string(kKindNames[static_cast<int>(kind)]) + "\t" + Hex(name) + "\n");
+  if (fdatasync(journal_) != 0) throw SpoolerFailure{std::string("cannot write the change journal: ") + std::strerror(errno), 0};
+  steps_.push_back({kind, name});
+}
+
+void ChangeJournal::RecordCompletion(const std::string& file, const std::string& content) {
+  Record(Kind::Complete, file + '\0' + content);
+}
+
+void ChangeJournal::Drop() {
+  if (!steps_.empty()) steps_.pop_back();
+}
+
+void ChangeJournal::Commit() { committed_ = true; }
+
+void ChangeJournal::RecoverLeftovers() {
+  std::error_code ec;
+  if (!fs::exists(JournalPath(), ec)) return;
+  // Best effort: a user without the rights to undo leaves the journal to one who has them.
+  try {
+    ChangeJournal journal;
+    journal.Commit();
+  } catch (const SpoolerFailure&) {
+  }
+}
+
+std::vector<ChangeJournal::Step> ChangeJournal::Read(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::vector<Step> steps;
+  // A line cut short by the kill has no line end: its step had not begun.
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string_view line(text.data() + start, end - start);
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    for (int kind = 0; kind < kKinds; ++kind) {
+      std::string name;
+      if (line.substr(0, tab) == kKindNames[kind] && Unhex(line.substr(tab + 1), name))
+        steps.push_back({static_cast<Kind>(kind), std::move(name)});
+    }
+  }
+  return steps;
+}
+
+bool ChangeJournal::Undo(const std::vector<Step>& steps) {
+  for (const Step& step : steps)
+    if (step.kind == Kind::Complete && FileHolds(step.name)) return true;
+  bool undone = true;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    switch (step->kind) {
+      case Kind::Printer: undone = DeletePrinterNamed(U16(step->name)) && undone; break;
+      case Kind::Port: undone = DeleteTcpPort(U16(step->name)) && undone; break;
+      case Kind::Driver: undone = DeleteDriverNamed(step->name) && undone; break;
+      case Kind::File: undone = RemoveFile(step->name) && undone; break;
+      case Kind::Complete: break;
+    }
+  }
+  return undone;
+}
+
+}  // namespace tlm::host

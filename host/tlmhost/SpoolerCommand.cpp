@@ -1,0 +1,27 @@
+// How every spooler command of tlmhost reports: a usage error with exit code 2, a failure with
+// the system's text for its error and exit code 1.
+#include <ostream>
+
+#include "ChangeJournal.h"
+#include "SpoolerClient.h"
+#include "SystemMessage.h"
+
+namespace tlm::host {
+
+int RunSpoolerCommand(const char* name, std::ostream& err, const std::function<int()>& body) {
+  try {
+    ChangeJournal::RecoverLeftovers();
+    return body();
+  } catch (const SpoolerUsage& usage) {
+    if (!usage.problem.empty()) err << "tlmhost " << name << ": " << usage.problem << "\n";
+    err << "usage: tlmhost " << usage.usage << "\n";
+    return 2;
+  } catch (const SpoolerFailure& failure) {
+    err << "tlmhost " << name << ": " << failure.message;
+    if (failure.error) err << ": " << SystemMessage(failure.error);
+    err << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tlm::host

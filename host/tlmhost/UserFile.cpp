@@ -1,0 +1,174 @@
+// Files that tlmhost commands read and write for their user.
+#include "UserFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "tlmwin/paths.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileError Failure(const fs::path& path, const std::string& why) { return FileError(path.string() + ": " + why); }
+FileError Failure(const fs::path& path) { return Failure(path, std::strerror(errno)); }
+
+// What a file that is not a regular one is, for the refusal.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  if (S_ISSOCK(mode)) return "is a socket";
+  return "is not a regular file";
+}
+
+mode_t UserUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// An open file descriptor, closed at the end of its scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  /// Closes now, answering whether the close succeeded.
+  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::vector<BYTE>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes over an existing regular file in place: for a file whose owner this process cannot
+// give to a new one, or in a folder it cannot create files in.
+void WriteInPlace(const fs::path& target, const std::vector<BYTE>& bytes) {
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) throw Failure(target);
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0) throw Failure(target);
+  if (!S_ISREG(st.st_mode)) throw Failure(target, KindOf(st.st_mode));
+  if (ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 || !fd.Close())
+    throw Failure(target);
+}
+
+}  // namespace
+
+fs::path CommandLinePath(const std::string& text) {
+  bool windows = text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+  if (!windows) return fs::path(text);
+  fs::path mapped;
+  DWORD error = 0;
+  if (!tlm::platform::MapPathChecked(tlm::platform::Utf8ToUtf16(text), mapped, error))
+    throw FileError(text + ": not a valid Windows path");
+  return mapped;
+}
+
+fs::path WriteTarget(const fs::path& path, bool& exists) {
+  struct stat st {};
+  exists = false;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    throw Failure(path);
+  }
+  fs::path target = path;
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    target = fs::canonical(path, ec);
+    if (ec) throw Failure(path, "is a symbolic link that leads to no file");
+    if (stat(target.c_str(), &st) != 0) throw Failure(path);
+  }
+  if (!S_ISREG(st.st_mode)) throw Failure(path, KindOf(st.st_mode));
+  exists = true;
+  return target;
+}
+
+void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
+  bool exists = false;
+  fs::path target = WriteTarget(path, exists);
+  struct stat old {};
+  if (exists && stat(target.c_str(), &old) != 0) throw Failure(target);
+
+  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  if (target.parent_path().empty()) temp = "." + target.filename().string() + ".XXXXXX";
+  Descriptor fd(mkstemp(temp.data()));
+  if (fd.Get() < 0) {
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
+    throw Failure(target);
+  }
+  struct Remover {
+    std::string path;
+    bool keep = false;
+    ~Remover() {
+      if (!keep) ::unlink(path.c_str());
+    }
+  } remover{temp};
+
+  if (exists) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+      // The owner cannot be kept by a new file: the old one is written over instead.
+      return WriteInPlace(target, bytes);
+    }
+    if (fchmod(fd.Get(), old.st_mode & 07777) != 0) throw Failure(target);
+  } else if (fchmod(fd.Get(), 0666 & ~UserUmask()) != 0) {
+    throw Failure(target);
+  }
+  if (!WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 || !fd.Close()) throw Failure(target);
+  if (::rename(temp.c_str(), target.c_str()) != 0) throw Failure(target);
+  remover.keep = true;
+}
+
+void ReadRegularFileInPieces(const fs::path& path, const std::function<void(const BYTE*, std::size_t)>& take) {
+  // Not blocking on open, so a FIFO cannot hang the command before it is refused.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) throw Failure(path);
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0) throw Failure(path);
+  if (!S_ISREG(st.st_mode)) throw Failure(path, KindOf(st.st_mode));
+  BYTE buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(path);
+    if (n == 0) return;
+    take(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::vector<BYTE> ReadRegularFile(const fs::path& path, std::size_t limit) {
+  std::vector<BYTE> bytes;
+  ReadRegularFileInPieces(path, [&](const BYTE* data, std::size_t size) {
+    if (bytes.size() + size > limit) throw Failure(path, "is too large");
+    bytes.insert(bytes.end(), data, data + size);
+  });
+  return bytes;
+}
+
+}  // namespace tlm::host
