@@ -56,7 +56,10 @@ inline std::string Utf8(CXString const& text) {
   return out;
 }
 
-inline std::filesystem::path Script() { return std::filesystem::path(__FILE__).parent_path() / "abdecode.py"; }
+// Found from the source folder, not from __FILE__, which is relative to the build folder.
+inline std::filesystem::path Script() {
+  return std::filesystem::path(TLM_SOURCE_DIR) / "utilities" / "attributebytes" / "tests" / "abdecode.py";
+}
 
 /// Writes `bytes` to `folder`/input.bin and answers abdecode.py's output of `verb` `kind` on it.
 inline std::optional<std::string> RunPythonDecoder(std::filesystem::path const& folder, std::string const& verb,
