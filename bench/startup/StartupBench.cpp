@@ -2,7 +2,8 @@
 // one row, both started with posix_spawn and waited for, alternately, so that load on the machine
 // falls on both alike. The registry is SQLite in WAL mode, so the peer's database is asked for
 // that journal mode too ("wal"); "rollback" is the sqlite3 program's default journal, for
-// comparison. The counters give each process's mean time and the ratio.
+// comparison. The counters give each process's median time and their ratio: the median, because
+// a process's time on a shared machine has a long tail of waits that neither program causes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -77,6 +79,12 @@ double Timed(const std::vector<std::string>& args, const std::vector<std::string
 
 fs::path BinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // tlmhost reg add against sqlite3 insert, alternately; `journal` is the peer's journal mode.
 void RegAddAgainstSqlite3Insert(benchmark::State& state, const char* journal) {
   TempFolder folder;
@@ -89,7 +97,7 @@ void RegAddAgainstSqlite3Insert(benchmark::State& state, const char* journal) {
     state.SkipWithError("tlmhost or sqlite3 cannot run");
     return;
   }
-  double host = 0, peer = 0;
+  std::vector<double> host, peer;
   std::int64_t n = 0;
   for (auto _ : state) {
     std::string name = "V" + std::to_string(n);
@@ -108,13 +116,14 @@ void RegAddAgainstSqlite3Insert(benchmark::State& state, const char* journal) {
       state.SkipWithError("a process failed");
       return;
     }
-    host += a;
-    peer += b;
+    host.push_back(a);
+    peer.push_back(b);
     ++n;
   }
-  state.counters["tlmhost_ms"] = benchmark::Counter(host * 1000 / static_cast<double>(n));
-  state.counters["sqlite3_ms"] = benchmark::Counter(peer * 1000 / static_cast<double>(n));
-  state.counters["ratio"] = benchmark::Counter(host / peer);
+  if (host.empty()) return;
+  state.counters["tlmhost_ms"] = benchmark::Counter(Median(host) * 1000);
+  state.counters["sqlite3_ms"] = benchmark::Counter(Median(peer) * 1000);
+  state.counters["ratio"] = benchmark::Counter(Median(host) / Median(peer));
 }
 
 BENCHMARK_CAPTURE(RegAddAgainstSqlite3Insert, wal, "wal")->Unit(benchmark::kMillisecond)->Iterations(300);
