@@ -93,7 +93,8 @@ void RegAddAgainstSqlite3Insert(benchmark::State& state, const char* journal) {
   const std::string database = (folder.Path() / "peer.db").string();
   // Both stores made before timing: the registry on its first use, the peer's table here.
   if (!Run({tlmhost, "reg", "add", "HKCU\\Software\\Bench", "/v", "First", "/d", "x", "/f"}, {root}) ||
-      !Run({TLM_SQLITE3, database, std::string("PRAGMA journal_mode=") + journal + "; CREATE TABLE t(name TEXT, data TEXT)"})) {
+      !Run({TLM_SQLITE3, database,
+            std::string("PRAGMA journal_mode=") + journal + "; CREATE TABLE t(name TEXT, data TEXT)"})) {
     state.SkipWithError("tlmhost or sqlite3 cannot run");
     return;
   }

@@ -2,13 +2,15 @@
 // that OpenSSL is loaded only by a process that protects or opens data.
 #include "crypt/CryptEntries.h"
 
+using tlm::platform::AreaModule;
 using tlm::platform::crypt::CryptEntries;
 
 namespace {
 
 // The crypt area's object, opened on the first call.
-tlm::platform::AreaModule& CryptModule() {
-  static tlm::platform::AreaModule module("libtlmplatform_crypt.so", "TlmPlatformCryptEntries");
+AreaModule& CryptModule() {
+  // Never destroyed: calls may come from the exit handlers of other libraries.
+  static AreaModule& module = *new AreaModule("libtlmplatform_crypt.so", "TlmPlatformCryptEntries");
   return module;
 }
 

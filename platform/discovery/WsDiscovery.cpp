@@ -23,7 +23,8 @@ namespace {
 
 // The discovery area's object, opened on the first answer to parse.
 AreaModule& DiscoveryModule() {
-  static AreaModule module("libtlmplatform_discovery.so", "TlmPlatformDiscoveryEntries");
+  // Never destroyed: calls may come from the exit handlers of other libraries.
+  static AreaModule& module = *new AreaModule("libtlmplatform_discovery.so", "TlmPlatformDiscoveryEntries");
   return module;
 }
 

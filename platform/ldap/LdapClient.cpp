@@ -8,7 +8,8 @@ namespace {
 
 // The LDAP area's object.
 const LdapEntries* Area() {
-  static AreaModule module("libtlmplatform_ldap.so", "TlmPlatformLdapEntries");
+  // Never destroyed: calls may come from the exit handlers of other libraries.
+  static AreaModule& module = *new AreaModule("libtlmplatform_ldap.so", "TlmPlatformLdapEntries");
   return module.Entries<LdapEntries>();
 }
 

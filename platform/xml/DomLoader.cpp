@@ -1,6 +1,7 @@
-// The DOM's loader over libxml2, in libtlmplatform_xml.so (the layer's LoadDocument forwards here). libxml2 reads external resources only through the entity
-// loader; ours refuses every one during our loads, except the document's DTD while a validating
-// load reads its external subset, and then only a regular file below the permitted folder.
+// The DOM's loader over libxml2, in libtlmplatform_xml.so (the layer's LoadDocument forwards here).
+// libxml2 reads external resources only through the entity loader; ours refuses every one during
+// our loads, except the document's DTD while a validating load reads its external subset, and then
+// only a regular file below the permitted folder.
 #include "XmlEntries.h"
 
 #include <libxml/entities.h>

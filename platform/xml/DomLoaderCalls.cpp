@@ -7,7 +7,8 @@ namespace {
 
 // The XML area's object, opened on the first load.
 AreaModule& XmlModule() {
-  static AreaModule module("libtlmplatform_xml.so", "TlmPlatformXmlEntries");
+  // Never destroyed: calls may come from the exit handlers of other libraries.
+  static AreaModule& module = *new AreaModule("libtlmplatform_xml.so", "TlmPlatformXmlEntries");
   return module;
 }
 
