@@ -1,8 +1,8 @@
 // Start-up cost of tlmhost: one `tlmhost reg add` process beside one `sqlite3` process that inserts
 // one row, both started with posix_spawn and waited for, alternately, so that load on the machine
 // falls on both alike. The registry is SQLite in WAL mode, so the peer's database is asked for
-// that journal mode too ("wal"); "rollback" is the sqlite3 program's default journal, for
-// comparison. The counters give each process's median time and their ratio: the median, because
+// that journal mode too ("wal", with the sqlite3 program's own synchronous setting); "rollback" is
+// the sqlite3 program's default journal, for comparison. The counters give each process's median time and their ratio: the median, because
 // a process's time on a shared machine has a long tail of waits that neither program causes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
