@@ -51,9 +51,37 @@ bool CutAfterExe(CXString const& text, CXString& out) {
   return true;
 }
 
-// The process owning the foreground window's parent (or the foreground window). The platform's
-// window table keeps no owning process, so none is known.
-DWORD ForegroundWindowProcess() { return 0; }
+// The process owning the foreground window's parent (or the foreground window when it has no
+// parent); 0 without a foreground window.
+DWORD ForegroundWindowProcess() {
+  HWND foreground = ::GetForegroundWindow();
+  if (!foreground) return 0;
+  HWND parent = ::GetParent(foreground);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(parent ? parent : foreground, &process);
+  return process;
+}
+
+// The dialog items of the shell's dialogs: a wizard's buttons, and the printing-defaults page.
+constexpr int kWizardItems[] = {2, 9, 12327, 12323, 12324, 12325};
+constexpr int kPrintingDefaultsItems[] = {1145, 4507, 3014, 4629, 3003, 3223};
+
+// Whether `window` has every one of the dialog items.
+template <std::size_t N>
+bool HasDialogItems(HWND window, int const (&items)[N]) {
+  if (!window) return false;
+  for (int item : items)
+    if (!::GetDlgItem(window, item)) return false;
+  return true;
+}
+
+// Whether `window`'s class is `name`, exactly.
+bool HasClassName(HWND window, char16_t const* name) {
+  if (!window) return false;
+  WCHAR text[64] = {};
+  if (::GetClassNameW(window, text, 64) <= 0) return false;
+  return CXString(text).Compare(name) == 0;
+}
 
 // A text value of a version block, or false.
 bool QueryText(std::vector<BYTE> const& block, CXString const& subBlock, CXString& out) {
@@ -208,8 +236,11 @@ bool Application::IsMsBinderTempSpoolFile(CXString const& fileName) {
 }
 
 Application::ExplorerContext Application::GetExplorerDefaultsContext() {
-  // The shell's dialogs are told apart by their dialog items and class names, which the
-  // platform's window table does not keep: a foreground window counts as the preferences dialog.
-  GetForegroundWindow();
+  HWND foreground = ::GetForegroundWindow();
+  if (!foreground) return EXPLORER_PRINTING_PREFERENCES;
+  HWND firstChild = ::GetWindow(foreground, GW_CHILD);
+  if (HasDialogItems(foreground, kWizardItems)) return EXPLORER_WIZARD;
+  if (HasClassName(firstChild, u"DirectUIHWND")) return EXPLORER_WIZARD;
+  if (HasDialogItems(firstChild, kPrintingDefaultsItems)) return EXPLORER_PRINTING_DEFAULTS;
   return EXPLORER_PRINTING_PREFERENCES;
 }

@@ -12,6 +12,7 @@
 #include "TalmoException.h"
 #include "TalmoThrow.h"
 #include "TalmoUtilities.h"
+#include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "WindowSystem.h"
 #include "tlmwin/errors.h"
@@ -32,7 +33,6 @@ volatile OperatingSystem::TriValueType OperatingSystem::m_b64bitOS = OperatingSy
 namespace {
 
 constexpr WCHAR kSourceFile[] = u"environment\\operatingsystem";
-constexpr WCHAR kProtectedModeTestKey[] = u"Software\\Talmo\\PrinterDriver\\IEProtectedModeTest";
 
 CXString EmptyMessage() { return CXString(); }
 
@@ -339,17 +339,14 @@ bool OperatingSystem::IsIeProtectedModeProcess() {
     Application application;
     CXString program = TalmoUtilities::getFileNameFromFullPath(application.GetCallingApplicationPathAndFilename());
     if (program.Compare(u"splwow64.exe") == 0) {
-      // A protected-mode process cannot write to the user's registry.
-      HKEY key = nullptr;
-      bool stored = ::RegCreateKeyExW(HKEY_CURRENT_USER, kProtectedModeTestKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS;
-      if (stored) {
-        static constexpr WCHAR kOne[] = u"1";
-        stored = ::RegSetValueExW(key, u"Data", 0, REG_SZ, reinterpret_cast<BYTE const*>(kOne), sizeof(kOne)) ==
-                 ERROR_SUCCESS;
-        ::RegCloseKey(key);
+      // A protected-mode process cannot write to the user's registry. The store catches a
+      // refused write itself and answers false, so that answer counts as a failed attempt too.
+      try {
+        User user(CXString(u"PrinterDriver"));
+        if (!user.StoreUserDataStringInRegistry(u"IEProtectedModeTest", u"Data", false, u"1", false)) answer = TRUE;
+      } catch (TalmoException const&) {
+        answer = TRUE;
       }
-      if (!stored) answer = TRUE;
     }
   }
   return answer != FALSE;

@@ -12,69 +12,18 @@
 #include "Printer.h"
 #include "TalmoThrow.h"
 #include "TextResourceLoader.h"
+#include "ThreadSafeGenericCache.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/system.h"
 
-/// The counters of one entry of the capability cache.
-struct CacheEntryStatsType {
-  std::uint32_t insertedAt = 0;
-  std::uint32_t lastUsedAt = 0;
-  std::uint32_t hits = 0;
-};
-
-/// Capability words by driver name: an unbounded map (nothing is ever evicted) under the lock it
-/// is given.
-class ThreadSafeGenericCache {
- public:
-  ThreadSafeGenericCache(WCHAR const*, CriticalResource* lock) : m_lock(lock) {}
-  ThreadSafeGenericCache(ThreadSafeGenericCache const&) = delete;
-  ThreadSafeGenericCache& operator=(ThreadSafeGenericCache const&) = delete;
-
-  /// The word stored under `key`, counting a use; false when there is none.
-  bool Find(CXString const& key, std::uint64_t& value) {
-    OwnedCriticalResource hold(*m_lock, __FILE__, __LINE__);
-    auto it = m_entries.find(key);
-    if (it == m_entries.end()) return false;
-    it->second.second.lastUsedAt = m_useCounter;
-    ++it->second.second.hits;
-    value = it->second.first;
-    return true;
-  }
-
-  /// Adds the entry or refreshes it with a new word.
-  void Store(CXString const& key, std::uint64_t value) {
-    OwnedCriticalResource hold(*m_lock, __FILE__, __LINE__);
-    auto it = m_entries.find(key);
-    if (it == m_entries.end()) {
-      CacheEntryStatsType stats;
-      stats.insertedAt = m_useCounter;
-      stats.lastUsedAt = m_useCounter;
-      m_entries.emplace(key, Entry(value, stats));
-      ++m_useCounter;
-      return;
-    }
-    it->second.first = value;
-    it->second.second.lastUsedAt = m_useCounter;
-    ++it->second.second.hits;
-  }
-
- private:
-  struct KeyLess {
-    bool operator()(CXString const& a, CXString const& b) const { return a.Compare(b) < 0; }
-  };
-  using Entry = std::pair<std::uint64_t, CacheEntryStatsType>;
-
-  CriticalResource* m_lock;
-  std::map<CXString, Entry, KeyLess> m_entries;
-  std::uint32_t m_useCounter = 0;
-};
+bool DriverNameLess::operator()(CXString const& a, CXString const& b) const { return a.Compare(b) < 0; }
 
 // The lock first: the cache holds it by pointer.
 CriticalResource PrintDriver::m_StaticLibCriticalResource(u"PrinterDriverCapabilityCache");
-ThreadSafeGenericCache PrintDriver::m_CapabilityCaches(u"PrinterDriverCapabilityCache",
-                                                       &PrintDriver::m_StaticLibCriticalResource);
+PrintDriver::CapabilityCache PrintDriver::m_CapabilityCaches(u"PrinterDriverCapabilityCache",
+                                                             &PrintDriver::m_StaticLibCriticalResource);
 
 namespace {
 
@@ -144,7 +93,7 @@ std::uint64_t PrintDriver::GetDriverCapability(HANDLE printer, std::uint64_t mas
 
   CXString driverName = GetDriverName(printer);
   std::uint64_t cached = 0;
-  if (m_CapabilityCaches.Find(driverName, cached)) {
+  if (m_CapabilityCaches.Lookup(driverName, cached)) {
     m_capabilities = cached;
     if (m_capabilities & mask) return m_capabilities & mask;
   }
@@ -154,7 +103,7 @@ std::uint64_t PrintDriver::GetDriverCapability(HANDLE printer, std::uint64_t mas
   if (driverName.IsEmpty()) driverName = GetDriverName(printer);
   // A driver whose name cannot be read shares no entry with other such drivers: words stored
   // under the empty name would answer for every printer whose driver information fails.
-  if (!driverName.IsEmpty()) m_CapabilityCaches.Store(driverName, m_capabilities);
+  if (!driverName.IsEmpty()) m_CapabilityCaches.Add(driverName, m_capabilities);
   return result;
 }
 

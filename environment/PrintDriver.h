@@ -10,7 +10,13 @@
 #include "CriticalResource.h"
 #include "tlmwin/types.h"
 
+template <class Key, class Value, class Less>
 class ThreadSafeGenericCache;
+
+/// Orders driver names by their UTF-16 code units, case-sensitively.
+struct DriverNameLess {
+  bool operator()(CXString const& a, CXString const& b) const;
+};
 
 /// The driver of one printer, asked through a printer handle (or a printer name) that belongs to
 /// the caller. A short-lived value object used by one thread; every failure raises
@@ -142,7 +148,9 @@ class PrintDriver {
   std::vector<CXString> DependentFileEntries(HANDLE printer);
 
   static CriticalResource m_StaticLibCriticalResource;
-  static ThreadSafeGenericCache m_CapabilityCaches;
+  /// Capability words by driver name, shared by the process's threads under the lock above.
+  using CapabilityCache = ThreadSafeGenericCache<CXString, std::uint64_t, DriverNameLess>;
+  static CapabilityCache m_CapabilityCaches;
 
   std::uint64_t m_capabilities;
   int m_driverInfoLevel;

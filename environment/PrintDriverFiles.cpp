@@ -13,6 +13,7 @@
 #include "TalmoException.h"
 #include "TalmoThrow.h"
 #include "TalmoUtilities.h"
+#include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/files.h"
@@ -25,13 +26,10 @@ using printdriversupport::Lower;
 using printdriversupport::NamedPrinter;
 using printdriversupport::TextOf;
 using printdriversupport::ThrowDriverFailure;
-using printdriversupport::ThrowRegistryFailure;
 
 constexpr WCHAR kPrefix[] = u"tlm";
 constexpr WCHAR kSuffix[] = u"Kq";
 constexpr WCHAR kInstallStateValue[] = u"xInstallCompleted";
-// The machine-wide key of the driver's per-printer data.
-constexpr WCHAR kMachineBasePath[] = u"Software\\Talmo\\PrinterDriver\\";
 // The Java IPP client's class path and main class.
 constexpr WCHAR kIppClientClassPath[] =
     u".;tlmippstk.jar;tlmippask.jar;tlmippops.jar;tlmippdat.jar;tlmipputl.jar com.talmo.ipp.StockLibraryClient";
@@ -73,19 +71,6 @@ constexpr StateText kReadStates[] = {
     {1, u"no"},           {2, u"phase1started"}, {4, u"phase1done"}, {8, u"phase2adone"},
     {16, u"phase2bdone"}, {32, u"phase2cdone"},  {32, u"yes"},
 };
-
-// Writes a text value below the driver's machine-wide key, creating the key.
-void StoreMachineString(CXString const& subKey, WCHAR const* valueName, CXString const& text) {
-  CXString path = CXString(kMachineBasePath) + subKey;
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    ThrowRegistryFailure(u"PrintDriver::SetInstallationState", __LINE__);
-  LSTATUS status = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<BYTE const*>(static_cast<LPCWSTR>(text)),
-                                  static_cast<DWORD>((text.GetLength() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS) ThrowRegistryFailure(u"PrintDriver::SetInstallationState", __LINE__);
-}
 
 // A folder search, closed when it goes out of scope.
 struct SearchHandle {
@@ -243,8 +228,10 @@ int PrintDriver::SetInstallationState(HANDLE printer, WORD state) {
   borrowed.GetPrinterName(printer, printerName);
   CXString key = TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, printer);
   if (borrowed.IsRemotePrinterConnection(printer)) {
-    StoreMachineString(key, kInstallStateValue, text);
-    return 1;
+    // A connection's printer data belong to the server: the state goes to the machine-wide part
+    // of the driver's registry, below the printer's key.
+    User machine(CXString(u"PrinterDriver"));
+    return machine.StoreDataStringInHklmRegistry(key, kInstallStateValue, false, text, false) ? 1 : 0;
   }
   try {
     RevertToPrinterSelfWrapper spoolerSelf;

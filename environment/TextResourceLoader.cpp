@@ -2,6 +2,8 @@
 // loaded libraries, and loading texts by number through the calling thread's library.
 #include "TextResourceLoader.h"
 
+#include "CCabFileMpt.h"
+#include "DeviceSettingsManager.h"
 #include "PrintDriver.h"
 #include "Printer.h"
 #include "TalmoUtilities.h"
@@ -22,6 +24,10 @@ constexpr WCHAR kLanguageData[] = u"Language Data";
 constexpr WCHAR kLanguageVersion[] = u"V5.0";
 constexpr WCHAR kEnglish[] = u"en-us";
 constexpr WCHAR kMakerTextLibrary[] = u"tlmtxtKq.dll";
+// The printer's language setting in its device settings ("tlmd-language").
+constexpr LONG kLanguageFeature = 860;
+// The driver file of the language cabinet.
+constexpr PrintDriver::FileType kLanguageCabinet = 28;
 
 // The language codes of the option values 9861 to 9886, in that order.
 constexpr WCHAR const* kLanguageCodes[] = {u"bg",    u"ca-es", u"cs", u"da", u"de", u"el", u"en-us",  u"es",    u"fi",
@@ -82,9 +88,19 @@ std::vector<CXString> ListSubfolders(CXString const& folder) {
   return names;
 }
 
-// The option of the printer's stored language setting. The device-settings store is not part of
-// the library yet, so the setting always reads as absent.
-long StoredLanguageOption(HANDLE) { return TextResourceLoader::LanguageFeatureAbsent; }
+// The option of the printer's stored language setting; 5001 when it is not stored.
+long StoredLanguageOption(HANDLE printer) {
+  Printer source(printer);
+  DeviceSettingsManager settings(source);
+  return settings.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(kLanguageFeature), nullptr);
+}
+
+// Unpacks every file of the cabinet into the folder, replacing copies that are not up to date.
+// The extraction reports its own failures; the caller goes on with what is there.
+void ExtractLanguages(CXString cabinet, CXString destination) {
+  int result = 0;
+  CCabFileMpt().ExtractCabFile(cabinet, destination, result, CCabFileMpt::eOverwriteIfNotUpToDate);
+}
 
 // The library of the calling thread, or null; the caller holds the lock.
 ResourceLoader* ThreadLibrary() {
@@ -167,15 +183,18 @@ void TextResourceLoader::DetermineInstalledLanguageList(CXString const& language
     if (IsFile(Join3(languageDataFolder, name, fileName))) languages.push_back(name);
 }
 
-bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE) {
-  // The language cabinet comes with the library's cabinet support; until then nothing is
-  // unpacked and the installed language folders are used as they are.
+bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE printer) {
   OwnedCriticalResource lock(m_soResourceLoaderResource, __FILE__, __LINE__);
+  CXString cabinet = PrintDriver().GetDriverFiles(printer, kLanguageCabinet, CXString());
+  CXString destination = TalmoUtilities::SafeFormatString(
+      u"%s\\%s", static_cast<LPCWSTR>(PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer)), kLanguageData);
+  ExtractLanguages(cabinet, destination);
   return true;
 }
 
-bool TextResourceLoader::UnpackLanguagesCabFile(CXString const&, CXString const&) {
+bool TextResourceLoader::UnpackLanguagesCabFile(CXString const& cabinetPath, CXString const& destination) {
   OwnedCriticalResource lock(m_soResourceLoaderResource, __FILE__, __LINE__);
+  ExtractLanguages(cabinetPath, destination);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "TempRoot.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -80,6 +82,89 @@ TEST(Application, FoundThroughThe32BitPrintHost) {
 TEST(ApplicationChild, RunDll) {
   if (!std::getenv("TLM_RUNDLL")) GTEST_SKIP() << "runs only as the child of ShellCommandsThroughRunDll32";
   EXPECT_EQ(Narrow(Application().GetCallingApplicationOrDllPathAndFilename()), "--gtest_filter=applicationchild.rundll");
+}
+
+// Run as "splwow64.exe" with no client reported: the printing program is the one that owns the
+// foreground window's parent, here this print host again, which stands for the shell.
+TEST(ApplicationChild, PrintHostWithoutClient) {
+  if (!std::getenv("TLM_NO_CLIENT")) GTEST_SKIP() << "runs only as the child of FoundThroughTheForegroundWindow";
+  Application application;
+  EXPECT_EQ(Narrow(application.GetCallingApplicationOrDllPathAndFilename()), "") << "no foreground window";
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Print", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"Button", u"OK", WS_CHILD, 0, 0, 10, 10, dialog, reinterpret_cast<HMENU>(1),
+                                nullptr, nullptr);
+  ASSERT_TRUE(dialog && button);
+  for (HWND foreground : {dialog, button}) {
+    ASSERT_TRUE(SetForegroundWindow(foreground));
+    EXPECT_EQ(Narrow(application.GetCallingApplicationOrDllPathAndFilename()), "explorer.exe");
+  }
+  DestroyWindow(dialog);
+}
+
+TEST(Application, FoundThroughTheForegroundWindow) {
+  tlm::testing::TempRoot root;
+  EXPECT_EQ(RunSelfAs("splwow64.exe", "ApplicationChild.PrintHostWithoutClient", {"TLM_NO_CLIENT=1"}), 0);
+}
+
+// The shell's dialogs, told apart by the dialog items of the foreground window and of its first
+// child window, and by that child's class.
+class ExplorerContextTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (HWND window : windows_) DestroyWindow(window);
+  }
+  HWND Window(const char16_t* windowClass, HWND parent, std::vector<int> const& items = {}) {
+    HWND window = CreateWindowExW(0, windowClass, u"", parent ? WS_CHILD : WS_POPUP, 0, 0, 100, 100, parent, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_NE(window, nullptr);
+    for (int item : items)
+      EXPECT_NE(CreateWindowExW(0, u"Button", u"", WS_CHILD, 0, 0, 10, 10, window, reinterpret_cast<HMENU>(item),
+                                nullptr, nullptr),
+                nullptr);
+    if (!parent) windows_.push_back(window);
+    return window;
+  }
+  tlm::testing::TempRoot root_;
+  std::vector<HWND> windows_;
+};
+
+TEST_F(ExplorerContextTest, TheShellsDialogsAreToldApartByTheirItemsAndClasses) {
+  static LRESULT (*const proc)(HWND, UINT, WPARAM, LPARAM) = DefWindowProcW;
+  WNDCLASSEXW directUi{};
+  directUi.cbSize = sizeof directUi;
+  directUi.lpfnWndProc = proc;
+  directUi.lpszClassName = u"DirectUIHWND";
+  ASSERT_NE(RegisterClassExW(&directUi), 0);
+
+  const std::vector<int> wizard = {2, 9, 12327, 12323, 12324, 12325};
+  const std::vector<int> defaults = {1145, 4507, 3014, 4629, 3003, 3223};
+  std::vector<int> almostDefaults = defaults;
+  almostDefaults.pop_back();
+  struct Case {
+    const char* name;
+    std::vector<int> items;  // of the foreground window
+    const char16_t* childClass;
+    std::vector<int> childItems;  // of its first child
+    Application::ExplorerContext expected;
+  } cases[] = {
+      {"wizard buttons", wizard, u"#32770", defaults, Application::EXPLORER_WIZARD},
+      {"a new-style wizard page", {}, u"DirectUIHWND", {}, Application::EXPLORER_WIZARD},
+      {"the printing defaults page", {}, u"#32770", defaults, Application::EXPLORER_PRINTING_DEFAULTS},
+      {"one item missing", {}, u"#32770", almostDefaults, Application::EXPLORER_PRINTING_PREFERENCES},
+      {"defaults items on the window itself", defaults, nullptr, {}, Application::EXPLORER_PRINTING_PREFERENCES},
+  };
+  EXPECT_EQ(Application::GetExplorerDefaultsContext(), Application::EXPLORER_PRINTING_PREFERENCES) << "no window";
+  for (Case const& c : cases) {
+    HWND foreground = Window(u"#32770", nullptr);
+    // The first child first, then the window's own items.
+    if (c.childClass) Window(c.childClass, foreground, c.childItems);
+    for (int item : c.items)
+      CreateWindowExW(0, u"Button", u"", WS_CHILD, 0, 0, 10, 10, foreground, reinterpret_cast<HMENU>(item), nullptr,
+                      nullptr);
+    ASSERT_TRUE(SetForegroundWindow(foreground));
+    EXPECT_EQ(Application::GetExplorerDefaultsContext(), c.expected) << c.name;
+  }
+  UnregisterClassW(u"DirectUIHWND", nullptr);
 }
 
 TEST(Application, ShellCommandsThroughRunDll32) {

@@ -11,8 +11,12 @@
 #include "DriverTestPrinter.h"
 #include "ExceptionClasses.h"
 #include "PrintDriver.h"
+#include "Printer.h"
+#include "SpoolerShim.h"
+#include "TalmoUtilities.h"
 #include "TempRoot.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 
 namespace {
@@ -144,6 +148,31 @@ TEST_F(DriverFilesTest, InstallationStateRoundTrips) {
     EXPECT_EQ(driver.GetInstallationStateFromHandle(printer.Handle()), t.readBack);
   }
   EXPECT_EQ(driver.GetInstallationStateFromHandle(INVALID_HANDLE_VALUE), 1u);
+}
+
+// A connection to a server's printer keeps its state in the machine-wide part of the driver's
+// per-user store, below the printer's key, and leaves the server's printer data alone.
+TEST_F(DriverFilesTest, AConnectionsInstallationStateGoesToTheMachineWideStore) {
+  spoolershim::Scope shim;
+  shim->afterGetPrinter = [](int, DWORD level, LPBYTE buffer, LPDWORD, BOOL result) {
+    static WCHAR server[] = u"\\\\PrintServer";
+    if (level == 4 && result && buffer) reinterpret_cast<PRINTER_INFO_4W*>(buffer)->pServerName = server;
+    return result;
+  };
+  CXString name;
+  Printer(printer.Handle()).GetPrinterName(printer.Handle(), name);
+  std::u16string key = std::u16string(u"Software\\Talmo\\PrinterDriver\\") +
+                       static_cast<LPCWSTR>(TalmoUtilities::ConvertPrinterNameToRegistryKey(name, printer.Handle()));
+  for (WORD state : {WORD{4}, WORD{32}}) {
+    EXPECT_EQ(PrintDriver::SetInstallationState(printer.Handle(), state), 1);
+    WCHAR text[32] = {};
+    DWORD size = sizeof text, type = 0;
+    ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"xInstallCompleted", RRF_RT_ANY, &type, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::u16string(text), state == 4 ? u"Phase1Done" : u"yes");
+  }
+  EXPECT_TRUE(PrintDriver().GetDeviceFeatureValueString(printer.Handle(), u"xInstallCompleted").IsEmpty());
 }
 
 TEST_F(DriverFilesTest, LanguageFoldersAndProductData) {

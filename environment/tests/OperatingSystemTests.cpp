@@ -1,12 +1,16 @@
 // Tests of OperatingSystem: version, architecture, locale, display and session answers against
 // host profiles set by the test; modules and version blocks; file and folder operations.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
@@ -18,6 +22,8 @@
 #include "tlmwin/registry.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using tlm::platform::HostProfile;
@@ -214,6 +220,60 @@ TEST_F(OperatingSystemTest, ProtectedModeFollowsTheBrowserLibrarysAnswer) {
     OperatingSystem os;
     EXPECT_EQ(os.IsIeProtectedModeProcess(), std::string(value) == "on") << value;
   }
+}
+
+// Runs the protected-mode child as the 64-bit print host "splwow64.exe" (its command line names it);
+// its exit code: 11 protected, 10 not, other: failure.
+int RunAsPrintHost() {
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string name = "C:\\Windows\\System32\\splwow64.exe";
+  std::string filter = "--gtest_filter=ProtectedModeChild.Report";
+  std::string flag = "TLM_PROTECTED_MODE_CHILD=1";
+  std::vector<char*> env{flag.data()};
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
+  char* argv[] = {name.data(), filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProtectedModeChild, Report) {
+  if (!std::getenv("TLM_PROTECTED_MODE_CHILD")) GTEST_SKIP() << "runs only as the child of the test below";
+  std::_Exit(OperatingSystem().IsIeProtectedModeProcess() ? 11 : 10);
+}
+
+// Where the browser library cannot tell, the print host tries a write below the user's store: a
+// write that goes through means no protected mode; one that the registry refuses means it.
+TEST_F(OperatingSystemTest, ProtectedModeOfThePrintHostIsTestedWithAWriteToTheUsersStore) {
+  HostProfile::Set("session", "protected_mode", "unknown");
+  EXPECT_FALSE(OperatingSystem().IsIeProtectedModeProcess()) << "not the print host: the library's answer";
+  ASSERT_EQ(RunAsPrintHost(), 10);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\IEProtectedModeTest", 0, KEY_READ,
+                          &key),
+            ERROR_SUCCESS);
+  WCHAR data[8] = {};
+  DWORD size = sizeof data, type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"Data", nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::u16string(data), u"1");
+  RegCloseKey(key);
+
+  // A refused write: the store's key cannot be made below a volatile parent.
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Talmo"), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RunAsPrintHost(), 11);
 }
 
 TEST_F(OperatingSystemTest, SessionProtocolsAndIds) {

@@ -8,7 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
+#include "DeviceSettingsManager.h"
 #include "Number.h"
+#include "OutsideTools.h"
 #include "PrintDriver.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -299,6 +303,90 @@ TEST_F(TextResourceLoaderTest, APrintersThreadsUseItsInstalledLanguages) {
   });
   printer.SetResourceChoice(u"unknown");
   OnNewThread([&] { EXPECT_FALSE(TextResourceLoader::Initialize(printer.Get(), false)) << "no library file name"; });
+}
+
+// Stores the printer's language setting ("tlmd-language") in its device settings.
+void StoreLanguageOption(HANDLE handle, LONG option) {
+  AttributeBytesRawList list;
+  list.AddAttributeBytes(
+      AttributeBytes(AttributeBytesFeatureId(860), AttributeBytesOptionValue(AttributeBytesValueId(option))));
+  Printer printer(handle);
+  ASSERT_TRUE(DeviceSettingsManager(printer).SaveUpdatedDeviceSettingsFromDataModel(list));
+}
+
+// The sample language cabinet of the build (V5.0\en-us and V5.0\de of the maker's library).
+const fs::path kSampleCabinet = fs::path(TLM_BINARY_DIR) / "share" / "tlm" / "driver" / "tlmtxtKq.cab";
+
+// Libraries stay loaded per path for the life of the process, and every test's driver folder has
+// the same Windows path: like the tests above, this one counts on a process of its own (ctest).
+TEST_F(TextResourceLoaderTest, TheStoredLanguageComesFromTheUnpackedLanguageCabinet) {
+  if (std::string tool = tlm::testing::FindTool("cabextract"); !tool.empty()) {
+    std::string listing = tlm::testing::RunTool({tool, "-l", kSampleCabinet.string()}, root_.Path()).out;
+    EXPECT_NE(listing.find("V5.0/de/tlmtxtKq.dll"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("V5.0/en-us/tlmtxtKq.dll"), std::string::npos) << listing;
+  }
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1036");  // French: not in the cabinet
+  PrinterWithTexts printer;
+  printer.SetResourceChoice(u"Tq");
+  CXString cabinet = PrintDriver().GetDriverFiles(printer.Get(), 28, CXString());
+  ASSERT_FALSE(cabinet.IsEmpty());
+  fs::copy_file(kSampleCabinet, tlm::platform::MapPath(std::u16string_view(cabinet, cabinet.GetLength())));
+  CXString languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
+
+  // Nothing stored: the user's language, which is not installed, then the first installed one
+  // of what the cabinet brought.
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer.Get())),
+            Str(languageData + u"\\en-us\\tlmtxtKq.dll"));
+  std::vector<CXString> installed;
+  TextResourceLoader::DetermineInstalledLanguageList(printer.Get(), installed);
+  EXPECT_EQ(installed.size(), 2u);
+
+  StoreLanguageOption(printer.Get(), 9865);  // "de"
+  CXString german = TextResourceLoader::GenerateTextDllFilePath(printer.Get());
+  EXPECT_EQ(Str(german), Str(languageData + u"\\de\\tlmtxtKq.dll"));
+  OnNewThread([&] {
+    ASSERT_TRUE(TextResourceLoader::Initialize(printer.Get(), false));
+    EXPECT_EQ(Str(TextResourceLoader::GetCurrentLanguage()), u"de");
+    EXPECT_EQ(Str(TextResourceLoader::LoadStringW(35003)), u"Druckertreiber");
+    EXPECT_EQ(Str(TextResourceLoader::GetTranslatedStringForLanguage(u"de")), u"Deutsch");
+  });
+
+  // A language the cabinet lacks falls back to English; "use the system" follows the UI language.
+  const struct {
+    LONG option;
+    char16_t const* folder;
+  } cases[] = {{9883, u"sv"}, {9860, u"fr"}, {9887, u"tlmd-language-resource-ids"}};
+  for (auto const& c : cases) {
+    StoreLanguageOption(printer.Get(), c.option);
+    EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer.Get())),
+              Str(languageData + u"\\en-us\\tlmtxtKq.dll"))
+        << c.option;
+  }
+  StoreLanguageOption(printer.Get(), 9860);
+  tlm::platform::HostProfile::Set("locale", "ui_language", "1031");
+  EXPECT_EQ(Str(TextResourceLoader::GenerateTextDllFilePath(printer.Get())), Str(german)) << "use the system: German";
+}
+
+TEST_F(TextResourceLoaderTest, UnpackingReplacesOnlyFilesThatAreNotUpToDateAndAnswersTrueWithoutCabinet) {
+  PrinterWithTexts printer;
+  EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(printer.Get())) << "no xResDll: no cabinet";
+  fs::path target = root_.Path() / "c" / "languages";
+  CXString destination(tlm::platform::UnmapPath(target).c_str());
+  CXString missing(tlm::platform::UnmapPath(root_.Path() / "c" / "none.cab").c_str());
+  EXPECT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(missing, destination));
+  EXPECT_FALSE(fs::exists(target / "V5.0"));
+
+  CXString cabinet(tlm::platform::UnmapPath(root_.Path() / "c" / "tlmtxtKq.cab").c_str());
+  fs::copy_file(kSampleCabinet, root_.Path() / "c" / "tlmtxtKq.cab");
+  ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
+  fs::path german = target / "V5.0" / "de" / "tlmtxtKq.dll";
+  ASSERT_TRUE(fs::is_regular_file(german));
+  EXPECT_EQ(fs::file_size(german), fs::file_size(fs::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq_de.so"));
+  // A changed copy with another time is replaced; the unpacked copy (the entry's time) is kept.
+  tlm::testing::WriteFile(german, "changed");
+  fs::last_write_time(german, fs::last_write_time(german) - std::chrono::hours(30));
+  ASSERT_TRUE(TextResourceLoader::UnpackLanguagesCabFile(cabinet, destination));
+  EXPECT_NE(tlm::testing::ReadFile(german), "changed");
 }
 
 }  // namespace

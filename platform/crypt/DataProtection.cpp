@@ -1,5 +1,6 @@
-// CryptProtectData and CryptUnprotectData: sealed blobs bound to the user's (or the machine's) key.
-#include "tlmwin/crypt.h"
+// CryptProtectData and CryptUnprotectData over OpenSSL: sealed blobs bound to the user's (or the
+// machine's) key. Part of libtlmplatform_crypt.so; the layer's calls of the same names forward here.
+#include "crypt/CryptEntries.h"
 
 #include <openssl/crypto.h>
 
@@ -56,9 +57,7 @@ BYTE* LocalCopy(const std::uint8_t* bytes, std::size_t size) {
   return block;
 }
 
-}  // namespace
-
-BOOL CryptProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_BLOB* pOptionalEntropy, PVOID pvReserved,
+BOOL ProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_BLOB* pOptionalEntropy, PVOID pvReserved,
                       CRYPTPROTECT_PROMPTSTRUCT* pPromptStruct, DWORD dwFlags, DATA_BLOB* pDataOut) {
   if (DWORD error = CheckCommon(pDataIn, pPromptStruct, dwFlags, pDataOut)) return Fail(error);
   std::span<const std::uint8_t> plain, entropy;
@@ -82,7 +81,7 @@ BOOL CryptProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_BLOB* pOptio
   }
 }
 
-BOOL CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_BLOB* pOptionalEntropy, PVOID pvReserved,
+BOOL UnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_BLOB* pOptionalEntropy, PVOID pvReserved,
                         CRYPTPROTECT_PROMPTSTRUCT* pPromptStruct, DWORD dwFlags, DATA_BLOB* pDataOut) {
   if (DWORD error = CheckCommon(pDataIn, pPromptStruct, dwFlags, pDataOut)) return Fail(error);
   std::span<const std::uint8_t> blob, entropy;
@@ -122,3 +121,9 @@ BOOL CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_BLOB* pO
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }
 }
+
+constexpr tlm::platform::crypt::CryptEntries kEntries{&ProtectData, &UnprotectData};
+
+}  // namespace
+
+TLM_AREA_ENTRY const void* TlmPlatformCryptEntries() { return &kEntries; }

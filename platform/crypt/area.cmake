@@ -1,4 +1,8 @@
-# Crypt area: data protection (CryptProtectData/CryptUnprotectData) over OpenSSL AES-256-GCM.
+# Crypt area: data protection (CryptProtectData/CryptUnprotectData) over OpenSSL AES-256-GCM, in
+# libtlmplatform_crypt.so; the layer's calls forward to it.
 find_package(OpenSSL REQUIRED)
-tlm_platform_area(crypt SOURCES DataProtection.cpp KeyFile.cpp SealedBlob.cpp TESTS DataProtectionTests.cpp)
-target_link_libraries(tlmplatform PRIVATE OpenSSL::Crypto)
+tlm_platform_area(crypt
+  SOURCES DataProtectionCalls.cpp
+  MODULE_SOURCES DataProtection.cpp KeyFile.cpp SealedBlob.cpp
+  MODULE_LIBS OpenSSL::Crypto
+  TESTS DataProtectionTests.cpp)

@@ -381,9 +381,12 @@ BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) 
   void* handle = nullptr;
   std::string path;
   if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
-    Dl_info info{};
+    // The object whose mapping holds the address; unlike dladdr, no search of its symbols, which
+    // matters because libraries ask for their own handle while a process starts.
+    dl_find_object found{};
     struct link_map* map = nullptr;
-    if (dladdr1(lpModuleName, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map) {
+    if (_dl_find_object(const_cast<LPWSTR>(lpModuleName), &found) == 0) map = found.dlfo_link_map;
+    if (map) {
       bool program = !map->l_name || !map->l_name[0];
       handle = program ? ProgramHandle() : static_cast<void*>(map);
       if (!program) path = map->l_name;

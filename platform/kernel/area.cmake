@@ -1,10 +1,10 @@
 # Kernel area: synchronisation, threads, TLS, time, waits, mutexes, modules, processes, environment.
 tlm_platform_area(kernel
-  SOURCES Calendar.cpp Clock.cpp CommandLine.cpp CriticalSection.cpp CurrentDirectory.cpp Environment.cpp
+  SOURCES AreaModule.cpp Calendar.cpp Clock.cpp CommandLine.cpp CriticalSection.cpp CurrentDirectory.cpp Environment.cpp
           Event.cpp LockFile.cpp Module.cpp Mutex.cpp NamedObjects.cpp NameSearch.cpp Process.cpp Thread.cpp
           ThreadDetach.cpp ThreadRecord.cpp TimeZone.cpp Tls.cpp Waitable.cpp
   TESTS SyncTests.cpp TimeTests.cpp WaitTests.cpp MutexTests.cpp ModuleTests.cpp ProcessTests.cpp
-        EnvironmentTests.cpp)
+        EnvironmentTests.cpp AreaModuleTests.cpp)
 
 if(TLM_TESTS)
   # A helper program the tests start (argument echo, exit codes, a mutex holder) and a small
@@ -16,5 +16,7 @@ if(TLM_TESTS)
 
   # GetProcAddress on the program itself needs the program's symbols exported.
   set_target_properties(platform_kernel_tests PROPERTIES ENABLE_EXPORTS ON)
+  # The area-module tests call into the heavy areas through the layer's own headers.
+  target_include_directories(platform_kernel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_dependencies(platform_kernel_tests platform_kernel_helper tlmkerneltestmod)
 endif()

@@ -1,51 +1,20 @@
-// LdapClient over OpenLDAP's libldap: sessions, simple binds, searches and the paged-results
-// control, translated to plain C++ values.
-#include "ldap/LdapClient.h"
-
-#include <lber.h>
-#include <ldap.h>
-
-#include <cstring>
+// LdapClient: the layer's side of a directory connection. The work is libldap's, in
+// libtlmplatform_ldap.so, opened on the first connection, so that libldap and the TLS and SASL
+// libraries it needs are loaded only by a process that talks to a directory.
+#include "ldap/LdapEntries.h"
 
 namespace tlm::platform::ldap {
 namespace {
 
-LDAP* Session(void* p) { return static_cast<LDAP*>(p); }
-
-// Frees a libldap control array on every path.
-struct ControlArray {
-  LDAPControl** controls = nullptr;
-  ~ControlArray() { ldap_controls_free(controls); }
-};
-
-struct Message {
-  LDAPMessage* message = nullptr;
-  ~Message() { ldap_msgfree(message); }
-};
-
-std::string BervalText(const struct berval* bv) {
-  if (!bv || !bv->bv_val) return {};
-  return std::string(bv->bv_val, bv->bv_len);
+// The LDAP area's object.
+const LdapEntries* Area() {
+  // Never destroyed: calls may come from the exit handlers of other libraries.
+  static AreaModule& module = *new AreaModule("libtlmplatform_ldap.so", "TlmPlatformLdapEntries");
+  return module.Entries<LdapEntries>();
 }
 
-void ReadEntry(LDAP* ld, LDAPMessage* msg, Entry& entry) {
-  if (char* dn = ldap_get_dn(ld, msg)) {
-    entry.dn = dn;
-    ldap_memfree(dn);
-  }
-  BerElement* ber = nullptr;
-  for (char* name = ldap_first_attribute(ld, msg, &ber); name; name = ldap_next_attribute(ld, msg, ber)) {
-    Attribute attribute;
-    attribute.name = name;
-    if (struct berval** values = ldap_get_values_len(ld, msg, name)) {
-      for (struct berval** v = values; *v; ++v) attribute.values.push_back(BervalText(*v));
-      ldap_value_free_len(values);
-    }
-    entry.attributes.push_back(std::move(attribute));
-    ldap_memfree(name);
-  }
-  if (ber) ber_free(ber, 0);
-}
+// LDAP_LOCAL_ERROR: what a call answers when the area's object is not there.
+constexpr unsigned long kLocalError = 0x52;
 
 }  // namespace
 
@@ -57,135 +26,42 @@ unsigned long LdapClient::MapCode(int code) {
 
 LdapClient::LdapClient(void* session) : session_(session) {}
 
-LdapClient::~LdapClient() {
-  if (session_) ldap_unbind_ext_s(Session(session_), nullptr, nullptr);
-}
+// A client exists only over a session that the area made, so the area is there.
+LdapClient::~LdapClient() { Area()->close(session_); }
 
 std::unique_ptr<LdapClient> LdapClient::Open(const std::string& uri, int networkTimeoutSeconds, unsigned long& code) {
-  LDAP* ld = nullptr;
-  int rc = ldap_initialize(&ld, uri.c_str());
-  if (rc != LDAP_SUCCESS || !ld) {
-    code = rc != LDAP_SUCCESS ? MapCode(rc) : 0x59ul;
+  const LdapEntries* area = Area();
+  if (!area) {
+    code = kLocalError;
     return nullptr;
   }
-  std::unique_ptr<LdapClient> client(new LdapClient(ld));
-  client->SetProtocolVersion(LDAP_VERSION3);
-  client->SetNetworkTimeout(networkTimeoutSeconds);
-  int off = 0;
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, &off);
-  code = 0;
-  return client;
+  void* session = area->open(uri, networkTimeoutSeconds, code);
+  if (!session) return nullptr;
+  return std::unique_ptr<LdapClient>(new LdapClient(session));
 }
 
-void LdapClient::SetProtocolVersion(int version) {
-  ldap_set_option(Session(session_), LDAP_OPT_PROTOCOL_VERSION, &version);
-}
+void LdapClient::SetProtocolVersion(int version) { Area()->setProtocolVersion(session_, version); }
 
-void LdapClient::SetNetworkTimeout(int seconds) {
-  struct timeval tv {};
-  tv.tv_sec = seconds > 0 ? seconds : 10;
-  ldap_set_option(Session(session_), LDAP_OPT_NETWORK_TIMEOUT, &tv);
-  ldap_set_option(Session(session_), LDAP_OPT_TIMEOUT, &tv);
-}
+void LdapClient::SetNetworkTimeout(int seconds) { Area()->setNetworkTimeout(session_, seconds); }
 
-unsigned long LdapClient::Connect() {
-  return MapCode(ldap_connect(Session(session_)));
-}
+unsigned long LdapClient::Connect() { return Area()->connect(session_); }
 
 unsigned long LdapClient::SimpleBind(const std::string& dn, const std::string& password) {
-  struct berval cred {};
-  cred.bv_val = const_cast<char*>(password.c_str());
-  cred.bv_len = password.size();
-  int rc = ldap_sasl_bind_s(Session(session_), dn.empty() ? nullptr : dn.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr,
-                            nullptr, nullptr);
-  return MapCode(rc);
+  return Area()->simpleBind(session_, dn, password);
 }
 
 unsigned long LdapClient::Search(const SearchRequest& request, SearchResult& result) {
-  LDAP* ld = Session(session_);
-  result = SearchResult{};
-
-  std::vector<char*> attrs;
-  if (request.attributes) {
-    for (const auto& a : *request.attributes) attrs.push_back(const_cast<char*>(a.c_str()));
-    if (attrs.empty()) attrs.push_back(const_cast<char*>(LDAP_NO_ATTRS));
-    attrs.push_back(nullptr);
-  }
-  std::vector<LDAPControl> controls(request.controls.size());
-  std::vector<LDAPControl*> controlPtrs;
-  for (std::size_t i = 0; i < request.controls.size(); ++i) {
-    controls[i].ldctl_oid = const_cast<char*>(request.controls[i].oid.c_str());
-    controls[i].ldctl_value.bv_val = const_cast<char*>(request.controls[i].value.data());
-    controls[i].ldctl_value.bv_len = request.controls[i].value.size();
-    controls[i].ldctl_iscritical = request.controls[i].critical ? 1 : 0;
-    controlPtrs.push_back(&controls[i]);
-  }
-  controlPtrs.push_back(nullptr);
-
-  struct timeval limit {};
-  limit.tv_sec = request.timeLimitSeconds > 0 ? request.timeLimitSeconds : 30;
-  Message answer;
-  int rc = ldap_search_ext_s(ld, request.base.c_str(), request.scope,
-                             request.filter.empty() ? "(objectClass=*)" : request.filter.c_str(),
-                             request.attributes ? attrs.data() : nullptr, request.attributesOnly ? 1 : 0,
-                             controlPtrs.data(), nullptr, &limit, request.sizeLimit, &answer.message);
-  for (LDAPMessage* m = ldap_first_message(ld, answer.message); m; m = ldap_next_message(ld, m)) {
-    int type = ldap_msgtype(m);
-    if (type == LDAP_RES_SEARCH_ENTRY) {
-      Entry entry;
-      ReadEntry(ld, m, entry);
-      result.entries.push_back(std::move(entry));
-    } else if (type == LDAP_RES_SEARCH_RESULT) {
-      int code = LDAP_SUCCESS;
-      char* matched = nullptr;
-      char* error = nullptr;
-      ControlArray serverControls;
-      if (ldap_parse_result(ld, m, &code, &matched, &error, nullptr, &serverControls.controls, 0) == LDAP_SUCCESS) {
-        rc = code;
-        if (matched) result.matched = matched;
-        if (error) result.error = error;
-        for (LDAPControl** c = serverControls.controls; c && *c; ++c)
-          result.controls.push_back(Control{(*c)->ldctl_oid ? (*c)->ldctl_oid : "", BervalText(&(*c)->ldctl_value),
-                                            (*c)->ldctl_iscritical != 0});
-      }
-      ldap_memfree(matched);
-      ldap_memfree(error);
-    }
-  }
-  result.code = MapCode(rc);
-  return result.code;
+  return Area()->search(session_, request, result);
 }
 
 std::optional<std::string> LdapClient::EncodePageRequest(unsigned long pageSize, const std::string& cookie) {
-  BerElement* ber = ber_alloc_t(LBER_USE_DER);
-  if (!ber) return std::nullopt;
-  struct berval c {};
-  c.bv_val = const_cast<char*>(cookie.data());
-  c.bv_len = cookie.size();
-  std::optional<std::string> out;
-  struct berval* encoded = nullptr;
-  if (ber_printf(ber, "{iO}", static_cast<ber_int_t>(pageSize), &c) != -1 && ber_flatten(ber, &encoded) == 0 &&
-      encoded) {
-    out = BervalText(encoded);
-    ber_bvfree(encoded);
-  }
-  ber_free(ber, 1);
-  return out;
+  const LdapEntries* area = Area();
+  return area ? area->encodePageRequest(pageSize, cookie) : std::nullopt;
 }
 
 std::optional<std::pair<unsigned long, std::string>> LdapClient::DecodePageResponse(const std::string& value) {
-  struct berval in {};
-  in.bv_val = const_cast<char*>(value.data());
-  in.bv_len = value.size();
-  BerElement* ber = ber_init(&in);
-  if (!ber) return std::nullopt;
-  ber_int_t total = 0;
-  struct berval cookie {};
-  std::optional<std::pair<unsigned long, std::string>> out;
-  if (ber_scanf(ber, "{im}", &total, &cookie) != LBER_ERROR)
-    out = std::make_pair(static_cast<unsigned long>(total < 0 ? 0 : total), BervalText(&cookie));
-  ber_free(ber, 1);
-  return out;
+  const LdapEntries* area = Area();
+  return area ? area->decodePageResponse(value) : std::nullopt;
 }
 
 }  // namespace tlm::platform::ldap

@@ -188,6 +188,9 @@ BOOL IsAppThemed() { return IsThemeActive(); }
 
 HRESULT IEIsProtectedModeProcess(BOOL* pbResult) {
   if (!pbResult) return E_POINTER;
+  *pbResult = FALSE;
+  // "unknown": a browser library that cannot tell, as outside the browser's own processes.
+  if (ProfileWord("session", "protected_mode", "") == "unknown") return E_NOTIMPL;
   *pbResult = ProfileSwitch("session", "protected_mode", false) ? TRUE : FALSE;
   return S_OK;
 }

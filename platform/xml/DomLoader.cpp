@@ -1,7 +1,8 @@
-// The DOM's loader over libxml2. libxml2 reads external resources only through the entity
-// loader; ours refuses every one during our loads, except the document's DTD while a validating
-// load reads its external subset, and then only a regular file below the permitted folder.
-#include "DomLoader.h"
+// The DOM's loader over libxml2, in libtlmplatform_xml.so (the layer's LoadDocument forwards here).
+// libxml2 reads external resources only through the entity loader; ours refuses every one during
+// our loads, except the document's DTD while a validating load reads its external subset, and then
+// only a regular file below the permitted folder.
+#include "XmlEntries.h"
 
 #include <libxml/entities.h>
 #include <libxml/globals.h>
@@ -461,10 +462,8 @@ void InstallLoader() {
   xmlSetExternalEntityLoader(&PolicyLoader);
 }
 
-}  // namespace
-
-bool LoadDocument(const unsigned char* bytes, std::size_t size, const LoadOptions& options, Node& document,
-                  ParseErrorInfo& error) {
+bool ParseDocument(const unsigned char* bytes, std::size_t size, const LoadOptions& options, Node& document,
+                   ParseErrorInfo& error) {
   InstallLoader();
   error = ParseErrorInfo();
   if (size > static_cast<std::size_t>(INT_MAX)) {
@@ -540,4 +539,9 @@ bool LoadDocument(const unsigned char* bytes, std::size_t size, const LoadOption
   return true;
 }
 
+constexpr XmlEntries kEntries{&ParseDocument};
+
+}  // namespace
 }  // namespace tlm::platform::xml
+
+TLM_AREA_ENTRY const void* TlmPlatformXmlEntries() { return &tlm::platform::xml::kEntries; }

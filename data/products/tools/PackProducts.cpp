@@ -1,5 +1,6 @@
 // tlmpack: packs the driver's product data sources into the product, DTD and archive cabinets of
-// the driver package, with the project's own cabinet library, and writes the package's model list.
+// the driver package, with the project's own cabinet library, and writes the package's model list;
+// with --cabinet, packs one folder tree as one cabinet (the language cabinet).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,8 +209,18 @@ bool PackProduct(fs::path const& source, fs::path const& pdlFolder, fs::path con
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--cabinet") == 0) {
+    fs::path folder = argv[2], cabinet = argv[3];
+    std::error_code error;
+    if (!fs::is_directory(folder, error) || FilesBelow(folder).empty() || !PackFolder(folder, cabinet)) {
+      std::cerr << "tlmpack: cannot pack " << folder << " into " << cabinet << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 4) {
-    std::cerr << "usage: tlmpack SOURCE_FOLDER STAGING_FOLDER DRIVER_FOLDER\n";
+    std::cerr << "usage: tlmpack SOURCE_FOLDER STAGING_FOLDER DRIVER_FOLDER\n"
+                 "       tlmpack --cabinet FOLDER CABINET\n";
     return 2;
   }
   fs::path source = argv[1], staging = argv[2], out = argv[3];

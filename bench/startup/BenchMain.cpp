@@ -1,0 +1,4 @@
+// The main of the start-up benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

@@ -1,0 +1,23 @@
+// The entry table of libtlmplatform_ldap.so: one libldap session behind an opaque pointer, reached
+// through LdapClient.
+#pragma once
+
+#include "kernel/AreaModule.h"
+#include "ldap/LdapClient.h"
+
+namespace tlm::platform::ldap {
+
+struct LdapEntries {
+  /// A new session for the URI (protocol version 3, the timeouts set); null with the code.
+  void* (*open)(const std::string& uri, int networkTimeoutSeconds, unsigned long& code);
+  void (*close)(void* session);
+  void (*setProtocolVersion)(void* session, int version);
+  void (*setNetworkTimeout)(void* session, int seconds);
+  unsigned long (*connect)(void* session);
+  unsigned long (*simpleBind)(void* session, const std::string& dn, const std::string& password);
+  unsigned long (*search)(void* session, const SearchRequest& request, SearchResult& result);
+  decltype(&LdapClient::EncodePageRequest) encodePageRequest;
+  decltype(&LdapClient::DecodePageResponse) decodePageResponse;
+};
+
+}  // namespace tlm::platform::ldap
