@@ -14,8 +14,9 @@ namespace {
 
 // The key a predefined root stands for: a path below a hive root.
 struct PredefinedRoot {
-  KeyId hive;
-  std::vector<std::u16string_view> path;  // empty for the hive itself
+  KeyId top;
+  std::vector<std::u16string_view> path;  // empty for the hive root itself
+  Hive hive;
 };
 
 // Finds the key of `path` below `hive`, creating what is missing.
@@ -27,12 +28,13 @@ KeyId EnsurePath(SqliteDb& db, KeyId hive, const std::vector<std::u16string_view
 }
 
 std::optional<PredefinedRoot> Predefined(HKEY key, const std::u16string& userSid) {
-  if (key == HKEY_LOCAL_MACHINE) return PredefinedRoot{kMachineRootId, {}};
-  if (key == HKEY_USERS) return PredefinedRoot{kUsersRootId, {}};
-  if (key == HKEY_CLASSES_ROOT) return PredefinedRoot{kMachineRootId, {u"SOFTWARE", u"Classes"}};
+  if (key == HKEY_LOCAL_MACHINE) return PredefinedRoot{kMachineRootId, {}, Hive::Machine()};
+  if (key == HKEY_USERS) return PredefinedRoot{kUsersRootId, {}, Hive::Users()};
+  if (key == HKEY_CLASSES_ROOT) return PredefinedRoot{kMachineRootId, {u"SOFTWARE", u"Classes"}, Hive::Machine()};
   if (key == HKEY_CURRENT_CONFIG)
-    return PredefinedRoot{kMachineRootId, {u"SYSTEM", u"CurrentControlSet", u"Hardware Profiles", u"Current"}};
-  if (key == HKEY_CURRENT_USER) return PredefinedRoot{kUsersRootId, {userSid}};
+    return PredefinedRoot{
+        kMachineRootId, {u"SYSTEM", u"CurrentControlSet", u"Hardware Profiles", u"Current"}, Hive::Machine()};
+  if (key == HKEY_CURRENT_USER) return PredefinedRoot{kUsersRootId, {userSid}, Hive::UserHive(userSid)};
   return std::nullopt;
 }
 
@@ -44,8 +46,13 @@ bool LooksPredefined(HKEY key) {
 
 }  // namespace
 
-OpenedKey::OpenedKey(std::filesystem::path root, KeyId id, REGSAM access, bool predefined)
-    : root_(std::move(root)), db_(&RegistryDatabase::For(root_)), id_(id), access_(access), predefined_(predefined) {}
+OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined)
+    : root_(std::move(root)),
+      hive_(std::move(hive)),
+      db_(&RegistryDatabase::For(root_)),
+      id_(id),
+      access_(access),
+      predefined_(predefined) {}
 
 void OpenedKey::RequireAccess(REGSAM rights) const { Require((access_ & rights) == rights, ERROR_ACCESS_DENIED); }
 
@@ -56,36 +63,25 @@ OpenedKey ResolveKey(HKEY key) {
     auto root = Predefined(key, sid);
     Require(root.has_value(), ERROR_INVALID_HANDLE);
     std::filesystem::path systemRoot = SystemRoot::Path();
-    KeyId id = EnsurePath(RegistryDatabase::For(systemRoot), root->hive, root->path);
-    return OpenedKey(std::move(systemRoot), id, KEY_ALL_ACCESS, true);
+    KeyId id = EnsurePath(RegistryDatabase::For(systemRoot), root->top, root->path);
+    // A predefined root used as a handle has the rights its hive gives the acting identity now.
+    REGSAM access = AllowedRights(root->hive);
+    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, access, true);
   }
   auto handle = HandleTable::FindAs<KeyHandle>(reinterpret_cast<HANDLE>(key));
   Require(handle != nullptr, ERROR_INVALID_HANDLE);
-  return OpenedKey(handle->Root(), handle->Id(), handle->Access(), false);
+  return OpenedKey(handle->Root(), handle->KeyHive(), handle->Id(), handle->Access(), false);
 }
 
-OpenedKey CurrentUserKey(REGSAM access) {
-  OpenedKey user = ResolveKey(HKEY_CURRENT_USER);
-  return OpenedKey(user.Root(), user.Id(), access, false);
-}
-
-HKEY InsertKeyHandle(const OpenedKey& base, KeyId id, REGSAM access) {
-  HANDLE handle = HandleTable::Insert(std::make_shared<KeyHandle>(base.Root(), id, access));
+HKEY InsertKeyHandle(const OpenedKey& base, const Hive& hive, KeyId id, REGSAM access) {
+  HANDLE handle = HandleTable::Insert(std::make_shared<KeyHandle>(base.Root(), hive, id, access));
   Require(handle != nullptr, ERROR_NOT_ENOUGH_MEMORY);
   return reinterpret_cast<HKEY>(handle);
 }
 
-REGSAM NormalizeAccess(REGSAM requested) {
-  REGSAM granted = requested & ~KEY_WOW64_RES;
-  if (requested & (GENERIC_READ | GENERIC_EXECUTE)) granted |= KEY_READ;
-  if (requested & GENERIC_WRITE) granted |= KEY_WRITE;
-  if (requested & (GENERIC_ALL | MAXIMUM_ALLOWED)) granted |= KEY_ALL_ACCESS;
-  return granted & KEY_ALL_ACCESS;
-}
-
-bool IsHive(KeyStore& store, KeyId id) {
+bool IsProtectedKey(KeyStore& store, KeyId id) {
   std::optional<KeyId> parent = store.ParentOf(id);
-  return !parent || *parent == kUsersRootId;
+  return !parent || *parent == kUsersRootId || *parent == kMachineRootId;
 }
 
 }  // namespace tlm::platform::registry

@@ -59,7 +59,10 @@ LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD fRes
     OpenedKey destination = ResolveKey(hkeyDest);
     Require(source.Root() == destination.Root(), ERROR_INVALID_PARAMETER);
     auto names = SplitKeyPath(pszSrcSubKey);
-    if (names.empty()) source.RequireAccess(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    if (names.empty())
+      source.RequireAccess(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    else
+      RequireRights(source.KeyHive().Below(names), KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
     destination.RequireAccess(KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
     KeyStore store = source.Store();
     WriteTransaction(source.Db(), [&] {
