@@ -16,9 +16,11 @@
 namespace tlm::platform::registry {
 namespace {
 
-constexpr std::int64_t kSchemaVersion = 1;
+// Version 2 added the change count of keys.
+constexpr std::int64_t kSchemaVersion = 2;
 
-// Keys and values. Names are kept as written (UTF-16 in native order) beside their upper-cased
+// Keys and values. A key's change count rises with every change of its values or subkeys, so a
+// connection may keep what it learnt of a key for as long as the count stays. Names are kept as written (UTF-16 in native order) beside their upper-cased
 // form in big-endian order, so that the unique index both finds names without case and orders
 // them by code unit as the registry enumerates them. AUTOINCREMENT keeps the id of a deleted key
 // from being given to a new one, so a stale handle cannot reach another key.
@@ -29,7 +31,8 @@ CREATE TABLE IF NOT EXISTS keys(
   name BLOB NOT NULL,
   upper BLOB NOT NULL,
   boot TEXT,
-  written INTEGER NOT NULL);
+  written INTEGER NOT NULL,
+  changes INTEGER NOT NULL DEFAULT 0);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(parent, upper);
 CREATE INDEX IF NOT EXISTS keys_volatile ON keys(boot) WHERE boot IS NOT NULL;
 CREATE TABLE IF NOT EXISTS key_values(
@@ -109,11 +112,15 @@ void CreateSchema(SqliteDb& db) {
     std::int64_t version = SchemaVersion(db);
     Require(version <= kSchemaVersion, ERROR_BADDB);  // written by a newer layer
     if (version == kSchemaVersion) return;
-    db.Exec(kSchema);
-    InsertRoot(db, kMachineRootId, u"HKEY_LOCAL_MACHINE");
-    InsertRoot(db, kUsersRootId, u"HKEY_USERS");
-    for (const auto& key : kStandardKeys) InsertPath(db, key.root, key.path);
-    db.Exec("PRAGMA user_version = 1");
+    if (version == 1) {
+      db.Exec("ALTER TABLE keys ADD COLUMN changes INTEGER NOT NULL DEFAULT 0");
+    } else {
+      db.Exec(kSchema);
+      InsertRoot(db, kMachineRootId, u"HKEY_LOCAL_MACHINE");
+      InsertRoot(db, kUsersRootId, u"HKEY_USERS");
+      for (const auto& key : kStandardKeys) InsertPath(db, key.root, key.path);
+    }
+    db.Exec("PRAGMA user_version = 2");
   });
 }
 
@@ -128,6 +135,11 @@ void RemoveStaleVolatileKeys(SqliteDb& db) {
   if (!ReadTransaction(db, stale)) return;
   WriteTransaction(db, [&] {
     std::string boot = RegistryDatabase::CurrentBoot(db);
+    db.Prepare(
+          "UPDATE keys SET changes = changes + 1 WHERE id IN "
+          "(SELECT parent FROM keys WHERE boot IS NOT NULL AND boot <> ?)")
+        .Bind(1, boot)
+        .Run();
     db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL AND boot <> ?").Bind(1, boot).Run();
   });
 }
@@ -216,6 +228,8 @@ std::string RegistryDatabase::CurrentBoot(SqliteDb& db) {
 
 void RegistryDatabase::EndBoot(SqliteDb& db) {
   db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
+  db.Prepare("UPDATE keys SET changes = changes + 1 WHERE id IN (SELECT parent FROM keys WHERE boot IS NOT NULL)")
+      .Run();
   db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL").Run();
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "registry/KeyCache.h"
 #include "tlmwin/types.h"
 
 namespace tlm::platform::registry {
@@ -67,9 +68,12 @@ class SqliteDb {
   /// Throws the RegistryError that an SQLite result stands for, unless it is a success.
   void Check(int rc) const;
   sqlite3* Raw() const { return db_; }
+  /// What this connection remembers of keys between calls.
+  KeyCache& Keys() { return keys_; }
 
  private:
   sqlite3* db_ = nullptr;
+  KeyCache keys_;
   struct CachedStatement {
     sqlite3_stmt* stmt;
     bool inUse;

@@ -17,14 +17,14 @@ inline constexpr std::chrono::milliseconds kBusyTimeout{10000};
 /// Rolls back an open transaction unless it was committed.
 class TransactionScope {
  public:
-  TransactionScope(SqliteDb& db, const char* begin) : db_(db) { db_.Exec(begin); }
+  TransactionScope(SqliteDb& db, const char* begin) : db_(db) { db_.Prepare(begin).Run(); }
   ~TransactionScope() {
     if (open_) sqlite3_exec(db_.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   TransactionScope(const TransactionScope&) = delete;
   TransactionScope& operator=(const TransactionScope&) = delete;
   void Commit() {
-    db_.Exec("COMMIT");
+    db_.Prepare("COMMIT").Run();
     open_ = false;
   }
 

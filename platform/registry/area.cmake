@@ -3,6 +3,7 @@ tlm_platform_area(registry
   SOURCES Hive.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryDatabase.cpp
           RegistryKeys.cpp RegistryValues.cpp ShellRegistry.cpp SqliteDb.cpp
   TESTS RegistryKeyTests.cpp RegistryValueTests.cpp RegistryProcessTests.cpp RegistryRightsTests.cpp
+        RegistryEnumerationTests.cpp
   TEST_LIBS SQLite::SQLite3)
 
 if(TLM_TESTS)
