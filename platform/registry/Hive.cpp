@@ -39,6 +39,9 @@ REGSAM GrantAccess(const Hive& hive, REGSAM samDesired) {
   if (requested & GENERIC_WRITE) requested |= KEY_WRITE;
   if (requested & GENERIC_ALL) requested |= KEY_ALL_ACCESS;
   requested &= KEY_ALL_ACCESS;
+  // Everyone reads every hive but the users' own: no identity is needed to grant that.
+  if (!(samDesired & MAXIMUM_ALLOWED) && hive.kind != Hive::Kind::User && (requested & ~KEY_READ) == 0)
+    return requested;
   REGSAM allowed = AllowedRights(hive);
   Require((requested & ~allowed) == 0, ERROR_ACCESS_DENIED);
   if (!(samDesired & MAXIMUM_ALLOWED)) return requested;
