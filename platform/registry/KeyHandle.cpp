@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "registry/HiveFiles.h"
 #include "registry/RegistryDatabase.h"
 #include "registry/RegistryError.h"
 #include "registry/Transaction.h"
@@ -44,12 +45,20 @@ bool LooksPredefined(HKEY key) {
          value <= reinterpret_cast<ULONG_PTR>(TLM_PREDEFINED_HKEY(0x800000FF));
 }
 
+// The connection to the database that keeps keys of `hive`.
+SqliteDb& DatabaseOf(const std::filesystem::path& root, const Hive& hive, bool load) {
+  if (hive.kind != Hive::Kind::User) return RegistryDatabase::For(root);
+  SqliteDb* db = RegistryDatabase::ForUserHive(root, hive.owner, load);
+  Require(db != nullptr, ERROR_KEY_DELETED);
+  return *db;
+}
+
 }  // namespace
 
-OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined)
+OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined, bool load)
     : root_(std::move(root)),
       hive_(std::move(hive)),
-      db_(&RegistryDatabase::For(root_)),
+      db_(&DatabaseOf(root_, hive_, load)),
       id_(id),
       access_(access),
       predefined_(predefined) {}
@@ -63,14 +72,25 @@ OpenedKey ResolveKey(HKEY key) {
     auto root = Predefined(key, sid);
     Require(root.has_value(), ERROR_INVALID_HANDLE);
     std::filesystem::path systemRoot = SystemRoot::Path();
-    KeyId id = EnsurePath(RegistryDatabase::For(systemRoot), root->top, root->path);
+    // HKEY_CURRENT_USER is the user's hive, made on first use.
+    const bool load = key == HKEY_CURRENT_USER;
+    KeyId id = EnsurePath(DatabaseOf(systemRoot, root->hive, load), root->top, root->path);
     // A predefined root used as a handle has the rights its hive gives the acting identity now.
     REGSAM access = AllowedRights(root->hive);
-    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, access, true);
+    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, access, true, load);
   }
   auto handle = HandleTable::FindAs<KeyHandle>(reinterpret_cast<HANDLE>(key));
   Require(handle != nullptr, ERROR_INVALID_HANDLE);
   return OpenedKey(handle->Root(), handle->KeyHive(), handle->Id(), handle->Access(), false);
+}
+
+OpenedKey Route(const OpenedKey& key, std::span<const std::u16string_view> names, LONG missing) {
+  if (key.KeyHive().kind != Hive::Kind::Users || !key.IsUsersRoot() || names.empty()) return key;
+  Hive hive = Hive::UserHive(names.front());
+  if (hive.kind != Hive::Kind::User) return key;
+  Require(IsHiveFileName(hive.owner) && RegistryDatabase::ForUserHive(key.Root(), hive.owner, false) != nullptr,
+          missing);
+  return OpenedKey(key.Root(), std::move(hive), kUsersRootId, key.Access(), key.IsPredefined());
 }
 
 HKEY InsertKeyHandle(const OpenedKey& base, const Hive& hive, KeyId id, REGSAM access) {

@@ -238,6 +238,34 @@ bool KeyStore::DeleteValue(KeyId id, std::u16string_view name) {
   return true;
 }
 
+std::vector<CopiedKey> KeyStore::ReadTree(KeyId top) {
+  std::vector<CopiedKey> tree;
+  std::vector<KeyId> ids;
+  tree.push_back({0, {}, Values(top)});
+  ids.push_back(top);
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (auto& subkey : Subkeys(ids[i])) {
+      tree.push_back({i, std::move(subkey.name), Values(subkey.id)});
+      ids.push_back(subkey.id);
+    }
+  }
+  return tree;
+}
+
+void KeyStore::WriteTree(KeyId destination, const std::vector<CopiedKey>& tree) {
+  std::vector<KeyId> ids;
+  ids.reserve(tree.size());
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    KeyId id = destination;
+    if (i > 0) {
+      std::u16string_view name = tree[i].name;
+      id = CreatePath(ids[tree[i].parent], std::span(&name, 1), false).id;
+    }
+    ids.push_back(id);
+    for (const auto& value : tree[i].values) SetValue(id, value.name, value.type, value.data);
+  }
+}
+
 void KeyStore::Touch(KeyId id) {
   db_.Prepare("UPDATE keys SET written = ?, changes = changes + 1 WHERE id = ?")
       .Bind(1, CurrentFileTime())

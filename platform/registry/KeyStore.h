@@ -27,6 +27,13 @@ struct ValueEntry {
   std::vector<BYTE> data;
 };
 
+/// One key of a copied tree: its name, its values, and the index of its parent in the tree.
+struct CopiedKey {
+  std::size_t parent;
+  std::u16string name;
+  std::vector<ValueEntry> values;
+};
+
 /// The result of creating a key path: the last key and whether it was made now.
 struct CreatedKey {
   KeyId id;
@@ -70,6 +77,11 @@ class KeyStore {
   void SetValue(KeyId id, std::u16string_view name, DWORD type, std::span<const BYTE> data);
   /// Deletes a value; false when there was none.
   bool DeleteValue(KeyId id, std::u16string_view name);
+
+  /// The whole tree below `top` (top first with an empty name, every key after its parent).
+  std::vector<CopiedKey> ReadTree(KeyId top);
+  /// Writes a tree read by ReadTree into `destination` (its top's values into `destination` itself).
+  void WriteTree(KeyId destination, const std::vector<CopiedKey>& tree);
 
  private:
   bool IsVolatile(KeyId id);

@@ -40,8 +40,8 @@ LSTATUS AnswerSameKey(HKEY hKey, PHKEY phkResult) {
 }  // namespace
 
 LSTATUS tlm::platform::registry::DeleteKeyAt(HKEY hKey, LPCWSTR lpSubKey, bool recursive) {
-  OpenedKey base = ResolveKey(hKey);
   auto names = SplitKeyPath(lpSubKey);
+  OpenedKey base = Route(ResolveKey(hKey), names);
   Require(!(base.IsPredefined() && names.empty()), ERROR_ACCESS_DENIED);
   KeyStore store = base.Store();
   WriteTransaction(base.Db(), [&] {
@@ -63,8 +63,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
     Require((dwOptions & ~kKnownCreateOptions) == 0, ERROR_INVALID_PARAMETER);
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hKey), names, ERROR_ACCESS_DENIED);
     bool isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
     Hive hive = base.KeyHive().Below(names);
     REGSAM granted = GrantAccess(hive, samDesired);
@@ -72,7 +72,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     CreatedKey made = WriteTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       if (auto existing = store.FindPath(base.Id(), names)) return CreatedKey{*existing, false};
-      if (base.KeyHive().kind == Hive::Kind::Users) {
+      if (base.IsUsersRoot()) {
         // Hives are loaded, never created, below HKEY_USERS; inside one, its rights decide.
         Require(names.size() > 1 && store.FindPath(base.Id(), std::span(names).first(1)), ERROR_ACCESS_DENIED);
         RequireRights(hive, KEY_CREATE_SUB_KEY);
@@ -98,8 +98,8 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   return Guarded([&]() -> LSTATUS {
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hKey), names);
     KeyStore store = base.Store();
     auto found = ReadTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
@@ -228,8 +228,13 @@ namespace tlm::platform {
 
 LSTATUS RegistrySimulateReboot() {
   return Guarded([]() -> LSTATUS {
-    SqliteDb& db = RegistryDatabase::For(SystemRoot::Path());
+    std::filesystem::path root = SystemRoot::Path();
+    SqliteDb& db = RegistryDatabase::For(root);
     WriteTransaction(db, [&] { RegistryDatabase::EndBoot(db); });
+    // The volatile keys of users' hives end with the boot too; a hive this process may not open
+    // loses them when its user next opens it.
+    for (SqliteDb* hive : RegistryDatabase::UserHives(root))
+      WriteTransaction(*hive, [&] { RegistryDatabase::EndBoot(*hive); });
     return ERROR_SUCCESS;
   });
 }

@@ -97,8 +97,8 @@ LSTATUS GetValue(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LP
     Require((dwFlags & RRF_WOW64_MASK) != RRF_WOW64_MASK, ERROR_INVALID_PARAMETER);
     DWORD admitted = dwFlags & RRF_RT_ANY;
     Require(admitted != 0, ERROR_INVALID_PARAMETER);
-    OpenedKey base = ResolveKey(hkey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hkey), names);
     if (names.empty())
       base.RequireAccess(KEY_QUERY_VALUE);
     else
@@ -192,8 +192,8 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
                         DWORD cbData) {
   return Guarded([&]() -> LSTATUS {
     Require(lpData != nullptr || cbData == 0, ERROR_NOACCESS);
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hKey), names, ERROR_ACCESS_DENIED);
     Hive hive = base.KeyHive().Below(names);
     if (names.empty())
       base.RequireAccess(KEY_SET_VALUE);
@@ -206,7 +206,7 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
       auto key = store.FindPath(base.Id(), names);
       if (!key) {
         // Nothing is created directly below HKEY_USERS; elsewhere the handle must allow it.
-        if (base.KeyHive().kind == Hive::Kind::Users)
+        if (base.IsUsersRoot())
           Require(names.size() > 1 && store.FindPath(base.Id(), std::span(names).first(1)), ERROR_ACCESS_DENIED);
         else
           base.RequireAccess(KEY_CREATE_SUB_KEY);

@@ -70,10 +70,14 @@ class SqliteDb {
   sqlite3* Raw() const { return db_; }
   /// What this connection remembers of keys between calls.
   KeyCache& Keys() { return keys_; }
+  /// For a user's hive: the connection to its machine's database, which keeps the boot; else this.
+  SqliteDb& Machine() { return machine_ ? *machine_ : *this; }
+  void SetMachine(SqliteDb* machine) { machine_ = machine; }
 
  private:
   sqlite3* db_ = nullptr;
   KeyCache keys_;
+  SqliteDb* machine_ = nullptr;
   struct CachedStatement {
     sqlite3_stmt* stmt;
     bool inUse;

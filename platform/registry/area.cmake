@@ -1,6 +1,6 @@
 # Registry area: the Win32 registry over an SQLite database of the system root.
 tlm_platform_area(registry
-  SOURCES Hive.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryBatch.cpp RegistryDatabase.cpp
+  SOURCES Hive.cpp HiveFiles.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryBatch.cpp RegistryDatabase.cpp
           RegistryKeys.cpp RegistryValues.cpp ShellRegistry.cpp SqliteDb.cpp
   TESTS RegistryKeyTests.cpp RegistryValueTests.cpp RegistryProcessTests.cpp RegistryRightsTests.cpp
         RegistryEnumerationTests.cpp

@@ -1,8 +1,17 @@
-// The registry's rights: what each hive lets each identity do, checked through impersonation, and
-// the keys no caller may create or delete.
+// The registry's rights: what each hive lets each identity do, checked through impersonation, the
+// keys no caller may create or delete, and users' hives kept in files of their own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "RegistryTestSupport.h"
@@ -194,4 +203,125 @@ TEST(RegistryRights, NoCallerCreatesKeysBelowTheUsersRootOrDeletesTopKeys) {
   ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Doomed\\Inner", key), ERROR_SUCCESS);
   key.Reset();
   EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Doomed"), ERROR_SUCCESS);
+}
+
+namespace {
+
+// The bytes of a file, empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Contains(const std::string& bytes, const std::u16string& text) {
+  return bytes.find(std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(RegistryRights, AUsersHiveIsAFileOnlyThatUserReads) {
+  tlm::testing::TempRoot root;
+  const std::u16string nobody = NobodySid();
+  const std::u16string secret = u"only-for-nobody-4c1d";
+  {
+    Impersonation as(nobody);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, u"Software\\Private", u"Secret", REG_SZ, secret.c_str(),
+                              static_cast<DWORD>((secret.size() + 1) * 2)),
+              ERROR_SUCCESS);
+  }
+  const auto folder = root.Path() / "hives" / tlm::platform::Utf16ToUtf8(nobody);
+  const auto file = folder / "ntuser.db";
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  const passwd* account = getpwnam("nobody");
+  if (geteuid() == 0 && account) {
+    EXPECT_EQ(st.st_uid, account->pw_uid);  // given to its user
+  }
+  ASSERT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+  EXPECT_FALSE(Contains(FileBytes(root.Path() / "registry.db") + FileBytes(root.Path() / "registry.db-wal"), secret));
+  // The hive is listed below HKEY_USERS and read through it by those who may.
+  ScopedKey listed;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, (nobody + u"\\Software\\Private").c_str(), 0, KEY_READ, listed.Out()),
+            ERROR_SUCCESS);
+
+  if (geteuid() != 0) GTEST_SKIP() << "another account is needed to try reading the file";
+  // The root is shared: every account may use the machine's database.
+  namespace fs = std::filesystem;
+  fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  for (const char* name : {"registry.db", "registry.db-wal", "registry.db-shm"})
+    fs::permissions(root.Path() / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  // Another account of the machine can neither open the file nor read the hive through the registry.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(4242) != 0 || setuid(4242) != 0) _exit(10);
+    if (open(file.c_str(), O_RDONLY) >= 0 || errno != EACCES) _exit(11);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_USERS, (nobody + u"\\Software\\Private").c_str(), 0, KEY_READ, &key) != ERROR_ACCESS_DENIED)
+      _exit(12);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(RegistryRights, AUsersKeysKeptByAnOlderRegistryMoveIntoTheHivesFile) {
+  tlm::testing::TempRoot root;
+  const std::u16string sid = u"S-1-22-1-4343";
+  ASSERT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);  // the machine's database exists
+  // Keys of the user as an older registry kept them: below HKEY_USERS of the machine's database.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root.Path() / "registry.db").c_str(), &db), SQLITE_OK);
+  auto insertKey = [&](sqlite3_int64 parent, const std::u16string& name) {
+    std::u16string upper = tlm::platform::Upcase(name);
+    std::string bigEndian;
+    for (char16_t c : upper) bigEndian += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, upper, boot, written) VALUES (?, ?, ?, NULL, 0)", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_int64(stmt, 1, parent);
+    sqlite3_bind_blob(stmt, 2, name.data(), static_cast<int>(name.size() * 2), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt, 3, bigEndian.data(), static_cast<int>(bigEndian.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    return sqlite3_last_insert_rowid(db);
+  };
+  sqlite3_int64 user = insertKey(2, sid);
+  sqlite3_int64 software = insertKey(user, u"Software");
+  sqlite3_stmt* value = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO key_values(key, name, upper, type, data, seq) VALUES (?, ?, ?, 4, ?, 1)", -1,
+                     &value, nullptr);
+  const std::u16string name = u"Kept";
+  const std::string upper = std::string("\0K\0E\0P\0T", 8);
+  DWORD data = 77;
+  sqlite3_bind_int64(value, 1, software);
+  sqlite3_bind_blob(value, 2, name.data(), 8, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(value, 3, upper.data(), 8, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(value, 4, &data, 4, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(value), SQLITE_DONE);
+  sqlite3_finalize(value);
+
+  {
+    Impersonation as(sid);
+    DWORD kept = 0, size = sizeof kept;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software", u"Kept", RRF_RT_REG_DWORD, nullptr, &kept, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(kept, 77u);
+  }
+  // The machine's database keeps only the user's listing key, without its old contents.
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM keys WHERE parent = ?", -1, &count, nullptr);
+  sqlite3_bind_int64(count, 1, user);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "hives" / "S-1-22-1-4343" / "ntuser.db"));
 }
