@@ -99,6 +99,30 @@ TEST_F(SpoolerTest, ListingBesideProcessesThatAddPrintersAlwaysAnswersOneWholeSt
   EXPECT_EQ(returned, 49u);  // "Office" and the 4 x 12 added
 }
 
+TEST_F(SpoolerTest, AFillOfTheSizeNamedAnswersTheStateTheSizeQueryMeasured) {
+  DWORD needed = 0, returned = 0;
+  ASSERT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
+  const DWORD measured = needed;
+  Adder adder("Between", 1);
+  ASSERT_EQ(adder.Wait(), 0);
+  std::vector<BYTE> buffer(measured);
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), measured, &needed, &returned));
+  EXPECT_EQ(returned, 1u);  // "Office" alone, as measured
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPrinterName), u"Office");
+  // The next call reads afresh: the new printer no longer fits the old size.
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), measured, &needed, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_GT(needed, measured);
+  buffer.resize(needed);
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned));
+  EXPECT_EQ(returned, 2u);
+  // A remembered size query stands only for the same enumeration.
+  ASSERT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0, &needed, &returned));
+  DWORD ports = 0;
+  EXPECT_FALSE(EnumPortsW(nullptr, 1, buffer.data(), 1, &ports, &returned));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
 TEST_F(SpoolerTest, AddersKilledAtAnyPointLeaveNoHalfWrittenPrinterOrPort) {
   std::mt19937 random(20261231);
   for (int round = 0; round < 25; ++round) {
