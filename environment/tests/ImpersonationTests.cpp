@@ -90,6 +90,9 @@ TEST_F(ImpersonationTest, TheCurrentUserHiveFollowsTheIdentity) {
     TouchCurrentUserKey(u"AsSpooler");
   }
   TouchCurrentUserKey(u"AsClient");
+  // The client may not read the spooler's hive; the spooler itself looks at both.
+  EXPECT_FALSE(UserKeyExists(processSid_, u"AsSpooler"));
+  tlm::platform::ClearThreadActingUser();
   EXPECT_TRUE(UserKeyExists(processSid_, u"AsSpooler"));
   EXPECT_FALSE(UserKeyExists(kClientSid, u"AsSpooler"));
   EXPECT_TRUE(UserKeyExists(kClientSid, u"AsClient"));

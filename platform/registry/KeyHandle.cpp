@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "registry/HiveFiles.h"
 #include "registry/RegistryDatabase.h"
 #include "registry/RegistryError.h"
 #include "registry/Transaction.h"
@@ -14,8 +15,9 @@ namespace {
 
 // The key a predefined root stands for: a path below a hive root.
 struct PredefinedRoot {
-  KeyId hive;
-  std::vector<std::u16string_view> path;  // empty for the hive itself
+  KeyId top;
+  std::vector<std::u16string_view> path;  // empty for the hive root itself
+  Hive hive;
 };
 
 // Finds the key of `path` below `hive`, creating what is missing.
@@ -27,12 +29,13 @@ KeyId EnsurePath(SqliteDb& db, KeyId hive, const std::vector<std::u16string_view
 }
 
 std::optional<PredefinedRoot> Predefined(HKEY key, const std::u16string& userSid) {
-  if (key == HKEY_LOCAL_MACHINE) return PredefinedRoot{kMachineRootId, {}};
-  if (key == HKEY_USERS) return PredefinedRoot{kUsersRootId, {}};
-  if (key == HKEY_CLASSES_ROOT) return PredefinedRoot{kMachineRootId, {u"SOFTWARE", u"Classes"}};
+  if (key == HKEY_LOCAL_MACHINE) return PredefinedRoot{kMachineRootId, {}, Hive::Machine()};
+  if (key == HKEY_USERS) return PredefinedRoot{kUsersRootId, {}, Hive::Users()};
+  if (key == HKEY_CLASSES_ROOT) return PredefinedRoot{kMachineRootId, {u"SOFTWARE", u"Classes"}, Hive::Machine()};
   if (key == HKEY_CURRENT_CONFIG)
-    return PredefinedRoot{kMachineRootId, {u"SYSTEM", u"CurrentControlSet", u"Hardware Profiles", u"Current"}};
-  if (key == HKEY_CURRENT_USER) return PredefinedRoot{kUsersRootId, {userSid}};
+    return PredefinedRoot{
+        kMachineRootId, {u"SYSTEM", u"CurrentControlSet", u"Hardware Profiles", u"Current"}, Hive::Machine()};
+  if (key == HKEY_CURRENT_USER) return PredefinedRoot{kUsersRootId, {userSid}, Hive::UserHive(userSid)};
   return std::nullopt;
 }
 
@@ -42,10 +45,23 @@ bool LooksPredefined(HKEY key) {
          value <= reinterpret_cast<ULONG_PTR>(TLM_PREDEFINED_HKEY(0x800000FF));
 }
 
+// The connection to the database that keeps keys of `hive`.
+SqliteDb& DatabaseOf(const std::filesystem::path& root, const Hive& hive, bool load) {
+  if (hive.kind != Hive::Kind::User) return RegistryDatabase::For(root);
+  SqliteDb* db = RegistryDatabase::ForUserHive(root, hive.owner, load);
+  Require(db != nullptr, ERROR_KEY_DELETED);
+  return *db;
+}
+
 }  // namespace
 
-OpenedKey::OpenedKey(std::filesystem::path root, KeyId id, REGSAM access, bool predefined)
-    : root_(std::move(root)), db_(&RegistryDatabase::For(root_)), id_(id), access_(access), predefined_(predefined) {}
+OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined, bool load)
+    : root_(std::move(root)),
+      hive_(std::move(hive)),
+      db_(&DatabaseOf(root_, hive_, load)),
+      id_(id),
+      access_(access),
+      predefined_(predefined) {}
 
 void OpenedKey::RequireAccess(REGSAM rights) const { Require((access_ & rights) == rights, ERROR_ACCESS_DENIED); }
 
@@ -56,36 +72,36 @@ OpenedKey ResolveKey(HKEY key) {
     auto root = Predefined(key, sid);
     Require(root.has_value(), ERROR_INVALID_HANDLE);
     std::filesystem::path systemRoot = SystemRoot::Path();
-    KeyId id = EnsurePath(RegistryDatabase::For(systemRoot), root->hive, root->path);
-    return OpenedKey(std::move(systemRoot), id, KEY_ALL_ACCESS, true);
+    // HKEY_CURRENT_USER is the user's hive, made on first use.
+    const bool load = key == HKEY_CURRENT_USER;
+    KeyId id = EnsurePath(DatabaseOf(systemRoot, root->hive, load), root->top, root->path);
+    // A predefined root used as a handle has the rights its hive gives the acting identity now.
+    REGSAM access = AllowedRights(root->hive);
+    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, access, true, load);
   }
   auto handle = HandleTable::FindAs<KeyHandle>(reinterpret_cast<HANDLE>(key));
   Require(handle != nullptr, ERROR_INVALID_HANDLE);
-  return OpenedKey(handle->Root(), handle->Id(), handle->Access(), false);
+  return OpenedKey(handle->Root(), handle->KeyHive(), handle->Id(), handle->Access(), false);
 }
 
-OpenedKey CurrentUserKey(REGSAM access) {
-  OpenedKey user = ResolveKey(HKEY_CURRENT_USER);
-  return OpenedKey(user.Root(), user.Id(), access, false);
+OpenedKey Route(const OpenedKey& key, std::span<const std::u16string_view> names, LONG missing) {
+  if (key.KeyHive().kind != Hive::Kind::Users || !key.IsUsersRoot() || names.empty()) return key;
+  Hive hive = Hive::UserHive(names.front());
+  if (hive.kind != Hive::Kind::User) return key;
+  Require(IsHiveFileName(hive.owner) && RegistryDatabase::ForUserHive(key.Root(), hive.owner, false) != nullptr,
+          missing);
+  return OpenedKey(key.Root(), std::move(hive), kUsersRootId, key.Access(), key.IsPredefined());
 }
 
-HKEY InsertKeyHandle(const OpenedKey& base, KeyId id, REGSAM access) {
-  HANDLE handle = HandleTable::Insert(std::make_shared<KeyHandle>(base.Root(), id, access));
+HKEY InsertKeyHandle(const OpenedKey& base, const Hive& hive, KeyId id, REGSAM access) {
+  HANDLE handle = HandleTable::Insert(std::make_shared<KeyHandle>(base.Root(), hive, id, access));
   Require(handle != nullptr, ERROR_NOT_ENOUGH_MEMORY);
   return reinterpret_cast<HKEY>(handle);
 }
 
-REGSAM NormalizeAccess(REGSAM requested) {
-  REGSAM granted = requested & ~KEY_WOW64_RES;
-  if (requested & (GENERIC_READ | GENERIC_EXECUTE)) granted |= KEY_READ;
-  if (requested & GENERIC_WRITE) granted |= KEY_WRITE;
-  if (requested & (GENERIC_ALL | MAXIMUM_ALLOWED)) granted |= KEY_ALL_ACCESS;
-  return granted & KEY_ALL_ACCESS;
-}
-
-bool IsHive(KeyStore& store, KeyId id) {
+bool IsProtectedKey(KeyStore& store, KeyId id) {
   std::optional<KeyId> parent = store.ParentOf(id);
-  return !parent || *parent == kUsersRootId;
+  return !parent || *parent == kUsersRootId || *parent == kMachineRootId;
 }
 
 }  // namespace tlm::platform::registry

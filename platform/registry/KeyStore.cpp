@@ -7,6 +7,19 @@
 #include "registry/RegistryError.h"
 
 namespace tlm::platform::registry {
+namespace {
+
+// The cursor of an enumeration of `key` that stands at `index` or just before it, while the key
+// is unchanged; null when the entry must be found by counting from the start.
+EnumCursor* FindCursor(std::array<EnumCursor, KeyCache::kSlots>& cursors, KeyId key, std::int64_t changes,
+                       DWORD index) {
+  for (auto& cursor : cursors)
+    if (cursor.key == key && cursor.changes == changes && (cursor.index == index || cursor.index + 1 == index))
+      return &cursor;
+  return nullptr;
+}
+
+}  // namespace
 
 bool KeyStore::Exists(KeyId id) {
   auto query = db_.Prepare("SELECT 1 FROM keys WHERE id = ?");
@@ -91,10 +104,27 @@ void KeyStore::ClearKey(KeyId id) {
 }
 
 std::optional<SubkeyEntry> KeyStore::SubkeyAt(KeyId id, DWORD index) {
-  auto query = db_.Prepare("SELECT id, name, written FROM keys WHERE parent = ? ORDER BY upper LIMIT 1 OFFSET ?");
-  query.Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
-  if (!query.Step()) return std::nullopt;
-  return SubkeyEntry{query.Int(0), NameFromStored(query.Blob(1)), query.Int(2)};
+  std::int64_t changes = Changes(id);
+  KeyCache& cache = db_.Keys();
+  EnumCursor* cursor = FindCursor(cache.subkeys, id, changes, index);
+  std::optional<Statement> query;
+  if (cursor && cursor->index == index) {
+    query.emplace(db_.Prepare("SELECT id, name, written, upper FROM keys WHERE parent = ? AND upper = ?"));
+    query->Bind(1, id).Bind(2, cursor->upper);
+  } else if (cursor) {
+    query.emplace(db_.Prepare(
+        "SELECT id, name, written, upper FROM keys WHERE parent = ? AND upper > ? ORDER BY upper LIMIT 1"));
+    query->Bind(1, id).Bind(2, cursor->upper);
+  } else {
+    query.emplace(db_.Prepare(
+        "SELECT id, name, written, upper FROM keys WHERE parent = ? ORDER BY upper LIMIT 1 OFFSET ?"));
+    query->Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
+  }
+  if (!query->Step()) return std::nullopt;
+  if (!cursor) cursor = &cache.subkeys[cache.nextSubkey++ % KeyCache::kSlots];
+  auto upper = query->Blob(3);
+  *cursor = EnumCursor{id, changes, index, 0, std::vector<std::uint8_t>(upper.begin(), upper.end())};
+  return SubkeyEntry{query->Int(0), NameFromStored(query->Blob(1)), query->Int(2)};
 }
 
 std::vector<SubkeyEntry> KeyStore::Subkeys(KeyId id) {
@@ -106,13 +136,22 @@ std::vector<SubkeyEntry> KeyStore::Subkeys(KeyId id) {
 }
 
 KeyInfo KeyStore::Info(KeyId id) {
-  KeyInfo info;
+  std::int64_t written = 0, changes = 0;
   {
-    auto query = db_.Prepare("SELECT written FROM keys WHERE id = ?");
+    auto query = db_.Prepare("SELECT written, changes FROM keys WHERE id = ?");
     query.Bind(1, id);
     Require(query.Step(), ERROR_KEY_DELETED);
-    info.written = query.Int(0);
+    written = query.Int(0);
+    changes = query.Int(1);
   }
+  KeyCache& cache = db_.Keys();
+  for (auto& cached : cache.infos)
+    if (cached.key == id && cached.changes == changes) {
+      cached.info.written = written;
+      return cached.info;
+    }
+  KeyInfo info;
+  info.written = written;
   {
     auto query = db_.Prepare("SELECT COUNT(*), IFNULL(MAX(length(name)), 0) FROM keys WHERE parent = ?");
     query.Bind(1, id);
@@ -127,6 +166,7 @@ KeyInfo KeyStore::Info(KeyId id) {
   info.values = static_cast<DWORD>(query.Int(0));
   info.maxValueName = static_cast<DWORD>(query.Int(1) / 2);
   info.maxValueData = static_cast<DWORD>(query.Int(2));
+  cache.infos[cache.nextInfo++ % KeyCache::kSlots] = CachedInfo{id, changes, info};
   return info;
 }
 
@@ -145,10 +185,26 @@ std::optional<ValueEntry> KeyStore::FindValue(KeyId id, std::u16string_view name
 }
 
 std::optional<ValueEntry> KeyStore::ValueAt(KeyId id, DWORD index) {
-  auto query = db_.Prepare("SELECT name, type, data FROM key_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
-  query.Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
-  if (!query.Step()) return std::nullopt;
-  return ReadValue(query);
+  std::int64_t changes = Changes(id);
+  KeyCache& cache = db_.Keys();
+  EnumCursor* cursor = FindCursor(cache.values, id, changes, index);
+  std::optional<Statement> query;
+  if (cursor && cursor->index == index) {
+    query.emplace(db_.Prepare("SELECT name, type, data, seq FROM key_values WHERE key = ? AND seq = ?"));
+    query->Bind(1, id).Bind(2, cursor->seq);
+  } else if (cursor) {
+    query.emplace(
+        db_.Prepare("SELECT name, type, data, seq FROM key_values WHERE key = ? AND seq > ? ORDER BY seq LIMIT 1"));
+    query->Bind(1, id).Bind(2, cursor->seq);
+  } else {
+    query.emplace(
+        db_.Prepare("SELECT name, type, data, seq FROM key_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?"));
+    query->Bind(1, id).Bind(2, static_cast<std::int64_t>(index));
+  }
+  if (!query->Step()) return std::nullopt;
+  if (!cursor) cursor = &cache.values[cache.nextValue++ % KeyCache::kSlots];
+  *cursor = EnumCursor{id, changes, index, query->Int(3), {}};
+  return ReadValue(*query);
 }
 
 std::vector<ValueEntry> KeyStore::Values(KeyId id) {
@@ -182,8 +238,46 @@ bool KeyStore::DeleteValue(KeyId id, std::u16string_view name) {
   return true;
 }
 
+std::vector<CopiedKey> KeyStore::ReadTree(KeyId top) {
+  std::vector<CopiedKey> tree;
+  std::vector<KeyId> ids;
+  tree.push_back({0, {}, Values(top)});
+  ids.push_back(top);
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (auto& subkey : Subkeys(ids[i])) {
+      tree.push_back({i, std::move(subkey.name), Values(subkey.id)});
+      ids.push_back(subkey.id);
+    }
+  }
+  return tree;
+}
+
+void KeyStore::WriteTree(KeyId destination, const std::vector<CopiedKey>& tree) {
+  std::vector<KeyId> ids;
+  ids.reserve(tree.size());
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    KeyId id = destination;
+    if (i > 0) {
+      std::u16string_view name = tree[i].name;
+      id = CreatePath(ids[tree[i].parent], std::span(&name, 1), false).id;
+    }
+    ids.push_back(id);
+    for (const auto& value : tree[i].values) SetValue(id, value.name, value.type, value.data);
+  }
+}
+
 void KeyStore::Touch(KeyId id) {
-  db_.Prepare("UPDATE keys SET written = ? WHERE id = ?").Bind(1, CurrentFileTime()).Bind(2, id).Run();
+  db_.Prepare("UPDATE keys SET written = ?, changes = changes + 1 WHERE id = ?")
+      .Bind(1, CurrentFileTime())
+      .Bind(2, id)
+      .Run();
+}
+
+std::int64_t KeyStore::Changes(KeyId id) {
+  auto query = db_.Prepare("SELECT changes FROM keys WHERE id = ?");
+  query.Bind(1, id);
+  Require(query.Step(), ERROR_KEY_DELETED);
+  return query.Int(0);
 }
 
 }  // namespace tlm::platform::registry

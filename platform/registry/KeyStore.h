@@ -13,8 +13,6 @@
 
 namespace tlm::platform::registry {
 
-using KeyId = std::int64_t;
-
 /// A subkey as enumeration answers it.
 struct SubkeyEntry {
   KeyId id;
@@ -29,15 +27,11 @@ struct ValueEntry {
   std::vector<BYTE> data;
 };
 
-/// Counts and longest lengths of a key, as RegQueryInfoKeyW answers them (lengths in characters
-/// without terminator, data in bytes).
-struct KeyInfo {
-  DWORD subkeys = 0;
-  DWORD maxSubkeyName = 0;
-  DWORD values = 0;
-  DWORD maxValueName = 0;
-  DWORD maxValueData = 0;
-  std::int64_t written = 0;
+/// One key of a copied tree: its name, its values, and the index of its parent in the tree.
+struct CopiedKey {
+  std::size_t parent;
+  std::u16string name;
+  std::vector<ValueEntry> values;
 };
 
 /// The result of creating a key path: the last key and whether it was made now.
@@ -67,13 +61,16 @@ class KeyStore {
   /// Deletes the subkeys and values of a key, keeping the key.
   void ClearKey(KeyId id);
 
-  /// The subkey at `index` in name order (without case).
+  /// The subkey at `index` in name order (without case); throws ERROR_KEY_DELETED when the key
+  /// is gone. Enumerating by increasing index costs one indexed step per call.
   std::optional<SubkeyEntry> SubkeyAt(KeyId id, DWORD index);
   std::vector<SubkeyEntry> Subkeys(KeyId id);
+  /// The key's description; counted once per change of the key, remembered by the connection.
   KeyInfo Info(KeyId id);
 
   std::optional<ValueEntry> FindValue(KeyId id, std::u16string_view name);
-  /// The value at `index` in the order values were first set.
+  /// The value at `index` in the order values were first set; throws ERROR_KEY_DELETED when the
+  /// key is gone. Enumerating by increasing index costs one indexed step per call.
   std::optional<ValueEntry> ValueAt(KeyId id, DWORD index);
   std::vector<ValueEntry> Values(KeyId id);
   /// Sets a value; a value set again keeps its name as first written and its place.
@@ -81,8 +78,15 @@ class KeyStore {
   /// Deletes a value; false when there was none.
   bool DeleteValue(KeyId id, std::u16string_view name);
 
+  /// The whole tree below `top` (top first with an empty name, every key after its parent).
+  std::vector<CopiedKey> ReadTree(KeyId top);
+  /// Writes a tree read by ReadTree into `destination` (its top's values into `destination` itself).
+  void WriteTree(KeyId destination, const std::vector<CopiedKey>& tree);
+
  private:
   bool IsVolatile(KeyId id);
+  /// The key's change count, which every change of its values or subkeys raises.
+  std::int64_t Changes(KeyId id);
   CreatedKey CreateChild(KeyId parent, std::u16string_view name, bool isVolatile);
   void Touch(KeyId id);
   static ValueEntry ReadValue(const Statement& row);

@@ -4,21 +4,27 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <vector>
 
 #include "registry/Clock.h"
+#include "registry/HiveFiles.h"
+#include "registry/KeyStore.h"
 #include "registry/KeyName.h"
 #include "registry/RegistryError.h"
 #include "registry/Transaction.h"
 #include "tlmwin/SystemRoot.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::platform::registry {
 namespace {
 
-constexpr std::int64_t kSchemaVersion = 1;
+// Version 2 added the change count of keys.
+constexpr std::int64_t kSchemaVersion = 2;
 
-// Keys and values. Names are kept as written (UTF-16 in native order) beside their upper-cased
+// Keys and values. A key's change count rises with every change of its values or subkeys, so a
+// connection may keep what it learnt of a key for as long as the count stays. Names are kept as written (UTF-16 in native order) beside their upper-cased
 // form in big-endian order, so that the unique index both finds names without case and orders
 // them by code unit as the registry enumerates them. AUTOINCREMENT keeps the id of a deleted key
 // from being given to a new one, so a stale handle cannot reach another key.
@@ -29,7 +35,8 @@ CREATE TABLE IF NOT EXISTS keys(
   name BLOB NOT NULL,
   upper BLOB NOT NULL,
   boot TEXT,
-  written INTEGER NOT NULL);
+  written INTEGER NOT NULL,
+  changes INTEGER NOT NULL DEFAULT 0);
 CREATE UNIQUE INDEX IF NOT EXISTS keys_by_name ON keys(parent, upper);
 CREATE INDEX IF NOT EXISTS keys_volatile ON keys(boot) WHERE boot IS NOT NULL;
 CREATE TABLE IF NOT EXISTS key_values(
@@ -101,7 +108,8 @@ std::int64_t SchemaVersion(SqliteDb& db) {
   return version.Step() ? version.Int(0) : 0;
 }
 
-void CreateSchema(SqliteDb& db) {
+// A user's hive file has the same tables; only the machine's database has the standard keys.
+void CreateSchema(SqliteDb& db, bool machine) {
   std::int64_t found = ReadTransaction(db, [&] { return SchemaVersion(db); });
   Require(found <= kSchemaVersion, ERROR_BADDB);  // written by a newer layer
   if (found == kSchemaVersion) return;
@@ -109,11 +117,16 @@ void CreateSchema(SqliteDb& db) {
     std::int64_t version = SchemaVersion(db);
     Require(version <= kSchemaVersion, ERROR_BADDB);  // written by a newer layer
     if (version == kSchemaVersion) return;
-    db.Exec(kSchema);
-    InsertRoot(db, kMachineRootId, u"HKEY_LOCAL_MACHINE");
-    InsertRoot(db, kUsersRootId, u"HKEY_USERS");
-    for (const auto& key : kStandardKeys) InsertPath(db, key.root, key.path);
-    db.Exec("PRAGMA user_version = 1");
+    if (version == 1) {
+      db.Exec("ALTER TABLE keys ADD COLUMN changes INTEGER NOT NULL DEFAULT 0");
+    } else {
+      db.Exec(kSchema);
+      InsertRoot(db, kMachineRootId, u"HKEY_LOCAL_MACHINE");
+      InsertRoot(db, kUsersRootId, u"HKEY_USERS");
+      if (machine)
+        for (const auto& key : kStandardKeys) InsertPath(db, key.root, key.path);
+    }
+    db.Exec("PRAGMA user_version = 2");
   });
 }
 
@@ -128,12 +141,18 @@ void RemoveStaleVolatileKeys(SqliteDb& db) {
   if (!ReadTransaction(db, stale)) return;
   WriteTransaction(db, [&] {
     std::string boot = RegistryDatabase::CurrentBoot(db);
+    db.Prepare(
+          "UPDATE keys SET changes = changes + 1 WHERE id IN "
+          "(SELECT parent FROM keys WHERE boot IS NOT NULL AND boot <> ?)")
+        .Bind(1, boot)
+        .Run();
     db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL AND boot <> ?").Bind(1, boot).Run();
   });
 }
 
-std::unique_ptr<SqliteDb> Open(const std::filesystem::path& root) {
-  auto db = std::make_unique<SqliteDb>(root / "registry.db");
+std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, SqliteDb* machine) {
+  auto db = std::make_unique<SqliteDb>(file);
+  db->SetMachine(machine);
   sqlite3_busy_timeout(db->Raw(), static_cast<int>(kBusyTimeout.count()));
   // WAL lets readers of other processes go on while one writes; with synchronous=NORMAL a commit
   // is atomic against a killed process (and a lost machine loses at most the last commits, never
@@ -151,12 +170,38 @@ std::unique_ptr<SqliteDb> Open(const std::filesystem::path& root) {
   }
   db->Exec("PRAGMA synchronous = NORMAL");
   db->Exec("PRAGMA foreign_keys = ON");
-  CreateSchema(*db);
+  CreateSchema(*db, machine == nullptr);
   RemoveStaleVolatileKeys(*db);
   return db;
 }
 
-// The connections of one thread, one per root.
+// Makes the hive of `sid` in its own file: its key below the file's users root, the key that
+// lists it below HKEY_USERS of the machine's database, and, once, the keys an older registry
+// kept for the user in the machine's database, moved into the file.
+void LoadHive(SqliteDb& machine, SqliteDb& hive, const std::u16string& sid) {
+  std::u16string_view name = sid;
+  KeyStore machineStore(machine), hiveStore(hive);
+  auto legacy = ReadTransaction(machine, [&]() -> std::optional<std::vector<CopiedKey>> {
+    auto id = machineStore.FindPath(kUsersRootId, std::span(&name, 1));
+    if (!id) return std::nullopt;
+    auto tree = machineStore.ReadTree(*id);
+    if (tree.size() == 1 && tree.front().values.empty()) return std::nullopt;
+    return tree;
+  });
+  WriteTransaction(hive, [&] {
+    KeyId top = hiveStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
+    auto moved = hive.Prepare("SELECT value FROM machine WHERE name = 'moved'");
+    bool done = moved.Step() && moved.Int(0) != 0;
+    if (legacy && !done) hiveStore.WriteTree(top, *legacy);
+    hive.Prepare("INSERT OR REPLACE INTO machine(name, value) VALUES ('moved', 1)").Run();
+  });
+  WriteTransaction(machine, [&] {
+    KeyId listed = machineStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
+    if (legacy) machineStore.ClearKey(listed);
+  });
+}
+
+// The connections of one thread: one per root to the machine's database, one per user's hive.
 class ThreadConnections {
  public:
   ThreadConnections() = default;
@@ -167,6 +212,41 @@ class ThreadConnections {
   ThreadConnections& operator=(const ThreadConnections&) = delete;
 
   SqliteDb& For(const std::filesystem::path& root) {
+    Refresh();
+    if (SqliteDb* db = Find(root, {})) return *db;
+    auto db = Open(root / "registry.db", nullptr);  // not kept when opening fails, so the next call tries again
+    entries_.push_back({root, {}, std::move(db)});
+    return *entries_.back().db;
+  }
+
+  SqliteDb* ForHive(const std::filesystem::path& root, const std::u16string& sid, bool load) {
+    SqliteDb& machine = For(root);
+    if (SqliteDb* db = Find(root, sid)) return db;
+    if (!IsHiveFileName(sid)) return nullptr;
+    auto file = HiveFile(root, sid, load);
+    if (!file) return nullptr;
+    auto db = Open(*file, &machine);
+    LoadHive(machine, *db, sid);
+    entries_.push_back({root, sid, std::move(db)});
+    return entries_.back().db.get();
+  }
+
+  /// The connections of `root` to hives opened so far.
+  std::vector<SqliteDb*> Hives(const std::filesystem::path& root) {
+    std::vector<SqliteDb*> hives;
+    for (auto& entry : entries_)
+      if (entry.root == root && !entry.sid.empty()) hives.push_back(entry.db.get());
+    return hives;
+  }
+
+ private:
+  struct Entry {
+    std::filesystem::path root;
+    std::u16string sid;  // empty for the machine's database
+    std::unique_ptr<SqliteDb> db;
+  };
+
+  void Refresh() {
     if (pid_t pid = getpid(); pid != pid_) {
       AbandonInheritedConnections();
       pid_ = pid;
@@ -176,18 +256,14 @@ class ThreadConnections {
       entries_.clear();
       generation_ = generation;
     }
-    for (auto& entry : entries_)
-      if (entry.root == root) return *entry.db;
-    auto db = Open(root);  // not kept when opening fails, so the next call tries again
-    entries_.push_back({root, std::move(db)});
-    return *entries_.back().db;
   }
 
- private:
-  struct Entry {
-    std::filesystem::path root;
-    std::unique_ptr<SqliteDb> db;
-  };
+  SqliteDb* Find(const std::filesystem::path& root, std::u16string_view sid) {
+    for (auto& entry : entries_)
+      if (entry.sid == sid && entry.root == root) return entry.db.get();
+    return nullptr;
+  }
+
   // A connection must not be used, nor closed, in a child made by fork(): its locks belong to
   // the parent. The child's copies are left alone, kept reachable, and the child opens its own.
   void AbandonInheritedConnections() {
@@ -201,21 +277,44 @@ class ThreadConnections {
   pid_t pid_ = getpid();
 };
 
+ThreadConnections& Connections() {
+  thread_local ThreadConnections connections;
+  return connections;
+}
+
 }  // namespace
 
-SqliteDb& RegistryDatabase::For(const std::filesystem::path& root) {
-  thread_local ThreadConnections connections;
-  return connections.For(root);
+SqliteDb& RegistryDatabase::For(const std::filesystem::path& root) { return Connections().For(root); }
+
+SqliteDb* RegistryDatabase::ForUserHive(const std::filesystem::path& root, const std::u16string& sid, bool load) {
+  return Connections().ForHive(root, sid, load);
+}
+
+std::vector<SqliteDb*> RegistryDatabase::UserHives(const std::filesystem::path& root) {
+  std::vector<SqliteDb*> hives;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "hives", ec)) {
+    std::u16string sid = Utf8ToUtf16(entry.path().filename().string());
+    try {
+      if (SqliteDb* db = Connections().ForHive(root, sid, false)) hives.push_back(db);
+    } catch (const RegistryError&) {
+      // another account's hive, not for this process to open
+    }
+  }
+  return hives;
 }
 
 std::string RegistryDatabase::CurrentBoot(SqliteDb& db) {
-  auto reboots = db.Prepare("SELECT value FROM machine WHERE name = 'reboots'");
+  // A hive's volatile keys belong to the boot of its machine.
+  auto reboots = db.Machine().Prepare("SELECT value FROM machine WHERE name = 'reboots'");
   std::int64_t count = reboots.Step() ? reboots.Int(0) : 0;
   return KernelBootId() + "#" + std::to_string(count);
 }
 
 void RegistryDatabase::EndBoot(SqliteDb& db) {
-  db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
+  if (&db.Machine() == &db) db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
+  db.Prepare("UPDATE keys SET changes = changes + 1 WHERE id IN (SELECT parent FROM keys WHERE boot IS NOT NULL)")
+      .Run();
   db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL").Run();
 }
 

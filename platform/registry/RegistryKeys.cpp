@@ -40,15 +40,16 @@ LSTATUS AnswerSameKey(HKEY hKey, PHKEY phkResult) {
 }  // namespace
 
 LSTATUS tlm::platform::registry::DeleteKeyAt(HKEY hKey, LPCWSTR lpSubKey, bool recursive) {
-  OpenedKey base = ResolveKey(hKey);
   auto names = SplitKeyPath(lpSubKey);
+  OpenedKey base = Route(ResolveKey(hKey), names);
   Require(!(base.IsPredefined() && names.empty()), ERROR_ACCESS_DENIED);
   KeyStore store = base.Store();
   WriteTransaction(base.Db(), [&] {
     store.RequireKey(base.Id());
     auto target = store.FindPath(base.Id(), names);
     Require(target.has_value(), ERROR_FILE_NOT_FOUND);
-    Require(!IsHive(store, *target), ERROR_ACCESS_DENIED);
+    RequireRights(base.KeyHive().Below(names), DELETE);
+    Require(!IsProtectedKey(store, *target), ERROR_ACCESS_DENIED);
     Require(recursive || !store.HasSubkeys(*target), ERROR_ACCESS_DENIED);
     store.DeleteKey(*target);
   });
@@ -62,17 +63,25 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
     Require((dwOptions & ~kKnownCreateOptions) == 0, ERROR_INVALID_PARAMETER);
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hKey), names, ERROR_ACCESS_DENIED);
     bool isVolatile = (dwOptions & REG_OPTION_VOLATILE) != 0;
+    Hive hive = base.KeyHive().Below(names);
+    REGSAM granted = GrantAccess(hive, samDesired);
     KeyStore store = base.Store();
     CreatedKey made = WriteTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       if (auto existing = store.FindPath(base.Id(), names)) return CreatedKey{*existing, false};
-      base.RequireAccess(KEY_CREATE_SUB_KEY);
+      if (base.IsUsersRoot()) {
+        // Hives are loaded, never created, below HKEY_USERS; inside one, its rights decide.
+        Require(names.size() > 1 && store.FindPath(base.Id(), std::span(names).first(1)), ERROR_ACCESS_DENIED);
+        RequireRights(hive, KEY_CREATE_SUB_KEY);
+      } else {
+        base.RequireAccess(KEY_CREATE_SUB_KEY);
+      }
       return store.CreatePath(base.Id(), names, isVolatile);
     });
-    *phkResult = InsertKeyHandle(base, made.id, NormalizeAccess(samDesired));
+    *phkResult = InsertKeyHandle(base, hive, made.id, granted);
     if (lpdwDisposition) *lpdwDisposition = made.created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   });
@@ -89,15 +98,17 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
   return Guarded([&]() -> LSTATUS {
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
+    OpenedKey base = Route(ResolveKey(hKey), names);
     KeyStore store = base.Store();
     auto found = ReadTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       return store.FindPath(base.Id(), names);
     });
     Require(found.has_value(), ERROR_FILE_NOT_FOUND);
-    *phkResult = InsertKeyHandle(base, *found, NormalizeAccess(samDesired));
+    Hive hive = base.KeyHive().Below(names);
+    REGSAM granted = GrantAccess(hive, samDesired);
+    *phkResult = InsertKeyHandle(base, hive, *found, granted);
     return ERROR_SUCCESS;
   });
 }
@@ -112,8 +123,9 @@ LSTATUS RegOpenCurrentUser(REGSAM samDesired, PHKEY phkResult) {
   return Guarded([&]() -> LSTATUS {
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
-    OpenedKey user = CurrentUserKey(NormalizeAccess(samDesired));
-    *phkResult = InsertKeyHandle(user, user.Id(), NormalizeAccess(samDesired));
+    OpenedKey user = ResolveKey(HKEY_CURRENT_USER);
+    REGSAM granted = GrantAccess(user.KeyHive(), samDesired);
+    *phkResult = InsertKeyHandle(user, user.KeyHive(), user.Id(), granted);
     return ERROR_SUCCESS;
   });
 }
@@ -216,8 +228,13 @@ namespace tlm::platform {
 
 LSTATUS RegistrySimulateReboot() {
   return Guarded([]() -> LSTATUS {
-    SqliteDb& db = RegistryDatabase::For(SystemRoot::Path());
+    std::filesystem::path root = SystemRoot::Path();
+    SqliteDb& db = RegistryDatabase::For(root);
     WriteTransaction(db, [&] { RegistryDatabase::EndBoot(db); });
+    // The volatile keys of users' hives end with the boot too; a hive this process may not open
+    // loses them when its user next opens it.
+    for (SqliteDb* hive : RegistryDatabase::UserHives(root))
+      WriteTransaction(*hive, [&] { RegistryDatabase::EndBoot(*hive); });
     return ERROR_SUCCESS;
   });
 }

@@ -97,9 +97,12 @@ LSTATUS GetValue(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LP
     Require((dwFlags & RRF_WOW64_MASK) != RRF_WOW64_MASK, ERROR_INVALID_PARAMETER);
     DWORD admitted = dwFlags & RRF_RT_ANY;
     Require(admitted != 0, ERROR_INVALID_PARAMETER);
-    OpenedKey base = ResolveKey(hkey);
     auto names = SplitKeyPath(lpSubKey);
-    if (names.empty()) base.RequireAccess(KEY_QUERY_VALUE);
+    OpenedKey base = Route(ResolveKey(hkey), names);
+    if (names.empty())
+      base.RequireAccess(KEY_QUERY_VALUE);
+    else
+      RequireRights(base.KeyHive().Below(names), KEY_QUERY_VALUE);
     ValueEntry value = ReadValue(base, names, CheckedValueName(lpValue));
     CheckAdmitted(value, admitted);
     Terminate(value);  // environment strings are handed out as stored: nothing here expands them
@@ -189,16 +192,24 @@ LSTATUS RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD 
                         DWORD cbData) {
   return Guarded([&]() -> LSTATUS {
     Require(lpData != nullptr || cbData == 0, ERROR_NOACCESS);
-    OpenedKey base = ResolveKey(hKey);
     auto names = SplitKeyPath(lpSubKey);
-    if (names.empty()) base.RequireAccess(KEY_SET_VALUE);
+    OpenedKey base = Route(ResolveKey(hKey), names, ERROR_ACCESS_DENIED);
+    Hive hive = base.KeyHive().Below(names);
+    if (names.empty())
+      base.RequireAccess(KEY_SET_VALUE);
+    else
+      RequireRights(hive, KEY_SET_VALUE);
     std::u16string_view name = CheckedValueName(lpValueName);
     KeyStore store = base.Store();
     WriteTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       auto key = store.FindPath(base.Id(), names);
       if (!key) {
-        base.RequireAccess(KEY_CREATE_SUB_KEY);
+        // Nothing is created directly below HKEY_USERS; elsewhere the handle must allow it.
+        if (base.IsUsersRoot())
+          Require(names.size() > 1 && store.FindPath(base.Id(), std::span(names).first(1)), ERROR_ACCESS_DENIED);
+        else
+          base.RequireAccess(KEY_CREATE_SUB_KEY);
         key = store.CreatePath(base.Id(), names, false).id;
       }
       store.SetValue(*key, name, dwType, std::span<const BYTE>(static_cast<const BYTE*>(lpData), cbData));

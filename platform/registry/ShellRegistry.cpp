@@ -8,46 +8,6 @@
 
 using namespace tlm::platform::registry;
 
-namespace {
-
-// One key of a copied tree: its name, its values, and the index of its parent in the tree.
-struct CopiedKey {
-  std::size_t parent;
-  std::u16string name;
-  std::vector<ValueEntry> values;
-};
-
-// Reads the whole tree below `top` (top first, every key after its parent) before anything is
-// written, so that a destination inside the source is not copied into itself again.
-std::vector<CopiedKey> ReadTree(KeyStore& store, KeyId top) {
-  std::vector<CopiedKey> tree;
-  std::vector<KeyId> ids;
-  tree.push_back({0, {}, store.Values(top)});
-  ids.push_back(top);
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (auto& subkey : store.Subkeys(ids[i])) {
-      tree.push_back({i, std::move(subkey.name), store.Values(subkey.id)});
-      ids.push_back(subkey.id);
-    }
-  }
-  return tree;
-}
-
-void WriteTree(KeyStore& store, KeyId destination, const std::vector<CopiedKey>& tree) {
-  std::vector<KeyId> ids;
-  ids.reserve(tree.size());
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    KeyId id = destination;
-    if (i > 0) {
-      std::u16string_view name = tree[i].name;
-      id = store.CreatePath(ids[tree[i].parent], std::span(&name, 1), false).id;
-    }
-    ids.push_back(id);
-    for (const auto& value : tree[i].values) store.SetValue(id, value.name, value.type, value.data);
-  }
-}
-
-}  // namespace
 
 LSTATUS SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
   return Guarded([&]() -> LSTATUS { return DeleteKeyAt(hkey, pszSubKey, true); });
@@ -55,19 +15,38 @@ LSTATUS SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
 
 LSTATUS SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD fReserved) {
   return Guarded([&]() -> LSTATUS {
-    OpenedKey source = ResolveKey(hkeySrc);
+    auto names = SplitKeyPath(pszSrcSubKey);
+    OpenedKey source = Route(ResolveKey(hkeySrc), names);
     OpenedKey destination = ResolveKey(hkeyDest);
     Require(source.Root() == destination.Root(), ERROR_INVALID_PARAMETER);
-    auto names = SplitKeyPath(pszSrcSubKey);
-    if (names.empty()) source.RequireAccess(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    if (names.empty())
+      source.RequireAccess(KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
+    else
+      RequireRights(source.KeyHive().Below(names), KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
     destination.RequireAccess(KEY_SET_VALUE | KEY_CREATE_SUB_KEY);
-    KeyStore store = source.Store();
-    WriteTransaction(source.Db(), [&] {
-      store.RequireKey(source.Id());
-      store.RequireKey(destination.Id());
-      auto top = store.FindPath(source.Id(), names);
+    KeyStore from = source.Store(), to = destination.Store();
+    if (&source.Db() == &destination.Db()) {
+      // The whole tree is read before anything is written, so a destination inside the source
+      // is not copied into itself again.
+      WriteTransaction(source.Db(), [&] {
+        from.RequireKey(source.Id());
+        from.RequireKey(destination.Id());
+        auto top = from.FindPath(source.Id(), names);
+        Require(top.has_value(), ERROR_FILE_NOT_FOUND);
+        from.WriteTree(destination.Id(), from.ReadTree(*top));
+      });
+      return ERROR_SUCCESS;
+    }
+    // Between hives: one snapshot of the source, then one transaction of the destination.
+    auto tree = ReadTransaction(source.Db(), [&] {
+      from.RequireKey(source.Id());
+      auto top = from.FindPath(source.Id(), names);
       Require(top.has_value(), ERROR_FILE_NOT_FOUND);
-      WriteTree(store, destination.Id(), ReadTree(store, *top));
+      return from.ReadTree(*top);
+    });
+    WriteTransaction(destination.Db(), [&] {
+      to.RequireKey(destination.Id());
+      to.WriteTree(destination.Id(), tree);
     });
     return ERROR_SUCCESS;
   });

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "registry/KeyCache.h"
 #include "tlmwin/types.h"
 
 namespace tlm::platform::registry {
@@ -67,9 +68,16 @@ class SqliteDb {
   /// Throws the RegistryError that an SQLite result stands for, unless it is a success.
   void Check(int rc) const;
   sqlite3* Raw() const { return db_; }
+  /// What this connection remembers of keys between calls.
+  KeyCache& Keys() { return keys_; }
+  /// For a user's hive: the connection to its machine's database, which keeps the boot; else this.
+  SqliteDb& Machine() { return machine_ ? *machine_ : *this; }
+  void SetMachine(SqliteDb* machine) { machine_ = machine; }
 
  private:
   sqlite3* db_ = nullptr;
+  KeyCache keys_;
+  SqliteDb* machine_ = nullptr;
   struct CachedStatement {
     sqlite3_stmt* stmt;
     bool inUse;

@@ -14,17 +14,24 @@ namespace tlm::platform::registry {
 /// How long a transaction keeps trying while other processes hold the database.
 inline constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
+/// Rolls back the connection's transaction. What the connection remembered of keys is dropped,
+/// since change counts seen inside the transaction may come again for other contents.
+inline void RollBack(SqliteDb& db) {
+  if (sqlite3_get_autocommit(db.Raw()) == 0) sqlite3_exec(db.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+  db.Keys() = KeyCache{};
+}
+
 /// Rolls back an open transaction unless it was committed.
 class TransactionScope {
  public:
-  TransactionScope(SqliteDb& db, const char* begin) : db_(db) { db_.Exec(begin); }
+  TransactionScope(SqliteDb& db, const char* begin) : db_(db) { db_.Prepare(begin).Run(); }
   ~TransactionScope() {
-    if (open_) sqlite3_exec(db_.Raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (open_) RollBack(db_);
   }
   TransactionScope(const TransactionScope&) = delete;
   TransactionScope& operator=(const TransactionScope&) = delete;
   void Commit() {
-    db_.Exec("COMMIT");
+    db_.Prepare("COMMIT").Run();
     open_ = false;
   }
 
@@ -33,12 +40,16 @@ class TransactionScope {
   bool open_ = true;
 };
 
+/// True while the connection is inside a transaction: a batch of the thread's calls is open.
+inline bool InTransaction(SqliteDb& db) { return sqlite3_get_autocommit(db.Raw()) == 0; }
+
 namespace detail {
 
 // Runs `work` inside a transaction opened by `begin`, again from the start while the database
-// is busy, until kBusyTimeout has passed. `work` must only change the database and its own results.
+// is busy, until kBusyTimeout has passed; inside an open batch, as part of it. `work` must only change the database and its own results.
 template <class Work>
 decltype(auto) RunTransaction(SqliteDb& db, const char* begin, Work&& work) {
+  if (InTransaction(db)) return work();  // part of the batch that is open
   auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {

@@ -1,8 +1,9 @@
 # Registry area: the Win32 registry over an SQLite database of the system root.
 tlm_platform_area(registry
-  SOURCES Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryDatabase.cpp
+  SOURCES Hive.cpp HiveFiles.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryBatch.cpp RegistryDatabase.cpp
           RegistryKeys.cpp RegistryValues.cpp ShellRegistry.cpp SqliteDb.cpp
-  TESTS RegistryKeyTests.cpp RegistryValueTests.cpp RegistryProcessTests.cpp
+  TESTS RegistryKeyTests.cpp RegistryValueTests.cpp RegistryProcessTests.cpp RegistryRightsTests.cpp
+        RegistryEnumerationTests.cpp
   TEST_LIBS SQLite::SQLite3)
 
 if(TLM_TESTS)

@@ -301,12 +301,16 @@ BOOL EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE 
     const bool all = pEnvironment && SameName(Text(pEnvironment), u"all");
     if (!CheckServerAndEnvironment(pName, all ? nullptr : pEnvironment)) return FALSE;
     if (!RequireSpoolerReady()) return FALSE;
-    std::vector<DriverRecord> drivers;
-    for (const auto& name : DriverNames())
-      if (auto record = DriverRecord::Load(name)) drivers.push_back(*record);
-    return PackEntries(pDriverInfo, cbBuf, pcbNeeded, pcReturned, drivers.size(), [&](InfoPacker& p) {
-      for (const auto& d : drivers) PackDriver(p, d, Level);
-    });
+    auto drivers = std::make_shared<std::vector<DriverRecord>>();
+    {
+      SpoolerLock lock;  // one state: no driver is added or deleted while they are read
+      for (const auto& name : DriverNames())
+        if (auto record = DriverRecord::Load(name)) drivers->push_back(*record);
+    }
+    return PackListing(ListingId(u"drivers", Text(pEnvironment), {Level}), pDriverInfo, cbBuf, pcbNeeded, pcReturned,
+                       drivers->size(), [=](InfoPacker& p) {
+                         for (const auto& d : *drivers) PackDriver(p, d, Level);
+                       });
   });
 }
 

@@ -174,10 +174,15 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto forms = AllForms();
-    return PackEntries(pForm, cbBuf, pcbNeeded, pcReturned, forms.size(), [&](InfoPacker& p) {
-      for (const auto& form : forms) PackForm(p, form, Level);
-    });
+    std::shared_ptr<const std::vector<Form>> forms;
+    {
+      SpoolerLock lock;  // one state of the user forms
+      forms = std::make_shared<const std::vector<Form>>(AllForms());
+    }
+    return PackListing(ListingId(u"forms", {}, {Level}), pForm, cbBuf, pcbNeeded, pcReturned, forms->size(),
+                       [=](InfoPacker& p) {
+                         for (const auto& form : *forms) PackForm(p, form, Level);
+                       });
   });
 }
 

@@ -1,6 +1,7 @@
 // Layout of the spooler's answers in the caller's buffer.
 #include "spooler/InfoPacker.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "tlmwin/spooler.h"
@@ -9,6 +10,15 @@ namespace tlm::platform::spooler {
 namespace {
 
 constexpr std::size_t Round8(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
+
+// A size query stands for the present only briefly: a fill that comes later reads afresh.
+constexpr std::chrono::seconds kListingLifetime{2};
+
+struct RememberedListing {
+  MeasuredListing listing;
+  std::chrono::steady_clock::time_point at;
+};
+thread_local std::optional<RememberedListing> t_listing;
 
 }  // namespace
 
@@ -83,5 +93,28 @@ bool StartCount(LPDWORD returned) {
 }
 
 void SetError(DWORD error) { SetLastError(error); }
+
+std::u16string ListingId(std::u16string_view kind, std::u16string_view object, std::initializer_list<DWORD> numbers) {
+  std::u16string id(kind);
+  id += u'|';
+  id += object;
+  for (DWORD n : numbers) {
+    id += u'|';
+    for (char c : std::to_string(n)) id += static_cast<char16_t>(c);
+  }
+  return id;
+}
+
+void RememberListing(MeasuredListing listing) {
+  t_listing = RememberedListing{std::move(listing), std::chrono::steady_clock::now()};
+}
+
+std::optional<MeasuredListing> TakeListing(const std::u16string& id) {
+  std::optional<RememberedListing> taken = std::move(t_listing);
+  t_listing.reset();
+  if (!taken || taken->listing.id != id || std::chrono::steady_clock::now() - taken->at > kListingLifetime)
+    return std::nullopt;
+  return std::move(taken->listing);
+}
 
 }  // namespace tlm::platform::spooler

@@ -451,11 +451,16 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto jobs = JobsOf(handle->Name());
-    const std::size_t first = std::min<std::size_t>(FirstJob, jobs.size());
-    const std::size_t last = first + std::min<std::size_t>(NoJobs, jobs.size() - first);
-    return PackEntries(pJob, cbBuf, pcbNeeded, pcReturned, last - first, [&](InfoPacker& p) {
-      for (std::size_t i = first; i < last; ++i) PackJob(p, jobs[i], Level, static_cast<DWORD>(i + 1));
+    std::shared_ptr<const std::vector<JobRecord>> jobs;
+    {
+      SpoolerLock lock;  // one state: no job is added or removed while the queue is read
+      jobs = std::make_shared<const std::vector<JobRecord>>(JobsOf(handle->Name()));
+    }
+    const std::size_t first = std::min<std::size_t>(FirstJob, jobs->size());
+    const std::size_t last = first + std::min<std::size_t>(NoJobs, jobs->size() - first);
+    const std::u16string id = ListingId(u"jobs", handle->Name(), {FirstJob, NoJobs, Level});
+    return PackListing(id, pJob, cbBuf, pcbNeeded, pcReturned, last - first, [=](InfoPacker& p) {
+      for (std::size_t i = first; i < last; ++i) PackJob(p, (*jobs)[i], Level, static_cast<DWORD>(i + 1));
     });
   });
 }

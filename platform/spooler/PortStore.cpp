@@ -92,9 +92,14 @@ using namespace tlm::platform::spooler;
 BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
   return Guarded([&]() -> BOOL {
     if (!CheckListCall(pName, Level, pcReturned)) return FALSE;
-    auto ports = AllPorts();
-    return PackEntries(pPort, cbBuf, pcbNeeded, pcReturned, ports.size(), [&](InfoPacker& p) {
-      for (const auto& port : ports) {
+    std::shared_ptr<const std::vector<PortEntry>> ports;
+    {
+      SpoolerLock lock;  // one state: no port is added or deleted while they are read
+      ports = std::make_shared<const std::vector<PortEntry>>(AllPorts());
+    }
+    return PackListing(ListingId(u"ports", {}, {Level}), pPort, cbBuf, pcbNeeded, pcReturned, ports->size(),
+                       [=](InfoPacker& p) {
+      for (const auto& port : *ports) {
         if (Level == 1) {
           auto* info = p.Fixed<PORT_INFO_1W>();
           LPWSTR name = p.String(port.name);
@@ -114,9 +119,13 @@ BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pc
 BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
   return Guarded([&]() -> BOOL {
     if (!CheckListCall(pName, Level, pcReturned)) return FALSE;
-    auto monitors = MonitorNames();
-    return PackEntries(pMonitor, cbBuf, pcbNeeded, pcReturned, monitors.size(), [&](InfoPacker& p) {
-      for (const auto& monitor : monitors) {
+    auto monitors = std::make_shared<std::vector<std::pair<std::u16string, std::u16string>>>();
+    for (const auto& monitor : MonitorNames())
+      monitors->emplace_back(
+          monitor, RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string(kMonitorsKey) + u"\\" + monitor).String(u"Driver"));
+    return PackListing(ListingId(u"monitors", {}, {Level}), pMonitor, cbBuf, pcbNeeded, pcReturned, monitors->size(),
+                       [=](InfoPacker& p) {
+      for (const auto& [monitor, library] : *monitors) {
         if (Level == 1) {
           auto* info = p.Fixed<MONITOR_INFO_1W>();
           LPWSTR name = p.String(monitor);
@@ -126,8 +135,6 @@ BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDW
         auto* info = p.Fixed<MONITOR_INFO_2W>();
         LPWSTR name = p.String(monitor);
         LPWSTR environment = p.String(kEnvironment);
-        std::u16string library =
-            RegKey::Open(HKEY_LOCAL_MACHINE, std::u16string(kMonitorsKey) + u"\\" + monitor).String(u"Driver");
         LPWSTR dll = p.String(library);
         if (info) *info = {name, environment, dll};
       }

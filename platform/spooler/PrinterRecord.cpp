@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerState.h"
 #include "tlmwin/SystemRoot.h"
@@ -45,6 +46,15 @@ std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
 }
 
 LSTATUS PrinterRecord::Save() const {
+  // The whole record is one registry transaction: a process killed while writing it leaves the
+  // record as it was before.
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) return batch.Status();
+  if (LSTATUS s = SaveValues(); s != ERROR_SUCCESS) return s;
+  return batch.Commit();
+}
+
+LSTATUS PrinterRecord::SaveValues() const {
   const std::u16string path = PrinterKeyPath(name);
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, path);
   if (!key.Valid()) return key.Status();

@@ -36,8 +36,11 @@ struct PrinterRecord {
 
   /// The printer of that name (compared without case), or nothing.
   static std::optional<PrinterRecord> Load(const std::u16string& name);
-  /// Writes every value (and the subkeys); answers the registry's status.
+  /// Writes every value (and the subkeys) in one registry transaction; answers the registry's status.
   LSTATUS Save() const;
+
+ private:
+  LSTATUS SaveValues() const;
 };
 
 /// The registry path of a printer's key below HKEY_LOCAL_MACHINE.

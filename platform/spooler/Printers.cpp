@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/ApiGuard.h"
 #include "spooler/DriverStore.h"
 #include "spooler/InfoPacker.h"
@@ -540,11 +541,16 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
       return nullptr;
     }
     if (!CheckPrinter(r)) return nullptr;
-    // A key left by an earlier add that did not complete is replaced.
-    SHDeleteKeyW(HKEY_LOCAL_MACHINE, PrinterKeyPath(r.name).c_str());
-    LSTATUS status = r.Save();
-    if (status != ERROR_SUCCESS) {
+    // One transaction: a key left by an earlier add that did not complete is replaced, and the
+    // new record appears whole or not at all.
+    tlm::platform::registry::RegistryBatch batch;
+    LSTATUS status = batch.Status();
+    if (status == ERROR_SUCCESS) {
       SHDeleteKeyW(HKEY_LOCAL_MACHINE, PrinterKeyPath(r.name).c_str());
+      status = r.Save();
+    }
+    if (status == ERROR_SUCCESS) status = batch.Commit();
+    if (status != ERROR_SUCCESS) {
       SetLastError(status);
       return nullptr;
     }
@@ -583,7 +589,13 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
       return FALSE;
     }
     if (!RequireSpoolerReady()) return FALSE;
-    std::vector<PrinterRecord> printers;
+    struct Listing {
+      std::vector<PrinterRecord> printers;
+      std::vector<std::vector<BYTE>> devmodes;
+    };
+    auto listing = std::make_shared<Listing>();
+    auto& printers = listing->printers;
+    SpoolerLock lock;  // one state: no printer is added or deleted while it is read
     if (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT)) {
       std::vector<std::u16string> names;
       if ((Flags & PRINTER_ENUM_DEFAULT) && !(Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME))) {
@@ -598,11 +610,12 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
         printers.push_back(*record);
       }
     }
-    std::vector<std::vector<BYTE>> devmodes;
-    for (const auto& r : printers) devmodes.push_back(DevmodeForLevel(r, Level));
+    for (const auto& r : printers) listing->devmodes.push_back(DevmodeForLevel(r, Level));
+    const std::u16string id = ListingId(u"printers", Text(Name), {Flags, Level});
     // Fixed structures are laid out in call order, so the printers' structures form one array.
-    return PackEntries(pPrinterEnum, cbBuf, pcbNeeded, pcReturned, printers.size(), [&](InfoPacker& p) {
-      for (std::size_t i = 0; i < printers.size(); ++i) PackPrinter(p, printers[i], Level, devmodes[i]);
+    return PackListing(id, pPrinterEnum, cbBuf, pcbNeeded, pcReturned, printers.size(), [=](InfoPacker& p) {
+      for (std::size_t i = 0; i < listing->printers.size(); ++i)
+        PackPrinter(p, listing->printers[i], Level, listing->devmodes[i]);
     });
   });
 }

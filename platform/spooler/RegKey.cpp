@@ -34,7 +34,7 @@ LSTATUS SetEach(std::initializer_list<RegKey::Named<T>> values, Set set) {
 
 RegKey RegKey::Open(HKEY parent, const std::u16string& path) {
   RegKey key;
-  key.status_ = RegOpenKeyExW(parent, path.c_str(), 0, KEY_ALL_ACCESS, &key.key_);
+  key.status_ = RegOpenKeyExW(parent, path.c_str(), 0, MAXIMUM_ALLOWED, &key.key_);
   if (key.status_ != ERROR_SUCCESS) key.key_ = nullptr;
   return key;
 }

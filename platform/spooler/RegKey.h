@@ -16,7 +16,8 @@ namespace tlm::platform::spooler {
 class RegKey {
  public:
   RegKey() = default;
-  /// Opens `path` below `parent` for reading and writing.
+  /// Opens `path` below `parent` with every right the caller has on it: reading, and writing
+  /// where the caller may change the key.
   static RegKey Open(HKEY parent, const std::u16string& path);
   /// Opens `path` below `parent`, creating it and the keys above it where missing.
   static RegKey Create(HKEY parent, const std::u16string& path);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/ApiGuard.h"
 #include "spooler/PortStore.h"
 #include "spooler/RegKey.h"
@@ -153,9 +154,11 @@ DWORD TcpAddPort(const SpoolerHandle& handle, PBYTE input, DWORD size) {
   if (!IsValidPortName(name) || name.find(u'\\') != std::u16string::npos) return ERROR_INVALID_PARAMETER;
   SpoolerLock lock;
   if (PortExists(name)) return ERROR_ALREADY_EXISTS;
-  DWORD status = StoreTcpPort(data, name);
-  if (status != ERROR_SUCCESS) SHDeleteKeyW(HKEY_LOCAL_MACHINE, MonitorPortKey(kTcpMonitor, name).c_str());
-  return status;
+  // The port's key and its values are one transaction, so no half-made port is ever seen.
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) return static_cast<DWORD>(batch.Status());
+  if (DWORD status = StoreTcpPort(data, name); status != ERROR_SUCCESS) return status;
+  return static_cast<DWORD>(batch.Commit());
 }
 
 DWORD DeleteMonitorPort(const SpoolerHandle& handle, const std::u16string& name) {

@@ -58,6 +58,7 @@ tlm_test(platform_spooler_tests
           ${CMAKE_CURRENT_LIST_DIR}/tests/PortTests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/JobTests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/ProcessTests.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/ConcurrencyTests.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/PrintUiTests.cpp
   LIBS tlmplatform tlmplatform_testing)
 if(TARGET platform_spooler_tests)

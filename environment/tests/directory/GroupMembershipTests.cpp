@@ -129,3 +129,25 @@ TEST(GroupMembershipTest, CacheIsMachineWideAndExactInCase) {
 }
 
 }  // namespace
+
+// Only administrators write the machine's cache: a standard user who tries to plant a SID there
+// for a group changes nothing, and gains no membership from it.
+TEST(GroupMembershipTest, AStandardUserCannotForgeTheMachinesCache) {
+  tlm::testing::TempRoot root;
+  passwd const* nobody = getpwnam("nobody");
+  std::u16string sid = u"S-1-22-1-" + tlm::platform::Utf8ToUtf16(std::to_string(nobody ? nobody->pw_uid : 65534));
+  ASSERT_TRUE(tlm::platform::SetThreadActingUserSid(sid));
+  try {
+    DataCache(HKEY_LOCAL_MACHINE, CXString(u"Groups"), GroupMembership::kCacheSeed, true)
+        .SetCachedValue(u"PRINT OPERATORS X", CacheValue(CXString(u"PRINT OPERATORS X"), Sid(u"S-1-1-0")), false);
+  } catch (...) {
+    // refused: the cache is the administrators'
+  }
+  GroupMembership groups;
+  groups.SetGroupList(CXString(u"Print Operators X"));
+  EXPECT_EQ(groups.IsUserInGroup(), 0);
+  tlm::platform::ClearThreadActingUser();
+  EXPECT_EQ(groups.IsUserInGroup(), 0);
+  ByteBuffer found;
+  EXPECT_FALSE(GroupMembership().LookupGroupSidFromName(CXString(u"PRINT OPERATORS X"), found, false));
+}

@@ -1,5 +1,6 @@
 // A second process of the spooler tests: sets up a printer with data and a job, writes a series
-// of printer-data values (reporting each one committed), or keeps rewriting a value of changing size.
+// of printer-data values (reporting each one committed), keeps rewriting a value of changing size,
+// or adds printers each on a TCP/IP port of its own (reporting each one added).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +78,48 @@ int Grow(const char* printer, long rounds) {
   return 0;
 }
 
+// Adds `count` printers "<prefix>-<i>" with the driver "Test Driver", each on a new TCP/IP port.
+int Adder(const char* prefix, long count) {
+  std::u16string monitorName = u",XcvMonitor Standard TCP/IP Port";
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  HANDLE monitor = nullptr;
+  if (!OpenPrinterW(W(monitorName), &monitor, &defaults)) return 2;
+  for (long i = 0; i < count; ++i) {
+    std::u16string name = tlm::platform::Utf8ToUtf16(std::string(prefix) + "-" + std::to_string(i));
+    std::u16string port = u"IP_" + name, driver = u"Test Driver", host = u"127.0.0.1";
+    PORT_DATA_1 data{};
+    std::memcpy(data.sztPortName, port.data(), port.size() * 2);
+    std::memcpy(data.sztHostAddress, host.data(), host.size() * 2);
+    data.dwVersion = 1;
+    data.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+    data.cbSize = sizeof data;
+    data.dwPortNumber = 9100;
+    DWORD needed = 0, status = 0;
+    if (!XcvDataW(monitor, u"AddPort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0, &needed, &status) ||
+        status != ERROR_SUCCESS)
+      return 3;
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = W(name);
+    info.pPortName = W(port);
+    info.pDriverName = W(driver);
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!printer) return 4;
+    ClosePrinter(printer);
+    std::printf("added %ld\n", i);
+    std::fflush(stdout);
+  }
+  ClosePrinter(monitor);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "setup") == 0) return Setup();
   if (argc >= 4 && std::strcmp(argv[1], "series") == 0) return Series(argv[2], std::atol(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return Grow(argv[2], std::atol(argv[3]));
-  std::fprintf(stderr, "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS\n");
+  if (argc >= 4 && std::strcmp(argv[1], "adder") == 0) return Adder(argv[2], std::atol(argv[3]));
+  std::fprintf(stderr,
+               "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS | adder PREFIX N\n");
   return 1;
 }

@@ -1,0 +1,56 @@
+// Batches of registry calls: BEGIN IMMEDIATE on the thread's connection, which the calls inside
+// join instead of beginning transactions of their own.
+#include "registry/RegistryBatch.h"
+
+#include <chrono>
+#include <thread>
+
+#include "registry/ApiGuard.h"
+#include "registry/RegistryDatabase.h"
+#include "registry/Transaction.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace tlm::platform::registry {
+
+RegistryBatch::RegistryBatch() {
+  status_ = Guarded([&]() -> LSTATUS {
+    SqliteDb& db = RegistryDatabase::For(SystemRoot::Path());
+    db_ = &db;
+    if (InTransaction(db)) return ERROR_SUCCESS;  // joins the batch already open
+    auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    for (;;) {
+      try {
+        db.Prepare("BEGIN IMMEDIATE").Run();
+        outer_ = open_ = true;
+        return ERROR_SUCCESS;
+      } catch (const BusyError&) {
+        if (std::chrono::steady_clock::now() >= deadline) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+}
+
+RegistryBatch::~RegistryBatch() {
+  if (open_) RollBack(*db_);
+}
+
+LSTATUS RegistryBatch::Commit() {
+  if (status_ != ERROR_SUCCESS) return status_;
+  if (!outer_) return ERROR_SUCCESS;
+  if (!open_) return ERROR_INVALID_FUNCTION;
+  open_ = false;
+  // A failure inside may have ended the transaction already: then nothing of it is kept.
+  if (!InTransaction(*db_)) {
+    RollBack(*db_);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  LSTATUS status = Guarded([&]() -> LSTATUS {
+    db_->Prepare("COMMIT").Run();
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) RollBack(*db_);
+  return status;
+}
+
+}  // namespace tlm::platform::registry
