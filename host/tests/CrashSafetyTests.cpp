@@ -136,9 +136,9 @@ TEST(CrashSafety, KilledPrinterAddAndInstallLeaveNoHalfWrittenPrinterOrOrphanPor
     EXPECT_TRUE(used) << "orphan port " << Utf16ToUtf8(port);
   }
   EXPECT_FALSE(fs::exists(root.Path() / "spool" / "tlmhost.journal"));
-  // A record half-written by a killed AddPrinterW is the spooler's to prevent (one registry
-  // transaction per printer record); until it does, this test cannot pass whole.
-  if (!halfWritten.empty()) GTEST_SKIP() << "half-written printer keys" << halfWritten << ": AddPrinterW is not yet one transaction";
+  // AddPrinterW writes a printer's whole record in one registry transaction, so a kill leaves
+  // the printer whole or absent.
+  EXPECT_TRUE(halfWritten.empty()) << "half-written printer keys" << halfWritten;
 
   // The installed-model list is whole and names only drivers that are in.
   fs::path list;
