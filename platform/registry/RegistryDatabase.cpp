@@ -168,6 +168,12 @@ std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, SqliteDb* mach
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  // The log file stays between connections: each short-lived process (a tlmhost command, say)
+  // would otherwise create, sync and delete it again.
+  int persistWal = 1;
+  sqlite3_file_control(db->Raw(), "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+  // ... but emptied at each checkpoint, so that the next process need not read it all to open.
+  db->Exec("PRAGMA journal_size_limit = 0");
   db->Exec("PRAGMA synchronous = NORMAL");
   db->Exec("PRAGMA foreign_keys = ON");
   CreateSchema(*db, machine == nullptr);
