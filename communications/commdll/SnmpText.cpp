@@ -1,0 +1,39 @@
+// Text conversions of the SNMP stack.
+#include "SnmpText.h"
+
+#include "tlmwin/text.h"
+
+namespace snmptext {
+
+void ToAnsi(WCHAR const* text, char* out, int size) {
+  if (!out || size <= 0) return;
+  out[0] = 0;
+  if (!text || !*text) return;
+  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
+  if (n <= 0) {
+    // Too long for the buffer: convert what fits.
+    int length = 0;
+    while (text[length]) ++length;
+    n = WideCharToMultiByte(CP_ACP, 0, text, length < size - 1 ? length : size - 1, out, size - 1, nullptr, nullptr);
+    out[n > 0 ? n : 0] = 0;
+  }
+  out[size - 1] = 0;
+}
+
+int FromAnsi(char const* text, int count, WCHAR* out, int size) {
+  if (!out || size <= 0) return 0;
+  int n = count > 0 ? MultiByteToWideChar(CP_ACP, 0, text, count, out, size - 1) : 0;
+  if (n < 0) n = 0;
+  out[n] = 0;
+  return n;
+}
+
+int Widen(unsigned char const* bytes, int count, WCHAR* out, int size) {
+  if (!out || size <= 0) return 0;
+  int n = count < size - 1 ? count : size - 1;
+  for (int i = 0; i < n; ++i) out[i] = bytes[i];
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace snmptext
