@@ -290,6 +290,12 @@ int CSNMPTransaction::RunVersion(CXString const& address, RequestKind kind, CSim
       ok = m_v3->getMultipleOIDs(address, *list);
       break;
     case KIND_GETNEXT:
+      // The session asks for each record's own OID: a record without one starts at `start`.
+      for (int i = 0; i < list->GetSize(); ++i) {
+        SimpleOID* record = list->GetItem(i);
+        if (!record->szOID[0])
+          for (int c = 0; c < 511 && c < start.GetLength(); ++c) record->szOID[c] = start[c];
+      }
       ok = m_v3->getNextMultipleOIDs(address, start, *list);
       break;
     case KIND_SET:

@@ -33,6 +33,20 @@ void OidText(oid const* name, std::size_t length, char* out, std::size_t size) {
   if (used && out[used - 1] == '.') out[used - 1] = 0;
 }
 
+// net-snmp keeps the users it learned per engine for the process and would answer a session of
+// the other variant with the keys of the first; each request starts from its own account.
+void ForgetLearnedUsers(char const* securityName) {
+  if (!securityName) return;
+  for (usmUser* user = usm_get_userList(); user;) {
+    usmUser* next = user->next;
+    if (user->name && std::strcmp(user->name, securityName) == 0) {
+      usm_remove_user(user);
+      usm_free_user(user);
+    }
+    user = next;
+  }
+}
+
 }  // namespace
 
 CTlmSNMPV3::CTlmSNMPV3()
@@ -92,6 +106,7 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
   else
     std::snprintf(peer, sizeof peer, "udp:%s:%u", host, port);
   m_template->peername = peer;
+  ForgetLearnedUsers(m_template->securityName);
   m_open = snmp_open(m_template.get());
   m_template->peername = nullptr;
   if (!m_open) {
