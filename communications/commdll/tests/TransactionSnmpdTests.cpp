@@ -9,7 +9,9 @@
 #include <string>
 
 #include "CSNMPTransaction.h"
+#include "PipedProcess.h"
 #include "SnmpdPeer.h"
+#include "XMutex.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/handles.h"
@@ -245,6 +247,35 @@ TEST_F(SnmpdTransaction, RefusesMissingListsAndEmptyCommunities) {
   EXPECT_EQ(transaction.ExecuteMultOID(u"127.0.0.1", static_cast<CSimpleOIDList*>(nullptr)), 0);
   EXPECT_EQ(transaction.ExecuteOneOID(u"  ", nullptr), 0);
   EXPECT_EQ(transaction.ExecuteGetMultiNextOID(u"127.0.0.1", u"1.3", nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Started by the test below in a process of its own: holds the version 3 mutex for a while.
+TEST(V3MutexChild, HoldsTheMutex) {
+  XMutex mutex(u"X_SNMPV3_MUTEX");
+  ASSERT_EQ(mutex.Wait(5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  std::printf("held\n");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
+TEST_F(SnmpdTransaction, Version3RequestsOfTwoProcessesAreSerialised) {
+  StartBoth();
+  tlm::testing::PipedProcess holder("commdll_tests", {"--gtest_filter=V3MutexChild.HoldsTheMutex"});
+  std::string line;
+  while (holder.Line(line) && line.rfind("held", 0) != 0) {
+  }
+  ASSERT_EQ(line.substr(0, 4), "held");
+  auto start = std::chrono::steady_clock::now();
+  CSNMPTransaction transaction;
+  CSimpleOIDList list(1);
+  list.AddOID(u"1.3.6.1.4.1.99999.1.0");
+  EXPECT_EQ(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V3_SHA), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(holder.Wait(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// CIPAddress against the system's resolver (getent), the address helpers as tables, the echo on
+// loopback and inside a network namespace without a network, and the adapter list.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <string>
+
+#include "CIPAddress.h"
+#include "NetworkInterfaces.h"
+#include "SnmpdPeer.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+std::string ShellOut(std::string const& command) { return tlm::testing::Run(command); }
+
+std::string Text(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
+CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
+
+std::string FirstAddress(std::string const& database, std::string const& name) {
+  std::string line = ShellOut("getent " + database + " " + name + " | head -1");
+  return line.substr(0, line.find(' '));
+}
+
+TEST(IPAddress, ResolvesAsGetentDoes) {
+  for (std::string name : {"localhost", "::1", "127.0.0.1"}) {
+    CIPAddress address(Wide(name), false);
+    ASSERT_NE(address.GetSockAddr(), nullptr) << name;
+    EXPECT_EQ(Text(address.GetAddrStr(nullptr, 2)), FirstAddress("ahosts", name)) << name;
+    CIPAddress v4(Wide(name), true);
+    if (name != "::1") EXPECT_EQ(Text(v4.GetAddrStr(nullptr, 2)), FirstAddress("ahostsv4", name)) << name;
+  }
+  CIPAddress v4(u"127.0.0.1", false);
+  EXPECT_EQ(v4.GetIPVer(), CIPAddress::IP_V4);
+  EXPECT_EQ(v4.GetSizeOfSockAddr(), 16);
+  EXPECT_EQ(CIPAddress(u"", true).GetAddrStr(nullptr, 2), CXString(u"0.0.0.0"));
+  CIPAddress any(u"", false);
+  EXPECT_EQ(Text(any.GetAddrStr(nullptr, 2)), CIPAddress::IP_VER == CIPAddress::IP_V6 ? "::" : "0.0.0.0");
+  EXPECT_EQ(CIPAddress(u"no-such-host.invalid", false).GetSockAddr(), nullptr);
+  CIPAddress ported(u"127.0.0.1", false);
+  ported.SetPortW(161);
+  EXPECT_EQ(ported.GetPort(), 161);
+}
+
+TEST(IPAddress, BroadcastAndSweepRange) {
+  struct Case {
+    char16_t const* address;
+    char16_t const* mask;
+    char16_t const* broadcast;
+  } broadcasts[] = {{u"10.1.2.3", u"255.255.0.0", u"10.1.255.255"},
+                    {u"192.168.10.77", u"255.255.255.0", u"192.168.10.255"},
+                    {u"fe80::1", u"", u"ff02::1"},
+                    {u"", u"255.0.0.0", u""},
+                    {u"10.1.2.3", u"", u""}};
+  for (auto const& c : broadcasts)
+    EXPECT_EQ(Text(CIPAddress::CreateBroadcastOrMulticast(c.address, c.mask)), Text(c.broadcast)) << Text(c.address);
+
+  struct Range {
+    char16_t const* address;
+    char16_t const* mask;
+    bool ok;
+    char16_t const* first;
+    char16_t const* last;
+  } ranges[] = {{u"192.168.10.77", u"255.255.255.0", true, u"192.168.10.1", u"192.168.10.254"},
+                {u"192.168.10.77", u"255.255.0.0", true, u"192.168.0.1", u"192.168.255.254"},
+                {u"fe80::1", u"255.255.255.0", false, u"", u""},
+                {u"", u"255.255.255.0", false, u"", u""}};
+  for (auto const& c : ranges) {
+    ULONG first = 0, last = 0;
+    EXPECT_EQ(CIPAddress::GetBroadcastSweepRange(c.address, c.mask, first, last), c.ok) << Text(c.address);
+    if (!c.ok) continue;
+    EXPECT_EQ(first, CIPAddress::GetLong(c.first));
+    EXPECT_EQ(last, CIPAddress::GetLong(c.last));
+  }
+}
+
+TEST(IPAddress, ValidateIPFormat) {
+  struct Case {
+    char16_t const* text;
+    CIPAddress::IP_VERSION version;
+    bool zeroLast;
+    bool valid;
+  } cases[] = {
+      {u"10.0.0.1", CIPAddress::IP_V4, false, true},   {u"0.1.2.3", CIPAddress::IP_V4, false, false},
+      {u"10.0.0.0", CIPAddress::IP_V4, false, false},  {u"10.0.0.0", CIPAddress::IP_V4, true, true},
+      {u"10.0.0", CIPAddress::IP_V4, false, false},    {u"10..0.1", CIPAddress::IP_V4, false, false},
+      {u"10.0.0.256", CIPAddress::IP_V4, false, false}, {u"", CIPAddress::IP_V4, false, false},
+      // Any other version takes whatever resolves: names and IPv6 addresses.
+      {u"localhost", CIPAddress::IP_NOT_DETERMINED, false, true},
+      {u"::1", CIPAddress::IP_NOT_DETERMINED, false, true},
+      {u"no-such-host.invalid", CIPAddress::IP_NOT_DETERMINED, false, false},
+  };
+  for (auto const& c : cases)
+    EXPECT_EQ(CIPAddress::ValidateIPFormat(c.text, c.version, c.zeroLast), c.valid) << Text(c.text);
+}
+
+TEST(IPAddress, WrapIPv6URLIfNeeded) {
+  struct Case {
+    char16_t const* url;
+    bool wrapped;
+    char16_t const* result;
+  } cases[] = {{u"http://fe80::1/status", true, u"http://[fe80::1]/status"},
+               {u"https://2001:db8::5/a/b", true, u"https://[2001:db8::5]/a/b"},
+               {u"fe80::1%1", true, u"[fe80::1%251]"},
+               {u"http://192.168.1.5/status", false, u"http://192.168.1.5/status"},
+               {u"http://[fe80::1]/status", false, u"http://[fe80::1]/status"},
+               {u"", false, u""}};
+  for (auto const& c : cases) {
+    CXString url = c.url;
+    EXPECT_EQ(CIPAddress::WrapIPv6URLIfNeeded(&url), c.wrapped) << Text(c.url);
+    EXPECT_EQ(Text(url), Text(c.result));
+  }
+}
+
+TEST(IPAddress, PingAnswersOnLoopback) {
+  EXPECT_TRUE(CIPAddress(u"127.0.0.1", false).Ping(1000, 1));
+  CIPAddress v6(u"::1", false);
+  if (ShellOut("ip -6 addr show dev lo | grep -c inet6") != "0") EXPECT_TRUE(v6.Ping(1000, 1));
+  EXPECT_FALSE(CIPAddress(u"127.0.0.1", false).Ping(1000, 0));
+}
+
+// Inside a network namespace of its own (no network, loopback down) nothing answers, and the
+// echo gives up within its time-out.
+TEST(IPAddress, PingFailsInTimeWithoutANetwork) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+    auto start = std::chrono::steady_clock::now();
+    bool v4 = CIPAddress(u"127.0.0.1", false).Ping(500, 2);
+    bool v6 = CIPAddress(u"::1", false).Ping(500, 1);
+    bool inTime = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500);
+    ::_exit(!v4 && !v6 && inTime ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot create a network namespace here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The adapters with IPv4, as `ip` lists them (the loopback adapter aside, as on Windows).
+TEST(NetworkInterfacesTest, ListsTheAdaptersIPv4Networks) {
+  std::string expected = ShellOut(
+      "ip -o -4 addr show up | awk '$2 != \"lo\" {print $4}' | awk -F/ '!seen[$0]++ {print $1}' | sort -u");
+  std::string listed;
+  std::vector<std::string> lines;
+  for (auto const& network : NetworkInterfaces::Refresh()) lines.push_back(Text(network.Address));
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  for (auto const& line : lines) listed += (listed.empty() ? "" : "\n") + line;
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(NetworkInterfaces::GetLocations().size(), NetworkInterfaces::GetInterfaces().size());
+}
+
+}  // namespace
