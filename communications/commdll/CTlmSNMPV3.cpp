@@ -65,13 +65,13 @@ bool CTlmSNMPV3::initialize(int version) {
   m_arguments = {"doesn't matter", "-v", "3", "-u", account.securityName, "-l", "authPriv",
                  "-a", version == V3_MD5 ? "MD5" : "SHA", "-A", account.authPassphrase, "-x", "DES",
                  "-X", account.privPassphrase,
+                 // No MIB modules: the requests name their objects by number.
+                 "-m", "",
                  // net-snmp wants a peer after the options; each request sets its own.
                  "localhost"};
   std::vector<char*> argv;
   for (auto& argument : m_arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  // The library reads no MIB files: the requests name their objects by number.
-  netsnmp_set_mib_directory("");
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
   *m_template = snmp_session{};

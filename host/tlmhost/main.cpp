@@ -6,6 +6,9 @@
 
 namespace tlm::host {
 
+int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
+int RunNet(const Args& args, std::ostream& out, std::ostream& err);
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", RunRoot},
@@ -29,6 +32,9 @@ const std::vector<Command>& Commands() {
       {"port", "port list | add NAME --host HOST [--port N]", "list the ports or add a standard TCP/IP port",
        RunPort},
       {"job", "job list PRINTER", "list a printer's jobs", RunJob},
+      {"snmp", "snmp get|next|walk|set ADDRESS OID... [--community C] [--version auto|1|3]",
+       "ask a device over SNMP as the driver does (set takes OID i|s|o VALUE triples)", RunSnmp},
+      {"net", "net interfaces", "list the IPv4 networks and locations the driver sees", RunNet},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root", RunDemo},
   };
   return commands;

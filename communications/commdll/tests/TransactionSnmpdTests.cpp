@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CSNMPTransaction.h"
+#include "NetworkInterfaces.h"
 #include "PipedProcess.h"
 #include "SnmpdPeer.h"
 #include "XMutex.h"
@@ -276,6 +277,42 @@ TEST_F(SnmpdTransaction, Version3RequestsOfTwoProcessesAreSerialised) {
   EXPECT_EQ(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V3_SHA), 1);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_EQ(holder.Wait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Tlmhost(std::string const& arguments) {
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  return tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments + " 2>&1");
+}
+
+TEST_F(SnmpdTransaction, TlmhostSnmpPrintsAsSnmpgetDoes) {
+  StartBoth();
+  std::string objects = "1.3.6.1.4.1.99999.1.0 1.3.6.1.4.1.99999.2.0 1.3.6.1.2.1.1.2.0 1.3.6.1.2.1.1.5.0";
+  EXPECT_EQ(Tlmhost("snmp get 127.0.0.1 " + objects + " --community tlmread --version 1"),
+            sha_->Tool("snmpget", "-v1 -c tlmread -On", objects));
+  EXPECT_EQ(Tlmhost("snmp walk 127.0.0.1 1.3.6.1.4.1.99999 --version 3"),
+            sha_->Tool("snmpwalk", Snmpd::V3Options("SHA") + " -On", "1.3.6.1.4.1.99999"));
+  EXPECT_EQ(Tlmhost("snmp set 127.0.0.1 1.3.6.1.4.1.99999.4.0 s new --community tlmwrite"),
+            ".1.3.6.1.4.1.99999.4.0 = STRING: \"new\"");
+  EXPECT_EQ(sha_->Tool("snmpget", "-v1 -c tlmread -On", "1.3.6.1.4.1.99999.4.0"),
+            ".1.3.6.1.4.1.99999.4.0 = STRING: \"new\"");
+  // The community is a secret: a failure names the device, never the community.
+  std::string failed = Tlmhost("snmp get 127.0.0.1 1.3.6.1.2.1.1.5.0 --community s3cret-name --version 1");
+  EXPECT_EQ(failed.find("s3cret-name"), std::string::npos);
+  EXPECT_NE(failed.find("no answer from 127.0.0.1"), std::string::npos);
+}
+
+TEST(TlmhostNet, InterfacesListsWhatNetworkInterfacesReads) {
+  tlm::testing::TempRoot root;
+  std::string expected;
+  for (auto const& network : NetworkInterfaces::GetInterfaces())
+    expected += "interface " + Text(network.Address) + " mask " + Text(network.SubnetMask) + "\n";
+  for (auto const& location : NetworkInterfaces::GetLocations()) expected += "location " + Text(location) + "\n";
+  while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(Tlmhost("net interfaces"), expected);
 }
 
 }  // namespace
