@@ -61,7 +61,7 @@ bool CTlmSNMPV3::initialize(int version) {
   m_version = version;
   zeroInitMembers();
   SnmpV3Settings account = SnmpV3Settings::Load();
-  for (auto& argument : m_arguments) Wipe(argument);
+  UnInitialize();
   m_arguments = {"doesn't matter", "-v", "3", "-u", account.securityName, "-l", "authPriv",
                  "-a", version == V3_MD5 ? "MD5" : "SHA", "-A", account.authPassphrase, "-x", "DES",
                  "-X", account.privPassphrase,
@@ -79,6 +79,8 @@ bool CTlmSNMPV3::initialize(int version) {
     m_lastStatus = NETSNMP_ERROR;
     return false;
   }
+  // The placeholder peer (a text of the vector) is not kept: each request names its own.
+  m_template->peername = nullptr;
   WSADATA data;
   m_winsockStarted = WSAStartup(MAKEWORD(1, 1), &data) == 0;
   m_lastStatus = NETSNMP_SUCCESS;
@@ -86,6 +88,8 @@ bool CTlmSNMPV3::initialize(int version) {
 }
 
 bool CTlmSNMPV3::UnInitialize() {
+  // The template points into the argument texts: it goes with them.
+  if (!m_arguments.empty()) *m_template = snmp_session{};
   for (auto& argument : m_arguments) Wipe(argument);
   m_arguments.clear();
   if (m_winsockStarted) WSACleanup();

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,7 @@ class Snmpd {
     std::ofstream(folder_ / "snmpd.conf") << "agentaddress udp:" << address << ":" << port << "\n" << lines;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a test that crashed
       ::setenv("SNMP_PERSISTENT_DIR", folder_.c_str(), 1);
       ::setenv("MIBS", "", 1);
       std::string conf = (folder_ / "snmpd.conf").string();
