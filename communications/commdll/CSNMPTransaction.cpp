@@ -3,6 +3,7 @@
 // mutex that serialises them across processes.
 #include "CSNMPTransaction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,20 @@ bool ReadCache(HKEY hive, CXString const& address, SNMP_VERSION_SUPPORTED& versi
   RegCloseKey(key);
   if (found) version = static_cast<SNMP_VERSION_SUPPORTED>(value);
   return found;
+}
+
+// "tlmlibeay.dll" from the folder this library was loaded from.
+HMODULE LoadCryptoLibrary() {
+  HMODULE self = nullptr;
+  WCHAR path[1024] = {};
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&LoadCryptoLibrary), &self) ||
+      !GetModuleFileNameW(self, path, 1024))
+    return nullptr;
+  CXString folder = path;
+  int slash = std::max(folder.ReverseFind(u'\\'), folder.ReverseFind(u'/'));
+  if (slash < 0) return nullptr;
+  return LoadLibraryW(folder.Left(slash + 1) + u"tlmlibeay.dll");
 }
 
 void CopyCommunity(char* to, char const* from) {
@@ -312,7 +327,7 @@ int CSNMPTransaction::RunVersion(CXString const& address, RequestKind kind, CSim
 
 bool CSNMPTransaction::InitV3(SNMP_VERSION_SUPPORTED version) {
   if (!g_cryptoLibrary) {
-    g_cryptoLibrary = LoadLibraryW(u"tlmlibeay.dll");
+    g_cryptoLibrary = LoadCryptoLibrary();
     if (!g_cryptoLibrary) return false;
   }
   if (m_v3 && m_v3->Version() != version) m_v3.reset();
