@@ -3,7 +3,6 @@
 // is known when its header is written; answers are walked in place, one binding at a time.
 #include "CSNMPWrapper.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +20,7 @@ constexpr unsigned char kTagGetNext = 0xA1;
 constexpr unsigned char kTagResponse = 0xA2;
 constexpr unsigned char kTagSet = 0xA3;
 constexpr int kOidTextSize = 512;
+constexpr std::size_t kMaxSubIdentifiers = 1024;
 
 // Writes a message backwards into the caller's buffer; refuses to pass the message limit.
 class ReverseWriter {
@@ -68,24 +68,33 @@ class ReverseWriter {
   // Dotted decimal text without a leading dot; any character but a dot counts as a digit worth
   // its code minus 48, as the codec has always read it.
   void Oid(char const* text) {
-    std::vector<std::uint32_t> numbers;
+    // At most one number per two characters of a 512-character text, and room to spare.
+    std::uint32_t numbers[kMaxSubIdentifiers];
+    std::size_t count = 0;
     if (text && *text) {
-      numbers.push_back(0);
+      numbers[count++] = 0;
       for (char const* c = text; *c; ++c) {
-        if (*c == '.')
-          numbers.push_back(0);
-        else
-          numbers.back() = numbers.back() * 10 + static_cast<std::uint32_t>(*c - 48);
+        if (*c == '.') {
+          if (count == kMaxSubIdentifiers) {
+            m_overflow = true;
+            return;
+          }
+          numbers[count++] = 0;
+        } else {
+          numbers[count - 1] = numbers[count - 1] * 10 + static_cast<std::uint32_t>(*c - 48);
+        }
       }
     }
-    std::vector<std::uint32_t> ids;
-    if (!numbers.empty()) {
-      ids.push_back(numbers[0] * 40 + (numbers.size() > 1 ? numbers[1] : 0));
-      for (std::size_t i = 2; i < numbers.size(); ++i) ids.push_back(numbers[i]);
+    // The first two numbers make one sub-identifier.
+    if (count >= 2) {
+      numbers[1] = numbers[0] * 40 + numbers[1];
+    } else if (count == 1) {
+      numbers[1] = numbers[0] * 40;
+      count = 2;
     }
     int start = m_position;
-    for (std::size_t i = ids.size(); i-- > 0;) {
-      std::uint32_t id = ids[i];
+    for (std::size_t i = count; i-- > 1;) {
+      std::uint32_t id = numbers[i];
       Byte(static_cast<unsigned char>(id & 0x7F));
       for (id >>= 7; id; id >>= 7) Byte(static_cast<unsigned char>(0x80 | (id & 0x7F)));
     }
@@ -221,23 +230,30 @@ std::int32_t ReadInteger(unsigned char const* bytes, int count) {
 bool DecodeOid(unsigned char const* bytes, int count, char* out, int size) {
   if (size < 1) return false;
   int used = 0;
-  auto append = [&](char const* format, unsigned long a, unsigned long b) {
-    int n = std::snprintf(out + used, static_cast<std::size_t>(size - used), format, a, b);
-    if (n < 0 || n >= size - used) return false;
-    used += n;
+  auto append = [&](std::uint32_t value, bool dot) {
+    char digits[10];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value);
+    if (used + n + (dot ? 1 : 0) >= size) return false;
+    if (dot) out[used++] = '.';
+    while (n) out[used++] = digits[--n];
     return true;
   };
   out[0] = 0;
   if (count <= 0) return true;
-  if (!append("%lu.%lu", bytes[0] / 40u, bytes[0] % 40u)) return false;
+  if (!append(bytes[0] / 40u, false) || !append(bytes[0] % 40u, true)) return false;
   std::uint32_t id = 0;
   for (int i = 1; i < count; ++i) {
     id = (id << 7) | (bytes[i] & 0x7F);
     if (!(bytes[i] & 0x80)) {
-      if (!append(".%lu", id, 0)) return false;
+      if (!append(id, true)) return false;
       id = 0;
     }
   }
+  out[used] = 0;
   return true;
 }
 

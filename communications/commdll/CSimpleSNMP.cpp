@@ -47,11 +47,12 @@ int CSimpleSNMP::BuildRequest(unsigned char* buffer, int) {
 int CSimpleMultiSNMP::BuildRequest(unsigned char* buffer, int) {
   if (!m_pList) return 0;
   int count = m_pList->GetSize();
-  std::vector<std::vector<char>> texts(static_cast<std::size_t>(count), std::vector<char>(512));
+  std::vector<char> texts(static_cast<std::size_t>(count) * 512);
   std::vector<char const*> oids;
   for (int i = 0; i < count; ++i) {
-    snmptext::ToAnsi(m_pList->GetItem(i)->szOID, texts[static_cast<std::size_t>(i)].data(), 512);
-    oids.push_back(texts[static_cast<std::size_t>(i)].data());
+    char* text = texts.data() + static_cast<std::size_t>(i) * 512;
+    snmptext::ToAnsi(m_pList->GetItem(i)->szOID, text, 512);
+    oids.push_back(text);
   }
   oids.push_back(nullptr);
   int length = CSNMPWrapper::BuildGetRequestMulti(buffer, ReadCommunity(), oids.data(), RequestId());
