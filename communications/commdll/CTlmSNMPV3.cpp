@@ -34,12 +34,15 @@ void OidText(oid const* name, std::size_t length, char* out, std::size_t size) {
 }
 
 // net-snmp keeps the users it learned per engine for the process and would answer a session of
-// the other variant with the keys of the first; each request starts from its own account.
-void ForgetLearnedUsers(char const* securityName) {
-  if (!securityName) return;
+// the other variant with the keys of the first: a learned user of this name with another
+// authentication protocol is forgotten before a request.
+void ForgetOtherVariants(snmp_session const& session) {
+  if (!session.securityName || !session.securityAuthProto) return;
   for (usmUser* user = usm_get_userList(); user;) {
     usmUser* next = user->next;
-    if (user->name && std::strcmp(user->name, securityName) == 0) {
+    if (user->name && std::strcmp(user->name, session.securityName) == 0 &&
+        snmp_oid_compare(user->authProtocol, user->authProtocolLen, session.securityAuthProto,
+                         session.securityAuthProtoLen) != 0) {
       usm_remove_user(user);
       usm_free_user(user);
     }
@@ -110,7 +113,7 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
   else
     std::snprintf(peer, sizeof peer, "udp:%s:%u", host, port);
   m_template->peername = peer;
-  ForgetLearnedUsers(m_template->securityName);
+  ForgetOtherVariants(*m_template);
   m_open = snmp_open(m_template.get());
   m_template->peername = nullptr;
   if (!m_open) {
