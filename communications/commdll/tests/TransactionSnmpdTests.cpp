@@ -11,6 +11,7 @@
 #include "CSNMPTransaction.h"
 #include "NetworkInterfaces.h"
 #include "PipedProcess.h"
+#include "SnmpV3Settings.h"
 #include "SnmpdPeer.h"
 #include "XMutex.h"
 #include "TempRoot.h"
@@ -313,6 +314,41 @@ TEST(TlmhostNet, InterfacesListsWhatNetworkInterfacesReads) {
   for (auto const& location : NetworkInterfaces::GetLocations()) expected += "location " + Text(location) + "\n";
   while (!expected.empty() && expected.back() == '\n') expected.pop_back();
   EXPECT_EQ(Tlmhost("net interfaces"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The version 3 account is a sealed setting: the session uses it, and the registry's database
+// holds none of it in the clear.
+TEST_F(SnmpdTransaction, Version3UsesTheSealedAccountSetting) {
+  SnmpV3Settings account;
+  account.securityName = "tlmadmin";
+  account.authPassphrase = "auth-Secret-4711";
+  account.privPassphrase = "priv-Secret-0815";
+  ASSERT_TRUE(SnmpV3Settings::Store(account));
+  Snmpd snmpd(root_.Path() / "account", "127.0.0.1", port_,
+              "createUser tlmadmin SHA \"auth-Secret-4711\" DES \"priv-Secret-0815\"\nrouser tlmadmin priv\n" +
+                  std::string(kObjects));
+  ASSERT_TRUE(snmpd.WaitReady("-v3 -l authPriv -u tlmadmin -a SHA -A auth-Secret-4711 -x DES -X priv-Secret-0815"));
+  CSNMPTransaction transaction;
+  CSimpleOIDList list(1);
+  list.AddOID(u"1.3.6.1.4.1.99999.1.0");
+  ASSERT_EQ(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V3_SHA), 1);
+  EXPECT_EQ(Text(list.GetItem(0)->szValue), "tlm-test");
+  std::string dump = tlm::testing::Run("sqlite3 " + (root_.Path() / "registry.db").string() +
+                                       " 'SELECT hex(data) FROM key_values' ");
+  for (std::string secret : {"auth-Secret-4711", "priv-Secret-0815", "tlmadmin"}) {
+    std::string hex;
+    char b[4];
+    for (unsigned char c : secret) {
+      std::snprintf(b, sizeof b, "%02X", c);
+      hex += b;
+    }
+    EXPECT_EQ(dump.find(hex), std::string::npos) << secret;
+    EXPECT_EQ(dump.find(Hex16(secret)), std::string::npos) << secret;
+  }
 }
 
 }  // namespace
