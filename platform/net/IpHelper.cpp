@@ -68,7 +68,8 @@ ULONG GetAdaptersInfo(PIP_ADAPTER_INFO AdapterInfo, PULONG SizePointer) {
     std::strncpy(to.AdapterName, from.name.c_str(), sizeof to.AdapterName - 1);
     std::strncpy(to.Description, from.name.c_str(), sizeof to.Description - 1);
     to.AddressLength = static_cast<UINT>(from.hardwareAddress.size());
-    std::memcpy(to.Address, from.hardwareAddress.data(), from.hardwareAddress.size());
+    if (!from.hardwareAddress.empty())
+      std::memcpy(to.Address, from.hardwareAddress.data(), from.hardwareAddress.size());
     to.Type = from.hardwareAddress.size() == 6 ? MIB_IF_TYPE_ETHERNET : MIB_IF_TYPE_OTHER;
     CopyString(to.IpAddressList.IpAddress.String, from.ipv4.empty() ? "0.0.0.0" : from.ipv4[0].first);
     CopyString(to.IpAddressList.IpMask.String, from.ipv4.empty() ? "0.0.0.0" : from.ipv4[0].second);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 
@@ -154,6 +155,52 @@ TEST(NetworkInterfacesTest, ListsTheAdaptersIPv4Networks) {
   for (auto const& line : lines) listed += (listed.empty() ? "" : "\n") + line;
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(NetworkInterfaces::GetLocations().size(), NetworkInterfaces::GetInterfaces().size());
+}
+
+}  // namespace
+
+namespace {
+
+// In a network namespace of its own: an adapter without IPv4 address gives no network, and
+// only Refresh sees the address added later.
+TEST(NetworkInterfacesTest, AdaptersWithoutIPv4AreLeftOutAndRefreshSeesChanges) {
+  if (ShellOut("command -v ip") .empty()) GTEST_SKIP() << "ip (iproute2) is not installed";
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNET) != 0) ::_exit(77);
+    if (std::system("ip tuntap add dev tlm0 mode tun && ip link set tlm0 up") != 0) ::_exit(77);
+    bool empty = NetworkInterfaces::Refresh().empty() && NetworkInterfaces::GetLocations().empty();
+    if (std::system("ip addr add 10.9.8.7/24 dev tlm0 && ip addr add 10.9.9.1/24 dev tlm0") != 0) ::_exit(77);
+    // An empty list is read again on the next call; an adapter gives only its first address.
+    auto networks = NetworkInterfaces::GetInterfaces();
+    bool seen = networks.size() == 1 && Text(networks[0].Address) == "10.9.8.7" &&
+                Text(networks[0].SubnetMask) == "255.255.255.0";
+    auto locations = NetworkInterfaces::GetLocations();
+    bool located = locations.size() == 1 && Text(locations[0]).size() > 9 &&
+                   Text(locations[0]).substr(Text(locations[0]).size() - 9) == "_10.9.8.0";
+    // A list once read stays until Refresh.
+    if (std::system("ip tuntap add dev tlm1 mode tun && ip link set tlm1 up && ip addr add 10.7.0.1/16 dev tlm1") != 0)
+      ::_exit(77);
+    bool unchanged = NetworkInterfaces::GetInterfaces().size() == 1 && NetworkInterfaces::Refresh().size() == 2;
+    ::_exit(empty ? seen ? located ? unchanged ? 0 : 4 : 3 : 2 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot create a network namespace here";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(IPAddress, TheCacheAnswersLaterConstructionsOfTheSameText) {
+  CIPAddress first(u"::1", false);
+  CIPAddress forced(u"::1", true);  // the cached entry of the first construction
+  EXPECT_EQ(forced.GetIPVer(), first.GetIPVer());
+  EXPECT_EQ(Text(forced.GetAddrStr(nullptr, 2)), "::1");
+  CIPAddress copy = first;
+  EXPECT_EQ(Text(copy.GetAddrStr(nullptr, 2)), "::1");
+  CIPAddress reset(u"127.0.0.1", false);
+  reset.Reset(0x7F000002u);
+  EXPECT_EQ(Text(reset.GetAddrStr(nullptr, 2)), "127.0.0.2");
 }
 
 }  // namespace
