@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <algorithm>
 #include <string>
 
 #include "CIPAddress.h"
 #include "NetworkInterfaces.h"
+#include "tlmwin/SystemRoot.h"
 #include "SnmpdPeer.h"
 #include "tlmwin/unicode.h"
 
@@ -201,6 +203,39 @@ TEST(IPAddress, TheCacheAnswersLaterConstructionsOfTheSameText) {
   CIPAddress reset(u"127.0.0.1", false);
   reset.Reset(0x7F000002u);
   EXPECT_EQ(Text(reset.GetAddrStr(nullptr, 2)), "127.0.0.2");
+}
+
+}  // namespace
+
+namespace {
+
+// A process that may send no echo (no ping socket for its group, no raw socket) counts the
+// address as reachable, as Windows does for a denied echo.
+TEST(IPAddress, ADeniedEchoCountsAsReachable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  if (ShellOut("cat /proc/sys/net/ipv4/ping_group_range") != "1\t0")
+    GTEST_SKIP() << "ping sockets are open to some groups here";
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+    try {
+      // A system root of the new user's own.
+      char folder[] = "/tmp/tlmnobody.XXXXXX";
+      if (!::mkdtemp(folder)) ::_exit(77);
+      tlm::platform::SystemRoot::Use(folder);
+      // 192.0.2.1 (TEST-NET-1) never answers: only the denial makes the echo succeed.
+      bool reached = CIPAddress(u"192.0.2.1", false).Ping(200, 1);
+      std::filesystem::remove_all(folder);
+      ::_exit(reached ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become nobody here";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
