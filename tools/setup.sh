@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
   gcab cabextract libxml2-dev libxml2-utils
   libldap-dev slapd ldap-utils ghostscript wsdd
+  libsnmp-dev snmpd snmp tshark
 )
 
 missing=()

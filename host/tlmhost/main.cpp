@@ -16,6 +16,9 @@
 
 namespace tlm::host {
 
+int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
+int RunNet(const Args& args, std::ostream& out, std::ostream& err);
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", true, RunRoot},
@@ -80,6 +83,13 @@ const std::vector<Command>& Commands() {
        "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
        "error), size in bytes.",
        true, RunJob},
+      {"snmp", "snmp get|next|walk|set ADDRESS OID... [--community C] [--version auto|1|3]",
+       "ask a device over SNMP as the driver does. --community: the version 1 community (default\n"
+       "public); --version: auto probes version 1, then version 3 (SHA, then MD5). set takes OID TYPE\n"
+       "VALUE triples, TYPE i (integer), s (text) or o (object id). Output: one binding a line, as\n"
+       "snmpget -On prints it; the community is never printed.",
+       true, RunSnmp},
+      {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNet},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemo},
   };

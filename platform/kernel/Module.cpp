@@ -148,7 +148,8 @@ constexpr std::u16string_view kSystemLibraries[] = {
     u"kernel32", u"kernelbase", u"ntdll",    u"user32",   u"gdi32",    u"advapi32", u"shell32",
     u"shlwapi",  u"ole32",      u"oleaut32", u"uxtheme",  u"ieframe",  u"wtsapi32", u"version",
     u"winspool", u"setupapi",   u"cabinet",  u"crypt32",  u"secur32",  u"comctl32", u"userenv",
-    u"mscms",    u"prntvpt",    u"msxml6",   u"comdlg32", u"dwmapi",   u"netapi32", u"rpcrt4"};
+    u"mscms",    u"prntvpt",    u"msxml6",   u"comdlg32", u"dwmapi",   u"netapi32", u"rpcrt4",
+    u"ws2_32",   u"iphlpapi",   u"icmp"};
 
 bool IsSystemLibrary(std::u16string_view name) {
   if (HasFolderPart(name)) {

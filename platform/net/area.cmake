@@ -1,0 +1,4 @@
+# Network area: Winsock over POSIX sockets, IP Helper over getifaddrs, ICMP echo over ping sockets.
+tlm_platform_area(net
+  SOURCES PosixNet.cpp PortMap.cpp Winsock.cpp Resolver.cpp IpHelper.cpp
+  TESTS NetTests.cpp)
