@@ -36,7 +36,9 @@ TEST(IPAddress, ResolvesAsGetentDoes) {
     ASSERT_NE(address.GetSockAddr(), nullptr) << name;
     EXPECT_EQ(Text(address.GetAddrStr(nullptr, 2)), FirstAddress("ahosts", name)) << name;
     CIPAddress v4(Wide(name), true);
-    if (name != "::1") EXPECT_EQ(Text(v4.GetAddrStr(nullptr, 2)), FirstAddress("ahostsv4", name)) << name;
+    if (name != "::1") {
+      EXPECT_EQ(Text(v4.GetAddrStr(nullptr, 2)), FirstAddress("ahostsv4", name)) << name;
+    }
   }
   CIPAddress v4(u"127.0.0.1", false);
   EXPECT_EQ(v4.GetIPVer(), CIPAddress::IP_V4);
@@ -123,7 +125,9 @@ TEST(IPAddress, WrapIPv6URLIfNeeded) {
 TEST(IPAddress, PingAnswersOnLoopback) {
   EXPECT_TRUE(CIPAddress(u"127.0.0.1", false).Ping(1000, 1));
   CIPAddress v6(u"::1", false);
-  if (ShellOut("ip -6 addr show dev lo | grep -c inet6") != "0") EXPECT_TRUE(v6.Ping(1000, 1));
+  if (ShellOut("ip -6 addr show dev lo | grep -c inet6") != "0") {
+    EXPECT_TRUE(v6.Ping(1000, 1));
+  }
   EXPECT_FALSE(CIPAddress(u"127.0.0.1", false).Ping(1000, 0));
 }
 

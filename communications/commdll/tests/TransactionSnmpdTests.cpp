@@ -1,6 +1,8 @@
 // The transaction against Debian's snmpd on loopback, reached through the host profile's port
 // map in place of 161: values as snmpget and snmpwalk give them, SET, version 3 with SHA and
 // MD5, the probe order and the per-device version cache in the registry.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +54,9 @@ std::string Hex16(std::string const& text) {
 
 // The version cache value of `address` as the registry's database holds it: "type:hex data".
 std::string CachedVersion(std::filesystem::path const& root, std::string const& address) {
-  return tlm::testing::Run("sqlite3 -separator : " + (root / "registry.db").string() +
+  // The version cache is per user: it lives in the user's own hive file.
+  auto hive = root / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
+  return tlm::testing::Run("sqlite3 -separator : " + hive.string() +
                            " \"SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE hex(k.name) = '" +
                            Hex16("snmp") + "' AND hex(v.name) = '" + Hex16(address) + "'\"");
 }
