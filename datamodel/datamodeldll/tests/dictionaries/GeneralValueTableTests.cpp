@@ -259,3 +259,23 @@ TEST_F(GeneralValueTables, ValuesAreAddedInTheirLinesOrderNotByNumber) {
     for (std::size_t i = 0; i < c.run.size(); ++i) EXPECT_EQ(c.table.rows[at + i].value, c.run[i]);
   }
 }
+
+// Keyword values belong to option features (for a list feature, to one whose items are options),
+// so that a keyword read from outside finds its feature. Only the features present in this build's
+// feature dictionary are checked; feature 2292 has no entry at all.
+TEST_F(GeneralValueTables, TheFeaturesOfQualityOutputAndLaterValuesAreOptionFeatures) {
+  FeatureDictionary features;
+  struct Part {
+    ValueTable const& table;
+    std::size_t first, end;
+  } parts[] = {
+      {Tables().some, 145, 303}, {Tables().more, 0, Tables().more.count}, {Tables().more2, 0, Tables().more2.count}};
+  for (Part const& part : parts)
+    for (std::size_t i = part.first; i < part.end; ++i)
+      for (std::size_t n = 0; n < part.table.rows[i].featureCount; ++n) {
+        long feature = part.table.rows[i].features[n];
+        if (!features.Exists(F(feature))) continue;
+        EXPECT_EQ(features.GetFeatureEntryRef(F(feature)).GetSyntax(), AttributeValue::AVTE_OPTION) << feature;
+      }
+  EXPECT_FALSE(features.Exists(F(2292)));
+}

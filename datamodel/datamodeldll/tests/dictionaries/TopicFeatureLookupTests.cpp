@@ -135,7 +135,8 @@ TEST_F(TopicFeatureLookups, SingleFeaturesKeepTheirUnexpectedSyntaxesAndPolicies
     EXPECT_EQ(feature.GetUniqueSyntax(), c.syntax);
     EXPECT_EQ(feature.GetCpssSyntax().GetSyntaxEnum(), c.cpss);
   }
-  EXPECT_EQ(dictionary.GetFeatureEntryRef(F(567)).GetStockListParticipateEnum(), SLPE_IN_STOCK_LIST_PRINTER_OR_IF_PARENT);
+  EXPECT_EQ(dictionary.GetFeatureEntryRef(F(567)).GetStockListParticipateEnum(),
+            SLPE_IN_STOCK_LIST_PRINTER_OR_IF_PARENT);
   FeatureDictionaryEntry const& port = dictionary.GetFeatureEntryRef(CXString(u"ldap-primary-port"));
   EXPECT_EQ(port.GetMode(), DM_MODE_DOC_AND_DEVICE);
   EXPECT_EQ(port.GetStatusEnum(), SE_IS_STATUS);
@@ -166,7 +167,8 @@ TEST_F(TopicFeatureLookups, FeaturesThatShareValuesListEachOtherInRowOrder) {
       {164, {}},
       {495, {}},
   };
-  for (Case const& c : cases) EXPECT_EQ(Enums(FeatureId(F(c.feature)).GetFeaturesWithSameValues()), c.shares) << c.feature;
+  for (Case const& c : cases)
+    EXPECT_EQ(Enums(FeatureId(F(c.feature)).GetFeaturesWithSameValues()), c.shares) << c.feature;
 }
 
 TEST_F(TopicFeatureLookups, ContextParentsAndCompanionsArePairedByName) {

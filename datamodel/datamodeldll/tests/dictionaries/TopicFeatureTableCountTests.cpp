@@ -56,10 +56,13 @@ class TopicFeatureTables : public ::testing::Test {
 
   // The store policies in column order, as one text: "61-71-81-91-141-151-171".
   static std::string Stores(Entry const& e) {
-    return std::to_string(e.GetSaveInDevModeEnum()) + "-" + std::to_string(e.GetLoadFromDevModeEnum()) + "-" +
-           std::to_string(e.GetSavedSettingsSupportEnum()) + "-" + std::to_string(e.GetLoadSettingsSupportEnum()) + "-" +
-           std::to_string(e.GetSaveDefaultsSupportEnum()) + "-" + std::to_string(e.GetLoadDefaultsSupportEnum()) + "-" +
-           std::to_string(e.GetDriverDefaultsSupportEnum());
+    long const policies[] = {e.GetSaveInDevModeEnum(),        e.GetLoadFromDevModeEnum(),
+                             e.GetSavedSettingsSupportEnum(), e.GetLoadSettingsSupportEnum(),
+                             e.GetSaveDefaultsSupportEnum(),  e.GetLoadDefaultsSupportEnum(),
+                             e.GetDriverDefaultsSupportEnum()};
+    std::string text;
+    for (long policy : policies) text += (text.empty() ? "" : "-") + std::to_string(policy);
+    return text;
   }
 
   static FeatureDictionary* s_dictionary;
@@ -149,7 +152,8 @@ TEST_F(TopicFeatureTables, MediaFeaturesCarryTheirPolicies) {
        {210, 164, 597}},
       {"managed context parents", media,
        [](Entry const& e) {
-         return e.GetParentFeatureTypeEnum() == PFE_CONTEXT_PARENT && e.GetManagedParentTypeEnum() == MPE_MANAGED_PARENT;
+         return e.GetParentFeatureTypeEnum() == PFE_CONTEXT_PARENT &&
+                e.GetManagedParentTypeEnum() == MPE_MANAGED_PARENT;
        },
        {210, 164, 597}},
       {"unmanaged context parents", media,
@@ -199,7 +203,8 @@ TEST_F(TopicFeatureTables, MediaFeaturesCarryTheirPolicies) {
   };
   for (Group const& g : groups) EXPECT_EQ(Where(g.table, g.holds), Sorted(g.enums)) << g.what;
   // The eight media-naming features each list the other seven, in their own row's order.
-  std::vector<long> shares = Where(media, [](Entry const& e) { return e.GetFeaturesWithSameValues().GetNumberOfFeatures() == 7; });
+  std::vector<long> shares =
+      Where(media, [](Entry const& e) { return e.GetFeaturesWithSameValues().GetNumberOfFeatures() == 7; });
   EXPECT_EQ(shares, Sorted({162, 163, 177, 573, 193, 803}));
 }
 
@@ -229,7 +234,8 @@ TEST_F(TopicFeatureTables, RestrictionAndQnmfFeaturesCarryTheirPolicies) {
       {"driver flags: validated booleans from elsewhere", cbr,
        [](Entry const& e) {
          return e.GetSyntax() == AttributeValue::AVTE_BOOLEAN && e.GetMode() == DM_MODE_DOCUMENT &&
-                e.GetValidateCapabilitiesEnum() == VCE_FULLY_VALIDATED && e.GetCapabilitySourceEnum() == E_CAPSOURCE_OTHER;
+                e.GetValidateCapabilitiesEnum() == VCE_FULLY_VALIDATED &&
+                e.GetCapabilitySourceEnum() == E_CAPSOURCE_OTHER;
        },
        {625, 626}},
       {"printed and exported, in the DEVMODE", cbr,
@@ -238,7 +244,9 @@ TEST_F(TopicFeatureTables, RestrictionAndQnmfFeaturesCarryTheirPolicies) {
        },
        {623, 624}},
       {"printed only, out of the DEVMODE", cbr,
-       [](Entry const& e) { return e.GetJotfCapableEnum() == JCE_JOTF_PRINT_ONLY && Stores(e) == "62-72-81-92-141-152-172"; },
+       [](Entry const& e) {
+         return e.GetJotfCapableEnum() == JCE_JOTF_PRINT_ONLY && Stores(e) == "62-72-81-92-141-152-172";
+       },
        {628, 629}},
       {"CPSS context parents kept in default settings", cbr,
        [](Entry const& e) {
@@ -356,8 +364,8 @@ TEST_F(TopicFeatureTables, LanFaxFeaturesCarryTheirPolicies) {
   EXPECT_EQ(Where(fax, [](Entry const& e) { return e.GetCapabilitySourceEnum() == E_CAPSOURCE_OTHER; }).size(), 27u);
   EXPECT_EQ(Where(fax, [](Entry const& e) { return e.GetRequiredEnum() == RE_ALWAYS_REQUIRED; }).size(), 42u);
   EXPECT_EQ(Where(fax, [](Entry const& e) {
-              return e.GetStockListParticipateEnum() == SLPE_NOT_IN_STOCK_LIST && e.GetKindOfFeatureEnum() == KFE_NORMAL &&
-                     e.GetDefaultNameEnum() == DNE_NO_DEFAULT_NAME;
+              return e.GetStockListParticipateEnum() == SLPE_NOT_IN_STOCK_LIST &&
+                     e.GetKindOfFeatureEnum() == KFE_NORMAL && e.GetDefaultNameEnum() == DNE_NO_DEFAULT_NAME;
             }).size(),
             65u);
   Group const groups[] = {
@@ -376,7 +384,8 @@ TEST_F(TopicFeatureTables, LanFaxFeaturesCarryTheirPolicies) {
        {900, 901, 902, 903, 904, 905}},
       {"context parents", fax,
        [](Entry const& e) {
-         return e.GetParentFeatureTypeEnum() == PFE_CONTEXT_PARENT && e.GetManagedParentTypeEnum() == MPE_UNMANAGED_PARENT;
+         return e.GetParentFeatureTypeEnum() == PFE_CONTEXT_PARENT &&
+                e.GetManagedParentTypeEnum() == MPE_UNMANAGED_PARENT;
        },
        {332, 363, 823, 377, 386}},
       {"kept in every store", fax, [](Entry const& e) { return Stores(e) == "61-71-81-91-141-151-171"; },
