@@ -16,6 +16,8 @@
 
 namespace tlm::host {
 
+int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"root", "root", "show where the system root is (creating it)", true, RunRoot},
@@ -80,6 +82,12 @@ const std::vector<Command>& Commands() {
        "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
        "error), size in bytes.",
        true, RunJob},
+      {"dict", "dict strings PRINTER",
+       "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
+       "(a printer of an installed model), in the printer's language or else in English.\n"
+       "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
+       "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
+       true, RunDictStrings},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemo},
   };
