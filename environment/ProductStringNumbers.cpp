@@ -3,6 +3,7 @@
 // and the match of a table row against the model's family and product.
 #include "ProductStringNumbers.h"
 
+#include "CXString.h"
 #include "ProductData.h"
 
 namespace {

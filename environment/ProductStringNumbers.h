@@ -2,7 +2,6 @@
 // printer model that a ProductData object describes.
 #pragma once
 
-#include "CXString.h"
 #include "ProductStringTables.h"
 #include "tlmwin/types.h"
 
