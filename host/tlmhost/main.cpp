@@ -18,6 +18,7 @@ namespace tlm::host {
 
 int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
 int RunNet(const Args& args, std::ostream& out, std::ostream& err);
+int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -90,6 +91,12 @@ const std::vector<Command>& Commands() {
        "snmpget -On prints it; the community is never printed.",
        true, RunSnmp},
       {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNet},
+      {"dict", "dict strings PRINTER",
+       "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
+       "(a printer of an installed model), in the printer's language or else in English.\n"
+       "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
+       "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
+       true, RunDictStrings},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemo},
   };

@@ -1,0 +1,83 @@
+// tlmhost dict strings: the product string of every feature and value of the driver's
+// dictionaries on one printer, as the driver's user interface would show them.
+#include <ostream>
+#include <string>
+
+#include "FeatureDictionaryTables.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+#include "SpoolerClient.h"
+#include "TextResourceLoader.h"
+#include "ValueDictionaryTables.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "dict strings PRINTER";
+
+// A text in one TSV cell: tabs, line ends and backslashes written as escapes.
+std::string Cell(CXString const& text) {
+  std::string cell;
+  for (char c : tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()))) {
+    if (c == '\t')
+      cell += "\\t";
+    else if (c == '\n')
+      cell += "\\n";
+    else if (c == '\r')
+      cell += "\\r";
+    else if (c == '\\')
+      cell += "\\\\";
+    else
+      cell += c;
+  }
+  return cell;
+}
+
+void ListFeatures(ProductStringLoader const& loader, std::ostream& out) {
+  FeatureDictionaryTables const& t = FeatureDictionaryTables::Generated();
+  for (FeatureTable const* table : {&t.core, &t.lanFax, &t.media, &t.finishing, &t.cbrAndQnmf, &t.misc, &t.context})
+    for (std::size_t i = 0; i < table->count; ++i) {
+      FeatureTableRow const& row = table->rows[i];
+      out << "feature\t" << row.feature << "\t" << U8(row.listName ? row.listName : row.name) << "\t"
+          << Cell(loader.GetStringForFeature(row.feature)) << "\n";
+    }
+}
+
+void ListValues(ProductStringLoader const& loader, std::ostream& out) {
+  ValueDictionaryTables const& t = ValueDictionaryTables::Generated();
+  for (ValueTable const* table :
+       {&t.some, &t.stock, &t.inputTray, &t.moreStatus, &t.ms, &t.color, &t.finishing, &t.lanFax, &t.more, &t.more2})
+    for (std::size_t i = 0; i < table->count; ++i) {
+      ValueTableRow const& row = table->rows[i];
+      out << "value\t" << row.value << "\t" << U8(row.name) << "\t" << Cell(loader.GetStringForValue(row.value))
+          << "\n";
+    }
+}
+
+int ListStrings(std::string const& printerName, std::ostream& out) {
+  PrinterHandle printer(U16(printerName), PRINTER_ACCESS_USE);
+  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  if (!product.IsValidated())
+    throw SpoolerFailure{"printer '" + printerName + "' is not of a model of the installed driver package", 0};
+  // The printer's own language first, as the driver binds its threads; else the English texts.
+  if (!TextResourceLoader::Initialize(printer.Get(), false) &&
+      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
+    throw SpoolerFailure{"no text library serves printer '" + printerName + "'", 0};
+  ProductStringLoader loader(product);
+  ListFeatures(loader, out);
+  ListValues(loader, out);
+  return 0;
+}
+
+}  // namespace
+
+int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("dict", err, [&]() -> int {
+    if (args.empty() || args[0] != "strings") throw SpoolerUsage{kUsage};
+    Options options(args, 1, {}, kUsage);
+    if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+    return ListStrings(options.positional[0], out);
+  });
+}
+
+}  // namespace tlm::host
