@@ -80,6 +80,11 @@ const std::vector<Command>& Commands() {
        "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
        "error), size in bytes.",
        true, RunJob},
+      {"dict", "dict features|values|capabilities",
+       "write the feature, value or capability dictionary as this build makes it, as TSV: a header\n"
+       "line, then one line per entry in the order the dictionary adds them: the table it comes from\n"
+       "and every column as the table files write it.",
+       false, RunDict},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemo},
   };
@@ -171,12 +176,26 @@ int main(int argc, char** argv) {
     out << "tlmhost " << TLM_VERSION << "\n";
     return Finish(0, out.str());
   }
+  // A command's name is one word or more ("dict strings"); the longest that begins the
+  // arguments is the command.
+  const Command* command = nullptr;
+  std::size_t words = 0;
   for (const auto& c : Commands()) {
-    if (args[0] != c.name) continue;
+    std::istringstream name(c.name);
+    std::size_t n = 0;
+    bool matches = true;
+    for (std::string word; matches && name >> word; ++n) matches = n < args.size() && args[n] == word;
+    if (matches && n > words) {
+      command = &c;
+      words = n;
+    }
+  }
+  if (command) {
+    const Command& c = *command;
     if (c.usesRoot && !RootUsable(std::cerr)) return 1;
     int code = 1;
     try {
-      code = c.Run(Args(args.begin() + 1, args.end()), out, std::cerr);
+      code = c.Run(Args(args.begin() + static_cast<std::ptrdiff_t>(words), args.end()), out, std::cerr);
     } catch (const std::exception& e) {
       std::cerr << "tlmhost " << c.name << ": " << e.what() << "\n";
       code = 1;
