@@ -14,7 +14,7 @@ struct Command {
   const char* name;     ///< one word, or more for a command within another ("dict strings")
   const char* usage;    ///< the synopsis, a line per form
   const char* details;  ///< what it does, its switches and the columns of its lists
-  bool usesRoot;        ///< works on the system root (every command but the demo)
+  bool usesRoot;        ///< works on the system root (every command but the demo and dict)
   int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
 };
 

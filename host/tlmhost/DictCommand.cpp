@@ -1,6 +1,7 @@
 // tlmhost dict: the feature, value and capability dictionaries as this build makes them, written
 // as TSV in the form of their tables: a header line, then one line per entry in the order the
 // dictionary adds them, every column as the table writes it.
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -91,8 +92,9 @@ int DumpFeatures(std::ostream& out) {
   struct {
     char const* name;
     FeatureTable const& table;
-  } const tables[] = {{"core", t.core},     {"lanFax", t.lanFax},         {"media", t.media},
-                      {"finishing", t.finishing}, {"cbrAndQnmf", t.cbrAndQnmf}, {"misc", t.misc},
+  } const tables[] = {{"core", t.core},           {"lanFax", t.lanFax},
+                      {"media", t.media},         {"finishing", t.finishing},
+                      {"cbrAndQnmf", t.cbrAndQnmf}, {"misc", t.misc},
                       {"context", t.context}};
   out << kFeatureHeader << '\n';
   for (auto const& [name, table] : tables)
@@ -108,9 +110,9 @@ int DumpValues(std::ostream& out) {
   struct {
     char const* name;
     ValueTable const& table;
-  } const tables[] = {{"some", t.some},           {"stock", t.stock}, {"inputTray", t.inputTray},
-                      {"moreStatus", t.moreStatus}, {"ms", t.ms},       {"color", t.color},
-                      {"finishing", t.finishing},   {"lanFax", t.lanFax}, {"more", t.more},
+  } const tables[] = {{"some", t.some},           {"stock", t.stock},         {"inputTray", t.inputTray},
+                      {"moreStatus", t.moreStatus}, {"ms", t.ms},               {"color", t.color},
+                      {"finishing", t.finishing},   {"lanFax", t.lanFax},       {"more", t.more},
                       {"more2", t.more2}};
   out << kValueHeader << '\n';
   for (auto const& [name, table] : tables) {
