@@ -52,7 +52,10 @@ std::vector<std::string> ExpectedRows(const fs::path& file, const std::string& t
     std::string row = table;
     for (const auto& column : columns) {
       auto at = std::find(header.begin(), header.end(), column);
-      row += "\t" + (at == header.end() ? std::string() : cells.at(static_cast<std::size_t>(at - header.begin())));
+      std::string cell = at == header.end() ? std::string() : cells.at(static_cast<std::size_t>(at - header.begin()));
+      // A list of features may have blanks after its commas; the dump writes none.
+      if (column == "sameValues" || column == "features") std::erase(cell, ' ');
+      row += "\t" + cell;
     }
     rows.push_back(row);
   }

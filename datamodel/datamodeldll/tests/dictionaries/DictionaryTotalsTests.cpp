@@ -1,5 +1,6 @@
 // The driver's three dictionaries as a whole: the rows each table holds, the entries each
-// dictionary is built with, and the number ranges of the generated features and values. A table
+// dictionary is built with, every entry found again by its names (so no two rows of different
+// tables share a name), and the number ranges of the generated features and values. A table
 // whose file is not there yet counts for nothing; the totals are checked once every table is.
 #include <gtest/gtest.h>
 
@@ -50,7 +51,10 @@ TEST(DictionaryTotals, TheFeatureDictionaryHoldsEveryRowOfItsTables) {
     for (std::size_t i = 0; i < table->count; ++i) {
       long feature = table->rows[i].feature;
       features.insert(feature);
-      EXPECT_TRUE(dictionary.Exists(F(feature))) << feature;
+      ASSERT_TRUE(dictionary.Exists(F(feature))) << feature;
+      FeatureDictionaryEntry const& entry = dictionary.GetFeatureEntryRef(F(feature));
+      EXPECT_EQ(&dictionary.GetFeatureEntryRef(entry.GetUniqueName()), &entry) << feature;
+      EXPECT_EQ(&dictionary.GetFeatureEntryRef(entry.GetUniqueNameForDefaults()), &entry) << feature;
       // The generated features are numbered 2 to 941, and one private feature 2329.
       EXPECT_TRUE((feature >= 2 && feature <= 941) || feature == 2329) << feature;
       EXPECT_FALSE(dictionary.IsDeprecatedFeature(F(feature))) << feature;
@@ -80,9 +84,13 @@ TEST(DictionaryTotals, TheValueDictionaryHoldsEveryRowOfItsTables) {
   for (ValueTable const* table : {&t.some, &t.stock, &t.inputTray, &t.moreStatus, &t.ms, &t.color, &t.finishing,
                                   &t.lanFax, &t.more, &t.more2}) {
     for (std::size_t i = 0; i < table->count; ++i) {
-      long value = table->rows[i].value;
+      ValueTableRow const& row = table->rows[i];
+      long value = row.value;
       values.insert(value);
-      EXPECT_TRUE(dictionary.Exists(V(value))) << value;
+      ASSERT_TRUE(dictionary.Exists(V(value))) << value;
+      for (std::size_t n = 0; n < row.featureCount; ++n)
+        EXPECT_EQ(dictionary.GetValueEntryRef(F(row.features[n]), CXString(row.name)).GetValueEnum(), value)
+            << value << " of feature " << row.features[n];
       EXPECT_TRUE(value >= 5001 && value <= 10209) << value;  // run-time values start at 10210
     }
   }
@@ -111,7 +119,10 @@ TEST(DictionaryTotals, TheCapabilityDictionaryHoldsEveryRowOfItsTables) {
       CapabilityTableRow const& row = table->rows[i];
       keys.insert({row.feature, row.type});
       names.insert(row.name);
-      EXPECT_TRUE(dictionary.Exists(F(row.feature), row.type)) << row.feature << " " << row.type;
+      ASSERT_TRUE(dictionary.Exists(F(row.feature), row.type)) << row.feature << " " << row.type;
+      EXPECT_EQ(&dictionary.GetCapabilityEntryRef(CXString(row.name)),
+                &dictionary.GetCapabilityEntryRef(F(row.feature), row.type))
+          << row.feature << " " << row.type;
     }
   }
   EXPECT_EQ(keys.size(), total);
