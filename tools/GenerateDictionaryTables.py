@@ -138,13 +138,13 @@ def cxx_text(value, where):
 def cxx_long(value, where):
     if not NUMBER.match(value):
         raise TableError(f"{where}: not a number: {value!r}")
-    return value
+    return str(int(value))  # a leading zero would make C++ read the number as octal
 
 
 def cxx_enum(value, type_name, where):
     scope = type_name.rsplit("::", 1)[0]
     if NUMBER.match(value):
-        return f"static_cast<{type_name}>({value})"
+        return f"static_cast<{type_name}>({int(value)})"
     if not ENUMERATOR.match(value):
         raise TableError(f"{where}: not an enumerator: {value!r}")
     return f"{scope}::{value}"

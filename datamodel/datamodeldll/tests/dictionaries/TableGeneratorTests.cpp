@@ -112,6 +112,8 @@ TEST_F(TableGenerator, RefusesNumbersTwiceAndUnknownCollectionsWritingNothing) {
   } cases[] = {
       {"a feature in two tables", "feature",
        {{"core", header + FeatureRow("43", "copies") + "\t\n"}, {"misc", header + FeatureRow("43", "copies2") + "\t\n"}}},
+      {"a feature twice, once with a leading zero", "feature",
+       {{"core", header + FeatureRow("43", "copies") + "\t\n" + FeatureRow("043", "copies2") + "\t\n"}}},
       {"a collection without a row", "feature", {{"core", header + FeatureRow("729", "version") + "\t728\n"}}},
       {"a collection that is no number", "feature",
        {{"core", header + FeatureRow("728", "col") + "\t\n" + FeatureRow("729", "version") + "\tcol\n"}}},
