@@ -4,12 +4,14 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TLM_DICTIONARY_TABLE_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/GenerateDictionaryTables.py)
 
-# tlm_dictionary_tables(target KIND feature|value|capability FUNCTION name FOLDER folder)
+# tlm_dictionary_tables(target KIND feature|value|capability FUNCTION name FOLDER folder
+#                       [ENUMERATORS file])
 # Every <table>.tsv of the folder is the dictionary's table of that name (core.tsv, media.tsv,
 # deprecated.tsv ...); tables without a file are empty. The generated source defines FUNCTION,
-# which answers the tables, and is added to the target.
+# which answers the tables, and is added to the target. With ENUMERATORS the enumerators of the
+# feature or value enums are written to that file too (a path in the build tree).
 function(tlm_dictionary_tables target)
-  cmake_parse_arguments(ARG "" "KIND;FUNCTION;FOLDER" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "KIND;FUNCTION;FOLDER;ENUMERATORS" "" ${ARGN})
   if(NOT ARG_KIND OR NOT ARG_FUNCTION OR NOT ARG_FOLDER)
     message(FATAL_ERROR "tlm_dictionary_tables(${target}): KIND, FUNCTION and FOLDER are required")
   endif()
@@ -22,12 +24,18 @@ function(tlm_dictionary_tables target)
   endforeach()
   string(MAKE_C_IDENTIFIER "${ARG_FUNCTION}" stem)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}.cpp)
+  set(outputs ${output})
+  set(enumerators "")
+  if(ARG_ENUMERATORS)
+    list(APPEND outputs ${ARG_ENUMERATORS})
+    set(enumerators --enumerators ${ARG_ENUMERATORS})
+  endif()
   add_custom_command(
-    OUTPUT ${output}
+    OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${TLM_DICTIONARY_TABLE_GENERATOR} --kind ${ARG_KIND} --function ${ARG_FUNCTION}
-            --output ${output} ${tables}
+            --output ${output} ${enumerators} ${tables}
     DEPENDS ${TLM_DICTIONARY_TABLE_GENERATOR} ${files}
     COMMENT "Generating the ${ARG_KIND} dictionary tables of ${target}"
     VERBATIM)
-  target_sources(${target} PRIVATE ${output})
+  target_sources(${target} PRIVATE ${outputs})
 endfunction()

@@ -5,10 +5,19 @@ Each table is a TSV file whose first line names its columns, as the row structur
 FeatureDictionaryTables.h, ValueDictionaryTables.h and CapabilityDictionaryTables.h name their
 fields; blank lines and lines starting with '#' are skipped. Enumerations are written by their
 enumerator names (AVTE_OPTION, DM_MODE_DOCUMENT, ECPSS_KEYWORD ...) or as numbers; lists of feature
-enums are comma-separated. The source defines one function that answers all tables of a dictionary.
+enums are comma-separated. A column marked optional may be left out of a file (it is then empty in
+every row); optional columns come last. The source defines one function that answers all tables of
+a dictionary.
+
+With --enumerators the generator also writes the enumerators of the dictionary's numbers, one line
+each, in the order the rows are added, to be included in the body of DataModelIds::tagFeatureEnum
+or tagValueEnum: FE_<unique name> for a feature (the list's name for a list row), VE_<keyword>_<value
+enum> for a value (keywords repeat across features, the number makes the name unique). Letters are
+capitalised and every other character becomes '_'; two feature names that give one enumerator both
+take their number too.
 
     GenerateDictionaryTables.py --kind feature --function FeatureDictionaryTables::Generated \
-        --output out.cpp core=core.tsv media=media.tsv ...
+        --output out.cpp [--enumerators FeatureEnumerators.inc] core=core.tsv media=media.tsv ...
 """
 
 import argparse
@@ -45,6 +54,8 @@ FEATURE_COLUMNS = [
     ("defaultName", "DataModelIds::DefaultNameEnum"),
     ("cpssSyntax", "CpssSyntax::CpssSyntaxEnum"),
     ("sameValues", "long_list"),
+    # The enclosing collection of a member feature: its feature enum (its name is taken from its row).
+    ("memberOf", "collection", "optional"),
 ]
 VALUE_COLUMNS = [("value", "long"), ("features", "long_list"),
                  ("syntax", "AttributeValue::AttributeValueEnum"), ("name", "text")]
@@ -96,19 +107,23 @@ def read_table(path, columns):
         raise TableError(f"{path}: {e.strerror}")
     header = None
     rows = []
+    wanted = [column[0] for column in columns]
+    required = [column[0] for column in columns if "optional" not in column[2:]]
     for number, line in enumerate(lines, 1):
         if not line.strip() or line.startswith("#"):
             continue
         cells = line.split("\t")
         if header is None:
             header = cells
-            wanted = [name for name, _ in columns]
-            if sorted(header) != sorted(wanted):
-                raise TableError(f"{path}:{number}: columns {header}, expected {wanted}")
+            if len(set(header)) != len(header) or not set(required) <= set(header) <= set(wanted):
+                raise TableError(f"{path}:{number}: columns {header}, expected {wanted}"
+                                 f" (optional: {sorted(set(wanted) - set(required))})")
             continue
         if len(cells) != len(header):
             raise TableError(f"{path}:{number}: {len(cells)} cells, expected {len(header)}")
-        rows.append((number, dict(zip(header, cells))))
+        row = {name: "" for name in wanted}
+        row.update(zip(header, cells))
+        rows.append((number, row))
     if header is None:
         raise TableError(f"{path}: no header line")
     return rows
@@ -123,13 +138,13 @@ def cxx_text(value, where):
 def cxx_long(value, where):
     if not NUMBER.match(value):
         raise TableError(f"{where}: not a number: {value!r}")
-    return value
+    return str(int(value))  # a leading zero would make C++ read the number as octal
 
 
 def cxx_enum(value, type_name, where):
     scope = type_name.rsplit("::", 1)[0]
     if NUMBER.match(value):
-        return f"static_cast<{type_name}>({value})"
+        return f"static_cast<{type_name}>({int(value)})"
     if not ENUMERATOR.match(value):
         raise TableError(f"{where}: not an enumerator: {value!r}")
     return f"{scope}::{value}"
@@ -154,9 +169,9 @@ class Writer:
         return name
 
 
-def row_initializer(writer, columns, cells, where):
+def row_initializer(writer, columns, cells, where, names):
     parts = []
-    for name, kind in columns:
+    for name, kind, *_ in columns:
         value = cells[name]
         at = f"{where} ({name})"
         if kind == "long":
@@ -171,6 +186,14 @@ def row_initializer(writer, columns, cells, where):
             items = cxx_list(value, at)
             parts.append(writer.list_constant(items) if items else "nullptr")
             parts.append(str(len(items)))
+        elif kind == "collection":
+            if not value:
+                parts.append("0, nullptr")
+                continue
+            collection = cxx_long(value, at)
+            if collection not in names:
+                raise TableError(f"{at}: no feature row {collection} for the enclosing collection")
+            parts.append(f"{collection}, {cxx_text(names[collection], at)}")
         elif kind == "form":
             if value not in ("list", "plain"):
                 raise TableError(f"{at}: form is list or plain, not {value!r}")
@@ -180,19 +203,67 @@ def row_initializer(writer, columns, cells, where):
     return "{" + ", ".join(parts) + "}"
 
 
-def generate(kind, function, tables):
-    spec = KINDS[kind]
+def read_tables(spec, tables):
+    """The rows of every table given, by slot; a slot without a file is absent."""
     known = {slot for slot, _, _, _ in spec["slots"]}
     for slot in tables:
         if slot not in known:
-            raise TableError(f"unknown table {slot!r} for {kind} dictionaries (known: {sorted(known)})")
+            raise TableError(f"unknown table {slot!r} (known: {sorted(known)})")
+    return {slot: read_table(tables[slot], columns)
+            for slot, _, columns, _ in spec["slots"] if slot in tables}
+
+
+def feature_names(spec, tables, read):
+    """The unique name of every feature row (the list's name for a list row), by feature enum."""
+    names = {}
+    for slot, table_type, _, _ in spec["slots"]:
+        if table_type != "FeatureTable":
+            continue
+        for number, cells in read.get(slot, []):
+            where = f"{tables[slot]}:{number}"
+            feature = cxx_long(cells["feature"], where)
+            if feature in names:
+                raise TableError(f"{where}: feature {feature} has a row already")
+            names[feature] = cells["listName"] or cells["name"]
+    return names
+
+
+def enumerator_stem(text):
+    return re.sub(r"[^A-Z0-9]", "_", text.upper())
+
+
+def enumerators(kind, spec, tables, read, names):
+    """The lines of the enumerators of a feature or value dictionary, in the order rows are added."""
+    lines = []
+    if kind == "feature":
+        # Two names that differ only in case or punctuation make one stem; both then carry their
+        # number, as values do.
+        stems = [enumerator_stem(name) for name in names.values()]
+        for (feature, name), stem in zip(names.items(), stems):
+            suffix = f"_{feature}" if stems.count(stem) > 1 else ""
+            lines.append(f"  FE_{stem}{suffix} = {feature},")
+        return lines
+    values = set()
+    for slot, _, _, _ in spec["slots"]:
+        for number, cells in read.get(slot, []):
+            where = f"{tables[slot]}:{number}"
+            value = cxx_long(cells["value"], where)
+            if value in values:
+                raise TableError(f"{where}: value {value} has a row already")
+            values.add(value)
+            lines.append(f"  VE_{enumerator_stem(cells['name'])}_{value} = {value},")
+    return lines
+
+
+def generate(kind, function, tables):
+    """The C++ source of the tables, and the enumerator lines (none for capabilities)."""
+    spec = KINDS[kind]
+    read = read_tables(spec, tables)
+    names = feature_names(spec, tables, read) if kind == "feature" else {}
     writer = Writer()
     fields = []
     for slot, table_type, columns, row_type in spec["slots"]:
-        if slot not in tables:
-            fields.append("nullptr, 0" if table_type == "flat" else "{nullptr, 0}")
-            continue
-        rows = read_table(tables[slot], columns)
+        rows = read.get(slot, [])
         if not rows:
             fields.append("nullptr, 0" if table_type == "flat" else "{nullptr, 0}")
             continue
@@ -202,7 +273,7 @@ def generate(kind, function, tables):
             writer.lines.append(f"constexpr LONG {array}[] = {{{', '.join(values)}}};")
             fields.append(f"{array}, {len(values)}")
             continue
-        initializers = [row_initializer(writer, columns, cells, f"{tables[slot]}:{n}") for n, cells in rows]
+        initializers = [row_initializer(writer, columns, cells, f"{tables[slot]}:{n}", names) for n, cells in rows]
         writer.lines.append(f"constexpr {row_type} {array}[] = {{")
         writer.lines.extend(f"    {i}," for i in initializers)
         writer.lines.append("};")
@@ -223,7 +294,25 @@ def generate(kind, function, tables):
         "}",
         "",
     ]
-    return "\n".join(out)
+    listed = [] if kind == "capability" else enumerators(kind, spec, tables, read, names)
+    enumerator_text = "\n".join(
+        ["// Generated by tools/GenerateDictionaryTables.py from the dictionary's TSV tables. Do not edit.",
+         *listed, ""])
+    return "\n".join(out), enumerator_text
+
+
+def write_if_changed(path, text):
+    """Writes whole (through a temporary file) and only when the text differs, so that the sources
+    that include an unchanged output are not rebuilt."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
 
 
 def main():
@@ -231,6 +320,7 @@ def main():
     parser.add_argument("--kind", required=True, choices=sorted(KINDS))
     parser.add_argument("--function", required=True)
     parser.add_argument("--output", required=True)
+    parser.add_argument("--enumerators", help="where to write the enumerators of the feature or value enums")
     parser.add_argument("tables", nargs="*", help="slot=path.tsv")
     args = parser.parse_args()
     tables = {}
@@ -239,14 +329,16 @@ def main():
         if not sep:
             parser.error(f"expected slot=path, not {item!r}")
         tables[slot] = path
+    if args.enumerators and args.kind == "capability":
+        parser.error("capabilities have no enumerators")
     try:
-        text = generate(args.kind, args.function, tables)
+        text, enumerator_text = generate(args.kind, args.function, tables)
     except TableError as e:
         print(f"GenerateDictionaryTables: {e}", file=sys.stderr)
         return 1
-    with open(args.output + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(args.output + ".tmp", args.output)
+    write_if_changed(args.output, text)
+    if args.enumerators:
+        write_if_changed(args.enumerators, enumerator_text)
     return 0
 
 

@@ -8,9 +8,17 @@ namespace DataModelIds {
 
 /// A feature of the data model: 1 the wildcard feature, 2 the job level, 3 to 941 the generated
 /// dictionary, from 942 features created at run time (2329 is a generated private feature).
-enum tagFeatureEnum : LONG {};
+/// The build generates an enumerator for every row of the feature tables: FE_ and the feature's
+/// unique name in capitals, '_' for every other character (FE_TLMD_JOB_TYPE = 36).
+enum tagFeatureEnum : LONG {
+#include "FeatureEnumerators.inc"
+};
 /// A keyword value: 5001 the wildcard value (no value), from 10210 values created at run time.
-enum tagValueEnum : LONG {};
+/// The build generates an enumerator for every row of the value tables: VE_, the keyword in
+/// capitals with '_' for every other character, '_' and the number (VE_UNSPECIFIED_5001 = 5001).
+enum tagValueEnum : LONG {
+#include "ValueEnumerators.inc"
+};
 
 /// The kind of a capability of a feature.
 enum CapabilityTypeEnum : LONG {

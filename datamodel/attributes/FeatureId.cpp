@@ -85,11 +85,14 @@ std::unique_ptr<FeatureId> FeatureNamed(CXString const& name) {
 
 bool IsFeature(AttributeId const& id) { return id.GetAttributeIdType() == AttributeId::AIE_FEATUREID; }
 
-/// The syntax of the innermost level of `nested` that is not a list item, else `own`.
+/// The syntax of the innermost level of `nested` that is not a list item, else `own`. The
+/// collection that encloses a member is passed over: the member keeps its own syntax, as it keeps
+/// its own key and name.
 AttributeValue::AttributeValueEnum UniqueSyntaxOf(NestedAttributeId const& nested,
                                                   AttributeValue::AttributeValueEnum own) {
   auto const& levels = nested.GetLevels();
   for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    if (level->m_eKind == NestedAttributeLevel::NESTED_IN_COLLECTION) continue;
     if (level->m_pId->GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return level->m_eSyntax;
   }
   return own;

@@ -50,8 +50,12 @@ void FeatureDictionary::AddTable(FeatureTable const& table) {
   for (std::size_t i = 0; i < table.count; ++i) {
     FeatureTableRow const& row = table.rows[i];
     auto feature = static_cast<DataModelIds::tagFeatureEnum>(row.feature);
-    // A list feature is described by its item, filed under the list's enum and name.
+    // A list feature is described by its item, filed under the list's enum and name; a member of
+    // a collection has the collection as its outermost level, which leaves its key and name alone.
     NestedAttributeId nestedId = row.listName ? NestedAttributeId(ListOfValuesItemId(0)) : NestedAttributeId(feature);
+    if (row.memberOf)
+      nestedId.PushParentFeature(static_cast<DataModelIds::tagFeatureEnum>(row.memberOf), CXString(row.memberOfName),
+                                 AttributeValue::AVTE_LISTOFATTRIBUTES, NestedAttributeLevel::NESTED_IN_COLLECTION);
     if (row.listName)
       nestedId.PushParentFeature(feature, CXString(row.listName), AttributeValue::AVTE_LISTOFVALUES,
                                  NestedAttributeLevel::NESTED_IN_LIST_OF_VALUES_FEATURE);

@@ -10,7 +10,8 @@
 #include "tlmwin/types.h"
 
 /// One feature row. A row with a list name describes the item of the list feature `feature`
-/// named `listName`; `name` is then the item's name.
+/// named `listName`; `name` is then the item's name. A row with `memberOf` set is a member of that
+/// collection feature (the feature or, for a list row, its list).
 struct FeatureTableRow {
   LONG feature;
   WCHAR const* name;
@@ -39,6 +40,8 @@ struct FeatureTableRow {
   CpssSyntax::CpssSyntaxEnum cpssSyntax;
   LONG const* sameValues;  // the features that share this one's values, in order
   std::size_t sameValueCount;
+  LONG memberOf;                 // 0 unless the feature is a member of a collection
+  WCHAR const* memberOfName;     // the collection's unique name; null with memberOf 0
 };
 
 /// The rows of one table, in the order they are added.

@@ -11,10 +11,10 @@ using Args = std::vector<std::string>;
 
 /// One command of tlmhost. `Run` answers the process exit code: 0 done, 1 failed, 2 wrong use.
 struct Command {
-  const char* name;
+  const char* name;     ///< one word, or more for a command within another ("dict strings")
   const char* usage;    ///< the synopsis, a line per form
   const char* details;  ///< what it does, its switches and the columns of its lists
-  bool usesRoot;        ///< works on the system root (every command but the demo)
+  bool usesRoot;        ///< works on the system root (every command but the demo and dict)
   int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
 };
 
@@ -29,5 +29,6 @@ int RunDriver(const Args& args, std::ostream& out, std::ostream& err);
 int RunForm(const Args& args, std::ostream& out, std::ostream& err);
 int RunPort(const Args& args, std::ostream& out, std::ostream& err);
 int RunJob(const Args& args, std::ostream& out, std::ostream& err);
+int RunDict(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tlm::host

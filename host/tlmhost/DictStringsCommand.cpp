@@ -73,8 +73,7 @@ int ListStrings(std::string const& printerName, std::ostream& out) {
 
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("dict", err, [&]() -> int {
-    if (args.empty() || args[0] != "strings") throw SpoolerUsage{kUsage};
-    Options options(args, 1, {}, kUsage);
+    Options options(args, 0, {}, kUsage);
     if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
     return ListStrings(options.positional[0], out);
   });

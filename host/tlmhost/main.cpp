@@ -84,6 +84,11 @@ const std::vector<Command>& Commands() {
        "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
        "error), size in bytes.",
        true, RunJob},
+      {"dict", "dict features|values|capabilities",
+       "write the feature, value or capability dictionary as this build makes it, as TSV: a header\n"
+       "line, then one line per entry in the order the dictionary adds them: the table it comes from\n"
+       "and every column as the table files write it.",
+       false, RunDict},
       {"snmp", "snmp get|next|walk|set ADDRESS OID... [--community C] [--version auto|1|3]",
        "ask a device over SNMP as the driver does. --community: the version 1 community (default\n"
        "public); --version: auto probes version 1, then version 3 (SHA, then MD5). set takes OID TYPE\n"
@@ -91,7 +96,7 @@ const std::vector<Command>& Commands() {
        "snmpget -On prints it; the community is never printed.",
        true, RunSnmp},
       {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNet},
-      {"dict", "dict strings PRINTER",
+      {"dict strings", "dict strings PRINTER",
        "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
        "(a printer of an installed model), in the printer's language or else in English.\n"
        "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
@@ -188,12 +193,26 @@ int main(int argc, char** argv) {
     out << "tlmhost " << TLM_VERSION << "\n";
     return Finish(0, out.str());
   }
+  // A command's name is one word or more ("dict strings"); the longest that begins the
+  // arguments is the command.
+  const Command* command = nullptr;
+  std::size_t words = 0;
   for (const auto& c : Commands()) {
-    if (args[0] != c.name) continue;
+    std::istringstream name(c.name);
+    std::size_t n = 0;
+    bool matches = true;
+    for (std::string word; matches && name >> word; ++n) matches = n < args.size() && args[n] == word;
+    if (matches && n > words) {
+      command = &c;
+      words = n;
+    }
+  }
+  if (command) {
+    const Command& c = *command;
     if (c.usesRoot && !RootUsable(std::cerr)) return 1;
     int code = 1;
     try {
-      code = c.Run(Args(args.begin() + 1, args.end()), out, std::cerr);
+      code = c.Run(Args(args.begin() + static_cast<std::ptrdiff_t>(words), args.end()), out, std::cerr);
     } catch (const std::exception& e) {
       std::cerr << "tlmhost " << c.name << ": " << e.what() << "\n";
       code = 1;

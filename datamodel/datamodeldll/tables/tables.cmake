@@ -2,8 +2,15 @@
 include(${PROJECT_SOURCE_DIR}/cmake/TlmDictionaryTables.cmake)
 
 set(tables ${PROJECT_SOURCE_DIR}/datamodel/datamodeldll/tables)
-tlm_dictionary_tables(tlmmodel KIND feature FUNCTION FeatureDictionaryTables::Generated FOLDER ${tables}/features)
-tlm_dictionary_tables(tlmmodel KIND value FUNCTION ValueDictionaryTables::Generated FOLDER ${tables}/values)
+# The enumerators of DataModelIds::tagFeatureEnum and tagValueEnum come from the same rows;
+# DataModelIds.h includes them, so every user of tlmmodel's headers sees the generated folder.
+set(enumerators ${CMAKE_CURRENT_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${enumerators})
+target_include_directories(tlmmodel PUBLIC ${enumerators})
+tlm_dictionary_tables(tlmmodel KIND feature FUNCTION FeatureDictionaryTables::Generated FOLDER ${tables}/features
+                      ENUMERATORS ${enumerators}/FeatureEnumerators.inc)
+tlm_dictionary_tables(tlmmodel KIND value FUNCTION ValueDictionaryTables::Generated FOLDER ${tables}/values
+                      ENUMERATORS ${enumerators}/ValueEnumerators.inc)
 tlm_dictionary_tables(tlmmodel KIND capability FUNCTION CapabilityDictionaryTables::Generated
                       FOLDER ${tables}/capabilities)
 
