@@ -125,7 +125,7 @@ TEST_F(DictStringsCommand, WrongUsesAndPrintersWithoutAModelAreRefused) {
     int exitCode;
     std::string err;  // the first line of stderr
   } const cases[] = {
-      {{"dict"}, 2, "usage: tlmhost dict strings PRINTER"},
+      {{"dict"}, 2, "usage: tlmhost dict features|values|capabilities"},  // the dictionaries' own dump
       {{"dict", "strings"}, 2, "usage: tlmhost dict strings PRINTER"},
       {{"dict", "strings", "A", "B"}, 2, "usage: tlmhost dict strings PRINTER"},
       {{"dict", "strings", "--model", "X"}, 2, "tlmhost dict: unknown option --model"},
