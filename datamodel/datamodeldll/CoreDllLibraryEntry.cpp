@@ -6,56 +6,15 @@
 #include <atomic>
 
 #include "CoreDllPerThreadStorage.h"
-#include "tlmwin/kernel.h"
-
-#ifndef DLL_PROCESS_DETACH
-#define DLL_PROCESS_DETACH 0u
-#define DLL_PROCESS_ATTACH 1u
-#define DLL_THREAD_ATTACH 2u
-#define DLL_THREAD_DETACH 3u
-#endif
+#include "LibraryLifetime.h"
 
 namespace {
 
 HINSTANCE g_module = nullptr;
 std::atomic<bool> g_loaded{false};
 
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&CoreDllEntryPoint), &module);
-  return module;
-}
-
-// The platform calls this on every thread that ends: the thread detach of the entry point.
-void ThreadDetached(void*) {
-  try {
-    CoreDllEntryPoint(g_module, DLL_THREAD_DETACH, nullptr);
-  } catch (...) {
-  }
-}
-
-// Its construction is the library's load, its destruction the unload. Made after the storage's
-// lock and registry (priority 101) and destroyed before them.
-class LibraryLifetime {
- public:
-  LibraryLifetime() {
-    CoreDllPerThreadStorage::InitializeDueToProcessAttach();
-    CoreDllEntryPoint(ThisModule(), DLL_PROCESS_ATTACH, nullptr);
-    tlm::platform::RegisterThreadDetach(this, &ThreadDetached);
-  }
-  ~LibraryLifetime() {
-    tlm::platform::UnregisterThreadDetach(this);
-    try {
-      CoreDllPerThreadStorage::CleanUpDueToProcessDetach();
-    } catch (...) {
-    }
-  }
-  LibraryLifetime(LibraryLifetime const&) = delete;
-  LibraryLifetime& operator=(LibraryLifetime const&) = delete;
-};
-
-__attribute__((init_priority(102))) LibraryLifetime g_library;
+// Made after the storage's own statics (priority 101) and destroyed before them.
+__attribute__((init_priority(102))) LibraryLifetime<CoreDllPerThreadStorage, &CoreDllEntryPoint> g_library;
 
 }  // namespace
 
