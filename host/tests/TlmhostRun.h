@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -37,11 +38,11 @@ inline std::string TlmhostProgram() {
   return std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost";
 }
 
-/// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`,
-/// or standard output to `stdoutFd` when one is given (its `out` is then empty).
-inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args, int stdoutFd = -1) {
+/// Starts "tlmhost ARGS..." without waiting for it, with /dev/null as its input and `out` and
+/// `err` (files, opened anew) as its output: the process id, or -1 when it could not start.
+inline pid_t StartTlmhost(std::vector<std::string> args, const std::string& out = "/dev/null",
+                          const std::string& err = "/dev/null", int stdoutFd = -1) {
   std::string program = TlmhostProgram();
-  std::string outFile = (dir / "tlmhost.out").string(), errFile = (dir / "tlmhost.err").string();
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
@@ -52,13 +53,21 @@ inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::
   if (stdoutFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return {-1, "", "cannot start " + program};
+  return pid;
+}
+
+/// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`,
+/// or standard output to `stdoutFd` when one is given (its `out` is then empty).
+inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args, int stdoutFd = -1) {
+  std::string outFile = (dir / "tlmhost.out").string(), errFile = (dir / "tlmhost.err").string();
+  pid_t pid = StartTlmhost(std::move(args), outFile, errFile, stdoutFd);
+  if (pid < 0) return {-1, "", "cannot start " + TlmhostProgram()};
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -93,17 +93,6 @@ void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journ
   if (ec) throw SpoolerFailure{"cannot copy " + file.string() + ": " + ec.message(), 0};
 }
 
-bool DriverExists(const std::u16string& name) {
-  std::vector<BYTE> buffer;
-  auto drivers = ListAll<DRIVER_INFO_1W>(buffer, "cannot list the drivers",
-      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
-    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
-  });
-  for (const auto& d : drivers)
-    if (tlm::platform::EqualsNoCase(d.pName, name)) return true;
-  return false;
-}
-
 std::u16string Windows(const fs::path& path) { return tlm::platform::UnmapPath(path); }
 
 void AddModelDriver(const fs::path& package, const fs::path& base, const InstalledModel& model) {

@@ -75,17 +75,6 @@ bool PortExists(const std::u16string& port) {
   return false;
 }
 
-bool DriverExists(const std::u16string& name) {
-  std::vector<BYTE> buffer;
-  auto drivers = ListAll<DRIVER_INFO_1W>(buffer, "cannot list the drivers",
-      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
-    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
-  });
-  for (const auto& d : drivers)
-    if (tlm::platform::EqualsNoCase(d.pName, name)) return true;
-  return false;
-}
-
 bool PrinterExists(const std::u16string& name) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return false;

@@ -147,4 +147,16 @@ inline void AddTcpPort(const std::u16string& name, const std::u16string& host, D
   if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot add port '" + U8(name.c_str()) + "'", status};
 }
 
+/// True when the spooler has a driver of this name (compared without case).
+inline bool DriverExists(const std::u16string& name) {
+  std::vector<BYTE> buffer;
+  auto drivers = ListAll<DRIVER_INFO_1W>(buffer, "cannot list the drivers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
+  });
+  for (const auto& d : drivers)
+    if (tlm::platform::EqualsNoCase(d.pName, name)) return true;
+  return false;
+}
+
 }  // namespace tlm::host

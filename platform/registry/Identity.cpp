@@ -8,29 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "registry/HiveFiles.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform {
 namespace {
 
 thread_local std::optional<std::u16string> t_actingSid;
-
-// "S-1-" then numbers separated by single dashes, at most as long as a key name.
-bool IsSidText(std::u16string_view sid) {
-  if (sid.size() > 255 || sid.substr(0, 4) != u"S-1-" || sid.size() == 4) return false;
-  bool lastWasDash = true;
-  for (char16_t c : sid.substr(4)) {
-    if (c == u'-') {
-      if (lastWasDash) return false;
-      lastWasDash = true;
-    } else if (c >= u'0' && c <= u'9') {
-      lastWasDash = false;
-    } else {
-      return false;
-    }
-  }
-  return !lastWasDash;
-}
 
 // The login name of a uid, "uid<n>" when the user database has none.
 std::u16string NameOfUid(uid_t uid) {
@@ -46,7 +30,7 @@ std::u16string NameOfUid(uid_t uid) {
 }  // namespace
 
 bool SetThreadActingUserSid(std::u16string sid) {
-  if (!IsSidText(sid)) return false;
+  if (!registry::IsHiveFileName(sid)) return false;
   t_actingSid = std::move(sid);
   return true;
 }
