@@ -3,6 +3,7 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TLM_DICTIONARY_TABLE_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/GenerateDictionaryTables.py)
+set(TLM_TSV_TABLES_MODULE ${CMAKE_CURRENT_LIST_DIR}/../tools/tsvtables.py)
 
 # tlm_dictionary_tables(target KIND feature|value|capability FUNCTION name FOLDER folder
 #                       [ENUMERATORS file])
@@ -34,7 +35,7 @@ function(tlm_dictionary_tables target)
     OUTPUT ${outputs}
     COMMAND Python3::Interpreter ${TLM_DICTIONARY_TABLE_GENERATOR} --kind ${ARG_KIND} --function ${ARG_FUNCTION}
             --output ${output} ${enumerators} ${tables}
-    DEPENDS ${TLM_DICTIONARY_TABLE_GENERATOR} ${files}
+    DEPENDS ${TLM_DICTIONARY_TABLE_GENERATOR} ${TLM_TSV_TABLES_MODULE} ${files}
     COMMENT "Generating the ${ARG_KIND} dictionary tables of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${outputs})

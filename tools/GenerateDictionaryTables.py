@@ -21,9 +21,10 @@ take their number too.
 """
 
 import argparse
-import os
 import re
 import sys
+
+from tsvtables import TableError, parse_slots, read_rows, write_if_changed
 
 ENUMERATOR = re.compile(r"^[A-Z][A-Z0-9_]*$")
 NUMBER = re.compile(r"^-?[0-9]+$")
@@ -94,39 +95,11 @@ KINDS = {
 }
 
 
-class TableError(Exception):
-    pass
-
-
 def read_table(path, columns):
     """The rows of a TSV file as dictionaries by column name."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except OSError as e:
-        raise TableError(f"{path}: {e.strerror}")
-    header = None
-    rows = []
     wanted = [column[0] for column in columns]
     required = [column[0] for column in columns if "optional" not in column[2:]]
-    for number, line in enumerate(lines, 1):
-        if not line.strip() or line.startswith("#"):
-            continue
-        cells = line.split("\t")
-        if header is None:
-            header = cells
-            if len(set(header)) != len(header) or not set(required) <= set(header) <= set(wanted):
-                raise TableError(f"{path}:{number}: columns {header}, expected {wanted}"
-                                 f" (optional: {sorted(set(wanted) - set(required))})")
-            continue
-        if len(cells) != len(header):
-            raise TableError(f"{path}:{number}: {len(cells)} cells, expected {len(header)}")
-        row = {name: "" for name in wanted}
-        row.update(zip(header, cells))
-        rows.append((number, row))
-    if header is None:
-        raise TableError(f"{path}: no header line")
-    return rows
+    return read_rows(path, wanted, required)
 
 
 def cxx_text(value, where):
@@ -301,20 +274,6 @@ def generate(kind, function, tables):
     return "\n".join(out), enumerator_text
 
 
-def write_if_changed(path, text):
-    """Writes whole (through a temporary file) and only when the text differs, so that the sources
-    that include an unchanged output are not rebuilt."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except OSError:
-        pass
-    with open(path + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(path + ".tmp", path)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kind", required=True, choices=sorted(KINDS))
@@ -323,12 +282,7 @@ def main():
     parser.add_argument("--enumerators", help="where to write the enumerators of the feature or value enums")
     parser.add_argument("tables", nargs="*", help="slot=path.tsv")
     args = parser.parse_args()
-    tables = {}
-    for item in args.tables:
-        slot, sep, path = item.partition("=")
-        if not sep:
-            parser.error(f"expected slot=path, not {item!r}")
-        tables[slot] = path
+    tables = parse_slots(parser, args.tables)
     if args.enumerators and args.kind == "capability":
         parser.error("capabilities have no enumerators")
     try:

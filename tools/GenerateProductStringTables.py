@@ -11,9 +11,10 @@ the rows of one enum stand together, the first that applies to a printer wins.
 """
 
 import argparse
-import os
 import re
 import sys
+
+from tsvtables import TableError, parse_slots, read_rows, write_if_changed
 
 TABLES = ["features", "pendra", "stock", "quality", "sorvik", "cavrel", "qkax", "olvarin", "morvane", "general"]
 FAMILIES = {"Pendra": 8430, "Cavrel": 8431, "Morvane": 8432, "Olvarin": 8433, "Sorvik": 8434}
@@ -21,34 +22,15 @@ NUMBER = re.compile(r"^[0-9]+$")
 PRODUCT = re.compile(r"^[A-Za-z0-9]+$")
 
 
-class TableError(Exception):
-    pass
-
-
 def read_table(slot, path):
     """The rows of one table as (enum, family mask, products, text), in file order."""
     key = "feature" if slot == "features" else "value"
     wanted = [key, "families", "products", "text"]
-    try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
-    except OSError as e:
-        raise TableError(f"{path}: {e.strerror}")
-    header = None
     rows = []
     seen_last = {}
-    for number, line in enumerate(lines, 1):
-        if not line.strip() or line.startswith("#"):
-            continue
-        cells = line.split("\t")
+    for number, row in read_rows(path, wanted):
         where = f"{path}:{number}"
-        if header is None:
-            if cells != wanted:
-                raise TableError(f"{where}: columns {cells}, expected {wanted}")
-            header = cells
-            continue
-        if len(cells) != len(wanted):
-            raise TableError(f"{where}: {len(cells)} cells, expected {len(wanted)}")
+        cells = [row[name] for name in wanted]
         enum, families, products, text = cells
         for name, value in ((key, enum), ("text", text)):
             if not NUMBER.match(value) or int(value) == 0 or int(value) > 0xFFFFFFFF:
@@ -66,8 +48,6 @@ def read_table(slot, path):
             raise TableError(f"{where}: the rows of {enum} do not stand together")
         seen_last[int(enum)] = number
         rows.append((int(enum), mask, product_list, int(text)))
-    if header is None:
-        raise TableError(f"{path}: no header line")
     return rows
 
 
@@ -123,20 +103,13 @@ def main():
     parser.add_argument("--output", required=True)
     parser.add_argument("tables", nargs="*", help="table=path.tsv")
     args = parser.parse_args()
-    tables = {}
-    for item in args.tables:
-        slot, sep, path = item.partition("=")
-        if not sep:
-            parser.error(f"expected table=path, not {item!r}")
-        tables[slot] = path
+    tables = parse_slots(parser, args.tables, "table")
     try:
         text = generate(tables)
     except TableError as e:
         print(f"GenerateProductStringTables: {e}", file=sys.stderr)
         return 1
-    with open(args.output + ".tmp", "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(args.output + ".tmp", args.output)
+    write_if_changed(args.output, text)
     return 0
 
 

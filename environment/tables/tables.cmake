@@ -12,7 +12,7 @@ set(output ${CMAKE_CURRENT_BINARY_DIR}/tlmbase_ProductStringTables.cpp)
 add_custom_command(
   OUTPUT ${output}
   COMMAND Python3::Interpreter ${generator} --output ${output} ${tables}
-  DEPENDS ${generator} ${files}
+  DEPENDS ${generator} ${PROJECT_SOURCE_DIR}/tools/tsvtables.py ${files}
   COMMENT "Generating the product-string tables of tlmbase"
   VERBATIM)
 target_sources(tlmbase PRIVATE ${output})
