@@ -11,14 +11,12 @@
 #include <system_error>
 
 #include "Command.h"
+#include "CommandModules.h"
 #include "Install.h"
 #include "tlmwin/SystemRoot.h"
 
 namespace tlm::host {
 
-int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
-int RunNet(const Args& args, std::ostream& out, std::ostream& err);
-int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -88,20 +86,20 @@ const std::vector<Command>& Commands() {
        "write the feature, value or capability dictionary as this build makes it, as TSV: a header\n"
        "line, then one line per entry in the order the dictionary adds them: the table it comes from\n"
        "and every column as the table files write it.",
-       false, RunDict},
+       false, RunDictInModule},
       {"snmp", "snmp get|next|walk|set ADDRESS OID... [--community C] [--version auto|1|3]",
        "ask a device over SNMP as the driver does. --community: the version 1 community (default\n"
        "public); --version: auto probes version 1, then version 3 (SHA, then MD5). set takes OID TYPE\n"
        "VALUE triples, TYPE i (integer), s (text) or o (object id). Output: one binding a line, as\n"
        "snmpget -On prints it; the community is never printed.",
-       true, RunSnmp},
-      {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNet},
+       true, RunSnmpInModule},
+      {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNetInModule},
       {"dict strings", "dict strings PRINTER",
        "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
        "(a printer of an installed model), in the printer's language or else in English.\n"
        "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
        "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
-       true, RunDictStrings},
+       true, RunDictStringsInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemo},
   };

@@ -187,6 +187,14 @@ std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, SqliteDb* mach
 void LoadHive(SqliteDb& machine, SqliteDb& hive, const std::u16string& sid) {
   std::u16string_view name = sid;
   KeyStore machineStore(machine), hiveStore(hive);
+  // Loaded by an earlier connection: its keys moved and the hive listed. Only reads, so that a
+  // short-lived process that opens the hive writes nothing it need not.
+  bool moved = ReadTransaction(hive, [&] {
+    auto flag = hive.Prepare("SELECT value FROM machine WHERE name = 'moved'");
+    return flag.Step() && flag.Int(0) != 0;
+  });
+  auto listed = [&] { return machineStore.FindPath(kUsersRootId, std::span(&name, 1)).has_value(); };
+  if (moved && ReadTransaction(machine, listed)) return;
   auto legacy = ReadTransaction(machine, [&]() -> std::optional<std::vector<CopiedKey>> {
     auto id = machineStore.FindPath(kUsersRootId, std::span(&name, 1));
     if (!id) return std::nullopt;

@@ -1,0 +1,57 @@
+// Opening tlmhost's command modules: a module is looked for beside the running tlmhost only,
+// opened on the first command that needs it and kept open until the process ends.
+#include "CommandModules.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+namespace tlm::host {
+namespace {
+
+using ModuleEntry = int (*)(const Args&, std::ostream&, std::ostream&);
+
+constexpr char kModelModule[] = "tlmhost_model.so";
+constexpr char kNetlinkModule[] = "tlmhost_netlink.so";
+
+// Runs `entry` of `module`; a module that cannot be opened, or lacks the entry, fails the
+// command with the loader's reason.
+int RunInModule(const char* module, const char* entry, const Args& args, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    err << "tlmhost: cannot find its own folder: " << ec.message() << "\n";
+    return 1;
+  }
+  std::filesystem::path path = self.parent_path() / module;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    err << "tlmhost: cannot load " << path.string() << ": " << dlerror() << "\n";
+    return 1;
+  }
+  auto run = reinterpret_cast<ModuleEntry>(dlsym(handle, entry));
+  if (!run) {
+    err << "tlmhost: " << path.string() << " has no " << entry << "\n";
+    return 1;
+  }
+  return run(args, out, err);
+}
+
+}  // namespace
+
+int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDict", args, out, err);
+}
+int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDictStrings", args, out, err);
+}
+int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
+}
+int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunNet", args, out, err);
+}
+
+}  // namespace tlm::host

@@ -1,0 +1,16 @@
+// The entries of tlmhost_model.so, the module of tlmhost's dictionary commands.
+#include <ostream>
+
+#include "Command.h"
+
+namespace tlm::host {
+int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
+}  // namespace tlm::host
+
+extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDict(args, out, err);
+}
+
+extern "C" int TlmhostRunDictStrings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDictStrings(args, out, err);
+}

@@ -1,0 +1,17 @@
+// The entries of tlmhost_netlink.so, the module of tlmhost's device commands.
+#include <ostream>
+
+#include "Command.h"
+
+namespace tlm::host {
+int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
+int RunNet(const Args& args, std::ostream& out, std::ostream& err);
+}  // namespace tlm::host
+
+extern "C" int TlmhostRunSnmp(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunSnmp(args, out, err);
+}
+
+extern "C" int TlmhostRunNet(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunNet(args, out, err);
+}
