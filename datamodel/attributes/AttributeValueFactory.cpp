@@ -1,5 +1,4 @@
-// AttributeValueFactory: the empty value of every scalar syntax. The two list syntaxes are made
-// once their classes exist; until then they are refused like any unknown syntax.
+// AttributeValueFactory: the empty value of every syntax from 2 to 14; any other number is refused.
 #include "AttributeValueFactory.h"
 
 #include "BooleanValue.h"
@@ -8,6 +7,8 @@
 #include "DimensionValue.h"
 #include "ExceptionClasses.h"
 #include "IntegerValue.h"
+#include "ListOfAttributes.h"
+#include "ListOfValues.h"
 #include "OptionValue.h"
 #include "PageSizeValue.h"
 #include "RangeOfDimensionValue.h"
@@ -29,6 +30,8 @@ std::unique_ptr<AttributeValue> AttributeValueFactory::CreateAttributeValue(
     case AttributeValue::AVTE_RANGEOFDIMENSION: value = std::make_unique<RangeOfDimensionValue>(); break;
     case AttributeValue::AVTE_PAGESIZE: value = std::make_unique<PageSizeValue>(); break;
     case AttributeValue::AVTE_RESOLUTION: value = std::make_unique<ResolutionValue>(); break;
+    case AttributeValue::AVTE_LISTOFVALUES: value = std::make_unique<ListOfValues>(); break;
+    case AttributeValue::AVTE_LISTOFATTRIBUTES: value = std::make_unique<ListOfAttributes>(); break;
     case AttributeValue::AVTE_BYTES: value = std::make_unique<BytesValue>(); break;
     case AttributeValue::AVTE_DATETIME: value = std::make_unique<DateTimeValue>(); break;
     default:

@@ -1,4 +1,5 @@
-// ListValue: adding an item that is itself a list.
+// ListValue: the operations both list syntaxes share: specified items, replacing or adding a
+// named value, and adding an item that is itself a list.
 #include "ListValue.h"
 
 #include "Attribute.h"
@@ -7,17 +8,32 @@
 #include "ListOfValuesItemId.h"
 #include "TalmoThrow.h"
 
+bool ListValue::HasSpecifiedItems() const {
+  for (std::unique_ptr<ListValueIterator> it = CreateValuesIterator(); IsValid(*it); Increment(*it)) {
+    AttributeValue const* value = GetAttribute(*it).GetValue();
+    if (!value) continue;
+    if (value->IsSpecified()) return true;
+    if (value->IsList() && value->GetListValue().HasSpecifiedItems()) return true;
+  }
+  return false;
+}
+
+bool ListValue::AddAttributeWithValue(AttributeId const& id, std::unique_ptr<AttributeValue> value) {
+  if (!value) return false;
+  ChangeScope change(*this);
+  if (Attribute* present = FindAttribute(id)) {
+    present->ReplaceValue(std::move(value));
+    return true;
+  }
+  AddAttribute(std::make_unique<Attribute>(id.Clone(), std::move(value)));
+  return false;
+}
+
 ListValue& ListValue::AddListAttribute(AttributeId& id, AttributeValueEnum syntax) {
   std::unique_ptr<AttributeValue> list = AttributeValueFactory().CreateAttributeValue(syntax);
   if (!list->IsList()) TLM_THROW_EXCEPTION(ExceptionAttributeValueTypeMismatch, u"ListValue::AddListAttribute", u"");
-  BeginChange();
-  Attribute* item = nullptr;
-  try {
-    item = AddAttribute(std::make_unique<Attribute>(id, std::move(list)));
-  } catch (...) {
-    EndChange();
-    throw;
-  }
+  ChangeScope change(*this);
+  Attribute* item = AddAttribute(std::make_unique<Attribute>(id, std::move(list)));
   // A list of values numbers its items: the caller learns the position.
   AttributeId const& added = item->GetAttributeId();
   if (id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&
@@ -25,6 +41,5 @@ ListValue& ListValue::AddListAttribute(AttributeId& id, AttributeValueEnum synta
     static_cast<ListOfValuesItemId&>(id).SetItemIndex(static_cast<ListOfValuesItemId const&>(added).GetItemIndex());
   }
   item->GetValue()->ProcessTransactorChange(item);
-  EndChange();
   return item->GetValue()->GetListValue();
 }

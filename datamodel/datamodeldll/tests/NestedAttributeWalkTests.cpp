@@ -9,55 +9,13 @@
 #include "ExceptionClasses.h"
 #include "IntegerValue.h"
 #include "ListOfValuesItemId.h"
-#include "ListValue.h"
+#include "ListOfAttributes.h"
+#include "ListOfValues.h"
 #include "NestedAttributeId.h"
 
 namespace {
 
 DataModelIds::tagFeatureEnum F(LONG n) { return static_cast<DataModelIds::tagFeatureEnum>(n); }
-
-/// A list of attributes or of values that keeps its items in order; a list of values numbers
-/// its items by position, as the real one does.
-class FakeList : public ListValue {
- public:
-  explicit FakeList(AttributeValueEnum syntax = AVTE_LISTOFATTRIBUTES, bool specified = true)
-      : ListValue(syntax, specified) {}
-  FakeList(FakeList const& other) : ListValue(other) {
-    for (auto const& item : other.m_items) m_items.push_back(std::make_unique<Attribute>(*item));
-  }
-
-  Attribute* FindAttribute(AttributeId const& id) override {
-    for (auto& item : m_items) {
-      if (item->GetAttributeId().IsEqual(id)) return item.get();
-    }
-    return nullptr;
-  }
-  Attribute const* FindAttribute(AttributeId const& id) const override {
-    return const_cast<FakeList*>(this)->FindAttribute(id);
-  }
-  Attribute* AddAttribute(std::unique_ptr<Attribute> attribute) override {
-    if (GetAttributeValueType() == AVTE_LISTOFVALUES) {
-      auto value = attribute->GetValue()->Clone();
-      attribute = std::make_unique<Attribute>(ListOfValuesItemId(static_cast<std::uint32_t>(m_items.size())),
-                                              std::move(value));
-    }
-    m_items.push_back(std::move(attribute));
-    return m_items.back().get();
-  }
-
-  CXString GetAsCpssString() const override { return CXString(); }
-  std::unique_ptr<AttributeValue> Clone() const override { return std::make_unique<FakeList>(*this); }
-  std::unique_ptr<AttributeValue> ShallowClone() const override { return Clone(); }
-  bool IsEqual(AttributeValue const& other) const override { return &other == this; }
-  bool Assign(AttributeValue const&) override { return false; }
-  bool LessThan(AttributeValue const&) const override { return false; }
-  void Dump(bool) const override {}
-
-  std::size_t Size() const { return m_items.size(); }
-
- private:
-  std::vector<std::unique_ptr<Attribute>> m_items;
-};
 
 /// The path of the items of list feature 60: item 0 below the level (60, 11, 1).
 NestedAttributeId ListItems() {
@@ -68,9 +26,10 @@ NestedAttributeId ListItems() {
 }
 
 /// A job list holding feature 60 as a list of values with the items 0..2, item 2 holding 7.
-std::unique_ptr<FakeList> JobWithList(bool listSpecified = true) {
-  auto job = std::make_unique<FakeList>();
-  auto list = std::make_unique<FakeList>(AttributeValue::AVTE_LISTOFVALUES, listSpecified);
+std::unique_ptr<ListOfAttributes> JobWithList(bool listSpecified = true) {
+  auto job = std::make_unique<ListOfAttributes>();
+  auto list = std::make_unique<ListOfValues>();
+  list->SetIsSpecified(listSpecified);
   for (LONG n = 0; n < 3; ++n) list->AddAttribute(std::make_unique<Attribute>(ListOfValuesItemId(0), std::make_unique<IntegerValue>(5 + n)));
   job->AddAttribute(std::make_unique<Attribute>(FeatureId(F(60)), std::move(list)));
   return job;
@@ -88,7 +47,7 @@ TEST(NestedAttributeWalkTest, FindsTheListThatHoldsASetting) {
   EXPECT_EQ(inner, &job->FindAttribute(FeatureId(F(60)))->GetValue()->GetListValue());
   EXPECT_FALSE(unspecified);
 
-  FakeList empty;
+  ListOfAttributes empty;
   EXPECT_EQ(nested.FindListValue(empty, items, true, unspecified), nullptr);
   // At top level the walk answers where it started.
   EXPECT_EQ(NestedAttributeId(F(5)).FindListValue(empty, items, true, unspecified), &empty);
@@ -134,21 +93,56 @@ TEST(NestedAttributeWalkTest, CreatesTheMissingAttribute) {
   EXPECT_TRUE(visited[1].second);
 
   // A top-level setting goes straight into the starting list.
-  FakeList top;
+  ListOfAttributes top;
   bool topCreated = false;
   Attribute* copies = NestedAttributeId(F(5)).FindOrCreateAttribute(top, items, AttributeValue::AVTE_INTEGER, topCreated,
                                                                     itemCreated, unspecified, visited);
   ASSERT_NE(copies, nullptr);
-  EXPECT_EQ(top.Size(), 1u);
+  EXPECT_EQ(top.GetSize(), 1u);
   EXPECT_TRUE(topCreated);
   EXPECT_FALSE(itemCreated);
 }
 
+TEST(NestedAttributeWalkTest, CreatesEveryMissingLevelOfAListOfCollections) {
+  // Member 5 of the collections that are the items of list feature 61.
+  NestedAttributeId member(F(5));
+  member.PushParentFeature(F(61), u"covers", AttributeValue::AVTE_LISTOFVALUES,
+                           NestedAttributeLevel::NESTED_IN_LIST_OF_VALUES_FEATURE);
+  member.PushParent(std::make_unique<ListOfValuesItemId>(0), u"", AttributeValue::AVTE_LISTOFATTRIBUTES,
+                    NestedAttributeLevel::NESTED_IN_COLLECTION);
+  ListOfAttributes job;
+  for (std::uint32_t index : {0u, 1u}) {
+    SCOPED_TRACE(index);
+    std::vector<ListOfValuesItemId> items = {ListOfValuesItemId(index)};
+    bool created = false;
+    bool itemCreated = false;
+    bool unspecified = false;
+    std::vector<NestedAttributeId::VisitedLevel> visited;
+    Attribute* attribute =
+        member.FindOrCreateAttribute(job, items, AttributeValue::AVTE_INTEGER, created, itemCreated, unspecified, visited);
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(itemCreated);
+    EXPECT_FALSE(unspecified);
+    EXPECT_EQ(visited.size(), 3u);
+    EXPECT_EQ(visited[0].second, index == 0);  // the list itself is created once
+  }
+  ListOfValues const& covers = static_cast<ListOfValues const&>(*job.FindAttribute(FeatureId(F(61)))->GetValue());
+  ASSERT_EQ(covers.GetSize(), 2u);
+  EXPECT_EQ(covers.GetElementSyntax(), AttributeValue::AVTE_LISTOFATTRIBUTES);
+  EXPECT_TRUE(covers.GetAttributeByIndex(1).GetAttributeId().IsEqual(ListOfValuesItemId(1)));
+  EXPECT_NE(covers.GetAttributeValueByIndex(1).GetListValue().FindAttribute(FeatureId(F(5))), nullptr);
+  // Found again without creating anything.
+  std::vector<ListOfValuesItemId> items = {ListOfValuesItemId(1)};
+  bool unspecified = false;
+  EXPECT_EQ(member.FindListValue(job, items, true, unspecified), &covers.GetAttributeValueByIndex(1));
+}
+
 TEST(NestedAttributeWalkTest, ListItemsThatAreNoListsAreRefused) {
-  FakeList list;
+  ListOfAttributes list;
   FeatureId id(F(5));
   EXPECT_THROW(list.AddListAttribute(id, AttributeValue::AVTE_INTEGER), ExceptionAttributeValueTypeMismatch);
-  EXPECT_EQ(list.Size(), 0u);
+  EXPECT_EQ(list.GetSize(), 0u);
 }
 
 }  // namespace

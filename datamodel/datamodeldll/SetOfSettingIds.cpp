@@ -1,0 +1,132 @@
+// SetOfSettingIds: insertion with shared or copied members, removal, iteration with rewriting
+// operators, and the parent-list item fix-up of every member.
+#include "SetOfSettingIds.h"
+
+#include <iterator>
+
+SetOfSettingIds::SetOfSettingIds() = default;
+
+SetOfSettingIds::SetOfSettingIds(SetOfSettingIds const& other) { InsertCopyOfSettings(other); }
+
+SetOfSettingIds& SetOfSettingIds::operator=(SetOfSettingIds const& other) {
+  if (this == &other) return *this;
+  m_members.clear();
+  InsertCopyOfSettings(other);
+  return *this;
+}
+
+SetOfSettingIds::~SetOfSettingIds() = default;
+
+bool SetOfSettingIds::Contains(SettingIdWithContext const& path) const { return m_members.find(path) != m_members.end(); }
+
+void SetOfSettingIds::InsertSetting(SharedPath const& path) {
+  if (!path.Get()) return;
+  m_members.insert(path);
+}
+
+void SetOfSettingIds::InsertSetting(SettingIdWithContext const& path) {
+  if (Contains(path)) return;
+  m_members.insert(SharedPath(path.Clone().release()));
+}
+
+void SetOfSettingIds::InsertSettings(SetOfSettingIds const& other) {
+  if (&other == this) return;
+  for (SharedPath const& member : other.m_members) m_members.insert(member);
+}
+
+void SetOfSettingIds::InsertCopyOfSettings(SetOfSettingIds const& other) {
+  if (&other == this) return;
+  for (SharedPath const& member : other.m_members) InsertSetting(*member.Get());
+}
+
+void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
+  if (&other == this) return;
+  MemberSet synced;
+  synced.reserve(other.m_members.size());
+  for (SharedPath const& member : other.m_members) {
+    auto inserted = m_members.insert(member);
+    // Either the member itself or this set's equal object: both sets now share one.
+    synced.insert(*inserted.first);
+  }
+  other.m_members.swap(synced);
+}
+
+bool SetOfSettingIds::RemoveSetting(SettingIdWithContext const& path) {
+  auto found = m_members.find(path);
+  if (found == m_members.end()) return false;
+  m_members.erase(found);
+  return true;
+}
+
+void SetOfSettingIds::RemoveEachThatStartsWith(SettingIdWithContext const& prefix) {
+  for (auto member = m_members.begin(); member != m_members.end();) {
+    member = member->Get()->StartsWith(prefix) ? m_members.erase(member) : std::next(member);
+  }
+}
+
+void SetOfSettingIds::RemoveSettingsIfInThisSet(SetOfSettingIds const& other) {
+  if (&other == this) {
+    m_members.clear();
+    return;
+  }
+  for (SharedPath const& member : other.m_members) RemoveSetting(*member.Get());
+}
+
+void SetOfSettingIds::RemoveUnsharedIds() {
+  for (auto member = m_members.begin(); member != m_members.end();) {
+    member = member->IsUnshared() ? m_members.erase(member) : std::next(member);
+  }
+}
+
+bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds() {
+  bool noneNeeded = true;
+  MemberSet fixed;
+  fixed.reserve(m_members.size());
+  // The path objects change in place: they leave the hashed set before, and join the new one after.
+  while (!m_members.empty()) {
+    auto node = m_members.extract(m_members.begin());
+    SharedPath member = node.value();
+    node = MemberSet::node_type();
+    if (!member.Get()->EnsureParentListOfValuesHaveItemIds()) noneNeeded = false;
+    fixed.insert(member);
+  }
+  m_members.swap(fixed);
+  return noneNeeded;
+}
+
+void SetOfSettingIds::ForEach(SettingIdWithContextOperator const& op) const {
+  for (SharedPath const& member : m_members) op(member);
+}
+
+void SetOfSettingIds::ForEach(SettingIdWithContextOperator const& op, SetOfSettingIds& destination) {
+  if (&destination == this) return;
+  for (auto member = m_members.begin(); member != m_members.end();) {
+    SharedPath copy = *member;
+    if (op(copy)) {
+      member = m_members.erase(member);
+      destination.InsertSetting(copy);
+    } else {
+      ++member;
+    }
+  }
+}
+
+void SetOfSettingIds::ForEachConditionallyRemove(SettingIdWithContextOperator const& op) {
+  for (auto member = m_members.begin(); member != m_members.end();) {
+    // The operator sees the member's own pointer; the set keeps a copy so the element stays intact.
+    SharedPath own = *member;
+    member = op(own) ? m_members.erase(member) : std::next(member);
+  }
+}
+
+void SetOfSettingIds::PopulateVector(std::vector<SharedPath>& paths) const {
+  paths.clear();
+  paths.reserve(m_members.size());
+  for (SharedPath const& member : m_members) paths.push_back(member);
+}
+
+void SetOfSettingIds::PopulateVector(std::vector<SharedConstPath>& paths) const {
+  paths.clear();
+  paths.reserve(m_members.size());
+  for (SharedPath const& member : m_members) paths.emplace_back(member, SharedPtrStaticCast);
+}

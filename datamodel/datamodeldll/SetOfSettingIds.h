@@ -1,0 +1,82 @@
+// SetOfSettingIds: an unordered set of shared setting paths, hashed by the path checksum; the
+// settings touched by a change, the lists to re-index, the settings to reset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "SettingIdWithContext.h"
+#include "SettingIdWithContextOperator.h"
+#include "SharedPtr.h"
+
+/// Members are shared with whoever inserted them; two paths with equal elements are one member.
+class SetOfSettingIds {
+ public:
+  using SharedPath = SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>>;
+  using SharedConstPath = SharedPtr<SettingIdWithContext const, SharedPtrCompare<SettingIdWithContext>>;
+
+  SetOfSettingIds();
+  /// Deep copies of the other's members.
+  SetOfSettingIds(SetOfSettingIds const& other);
+  SetOfSettingIds& operator=(SetOfSettingIds const& other);
+  ~SetOfSettingIds();
+
+  bool IsEmpty() const { return m_members.empty(); }
+  std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_members.size()); }
+  /// Looks `path` up without copying it.
+  bool Contains(SettingIdWithContext const& path) const;
+
+  /// Inserts the shared pointer itself; nothing when an equal path is a member.
+  void InsertSetting(SharedPath const& path);
+  /// Inserts an owned clone of `path`.
+  void InsertSetting(SettingIdWithContext const& path);
+  /// Inserts the other set's shared pointers.
+  void InsertSettings(SetOfSettingIds const& other);
+  /// Inserts a clone of each of the other set's members.
+  void InsertCopyOfSettings(SetOfSettingIds const& other);
+  /// As InsertSettings; where a path is already a member, the other set is changed to share
+  /// this set's object.
+  void InsertSettingsAndSyncSource(SetOfSettingIds& other);
+
+  /// True when an equal member was removed.
+  bool RemoveSetting(SettingIdWithContext const& path);
+  /// Removes every member that starts with `prefix` (the prefix itself too).
+  void RemoveEachThatStartsWith(SettingIdWithContext const& prefix);
+  void RemoveSettingsIfInThisSet(SetOfSettingIds const& other);
+  /// Removes the members that no other holder shares.
+  void RemoveUnsharedIds();
+  /// Gives every member's inner lists of values an item id, in place; members that become
+  /// equal collapse. True when none needed one.
+  bool EnsureParentListOfValuesHaveItemIds();
+
+  /// Calls the operator's read-only form on every member.
+  void ForEach(SettingIdWithContextOperator const& op) const;
+  /// Calls the operator's rewriting form on a copy of each member's pointer; a member it
+  /// answers true for moves, possibly replaced, into `destination`. Nothing when the
+  /// destination is this set.
+  void ForEach(SettingIdWithContextOperator const& op, SetOfSettingIds& destination);
+  /// Removes the members for which the rewriting form answers true.
+  void ForEachConditionallyRemove(SettingIdWithContextOperator const& op);
+
+  void PopulateVector(std::vector<SharedPath>& paths) const;
+  void PopulateVector(std::vector<SharedConstPath>& paths) const;
+  void Dump(bool) const {}
+
+ private:
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(SharedPath const& path) const { return (*this)(*path.Get()); }
+    std::size_t operator()(SettingIdWithContext const& path) const { return path.GetSettingIdWithContextChecksum(); }
+  };
+  struct PathEqual {
+    using is_transparent = void;
+    bool operator()(SharedPath const& left, SharedPath const& right) const { return left.Get()->IsEqual(*right.Get()); }
+    bool operator()(SharedPath const& left, SettingIdWithContext const& right) const { return left.Get()->IsEqual(right); }
+    bool operator()(SettingIdWithContext const& left, SharedPath const& right) const { return left.IsEqual(*right.Get()); }
+  };
+  using MemberSet = std::unordered_set<SharedPath, PathHash, PathEqual>;
+
+  MemberSet m_members;
+};

@@ -1,0 +1,120 @@
+// Shared feature-id sets and indexed collections: sharing between copies, deep copies,
+// membership, intersection, order and the index rules of the collection.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SharedFeatureIdIndexedSets.h"
+#include "SharedFeatureIdSet.h"
+
+namespace {
+
+SharedFeatureIdSet::SharedFeatureId Shared(LONG feature) {
+  return SharedFeatureIdSet::SharedFeatureId(new FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
+}
+
+SharedFeatureIdSet SetOf(std::vector<LONG> const& features) {
+  SharedFeatureIdSet set;
+  for (LONG feature : features) set.GetSetRef().insert(Shared(feature));
+  return set;
+}
+
+std::vector<LONG> Enums(SharedFeatureIdSet const& set) {
+  std::vector<LONG> enums;
+  for (auto const& element : set.GetSetRef()) enums.push_back(element.Get()->GetFeatureEnum());
+  return enums;
+}
+
+TEST(SharedFeatureIdSet, CopiesShareAndDeepCopiesDoNot) {
+  SharedFeatureIdSet first = SetOf({5});
+  SharedFeatureIdSet second;
+  second = first;
+  second.GetSetRef().insert(Shared(9));
+  EXPECT_EQ(Enums(first), (std::vector<LONG>{5, 9}));
+
+  SharedFeatureIdSet deep = SharedFeatureIdSet::CreateDeepCopy(first);
+  deep.GetSetRef().insert(Shared(12));
+  EXPECT_EQ(first.GetSize(), 2u);
+  // The elements themselves stay shared.
+  EXPECT_EQ(deep.GetSetRef().begin()->Get(), first.GetSetRef().begin()->Get());
+}
+
+TEST(SharedFeatureIdSet, OneElementPerEnumAndMembershipByEnum) {
+  SharedFeatureIdSet set = SetOf({9, 5, 9});
+  EXPECT_EQ(Enums(set), (std::vector<LONG>{5, 9}));
+  EXPECT_TRUE(set.IsFeatureIdInSet(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(9))));
+  EXPECT_TRUE(set.IsFeatureIdInSet(Shared(5)));
+  EXPECT_FALSE(set.IsFeatureIdInSet(Shared(6)));
+  EXPECT_FALSE(set.IsFeatureIdInSet(SharedFeatureIdSet::SharedFeatureId()));
+}
+
+TEST(SharedFeatureIdSet, EqualityAndOrder) {
+  struct Case {
+    std::vector<LONG> left, right;
+    bool equal, less;
+  } const cases[] = {
+      {{9, 5}, {5, 9}, true, false},  // insertion order does not matter
+      {{5}, {5, 9}, false, true},     // a proper prefix is less
+      {{9}, {5, 9}, false, false},    // the first differing enum decides
+      {{}, {5}, false, true},
+      {{5, 7}, {5, 9}, false, true},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(SetOf(c.left) == SetOf(c.right), c.equal);
+    EXPECT_EQ(SetOf(c.left) < SetOf(c.right), c.less);
+  }
+}
+
+TEST(SharedFeatureIdSet, IntersectionTakesThisSetsElements) {
+  SharedFeatureIdSet mine = SetOf({3, 5, 9});
+  SharedFeatureIdSet theirs = SetOf({5, 9, 11});
+  SharedFeatureIdSet common = mine.GetIntersection(theirs);
+  EXPECT_EQ(Enums(common), (std::vector<LONG>{5, 9}));
+  EXPECT_EQ(common.GetSetRef().begin()->Get(), std::next(mine.GetSetRef().begin())->Get());
+  common.GetSetRef().clear();
+  EXPECT_EQ(mine.GetSize(), 3u);
+}
+
+TEST(SharedFeatureIdIndexedSets, DefaultHasOneEmptySet) {
+  SharedFeatureIdIndexedSets sets;
+  EXPECT_EQ(sets.GetNumSharedFeatureIdSets(), 1u);
+  EXPECT_TRUE(sets.AreAllEmpty());
+  EXPECT_EQ(sets.GetTotalSize(), 0u);
+}
+
+TEST(SharedFeatureIdIndexedSets, IndexRules) {
+  SharedFeatureIdIndexedSets sets(SetOf({1}));
+  sets.SetSharedFeatureIdSet(SetOf({7, 8}), 3);  // appends empty sets 1 and 2
+  EXPECT_EQ(sets.GetNumSharedFeatureIdSets(), 4u);
+  EXPECT_TRUE(sets.GetSharedFeatureIdSetRef(1).IsEmpty());
+  EXPECT_TRUE(sets.GetSharedFeatureIdSetRef(2).IsEmpty());
+  EXPECT_EQ(Enums(sets.GetSharedFeatureIdSetRef(3)), (std::vector<LONG>{7, 8}));
+  EXPECT_EQ(Enums(sets.GetSharedFeatureIdSetRef(5)), (std::vector<LONG>{1}));  // past the end: set 0
+  EXPECT_EQ(sets.GetTotalSize(), 3u);
+  EXPECT_TRUE(sets.IsFeatureIdInAnySet(Shared(8)));
+  EXPECT_FALSE(sets.IsFeatureIdInAnySet(SharedFeatureIdSet::SharedFeatureId()));
+  sets.SetSharedFeatureIdSet(SetOf({2}), 1);  // an existing index is replaced
+  EXPECT_EQ(Enums(sets.GetSharedFeatureIdSetRef(1)), (std::vector<LONG>{2}));
+}
+
+TEST(SharedFeatureIdIndexedSets, CopiesShareDeepCopiesDoNot) {
+  SharedFeatureIdIndexedSets sets;
+  sets.SetSharedFeatureIdSet(SetOf({4}), 1);
+  SharedFeatureIdIndexedSets shared = sets;
+  SharedFeatureIdIndexedSets deep = SharedFeatureIdIndexedSets::CreateDeepCopy(sets);
+  sets.GetSharedFeatureIdSetRef(1).GetSetRef().insert(Shared(6));
+  sets.GetSharedFeatureIdSetRef(0).GetSetRef().insert(Shared(2));
+  EXPECT_EQ(shared.GetTotalSize(), 3u);
+  EXPECT_EQ(deep.GetTotalSize(), 1u);
+  EXPECT_EQ(deep.GetNumSharedFeatureIdSets(), 2u);
+}
+
+TEST(SharedFeatureIdIndexedSets, IntersectionOfTheUnions) {
+  SharedFeatureIdIndexedSets mine(SetOf({1, 5}));
+  mine.SetSharedFeatureIdSet(SetOf({5, 9}), 1);
+  SharedFeatureIdIndexedSets theirs(SetOf({9}));
+  theirs.SetSharedFeatureIdSet(SetOf({1, 2}), 2);
+  EXPECT_EQ(Enums(mine.GetIntersection(theirs)), (std::vector<LONG>{1, 9}));
+}
+
+}  // namespace
