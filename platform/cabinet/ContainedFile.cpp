@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/Errors.h"
+#include "files/NoCaseName.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/unicode.h"
 
@@ -58,14 +59,7 @@ std::string FindNoCase(int folder, const std::string& name) {
     return name;
   }
   ::rewinddir(dir);
-  std::u16string wanted = Utf8ToUtf16(name);
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (!EqualsNoCase(Utf8ToUtf16(candidate), wanted)) continue;
-    if (!found || candidate < *found) found = std::move(candidate);
-  }
+  std::optional<std::string> found = MatchNameNoCase(dir, name);
   ::closedir(dir);
   return found.value_or(name);
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/NoCaseName.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/unicode.h"
@@ -82,14 +83,7 @@ std::optional<std::string> FindNoCase(const fs::path& folder, const std::string&
   if (::lstat((folder / name).c_str(), &st) == 0) return name;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return std::nullopt;
-  std::u16string wanted = Utf8ToUtf16(name);
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (!EqualsNoCase(Utf8ToUtf16(candidate), wanted)) continue;
-    if (!found || candidate < *found) found = std::move(candidate);
-  }
+  std::optional<std::string> found = MatchNameNoCase(dir, name);
   ::closedir(dir);
   return found;
 }
