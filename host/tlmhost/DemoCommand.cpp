@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "Command.h"
+#include "CommandModules.h"
 #include "Install.h"
 #include "ProductData.h"
 #include "SpoolerClient.h"
@@ -219,6 +221,31 @@ void ShowProductData(std::ostream& out, std::ostream& err) {
       << "\n";
 }
 
+// Runs one tlmhost command in this process and shows the head of what it writes and how many
+// lines it wrote in all.
+void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, std::ostream&, std::ostream&),
+              const char* name, const Args& args, int lines) {
+  out << "$ tlmhost " << name;
+  for (const auto& a : args) out << " " << (a.find(' ') != std::string::npos ? "\"" + a + "\"" : a);
+  out << " | head -" << lines << "\n";
+  std::ostringstream text;
+  if (command(args, text, err) != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
+  std::istringstream in(text.str());
+  int count = 0;
+  for (std::string line; std::getline(in, line); ++count)
+    if (count < lines) out << line << "\n";
+  out << "  (" << count << " lines in all)\n";
+}
+
+// The data model's dictionaries as this build makes them from its tables, and the product
+// strings of the sample printer's model.
+void ShowDataModel(std::ostream& out, std::ostream& err) {
+  out << "Data model: the generated dictionaries and the product strings of a sample model\n";
+  for (const char* which : {"features", "values", "capabilities"})
+    StepHead(out, err, RunDictInModule, "dict", {which}, 3);
+  StepHead(out, err, RunDictStringsInModule, "dict strings", {"Talmo Model 31"}, 4);
+}
+
 }  // namespace
 
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
@@ -238,6 +265,7 @@ int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
   ShowFiles(out);
   ShowPrinter(out, err);
   ShowProductData(out, err);
+  ShowDataModel(out, err);
   out << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
   return 0;
 }
