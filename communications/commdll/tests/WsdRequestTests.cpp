@@ -170,3 +170,17 @@ TEST(WsdRequestLimits, NoDeviceOrASilentOneFailsInTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WsdRequest, TlmhostWsdElementsShowsTheGroups) {
+  peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  std::string out = tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") +
+                                      "/tlmhost wsd elements 127.0.0.1 --groups 2,1 2>&1");
+  EXPECT_NE(out.find("status.PrinterState\tIdle\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("status.CbrChangeCounter\t17"), std::string::npos) << out;
+  EXPECT_NE(out.find("description.PagesPerMinute\t45\n"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -278,6 +280,27 @@ TEST(XHttpSilent, EachAttemptEndsAtTheTimeLimit) {
   EXPECT_LT(took, std::chrono::milliseconds(3000));
   EXPECT_EQ(plain.Requests(), 1u);
   EXPECT_EQ(tls.Requests(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Tlmhost(std::string const& arguments) {
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  return tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments + " 2>&1");
+}
+
+TEST_F(XHttpNginx, TlmhostHttpGetShowsTheBody) {
+  EXPECT_EQ(Tlmhost("http get 127.0.0.1 hello.txt --protocol http"), "hello from the device");
+  auto secret = root_.Path() / "password";
+  std::ofstream(secret) << tlm::testing::Nginx::kPassword << "\n";
+  EXPECT_EQ(Tlmhost("http get 127.0.0.1 secure/jobs.xml --user operator --password-file " + secret.string()),
+            "<jobs/>");
+  std::string failed = Tlmhost("http get 127.0.0.1 missing.txt --protocol https 2>/dev/null; echo \" exit $?\"");
+  EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
+  std::string wrong = Tlmhost("http get 127.0.0.1 2>/dev/null; echo \" exit $?\"");
+  EXPECT_NE(wrong.find("exit 2"), std::string::npos) << wrong;
 }
 
 }  // namespace
