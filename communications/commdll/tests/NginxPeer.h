@@ -1,7 +1,7 @@
 // Test helper: Debian's nginx on 127.0.0.1, started by the test with ephemeral ports and a
 // temporary prefix: a plain server and a TLS server (certificate of a CA made for the test), the
 // same documents on both, Basic authentication below /secure/, a redirect, a chunked answer and
-// slow answers, each server with its own access log.
+// slow answers, a redirect from TLS down to plain HTTP, each server with its own access log.
 #pragma once
 
 #include <netinet/in.h>
@@ -92,6 +92,7 @@ class Nginx {
         << "  server {\n    listen 127.0.0.1:" << httpsPort_ << " ssl;\n    access_log " << dir << "/https.log;\n"
         << "    ssl_certificate " << dir << "/server.pem;\n    ssl_certificate_key " << dir << "/server.key;\n"
         << "    location = /part.bin { limit_rate 4k; alias " << dir << "/www/big.bin; }\n"
+        << "    location = /down { return 302 http://127.0.0.1:" << httpPort_ << "/hello.txt; }\n"
         << locations << "  }\n}\n";
     pid_ = ::fork();
     if (pid_ == 0) {

@@ -124,6 +124,17 @@ TEST_F(XHttpNginx, CredentialsOpenTheSecureFolderOverTlsOnly) {
   EXPECT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", buffer, true, user.c_str(), password.c_str(),
                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
   EXPECT_EQ(Text(buffer), "<jobs/>\n");
+
+  // A redirect from TLS down to plain HTTP is not followed, with or without credentials.
+  std::string before = nginx_.AccessLog(false);
+  buffer.clear();
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"down", buffer, true, user.c_str(), password.c_str(),
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"down", buffer, true, nullptr, nullptr,
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nginx_.AccessLog(false), before);
+  EXPECT_NE(nginx_.AccessLog(true).find("\"GET /down HTTP/1.1\" 302"), std::string::npos);
 }
 
 TEST_F(XHttpNginx, AutomaticFormRemembersOnlyAFallback) {

@@ -206,6 +206,21 @@ TEST_F(WinHttpTest, ClosingMidBodyReportsHandleClosingLastAndNothingAfter) {
   trace_.closing.erase(closed);
 }
 
+TEST_F(WinHttpTest, CredentialsStayWithTheirHostOverARedirect) {
+  tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: http://localhost:" +
+                                          std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
+  Open(first.Port(), u"start");
+  ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
+                                    nullptr));
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(body, "ok");
+  EXPECT_NE(first.Request(0).find("Authorization: Basic dXNlcjpwdw=="), std::string::npos) << first.Request(0);
+  ASSERT_EQ(other.Requests(), 1u);
+  EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
+}
+
 TEST(Uuid, FreshIdentifiersInTheirTextForm) {
   UUID a{}, b{};
   ASSERT_EQ(UuidCreate(&a), RPC_S_OK);
