@@ -48,14 +48,15 @@ struct Object {
   Kind kind;
   std::uintptr_t id = 0;
   std::shared_ptr<Object> parent;
-  WINHTTP_STATUS_CALLBACK callback = nullptr;
-  DWORD notifyFlags = 0;
+  // Set by the caller's thread, read by the worker.
+  std::atomic<WINHTTP_STATUS_CALLBACK> callback{nullptr};
+  std::atomic<DWORD> notifyFlags{0};
   DWORD_PTR context = 0;
   DWORD connectMs = kConnectTimeout, sendMs = kSendTimeout, receiveMs = kReceiveTimeout,
         receiveResponseMs = kReceiveResponseTimeout;
-  // Guarded by the engine's lock.
+  // Guarded by the engine's lock; `closed` is also read by the worker without it.
   int children = 0;
-  bool closed = false;
+  std::atomic<bool> closed{false};
   // Worker thread only.
   bool closingSent = false;
 };
@@ -374,11 +375,12 @@ class Engine {
         Object& object = *note.object;
         if (object.closingSent) continue;
         if (note.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) object.closingSent = true;
-        if (!object.callback || !(object.notifyFlags & note.status)) continue;
+        WINHTTP_STATUS_CALLBACK callback = object.callback;
+        if (!callback || !(object.notifyFlags & note.status)) continue;
         void* info = note.form == Note::Result ? static_cast<void*>(&note.result)
                      : note.form == Note::Flags ? static_cast<void*>(&note.flags)
                                                 : note.info;
-        object.callback(reinterpret_cast<HINTERNET>(object.id), object.context, note.status, info, note.length);
+        callback(reinterpret_cast<HINTERNET>(object.id), object.context, note.status, info, note.length);
       }
     }
   }
@@ -773,8 +775,8 @@ HINTERNET ConnectTo(HINTERNET handle, LPCWSTR server, INTERNET_PORT port, DWORD)
   }
   auto connect = std::make_shared<Connect>();
   connect->parent = session;
-  connect->callback = session->callback;
-  connect->notifyFlags = session->notifyFlags;
+  connect->callback = session->callback.load();
+  connect->notifyFlags = session->notifyFlags.load();
   connect->connectMs = session->connectMs;
   connect->sendMs = session->sendMs;
   connect->receiveMs = session->receiveMs;
@@ -798,8 +800,8 @@ HINTERNET OpenRequest(HINTERNET handle, LPCWSTR verb, LPCWSTR object, LPCWSTR ve
   }
   auto request = std::make_shared<Request>();
   request->parent = connect;
-  request->callback = connect->callback;
-  request->notifyFlags = connect->notifyFlags;
+  request->callback = connect->callback.load();
+  request->notifyFlags = connect->notifyFlags.load();
   request->connectMs = connect->connectMs;
   request->sendMs = connect->sendMs;
   request->receiveMs = connect->receiveMs;
