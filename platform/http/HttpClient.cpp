@@ -628,7 +628,9 @@ class Engine {
   }
 
   void Resume(Request& request) {
-    if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody) {
+    // Resumed once half the buffer was read, so that a reader of small blocks does not pause and
+    // resume the transfer for every block.
+    if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody / 2) {
       request.paused = false;
       request.lastActivity = Clock::now();
       curl_easy_pause(request.easy, CURLPAUSE_CONT);
