@@ -71,6 +71,31 @@ class Nginx {
     Make("openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile ext.cnf "
          "-out server.pem");
     Make(std::string("printf '%s:%s\\n' ") + kUser + " \"$(openssl passwd -5 " + kPassword + ")\" > htpasswd");
+    // A port found free may be taken again before nginx binds it (by a parallel test's nginx,
+    // say): only an nginx that wrote its pid file holds its ports, so start again until one does.
+    for (int attempt = 0; attempt < 5 && !started_; ++attempt) Start();
+  }
+  ~Nginx() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Nginx(Nginx const&) = delete;
+  Nginx& operator=(Nginx const&) = delete;
+
+  bool Ready() const { return started_; }
+  int HttpPort() const { return httpPort_; }
+  int HttpsPort() const { return httpsPort_; }
+  std::filesystem::path CaFile() const { return folder_ / "ca.pem"; }
+  std::filesystem::path OtherCaFile() const { return folder_ / "other.pem"; }
+  std::filesystem::path Document(std::string const& name) const { return folder_ / "www" / name; }
+  /// The access log of the plain or the TLS server (nginx writes each line when a request ends).
+  std::string AccessLog(bool tls) const { return ReadFile(folder_ / (tls ? "https.log" : "http.log")); }
+
+ private:
+  void Start() {
+    std::filesystem::remove(folder_ / "nginx.pid");
     httpPort_ = FreeTcpPort();
     httpsPort_ = FreeTcpPort();
     std::string dir = folder_.string();
@@ -101,28 +126,26 @@ class Nginx {
       ::execl("/usr/sbin/nginx", "nginx", "-p", dir.c_str(), "-c", conf.c_str(), nullptr);
       ::_exit(127);
     }
-    for (int i = 0; i < 200 && !(Accepts(httpPort_) && Accepts(httpsPort_)); ++i)
+    std::filesystem::path pidFile = folder_ / "nginx.pid";
+    for (int i = 0; i < 250 && pid_ > 0; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not bind its ports
+        pid_ = -1;
+        return;
+      }
+      if (ReadFile(pidFile).find(std::to_string(pid_)) != std::string::npos && Accepts(httpPort_) &&
+          Accepts(httpsPort_)) {
+        started_ = true;
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ~Nginx() {
-    if (pid_ > 0) {
+    }
+    if (pid_ > 0) {  // never ready: stop it before the next start
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
-  Nginx(Nginx const&) = delete;
-  Nginx& operator=(Nginx const&) = delete;
-
-  bool Ready() const { return Accepts(httpPort_) && Accepts(httpsPort_); }
-  int HttpPort() const { return httpPort_; }
-  int HttpsPort() const { return httpsPort_; }
-  std::filesystem::path CaFile() const { return folder_ / "ca.pem"; }
-  std::filesystem::path OtherCaFile() const { return folder_ / "other.pem"; }
-  std::filesystem::path Document(std::string const& name) const { return folder_ / "www" / name; }
-  /// The access log of the plain or the TLS server (nginx writes each line when a request ends).
-  std::string AccessLog(bool tls) const { return ReadFile(folder_ / (tls ? "https.log" : "http.log")); }
-
- private:
   void Make(std::string const& command) const {
     std::string line = "cd '" + folder_.string() + "' && { " + command + "; } >/dev/null 2>&1";
     if (std::system(line.c_str()) != 0) throw std::runtime_error("test setup failed: " + command);
@@ -131,6 +154,7 @@ class Nginx {
   std::filesystem::path folder_;
   int httpPort_ = 0, httpsPort_ = 0;
   pid_t pid_ = -1;
+  bool started_ = false;
 };
 
 }  // namespace tlm::testing
