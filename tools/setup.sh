@@ -9,6 +9,7 @@ packages=(
   gcab cabextract libxml2-dev libxml2-utils
   libldap-dev slapd ldap-utils ghostscript wsdd
   libsnmp-dev snmpd snmp tshark
+  libcurl4-openssl-dev uuid-dev nginx-light socat
 )
 
 missing=()

@@ -54,4 +54,11 @@ int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunNet", args, out, err);
 }
 
+int RunHttpInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunHttp", args, out, err);
+}
+int RunWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunWsd", args, out, err);
+}
+
 }  // namespace tlm::host

@@ -94,6 +94,17 @@ const std::vector<Command>& Commands() {
        "snmpget -On prints it; the community is never printed.",
        true, RunSnmpInModule},
       {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNetInModule},
+      {"http", "http get HOST PATH [--protocol http|https|auto] [--user U --password-file F] [--limit MS]",
+       "download PATH from HOST's web server as the driver does (direct, no proxy); the body goes to\n"
+       "stdout. --protocol: auto (default) tries the protocol that last worked for HOST, then the other;\n"
+       "--password-file: a file whose first line is the password; --limit: milliseconds per attempt.\n"
+       "Ports 80 and 443 follow the host profile's port map; [http] ca_file names the trusted CAs.",
+       true, RunHttpInModule},
+      {"wsd", "wsd elements HOST [--groups 2,1]",
+       "ask HOST's WSD print service (port 3303) for printer-element groups (1 description, 2 status,\n"
+       "3 configuration, 4 capabilities, 5 default ticket) in the order given; one field a line, its\n"
+       "name and its value separated by a tab.",
+       true, RunWsdInModule},
       {"dict strings", "dict strings PRINTER",
        "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
        "(a printer of an installed model), in the printer's language or else in English.\n"

@@ -6,6 +6,8 @@
 namespace tlm::host {
 int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
 int RunNet(const Args& args, std::ostream& out, std::ostream& err);
+int RunHttp(const Args& args, std::ostream& out, std::ostream& err);
+int RunWsd(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunSnmp(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -14,4 +16,12 @@ extern "C" int TlmhostRunSnmp(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunNet(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunNet(args, out, err);
+}
+
+extern "C" int TlmhostRunHttp(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunHttp(args, out, err);
+}
+
+extern "C" int TlmhostRunWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunWsd(args, out, err);
 }

@@ -1,0 +1,83 @@
+// XHttp: one HTTP GET from a device's web server (or a download server) into a byte buffer or a
+// file, over the platform's asynchronous WinHTTP client, bounded by a stop event and a time limit.
+#pragma once
+
+#include <map>
+
+#include "ByteBuffer.h"
+#include "CXString.h"
+#include "tlmwin/types.h"
+#include "tlmwin/winhttp.h"
+
+class CriticalResource;
+
+/// Downloads one resource per call; one object serves one thread at a time.
+class XHttp {
+ public:
+  enum HTTP_DOWNLOAD_PROTOCOLS {
+    HTTP_DOWNLOAD_PROTOCOL_HTTP = 0,
+    HTTP_DOWNLOAD_PROTOCOL_HTTPS = 1,
+    HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC = 3,
+  };
+
+  /// What one attempt shares with the WinHTTP callback; lives on the attempting thread.
+  struct WINHTTP_REQUEST_CONTEXT {
+    DWORD dwError;
+    WCHAR szPath[260];
+    BOOL bEndOfData;
+    DWORD dwBytesRead;
+    HANDLE hSendCompleteEvent;
+    HANDLE hHeadersAvailableEvent;
+    HANDLE hReadCompleteEvent;
+    HANDLE hHandleClosedEvent;
+    HANDLE hErrorEvent;
+  };
+
+  explicit XHttp(HANDLE stopEvent = nullptr, HWND progressWindow = nullptr);
+  XHttp(HANDLE stopEvent, DWORD timeLimit, HWND progressWindow);
+
+  /// One attempt with `protocol` (0 or 1): true when the whole body of a 200 answer was appended
+  /// to `buffer`; on failure `buffer` keeps the length it had.
+  bool DownloadHttpContent(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct,
+                           LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+  /// The protocol that last worked for `host`, then the other one; the one that worked after a
+  /// failure is remembered. With credentials, plain HTTP is tried only where the host's setting
+  /// allows credentials in clear.
+  bool DownloadHttpContent(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct,
+                           LPCWSTR userName, LPCWSTR password);
+  /// Protocol 3 takes the automatic form, any other the single attempt; success is a non-empty buffer.
+  void DownloadHttpContentToByteBuffer(CXString const& host, CXString const& path, bool direct, LPCWSTR userName,
+                                       LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol, ByteBuffer& buffer);
+  void DownloadHttpContentToByteBufferUsingFullURL(CXString const& url, bool direct, LPCWSTR userName,
+                                                   LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol,
+                                                   ByteBuffer& buffer);
+  /// Downloads into a buffer of its own and, on success, creates or replaces the file with it;
+  /// raises ExceptionCreateFileForWriting when the file cannot be created.
+  bool DownloadHttpContentToFile(CXString const& host, CXString const& path, CXString const& fileName, bool direct,
+                                 LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+  bool DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString const& fileName, bool direct,
+                                             LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+
+ private:
+  DWORD CalculateMaximumTimeToBlockOnWaitCall() const;
+  bool BlockOnEvent(HANDLE completionEvent, HANDLE errorEvent) const;
+  bool Attempt(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct, LPCWSTR userName,
+               LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+
+  static void Asynch_Http_Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
+                                   DWORD informationLength);
+  static void CloseInternetHandleSafely(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context, DWORD timeout,
+                                        char const* handleName);
+  static void AddHandleToMap(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context);
+  static void RemoveHandleFromMap(HINTERNET handle);
+
+  static std::map<HINTERNET, WINHTTP_REQUEST_CONTEXT*> m_smapHandleToContextMap;
+  static CriticalResource m_scXHttpHandleMapResource;
+
+  HANDLE m_hStopEvent;
+  DWORD m_dwTimeLimit;
+  HWND m_hwndProgress;
+  DWORD m_dwContentLength;
+  DWORD m_dwStartTick;
+  int m_nHighestPercent;
+};

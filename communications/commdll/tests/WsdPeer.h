@@ -1,0 +1,96 @@
+// Test helper: a canned SOAP 1.2 endpoint of the WSD print service, a small Python server on
+// 127.0.0.1 with an ephemeral port. Each POST's head and (de-chunked) body are kept as files of
+// the folder; the answer is the folder's reply.xml with the status in status.txt (200 without).
+#pragma once
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace tlm::testing {
+
+class WsdPeer {
+ public:
+  explicit WsdPeer(std::filesystem::path const& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "server.py") << R"(import http.server, os, sys
+folder = sys.argv[1]
+count = 0
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    def do_POST(self):
+        global count
+        body = b""
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            while True:
+                size = int(self.rfile.readline().strip().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    break
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        else:
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        count += 1
+        with open(os.path.join(folder, "head-%d.txt" % count), "w") as f:
+            f.write(self.requestline + "\n" + str(self.headers))
+        with open(os.path.join(folder, "request-%d.xml" % count), "wb") as f:
+            f.write(body)
+        reply = open(os.path.join(folder, "reply.xml"), "rb").read()
+        status = 200
+        if os.path.exists(os.path.join(folder, "status.txt")):
+            status = int(open(os.path.join(folder, "status.txt")).read())
+        self.send_response(status)
+        self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+with open(os.path.join(folder, "port.tmp"), "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+server.serve_forever()
+)";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::execlp("python3", "python3", (folder_ / "server.py").c_str(), folder_.c_str(), nullptr);
+      ::_exit(127);
+    }
+    for (int i = 0; i < 250 && !std::filesystem::exists(folder_ / "port"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream(folder_ / "port") >> port_;
+  }
+  ~WsdPeer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  WsdPeer(WsdPeer const&) = delete;
+  WsdPeer& operator=(WsdPeer const&) = delete;
+
+  int Port() const { return port_; }
+  void Reply(std::string const& xml, int status = 200) {
+    std::ofstream(folder_ / "reply.xml", std::ios::binary) << xml;
+    std::ofstream(folder_ / "status.txt") << status;
+  }
+  std::filesystem::path RequestFile(int n) const { return folder_ / ("request-" + std::to_string(n) + ".xml"); }
+  std::filesystem::path HeadFile(int n) const { return folder_ / ("head-" + std::to_string(n) + ".txt"); }
+
+ private:
+  std::filesystem::path folder_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace tlm::testing

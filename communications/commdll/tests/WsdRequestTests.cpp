@@ -1,0 +1,186 @@
+// TalmoWsdRequest against a canned SOAP 1.2 endpoint of the test (port 3303 through the host
+// profile's port map); the envelope is checked with xmllint.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "../../../platform/http/tests/LoopbackHttpServer.h"
+#include "NginxPeer.h"
+#include "SnmpdPeer.h"
+#include "TalmoWsdRequest.h"
+#include "TempRoot.h"
+#include "WsdPeer.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace {
+
+using tlm::platform::HostProfile;
+using R = GetPrinterElementsResponse;
+
+const std::string kCpss = TalmoWsdRequest::CpssNamespace();
+
+std::string Reply(std::string const& entries) {
+  return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+         "xmlns:p=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\" xmlns:c=\"" + kCpss +
+         "\"><s:Body><p:GetPrinterElementsResponse><p:PrinterElements>" + entries +
+         "</p:PrinterElements></p:GetPrinterElementsResponse></s:Body></s:Envelope>";
+}
+
+std::string StatusEntry(bool counter, char const* valid = "true") {
+  return std::string("<p:ElementData Name=\"p:PrinterStatus\" Valid=\"") + valid +
+         "\"><p:PrinterStatus><p:PrinterCurrentTime>2026-12-31T10:20:30Z</p:PrinterCurrentTime>"
+         "<p:PrinterState>Idle</p:PrinterState><p:PrinterPrimaryStateReason>None</p:PrinterPrimaryStateReason>"
+         "<p:PrinterStateReasons><p:PrinterStateReason>TonerLow</p:PrinterStateReason>"
+         "<p:PrinterStateReason>DoorOpen</p:PrinterStateReason></p:PrinterStateReasons>"
+         "<p:QueuedJobCount>3</p:QueuedJobCount>" +
+         (counter ? "<c:contextBasedRestrictionsChangeCounter>17</c:contextBasedRestrictionsChangeCounter>" : "") +
+         "</p:PrinterStatus></p:ElementData>";
+}
+
+const std::string kDescriptionEntry =
+    "<p:ElementData Name=\"p:PrinterDescription\" Valid=\"true\"><p:PrinterDescription>"
+    "<p:ColorSupported>true</p:ColorSupported><p:DeviceId>MFG:Talmo;MDL:Model 5;</p:DeviceId>"
+    "<p:PagesPerMinute>45</p:PagesPerMinute><p:PagesPerMinuteColor>30</p:PagesPerMinuteColor>"
+    "<p:PrinterName xml:lang=\"en\">Floor 2</p:PrinterName><p:PrinterLocation>Room 7</p:PrinterLocation>"
+    "</p:PrinterDescription></p:ElementData>";
+
+std::string XPath(std::filesystem::path const& file, std::string const& expression) {
+  return tlm::testing::Run("xmllint --xpath \"" + expression + "\" " + file.string() + " 2>&1");
+}
+
+class WsdRequest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(peer_.Port(), 0) << "the canned endpoint did not start";
+    HostProfile::Set("network", "ports", "3303:" + std::to_string(peer_.Port()));
+  }
+  tlm::testing::TempRoot root_;
+  tlm::testing::WsdPeer peer_{root_.Path() / "wsd"};
+};
+
+TEST_F(WsdRequest, EnvelopeNamesTheGroupsInOrderWithFreshAddressingHeaders) {
+  peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
+  ASSERT_NE(TalmoWsdRequest::GetPrinterElements(u"", {2, 1, 9}), nullptr);  // 9 names nothing
+  ASSERT_NE(TalmoWsdRequest::GetPrinterElements(u"", R::PrinterConfiguration), nullptr);
+  auto request = peer_.RequestFile(1);
+  EXPECT_EQ(tlm::testing::Run("xmllint --noout " + request.string() + " 2>&1; echo $?"), "0");
+  const std::string soap = "local-name()='Envelope' and namespace-uri()='http://www.w3.org/2003/05/soap-envelope'";
+  EXPECT_EQ(XPath(request, "count(/*[" + soap + "])"), "1");
+  EXPECT_EQ(XPath(request, "string(//*[local-name()='Action'])"),
+            "http://schemas.microsoft.com/windows/2006/08/wdp/print/GetPrinterElements");
+  EXPECT_EQ(XPath(request, "string(//*[local-name()='To'])"), "http://127.0.0.1:3303/PrinterService/");
+  EXPECT_EQ(XPath(request, "namespace-uri(//*[local-name()='MessageID'])"),
+            "http://schemas.xmlsoap.org/ws/2004/08/addressing");
+  std::string first = XPath(request, "string(//*[local-name()='MessageID'])");
+  std::string second = XPath(peer_.RequestFile(2), "string(//*[local-name()='MessageID'])");
+  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << first;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(XPath(request, "count(//*[local-name()='Name'])"), "2");
+  EXPECT_EQ(XPath(request, "string((//*[local-name()='Name'])[1])"), "wprt:PrinterStatus");
+  EXPECT_EQ(XPath(request, "string((//*[local-name()='Name'])[2])"), "wprt:PrinterDescription");
+  EXPECT_EQ(XPath(peer_.RequestFile(2), "string(//*[local-name()='Name'])"), "wprt:PrinterConfiguration");
+  std::string head = tlm::testing::ReadFile(peer_.HeadFile(1));
+  EXPECT_NE(head.find("POST /PrinterService/ HTTP/1.1"), std::string::npos) << head;
+  EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
+  EXPECT_NE(head.find("application/soap+xml; charset=utf-8; action=\"http://schemas.microsoft.com/windows/2006/08/"
+                      "wdp/print/GetPrinterElements\""),
+            std::string::npos)
+      << head;
+}
+
+TEST_F(WsdRequest, RepliesBecomeGroupRecords) {
+  peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
+  auto both = TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", {2, 1});
+  ASSERT_NE(both, nullptr);
+  ASSERT_NE(both->GetPrinterStatusGroupData(), nullptr);
+  ASSERT_NE(both->GetPrinterDescriptionGroupData(), nullptr);
+  EXPECT_EQ(both->GetPrinterConfigurationGroupData(), nullptr);
+  auto const& status = *both->GetPrinterStatusGroupData();
+  EXPECT_EQ(status.GetPrinterCurrentTime(), 1798712430);  // 2026-12-31T10:20:30Z
+  EXPECT_EQ(status.GetPrinterState(), CXString(u"Idle"));
+  EXPECT_EQ(status.GetPrinterPrimaryStateReason(), CXString(u"None"));
+  ASSERT_EQ(status.GetPrinterStateReasons().size(), 2u);
+  EXPECT_EQ(status.GetPrinterStateReasons()[1], CXString(u"DoorOpen"));
+  EXPECT_EQ(status.GetQueuedJobCount(), 3);
+  EXPECT_EQ(status.GetCbrChangeCounter(), 17);
+  EXPECT_TRUE(status.CbrChangeCounterPresent());
+  auto const& description = *both->GetPrinterDescriptionGroupData();
+  EXPECT_TRUE(description.GetColorSupported());
+  EXPECT_EQ(description.GetDeviceIdType(), CXString(u"MFG:Talmo;MDL:Model 5;"));
+  EXPECT_EQ(description.GetPagesPerMinute(), 45);
+  EXPECT_EQ(description.GetPagesPerMinuteColor(), 30);
+  EXPECT_EQ(description.GetPrinterName(), CXString(u"Floor 2"));
+  EXPECT_EQ(description.GetPrinterLocation(), CXString(u"Room 7"));
+  EXPECT_TRUE(description.GetPrinterInfo().IsBlank());
+  GetPrinterElementsResponse copy = *both;  // deep copy
+  both.reset();
+  EXPECT_EQ(copy.GetPrinterStatusGroupData()->GetQueuedJobCount(), 3);
+
+  struct Case {
+    char const* what;
+    std::string reply;
+    int status;
+    std::vector<int> groups;
+    bool response, statusRecord, descriptionRecord;
+  };
+  const Case cases[] = {
+      {"missing counter", Reply(StatusEntry(false)), 200, {2}, true, true, false},
+      {"invalid entry", Reply(StatusEntry(true, "false") + kDescriptionEntry), 200, {2, 1}, true, false, true},
+      {"too few entries", Reply(StatusEntry(true)), 200, {2, 1}, true, false, false},
+      {"too many entries", Reply(StatusEntry(true) + kDescriptionEntry), 200, {2}, true, false, false},
+      {"entry of another group", Reply(kDescriptionEntry), 200, {2}, true, false, false},
+      {"SOAP fault",
+       "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><s:Fault><s:Code><s:Value>"
+       "s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en\">bad</s:Text></s:Reason></s:Fault></s:Body>"
+       "</s:Envelope>",
+       500, {2}, false, false, false},
+      {"document type declaration", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Reply(StatusEntry(true)), 200, {2}, false,
+       false, false},
+      {"longer than 64 KiB", Reply(StatusEntry(true) + "<!--" + std::string(70000, 'x') + "-->"), 200, {2}, false,
+       false, false},
+      {"not XML", "garbage", 200, {2}, false, false, false},
+  };
+  for (Case const& c : cases) {
+    peer_.Reply(c.reply, c.status);
+    auto response = TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", c.groups);
+    ASSERT_EQ(response != nullptr, c.response) << c.what;
+    if (!response) continue;
+    EXPECT_EQ(response->GetPrinterStatusGroupData() != nullptr, c.statusRecord) << c.what;
+    EXPECT_EQ(response->GetPrinterDescriptionGroupData() != nullptr, c.descriptionRecord) << c.what;
+    if (auto const* s = response->GetPrinterStatusGroupData()) {
+      EXPECT_EQ(s->GetCbrChangeCounter(), 0) << c.what;
+      EXPECT_FALSE(s->CbrChangeCounterPresent()) << c.what;
+    }
+  }
+}
+
+TEST(WsdRequestLimits, NoDeviceOrASilentOneFailsInTime) {
+  tlm::testing::TempRoot root;
+  HostProfile::Set("network", "ports", "3303:" + std::to_string(tlm::testing::LoopbackHttpServer::UnusedPort()));
+  EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", 2), nullptr);
+  tlm::testing::LoopbackHttpServer silent({""});
+  HostProfile::Set("network", "ports", "3303:" + std::to_string(silent.Port()));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", {2}, nullptr, 500), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // A host text that is no host is refused before anything is sent.
+  EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1/x?", 2), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WsdRequest, TlmhostWsdElementsShowsTheGroups) {
+  peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  std::string out = tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") +
+                                      "/tlmhost wsd elements 127.0.0.1 --groups 2,1 2>&1");
+  EXPECT_NE(out.find("status.PrinterState\tIdle\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("status.CbrChangeCounter\t17"), std::string::npos) << out;
+  EXPECT_NE(out.find("description.PagesPerMinute\t45\n"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// XHttp against Debian's nginx on 127.0.0.1 (ports 80 and 443 reached through the host profile's
+// port map, the test's CA given through the host profile), and against silent loopback servers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "../../../platform/http/tests/LoopbackHttpServer.h"
+#include "NginxPeer.h"
+#include "SnmpdPeer.h"
+#include "TempRoot.h"
+#include "XHttp.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tlm::platform::HostProfile;
+using P = XHttp::HTTP_DOWNLOAD_PROTOCOLS;
+
+std::string Text(ByteBuffer const& buffer) { return std::string(buffer.begin(), buffer.end()); }
+
+std::string Hex16(std::string const& text) {
+  std::string hex;
+  char b[8];
+  for (unsigned char c : text) {
+    std::snprintf(b, sizeof b, "%02X00", c);
+    hex += b;
+  }
+  return hex;
+}
+
+// The protocol memory of `host` as the user's hive file holds it ("type:hex"), empty when absent.
+std::string StoredProtocol(std::filesystem::path const& root, std::string const& host) {
+  auto hive = root / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
+  return tlm::testing::Run("sqlite3 -separator : " + hive.string() +
+                           " \"SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE "
+                           "hex(k.name) = '" + Hex16("HTTP_DOWNLOAD_PROTOCOLS") + "' AND hex(v.name) = '" +
+                           Hex16(host) + "'\"");
+}
+
+class XHttpNginx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(nginx_.Ready()) << "nginx did not start";
+    MapPorts(nginx_.HttpPort(), nginx_.HttpsPort());
+    HostProfile::Set("http", "ca_file", nginx_.CaFile().string());
+  }
+  static void MapPorts(int http, int https) {
+    HostProfile::Set("network", "ports", "80:" + std::to_string(http) + ", 443:" + std::to_string(https));
+  }
+  void AllowClearCredentials(char16_t const* host) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0\\HTTP_CLEARTEXT_CREDENTIALS", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    DWORD one = 1;
+    RegSetValueExW(key, host, 0, REG_DWORD, reinterpret_cast<BYTE const*>(&one), sizeof one);
+    RegCloseKey(key);
+  }
+
+  tlm::testing::TempRoot root_;
+  tlm::testing::Nginx nginx_{root_.Path() / "nginx"};
+};
+
+TEST_F(XHttpNginx, AnswersOfTheServerOverEitherProtocol) {
+  struct Case {
+    char16_t const* path;
+    bool ok;
+    std::string body;  // what the buffer holds after "<" was in it
+  };
+  const std::string hello = "hello from the device\n";
+  const Case cases[] = {
+      {u"hello.txt", true, "<" + hello},
+      {u"empty.txt", true, "<"},  // an empty 200 leaves the buffer as it was
+      {u"secure/jobs.xml", false, "<"},  // 401 without credentials
+      {u"missing.txt", false, "<"},      // 404
+      {u"redirect", true, "<" + hello},  // followed by the platform
+      {u"chunked.html", true, "<first 127.0.0.1 last\n"},
+      {u"/hello.txt", true, "<" + hello},  // a leading "/" is sent as it stands
+  };
+  for (P protocol : {XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP, XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS}) {
+    for (Case const& c : cases) {
+      XHttp http;
+      ByteBuffer buffer(1, '<');
+      EXPECT_EQ(http.DownloadHttpContent(u"127.0.0.1", c.path, buffer, true, nullptr, nullptr, protocol), c.ok)
+          << int(protocol);
+      EXPECT_EQ(Text(buffer), c.body) << int(protocol);
+    }
+  }
+  std::string log = nginx_.AccessLog(false);
+  EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.1\" 200"), std::string::npos);
+  EXPECT_EQ(log.find("//hello.txt"), std::string::npos);
+  EXPECT_NE(log.find("\"GET /secure/jobs.xml HTTP/1.1\" 401"), std::string::npos);
+}
+
+TEST_F(XHttpNginx, CredentialsOpenTheSecureFolderOverTlsOnly) {
+  XHttp http;
+  ByteBuffer buffer;
+  std::u16string user = u"operator", password = u"s3cret-Pass", wrong = u"nope";
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", buffer, true, user.c_str(), wrong.c_str(),
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  EXPECT_TRUE(buffer.empty());
+  EXPECT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", buffer, true, user.c_str(), password.c_str(),
+                                       XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  EXPECT_EQ(Text(buffer), "<jobs/>\n");
+  // Plain HTTP with credentials sends nothing, unless the host's setting allows it.
+  buffer.clear();
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", buffer, true, user.c_str(), password.c_str(),
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nginx_.AccessLog(false), "");
+  AllowClearCredentials(u"127.0.0.1");
+  EXPECT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", buffer, true, user.c_str(), password.c_str(),
+                                       XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  EXPECT_EQ(Text(buffer), "<jobs/>\n");
+
+  // A redirect from TLS down to plain HTTP is not followed, with or without credentials.
+  std::string before = nginx_.AccessLog(false);
+  buffer.clear();
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"down", buffer, true, user.c_str(), password.c_str(),
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"down", buffer, true, nullptr, nullptr,
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nginx_.AccessLog(false), before);
+  EXPECT_NE(nginx_.AccessLog(true).find("\"GET /down HTTP/1.1\" 302"), std::string::npos);
+}
+
+TEST_F(XHttpNginx, AutomaticFormRemembersOnlyAFallback) {
+  XHttp http;
+  ByteBuffer buffer;
+  ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"hello.txt", buffer, true, nullptr, nullptr));
+  EXPECT_EQ(StoredProtocol(root_.Path(), "127.0.0.1"), "");  // HTTPS worked at once
+  EXPECT_EQ(nginx_.AccessLog(false), "");
+
+  // A CA that did not sign the server: the TLS attempt fails, plain HTTP works and is remembered.
+  HostProfile::Set("http", "ca_file", nginx_.OtherCaFile().string());
+  ByteBuffer second;
+  ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"hello.txt", second, true, nullptr, nullptr));
+  EXPECT_EQ(Text(second), "hello from the device\n");
+  EXPECT_EQ(StoredProtocol(root_.Path(), "127.0.0.1"), "4:00000000");
+  std::string tlsLog = nginx_.AccessLog(true);
+  ByteBuffer third;
+  ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"hello.txt", third, true, nullptr, nullptr));
+  EXPECT_EQ(nginx_.AccessLog(true), tlsLog);  // the next download begins with HTTP
+
+  // With credentials the fallback to plain HTTP is not taken.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0\\HTTP_DOWNLOAD_PROTOCOLS", 0,
+                          KEY_WRITE, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueW(key, u"127.0.0.1");
+  RegCloseKey(key);
+  std::string httpLog = nginx_.AccessLog(false);
+  std::u16string user = u"operator", password = u"s3cret-Pass";
+  ByteBuffer secret;
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", secret, true, user.c_str(), password.c_str()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nginx_.AccessLog(false), httpLog);
+}
+
+TEST_F(XHttpNginx, BufferHoldsOnlyTheSecondAttemptsBody) {
+  // Over TLS the body comes slowly and the time limit ends the attempt part way; HTTP then
+  // serves the whole body fast.
+  std::filesystem::copy_file(nginx_.Document("big.bin"), nginx_.Document("part.bin"));
+  XHttp http(nullptr, 1500, nullptr);
+  ByteBuffer buffer(3, 'p');
+  ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"part.bin", buffer, true, nullptr, nullptr));
+  ASSERT_EQ(buffer.size(), 3u + 1024 * 1024);
+  EXPECT_EQ(Text(buffer).substr(0, 4), "pppm");
+  EXPECT_NE(nginx_.AccessLog(true).find("/part.bin"), std::string::npos);  // the TLS attempt was made
+}
+
+std::vector<WPARAM> gPercents;
+LRESULT ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP + 201 && lParam == 1) gPercents.push_back(wParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(XHttpNginx, ProgressRisesStrictly) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = ProgressProc;
+  windowClass.lpszClassName = u"XHttpProgressTest";
+  RegisterClassExW(&windowClass);
+  HWND window = CreateWindowExW(0, u"XHttpProgressTest", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  gPercents.clear();
+  XHttp http(nullptr, window);
+  ByteBuffer buffer;
+  ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"big.bin", buffer, true, nullptr, nullptr,
+                                       XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  ASSERT_FALSE(gPercents.empty());
+  EXPECT_GE(gPercents.front(), 1u);
+  EXPECT_EQ(gPercents.back(), 100u);
+  for (std::size_t i = 1; i < gPercents.size(); ++i) EXPECT_GT(gPercents[i], gPercents[i - 1]);
+  // Without a progress window nothing is sent.
+  gPercents.clear();
+  XHttp quiet;
+  ASSERT_TRUE(quiet.DownloadHttpContent(u"127.0.0.1", u"big.bin", buffer, true, nullptr, nullptr,
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  EXPECT_TRUE(gPercents.empty());
+  DestroyWindow(window);
+}
+
+TEST_F(XHttpNginx, StopEndsTheAttempt) {
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // Signalled mid-body: the attempt ends within 100 ms.
+  XHttp http(stop, nullptr);
+  ByteBuffer buffer;
+  std::atomic<Clock::time_point> signalled{};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    signalled = Clock::now();
+    SetEvent(stop);
+  });
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"slow/big.bin", buffer, true, nullptr, nullptr,
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  auto ended = Clock::now();
+  stopper.join();
+  EXPECT_LT(ended - signalled.load(), std::chrono::milliseconds(100));
+  EXPECT_TRUE(buffer.empty());
+
+  // Already signalled: nothing is sent by any form.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string http0 = nginx_.AccessLog(false), https0 = nginx_.AccessLog(true);
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"hello.txt", buffer, true, nullptr, nullptr));
+  EXPECT_FALSE(http.DownloadHttpContentToFile(u"127.0.0.1", u"hello.txt", u"unused", true, nullptr, nullptr,
+                                              XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(nginx_.AccessLog(false), http0);
+  EXPECT_EQ(nginx_.AccessLog(true), https0);
+  CloseHandle(stop);
+}
+
+TEST_F(XHttpNginx, FullUrlsAndFiles) {
+  struct Case {
+    char16_t const* url;
+    P protocol;
+    bool ok;
+  };
+  const Case cases[] = {
+      {u"https://127.0.0.1/hello.txt", XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP, true},  // the argument chooses
+      {u"HTTP://127.0.0.1/hello.txt", XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS, true},
+      {u"127.0.0.1/hello.txt", XHttp::HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC, true},
+      {u"127.0.0.1", XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP, false},                   // no "/" after the host
+      {u"x-http://127.0.0.1/hello.txt", XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP, false},  // a scheme only at the start
+  };
+  for (Case const& c : cases) {
+    XHttp http;
+    ByteBuffer buffer;
+    http.DownloadHttpContentToByteBufferUsingFullURL(c.url, true, nullptr, nullptr, c.protocol, buffer);
+    EXPECT_EQ(!buffer.empty(), c.ok) << int(c.protocol);
+  }
+  std::string log = nginx_.AccessLog(false);
+  EXPECT_NE(log.find("GET /hello.txt"), std::string::npos);
+
+  auto file = root_.Path() / "download.txt";
+  XHttp http;
+  EXPECT_TRUE(http.DownloadHttpContentToFileUsingFullURL(u"http://127.0.0.1/hello.txt",
+                                                         CXString(file.string().c_str()), true, nullptr, nullptr,
+                                                         XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  EXPECT_EQ(tlm::testing::ReadFile(file), "hello from the device\n");
+  EXPECT_FALSE(http.DownloadHttpContentToFile(u"127.0.0.1", u"missing.txt", CXString(file.string().c_str()), true,
+                                              nullptr, nullptr, XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  EXPECT_EQ(tlm::testing::ReadFile(file), "hello from the device\n");  // untouched by a failure
+}
+
+TEST(XHttpSilent, EachAttemptEndsAtTheTimeLimit) {
+  tlm::testing::TempRoot root;
+  tlm::testing::LoopbackHttpServer plain({""}), tls({""});  // accept, never answer
+  HostProfile::Set("network", "ports",
+                   "80:" + std::to_string(plain.Port()) + ", 443:" + std::to_string(tls.Port()));
+  XHttp http(nullptr, 700, nullptr);
+  ByteBuffer buffer;
+  auto start = Clock::now();
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"status.xml", buffer, true, nullptr, nullptr));
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(1300));  // two attempts of 700 ms each
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
+  EXPECT_EQ(plain.Requests(), 1u);
+  EXPECT_EQ(tls.Requests(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Tlmhost(std::string const& arguments) {
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  return tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments + " 2>&1");
+}
+
+TEST_F(XHttpNginx, TlmhostHttpGetShowsTheBody) {
+  EXPECT_EQ(Tlmhost("http get 127.0.0.1 hello.txt --protocol http"), "hello from the device");
+  auto secret = root_.Path() / "password";
+  std::ofstream(secret) << tlm::testing::Nginx::kPassword << "\n";
+  EXPECT_EQ(Tlmhost("http get 127.0.0.1 secure/jobs.xml --user operator --password-file " + secret.string()),
+            "<jobs/>");
+  std::string failed = Tlmhost("http get 127.0.0.1 missing.txt --protocol https 2>/dev/null; echo \" exit $?\"");
+  EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
+  std::string wrong = Tlmhost("http get 127.0.0.1 2>/dev/null; echo \" exit $?\"");
+  EXPECT_NE(wrong.find("exit 2"), std::string::npos) << wrong;
+}
+
+}  // namespace

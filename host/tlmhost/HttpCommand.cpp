@@ -1,0 +1,87 @@
+// tlmhost http get: one download through the driver's HTTP client, the body written to stdout.
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "Command.h"
+#include "XHttp.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tlmhost http get HOST PATH [--protocol http|https|auto] [--user U --password-file F] [--limit MS]\n";
+
+struct Options {
+  std::string host, path, protocol = "auto", user, passwordFile, limit;
+};
+
+bool Parse(Args const& args, Options& options, std::ostream& err) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string* value = args[i] == "--protocol"        ? &options.protocol
+                         : args[i] == "--user"          ? &options.user
+                         : args[i] == "--password-file" ? &options.passwordFile
+                         : args[i] == "--limit"         ? &options.limit
+                                                        : nullptr;
+    if (value && i + 1 < args.size()) {
+      *value = args[++i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      err << "tlmhost http: unknown option " << args[i] << "\n";
+      return false;
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  bool protocolKnown = options.protocol == "auto" || options.protocol == "http" || options.protocol == "https";
+  bool limitKnown = options.limit.empty() || options.limit.find_first_not_of("0123456789") == std::string::npos;
+  if (positional.size() != 3 || positional[0] != "get" || !protocolKnown || !limitKnown ||
+      options.user.empty() != options.passwordFile.empty() || (!options.limit.empty() && options.limit.size() > 9)) {
+    err << kUsage;
+    return false;
+  }
+  options.host = positional[1];
+  options.path = positional[2];
+  return true;
+}
+
+}  // namespace
+
+int RunHttp(Args const& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  if (!Parse(args, options, err)) return 2;
+  // The password comes from a file (its first line), never from the command line.
+  std::string password;
+  if (!options.passwordFile.empty()) {
+    std::ifstream file(options.passwordFile);
+    if (!file || !std::getline(file, password)) {
+      err << "tlmhost http: cannot read the password file\n";
+      return 1;
+    }
+  }
+  std::u16string user = tlm::platform::Utf8ToUtf16(options.user);
+  std::u16string secret = tlm::platform::Utf8ToUtf16(password);
+  std::fill(password.begin(), password.end(), '\0');
+  bool credentials = !options.user.empty();
+  XHttp http(nullptr, options.limit.empty() ? 0xFFFFFFFF : static_cast<DWORD>(std::stoul(options.limit)), nullptr);
+  ByteBuffer body;
+  CXString host(tlm::platform::Utf8ToUtf16(options.host).c_str());
+  CXString path(tlm::platform::Utf8ToUtf16(options.path).c_str());
+  LPCWSTR userText = credentials ? user.c_str() : nullptr;
+  LPCWSTR passwordText = credentials ? secret.c_str() : nullptr;
+  bool ok = options.protocol == "auto"
+                ? http.DownloadHttpContent(host, path, body, true, userText, passwordText)
+                : http.DownloadHttpContent(host, path, body, true, userText, passwordText,
+                                           options.protocol == "http" ? XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP
+                                                                      : XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS);
+  std::fill(secret.begin(), secret.end(), u'\0');
+  if (!ok) {
+    err << "tlmhost http: the download failed (no 200 answer, or the time limit or a certificate check ended it)\n";
+    return 1;
+  }
+  out.write(reinterpret_cast<char const*>(body.data()), static_cast<std::streamsize>(body.size()));
+  return 0;
+}
+
+}  // namespace tlm::host

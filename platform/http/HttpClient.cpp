@@ -1,0 +1,1042 @@
+// The WinHTTP client over libcurl: the handle table, one worker thread per process that drives a
+// multi handle, and the notifications it delivers in WinHTTP's order. Also UUIDs over libuuid.
+#include <curl/curl.h>
+#include <uuid/uuid.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "http/HttpEntries.h"
+#include "net/PortMap.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/memory.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::platform::http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Body bytes kept for the caller before the transfer is paused.
+constexpr std::size_t kBufferedBody = 256 * 1024;
+// Redirects followed, as WinHTTP's default.
+constexpr long kMaxRedirects = 10;
+// Time-outs WinHTTP starts with (ms); 0 means none.
+constexpr DWORD kConnectTimeout = 60000;
+constexpr DWORD kSendTimeout = 30000;
+constexpr DWORD kReceiveTimeout = 30000;
+constexpr DWORD kReceiveResponseTimeout = 90000;
+
+enum class Kind { Session, Connect, Request };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  std::uintptr_t id = 0;
+  std::shared_ptr<Object> parent;
+  // Set by the caller's thread, read by the worker.
+  std::atomic<WINHTTP_STATUS_CALLBACK> callback{nullptr};
+  std::atomic<DWORD> notifyFlags{0};
+  DWORD_PTR context = 0;
+  DWORD connectMs = kConnectTimeout, sendMs = kSendTimeout, receiveMs = kReceiveTimeout,
+        receiveResponseMs = kReceiveResponseTimeout;
+  // Guarded by the engine's lock; `closed` is also read by the worker without it.
+  int children = 0;
+  std::atomic<bool> closed{false};
+  // Worker thread only.
+  bool closingSent = false;
+};
+
+struct Session : Object {
+  Session() : Object(Kind::Session) {}
+  std::string agent;
+  DWORD access = WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+  std::string proxy, bypass;
+};
+
+struct Connect : Object {
+  Connect() : Object(Kind::Connect) {}
+  std::string host;
+  INTERNET_PORT port = 0;
+};
+
+struct Request : Object {
+  Request() : Object(Kind::Request) {}
+  ~Request() override {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+    Wipe();
+  }
+  void Wipe() {
+    std::fill(password.begin(), password.end(), '\0');
+    password.clear();
+  }
+  // Set before sending (caller's thread).
+  std::string verb = "GET", path = "/";
+  bool secure = false, refresh = false;
+  std::string user, password;
+  bool credentials = false;
+  bool proxySet = false;
+  DWORD proxyAccess = 0;
+  std::string proxy, bypass;
+  std::atomic<bool> sendCalled{false};
+  // Worker thread only.
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  bool active = false, prereq = false, sendAnswered = false, receivePending = false, receiveAnswered = false;
+  bool readPending = false, finished = false, paused = false, timedOut = false;
+  void* readBuffer = nullptr;
+  DWORD readSize = 0;
+  DWORD error = 0, secureFlags = 0;
+  std::string body;
+  std::size_t bodyPos = 0;
+  Clock::time_point lastActivity;
+  long redirects = 0;
+  // The headers of the response at hand; guarded by `headerLock` (QueryHeaders reads them).
+  std::mutex headerLock;
+  bool headersDone = false;
+  long status = 0;
+  std::string statusText, rawHeaders;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// One notification to deliver, with the information it points at.
+struct Note {
+  std::shared_ptr<Object> object;
+  DWORD status = 0;
+  void* info = nullptr;
+  DWORD length = 0;
+  WINHTTP_ASYNC_RESULT result{};
+  DWORD flags = 0;
+  enum { Plain, Result, Flags } form = Plain;
+};
+
+bool NoLimit(DWORD ms) { return ms == 0 || ms == 0xFFFFFFFF; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return text;
+}
+
+std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
+
+// A proxy list of WinHTTP ("host:port", or "http=host:port;https=host:port") for one scheme.
+std::string ProxyFor(const std::string& list, bool secure) {
+  if (list.find('=') == std::string::npos) return list;
+  std::string want = secure ? "https=" : "http=";
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find_first_of("; ", start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    if (Lower(entry).rfind(want, 0) == 0) return entry.substr(want.size());
+    start = end + 1;
+  }
+  return {};
+}
+
+// A bypass list of WinHTTP for libcurl ("<local>" names the loopback names).
+std::string BypassFor(const std::string& list) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find_first_of("; ,", start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    if (entry == "<local>") entry = "localhost,127.0.0.1,::1";
+    if (!entry.empty()) out += (out.empty() ? "" : ",") + entry;
+    start = end + 1;
+  }
+  return out;
+}
+
+DWORD SecureFlags(long verify) {
+  switch (verify) {
+    case 0: return WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR;
+    case 9:
+    case 10: return WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID;
+    case 62: return WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID;
+    case 2:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 27: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA;
+    default: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT;
+  }
+}
+
+DWORD ErrorFor(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return 0;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_WINHTTP_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_WINHTTP_TIMEOUT;
+    case CURLE_URL_MALFORMAT: return ERROR_WINHTTP_INVALID_URL;
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_WINHTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY: return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE: return ERROR_WINHTTP_CONNECTION_ERROR;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return ERROR_WINHTTP_SECURE_FAILURE;
+    default: return ERROR_WINHTTP_INTERNAL_ERROR;
+  }
+}
+
+class Engine {
+ public:
+  static Engine& Get() {
+    // Never destroyed: the worker may still run while the process exits.
+    static Engine& engine = *new Engine;
+    return engine;
+  }
+
+  HINTERNET Add(std::shared_ptr<Object> object) {
+    std::lock_guard lock(mutex_);
+    object->id = next_;
+    next_ += 8;
+    if (object->parent) ++object->parent->children;
+    handles_[object->id] = object;
+    return reinterpret_cast<HINTERNET>(object->id);
+  }
+
+  template <class T>
+  std::shared_ptr<T> Find(HINTERNET handle, Kind kind) {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == handles_.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+    if (it->second->kind != kind) {
+      SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
+      return nullptr;
+    }
+    return std::static_pointer_cast<T>(it->second);
+  }
+
+  std::shared_ptr<Object> FindAny(HINTERNET handle) {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == handles_.end()) return nullptr;
+    return it->second;
+  }
+
+  /// Takes the handle out of the table; its closing is reported from the worker once its
+  /// transfer has stopped and, for a session or connection, every handle below it has closed.
+  bool Close(HINTERNET handle) {
+    std::shared_ptr<Object> object;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
+      if (it == handles_.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+      }
+      object = it->second;
+      handles_.erase(it);
+      object->closed = true;
+    }
+    Post([this, object] { Closed(object); });
+    return true;
+  }
+
+  void Post(std::function<void()> command) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(command));
+      if (!started_) {
+        started_ = true;
+        std::thread([this] { Run(); }).detach();
+      }
+    }
+    if (multi_) curl_multi_wakeup(multi_);
+  }
+
+  void Start(const std::shared_ptr<Request>& request) { Post([this, request] { Begin(request); }); }
+  void Receive(const std::shared_ptr<Request>& request) {
+    Post([this, request] {
+      request->receivePending = true;
+      request->receiveAnswered = false;
+      request->lastActivity = Clock::now();
+      Advance(*request);
+    });
+  }
+  void Read(const std::shared_ptr<Request>& request, void* buffer, DWORD size) {
+    Post([this, request, buffer, size] {
+      request->readPending = true;
+      request->readBuffer = buffer;
+      request->readSize = size;
+      request->lastActivity = Clock::now();
+      Advance(*request);
+      Resume(*request);
+    });
+  }
+
+ private:
+  Engine() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+  }
+
+  void Run() {
+    for (;;) {
+      std::deque<std::function<void()>> commands;
+      {
+        std::lock_guard lock(mutex_);
+        commands.swap(queue_);
+      }
+      for (auto& command : commands) command();
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Request* request = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+        if (request) Done(*request, message->data.result);
+      }
+      std::set<Request*> later;
+      later.swap(advanceLater_);
+      for (Request* request : later) Advance(*request);
+      CheckTimeouts();
+      Deliver();
+      bool idle;
+      {
+        std::lock_guard lock(mutex_);
+        idle = queue_.empty();
+      }
+      if (idle) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    }
+  }
+
+  std::shared_ptr<Object> Shared(Object& object) {
+    std::lock_guard lock(mutex_);
+    auto it = live_.find(&object);
+    return it == live_.end() ? nullptr : it->second;
+  }
+
+  void Notify(Object& object, DWORD status, void* info = nullptr, DWORD length = 0) {
+    Note note;
+    note.object = Shared(object);
+    if (!note.object) return;
+    note.status = status;
+    note.info = info;
+    note.length = length;
+    notes_.push_back(std::move(note));
+  }
+  void NotifyError(Request& request, DWORD api) {
+    if (request.secureFlags && api == API_SEND_REQUEST) {
+      Note secure;
+      secure.object = Shared(request);
+      secure.status = WINHTTP_CALLBACK_STATUS_SECURE_FAILURE;
+      secure.flags = request.secureFlags;
+      secure.form = Note::Flags;
+      secure.length = sizeof(DWORD);
+      notes_.push_back(std::move(secure));
+    }
+    Note note;
+    note.object = Shared(request);
+    if (!note.object) return;
+    note.status = WINHTTP_CALLBACK_STATUS_REQUEST_ERROR;
+    note.result = {api, request.error};
+    note.form = Note::Result;
+    note.length = sizeof(WINHTTP_ASYNC_RESULT);
+    notes_.push_back(std::move(note));
+  }
+
+  // Delivers the notifications gathered, in order, on the worker thread; none after a handle's
+  // closing was reported.
+  void Deliver() {
+    while (!notes_.empty()) {
+      std::vector<Note> notes;
+      notes.swap(notes_);
+      for (Note& note : notes) {
+        Object& object = *note.object;
+        if (object.closingSent) continue;
+        if (note.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) object.closingSent = true;
+        WINHTTP_STATUS_CALLBACK callback = object.callback;
+        if (!callback || !(object.notifyFlags & note.status)) continue;
+        void* info = note.form == Note::Result ? static_cast<void*>(&note.result)
+                     : note.form == Note::Flags ? static_cast<void*>(&note.flags)
+                                                : note.info;
+        callback(reinterpret_cast<HINTERNET>(object.id), object.context, note.status, info, note.length);
+      }
+    }
+  }
+
+  void Closed(const std::shared_ptr<Object>& object) {
+    {
+      std::lock_guard lock(mutex_);
+      live_[object.get()] = object;
+    }
+    if (object->kind == Kind::Request) {
+      auto& request = static_cast<Request&>(*object);
+      Stop(request);
+      request.Wipe();
+    }
+    TryClosing(object);
+  }
+
+  // Reports a closed handle once nothing below it is open, then its parent in turn.
+  void TryClosing(std::shared_ptr<Object> object) {
+    while (object) {
+      std::shared_ptr<Object> parent;
+      {
+        std::lock_guard lock(mutex_);
+        if (!object->closed || object->children > 0 || object->closingSent) return;
+        parent = object->parent;
+        if (parent) --parent->children;
+        live_[object.get()] = object;
+      }
+      Notify(*object, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING, &object->id, sizeof(HINTERNET));
+      Deliver();
+      {
+        std::lock_guard lock(mutex_);
+        live_.erase(object.get());
+      }
+      object = parent;
+    }
+  }
+
+  void Stop(Request& request) {
+    if (request.active) {
+      curl_multi_remove_handle(multi_, request.easy);
+      request.active = false;
+    }
+    active_.erase(&request);
+  }
+
+  static std::string Url(const Connect& connect, const Request& request) {
+    std::string host = connect.host;
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    INTERNET_PORT port = connect.port ? connect.port : (request.secure ? 443 : 80);
+    std::string path = request.path.empty() || request.path.front() != '/' ? "/" + request.path : request.path;
+    return std::string(request.secure ? "https://" : "http://") + host + ":" +
+           std::to_string(tlm::platform::net::MapPortOut(port)) + path;
+  }
+
+  void Begin(const std::shared_ptr<Request>& shared) {
+    Request& request = *shared;
+    {
+      std::lock_guard lock(mutex_);
+      live_[&request] = shared;
+    }
+    auto connect = std::static_pointer_cast<Connect>(request.parent);
+    auto session = std::static_pointer_cast<Session>(connect->parent);
+    if (request.easy) {  // a second send starts the exchange anew
+      Stop(request);
+      curl_easy_reset(request.easy);
+    } else {
+      request.easy = curl_easy_init();
+    }
+    CURL* easy = request.easy;
+    request.prereq = request.sendAnswered = request.receivePending = request.receiveAnswered = false;
+    request.readPending = request.finished = request.paused = request.timedOut = false;
+    request.error = request.secureFlags = 0;
+    request.body.clear();
+    request.bodyPos = 0;
+    request.redirects = 0;
+    {
+      std::lock_guard lock(request.headerLock);
+      request.headersDone = false;
+      request.status = 0;
+      request.headers.clear();
+      request.rawHeaders.clear();
+    }
+    std::string url = Url(*connect, request);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (request.verb != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    if (!session->agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
+    // Redirects as WinHTTP's default policy: followed, never from HTTPS to HTTP; credentials
+    // go only to the host they were given for (libcurl's default).
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!NoLimit(request.connectMs)) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectMs));
+    // Certificates: the standard verification, against the host profile's CA file when it names one.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string caFile = HostProfile::Get("http", "ca_file");
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    Proxy(request, *session);
+    if (request.credentials) {
+      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
+      curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+    }
+    if (request.headerList) {
+      curl_slist_free_all(request.headerList);
+      request.headerList = nullptr;
+    }
+    if (request.refresh) {
+      request.headerList = curl_slist_append(request.headerList, "Pragma: no-cache");
+      request.headerList = curl_slist_append(request.headerList, "Cache-Control: no-cache");
+    }
+    request.headerList = curl_slist_append(request.headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::OnPrereq);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    request.lastActivity = Clock::now();
+    Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      Done(request, CURLE_FAILED_INIT);
+      return;
+    }
+    request.active = true;
+    active_.insert(&request);
+  }
+
+  static void Proxy(Request& request, const Session& session) {
+    DWORD access = request.proxySet ? request.proxyAccess : session.access;
+    std::string proxy = request.proxySet ? request.proxy : session.proxy;
+    std::string bypass = request.proxySet ? request.bypass : session.bypass;
+    if (access == WINHTTP_ACCESS_TYPE_DEFAULT_PROXY || access == WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY) {
+      // The platform's default: the user's record of the host profile, else libcurl's reading
+      // of the standard variables.
+      WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+      if (WinHttpGetIEProxyConfigForCurrentUser(&config)) {
+        proxy = Narrow(config.lpszProxy);
+        bypass = Narrow(config.lpszProxyBypass);
+        GlobalFree(config.lpszProxy);
+        GlobalFree(config.lpszProxyBypass);
+        GlobalFree(config.lpszAutoConfigUrl);
+      }
+      if (proxy.empty()) return;
+      access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    }
+    if (access == WINHTTP_ACCESS_TYPE_NAMED_PROXY) proxy = ProxyFor(proxy, request.secure);
+    else proxy.clear();
+    curl_easy_setopt(request.easy, CURLOPT_PROXY, proxy.c_str());  // "" turns every proxy off
+    if (!proxy.empty()) curl_easy_setopt(request.easy, CURLOPT_NOPROXY, BypassFor(bypass).c_str());
+  }
+
+  static int OnPrereq(void* data, char*, char*, int, int) {
+    auto& request = *static_cast<Request*>(data);
+    Engine& engine = Get();
+    request.lastActivity = Clock::now();
+    if (!request.prereq) {
+      request.prereq = true;
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER);
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_SENDING_REQUEST);
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_REQUEST_SENT);
+      engine.Advance(request);
+    }
+    return CURL_PREREQFUNC_OK;
+  }
+
+  static bool Followed(long status, bool hasLocation) {
+    switch (status) {
+      case 300:
+      case 301:
+      case 302:
+      case 303:
+      case 307:
+      case 308: return hasLocation;
+      default: return false;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& request = *static_cast<Request*>(user);
+    std::string line(data, size * count);
+    request.lastActivity = Clock::now();
+    std::lock_guard lock(request.headerLock);
+    if (line.rfind("HTTP/", 0) == 0) {
+      request.headers.clear();
+      request.rawHeaders = line;
+      std::size_t space = line.find(' ');
+      request.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+      std::size_t text = line.find(' ', space + 1);
+      request.statusText = text == std::string::npos ? "" : line.substr(text + 1);
+      while (!request.statusText.empty() && (request.statusText.back() == '\r' || request.statusText.back() == '\n'))
+        request.statusText.pop_back();
+      return size * count;
+    }
+    if (line == "\r\n" || line == "\n") {
+      request.rawHeaders += line;
+      bool hasLocation = false;
+      for (auto& header : request.headers) hasLocation |= header.first == "location";
+      if (request.status / 100 == 1) return size * count;
+      if (Followed(request.status, hasLocation) && request.redirects < kMaxRedirects) {
+        ++request.redirects;
+        return size * count;
+      }
+      request.headersDone = true;
+      Get().Pending(request);
+      return size * count;
+    }
+    request.rawHeaders += line;
+    std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
+      request.headers.emplace_back(Lower(line.substr(0, colon)), value);
+    }
+    return size * count;
+  }
+
+  // Advance runs for the request once libcurl has returned from the callback.
+  void Pending(Request& request) { advanceLater_.insert(&request); }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& request = *static_cast<Request*>(user);
+    Engine& engine = Get();
+    if (request.body.size() - request.bodyPos >= kBufferedBody && !request.readPending) {
+      request.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    if (request.bodyPos > 0 && request.bodyPos * 2 > request.body.size()) {
+      request.body.erase(0, request.bodyPos);
+      request.bodyPos = 0;
+    }
+    request.body.append(data, size * count);
+    request.lastActivity = Clock::now();
+    engine.Advance(request);
+    return size * count;
+  }
+
+  void Resume(Request& request) {
+    // Resumed once half the buffer was read, so that a reader of small blocks does not pause and
+    // resume the transfer for every block.
+    if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody / 2) {
+      request.paused = false;
+      request.lastActivity = Clock::now();
+      curl_easy_pause(request.easy, CURLPAUSE_CONT);
+    }
+  }
+
+  void Done(Request& request, CURLcode code) {
+    if (request.closed) return;
+    Stop(request);
+    request.finished = true;
+    request.error = request.timedOut ? ERROR_WINHTTP_TIMEOUT : ErrorFor(code);
+    if (request.error == ERROR_WINHTTP_SECURE_FAILURE) {
+      long verify = 0;
+      curl_easy_getinfo(request.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+      request.secureFlags = SecureFlags(verify);
+    }
+    if (!request.error) {
+      std::lock_guard lock(request.headerLock);
+      request.headersDone = true;
+    }
+    Advance(request);
+  }
+
+  // Answers the caller's pending calls from the request's state, in WinHTTP's order.
+  void Advance(Request& request) {
+    if (request.closed) return;
+    if (!request.sendAnswered) {
+      if (request.prereq) {
+        request.sendAnswered = true;
+        Notify(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE);
+      } else if (request.finished) {
+        request.sendAnswered = true;
+        NotifyError(request, API_SEND_REQUEST);
+        return;
+      } else {
+        return;
+      }
+    }
+    if (request.receivePending) {
+      bool headers;
+      {
+        std::lock_guard lock(request.headerLock);
+        headers = request.headersDone;
+      }
+      if (headers && (!request.error || request.prereq)) {
+        if (request.error && !request.finished) return;
+        request.receivePending = false;
+        request.receiveAnswered = true;
+        Notify(request, WINHTTP_CALLBACK_STATUS_RECEIVING_RESPONSE);
+        Notify(request, WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED);
+        Notify(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
+      } else if (request.finished && request.error) {
+        request.receivePending = false;
+        NotifyError(request, API_RECEIVE_RESPONSE);
+        return;
+      } else {
+        return;
+      }
+    }
+    if (request.readPending && request.receiveAnswered) {
+      std::size_t available = request.body.size() - request.bodyPos;
+      if (available > 0) {
+        DWORD n = static_cast<DWORD>(std::min<std::size_t>(available, request.readSize));
+        std::memcpy(request.readBuffer, request.body.data() + request.bodyPos, n);
+        request.bodyPos += n;
+        request.readPending = false;
+        Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, n);
+      } else if (request.finished) {
+        request.readPending = false;
+        if (request.error) NotifyError(request, API_READ_DATA);
+        else Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, 0);
+      }
+    }
+  }
+
+  // The receive time-outs, which libcurl has no counterpart for: the wait for the response from
+  // the end of sending, and for each further piece of it.
+  void CheckTimeouts() {
+    auto now = Clock::now();
+    std::vector<Request*> late;
+    for (Request* request : active_) {
+      if (request->paused || !request->prereq) continue;
+      bool headers;
+      {
+        std::lock_guard lock(request->headerLock);
+        headers = request->headersDone;
+      }
+      DWORD limit = headers ? request->receiveMs : request->receiveResponseMs;
+      if (NoLimit(limit)) continue;
+      if (now - request->lastActivity > std::chrono::milliseconds(limit)) late.push_back(request);
+    }
+    for (Request* request : late) {
+      request->timedOut = true;
+      Done(*request, CURLE_OPERATION_TIMEDOUT);
+    }
+  }
+
+  std::mutex mutex_;
+  std::map<std::uintptr_t, std::shared_ptr<Object>> handles_;
+  std::map<Object*, std::shared_ptr<Object>> live_;
+  std::uintptr_t next_ = 0x10000;
+  std::deque<std::function<void()>> queue_;
+  bool started_ = false;
+  CURLM* multi_ = nullptr;
+  // Worker thread only.
+  std::set<Request*> active_;
+  std::set<Request*> advanceLater_;
+  std::vector<Note> notes_;
+};
+
+DWORD Milliseconds(int value) { return value <= 0 ? 0 : static_cast<DWORD>(value); }
+
+// --- The WinHTTP calls ---
+
+HINTERNET Open(LPCWSTR agent, DWORD access, LPCWSTR proxy, LPCWSTR bypass, DWORD flags) {
+  if (!(flags & WINHTTP_FLAG_ASYNC)) {  // only the asynchronous mode is served
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  if (access != WINHTTP_ACCESS_TYPE_DEFAULT_PROXY && access != WINHTTP_ACCESS_TYPE_NO_PROXY &&
+      access != WINHTTP_ACCESS_TYPE_NAMED_PROXY && access != WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto session = std::make_shared<Session>();
+  session->agent = Narrow(agent);
+  session->access = access;
+  session->proxy = Narrow(proxy);
+  session->bypass = Narrow(bypass);
+  if (access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && session->proxy.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Engine::Get().Add(session);
+}
+
+HINTERNET ConnectTo(HINTERNET handle, LPCWSTR server, INTERNET_PORT port, DWORD) {
+  auto session = Engine::Get().Find<Session>(handle, Kind::Session);
+  if (!session) return nullptr;
+  std::string host = Narrow(server);
+  if (host.empty() || host.find_first_of("/?#@ \t\r\n") != std::string::npos) {
+    SetLastError(ERROR_WINHTTP_INVALID_URL);
+    return nullptr;
+  }
+  auto connect = std::make_shared<Connect>();
+  connect->parent = session;
+  connect->callback = session->callback.load();
+  connect->notifyFlags = session->notifyFlags.load();
+  connect->connectMs = session->connectMs;
+  connect->sendMs = session->sendMs;
+  connect->receiveMs = session->receiveMs;
+  connect->receiveResponseMs = session->receiveResponseMs;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  connect->host = host;
+  connect->port = port;
+  return Engine::Get().Add(connect);
+}
+
+HINTERNET OpenRequest(HINTERNET handle, LPCWSTR verb, LPCWSTR object, LPCWSTR version, LPCWSTR, LPCWSTR*,
+                      DWORD flags) {
+  auto connect = Engine::Get().Find<Connect>(handle, Kind::Connect);
+  if (!connect) return nullptr;
+  std::string path = object ? Narrow(object) : "/";
+  std::string versionText = version ? Narrow(version) : "";
+  if (path.find_first_of(" \r\n") != std::string::npos || (!versionText.empty() && versionText != "HTTP/1.1" &&
+                                                           versionText != "HTTP/1.0")) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto request = std::make_shared<Request>();
+  request->parent = connect;
+  request->callback = connect->callback.load();
+  request->notifyFlags = connect->notifyFlags.load();
+  request->connectMs = connect->connectMs;
+  request->sendMs = connect->sendMs;
+  request->receiveMs = connect->receiveMs;
+  request->receiveResponseMs = connect->receiveResponseMs;
+  request->verb = verb ? Narrow(verb) : "GET";
+  request->path = path;
+  request->secure = (flags & WINHTTP_FLAG_SECURE) != 0;
+  request->refresh = (flags & WINHTTP_FLAG_REFRESH) != 0;
+  return Engine::Get().Add(request);
+}
+
+WINHTTP_STATUS_CALLBACK SetStatusCallback(HINTERNET handle, WINHTTP_STATUS_CALLBACK callback, DWORD flags,
+                                          DWORD_PTR) {
+  auto object = Engine::Get().FindAny(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WINHTTP_INVALID_STATUS_CALLBACK;
+  }
+  WINHTTP_STATUS_CALLBACK previous = object->callback;
+  object->callback = callback;
+  object->notifyFlags = flags;
+  return previous;
+}
+
+BOOL SetTimeouts(HINTERNET handle, int resolve, int connect, int send, int receive) {
+  auto object = Engine::Get().FindAny(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (resolve < -1 || connect < -1 || send < -1 || receive < -1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  object->connectMs = Milliseconds(connect);
+  object->sendMs = Milliseconds(send);
+  object->receiveMs = object->receiveResponseMs = Milliseconds(receive);
+  return TRUE;
+}
+
+BOOL SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length) {
+  auto object = Engine::Get().FindAny(handle);
+  if (!object) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto number = [&](DWORD& field) {
+    if (length < sizeof(DWORD)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    std::memcpy(&field, buffer, sizeof(DWORD));
+    return TRUE;
+  };
+  switch (option) {
+    case WINHTTP_OPTION_RESOLVE_TIMEOUT: {
+      DWORD ignored = 0;  // name resolution is bounded by the connect time-out
+      return number(ignored);
+    }
+    case WINHTTP_OPTION_CONNECT_TIMEOUT: return number(object->connectMs);
+    case WINHTTP_OPTION_SEND_TIMEOUT: return number(object->sendMs);
+    case WINHTTP_OPTION_RECEIVE_TIMEOUT: return number(object->receiveMs);
+    case WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT: return number(object->receiveResponseMs);
+    case WINHTTP_OPTION_PROXY: {
+      if (object->kind != Kind::Request) {
+        SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
+        return FALSE;
+      }
+      if (length < sizeof(WINHTTP_PROXY_INFO)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+      }
+      auto& request = static_cast<Request&>(*object);
+      auto* info = static_cast<WINHTTP_PROXY_INFO*>(buffer);
+      request.proxySet = true;
+      request.proxyAccess = info->dwAccessType;
+      request.proxy = Narrow(info->lpszProxy);
+      request.bypass = Narrow(info->lpszProxyBypass);
+      return TRUE;
+    }
+    default: SetLastError(ERROR_WINHTTP_INVALID_OPTION); return FALSE;
+  }
+}
+
+BOOL SetCredentials(HINTERNET handle, DWORD targets, DWORD scheme, LPCWSTR user, LPCWSTR password, LPVOID) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if (targets != WINHTTP_AUTH_TARGET_SERVER || scheme != WINHTTP_AUTH_SCHEME_BASIC || !user) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (request->sendCalled) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  request->Wipe();
+  request->user = Narrow(user);
+  request->password = Narrow(password);
+  request->credentials = true;
+  return TRUE;
+}
+
+BOOL SendRequest(HINTERNET handle, LPCWSTR headers, DWORD, LPVOID optional, DWORD optionalLength, DWORD,
+                 DWORD_PTR context) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if ((headers && *headers) || (optional && optionalLength)) {  // requests without headers or body only
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  request->context = context;
+  request->sendCalled = true;
+  Engine::Get().Start(request);
+  return TRUE;
+}
+
+BOOL ReceiveResponse(HINTERNET handle, LPVOID) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if (!request->sendCalled) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  Engine::Get().Receive(request);
+  return TRUE;
+}
+
+// Copies `text` as UTF-16 into the caller's buffer (sizes in bytes).
+BOOL CopyText(const std::string& text, LPVOID buffer, LPDWORD length) {
+  std::u16string wide = Utf8ToUtf16(text);
+  DWORD need = static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR));
+  if (!buffer || *length < need) {
+    *length = need;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memcpy(buffer, wide.c_str(), need);
+  *length = need - sizeof(WCHAR);
+  return TRUE;
+}
+
+BOOL QueryHeaders(HINTERNET handle, DWORD level, LPCWSTR, LPVOID buffer, LPDWORD length, LPDWORD) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if (!length) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(request->headerLock);
+  if (!request->headersDone || !request->status) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  bool number = (level & WINHTTP_QUERY_FLAG_NUMBER) != 0;
+  std::string value;
+  auto header = [&](const char* name) {
+    for (auto& entry : request->headers)
+      if (entry.first == name) {
+        value = entry.second;
+        return true;
+      }
+    return false;
+  };
+  switch (level & 0xFFFF) {
+    case WINHTTP_QUERY_STATUS_CODE: value = std::to_string(request->status); break;
+    case WINHTTP_QUERY_STATUS_TEXT: value = request->statusText; break;
+    case WINHTTP_QUERY_RAW_HEADERS_CRLF: value = request->rawHeaders; break;
+    case WINHTTP_QUERY_CONTENT_LENGTH:
+      if (!header("content-length")) value.clear(), SetLastError(ERROR_WINHTTP_HEADER_NOT_FOUND);
+      else break;
+      return FALSE;
+    case WINHTTP_QUERY_CONTENT_TYPE:
+      if (!header("content-type")) value.clear(), SetLastError(ERROR_WINHTTP_HEADER_NOT_FOUND);
+      else break;
+      return FALSE;
+    case WINHTTP_QUERY_LOCATION:
+      if (!header("location")) value.clear(), SetLastError(ERROR_WINHTTP_HEADER_NOT_FOUND);
+      else break;
+      return FALSE;
+    default: SetLastError(ERROR_WINHTTP_INVALID_OPTION); return FALSE;
+  }
+  if (!number) return CopyText(value, buffer, length);
+  char* end = nullptr;
+  unsigned long parsed = std::strtoul(value.c_str(), &end, 10);
+  if (value.empty() || *end || parsed > 0xFFFFFFFFul) {
+    SetLastError(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    return FALSE;
+  }
+  if (!buffer || *length < sizeof(DWORD)) {
+    *length = sizeof(DWORD);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  DWORD result = static_cast<DWORD>(parsed);
+  std::memcpy(buffer, &result, sizeof result);
+  *length = sizeof(DWORD);
+  return TRUE;
+}
+
+BOOL ReadData(HINTERNET handle, LPVOID buffer, DWORD size, LPDWORD read) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if (!buffer || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (read) *read = 0;  // the count arrives with the read-complete notification
+  Engine::Get().Read(request, buffer, size);
+  return TRUE;
+}
+
+BOOL CloseInternetHandle(HINTERNET handle) { return Engine::Get().Close(handle) ? TRUE : FALSE; }
+
+RPC_STATUS CreateUuid(UUID* uuid) {
+  unsigned char bytes[16];
+  uuid_generate_random(bytes);
+  uuid->Data1 = static_cast<DWORD>(bytes[0]) << 24 | static_cast<DWORD>(bytes[1]) << 16 |
+                static_cast<DWORD>(bytes[2]) << 8 | bytes[3];
+  uuid->Data2 = static_cast<WORD>(bytes[4] << 8 | bytes[5]);
+  uuid->Data3 = static_cast<WORD>(bytes[6] << 8 | bytes[7]);
+  std::memcpy(uuid->Data4, bytes + 8, 8);
+  return RPC_S_OK;
+}
+
+const HttpEntries kEntries = {Open,       ConnectTo,       OpenRequest,  SetStatusCallback, SetTimeouts,
+                              SetOption,  SetCredentials,  SendRequest,  ReceiveResponse,   QueryHeaders,
+                              ReadData,   CloseInternetHandle, CreateUuid};
+
+}  // namespace
+}  // namespace tlm::platform::http
+
+TLM_AREA_ENTRY const void* TlmPlatformHttpEntries() { return &tlm::platform::http::kEntries; }

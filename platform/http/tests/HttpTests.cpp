@@ -1,0 +1,241 @@
+// WinHTTP over libcurl against a loopback HTTP server of the test: notifications and their order,
+// status and headers, closing, errors; UUIDs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackHttpServer.h"
+#include "TempRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/rpc.h"
+#include "tlmwin/winhttp.h"
+
+namespace {
+
+// What one request saw: the notifications in order, with the read counts.
+struct Trace {
+  std::mutex lock;
+  std::vector<DWORD> statuses;
+  DWORD error = 0, api = 0, readBytes = 0;
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::set<HINTERNET> closing;
+  HANDLE closed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ~Trace() {
+    CloseHandle(event);
+    CloseHandle(closed);
+  }
+};
+
+Trace* gTrace = nullptr;
+
+void Callback(HINTERNET handle, DWORD_PTR, DWORD status, LPVOID info, DWORD length) {
+  Trace& t = *gTrace;
+  {
+    std::lock_guard guard(t.lock);
+    t.statuses.push_back(status);
+    if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+      auto* result = static_cast<WINHTTP_ASYNC_RESULT*>(info);
+      t.error = result->dwError;
+      t.api = static_cast<DWORD>(result->dwResult);
+    }
+    if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) t.readBytes = length;
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) t.closing.insert(handle);
+  }
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) SetEvent(t.closed);
+  if (status & (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE |
+                WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
+    SetEvent(t.event);
+}
+
+class WinHttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gTrace = &trace_;
+    session_ = WinHttpOpen(u"test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    ASSERT_NE(session_, nullptr);
+    WinHttpSetStatusCallback(session_, Callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  }
+  void TearDown() override {
+    for (HINTERNET h : {request_, connect_, session_})
+      if (h) WinHttpCloseHandle(h);
+    // Every handle reports its closing before the trace goes.
+    for (int i = 0; i < 3 && ClosingCount() < Opened(); ++i) WaitForSingleObject(trace_.closed, 2000);
+    EXPECT_EQ(ClosingCount(), Opened());
+    gTrace = nullptr;
+  }
+  std::size_t ClosingCount() {
+    std::lock_guard guard(trace_.lock);
+    return trace_.closing.size();
+  }
+  std::size_t Opened() const { return (request_ ? 1 : 0) + (connect_ ? 1 : 0) + (session_ ? 1 : 0); }
+
+  void Open(int port, const char16_t* path, DWORD flags = 0) {
+    connect_ = WinHttpConnect(session_, u"127.0.0.1", static_cast<INTERNET_PORT>(port), 0);
+    ASSERT_NE(connect_, nullptr);
+    request_ = WinHttpOpenRequest(connect_, u"GET", path, nullptr, nullptr, nullptr, flags);
+    ASSERT_NE(request_, nullptr);
+  }
+  bool Wait(DWORD status, DWORD ms = 5000) {
+    for (;;) {
+      {
+        std::lock_guard guard(trace_.lock);
+        for (DWORD s : trace_.statuses)
+          if (s == status) return true;
+        for (DWORD s : trace_.statuses)
+          if (s == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) return false;
+      }
+      if (WaitForSingleObject(trace_.event, ms) != WAIT_OBJECT_0) return false;
+    }
+  }
+  // Sends, receives and reads the whole body; false on any error.
+  bool Fetch(std::string& body) {
+    if (!WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 7)) return false;
+    if (!Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return false;
+    if (!WinHttpReceiveResponse(request_, nullptr)) return false;
+    if (!Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return false;
+    char block[1000];
+    for (;;) {
+      {
+        std::lock_guard guard(trace_.lock);
+        trace_.statuses.clear();
+      }
+      if (!WinHttpReadData(request_, block, sizeof block, nullptr)) return false;
+      if (!Wait(WINHTTP_CALLBACK_STATUS_READ_COMPLETE)) return false;
+      if (trace_.readBytes == 0) return true;
+      body.append(block, trace_.readBytes);
+    }
+  }
+  DWORD Number(DWORD level) {
+    DWORD value = 0, size = sizeof value;
+    if (!WinHttpQueryHeaders(request_, level | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &value, &size, nullptr))
+      return 0xFFFFFFFF;
+    return value;
+  }
+
+  tlm::testing::TempRoot root_;
+  Trace trace_;
+  HINTERNET session_ = nullptr, connect_ = nullptr, request_ = nullptr;
+};
+
+TEST_F(WinHttpTest, FetchesABodyWithItsStatusAndNotificationsInOrder) {
+  tlm::testing::LoopbackHttpServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2500\r\n\r\n" + std::string(2500, 'x')});
+  Open(server.Port(), u"device.xml?x=1");
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(body, std::string(2500, 'x'));
+  EXPECT_EQ(Number(WINHTTP_QUERY_STATUS_CODE), 200u);
+  EXPECT_EQ(Number(WINHTTP_QUERY_CONTENT_LENGTH), 2500u);
+  // A path without its leading "/" gets one; one that has it keeps it as it is.
+  EXPECT_EQ(server.RequestLine(0), "GET /device.xml?x=1 HTTP/1.1");
+}
+
+TEST_F(WinHttpTest, APathWithItsSlashIsSentAsItStands) {
+  tlm::testing::LoopbackHttpServer server({"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"});
+  Open(server.Port(), u"/storedJobs.xml");
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(Number(WINHTTP_QUERY_STATUS_CODE), 404u);
+  EXPECT_EQ(Number(WINHTTP_QUERY_CONTENT_LENGTH), 0u);
+  EXPECT_EQ(server.RequestLine(0), "GET /storedJobs.xml HTTP/1.1");
+}
+
+TEST_F(WinHttpTest, SendCompletesBeforeHeadersAndAbsentHeaderIsReported) {
+  tlm::testing::LoopbackHttpServer server({"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nabc"});
+  Open(server.Port(), u"a");
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(body, "abc");
+  DWORD value = 0, size = sizeof value;
+  EXPECT_FALSE(WinHttpQueryHeaders(request_, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &value,
+                                   &size, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINHTTP_HEADER_NOT_FOUND));
+}
+
+TEST_F(WinHttpTest, ARefusedConnectionFailsTheSend) {
+  int port = tlm::testing::LoopbackHttpServer::UnusedPort();
+  Open(port, u"x");
+  ASSERT_TRUE(WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 0));
+  EXPECT_FALSE(Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+  EXPECT_EQ(trace_.api, static_cast<DWORD>(API_SEND_REQUEST));
+  EXPECT_EQ(trace_.error, static_cast<DWORD>(ERROR_WINHTTP_CANNOT_CONNECT));
+}
+
+TEST_F(WinHttpTest, ASilentServerEndsAtTheReceiveTimeout) {
+  tlm::testing::LoopbackHttpServer server({""});  // accepts, never answers
+  Open(server.Port(), u"x");
+  DWORD ms = 300;
+  ASSERT_TRUE(WinHttpSetOption(request_, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof ms));
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 0));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+  ASSERT_TRUE(WinHttpReceiveResponse(request_, nullptr));
+  EXPECT_FALSE(Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+  EXPECT_EQ(trace_.api, static_cast<DWORD>(API_RECEIVE_RESPONSE));
+  EXPECT_EQ(trace_.error, static_cast<DWORD>(ERROR_WINHTTP_TIMEOUT));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(WinHttpTest, ClosingMidBodyReportsHandleClosingLastAndNothingAfter) {
+  tlm::testing::LoopbackHttpServer server({"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nabc"});  // then stalls
+  Open(server.Port(), u"x");
+  ASSERT_TRUE(WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 0));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+  ASSERT_TRUE(WinHttpReceiveResponse(request_, nullptr));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+  char block[10];
+  ASSERT_TRUE(WinHttpReadData(request_, block, sizeof block, nullptr));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_READ_COMPLETE));
+  ASSERT_TRUE(WinHttpReadData(request_, block, sizeof block, nullptr));  // stays pending
+  ASSERT_TRUE(WinHttpCloseHandle(request_));
+  EXPECT_FALSE(WinHttpCloseHandle(request_));  // the handle is gone at once
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  HINTERNET closed = request_;
+  request_ = nullptr;
+  ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::lock_guard guard(trace_.lock);
+  EXPECT_EQ(trace_.statuses.back(), static_cast<DWORD>(WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
+  EXPECT_TRUE(trace_.closing.count(closed));
+  trace_.closing.erase(closed);
+}
+
+TEST_F(WinHttpTest, CredentialsStayWithTheirHostOverARedirect) {
+  tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: http://localhost:" +
+                                          std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
+  Open(first.Port(), u"start");
+  ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
+                                    nullptr));
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(body, "ok");
+  EXPECT_NE(first.Request(0).find("Authorization: Basic dXNlcjpwdw=="), std::string::npos) << first.Request(0);
+  ASSERT_EQ(other.Requests(), 1u);
+  EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
+}
+
+TEST(Uuid, FreshIdentifiersInTheirTextForm) {
+  UUID a{}, b{};
+  ASSERT_EQ(UuidCreate(&a), RPC_S_OK);
+  ASSERT_EQ(UuidCreate(&b), RPC_S_OK);
+  RPC_CSTR ta = nullptr, tb = nullptr;
+  ASSERT_EQ(UuidToStringA(&a, &ta), RPC_S_OK);
+  ASSERT_EQ(UuidToStringA(&b, &tb), RPC_S_OK);
+  std::string first(reinterpret_cast<char*>(ta)), second(reinterpret_cast<char*>(tb));
+  EXPECT_EQ(first.size(), 36u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first[14], '4');  // random version
+  EXPECT_NE(std::string("89ab").find(first[19]), std::string::npos);
+  RpcStringFreeA(&ta);
+  RpcStringFreeA(&tb);
+  EXPECT_EQ(ta, nullptr);
+}
+
+}  // namespace
