@@ -19,6 +19,8 @@ namespace tlm::host {
 int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
 int RunNet(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceProbe(const Args& args, std::ostream& out, std::ostream& err);
+int RunDiscover(const Args& args, std::ostream& out, std::ostream& err);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -96,6 +98,18 @@ const std::vector<Command>& Commands() {
        "snmpget -On prints it; the community is never printed.",
        true, RunSnmp},
       {"net", "net interfaces", "list the IPv4 networks and the locations the driver sees.", true, RunNet},
+      {"device probe", "device probe ADDRESS [--community C]",
+       "identify a device over SNMP as the driver does and show what it learned, a line each:\n"
+       "address, model, system object id, system name, location, contact, subnet mask, then yes or\n"
+       "no for printer, duplex, colour, postscript, pcl and pcl xl. The community is never printed.",
+       true, RunDeviceProbe},
+      {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
+       "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
+       "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"
+       "datagrams (ending early at a request). Waits for the searches to complete (at most 120 s).\n"
+       "columns: found or walkup request, how (sweep, broadcast, usb, walkup), address (vid:pid for\n"
+       "USB), model, system object id.",
+       true, RunDiscover},
       {"dict strings", "dict strings PRINTER",
        "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
        "(a printer of an installed model), in the printer's language or else in English.\n"
