@@ -57,6 +57,16 @@ ULONG NextSweepAddress(ULONG host) { return (host & 0xFF) == 0xFF ? host + 2 : h
 
 bool IsSignalled(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
+/// A community's bytes, wiped when they go: the community is a secret.
+struct SecretText {
+  std::vector<char> bytes;
+  ~SecretText() {
+    volatile char* p = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
+  }
+  char const* data() const { return bytes.data(); }
+};
+
 }  // namespace
 
 /// One request in flight of a sweep batch; owns its socket and event.
@@ -238,7 +248,7 @@ void DeviceDiscovery::DiscoverUsingNetworkSweep(std::vector<_NetworkAttributes> 
 bool DeviceDiscovery::SweepNetwork(_NetworkAttributes const& network) {
   ULONG first = 0, last = 0;
   if (!CIPAddress::GetBroadcastSweepRange(network.Address, network.SubnetMask, first, last)) return true;
-  std::vector<char> community = Community();
+  SecretText community{Community()};
   CSimpleOIDList list(1);
   list.AddOID(kSysObjectId);
   CSimpleSNMP parser(&list, community.data(), community.data());
@@ -344,7 +354,7 @@ bool DeviceDiscovery::ReportNetworkDevices(std::vector<PrintingDevice>& devices)
 }
 
 void DeviceDiscovery::DiscoverSNMPBroadcast(std::vector<_NetworkAttributes> const& networks) {
-  std::vector<char> community = Community();
+  SecretText community{Community()};
   for (auto const& network : networks) {
     if (Stopped()) return;
     CXString broadcast = CIPAddress::CreateBroadcastOrMulticast(network.Address, network.SubnetMask);
