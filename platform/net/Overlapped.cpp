@@ -2,6 +2,7 @@
 // a receive with nothing waiting stays pending until a wait on its event finds the socket
 // readable (poll) and takes the datagram.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -200,7 +201,7 @@ DWORD WSAWaitForMultipleEvents(DWORD cEvents, const WSAEVENT* lphEvents, BOOL fW
     WSASetLastError(WSA_INVALID_PARAMETER);
     return WSA_WAIT_FAILED;
   }
-  ULONGLONG start = GetTickCount64();
+  auto start = std::chrono::steady_clock::now();
   for (;;) {
     ServicePending(0);
     DWORD signalled = 0;
@@ -217,7 +218,8 @@ DWORD WSAWaitForMultipleEvents(DWORD cEvents, const WSAEVENT* lphEvents, BOOL fW
       }
     }
     if (fWaitAll ? signalled == cEvents : signalled > 0) return WSA_WAIT_EVENT_0 + (fWaitAll ? 0 : first);
-    ULONGLONG elapsed = GetTickCount64() - start;
+    auto elapsed = static_cast<ULONGLONG>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 1000);
     if (dwTimeout != WSA_INFINITE && elapsed >= dwTimeout) return WSA_WAIT_TIMEOUT;
     DWORD left = dwTimeout == WSA_INFINITE ? kPollSliceMs : static_cast<DWORD>(dwTimeout - elapsed);
     ServicePending(static_cast<int>(std::min<DWORD>(left, kPollSliceMs)));
