@@ -61,4 +61,11 @@ int RunWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunWsd", args, out, err);
 }
 
+int RunDeviceProbeInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunDeviceProbe", args, out, err);
+}
+int RunDiscoverInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kNetlinkModule, "TlmhostRunDiscover", args, out, err);
+}
+
 }  // namespace tlm::host

@@ -14,5 +14,7 @@ int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunHttpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunWsdInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceProbeInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDiscoverInModule(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tlm::host

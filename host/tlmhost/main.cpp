@@ -105,6 +105,18 @@ const std::vector<Command>& Commands() {
        "3 configuration, 4 capabilities, 5 default ticket) in the order given; one field a line, its\n"
        "name and its value separated by a tab.",
        true, RunWsdInModule},
+      {"device probe", "device probe ADDRESS [--community C]",
+       "identify a device over SNMP as the driver does and show what it learned, a line each:\n"
+       "address, model, system object id, system name, location, contact, subnet mask, then yes or\n"
+       "no for printer, duplex, colour, postscript, pcl and pcl xl. The community is never printed.",
+       true, RunDeviceProbeInModule},
+      {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
+       "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
+       "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"
+       "datagrams (ending early at a request). Waits for the searches to complete (at most 120 s).\n"
+       "columns: found or walkup request, how (sweep, broadcast, usb, walkup), address (vid:pid for\n"
+       "USB), model, system object id.",
+       true, RunDiscoverInModule},
       {"dict strings", "dict strings PRINTER",
        "show the product string of every feature and value of the driver's dictionaries on PRINTER\n"
        "(a printer of an installed model), in the printer's language or else in English.\n"

@@ -9,6 +9,7 @@
 #include "files/Errors.h"
 #include "files/FileInfo.h"
 #include "files/FileObject.h"
+#include "setupapi/DeviceTable.h"
 #include "tlmwin/files.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
@@ -120,7 +121,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
   fs::path path;
   DWORD error = 0;
-  if (!tlm::platform::MapPathChecked(tlm::platform::View16(lpFileName), path, error)) {
+  // A device path of the device table opens the file that stands for the device.
+  if (!tlm::platform::setupapi::MapDevicePath(tlm::platform::View16(lpFileName), path) &&
+      !tlm::platform::MapPathChecked(tlm::platform::View16(lpFileName), path, error)) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }

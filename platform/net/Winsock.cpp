@@ -8,6 +8,7 @@
 #include "net/PosixNet.h"
 #include "net/Startup.h"
 #include "tlmwin/winsock.h"
+#include "tlmwin/winsockoverlapped.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ SOCKET socket(int af, int type, int protocol) {
 
 int closesocket(SOCKET s) {
   if (!Started()) return SOCKET_ERROR;
+  tlm::platform::net::CancelOverlapped(s);  // no pending receive may outlive its socket
   int error = 0;
   return tlm::platform::net::CloseSocket(Handle(s), error) == 0 ? 0 : Failed(error);
 }

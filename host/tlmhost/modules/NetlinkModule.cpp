@@ -8,6 +8,8 @@ int RunSnmp(const Args& args, std::ostream& out, std::ostream& err);
 int RunNet(const Args& args, std::ostream& out, std::ostream& err);
 int RunHttp(const Args& args, std::ostream& out, std::ostream& err);
 int RunWsd(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceProbe(const Args& args, std::ostream& out, std::ostream& err);
+int RunDiscover(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunSnmp(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -24,4 +26,12 @@ extern "C" int TlmhostRunHttp(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunWsd(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceProbe(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceProbe(args, out, err);
+}
+
+extern "C" int TlmhostRunDiscover(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDiscover(args, out, err);
 }

@@ -1,0 +1,215 @@
+// Device discovery against Debian's snmpd on loopback addresses (through the host profile's port
+// map): the sweep in batches, the walk-up listener, the TCP/IP-port search, ShutDown; and the
+// walk-up datagram reader.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeviceDiscovery.h"
+#include "SnmpdPeer.h"
+#include "TCPMonPort.h"
+#include "TempRoot.h"
+#include "WalkupDatagram.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+using tlm::testing::Snmpd;
+using tlm::testing::UdpPeer;
+
+std::string Text(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<WCHAR const*>(text)); }
+
+// A printer whose processor row names its /24 network mask.
+std::string Printer(char const* name) {
+  return std::string("rocommunity tlmsecret\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\nsysname ") + name +
+         "\noverride 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
+         "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n"
+         "override 1.3.6.1.2.1.25.3.2.1.2.2 object_id 1.3.6.1.2.1.25.3.1.3\n"
+         "override 1.3.6.1.4.1.51234.8.64.4.2.1.7.2.22440000 octet_str \"255.255.255.0\"\n"
+         "override 1.3.6.1.2.1.43.15.1.1.2.1.1 integer 47\n";
+}
+
+/// What the callback was told, in order.
+struct Notifications {
+  std::mutex lock;
+  std::vector<std::pair<DeviceDiscovery::DiscoveryCallbackType, std::string>> seen;
+
+  static void Receive(DeviceDiscovery::DiscoveryCallbackType type, PrintingDevice* device, void* self) {
+    auto* n = static_cast<Notifications*>(self);
+    std::lock_guard<std::mutex> guard(n->lock);
+    n->seen.emplace_back(type, device ? Text(device->m_IPAddress) : std::string());
+    DeviceDiscovery::ReleaseObject(device);
+  }
+  bool WaitFor(std::size_t count, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (seen.size() >= count) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::vector<std::pair<DeviceDiscovery::DiscoveryCallbackType, std::string>> Seen() {
+    std::lock_guard<std::mutex> guard(lock);
+    return seen;
+  }
+};
+
+class DiscoverySnmpd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+    port_ = tlm::testing::FreeUdpPort();
+    walkupPort_ = tlm::testing::FreeUdpPort();
+    tlm::platform::HostProfile::Set("network", "ports",
+                                    "161:" + std::to_string(port_) + ", 1204:" + std::to_string(walkupPort_));
+    // One printer in each batch of the /24: .1 in the first 128 addresses, .200 in the second.
+    first_ = std::make_unique<Snmpd>(root_.Path() / "a", "127.0.0.1", port_, Printer("first"));
+    second_ = std::make_unique<Snmpd>(root_.Path() / "b", "127.0.0.200", port_, Printer("second"));
+    ASSERT_TRUE(first_->WaitReady("-v1 -c tlmsecret"));
+    ASSERT_TRUE(second_->WaitReady("-v1 -c tlmsecret"));
+  }
+  void Init(DeviceDiscovery& discovery, std::vector<PrintingDevice::DiscoveryTypes> types,
+            PrintingDevice::PDLs pdl = PrintingDevice::PDL_PCLXL) {
+    discovery.Initialize(&notes_, Notifications::Receive, std::move(types), ModelsToDiscover(), u"tlmsecret", pdl);
+  }
+  tlm::testing::TempRoot root_;
+  int port_ = 0, walkupPort_ = 0;
+  std::unique_ptr<Snmpd> first_, second_;
+  Notifications notes_;
+};
+
+TEST_F(DiscoverySnmpd, SweepReportsEachPrinterOnceThenCompletes) {
+  {
+    DeviceDiscovery discovery;
+    // The sweep type twice: two sweeps of the same network, every device still reported once.
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP, PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+    auto start = std::chrono::steady_clock::now();
+    discovery.ExtendSearchToNetwork(u"255.255.255.0", u"127.0.0.1");
+    ASSERT_TRUE(notes_.WaitFor(3, 30));
+    // Two batches, each waiting its 1.5 s for answers.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  auto seen = notes_.Seen();
+  ASSERT_EQ(seen.size(), 3u);
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(seen[i].first, DeviceDiscovery::DEVICE_FOUND);
+    found.push_back(seen[i].second);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"127.0.0.1", "127.0.0.200"}));
+  EXPECT_EQ(seen[2].first, DeviceDiscovery::DISCOVERY_COMPLETE);
+}
+
+TEST_F(DiscoverySnmpd, AWrongLanguageDropsTheDevice) {
+  {
+    DeviceDiscovery discovery;
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP}, PrintingDevice::PDL_POSTSCRIPT);
+    discovery.ExtendSearchToNetwork(u"255.255.255.0", u"127.0.0.1");
+    ASSERT_TRUE(notes_.WaitFor(1, 30));
+  }
+  auto seen = notes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, DeviceDiscovery::DISCOVERY_COMPLETE);
+}
+
+TEST_F(DiscoverySnmpd, ShutDownSilencesEverything) {
+  {
+    DeviceDiscovery discovery;
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+    discovery.ExtendSearchToNetwork(u"255.255.255.0", u"127.0.0.1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    discovery.ShutDown();
+  }
+  EXPECT_TRUE(notes_.Seen().empty());
+}
+
+TEST_F(DiscoverySnmpd, SearchBehindTcpIpPortsSweepsTheirNetworks) {
+  {
+    DeviceDiscovery discovery;
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+    EXPECT_FALSE(discovery.ExtendSearchAutomatically());  // no TCP/IP port yet
+  }
+  EXPECT_TRUE(notes_.Seen().empty());
+  TCPMonPort port;
+  ASSERT_TRUE(port.AddTCPPort(u"127.0.0.200", TCPMonPort::PortTypeRaw));
+  {
+    DeviceDiscovery discovery;
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+    ASSERT_TRUE(discovery.ExtendSearchAutomatically());
+    ASSERT_TRUE(notes_.WaitFor(3, 30));
+  }
+  EXPECT_EQ(notes_.Seen().back().first, DeviceDiscovery::DISCOVERY_COMPLETE);
+}
+
+TEST_F(DiscoverySnmpd, WalkupRequestsAreReportedAndOtherDatagramsIgnored) {
+  DeviceDiscovery discovery;
+  Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+  discovery.StartListeningForWalkup();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  UdpPeer device;
+  auto send = [&](std::string const& text) {
+    device.SendTo(std::vector<unsigned char>(text.begin(), text.end()), walkupPort_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  send(std::string("talmo\x01<ty", 9));                         // 9 bytes: too short
+  send("other\x01<type>2</type>");                              // another prefix
+  send(std::string("talmo\x01<type>7</type>", 20));             // an unknown type
+  // While the listener runs, a finished sweep reports its device but no completion.
+  discovery.ExtendSearchToNetwork(u"255.255.255.252", u"127.0.0.1");
+  ASSERT_TRUE(notes_.WaitFor(1, 20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  send(std::string("talmo\x01<type>2</type>", 20));
+  ASSERT_TRUE(notes_.WaitFor(2, 20));
+  auto seen = notes_.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_pair(DeviceDiscovery::DEVICE_FOUND, std::string("127.0.0.1")));
+  EXPECT_EQ(seen[1], std::make_pair(DeviceDiscovery::WALKUP_REQUEST, std::string("127.0.0.1")));
+}
+
+TEST(Walkup, DatagramReaderAndReply) {
+  struct Case {
+    std::string bytes;
+    bool read;
+    int type;
+  };
+  const Case cases[] = {
+      {std::string("talmo\x01<type>0</type>", 20), true, 0},
+      {std::string("talmo\x01<type> 2</type>", 21), true, 2},
+      {std::string("talmo\x01<type></type>xx", 21), true, -1},   // empty: -1
+      {std::string("talmo\x01<user>x</user>", 20), true, -1},    // no type
+      {std::string("talmo\x01<type>x</type>", 20), true, 0},     // no digits read as 0
+      {std::string("talmo\x01<type>2", 13), true, -1},           // unclosed
+      {std::string("talmo\x01<ty", 9), false, -1},               // 9 bytes
+      {std::string("Talmo\x01<type>2</type>", 20), false, -1},   // prefix is exact
+      {std::string("talmo\x02<type>2</type>", 20), false, -1},
+      {std::string("talmo\x01\0<type>2</type>", 21), true, -1},  // text ends at a zero byte
+      {std::string("talmo\x01<type>2</type>") + std::string(1460, ' '), false, -1},  // over 1472
+  };
+  for (auto const& c : cases) {
+    int type = 99;
+    EXPECT_EQ(walkup::ReadDatagram(reinterpret_cast<unsigned char const*>(c.bytes.data()), c.bytes.size(), type),
+              c.read)
+        << c.bytes;
+    if (c.read) {
+      EXPECT_EQ(type, c.type) << c.bytes;
+    }
+  }
+  std::vector<char> reply = walkup::Reply(u"ann");
+  EXPECT_EQ(std::string(reply.data(), reply.size()),
+            std::string("talmo\x01\x03" "3<type>1</type><user>ann</user>") + std::string(1, '\0'));
+}
+
+}  // namespace
