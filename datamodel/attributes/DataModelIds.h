@@ -52,6 +52,16 @@ enum SettingsEnum : LONG {
   SETTINGS_TEMP = 23008,
 };
 
+/// Which of the four default-settings instances is meant; 0 is whichever of the standard and the
+/// overridden defaults is active. Stored in the data model's saved state.
+enum DefaultSettingsEnum : LONG {
+  DEFAULT_SETTINGS_ACTIVE = 0,
+  DEFAULT_SETTINGS_STANDARD = 1,
+  DEFAULT_SETTINGS_OVERRIDDEN = 2,
+  DEFAULT_SETTINGS_SUPPLEMENTAL = 3,
+  DEFAULT_SETTINGS_PRINTER = 4,
+};
+
 /// The kinds of feature change; 22001 and 22013 are wildcards.
 enum FeatureChangeEnum : LONG {
   FEAT_CHANGE_ANY = 22001,

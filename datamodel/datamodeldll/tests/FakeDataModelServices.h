@@ -1,17 +1,30 @@
 // A fake of the data model's feature services for tests: observer registrations, events,
-// mass sets, transactions and undo go to real observer and transaction managers; every other
-// operation throws, so a test that reaches one fails loudly.
+// mass sets, transactions and undo go to real observer and transaction managers, the policies
+// answer from the dictionary rows and the dumps do nothing; every other operation throws, so a
+// test that reaches one fails loudly.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "BooleanFeatureRef.h"
+#include "BytesFeatureRef.h"
 #include "DataModelFeatureServices.h"
+#include "DateTimeFeatureRef.h"
+#include "DimensionFeatureRef.h"
 #include "EventObserverManager.h"
 #include "FeatureChangeObserverManager.h"
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
+#include "IntegerFeatureRef.h"
+#include "ListOfFeaturesRef.h"
+#include "ListOfValuesRef.h"
+#include "OptionFeatureRef.h"
+#include "RangeFeatureRef.h"
+#include "RangeOfDimensionFeatureRef.h"
+#include "ResolutionFeatureRef.h"
+#include "StringFeatureRef.h"
 #include "TransactionManager.h"
 #include "TransactionRef.h"
 
@@ -78,9 +91,51 @@ class FakeDataModelServices : public DataModelFeatureServices {
 
   // ---- Feature services ----
   bool IsFeatureSupported(FeatureIdWithContext const&, bool) override { return Unused(), false; }
-  std::unique_ptr<FeatureIdWithContext const> GetAppropriateFeatureForDefaults(FeatureIdWithContext const&) override {
+  ListOfFeaturesRef GetFeatures(FeatureId const&) override { Unused(); }
+  ListOfFeaturesRef GetFeatures() override { Unused(); }
+  std::unique_ptr<FeatureRef> GetFeature(FeatureIdWithContext const&) override { Unused(); }
+  ListOfFeaturesRef GetListOfFeatures(FeatureIdWithContext const&) override { Unused(); }
+  ListOfValuesRef GetListOfValues(FeatureIdWithContext const&) override { Unused(); }
+  BooleanFeatureRef GetBooleanFeature(FeatureIdWithContext const&) override { Unused(); }
+  IntegerFeatureRef GetIntegerFeature(FeatureIdWithContext const&) override { Unused(); }
+  DimensionFeatureRef GetDimensionFeature(FeatureIdWithContext const&) override { Unused(); }
+  OptionFeatureRef GetOptionFeature(FeatureIdWithContext const&) override { Unused(); }
+  RangeFeatureRef GetRangeFeature(FeatureIdWithContext const&) override { Unused(); }
+  RangeOfDimensionFeatureRef GetRangeOfDimensionFeature(FeatureIdWithContext const&) override { Unused(); }
+  ResolutionFeatureRef GetResolutionFeature(FeatureIdWithContext const&) override { Unused(); }
+  BytesFeatureRef GetBytesFeature(FeatureIdWithContext const&) override { Unused(); }
+  DateTimeFeatureRef GetDateTimeFeature(FeatureIdWithContext const&) override { Unused(); }
+  StringFeatureRef GetStringFeature(FeatureIdWithContext const&) override { Unused(); }
+  void ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum) override { Unused(); }
+  void ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum) override { Unused(); }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(std::unique_ptr<AttributeFilter>) override {
+    Unused();
+  }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+      DataModelIds::FeaturesParticipatingInFormatEnum, DataModelIds::IncludeOrExcludeContextsEnum,
+      DataModelIds::IncludeOrExcludeFeaturesEnum) override {
+    Unused();
+  }
+  std::unique_ptr<JotfTranslator> GetJotfTranslator(std::unique_ptr<AttributeFilter>) override { Unused(); }
+  std::unique_ptr<JotfTranslator> GetJotfTranslator(DataModelIds::FeaturesParticipatingInFormatEnum) override {
+    Unused();
+  }
+  std::unique_ptr<FeatureIdWithContext> GetAppropriateFeatureForDefaults(FeatureIdWithContext const&) const override {
     return Unused(), nullptr;
   }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaults(
+      DataModelIds::FeaturesParticipatingInFormatEnum) override {
+    Unused();
+  }
+  MediaHandler& GetMediaHandlerRef() override { Unused(); }
+  SpecialPagesServices& GetSpecialPagesServices() override { Unused(); }
+  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(SettingsInstanceId) override {
+    Unused();
+  }
+  NamedPaperServices& GetNamedPaperServices() override { Unused(); }
+  CbrServices& GetCbrServices() override { Unused(); }
+  UpgradeServices& GetUpgradeServicesRef() override { Unused(); }
+  TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { Unused(); }
   void GetAllContextsForFeature(FeatureId, std::vector<FeatureIdWithContext>&) override { Unused(); }
   void SetToDefaultValues(SetOfSettingIds const&, DataModelIds::FeaturesParticipatingInFormatEnum,
                           DataModelIds::IncludeOrExcludeContextsEnum, DataModelIds::IncludeOrExcludeFeaturesEnum) override {
@@ -106,19 +161,46 @@ class FakeDataModelServices : public DataModelFeatureServices {
   void DumpRequiredFeatureHandler() override {}
   void Dump() override {}
   void ClearPrevious() override {}
+  void AddOptionConstrAlias(FeatureIdWithContext const&, ValueId const&, FeatureIdWithContext const&,
+                            ValueId const&) override {
+    Unused();
+  }
+  bool AreFeatureRestrictionsActiveForConstraints() override { return Unused(), false; }
+  void SetFeatureRestrictionsForConstraints(std::vector<FeatureIdWithContext> const&) override { Unused(); }
+  void RemoveFeatureRestrictionsForConstraints() override { Unused(); }
   DataModelIds::DataModelModeEnum GetDataModelMode() const override { return m_policies.GetDataModelMode(); }
 
   // ---- Data-model feature services ----
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(
+      DataModelIds::FeaturesParticipatingInFormatEnum, DataModelIds::DefaultSettingsEnum) override {
+    Unused();
+  }
+  IStateInfoManager* GetStateInfoManagerPtr() override { Unused(); }
+  CapabilitiesManager& GetCapabilitiesRef() override { Unused(); }
+  CapabilitiesManager const& GetCapabilitiesRef() const override { Unused(); }
+  DefaultSettings& GetDefaultSettingsRef() override { Unused(); }
+  DefaultSettings const& GetDefaultSettingsRef() const override { Unused(); }
+  Settings& GetCurrentSettingsRef() override { Unused(); }
+  StatusFeatureManager& GetStatusFeatureManager() override { Unused(); }
   FeatureChangeObserverManager& GetFeatureChangeObserverManagerRef() override { return m_features; }
+  SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() override { Unused(); }
   EventObserverManager& GetEventObserverManagerRef() override { return m_events; }
+  UpgradeServices const& GetUpgradeServicesRef() const override { Unused(); }
+  TranslatorUpgradeServices const& GetTranslatorUpgradeServicesRef() const override { Unused(); }
   void DumpSpecialPagesServices() override {}
   void DumpTransactionManager() override {}
   bool IsFeatureStateOnly(FeatureIdWithContext const& feature) const override {
     return m_policies.IsStateOnlyFeature(feature);
   }
   void NotifyObservers() override { m_features.NotifyObservers(); }
+  RequiredFeatureHandler& GetRequiredFeatureHandler() override { Unused(); }
+  void ExecuteCapabilitiesValidationOnSettings(Settings&, SettingsValidator::SettingsValidatorModeEnum,
+                                               EnforceRequiredFeaturesEnum) override {
+    Unused();
+  }
   FeaturePolicies const& GetFeaturePoliciesRef() const override { return m_policies; }
   TransactionManager& GetTransactionManagerRef() override { return m_transactions; }
+  FeatureContextTracker& GetFeatureContextTrackerRef() override { Unused(); }
   CXString GetDataFilesRootPath() const override { return CXString(); }
   std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(FeatureIdWithContext const&) const override {
     return Unused(), nullptr;

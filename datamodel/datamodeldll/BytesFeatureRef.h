@@ -1,0 +1,9 @@
+// BytesFeatureRef: the reference to one bytes setting of a data model.
+// Only its name is here: the feature services hand it out by value, and nothing can make one
+// until its operations join it.
+#pragma once
+
+class BytesFeatureRef {
+ public:
+  BytesFeatureRef() = delete;
+};

@@ -1,0 +1,9 @@
+// DateTimeFeatureRef: the reference to one date-and-time setting of a data model.
+// Only its name is here: the feature services hand it out by value, and nothing can make one
+// until its operations join it.
+#pragma once
+
+class DateTimeFeatureRef {
+ public:
+  DateTimeFeatureRef() = delete;
+};

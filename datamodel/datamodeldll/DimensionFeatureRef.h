@@ -1,0 +1,9 @@
+// DimensionFeatureRef: the reference to one dimension setting of a data model.
+// Only its name is here: the feature services hand it out by value, and nothing can make one
+// until its operations join it.
+#pragma once
+
+class DimensionFeatureRef {
+ public:
+  DimensionFeatureRef() = delete;
+};

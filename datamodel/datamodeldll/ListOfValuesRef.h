@@ -1,0 +1,9 @@
+// ListOfValuesRef: the reference to one list-of-values setting of a data model.
+// Only its name is here: the feature services hand it out by value, and nothing can make one
+// until its operations join it.
+#pragma once
+
+class ListOfValuesRef {
+ public:
+  ListOfValuesRef() = delete;
+};

@@ -1,0 +1,9 @@
+// RangeFeatureRef: the reference to one integer-range setting of a data model.
+// Only its name is here: the feature services hand it out by value, and nothing can make one
+// until its operations join it.
+#pragma once
+
+class RangeFeatureRef {
+ public:
+  RangeFeatureRef() = delete;
+};
