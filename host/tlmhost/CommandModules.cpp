@@ -2,6 +2,8 @@
 // opened on the first command that needs it and kept open until the process ends.
 #include "CommandModules.h"
 
+#include "SpoolerClient.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -11,7 +13,7 @@
 namespace tlm::host {
 namespace {
 
-using ModuleEntry = int (*)(const Args&, std::ostream&, std::ostream&);
+using ModuleEntryPoint = int (*)(const Args&, std::ostream&, std::ostream&);
 
 constexpr char kModelModule[] = "tlmhost_model.so";
 constexpr char kNetlinkModule[] = "tlmhost_netlink.so";
@@ -19,27 +21,33 @@ constexpr char kNetlinkModule[] = "tlmhost_netlink.so";
 // Runs `entry` of `module`; a module that cannot be opened, or lacks the entry, fails the
 // command with the loader's reason.
 int RunInModule(const char* module, const char* entry, const Args& args, std::ostream& out, std::ostream& err) {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) {
-    err << "tlmhost: cannot find its own folder: " << ec.message() << "\n";
-    return 1;
-  }
-  std::filesystem::path path = self.parent_path() / module;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    err << "tlmhost: cannot load " << path.string() << ": " << dlerror() << "\n";
-    return 1;
-  }
-  auto run = reinterpret_cast<ModuleEntry>(dlsym(handle, entry));
-  if (!run) {
-    err << "tlmhost: " << path.string() << " has no " << entry << "\n";
+  ModuleEntryPoint run = nullptr;
+  try {
+    run = ModuleEntry<ModuleEntryPoint>(module, entry);
+  } catch (const SpoolerFailure& failure) {
+    err << "tlmhost: " << failure.message << "\n";
     return 1;
   }
   return run(args, out, err);
 }
 
 }  // namespace
+
+void* ModuleSymbol(const char* module, const char* entry) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw SpoolerFailure{"cannot find tlmhost's own folder: " + ec.message(), 0};
+  std::filesystem::path path = self.parent_path() / module;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) throw SpoolerFailure{"cannot load " + path.string() + ": " + dlerror(), 0};
+  void* symbol = dlsym(handle, entry);
+  if (!symbol) throw SpoolerFailure{path.string() + " has no " + entry, 0};
+  return symbol;
+}
+
+int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kBaseModule, "TlmhostRunDemo", args, out, err);
+}
 
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDict", args, out, err);

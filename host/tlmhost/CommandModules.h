@@ -6,6 +6,20 @@
 
 namespace tlm::host {
 
+/// The modules beside tlmhost.
+inline constexpr char kBaseModule[] = "tlmhost_base.so";
+
+/// The address of `entry` in `module`, opened when first asked and kept open until the process
+/// ends; SpoolerFailure naming the loader's reason when the module or its entry is missing.
+void* ModuleSymbol(const char* module, const char* entry);
+template <typename Function>
+Function ModuleEntry(const char* module, const char* entry) {
+  return reinterpret_cast<Function>(ModuleSymbol(module, entry));
+}
+
+/// The demo, in tlmhost_base.so (tlmbase's product data).
+int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err);
+
 /// The dictionary commands, in tlmhost_model.so (the data model).
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "ChangeJournal.h"
+#include "CommandModules.h"
 #include "Install.h"
-#include "ProductData.h"
 #include "SpoolerClient.h"
-#include "TalmoException.h"
 #include "UserFile.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
@@ -196,24 +195,9 @@ void WriteModelIdentity(const std::u16string& printer, const InstalledModel& mod
 }
 
 void InitialiseProductData(const std::u16string& printer) {
-  // The printer-initialise event of the printing system.
-  constexpr int kPrinterInitialise = 3;
-  PrinterHandle handle(printer, PRINTER_ALL_ACCESS);
-  try {
-    Printer reader(handle.Get());
-    ProductData product(handle.Get(), reader.GetPrinterProductUniqueIdFromIniFile(),
-                        ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
-    if (!product.UnpackProductCabFile(kPrinterInitialise) || !product.UnpackDtdCabFile(kPrinterInitialise) ||
-        !product.UnpackJarCabFile(kPrinterInitialise))
-      throw SpoolerFailure{"cannot unpack the product data of '" + U8(printer.c_str()) + "'", 0};
-    ProductData model(handle.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
-    if (!model.IsValidated())
-      throw SpoolerFailure{"the product data of '" + U8(printer.c_str()) + "' does not name its model",
-                           0};
-    model.UpdateRegistryWithProductDataValues();
-  } catch (const TalmoException& failure) {
-    throw SpoolerFailure{"cannot initialise the product data of '" + U8(printer.c_str()) + "': " + failure.what(), 0};
-  }
+  // The product data is tlmbase's: its module is opened only for printers of a model.
+  auto initialise = ModuleEntry<void (*)(const std::u16string&)>(kBaseModule, "TlmhostInitialiseProductData");
+  initialise(printer);
 }
 
 int RunInstall(const Args& args, std::ostream& out, std::ostream& err) {

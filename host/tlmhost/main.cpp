@@ -124,7 +124,7 @@ const std::vector<Command>& Commands() {
        "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
        true, RunDictStringsInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
-       RunDemo},
+       RunDemoInModule},
   };
   return commands;
 }
