@@ -69,7 +69,12 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpCl
     Hive hive = base.KeyHive().Below(names);
     REGSAM granted = GrantAccess(hive, samDesired);
     KeyStore store = base.Store();
-    CreatedKey made = WriteTransaction(base.Db(), [&] {
+    // Most creations open a key that exists: found by a read, they take no write lock.
+    std::optional<KeyId> existing = ReadTransaction(base.Db(), [&] {
+      store.RequireKey(base.Id());
+      return store.FindPath(base.Id(), names);
+    });
+    CreatedKey made = existing ? CreatedKey{*existing, false} : WriteTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       if (auto existing = store.FindPath(base.Id(), names)) return CreatedKey{*existing, false};
       if (base.IsUsersRoot()) {
