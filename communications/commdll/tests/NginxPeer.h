@@ -18,19 +18,9 @@
 #include <string>
 #include <thread>
 
-namespace tlm::testing {
+#include "LoopbackPort.h"
 
-inline int FreeTcpPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+namespace tlm::testing {
 
 inline bool Accepts(int port) {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -19,24 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
+
 namespace tlm::testing {
 
 /// The account the version 3 session uses by default.
 inline constexpr char kV3User[] = "Mbplirgo";
 inline constexpr char kV3Auth[] = "5gorBnKYTqwF82jeuc6h";
 inline constexpr char kV3Priv[] = "QWTRZ47mpvHkelsod3ub";
-
-inline int FreeUdpPort() {
-  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 /// A command's standard output, trailing blanks and newlines removed.
 inline std::string Run(std::string const& command) {

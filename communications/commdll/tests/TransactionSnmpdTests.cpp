@@ -10,6 +10,7 @@
 #include <thread>
 #include <string>
 
+#include "HiveValue.h"
 #include "CSNMPTransaction.h"
 #include "NetworkInterfaces.h"
 #include "PipedProcess.h"
@@ -42,23 +43,9 @@ SimpleOID Record(char16_t const* oid) {
   return record;
 }
 
-std::string Hex16(std::string const& text) {
-  std::string hex;
-  char b[8];
-  for (unsigned char c : text) {
-    std::snprintf(b, sizeof b, "%02X00", c);
-    hex += b;
-  }
-  return hex;
-}
-
 // The version cache value of `address` as the registry's database holds it: "type:hex data".
 std::string CachedVersion(std::filesystem::path const& root, std::string const& address) {
-  // The version cache is per user: it lives in the user's own hive file.
-  auto hive = root / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
-  return tlm::testing::Run("sqlite3 -separator : " + hive.string() +
-                           " \"SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE hex(k.name) = '" +
-                           Hex16("snmp") + "' AND hex(v.name) = '" + Hex16(address) + "'\"");
+  return tlm::testing::UserHiveValue(root, "snmp", address);
 }
 
 void CacheVersion(char16_t const* address, DWORD version) {
@@ -351,7 +338,7 @@ TEST_F(SnmpdTransaction, Version3UsesTheSealedAccountSetting) {
       hex += b;
     }
     EXPECT_EQ(dump.find(hex), std::string::npos) << secret;
-    EXPECT_EQ(dump.find(Hex16(secret)), std::string::npos) << secret;
+    EXPECT_EQ(dump.find(tlm::testing::Hex16(secret)), std::string::npos) << secret;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "HiveValue.h"
 #include "../../../platform/http/tests/LoopbackHttpServer.h"
 #include "NginxPeer.h"
 #include "SnmpdPeer.h"
@@ -30,23 +31,9 @@ using P = XHttp::HTTP_DOWNLOAD_PROTOCOLS;
 
 std::string Text(ByteBuffer const& buffer) { return std::string(buffer.begin(), buffer.end()); }
 
-std::string Hex16(std::string const& text) {
-  std::string hex;
-  char b[8];
-  for (unsigned char c : text) {
-    std::snprintf(b, sizeof b, "%02X00", c);
-    hex += b;
-  }
-  return hex;
-}
-
 // The protocol memory of `host` as the user's hive file holds it ("type:hex"), empty when absent.
 std::string StoredProtocol(std::filesystem::path const& root, std::string const& host) {
-  auto hive = root / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
-  return tlm::testing::Run("sqlite3 -separator : " + hive.string() +
-                           " \"SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE "
-                           "hex(k.name) = '" + Hex16("HTTP_DOWNLOAD_PROTOCOLS") + "' AND hex(v.name) = '" +
-                           Hex16(host) + "'\"");
+  return tlm::testing::UserHiveValue(root, "HTTP_DOWNLOAD_PROTOCOLS", host);
 }
 
 class XHttpNginx : public ::testing::Test {

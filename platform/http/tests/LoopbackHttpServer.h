@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
+
 namespace tlm::testing {
 
 class LoopbackHttpServer {
@@ -54,17 +56,7 @@ class LoopbackHttpServer {
     return requests_.size();
   }
   /// A loopback port nobody listens on.
-  static int UnusedPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-  }
+  static int UnusedPort() { return FreeTcpPort(); }
 
  private:
   bool Readable(int fd, int ms) {

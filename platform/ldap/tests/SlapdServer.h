@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+#include "LoopbackPort.h"
+
 namespace tlm::testing {
 
 /// Runs a program with an argument vector (never a shell); its standard output and exit status.
@@ -167,19 +169,7 @@ class SlapdServer {
     std::ofstream(dir_ / name) << text;
   }
 
-  static int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-  }
+  static int FreePort() { return FreeTcpPort(); }
 
   static bool Accepts(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
