@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerState.h"
 #include "tlmwin/unicode.h"
@@ -51,6 +52,15 @@ std::optional<DriverRecord> DriverRecord::Load(const std::u16string& name) {
 
 LSTATUS DriverRecord::Save() const {
   if (!IsValidDriverName(name)) return ERROR_INVALID_PARAMETER;
+  // The whole record is one registry transaction: a process killed while replacing it leaves
+  // the driver as it was before, never without its marker value.
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) return batch.Status();
+  if (LSTATUS s = SaveValues(); s != ERROR_SUCCESS) return s;
+  return batch.Commit();
+}
+
+LSTATUS DriverRecord::SaveValues() const {
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, DriverKeyPath(name));
   if (!key.Valid()) return key.Status();
   key.Delete(u"Version");

@@ -38,10 +38,13 @@ struct DriverRecord {
 
   /// The driver of that name (without case), or nothing.
   static std::optional<DriverRecord> Load(const std::u16string& name);
-  /// Writes the record; "Version" goes last and marks it complete.
+  /// Writes the record in one registry transaction; "Version" goes last and marks it complete.
   LSTATUS Save() const;
   /// Every file name the record refers to.
   std::vector<std::u16string> Files() const;
+
+ private:
+  LSTATUS SaveValues() const;
 };
 
 /// Whether a driver of that name is installed.

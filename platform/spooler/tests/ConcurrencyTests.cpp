@@ -18,12 +18,19 @@ namespace {
 
 constexpr char16_t kPrinters[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 constexpr char16_t kTcpPorts[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
+constexpr char16_t kDrivers[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 
 // The peer program adding printers "<prefix>-<i>", each on a TCP/IP port of its own.
 class Adder : public tlm::testing::PipedProcess {
  public:
   Adder(const std::string& prefix, int count)
       : PipedProcess("platform_spooler_peer", {"adder", prefix, std::to_string(count)}) {}
+};
+
+class Replacer : public tlm::testing::PipedProcess {
+ public:
+  Replacer(const std::string& driver, int count)
+      : PipedProcess("platform_spooler_peer", {"replacer", driver, std::to_string(count)}) {}
 };
 
 std::vector<std::u16string> Subkeys(HKEY key) {
@@ -162,4 +169,29 @@ TEST_F(SpoolerTest, AddersKilledAtAnyPointLeaveNoHalfWrittenPrinterOrPort) {
   for (DWORD i = 0; i < returned; ++i) EXPECT_TRUE(portNames.count(info[i].pPortName)) << i;
   Adder after("After", 2);
   EXPECT_EQ(after.Wait(), 0);
+}
+
+TEST_F(SpoolerTest, DriverUpdatesKilledAtAnyPointLeaveTheDriverWhole) {
+  Replacer first("Updated Driver", 1);
+  ASSERT_EQ(first.Wait(), 0);
+  std::mt19937 random(20261231);
+  for (int round = 0; round < 25; ++round) {
+    Replacer replacer("Updated Driver", 1000);
+    std::string line;
+    int wait = static_cast<int>(random() % 3);
+    for (int i = 0; i < wait && replacer.Line(line); ++i) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    replacer.Kill();
+    replacer.Wait();
+  }
+  ExpectWhole(kDrivers, {{u"", u"Version"}, {u"", u"Driver"}, {u"", u"Data File"}, {u"", u"Configuration File"}});
+  DWORD needed = 0, returned = 0;
+  EnumPrinterDriversW(nullptr, nullptr, 2, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 2, buffer.data(), needed, &needed, &returned));
+  bool listed = false;
+  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
+  for (DWORD i = 0; i < returned; ++i) listed = listed || std::u16string(info[i].pName) == u"Updated Driver";
+  EXPECT_TRUE(listed);
 }

@@ -1,6 +1,7 @@
 // A second process of the spooler tests: sets up a printer with data and a job, writes a series
 // of printer-data values (reporting each one committed), keeps rewriting a value of changing size,
-// or adds printers each on a TCP/IP port of its own (reporting each one added).
+// adds printers each on a TCP/IP port of its own (reporting each one added), or installs a
+// driver again and again.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,19 @@ int Adder(const char* prefix, long count) {
   return 0;
 }
 
+// Installs the driver `name` again and again, `count` times (reporting each), as an update would.
+int Replacer(const char* name, long count) {
+  std::u16string driverName = tlm::platform::Utf8ToUtf16(name), driver = u"unidrv.dll", data = u"peer.gpd",
+                 config = u"unidrvui.dll";
+  for (long i = 0; i < count; ++i) {
+    DRIVER_INFO_2W info{3, W(driverName), nullptr, W(driver), W(data), W(config)};
+    if (!AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) return 2;
+    std::printf("replaced %ld\n", i);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +133,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "series") == 0) return Series(argv[2], std::atol(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return Grow(argv[2], std::atol(argv[3]));
   if (argc >= 4 && std::strcmp(argv[1], "adder") == 0) return Adder(argv[2], std::atol(argv[3]));
+  if (argc >= 4 && std::strcmp(argv[1], "replacer") == 0) return Replacer(argv[2], std::atol(argv[3]));
   std::fprintf(stderr,
-               "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS | adder PREFIX N\n");
+               "usage: platform_spooler_peer setup | series PRINTER N | grow PRINTER ROUNDS | adder PREFIX N |\n"
+               "       replacer DRIVER N\n");
   return 1;
 }
