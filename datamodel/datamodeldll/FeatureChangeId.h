@@ -1,5 +1,5 @@
 // FeatureChangeId: the kind of a feature change in registrations and notifications; 22001
-// matches every kind, 22013 every kind but the creation or specification of a parent (22014).
+// matches every kind, 22013 every kind but a parent being set or created (22014).
 #pragma once
 
 #include <cstdint>
