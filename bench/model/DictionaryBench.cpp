@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "PeerRatio.h"
 #include "CapabilityDictionary.h"
 #include "FeatureDictionary.h"
 #include "ValueDictionary.h"
@@ -18,7 +19,6 @@ constexpr int kFeatures = 940;
 constexpr int kValuesPerFeature = 5;
 constexpr int kLookups = 256;
 
-using Clock = std::chrono::steady_clock;
 
 // Tables shaped like the driver's: every feature an option with a default name, five values each,
 // one supported-values capability each.
@@ -82,21 +82,10 @@ std::vector<int> Positions() {
   return positions;
 }
 
-// Runs both per iteration and sets the counter of the dictionary's time over the peer's.
+// Runs both per iteration with the ratio of the dictionary's time over the map's.
 template <class Dictionary, class Peer>
-void RunWithPeerRatio(benchmark::State& state, Dictionary dictionary, Peer peer) {
-  Clock::duration dictionaryTime{}, peerTime{};
-  for (auto _ : state) {
-    auto start = Clock::now();
-    dictionary();
-    auto middle = Clock::now();
-    peer();
-    auto end = Clock::now();
-    dictionaryTime += middle - start;
-    peerTime += end - middle;
-  }
-  state.counters["ratio_to_unordered_map"] =
-      peerTime.count() > 0 ? static_cast<double>(dictionaryTime.count()) / static_cast<double>(peerTime.count()) : 0.0;
+void RunWithMapRatio(benchmark::State& state, Dictionary dictionary, Peer peer) {
+  RunWithPeerRatio(state, "ratio_to_unordered_map", dictionary, peer);
   state.SetItemsProcessed(state.iterations() * kLookups);
 }
 
@@ -106,7 +95,7 @@ void BM_FeatureLookupByEnum(benchmark::State& state) {
   for (int f = 0; f < kFeatures; ++f)
     peer.emplace(f + 2, &dictionary.GetFeatureEntryRef(static_cast<DataModelIds::tagFeatureEnum>(f + 2)));
   std::vector<int> positions = Positions();
-  RunWithPeerRatio(
+  RunWithMapRatio(
       state,
       [&] {
         for (int p : positions)
@@ -127,7 +116,7 @@ void BM_FeatureLookupByName(benchmark::State& state) {
     peer.emplace(Tables().featureNames[f], &dictionary.GetFeatureEntryRef(names.back()));
   }
   std::vector<int> positions = Positions();
-  RunWithPeerRatio(
+  RunWithMapRatio(
       state,
       [&] {
         for (int p : positions) benchmark::DoNotOptimize(&dictionary.GetFeatureEntryRef(names[p]));
@@ -155,7 +144,7 @@ void BM_ValueLookupByFeatureAndKeyword(benchmark::State& state) {
       peer.emplace(key(f + 2, Tables().valueNames[v]),
                    &dictionary.GetValueEntryRef(static_cast<DataModelIds::tagFeatureEnum>(f + 2), keywords[v]));
   std::vector<int> positions = Positions();
-  RunWithPeerRatio(
+  RunWithMapRatio(
       state,
       [&] {
         for (int p : positions)
@@ -172,34 +161,26 @@ BENCHMARK(BM_ValueLookupByFeatureAndKeyword);
 // A thread's three dictionaries built from tables of the generated tables' size, against filling
 // unordered_maps with the same entries.
 void BM_PerThreadDictionaryConstruction(benchmark::State& state) {
-  Clock::duration dictionaryTime{}, peerTime{};
-  for (auto _ : state) {
-    auto start = Clock::now();
-    {
-      FeatureDictionary features(Tables().features);
-      ValueDictionary values(Tables().values);
-      CapabilityDictionary capabilities(Tables().capabilities);
-      benchmark::DoNotOptimize(&features);
-      benchmark::DoNotOptimize(&values);
-      benchmark::DoNotOptimize(&capabilities);
-    }
-    auto middle = Clock::now();
-    {
-      std::unordered_map<LONG, std::u16string> features, values;
-      std::unordered_map<std::u16string, LONG> capabilities;
-      for (auto const& row : Tables().featureRows) features.emplace(row.feature, row.name);
-      for (auto const& row : Tables().valueRows) values.emplace(row.value, row.name);
-      for (auto const& row : Tables().capabilityRows) capabilities.emplace(row.name, row.feature);
-      benchmark::DoNotOptimize(&features);
-      benchmark::DoNotOptimize(&values);
-      benchmark::DoNotOptimize(&capabilities);
-    }
-    auto end = Clock::now();
-    dictionaryTime += middle - start;
-    peerTime += end - middle;
-  }
-  state.counters["ratio_to_unordered_map"] =
-      peerTime.count() > 0 ? static_cast<double>(dictionaryTime.count()) / static_cast<double>(peerTime.count()) : 0.0;
+  RunWithPeerRatio(
+      state, "ratio_to_unordered_map",
+      [] {
+        FeatureDictionary features(Tables().features);
+        ValueDictionary values(Tables().values);
+        CapabilityDictionary capabilities(Tables().capabilities);
+        benchmark::DoNotOptimize(&features);
+        benchmark::DoNotOptimize(&values);
+        benchmark::DoNotOptimize(&capabilities);
+      },
+      [] {
+        std::unordered_map<LONG, std::u16string> features, values;
+        std::unordered_map<std::u16string, LONG> capabilities;
+        for (auto const& row : Tables().featureRows) features.emplace(row.feature, row.name);
+        for (auto const& row : Tables().valueRows) values.emplace(row.value, row.name);
+        for (auto const& row : Tables().capabilityRows) capabilities.emplace(row.name, row.feature);
+        benchmark::DoNotOptimize(&features);
+        benchmark::DoNotOptimize(&values);
+        benchmark::DoNotOptimize(&capabilities);
+      });
 }
 BENCHMARK(BM_PerThreadDictionaryConstruction)->Unit(benchmark::kMillisecond);
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "PeerRatio.h"
 #include "IntegerValue.h"
 #include "ListOfValues.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 /// Pseudo-random numbers, the same on every run.
 std::vector<LONG> Numbers(std::size_t count, std::uint32_t seed) {
@@ -42,22 +42,15 @@ void BM_ListOfValuesIsEqualExcluding(benchmark::State& state) {
   auto a = ListOf(numbers);
   auto b = ListOf(shuffled);
   const ListValue::AttributeIdVector none;
-  Clock::duration listTime{}, peerTime{};
-  for (auto _ : state) {
-    auto start = Clock::now();
-    benchmark::DoNotOptimize(a->IsEqualExcluding(*b, none, true));
-    auto middle = Clock::now();
-    std::vector<LONG> x = numbers;
-    std::vector<LONG> y = shuffled;
-    std::sort(x.begin(), x.end());
-    std::sort(y.begin(), y.end());
-    benchmark::DoNotOptimize(x == y);
-    auto end = Clock::now();
-    listTime += middle - start;
-    peerTime += end - middle;
-  }
-  state.counters["ratio_to_sorted_vector"] =
-      peerTime.count() > 0 ? static_cast<double>(listTime.count()) / static_cast<double>(peerTime.count()) : 0.0;
+  RunWithPeerRatio(
+      state, "ratio_to_sorted_vector", [&] { benchmark::DoNotOptimize(a->IsEqualExcluding(*b, none, true)); },
+      [&] {
+        std::vector<LONG> x = numbers;
+        std::vector<LONG> y = shuffled;
+        std::sort(x.begin(), x.end());
+        std::sort(y.begin(), y.end());
+        benchmark::DoNotOptimize(x == y);
+      });
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
 }
 BENCHMARK(BM_ListOfValuesIsEqualExcluding)->Arg(10)->Arg(100)->Arg(1000);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerRatio.h"
 #include "../../datamodel/attributes/tests/ModelFixture.h"
 #include "../../datamodel/datamodeldll/tests/FakeDataModelServices.h"
 #include "Attribute.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using namespace model_fixture;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kChildren = 400;
 constexpr int kItems = 100;
@@ -108,19 +108,9 @@ template <class Change>
 void RecordedAgainstNot(benchmark::State& state, Change change) {
   BenchDictionaries dictionaries;
   Tree recorded(true), plain(false);
-  Clock::duration recordedTime{}, plainTime{};
   LONG value = 0;
-  for (auto _ : state) {
-    auto start = Clock::now();
-    change(recorded, ++value);
-    auto middle = Clock::now();
-    change(plain, value);
-    auto end = Clock::now();
-    recordedTime += middle - start;
-    plainTime += end - middle;
-  }
-  state.counters["ratio_recorded_to_not"] =
-      plainTime.count() > 0 ? static_cast<double>(recordedTime.count()) / static_cast<double>(plainTime.count()) : 0.0;
+  RunWithPeerRatio(
+      state, "ratio_recorded_to_not", [&] { change(recorded, ++value); }, [&] { change(plain, value); });
 }
 
 void BM_ReplaceValueRecordedAgainstNot(benchmark::State& state) {
