@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "CErrorMap.h"
+
 CSNMPUtilBase::CSNMPUtilBase() : m_pList(nullptr), m_ownsList(false), m_communitiesGiven(false) {
   std::memset(m_readCommunity, 0, sizeof m_readCommunity);
   std::memset(m_writeCommunity, 0, sizeof m_writeCommunity);
@@ -20,6 +22,17 @@ CSNMPUtilBase::~CSNMPUtilBase() {
 
 int CSNMPUtilBase::BuildRequest(unsigned char*, int) { return 0; }
 int CSNMPUtilBase::ParseResponse(RecvFromInfo const&, std::int32_t*) { return 0; }
+
+bool CSNMPUtilBase::ReadAnswerId(RecvFromInfo const& datagram, std::int32_t& id) {
+  int size = datagram.GetDataLength();
+  if (size <= 0) return false;
+  char oid[512];
+  if (CSNMPWrapper::ResponseType(datagram.Data(), size, 0, &id, oid) == -1) {
+    CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
+    return false;
+  }
+  return true;
+}
 
 bool CSNMPUtilBase::CreateCodec() {
   m_pCodec = m_communitiesGiven ? std::make_unique<CSNMPWrapper>(m_readCommunity, m_writeCommunity)

@@ -44,6 +44,10 @@ class CSNMPUtilBase : public CUtilBase {
   /// The community of a GET ("public" without given communities) or of a SET ("private").
   char const* ReadCommunity() const { return m_communitiesGiven ? m_readCommunity : "public"; }
   char const* WriteCommunity() const { return m_communitiesGiven ? m_writeCommunity : "private"; }
+  /// The request id an answer carries, read with its first binding; false, with the parse error
+  /// set, when the datagram is no answer the codec reads. An empty datagram is no answer either,
+  /// without an error.
+  static bool ReadAnswerId(RecvFromInfo const& datagram, std::int32_t& id);
 
   CSimpleOIDList* m_pList;
   bool m_ownsList;

@@ -63,10 +63,7 @@ int CSetMultiSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* req
   unsigned char const* message = datagram.Data();
   std::int32_t id = 0;
   char oid[512];
-  if (CSNMPWrapper::ResponseType(message, size, 0, &id, oid) == -1) {
-    CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
-    return 0;
-  }
+  if (!ReadAnswerId(datagram, id)) return 0;
   if (requestId) *requestId = id;
   if (id != RequestId() || !m_pList) return 0;
   for (int i = 0; i < m_pList->GetSize(); ++i) {

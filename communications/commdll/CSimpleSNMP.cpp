@@ -66,10 +66,7 @@ int CSimpleSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* reque
   unsigned char const* message = datagram.Data();
   std::int32_t id = 0;
   char oid[512];
-  if (CSNMPWrapper::ResponseType(message, size, 0, &id, oid) == -1) {
-    CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
-    return -1;
-  }
+  if (!ReadAnswerId(datagram, id)) return -1;
   if (requestId) {
     *requestId = id;
   } else if (id != RequestId()) {
