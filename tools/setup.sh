@@ -10,6 +10,7 @@ packages=(
   libldap-dev slapd ldap-utils ghostscript wsdd
   libsnmp-dev snmpd snmp tshark
   libcurl4-openssl-dev uuid-dev nginx-light socat
+  libproxy-dev libproxy1-plugin-webkit
 )
 
 missing=()

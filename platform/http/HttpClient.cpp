@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "http/HttpEntries.h"
+#include "http/ProxyScriptDownload.h"
+#include "http/ProxyScriptRunner.h"
 #include "net/PortMap.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
@@ -134,9 +136,10 @@ std::string Lower(std::string text) {
 
 std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
-// A proxy list of WinHTTP ("host:port", or "http=host:port;https=host:port") for one scheme.
+// The proxy of a WinHTTP list ("host:port;host:port", or "http=host:port;https=host:port") for one
+// scheme: libcurl takes one proxy, so the first that serves the scheme.
 std::string ProxyFor(const std::string& list, bool secure) {
-  if (list.find('=') == std::string::npos) return list;
+  if (list.find('=') == std::string::npos) return list.substr(0, list.find_first_of("; "));
   std::string want = secure ? "https=" : "http=";
   std::size_t start = 0;
   while (start < list.size()) {
@@ -1021,6 +1024,69 @@ BOOL ReadData(HINTERNET handle, LPVOID buffer, DWORD size, LPDWORD read) {
 
 BOOL CloseInternetHandle(HINTERNET handle) { return Engine::Get().Close(handle) ? TRUE : FALSE; }
 
+// Printable ASCII without spaces: what a URL handed to the script runner may hold.
+bool PlainUrl(const std::string& url) {
+  if (url.empty()) return false;
+  for (char c : url)
+    if (c <= 0x20 || c >= 0x7f) return false;
+  return true;
+}
+
+// The proxy of `url` from the configuration script the options name. Automatic detection (DHCP,
+// DNS) is not done here: with it alone the look-up fails as a detection that found nothing.
+BOOL GetProxyForUrl(HINTERNET handle, LPCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* options, WINHTTP_PROXY_INFO* info) {
+  if (!Engine::Get().Find<Session>(handle, Kind::Session)) return FALSE;
+  const DWORD known = WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL;
+  bool byUrl = options->dwFlags & WINHTTP_AUTOPROXY_CONFIG_URL;
+  bool detect = options->dwFlags & WINHTTP_AUTOPROXY_AUTO_DETECT;
+  if ((options->dwFlags & known) == 0 || options->lpvReserved || options->dwReserved ||
+      byUrl != (options->lpszAutoConfigUrl != nullptr) || (detect && options->dwAutoDetectFlags == 0) ||
+      (byUrl && !*options->lpszAutoConfigUrl)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string target = Narrow(url);
+  std::string scheme = Lower(target.substr(0, target.find("://")));
+  if (target.find("://") == std::string::npos || (scheme != "http" && scheme != "https") || !PlainUrl(target)) {
+    SetLastError(ERROR_WINHTTP_INVALID_URL);
+    return FALSE;
+  }
+  if (!byUrl) {
+    SetLastError(ERROR_WINHTTP_AUTODETECTION_FAILED);
+    return FALSE;
+  }
+  std::string script;
+  DWORD error = ProxyScriptDownload::Fetch(Narrow(options->lpszAutoConfigUrl), options->fAutoLogonIfChallenged, script);
+  std::vector<std::string> proxies;
+  if (!error) error = ProxyScriptRunner::Run(script, target, proxies);
+  // WinHTTP's form: the proxies before the first DIRECT; none at all means a direct connection.
+  std::string list;
+  bool direct = false;
+  for (const std::string& entry : proxies) {
+    if (entry == "DIRECT") {
+      direct = true;
+      break;
+    }
+    list += (list.empty() ? "" : ";") + entry;
+  }
+  if (!error && list.empty() && !direct) error = ERROR_WINHTTP_AUTO_PROXY_SERVICE_ERROR;
+  LPWSTR proxy = nullptr;
+  if (!error && !list.empty()) {
+    std::u16string wide = Utf8ToUtf16(list);
+    proxy = static_cast<LPWSTR>(GlobalAlloc(0, (wide.size() + 1) * sizeof(WCHAR)));
+    if (!proxy) error = ERROR_NOT_ENOUGH_MEMORY;
+    else std::memcpy(proxy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  }
+  if (error) {
+    SetLastError(error);
+    return FALSE;
+  }
+  info->dwAccessType = proxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
+  info->lpszProxy = proxy;
+  info->lpszProxyBypass = nullptr;
+  return TRUE;
+}
+
 RPC_STATUS CreateUuid(UUID* uuid) {
   unsigned char bytes[16];
   uuid_generate_random(bytes);
@@ -1034,7 +1100,7 @@ RPC_STATUS CreateUuid(UUID* uuid) {
 
 const HttpEntries kEntries = {Open,       ConnectTo,       OpenRequest,  SetStatusCallback, SetTimeouts,
                               SetOption,  SetCredentials,  SendRequest,  ReceiveResponse,   QueryHeaders,
-                              ReadData,   CloseInternetHandle, CreateUuid};
+                              ReadData,   CloseInternetHandle, GetProxyForUrl, CreateUuid};
 
 }  // namespace
 }  // namespace tlm::platform::http

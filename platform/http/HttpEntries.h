@@ -21,6 +21,7 @@ struct HttpEntries {
   decltype(&::WinHttpQueryHeaders) queryHeaders;
   decltype(&::WinHttpReadData) readData;
   decltype(&::WinHttpCloseHandle) closeHandle;
+  decltype(&::WinHttpGetProxyForUrl) getProxyForUrl;
   decltype(&::UuidCreate) uuidCreate;
 };
 

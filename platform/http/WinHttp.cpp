@@ -120,15 +120,14 @@ BOOL WinHttpGetIEProxyConfigForCurrentUser(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG*
   return TRUE;
 }
 
-// Configuration scripts are not run here: every look-up fails as a script that cannot be had.
+// The proxy a configuration script names for a URL (the script is fetched and run by the area).
 BOOL WinHttpGetProxyForUrl(HINTERNET session, LPCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* options,
                            WINHTTP_PROXY_INFO* info) {
   if (!session || !url || !options || !info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  SetLastError(ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT);
-  return FALSE;
+  TLM_FORWARD(getProxyForUrl, FALSE, session, url, options, info);
 }
 
 RPC_STATUS UuidCreate(UUID* uuid) {

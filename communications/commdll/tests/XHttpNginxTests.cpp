@@ -21,7 +21,9 @@
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/security.h"
 #include "tlmwin/ui.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -262,6 +264,38 @@ TEST_F(XHttpNginx, FullUrlsAndFiles) {
   EXPECT_FALSE(http.DownloadHttpContentToFile(u"127.0.0.1", u"missing.txt", CXString(file.string().c_str()), true,
                                               nullptr, nullptr, XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
   EXPECT_EQ(tlm::testing::ReadFile(file), "hello from the device\n");  // untouched by a failure
+}
+
+// The user's record names a configuration script: the download goes through the proxy it names
+// (nginx itself, which serves what it is asked for as a proxy); without a script, as before.
+TEST_F(XHttpNginx, AConfigurationScriptChoosesTheProxy) {
+  std::string proxy = "127.0.0.1:" + std::to_string(nginx_.HttpPort());
+  std::ofstream(nginx_.Document("proxy.pac"))
+      << "function FindProxyForURL(url, host) {\n"
+      << "  return host == \"printer.example\" ? \"PROXY " << proxy << "; DIRECT\" : \"DIRECT\";\n}\n";
+  WCHAR login[256] = {};
+  DWORD size = 256;
+  ASSERT_TRUE(GetUserNameW(login, &size));
+  std::string section = "proxy." + tlm::platform::Utf16ToUtf8(login);
+  HostProfile::Set(section, "autoconfig_url", "http://" + proxy + "/proxy.pac");
+
+  XHttp http;
+  ByteBuffer buffer;
+  EXPECT_TRUE(http.DownloadHttpContent(u"printer.example", u"hello.txt", buffer, false, nullptr, nullptr,
+                                       XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  EXPECT_EQ(Text(buffer), "hello from the device\n");
+  std::string log = nginx_.AccessLog(false);
+  EXPECT_NE(log.find("\"GET /proxy.pac HTTP/1.1\" 200"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"GET http://printer.example:" + std::to_string(nginx_.HttpPort()) + "/hello.txt HTTP/1.1\" 200"),
+            std::string::npos)
+      << log;
+  // A script that does not run leaves the session's setting: here no proxy at all.
+  std::ofstream(nginx_.Document("proxy.pac")) << "function FindProxyForURL(url, host) {";
+  ByteBuffer failed;
+  http.DownloadHttpContent(u"127.0.0.1", u"hello.txt", failed, false, nullptr, nullptr,
+                           XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP);
+  EXPECT_EQ(Text(failed), "hello from the device\n");
+  EXPECT_EQ(nginx_.AccessLog(false).find("GET http://127.0.0.1"), std::string::npos);
 }
 
 TEST(XHttpSilent, EachAttemptEndsAtTheTimeLimit) {
