@@ -1032,6 +1032,25 @@ bool PlainUrl(const std::string& url) {
   return true;
 }
 
+// A script's answer in WinHTTP's form: the proxies before the first DIRECT, ";" between them
+// (empty for a direct connection). False when it names neither a proxy nor DIRECT.
+bool NamedList(const std::vector<std::string>& proxies, std::string& list) {
+  list.clear();
+  for (const std::string& entry : proxies) {
+    if (entry == "DIRECT") return true;
+    list += (list.empty() ? "" : ";") + entry;
+  }
+  return !list.empty();
+}
+
+// A copy of `text` for the caller to give back with GlobalFree.
+LPWSTR GlobalCopy(const std::string& text) {
+  std::u16string wide = Utf8ToUtf16(text);
+  auto* out = static_cast<LPWSTR>(GlobalAlloc(0, (wide.size() + 1) * sizeof(WCHAR)));
+  if (out) std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  return out;
+}
+
 // The proxy of `url` from the configuration script the options name. Automatic detection (DHCP,
 // DNS) is not done here: with it alone the look-up fails as a detection that found nothing.
 BOOL GetProxyForUrl(HINTERNET handle, LPCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* options, WINHTTP_PROXY_INFO* info) {
@@ -1059,24 +1078,10 @@ BOOL GetProxyForUrl(HINTERNET handle, LPCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* op
   DWORD error = ProxyScriptDownload::Fetch(Narrow(options->lpszAutoConfigUrl), options->fAutoLogonIfChallenged, script);
   std::vector<std::string> proxies;
   if (!error) error = ProxyScriptRunner::Run(script, target, proxies);
-  // WinHTTP's form: the proxies before the first DIRECT; none at all means a direct connection.
   std::string list;
-  bool direct = false;
-  for (const std::string& entry : proxies) {
-    if (entry == "DIRECT") {
-      direct = true;
-      break;
-    }
-    list += (list.empty() ? "" : ";") + entry;
-  }
-  if (!error && list.empty() && !direct) error = ERROR_WINHTTP_AUTO_PROXY_SERVICE_ERROR;
+  if (!error && !NamedList(proxies, list)) error = ERROR_WINHTTP_AUTO_PROXY_SERVICE_ERROR;
   LPWSTR proxy = nullptr;
-  if (!error && !list.empty()) {
-    std::u16string wide = Utf8ToUtf16(list);
-    proxy = static_cast<LPWSTR>(GlobalAlloc(0, (wide.size() + 1) * sizeof(WCHAR)));
-    if (!proxy) error = ERROR_NOT_ENOUGH_MEMORY;
-    else std::memcpy(proxy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  }
+  if (!error && !list.empty() && !(proxy = GlobalCopy(list))) error = ERROR_NOT_ENOUGH_MEMORY;
   if (error) {
     SetLastError(error);
     return FALSE;
