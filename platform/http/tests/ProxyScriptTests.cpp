@@ -8,6 +8,7 @@
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
 #include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/memory.h"
 #include "tlmwin/unicode.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using tlm::platform::HostProfile;
 using tlm::platform::Utf16ToUtf8;
 using tlm::platform::Utf8ToUtf16;
 
@@ -37,13 +39,15 @@ class ProxyScript : public ::testing::Test {
     Serve("endless.pac", "function FindProxyForURL(url, host) { for (;;) {} }");
     Serve("huge.pac", "// " + std::string(2 * 1024 * 1024, 'x') + "\n" + kScript);
     Serve("secure/proxy.pac", kScript);
+    HostProfile::Set("http", "ca_file", nginx_.CaFile().string());
     session_ = WinHttpOpen(u"test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
     ASSERT_NE(session_, nullptr);
   }
   void TearDown() override { WinHttpCloseHandle(session_); }
   void Serve(const std::string& name, const std::string& text) { std::ofstream(nginx_.Document(name)) << text; }
-  std::u16string ScriptUrl(const std::string& name) const {
-    return Utf8ToUtf16("http://127.0.0.1:" + std::to_string(nginx_.HttpPort()) + "/" + name);
+  std::u16string ScriptUrl(const std::string& name, bool tls = false) const {
+    return Utf8ToUtf16(std::string(tls ? "https" : "http") + "://127.0.0.1:" +
+                       std::to_string(tls ? nginx_.HttpsPort() : nginx_.HttpPort()) + "/" + name);
   }
 
   struct Answer {
@@ -98,6 +102,10 @@ TEST_F(ProxyScript, AnswersTheProxiesTheScriptNames) {
                     WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL);
   EXPECT_TRUE(both.ok);
   EXPECT_EQ(both.proxy, "127.0.0.1:3128");
+  // Over TLS, checked against the CA of the host profile.
+  Answer secure = Ask(u"http://printer.example/", ScriptUrl("proxy.pac", true));
+  EXPECT_TRUE(secure.ok) << secure.error;
+  EXPECT_EQ(secure.proxy, "127.0.0.1:3128");
   // A script on the local disk.
   Answer local = Ask(u"http://printer.example/", Utf8ToUtf16("file://" + nginx_.Document("proxy.pac").string()));
   EXPECT_TRUE(local.ok) << local.error;
@@ -124,6 +132,8 @@ TEST_F(ProxyScript, FailuresAreWinHttpErrors) {
       // A log-on is asked for: no default credentials exist to answer it.
       {"401, log-on allowed", ScriptUrl("secure/proxy.pac"), byUrl, TRUE, ERROR_WINHTTP_LOGIN_FAILURE},
       {"401", ScriptUrl("secure/proxy.pac"), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
+      {"redirected from https down to http", ScriptUrl("down", true), byUrl, FALSE,
+       ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
       {"ftp script", u"ftp://127.0.0.1/proxy.pac", byUrl, FALSE, ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
       {"detection alone", u"", WINHTTP_AUTOPROXY_AUTO_DETECT, FALSE, ERROR_WINHTTP_AUTODETECTION_FAILED},
       {"no way asked", ScriptUrl("proxy.pac"), 0, FALSE, ERROR_INVALID_PARAMETER},
@@ -133,6 +143,9 @@ TEST_F(ProxyScript, FailuresAreWinHttpErrors) {
     EXPECT_FALSE(a.ok) << c.name;
     EXPECT_EQ(a.error, static_cast<DWORD>(c.error)) << c.name;
   }
+  HostProfile::Set("http", "ca_file", nginx_.OtherCaFile().string());  // the server's CA is not trusted
+  EXPECT_EQ(Ask(u"http://printer.example/", ScriptUrl("proxy.pac", true)).error,
+            static_cast<DWORD>(ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT));
   EXPECT_EQ(Ask(u"printer.example/x", ScriptUrl("proxy.pac")).error, static_cast<DWORD>(ERROR_WINHTTP_INVALID_URL));
   EXPECT_EQ(Ask(u"http://printer.example/a b", ScriptUrl("proxy.pac")).error,
             static_cast<DWORD>(ERROR_WINHTTP_INVALID_URL));
