@@ -19,16 +19,16 @@ Hive Hive::Below(std::span<const std::u16string_view> names) const {
 }
 
 REGSAM AllowedRights(const Hive& hive) {
-  ActingIdentity who = CurrentActingIdentity();
   switch (hive.kind) {
     case Hive::Kind::Users:
       return KEY_READ;
     case Hive::Kind::Machine:
     case Hive::Kind::DefaultUser:
-      return who.administrator ? KEY_ALL_ACCESS : KEY_READ;
+      return CurrentActingIdentity().administrator ? KEY_ALL_ACCESS : KEY_READ;
     case Hive::Kind::User:
-      if (who.administrator || EqualsNoCase(who.userSid, hive.owner)) return KEY_ALL_ACCESS;
-      return 0;
+      // The hive's own user is answered without asking whether it is also an administrator.
+      if (EqualsNoCase(CurrentActingUserSid(), hive.owner)) return KEY_ALL_ACCESS;
+      return CurrentActingIdentity().administrator ? KEY_ALL_ACCESS : 0;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -133,6 +134,9 @@ void CreateSchema(SqliteDb& db, bool machine) {
 // Removes the volatile keys of earlier boots, writing only when there are any.
 void RemoveStaleVolatileKeys(SqliteDb& db) {
   auto stale = [&] {
+    // Most files hold no volatile key at all; only those need the boot, which a user's hive reads
+    // from the machine's database.
+    if (!db.Prepare("SELECT 1 FROM keys WHERE boot IS NOT NULL LIMIT 1").Step()) return false;
     std::string boot = RegistryDatabase::CurrentBoot(db);
     auto probe = db.Prepare("SELECT 1 FROM keys WHERE boot IS NOT NULL AND boot <> ? LIMIT 1");
     probe.Bind(1, boot);
@@ -150,9 +154,12 @@ void RemoveStaleVolatileKeys(SqliteDb& db) {
   });
 }
 
-std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, SqliteDb* machine) {
+// Opens the machine's database (no `machine`) or a user's hive, whose machine connection `machine`
+// answers when the hive needs it.
+std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, std::function<SqliteDb&()> machine) {
   auto db = std::make_unique<SqliteDb>(file);
-  db->SetMachine(machine);
+  const bool isMachine = !machine;
+  if (machine) db->SetMachine(std::move(machine));
   sqlite3_busy_timeout(db->Raw(), static_cast<int>(kBusyTimeout.count()));
   // WAL lets readers of other processes go on while one writes; with synchronous=NORMAL a commit
   // is atomic against a killed process (and a lost machine loses at most the last commits, never
@@ -176,43 +183,53 @@ std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, SqliteDb* mach
   db->Exec("PRAGMA journal_size_limit = 0");
   db->Exec("PRAGMA synchronous = NORMAL");
   db->Exec("PRAGMA foreign_keys = ON");
-  CreateSchema(*db, machine == nullptr);
+  CreateSchema(*db, isMachine);
   RemoveStaleVolatileKeys(*db);
   return db;
 }
 
 // Makes the hive of `sid` in its own file: its key below the file's users root, the key that
 // lists it below HKEY_USERS of the machine's database, and, once, the keys an older registry
-// kept for the user in the machine's database, moved into the file.
-void LoadHive(SqliteDb& machine, SqliteDb& hive, const std::u16string& sid) {
+// kept for the user in the machine's database, moved into the file. The hive's file records both
+// steps ('moved', then 'listed' once the machine's database lists it), so that a hive loaded
+// before is opened without reading, or even opening, the machine's database.
+void LoadHive(SqliteDb& hive, const std::u16string& sid) {
   std::u16string_view name = sid;
+  struct Steps {
+    bool moved = false, listed = false;
+  };
+  // Only reads, so that a short-lived process that opens the hive writes nothing it need not.
+  Steps done = ReadTransaction(hive, [&] {
+    Steps steps;
+    auto flags = hive.Prepare("SELECT name FROM machine WHERE name IN ('moved', 'listed') AND value <> 0");
+    while (flags.Step()) (flags.Text(0) == "moved" ? steps.moved : steps.listed) = true;
+    return steps;
+  });
+  if (done.moved && done.listed) return;
+  SqliteDb& machine = hive.Machine();
   KeyStore machineStore(machine), hiveStore(hive);
-  // Loaded by an earlier connection: its keys moved and the hive listed. Only reads, so that a
-  // short-lived process that opens the hive writes nothing it need not.
-  bool moved = ReadTransaction(hive, [&] {
-    auto flag = hive.Prepare("SELECT value FROM machine WHERE name = 'moved'");
-    return flag.Step() && flag.Int(0) != 0;
-  });
   auto listed = [&] { return machineStore.FindPath(kUsersRootId, std::span(&name, 1)).has_value(); };
-  if (moved && ReadTransaction(machine, listed)) return;
-  auto legacy = ReadTransaction(machine, [&]() -> std::optional<std::vector<CopiedKey>> {
-    auto id = machineStore.FindPath(kUsersRootId, std::span(&name, 1));
-    if (!id) return std::nullopt;
-    auto tree = machineStore.ReadTree(*id);
-    if (tree.size() == 1 && tree.front().values.empty()) return std::nullopt;
-    return tree;
-  });
-  WriteTransaction(hive, [&] {
-    KeyId top = hiveStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
-    auto moved = hive.Prepare("SELECT value FROM machine WHERE name = 'moved'");
-    bool done = moved.Step() && moved.Int(0) != 0;
-    if (legacy && !done) hiveStore.WriteTree(top, *legacy);
-    hive.Prepare("INSERT OR REPLACE INTO machine(name, value) VALUES ('moved', 1)").Run();
-  });
-  WriteTransaction(machine, [&] {
-    KeyId listed = machineStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
-    if (legacy) machineStore.ClearKey(listed);
-  });
+  if (!done.moved || !ReadTransaction(machine, listed)) {
+    auto legacy = ReadTransaction(machine, [&]() -> std::optional<std::vector<CopiedKey>> {
+      auto id = machineStore.FindPath(kUsersRootId, std::span(&name, 1));
+      if (!id) return std::nullopt;
+      auto tree = machineStore.ReadTree(*id);
+      if (tree.size() == 1 && tree.front().values.empty()) return std::nullopt;
+      return tree;
+    });
+    WriteTransaction(hive, [&] {
+      KeyId top = hiveStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
+      auto moved = hive.Prepare("SELECT value FROM machine WHERE name = 'moved'");
+      bool wasMoved = moved.Step() && moved.Int(0) != 0;
+      if (legacy && !wasMoved) hiveStore.WriteTree(top, *legacy);
+      hive.Prepare("INSERT OR REPLACE INTO machine(name, value) VALUES ('moved', 1)").Run();
+    });
+    WriteTransaction(machine, [&] {
+      KeyId key = machineStore.CreatePath(kUsersRootId, std::span(&name, 1), false).id;
+      if (legacy) machineStore.ClearKey(key);
+    });
+  }
+  WriteTransaction(hive, [&] { hive.Prepare("INSERT OR REPLACE INTO machine(name, value) VALUES ('listed', 1)").Run(); });
 }
 
 // The connections of one thread: one per root to the machine's database, one per user's hive.
@@ -227,20 +244,19 @@ class ThreadConnections {
 
   SqliteDb& For(const std::filesystem::path& root) {
     Refresh();
-    if (SqliteDb* db = Find(root, {})) return *db;
-    auto db = Open(root / "registry.db", nullptr);  // not kept when opening fails, so the next call tries again
-    entries_.push_back({root, {}, std::move(db)});
-    return *entries_.back().db;
+    return MachineOf(root);
   }
 
   SqliteDb* ForHive(const std::filesystem::path& root, const std::u16string& sid, bool load) {
-    SqliteDb& machine = For(root);
+    Refresh();
     if (SqliteDb* db = Find(root, sid)) return db;
     if (!IsHiveFileName(sid)) return nullptr;
     auto file = HiveFile(root, sid, load);
     if (!file) return nullptr;
-    auto db = Open(*file, &machine);
-    LoadHive(machine, *db, sid);
+    // The machine's connection is looked up again each time: it is opened only when the hive
+    // first needs it, and an entry of this thread outlives no call.
+    auto db = Open(*file, [this, root]() -> SqliteDb& { return MachineOf(root); });
+    LoadHive(*db, sid);
     entries_.push_back({root, sid, std::move(db)});
     return entries_.back().db.get();
   }
@@ -270,6 +286,13 @@ class ThreadConnections {
       entries_.clear();
       generation_ = generation;
     }
+  }
+
+  SqliteDb& MachineOf(const std::filesystem::path& root) {
+    if (SqliteDb* db = Find(root, {})) return *db;
+    auto db = Open(root / "registry.db", nullptr);  // not kept when opening fails, so the next call tries again
+    entries_.push_back({root, {}, std::move(db)});
+    return *entries_.back().db;
   }
 
   SqliteDb* Find(const std::filesystem::path& root, std::u16string_view sid) {
@@ -326,7 +349,7 @@ std::string RegistryDatabase::CurrentBoot(SqliteDb& db) {
 }
 
 void RegistryDatabase::EndBoot(SqliteDb& db) {
-  if (&db.Machine() == &db) db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
+  if (db.IsMachine()) db.Prepare("UPDATE machine SET value = value + 1 WHERE name = 'reboots'").Run();
   db.Prepare("UPDATE keys SET changes = changes + 1 WHERE id IN (SELECT parent FROM keys WHERE boot IS NOT NULL)")
       .Run();
   db.Prepare("DELETE FROM keys WHERE boot IS NOT NULL").Run();

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "registry/KeyCache.h"
 #include "tlmwin/types.h"
@@ -70,14 +72,18 @@ class SqliteDb {
   sqlite3* Raw() const { return db_; }
   /// What this connection remembers of keys between calls.
   KeyCache& Keys() { return keys_; }
-  /// For a user's hive: the connection to its machine's database, which keeps the boot; else this.
-  SqliteDb& Machine() { return machine_ ? *machine_ : *this; }
-  void SetMachine(SqliteDb* machine) { machine_ = machine; }
+  /// For a user's hive: the connection to its machine's database, which keeps the boot, opened
+  /// when first asked for; else this.
+  SqliteDb& Machine() { return machine_ ? machine_() : *this; }
+  /// True for the machine's database itself, false for a user's hive.
+  bool IsMachine() const { return !machine_; }
+  /// Makes this a user's hive whose machine connection `machine` answers.
+  void SetMachine(std::function<SqliteDb&()> machine) { machine_ = std::move(machine); }
 
  private:
   sqlite3* db_ = nullptr;
   KeyCache keys_;
-  SqliteDb* machine_ = nullptr;
+  std::function<SqliteDb&()> machine_;
   struct CachedStatement {
     sqlite3_stmt* stmt;
     bool inUse;

@@ -106,9 +106,13 @@ void WriteFileAtomically(const fs::path& target, const std::string& text) {
 }
 
 // The parsed profile of one root, re-read when the file changes. Whether it changed is asked of
-// an inotify watch on the root folder where one can be had, which costs one read that finds
-// nothing instead of a stat that walks the whole path; every call would otherwise pay that walk,
-// and the code-page calls ask the profile on each conversion.
+// a stat of the file, and, once the process has asked the profile often, of an inotify watch on
+// the root folder where one can be had, which costs one read that finds nothing instead of a stat
+// that walks the whole path (the code-page calls ask the profile on each conversion). The watch
+// comes that late because it costs its process tens of milliseconds when it ends (the kernel's
+// teardown of the inotify instance), far more than a short-lived process spends on its stats.
+constexpr unsigned kReadsBeforeWatch = 64;
+
 struct ProfileCache {
   std::mutex lock;
   fs::path path;
@@ -119,6 +123,7 @@ struct ProfileCache {
   std::uint64_t owner = 0;       // the fork count the watch belongs to (a forked child makes its own)
   int notify = -1;
   int watch = -1;  // while one is set, the values are current unless it reports a change
+  unsigned reads = 0;  // how often the profile was asked, up to kReadsBeforeWatch
 };
 // How many forks made this process, counted without a system call: the child of a fork sees one
 // more than its parent had.
@@ -183,7 +188,8 @@ bool DrainWatch(ProfileCache& cache) {
   return changed;
 }
 
-// Points the cache at the current root and watches that folder (when inotify serves).
+// Points the cache at the current root, and watches that folder (when inotify serves) once the
+// profile has been asked often.
 void Rearm(ProfileCache& cache, std::uint64_t generation) {
   std::uint64_t self = g_forkCount.load(std::memory_order_relaxed);
   if (cache.owner != self) {
@@ -196,6 +202,7 @@ void Rearm(ProfileCache& cache, std::uint64_t generation) {
   fs::path root = SystemRoot::Path();
   cache.path = root / "profile.ini";
   cache.generation = generation;
+  if (cache.reads < kReadsBeforeWatch) return;  // not yet: each call stats the file
   if (cache.notify < 0) cache.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (cache.notify < 0) return;
   if (cache.watch >= 0) ::inotify_rm_watch(cache.notify, cache.watch);
@@ -213,7 +220,9 @@ void Refresh(ProfileCache& cache) {
   if (cache.generation == generation && cache.owner == process && cache.watch >= 0 && cache.size >= 0 &&
       !DrainWatch(cache))
     return;
-  if (cache.generation != generation || cache.owner != process) Rearm(cache, generation);
+  bool const watchNow = cache.reads + 1 == kReadsBeforeWatch;
+  if (cache.reads < kReadsBeforeWatch) ++cache.reads;
+  if (cache.generation != generation || cache.owner != process || watchNow) Rearm(cache, generation);
   const fs::path& file = cache.path;
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) {

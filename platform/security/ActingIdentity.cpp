@@ -13,4 +13,6 @@ ActingIdentity CurrentActingIdentity() {
   return who;
 }
 
+std::u16string CurrentActingUserSid() { return SidText(EffectiveTokenUser()); }
+
 }  // namespace tlm::platform

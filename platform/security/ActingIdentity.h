@@ -15,5 +15,8 @@ struct ActingIdentity {
 
 /// The calling thread's acting identity now.
 ActingIdentity CurrentActingIdentity();
+/// The user SID of the calling thread's acting identity now, without asking whether it is an
+/// administrator (which reads the accounts database and the host profile).
+std::u16string CurrentActingUserSid();
 
 }  // namespace tlm::platform

@@ -205,6 +205,14 @@ std::shared_ptr<Token> EffectiveToken() {
   return ProcessToken();
 }
 
+SidBytes EffectiveTokenUser() {
+  // As ThreadToken() and ProcessToken() make their tokens: the user the thread acts for, when
+  // that is a SID, else the process's effective user.
+  if (std::optional<std::u16string> acting = ThreadActingUserSid())
+    if (auto sid = ParseSidText(*acting)) return *sid;
+  return UnixUserSid(geteuid());
+}
+
 void SetThreadTokenObject(std::shared_ptr<Token> token) {
   if (!token) {
     t_threadToken.reset();

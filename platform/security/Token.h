@@ -105,6 +105,8 @@ std::shared_ptr<Token> TokenOfProcessId(pid_t pid);
 std::shared_ptr<Token> ThreadToken();
 /// The token the calling thread acts with: its impersonation token, else the process's.
 std::shared_ptr<Token> EffectiveToken();
+/// The user of EffectiveToken(), found without making a token (which asks the accounts database).
+SidBytes EffectiveTokenUser();
 /// Puts an impersonation token on the calling thread and makes the thread act for its user;
 /// null ends the impersonation.
 void SetThreadTokenObject(std::shared_ptr<Token> token);

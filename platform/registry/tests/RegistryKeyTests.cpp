@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "tlmwin/handles.h"
 #include "tlmwin/identity.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/unicode.h"
 
 using tlm::testing::CreateKey;
 using tlm::testing::DwordBytes;
@@ -46,6 +49,20 @@ template <class Body>
 void OnNewThread(Body body) {
   std::thread thread(body);
   thread.join();
+}
+
+// Runs SQL on a registry file directly, as another program would change it.
+void ExecOnFile(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// The hive file of the current user in `root`.
+std::filesystem::path OwnHiveFile(const std::filesystem::path& root) {
+  return root / "hives" / tlm::platform::Utf16ToUtf8(tlm::platform::CurrentUserSid()) / "ntuser.db";
 }
 
 }  // namespace
@@ -337,6 +354,72 @@ TEST(RegistryKeys, VolatileKeysOfAnEarlierKernelBootAreGoneOnOpen) {
             SQLITE_OK);
   sqlite3_close(db);
   OnNewThread([] { EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Temp")); });
+}
+
+TEST(RegistryKeys, VolatileKeysOfAnEarlierBootAreGoneFromAUsersHiveOnOpen) {
+  tlm::testing::TempRoot root;
+  OnNewThread([] {
+    ScopedKey stable, earlier, current;
+    ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software", stable), ERROR_SUCCESS);
+    ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Earlier", earlier, KEY_ALL_ACCESS, REG_OPTION_VOLATILE),
+              ERROR_SUCCESS);
+    ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Current", current, KEY_ALL_ACCESS, REG_OPTION_VOLATILE),
+              ERROR_SUCCESS);
+  });
+  // One of them as if made before the machine restarted; the hive keeps no boot of its own.
+  ExecOnFile(OwnHiveFile(root.Path()),
+             "UPDATE keys SET boot = 'an-earlier-boot#0' WHERE boot IS NOT NULL AND "
+             "id = (SELECT MIN(id) FROM keys WHERE boot IS NOT NULL)");
+  OnNewThread([] {
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Earlier"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Current"));
+  });
+}
+
+TEST(RegistryKeys, AUsersHiveLoadedBeforeOpensWithoutTheMachinesDatabase) {
+  tlm::testing::TempRoot root;
+  OnNewThread([] {
+    ScopedKey key;
+    ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Mine", key), ERROR_SUCCESS);
+    ASSERT_EQ(SetValue(key.Get(), u"v", REG_DWORD, DwordBytes(7)), ERROR_SUCCESS);
+  });
+  // The machine's database unusable from now on: only what needs it fails.
+  for (const char* name : {"registry.db-wal", "registry.db-shm"}) std::filesystem::remove(root.Path() / name);
+  {
+    std::ofstream out(root.Path() / "registry.db", std::ios::binary | std::ios::trunc);
+    out << std::string(8192, 'x');
+  }
+  OnNewThread([] {
+    ScopedKey key, machine;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, KEY_ALL_ACCESS, key.Out()), ERROR_SUCCESS);
+    EXPECT_EQ(QueryBytes(key.Get(), u"v"), DwordBytes(7));
+    EXPECT_EQ(SetValue(key.Get(), u"w", REG_DWORD, DwordBytes(8)), ERROR_SUCCESS);
+    EXPECT_EQ(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\X", machine), ERROR_BADDB);
+  });
+}
+
+TEST(RegistryKeys, AUsersHiveNotYetListedIsListedWhenOpened) {
+  tlm::testing::TempRoot root;
+  const std::u16string sid = tlm::platform::CurrentUserSid();
+  OnNewThread([] {
+    ScopedKey key;
+    ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Mine", key), ERROR_SUCCESS);
+  });
+  // As if a process was killed after the hive's keys moved but before HKEY_USERS listed it.
+  std::string upper;  // the listing's name as the machine's database keeps it: big-endian UTF-16
+  for (char16_t c : tlm::platform::Upcase(sid)) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int shift : {12, 8, 4, 0}) upper += kHex[(c >> shift) & 0xF];
+  }
+  ExecOnFile(OwnHiveFile(root.Path()), "DELETE FROM machine WHERE name = 'listed'");
+  ExecOnFile(root.Path() / "registry.db", "DELETE FROM keys WHERE parent = 2 AND upper = X'" + upper + "'");
+  OnNewThread([&] {
+    auto listed = SubkeyNames(HKEY_USERS);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), sid), 0);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Mine"));
+    listed = SubkeyNames(HKEY_USERS);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), sid), 1);
+  });
 }
 
 TEST(RegistryKeys, CurrentUserFollowsTheThreadsActingUser) {

@@ -72,3 +72,22 @@ TEST(SystemRoot, ProfileEditsOfEveryKindAreSeenByParentAndForkedChild) {
   std::filesystem::remove(root.Path() / "profile.ini");
   EXPECT_EQ(HostProfile::Get("edit", "step", "gone"), "gone");
 }
+
+// A process that asks the profile often has the cache watch the root folder: edits made in place,
+// by replacing the file and by removing it are still seen at once.
+TEST(SystemRoot, ProfileEditsAreSeenOnceTheCacheWatchesTheFolder) {
+  tlm::testing::TempRoot root;
+  HostProfile::Set("edit", "step", "first");
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(HostProfile::Get("edit", "step"), "first");
+  std::ofstream(root.Path() / "profile.ini", std::ios::app) << "[edit]\nappended = yes\n";
+  EXPECT_EQ(HostProfile::Get("edit", "appended"), "yes");
+  {
+    std::ofstream(root.Path() / "profile.new") << "[edit]\nstep = renamed\n";
+  }
+  std::filesystem::rename(root.Path() / "profile.new", root.Path() / "profile.ini");
+  EXPECT_EQ(HostProfile::Get("edit", "step"), "renamed");
+  std::filesystem::remove(root.Path() / "profile.ini");
+  EXPECT_EQ(HostProfile::Get("edit", "step", "gone"), "gone");
+  HostProfile::Set("edit", "step", "again");
+  EXPECT_EQ(HostProfile::Get("edit", "step"), "again");
+}
