@@ -23,9 +23,6 @@ namespace {
 
 using namespace DataModelIds;
 
-// The driver-version filter starts with the first kind of driver data; its user sets its own.
-constexpr auto kFirstKindOfDriverData = static_cast<DriverVersionAttributes::KindOfDriverDataEnum>(1);
-
 }  // namespace
 
 AttributeFilterCreator::AttributeFilterCreator(FeaturePolicies const* policies, DataModelModeEnum modelMode)
@@ -94,7 +91,7 @@ std::unique_ptr<AttributeFilter> AttributeFilterCreator::Create(FeaturePolicies 
     case FPE_FAX_PRINT_FEATURES:
       return std::make_unique<FaxPrintAttributeFilter>(p, c, f);
     case FPE_DRIVER_VERSION_FEATURES:
-      return std::make_unique<DriverVersionAttributeFilter>(p, c, f, kFirstKindOfDriverData);
+      return std::make_unique<DriverVersionAttributeFilter>(p, c, f, DriverVersionAttributes::E_ANY_DRIVER_DATA);
     case FPE_USER_PREFERENCE_FEATURES:
     default:
       // Both switches are ignored: every setting with its contexts.

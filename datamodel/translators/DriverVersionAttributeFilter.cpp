@@ -18,13 +18,13 @@ std::unique_ptr<AttributeFilter> DriverVersionAttributeFilter::Clone() const {
 bool DriverVersionAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
   return RunStandardAttributeFilterTest(
       *this, setting, NonFeatureSettingRule::kCapabilitiesTested, [this](SettingIdWithContext const& path) {
-        return DriverVersionAttributes::IsDriverVersionAttributeFeature(path.GetSetting(), m_eKindOfDriverData);
+        return DriverVersionAttributes::IsDriverVersionAttributeFeatureOrChildOfOne(path, m_eKindOfDriverData);
       });
 }
 
 bool DriverVersionAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
   return RunStandardAttributeFilterTest(
       *this, setting, NonFeatureSettingRule::kCapabilitiesTested, [this](SettingIdWithContext const& path) {
-        return DriverVersionAttributes::IsDriverVersionAttributeFeature(path.GetSetting(), m_eKindOfDriverData);
+        return DriverVersionAttributes::IsDriverVersionAttributeFeatureOrChildOfOne(path, m_eKindOfDriverData);
       });
 }

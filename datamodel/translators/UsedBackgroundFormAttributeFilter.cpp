@@ -15,9 +15,7 @@ constexpr LONG kFormImageShiftUnits = 77;
 constexpr LONG kFirstItemFeatures[] = {71 /* form-name */, 74 /* form-cycle-start */, 75 /* forms-x-image-shift */,
                                        76 /* forms-y-image-shift */};
 
-FeatureId const& Feature(LONG feature) {
-  return FeatureId::GetConstantFeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature));
-}
+FeatureId Feature(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 
 }  // namespace
 
