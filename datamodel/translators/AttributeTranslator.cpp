@@ -289,6 +289,7 @@ bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum action
     attribute->ReplaceValue(std::move(value));
   } else {
     attribute = destination.AddAttribute(std::make_unique<Attribute>(std::move(id), std::move(value)));
+    if (!attribute) return false;  // the list refused the item: nothing changed
   }
   if (changed) {
     CollectTimeZoneRelatedAttributes(state, childId, attribute);

@@ -397,6 +397,21 @@ TEST_F(ImportTest, NobodyObservingCollectsAndReportsNothing) {
   EXPECT_TRUE(target.GetSentNotifications().empty());
 }
 
+TEST_F(ImportTest, DisabledNotificationsCollectAndReportNothing) {
+  Settings target(Context());
+  Settings source(Context());
+  Put(*target.GetRootList(), kName, Text(u"a"));
+  Put(*source.GetRootList(), kSaved, Int(2));
+  {
+    DisableSettingsNotifications disabled(target);
+    SettingsImporter importer(Filter(203, IOECONTEXT_INCLUSIVE), target);
+    importer.ImportSettings(source);
+  }
+  EXPECT_EQ(Show(At(target, {kSaved})), "v2");
+  EXPECT_EQ(Show(At(target, {kName})), "ua");
+  EXPECT_TRUE(Announced(target, FEAT_CHANGE_VALUE_CHANGED).empty());
+}
+
 // The import into one list of a tree (the settings' own use when they fill a new collection).
 TEST_F(ImportTest, ImportIntoOneListOfTheTree) {
   Settings target(Context());
