@@ -205,20 +205,11 @@ bool SettingsNotificationManager::PruneDeliveredIds() {
   return pending;
 }
 
-bool SettingsNotificationManager::IsMatchingKind(FeatureChangeId entry, FeatureChangeId given) {
-  using namespace DataModelIds;
-  FeatureChangeEnum a = entry.GetFeatureChangeEnum();
-  FeatureChangeEnum b = given.GetFeatureChangeEnum();
-  if (a == b || a == FEAT_CHANGE_ANY || b == FEAT_CHANGE_ANY) return true;
-  if (a == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED) return b != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED;
-  if (b == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED) return a != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED;
-  return false;
-}
-
 void SettingsNotificationManager::RemoveFromMatchingSets(NotificationTable& table, SetOfSettingIds const& paths,
                                                          FeatureChangeId change) {
   for (auto& [kind, set] : table)
-    if (!set.IsEmpty() && IsMatchingKind(kind, change)) set.RemoveSettingsIfInThisSet(paths);
+    // 22001 reaches every kind, 22013 every kind but 22014.
+    if (!set.IsEmpty() && kind.IsEqualWithWildcards(change)) set.RemoveSettingsIfInThisSet(paths);
 }
 
 void SettingsNotificationManager::RemoveDeletedItemIds(NotificationTable& table, SharedPath const& listPath,
