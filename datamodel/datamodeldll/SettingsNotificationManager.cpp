@@ -186,8 +186,11 @@ void SettingsNotificationManager::ProcessNotification(INotification const& notif
         CXString(u"SettingsNotificationManager::ProcessNotification"), kFlushContextLine, false, CXString()));
     for (auto& [kind, paths] : m_deferredNotifications) {
       if (paths.IsEmpty()) continue;
-      AddSettingsNotification(paths, kind, true);
+      // Emptied first: an observer served at once may change these settings again meanwhile.
+      SetOfSettingIds released;
+      released.InsertSettings(paths);
       paths = SetOfSettingIds();
+      AddSettingsNotification(released, kind, true);
     }
   }
 }
