@@ -20,7 +20,7 @@
 
 namespace {
 
-// The source line the flush's execution context names.
+// The source line the flush's execution context names (context 31636).
 constexpr int kFlushContextLine = 622;
 
 // The list-item events carry the list's feature path; a capability path sends none.
@@ -182,7 +182,7 @@ void SettingsNotificationManager::ProcessNotification(INotification const& notif
         m_uiDeferralCount > 0)
       continue;
     ExecutionContextLifetime context(std::make_unique<BasicExecutionContext>(
-        ECIE_XPS_FILTER_START_OPERATION, CXString(__FILE__),
+        ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES, CXString(__FILE__),
         CXString(u"SettingsNotificationManager::ProcessNotification"), kFlushContextLine, false, CXString()));
     for (auto& [kind, paths] : m_deferredNotifications) {
       if (paths.IsEmpty()) continue;
