@@ -101,6 +101,7 @@ class SettingsNotificationTest : public ::testing::Test {
     return received;
   }
 
+  /// Answers the events received so far (they arrive at once) and forgets them.
   std::vector<LONG> TakeEvents() {
     std::vector<LONG> events;
     for (Delivery const& delivery : m_log) events.insert(events.end(), delivery.events.begin(), delivery.events.end());
