@@ -138,8 +138,12 @@ void Settings::FillNewListItemWithDefault(SettingIdWithContext const& parentPath
   if (parentSetting.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES && trailing.empty()) {
     itemPath->PushListOfValuesItemId(ListOfValuesItemId(0));
   }
-  std::unique_ptr<AttributeValue> defaultValue =
-      CreateAttributeValueForSetting(*itemPath, parentSetting, parentItemIds, true);
+  // The item's own ids: the walk has consumed the parent's by now, and an empty vector would
+  // ask for the whole list's default instead of the item's.
+  ItemIdVector itemIds;
+  itemPath->GetSetting(itemIds);
+  if (itemIds.empty()) itemIds = parentItemIds;
+  std::unique_ptr<AttributeValue> defaultValue = CreateAttributeValueForSetting(*itemPath, parentSetting, itemIds, true);
   ReportValueChanged(*itemPath);
   if (!defaultValue || !defaultValue->IsList()) return;
   DeferSettingsNotifications defer(*this);
