@@ -68,6 +68,9 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
 
   // ---- Structure ----
   ListOfAttributes* GetRootList() const;
+  /// The job attribute that holds the root list; the data model makes its root transactor the
+  /// parent of this attribute so that the current settings' changes are recorded for undo.
+  Attribute& GetRootAttribute() const { return *m_root; }
   /// The list that holds the path's leaf value (or, for an item of a list of values, that
   /// list); creates the missing lists in create mode. Null when a list is missing.
   ListValue* GetParentList(ListValue& root, SettingIdWithContext const& path, ItemIdVector& itemIds,

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The source line the flush's execution context names.
+// The source line the flush's execution context names (context 31636).
 constexpr int kFlushContextLine = 622;
 
 // The list-item events carry the list's feature path; a capability path sends none.
@@ -182,12 +182,15 @@ void SettingsNotificationManager::ProcessNotification(INotification const& notif
         m_uiDeferralCount > 0)
       continue;
     ExecutionContextLifetime context(std::make_unique<BasicExecutionContext>(
-        ECIE_XPS_FILTER_START_OPERATION, CXString(__FILE__),
+        ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES, CXString(__FILE__),
         CXString(u"SettingsNotificationManager::ProcessNotification"), kFlushContextLine, false, CXString()));
     for (auto& [kind, paths] : m_deferredNotifications) {
       if (paths.IsEmpty()) continue;
-      AddSettingsNotification(paths, kind, true);
+      // Emptied first: an observer served at once may change these settings again meanwhile.
+      SetOfSettingIds released;
+      released.InsertSettings(paths);
       paths = SetOfSettingIds();
+      AddSettingsNotification(released, kind, true);
     }
   }
 }
@@ -205,20 +208,11 @@ bool SettingsNotificationManager::PruneDeliveredIds() {
   return pending;
 }
 
-bool SettingsNotificationManager::IsMatchingKind(FeatureChangeId entry, FeatureChangeId given) {
-  using namespace DataModelIds;
-  FeatureChangeEnum a = entry.GetFeatureChangeEnum();
-  FeatureChangeEnum b = given.GetFeatureChangeEnum();
-  if (a == b || a == FEAT_CHANGE_ANY || b == FEAT_CHANGE_ANY) return true;
-  if (a == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED) return b != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED;
-  if (b == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED) return a != FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED;
-  return false;
-}
-
 void SettingsNotificationManager::RemoveFromMatchingSets(NotificationTable& table, SetOfSettingIds const& paths,
                                                          FeatureChangeId change) {
   for (auto& [kind, set] : table)
-    if (!set.IsEmpty() && IsMatchingKind(kind, change)) set.RemoveSettingsIfInThisSet(paths);
+    // 22001 reaches every kind, 22013 every kind but 22014.
+    if (!set.IsEmpty() && kind.IsEqualWithWildcards(change)) set.RemoveSettingsIfInThisSet(paths);
 }
 
 void SettingsNotificationManager::RemoveDeletedItemIds(NotificationTable& table, SharedPath const& listPath,

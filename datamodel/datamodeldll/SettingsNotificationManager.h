@@ -113,8 +113,6 @@ class SettingsNotificationManager : public IObserver {
   friend class DeferSettingsNotifications;
   friend class DisableSettingsNotifications;
 
-  /// Whether an entry of kind `entry` is reached by a revocation of kind `given`.
-  static bool IsMatchingKind(FeatureChangeId entry, FeatureChangeId given);
   /// A copy of `path` whose lists of values all carry an item id.
   static SharedPath CopyWithItemIds(SettingIdWithContext const& path);
 

@@ -55,6 +55,14 @@ bool IsMediaColMember(LONG feature) {
   return std::find(std::begin(kMediaColMembers), std::end(kMediaColMembers), feature) != std::end(kMediaColMembers);
 }
 
+// Whether `list` takes a new item named `id` whose value is an empty list of `syntax`: a list
+// of values takes only numbered items, a list of attributes only named ones, each a list.
+bool CanHoldNewList(ListValue const& list, AttributeId const& id, AttributeValue::AttributeValueEnum syntax) {
+  if (syntax != AttributeValue::AVTE_LISTOFVALUES && syntax != AttributeValue::AVTE_LISTOFATTRIBUTES) return false;
+  bool const numbered = id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
+  return numbered == (list.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES);
+}
+
 // The state code of a value that was found.
 int StateOf(bool unspecified, AttributeValue const& value) {
   return unspecified || !value.IsSpecified() ? Settings::SETTING_UNSPECIFIED : Settings::SETTING_SPECIFIED;
@@ -79,10 +87,12 @@ ListValue* Settings::GetParentList(ListValue& root, SettingIdWithContext const& 
     SettingId const& parentSetting = parent->GetSetting();
     std::unique_ptr<AttributeId> id = parentSetting.GetAttributeId().ResolveToSpecificAttributeId(parentItems);
     if (Attribute* found = containing->FindAttribute(*id)) {
+      // A parent that holds no list cannot hold the leaf.
+      if (!found->GetValue() || !found->GetValue()->IsList()) return nullptr;
       current = &found->GetValue()->GetListValue();
       if (!unspecified) unspecified = !containing->IsSpecified();
     } else {
-      if (!create) return nullptr;
+      if (!create || !CanHoldNewList(*containing, *id, parentSetting.GetSyntax())) return nullptr;
       current = &containing->AddListAttribute(*id, parentSetting.GetSyntax());
       if (!unspecified) unspecified = !containing->IsSpecified();
       if (containing->GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES) {
