@@ -63,6 +63,18 @@ AttributeBytesListValue Collection(std::vector<AttributeBytes> const& records, b
   return AttributeBytesListValue(1, Raw(records), specified);
 }
 
+/// An integer feature made at run time.
+FeatureId RunTimeFeature(char16_t const* name) {
+  return FeatureId::CreateNewFeature(CXString(name), AttributeValue::AVTE_INTEGER, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+                                     RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_NONE,
+                                     CDE_NOT_CODE_DRIVEN, SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS,
+                                     SSSE_ADD_TO_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS,
+                                     LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS, DDSE_DRIVER_DEFAULTS_AFFECTS,
+                                     SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL, PFE_NOT_A_PARENT,
+                                     MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, FeatureIdList(),
+                                     CpssSyntax(CpssSyntax::ECPSS_INTEGER), static_cast<tagFeatureEnum>(1));
+}
+
 /// Exports `model`'s settings with `filter` and answers the state bytes.
 ByteBuffer Export(Model& model, std::unique_ptr<AttributeFilter> filter) {
   return Translator(std::move(filter), model.settings).ExportSettings().GetAttributeBytesRawListState();
@@ -114,6 +126,8 @@ TEST(AttributeBytesListTranslatorTest, RunTimeFeaturesAndValuesTravelByNameAsThe
   ASSERT_GE(stock.GetValueEnum(), ValueId::kFirstDynamicValue);
   model.settings.SetOptionValue(Path({kMediaCol, kMediaType}), stock);
   model.settings.SetOptionValue(Path({kSides}), V(kOneSided));
+  const FeatureId made = RunTimeFeature(u"xlate-counter");
+  model.settings.SetIntegerValue(FeatureIdWithContext(made), 7);
 
   auto decoded = abtest::PythonDecode(root.Path(), "abrl", Export(model, model.Filter(FPE_ALL_FEATURES)));
   ASSERT_TRUE(decoded.has_value());
@@ -121,16 +135,21 @@ TEST(AttributeBytesListTranslatorTest, RunTimeFeaturesAndValuesTravelByNameAsThe
             std::string::npos)
       << *decoded;
   EXPECT_NE(decoded->find(R"("id":{"kind":"newvalue","name":"xlate-stock"})"), std::string::npos) << *decoded;
+  EXPECT_NE(decoded->find(R"({"id":{"kind":"newfeature","name":"xlate-counter"},"value":{"specified":true,"type":"integer","value":7}})"),
+            std::string::npos)
+      << *decoded;
 
   // What the decoder writes by name is read back into values of those names; a name the
   // feature lacks makes a value, and the next one the next number.
   auto written = abtest::PythonEncode(root.Path(), "abrl", R"([
+    {"id":{"kind":"newfeature","name":"xlate-counter"},"value":{"type":"integer","value":9}},
     {"id":{"kind":"feature","number":210},"value":{"type":"list","kindOfList":1,"records":[
       {"id":{"kind":"feature","number":175},"value":{"type":"option","id":{"kind":"newvalue","name":"xlate-stock"}}}]}},
     {"id":{"kind":"feature","number":174},"value":{"type":"option","id":{"kind":"newvalue","name":"xlate-red"}}},
     {"id":{"kind":"feature","number":175},"value":{"type":"option","id":{"kind":"newvalue","name":"xlate-blue"}}}])");
   ASSERT_TRUE(written.has_value());
   Model target;
+  const FeatureId madeAgain = RunTimeFeature(u"xlate-counter");
   const ValueId stockAgain = ValueId::CreateNewValue(F(kMediaType), CXString(u"xlate-stock"), static_cast<tagValueEnum>(ValueId::kWildcardValue));
   AttributeBytesRawList list;
   list.ImportAttributeBytesRawListState(*written);
@@ -138,6 +157,9 @@ TEST(AttributeBytesListTranslatorTest, RunTimeFeaturesAndValuesTravelByNameAsThe
   ValueId value;
   EXPECT_EQ(target.settings.GetOptionValue(Path({kMediaCol, kMediaType}), value), Settings::SETTING_SPECIFIED);
   EXPECT_EQ(value, stockAgain);
+  int counter = 0;
+  EXPECT_EQ(target.settings.GetIntegerValue(FeatureIdWithContext(madeAgain), counter), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(counter, 9);
   ValueId red, blue;
   ASSERT_EQ(target.settings.GetOptionValue(Path({174}), red), Settings::SETTING_SPECIFIED);
   ASSERT_EQ(target.settings.GetOptionValue(Path({kMediaType}), blue), Settings::SETTING_SPECIFIED);
