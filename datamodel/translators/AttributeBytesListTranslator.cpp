@@ -3,7 +3,6 @@
 #include "AttributeBytesListTranslator.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include "AttributeBytes.h"
@@ -289,26 +288,17 @@ void AttributeBytesListTranslator::ImportSettings(AttributeBytesList const& list
   m_uiNewValuesThisImport = 0;
 
   // A failure part-way leaves what was already written in the tree: its observers still learn
-  // of it before the error goes on, and a failure while telling them does not hide the first.
-  std::exception_ptr failure;
+  // of it before the error, whatever its type, goes on; the parents are not unspecified then,
+  // since the rest of the source might have named them.
   try {
     PrepareDestinationForImport(source, action, *state);
     ImportAttributeBytesList(source, action, *state, *state->rootContext, list, true, state->parentUnspecified,
                              state->parentUnspecified, false, *state->destinationList);
-    UnspecifyTheseParents(*state);
   } catch (...) {
-    failure = std::current_exception();
+    ReportChangesOfFailedImport(*state);
+    throw;
   }
-  try {
-    if (HasSupportedFeatureNotificationManager(m_settings))
-      UseSupportedFeatureNotificationManagerToAddNotifications(*state->filter, *state);
-    else
-      state->valueChangedSettings.Get()->InsertSettings(*state->unspecifiedByPreparationSettings.Get());
-    ReportImportChanges(*state);
-  } catch (...) {
-    if (!failure) throw;
-  }
-  if (failure) std::rethrow_exception(failure);
+  FinishImport(*state);
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,
@@ -351,6 +341,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
 
   std::unique_ptr<AttributeId> attributeId = ConvertToAttributeId(destination, *abId, &parentId);
   if (!attributeId) return;
+  // Items belong in lists of values, settings in collections: outside data may mix them up.
+  const bool isItem = attributeId->GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
+  if (isItem != (destination.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES)) return;
   std::unique_ptr<SettingIdWithContext> childId = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
   if (!childId) return;
   const bool isList = abValue.IsList();
@@ -375,6 +368,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   auto const& nestedValue = static_cast<AttributeBytesListValue const&>(abValue);
   const auto kind = nestedValue.GetKindOfList() == kListOfAttributesKind ? AttributeValue::AVTE_LISTOFATTRIBUTES
                                                                          : AttributeValue::AVTE_LISTOFVALUES;
+  // A nested list, too, must be of the kind its path expects.
+  if (kind != ExpectedSyntax(*childId)) return;
   bool found = false;
   SharedPtr<ListValue> childList =
       GetOrCreateChildAttributeList(destination, count, *attributeId, kind, action, oneItem, found, true);
