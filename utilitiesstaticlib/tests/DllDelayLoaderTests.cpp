@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ExceptionClasses.h"
@@ -219,6 +220,23 @@ TEST_F(DllDelayLoaderTest, OnlyThePreLoadNotificationLoads) {
   for (unsigned notification : {0u, 2u, 3u, 4u, 5u}) EXPECT_EQ(host.Notify(notification, kDelayed), nullptr);
   EXPECT_EQ(host.LoadedNames(), "");
   EXPECT_NE(host.Notify(1, kDelayed), nullptr);
+}
+
+TEST_F(DllDelayLoaderTest, ThreadsLoadingAtOnceShareOneRecordedLibrary) {
+  fs::path own = NewFolder(work_, "own");
+  fs::path ownCopy = PlaceDelayed(own);
+  Host host(own);
+  ASSERT_TRUE(host.Ready());
+  constexpr int kThreads = 8;
+  std::vector<HMODULE> modules(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { modules[i] = host.Load(kDelayed); });
+  }
+  for (HMODULE module : modules) EXPECT_EQ(module, modules[0]);
+  EXPECT_EQ(host.LoadedNames(), "tlmdelayed.dll\n");
+  host.Unload();
+  EXPECT_FALSE(IsLoaded(ownCopy)) << "a thread that lost the race kept its reference";
 }
 
 // Started by DefaultSearchIsNeverUsed with a library path and a current folder that both hold the
