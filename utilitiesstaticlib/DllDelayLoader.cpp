@@ -38,6 +38,10 @@ bool EqualsNoCaseAscii(char const* a, char const* b) {
   return *a == *b;
 }
 
+// Whether the name is a plain file name: anything with a folder or drive part would lead out of
+// the two folders the loader takes libraries from.
+bool IsPlainFileName(char const* name) { return *name && !std::strpbrk(name, "\\/:"); }
+
 // `folder` (ending in a backslash) with `name` appended, when it fits the path buffer.
 std::optional<std::string> BoundedPath(std::string const& folder, char const* name) {
   std::string path = folder + name;
@@ -119,6 +123,7 @@ HMODULE KeepWhenIn(HMODULE found, std::string const& folder) {
 // The library from one of the candidate paths: first one that is loaded already (which takes a
 // reference), then one loaded now.
 HMODULE FindOrLoad(char const* name) {
+  if (!IsPlainFileName(name)) return nullptr;
   std::vector<std::pair<std::string, std::string>> candidates;  // folder, path
   for (std::string const& folder : {OwnFolder(), DriverFolder()}) {
     if (folder.empty()) continue;

@@ -20,6 +20,7 @@
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
 
 extern char** environ;
 
@@ -171,6 +172,14 @@ TEST_F(DllDelayLoaderTest, LibraryFoundNowhereThrowsButTheBaseLibraryDoesNot) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   }
   EXPECT_FALSE(host.BaseLoaded());
+  // A name with a folder or drive part would lead out of the two folders, to a copy that exists.
+  fs::path elsewhere = NewFolder(work_, "elsewhere");
+  PlaceDelayed(elsewhere);
+  PlaceDelayed(driver_ / "..");
+  std::string const elsewhereWindows = tlm::platform::Utf16ToUtf8(UnmapPath(elsewhere));
+  for (std::string const& name : {std::string("..\\elsewhere\\tlmdelayed.dll"), std::string("../elsewhere/tlmdelayed.dll"),
+                                  std::string("..\\tlmdelayed.dll"), elsewhereWindows + "\\tlmdelayed.dll", std::string()})
+    EXPECT_THROW(host.Load(name.c_str()), ExceptionDelayLoadDllLoadFailure) << name;
   EXPECT_EQ(host.LoadedNames(), "");
 }
 
