@@ -188,4 +188,14 @@ enum ValidateCapabilitiesEnum : LONG {
 enum ManagedParentEnum : LONG { MPE_NOT_A_PARENT = 211, MPE_UNMANAGED_PARENT = 212, MPE_MANAGED_PARENT = 213 };
 enum DefaultNameEnum : LONG { DNE_NO_DEFAULT_NAME = 221, DNE_XXX_DEFAULT_NAME = 222 };
 
+/// How a range A lies against a range B (the Compare operations of the range value types).
+enum RangeCompareEnum : LONG {
+  RANGE_COMPARE_EQUAL = 0,
+  RANGE_COMPARE_CONTAINS = 1,      ///< A's bounds enclose B's
+  RANGE_COMPARE_INSIDE = 2,        ///< A lies inside B
+  RANGE_COMPARE_REACHES_LOWER = 3, ///< A starts at or below B and ends below it
+  RANGE_COMPARE_REACHES_HIGHER = 4,///< A starts above B and ends above it
+  RANGE_COMPARE_NOT_ORDERED = 5,   ///< the lower bounds neither match nor order (dimension ranges)
+};
+
 }  // namespace DataModelIds
