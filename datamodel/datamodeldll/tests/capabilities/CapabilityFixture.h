@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "CapabilityDictionary.h"
@@ -151,3 +152,6 @@ inline std::string Utf8(CXString const& text) {
 }
 
 }  // namespace caps_fixture
+
+/// Test failures show texts as UTF-8.
+inline void PrintTo(CXString const& text, std::ostream* out) { *out << '"' << caps_fixture::Utf8(text) << '"'; }
