@@ -101,6 +101,8 @@ ContextInheritanceWalker::SharedPath ContextInheritanceWalker::Next() {
     StartPass();
   }
   if (m_bDone || m_bStopAtSingleComponent) {
+    // The walk has ended: HasNext stays false from here on.
+    m_bDone = true;
     m_bLastWasTerminal = true;
     return m_start;
   }

@@ -231,6 +231,19 @@ TEST_F(ContextInheritanceWalkerTest, AfterTheEndNextGivesTheStartPath) {
   EXPECT_FALSE(walker.HasNext());
 }
 
+TEST_F(ContextInheritanceWalkerTest, AWalkStoppedAtItsSingleComponentStaysEnded) {
+  // A collection leaf without the root: the walk stops after the single context; asking past
+  // the end gives the start path and the walk reports no further candidate.
+  FeatureIdWithContext start(Feat(kSheet));
+  start.PushFeature(Feat(kMediaCol));
+  ContextInheritanceWalker walker(start, false);
+  ASSERT_TRUE(walker.HasNext());
+  walker.Next();
+  ASSERT_FALSE(walker.HasNext());
+  EXPECT_TRUE(walker.Next().Get()->IsEqual(start));
+  EXPECT_FALSE(walker.HasNext());
+}
+
 TEST_F(ContextInheritanceWalkerTest, PlainListsAreMarkedUnmodified) {
   FeatureIdWithContext start(Feat(kFinishing));
   start.PushFeature(Feat(kTray)).PushFeature(Feat(kCopies));
