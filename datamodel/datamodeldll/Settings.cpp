@@ -27,11 +27,3 @@ Settings::~Settings() = default;
 
 ListOfAttributes* Settings::GetRootList() const { return static_cast<ListOfAttributes*>(m_root->GetValue()); }
 
-AttributeValue const* Settings::FindListValue(SettingIdWithContext const&) const { return nullptr; }
-
-unsigned int Settings::GetListValueCount(SettingIdWithContext const&) const { return 0; }
-
-bool Settings::AreSettingValuesEqual(SettingIdWithContext const&, SettingIdWithContext const&,
-                                     std::vector<SharedAttributeId> const&) const {
-  return false;
-}

@@ -149,7 +149,8 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
   bool SetRangeOfIntegerList(SettingIdWithContext const& path, std::vector<RangeOfInteger> const& values);
   bool SetFeatureIdList(SettingIdWithContext const& path, std::vector<FeatureId> const& features);
   bool SetFeatureIdListFromSet(SettingIdWithContext const& path, std::vector<FeatureId> const& features);
-  bool SetListOfValues(SettingIdWithContext const& path, SharedAttributeValueVector const& items, bool addMissing,
+  /// The list takes the items over.
+  bool SetListOfValues(SettingIdWithContext const& path, SharedAttributeValueVector items, bool addMissing,
                        bool const* specified);
   bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdOrderedSet const& features, bool addMissing,
                          bool const* specified);
@@ -186,8 +187,9 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
   void ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(SettingIdWithContext const& path,
                                                                             ListValue& list, bool created,
                                                                             bool parentSpecifiedOrCreated);
+  /// `filter` is consulted only when a supported-feature manager is attached.
   void CollectLogicalSpecifiedStateChanges(SettingIdWithContext const& path, ListValue& list,
-                                           AttributeFilter const& filter, bool becameUnspecified,
+                                           AttributeFilter const* filter, bool becameUnspecified,
                                            SetOfSettingIds& valueChanged, SetOfSettingIds& parentSpecified,
                                            bool managerDone);
 
@@ -208,9 +210,13 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
                                   ItemIdVector const& parentItemIds, ListValue& newItem, bool unspecified);
   /// Places `feature` on `path`: in place of the path's setting when its nested id contains it.
   static void PlaceFeatureOnPath(SettingIdWithContext& path, FeatureId const& feature);
-  /// Imports `value` into `list` (at `path`) through a new importer.
-  void ImportIntoList(SettingIdWithContext const& path, ListValue& list, AttributeValue const& value,
-                      bool unspecified, bool onlyIfSpecified, SettingsList const* settingsList);
+  /// A filter of the tree's contexts mode from the context's filter creator (the standard
+  /// creation table for the tree's policies when none is attached).
+  std::unique_ptr<AttributeFilter> CreateFilter(DataModelIds::FeaturesParticipatingInFormatEnum features,
+                                                DataModelIds::IncludeOrExcludeFeaturesEnum meaning) const;
+  /// Imports the items of `value` into `list`, the list at `path`, through a new importer.
+  void ImportIntoList(SettingIdWithContext const& path, ListValue& list, ListValue const& value, bool unspecified,
+                      std::unique_ptr<AttributeFilter> filter, bool skipPreparation);
 
   TrackerMap m_trackers;
   std::unique_ptr<Attribute> m_root;
