@@ -115,10 +115,26 @@ inline ValueDictionaryTables const& ValueTables() {
 inline CapabilityDictionaryTables const& CapabilityTables() {
   using namespace DataModelIds;
   using AV = AttributeValue;
+  using C = CpssSyntax;
   static const CapabilityTableRow rows[] = {
-      {u"copies-supported", kCopies, CAPTYPE_INT_RANGE, false, AV::AVTE_RANGEOFINTEGER, CpssSyntax::ECPSS_RANGE,
-       ESS_DRIVER_DEFINED},
-      {u"media-supported", kMedia, CAPTYPE_SUPPORTED_VALUES, true, AV::AVTE_OPTION, CpssSyntax::ECPSS_1SETOF_KEYWORD,
+      {u"copies-supported", kCopies, CAPTYPE_INT_RANGE, false, AV::AVTE_RANGEOFINTEGER, C::ECPSS_RANGE, ESS_DRIVER_DEFINED},
+      {u"media-supported", kMedia, CAPTYPE_SUPPORTED_VALUES, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD,
+       ESS_CPSS_DEFINED},
+      {u"margin-supported", kMargin, CAPTYPE_DIMENSION_RANGE, false, AV::AVTE_RANGEOFDIMENSION,
+       C::ECPSS_RANGEOFDIMENSION, ESS_CPSS_DEFINED},
+      {u"resolution-supported", kResolution, CAPTYPE_SUPPORTED_VALUES, true, AV::AVTE_RESOLUTION,
+       C::ECPSS_1SETOF_RESOLUTION, ESS_CPSS_DEFINED},
+      {u"page-ranges-supported", kPageRanges, CAPTYPE_LIST_OF_RANGES, true, AV::AVTE_RANGEOFINTEGER, C::ECPSS_1SETOF_RANGE,
+       ESS_CPSS_DEFINED},
+      {u"job-name-supported", kJobName, CAPTYPE_SUPPORTED_CHARS, false, AV::AVTE_STRING, C::ECPSS_TEXT, ESS_CPSS_DEFINED},
+      {u"collate-supported", kCollate, CAPTYPE_IS_SUPPORTED, false, AV::AVTE_BOOLEAN, C::ECPSS_BOOLEAN, ESS_CPSS_DEFINED},
+      {u"job-features", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD, ESS_CPSS_DEFINED},
+      {u"job-required", kJob, CAPTYPE_REQUIRED_FEATURES, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD, ESS_CPSS_DEFINED},
+      {u"job-user-definable", kJob, CAPTYPE_USER_DEFINABLE, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD,
+       ESS_CPSS_DEFINED},
+      {u"sheet-features", kSheet, CAPTYPE_SUPPORTED_FEATURES, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD,
+       ESS_CPSS_DEFINED},
+      {u"tray-features", kTray, CAPTYPE_SUPPORTED_FEATURES, true, AV::AVTE_OPTION, C::ECPSS_1SETOF_KEYWORD,
        ESS_CPSS_DEFINED},
   };
   static const CapabilityDictionaryTables tables{{rows, std::size(rows)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
