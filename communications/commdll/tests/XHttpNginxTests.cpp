@@ -114,8 +114,16 @@ TEST_F(XHttpNginx, CredentialsOpenTheSecureFolderOverTlsOnly) {
                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
   EXPECT_EQ(Text(buffer), "<jobs/>\n");
 
-  // A redirect from TLS down to plain HTTP is not followed, with or without credentials.
-  std::string before = nginx_.AccessLog(false);
+  // A redirect from TLS down to plain HTTP is not followed, with or without credentials. nginx
+  // writes a request's log line after the answer has gone out, so wait for the last download's line
+  // before taking the log as it stands.
+  std::string before;
+  for (int i = 0; i < 200; ++i) {
+    before = nginx_.AccessLog(false);
+    if (before.find("\"GET /secure/jobs.xml HTTP/1.1\" 200") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(before.find("\"GET /secure/jobs.xml HTTP/1.1\" 200"), std::string::npos);
   buffer.clear();
   EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"down", buffer, true, user.c_str(), password.c_str(),
                                         XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
