@@ -491,4 +491,48 @@ TEST_F(CapabilitiesManagerTest, SupportedFeatureListenerHearsOfChangedLists) {
   m_caps.SetSupportedFeatureListener(nullptr);
 }
 
+// Found by name first, then by the requested enum, else made; only unknown features join the job.
+TEST_F(CapabilitiesManagerTest, FeaturesAndValuesMadeAtRunTime) {
+  const CpssSyntax keyword(CpssSyntax::ECPSS_KEYWORD);
+  const auto mode = DataModelIds::DM_MODE_DOC_AND_DEVICE;
+  EXPECT_EQ(kMedia, m_caps.GetOrCreateUnknownFeature(CXString(u"media"), AttributeValue::AVTE_OPTION, keyword, mode,
+                                                     false)
+                        .GetFeatureEnum());
+  const FeatureId unknown =
+      m_caps.GetOrCreateUnknownFeature(CXString(u"device-thing"), AttributeValue::AVTE_OPTION, keyword, mode, true);
+  EXPECT_GT(unknown.GetFeatureEnum(), FeatureId::kLastGeneratedFeature);
+  EXPECT_TRUE(m_caps.IsUnknownFeature(FeatureIdWithContext(unknown)));
+  EXPECT_TRUE(CapabilityId::DoesCapabilityIdExist(unknown, DataModelIds::CAPTYPE_SUPPORTED_VALUES));
+  EXPECT_EQ(std::vector<LONG>{unknown.GetFeatureEnum()}, StoredFeatures(FeatureIdWithContext()));
+
+  using namespace DataModelIds;
+  auto create = [&](WCHAR const* name, LONG wanted) {
+    return m_caps
+        .GetOrCreateFeature(CXString(name), static_cast<tagFeatureEnum>(wanted), AttributeValue::AVTE_INTEGER,
+                            RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, CDE_NOT_CODE_DRIVEN, SIDE_SAVE_IN_DEVMODE,
+                            LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_AFFECTS,
+                            SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
+                            DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED,
+                            PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax(CpssSyntax::ECPSS_INTEGER),
+                            FeatureIdList(), mode)
+        .GetFeatureEnum();
+  };
+  EXPECT_EQ(kCopies, create(u"copies", 1));
+  EXPECT_EQ(kCollate, create(u"not-a-name-yet", kCollate));
+  EXPECT_GT(create(u"driver-made", 1), FeatureId::kLastGeneratedFeature);
+  EXPECT_EQ(std::vector<LONG>{unknown.GetFeatureEnum()}, StoredFeatures(FeatureIdWithContext()))
+      << "made features join no list";
+
+  const CXString display(u"Top tray");
+  EXPECT_EQ(kA4, m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"a4"), static_cast<tagValueEnum>(kLetter), nullptr)
+                     .GetValueEnum());
+  EXPECT_EQ(kLetter, m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"legal"), static_cast<tagValueEnum>(kLetter),
+                                             nullptr)
+                         .GetValueEnum());
+  const ValueId made = m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"tabloid"),
+                                               static_cast<tagValueEnum>(ValueId::kWildcardValue), &display);
+  EXPECT_TRUE(ValueId::DoesValueIdExist(Feat(kMedia), CXString(u"tabloid")));
+  EXPECT_EQ("Top tray", Utf8(made.GetDisplayString()));
+}
+
 }  // namespace
