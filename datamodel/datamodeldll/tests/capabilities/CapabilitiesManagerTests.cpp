@@ -311,6 +311,11 @@ TEST_F(CapabilitiesManagerTest, ReadOnlyTable) {
   };
   for (Case const& c : cases) EXPECT_EQ(c.readOnly, m_caps.IsReadOnly(Path({c.feature}), false)) << c.why;
 
+  // The job ticket takes every printable feature while no list of printed features says otherwise.
+  EXPECT_TRUE(m_caps.IsPrintedToJotf(Path({kCopies})));
+  EXPECT_TRUE(m_caps.IsExportableToJotf(Path({kCopies})));
+  EXPECT_TRUE(m_caps.IsImportableFromJotf(Path({kCopies})));
+
   CapabilitiesManager allReadOnly(m_services, DataModelIds::DM_MODE_DOC_AND_DEVICE, true,
                                   &m_services.GetFeatureChangeObserverManagerRef());
   EXPECT_TRUE(allReadOnly.IsReadOnly(Path({kCopies}), false));
