@@ -117,6 +117,13 @@ CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObje
 }
 
 void CoreDllPerThreadStorage::SetFeatureDictionary(std::unique_ptr<FeatureDictionary> dictionary) {
+  // The constant ids remember the entries of the dictionary they first read: made again, they
+  // read the new one instead of entries that die with the old.
+  m_pConstantCapabilityIdWithContext.reset();
+  for (auto& id : m_pConstantCapabilityIds) id.reset();
+  for (auto& id : m_pConstantFeatureIdsWithContext) id.reset();
+  for (auto& id : m_pConstantFeatureIds) id.reset();
+  m_pRootFeatureId = std::make_unique<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature));
   m_pFeatureDictionary = std::move(dictionary);
 }
 

@@ -36,7 +36,8 @@
 namespace {
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\settings";
-// The trace context of the second announcing pass names this fixed source line.
+// The trace context of the second announcing pass: its fixed id and source line.
+constexpr int kNotifySecondPassContextId = 31634;
 constexpr int kNotifySecondPassLine = 6372;
 
 constexpr DataModelIds::FeatureChangeEnum kValueChanged = DataModelIds::FEAT_CHANGE_VALUE_CHANGED;
@@ -97,7 +98,7 @@ void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChild
                                                                                     ListValue& list, bool created,
                                                                                     bool parentSpecifiedOrCreated) {
   ExecutionContextLifetime context(std::make_unique<BasicExecutionContext>(
-      ECIE_IMPORT_SETTINGS_NOTIFY_SECOND_PASS, CXString(kSourceFile),
+      kNotifySecondPassContextId, CXString(kSourceFile),
       CXString(u"Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren"),
       kNotifySecondPassLine, false, CXString()));
   SetOfSettingIds valueChanged;

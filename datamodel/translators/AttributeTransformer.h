@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DataModelIds.h"
+#include "FeatureChangeId.h"
 #include "SetOfSettingIds.h"
 #include "SharedPtr.h"
 
@@ -19,7 +20,7 @@ class SingleSettingsImportState;
 class AttributeTransformer {
  public:
   using SharedSettingIds = SharedPtr<SetOfSettingIds>;
-  using ChangeMap = std::map<DataModelIds::FeatureChangeEnum, SharedSettingIds>;
+  using ChangeMap = std::map<FeatureChangeId, SharedSettingIds>;
 
   AttributeTransformer() = default;
   AttributeTransformer(AttributeTransformer const&) = delete;

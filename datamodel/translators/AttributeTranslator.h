@@ -100,6 +100,9 @@ class AttributeTranslator : public AttributeTransformer {
   /// The common end of an import: unspecified parents, the supported-feature manager or the
   /// preparation's unspecified settings, then the report.
   void FinishImport(SingleSettingsImportState& state);
+  /// After an import failed part-way: tells the target's observers what it changed so far.
+  /// Never throws, so that the import's own error is the one that goes on.
+  void ReportChangesOfFailedImport(SingleSettingsImportState& state) noexcept;
 
  private:
   void ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(

@@ -2,6 +2,8 @@
 #include "SingleSettingsImportState.h"
 
 #include "FeatureIdWithContext.h"
+#include "Settings.h"
+#include "SupportedFeatureNotificationManager.h"
 
 namespace {
 
@@ -37,9 +39,21 @@ SingleSettingsImportState::SingleSettingsImportState(AttributeTranslator* transl
       attributeList(&attributeListOfSettings),
       rootContext(path.Clone()),
       parentUnspecified(belowUnspecified),
-      destinationList(&destination) {}
+      destinationList(&destination) {
+  if (translator && settings.GetSupportedFeatureNotificationManager()) {
+    Initialize(settings, *filter);
+    m_bManagerInitialized = true;
+  }
+}
 
-SingleSettingsImportState::~SingleSettingsImportState() = default;
+SingleSettingsImportState::~SingleSettingsImportState() {
+  if (!m_bManagerInitialized) return;
+  try {
+    Finish(*targetSettings, *filter);
+  } catch (...) {
+    // A destructor runs while an import's own error may be on its way out: it must not throw.
+  }
+}
 
 SingleSettingsImportState::ChangeMap SingleSettingsImportState::GetSettingsAffectedByImport() const {
   ChangeMap changes;
@@ -52,9 +66,15 @@ SingleSettingsImportState::ChangeMap SingleSettingsImportState::GetSettingsAffec
   return changes;
 }
 
-void SingleSettingsImportState::Initialize(SettingsContext&, AttributeFilter const&) {}
+void SingleSettingsImportState::Initialize(SettingsContext& settings, AttributeFilter const& filter) {
+  SupportedFeatureNotificationManager* manager = settings.GetSupportedFeatureNotificationManager();
+  if (manager && !filter.PassesEverySetting()) manager->RegisterForParentChanges(settings, filter);
+}
 
-void SingleSettingsImportState::Finish(SettingsContext&, AttributeFilter const&) {}
+void SingleSettingsImportState::Finish(SettingsContext& settings, AttributeFilter const& filter) {
+  SupportedFeatureNotificationManager* manager = settings.GetSupportedFeatureNotificationManager();
+  if (manager && !filter.PassesEverySetting()) manager->UnregisterForParentChanges(settings, filter);
+}
 
 void SingleSettingsImportState::RememberParentToUnspecify(SettingIdWithContext const& path, ListValue& list) {
   auto key = path.Clone();

@@ -9,6 +9,7 @@
 
 #include "AttributeFilter.h"
 #include "DataModelIds.h"
+#include "FeatureChangeId.h"
 #include "FeatureListCache.h"
 #include "ImportState.h"
 #include "SetOfSettingIds.h"
@@ -25,7 +26,7 @@ class SettingsContext;
 class SingleSettingsImportState : public ImportState {
  public:
   using SharedSettingIds = SharedPtr<SetOfSettingIds>;
-  using ChangeMap = std::map<DataModelIds::FeatureChangeEnum, SharedSettingIds>;
+  using ChangeMap = std::map<FeatureChangeId, SharedSettingIds>;
 
   /// Parent lists by setting path, ordered by SettingIdWithContext::LessThan.
   struct PathLess {
@@ -75,6 +76,8 @@ class SingleSettingsImportState : public ImportState {
   SharedSettingIds unspecifiedByPreparationSettings;  // never reported by itself
   ParentListMap parentsToUnspecifyIfNotFound;
   FeatureListCache originalFeatureLists;
+  /// The paths stored in originalFeatureLists, in the order they were stored.
+  std::vector<SetOfSettingIds::SharedPath> originalFeatureListIds;
   FeatureListCache newFeatureLists;
   SharedFeatureIdSet collectedFeatures;
   Attribute* timeZoneAttribute = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CapabilityDictionary.h"
+#include "CapabilityDictionaryTables.h"
 #include "CoreDllPerThreadStorage.h"
 #include "FeatureDictionary.h"
 #include "FeatureId.h"
@@ -129,7 +130,13 @@ class TranslatorDictionaries {
   TranslatorDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
     static const FeatureDictionaryTables features{{Rows().data(), Rows().size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
     static const ValueDictionaryTables values{};
-    static const CapabilityDictionaryTables capabilities{};
+    // The supported features of the job: a list-of-features capability.
+    static const CapabilityTableRow capabilityRows[] = {
+        {u"job-supported-features", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AttributeValue::AVTE_OPTION,
+         CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
+    };
+    static const CapabilityDictionaryTables capabilities{
+        {capabilityRows, std::size(capabilityRows)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(features));
     m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(values));
     m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilities));
