@@ -7,6 +7,7 @@
 #include "Attribute.h"
 #include "AttributeFilter.h"
 #include "DateTimeValue.h"
+#include "ExceptionClasses.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "ImportState.h"
@@ -16,6 +17,8 @@
 #include "Settings.h"
 #include "SingleSettingsImportState.h"
 #include "SupportedFeatureNotificationManager.h"
+#include "TalmoThrow.h"
+#include "TalmoUtilities.h"
 
 namespace {
 
@@ -45,7 +48,12 @@ FeatureId const* NamedFeature(AttributeValue const& value) {
 
 }  // namespace
 
-AttributeTranslator::AttributeTranslator(std::unique_ptr<AttributeFilter> filter) : m_pFilter(std::move(filter)) {}
+AttributeTranslator::AttributeTranslator(std::unique_ptr<AttributeFilter> filter) : m_pFilter(std::move(filter)) {
+  // Every import clones the filter: a translator without one could never run.
+  if (!m_pFilter) {
+    TLM_THROW_EXCEPTION(ExceptionInvalidArgumentNullPointer, u"AttributeTranslator::AttributeTranslator", u"");
+  }
+}
 
 AttributeTranslator::~AttributeTranslator() = default;
 

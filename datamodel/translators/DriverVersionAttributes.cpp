@@ -1,5 +1,5 @@
-// DriverVersionAttributes: the identification of who wrote a set of settings, read from an
-// attribute-bytes list; the identification set of each kind of document; the multi-line display.
+// DriverVersionAttributes: the identification of who wrote a set of settings, read from a
+// settings tree or an attribute-bytes list; the identification set of each kind of document; the multi-line display.
 #include "DriverVersionAttributes.h"
 
 #include <initializer_list>
@@ -10,7 +10,12 @@
 #include "CoreDllPerThreadStorage.h"
 #include "CurrentBuildDriverVersion.h"
 #include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "ListOfAttributes.h"
+#include "ListOfValues.h"
+#include "Settings.h"
 #include "SettingIdWithContext.h"
+#include "StringValue.h"
 #include "TalmoUtilities.h"
 
 using namespace DataModelIds;
@@ -150,6 +155,92 @@ CXString Line(std::initializer_list<CXString> items) {
 }  // namespace
 
 DriverVersionAttributes::DriverVersionAttributes(KindOfDriverDataEnum kind) : m_eKind(kind) {}
+
+DriverVersionAttributes::DriverVersionAttributes(Settings const& settings, KindOfDriverDataEnum kind) : m_eKind(kind) {
+  auto top = [](tagFeatureEnum feature) { return FeatureIdWithContext(FeatureId(feature)); };
+  auto inContext = [](tagFeatureEnum member) {
+    FeatureIdWithContext path{FeatureId(FE_CONTEXT)};
+    path.PushFeature(FeatureId(member));
+    return path;
+  };
+  auto option = [&](FeatureIdWithContext const& path) {
+    ValueId value;
+    return settings.GetOptionValue(path, value) == Settings::SETTING_SPECIFIED ? value : ValueId();
+  };
+  auto text = [&](FeatureIdWithContext const& path) {
+    CXString value;
+    return settings.GetStringValue(path, value) == Settings::SETTING_SPECIFIED ? value : CXString();
+  };
+  auto integer = [&](tagFeatureEnum feature) -> std::optional<LONG> {
+    int value = 0;
+    if (settings.GetIntegerValue(top(feature), value) != Settings::SETTING_SPECIFIED) return std::nullopt;
+    return static_cast<LONG>(value);
+  };
+  auto boolean = [&](tagFeatureEnum feature) -> std::optional<bool> {
+    bool value = false;
+    if (settings.GetBooleanValue(top(feature), value) != Settings::SETTING_SPECIFIED) return std::nullopt;
+    return value;
+  };
+
+  m_driverPdl = option(top(FE_TLMD_DRIVER_PDL));
+  m_driverInBox = option(top(FE_TLMD_INBOX));
+  m_driverRenderer = option(top(FE_TLMD_DRIVER_RENDERER));
+  m_controllerFamily = option(top(FE_TLMD_PRINTER_CONTROLLER_FAMILY));
+  m_company = option(top(FE_TLMD_PRINTER_COMPANY_NAME));
+  m_creatorNameAttributes = option(top(FE_CREATOR_NAME_ATTRIBUTES));
+  m_creatorNamePdl = option(top(FE_CREATOR_NAME_PDL));
+  m_creatorVersionAttributes = text(top(FE_CREATOR_VERSION_ATTRIBUTES));
+  m_creatorVersionPdl = text(top(FE_CREATOR_VERSION_PDL));
+  m_productUid = text(top(FE_TLMD_PRINTER_PRODUCT_UID));
+  m_modelId = text(top(FE_TLMD_PRINTER_MODEL_ID));
+  m_uniqueFilenameChars = text(top(FE_TLMD_DRIVER_UNIQUE_FILENAME_CHARS));
+  m_printerName = text(top(FE_PRINTER_NAME));
+  m_printerUri = option(top(FE_PRINTER_URI));
+  m_makeAndModel = text(top(FE_PRINTER_MAKE_AND_MODEL));
+  m_jobOriginatingUserName = text(top(FE_JOB_ORIGINATING_USER_NAME));
+  m_jobOriginatingUserDomain = text(top(FE_JOB_ORIGINATING_USER_DOMAIN));
+  m_senderName = text(top(FE_REQUESTING_USER_NAME));
+  m_statusCode = option(top(FE_STATUS_CODE));
+  m_qnmfMimeType = option(top(FE_QNMF_MIME_TYPE));
+  m_userName = text(inContext(FE_USER_NAME));
+  m_userDomain = text(inContext(FE_USER_DOMAIN));
+  m_applications.clear();
+  settings.GetValueIdList(inContext(FE_APPLICATIONS), m_applications);
+  m_applicationsAllBut.clear();
+  settings.GetValueIdList(inContext(FE_APPLICATIONS_ALL_BUT), m_applicationsAllBut);
+  m_documentFormat = option(top(FE_DOCUMENT_FORMAT));
+  m_jobPasswordEncryption = option(top(FE_JOB_PASSWORD_ENCRYPTION));
+  m_whichJobs = option(top(FE_WHICH_JOBS));
+  m_saveContext = option(top(FE_SAVE_CONTEXT));
+  m_operationId = option(top(FE_OPERATION_ID));
+  m_saveLocationMailboxNumber = integer(FE_SAVE_LOCATION_MAILBOX_NUMBER);
+  m_jobLimit = integer(FE_LIMIT);
+  m_jobPasswordSupplied = boolean(FE_JOB_PASSWORD);
+  m_myJobs = boolean(FE_MY_JOBS);
+
+  Settings::ItemIdVector itemIds;
+  bool unspecified = false;
+  if (ListOfValues const* requested = settings.FindListOfValues(*settings.GetRootList(), top(FE_REQUESTED_ATTRIBUTES),
+                                                                itemIds, AttributeValue::AVTE_STRING, unspecified)) {
+    m_requestedAttributeNames.clear();
+    for (auto items = requested->CreateValuesIterator(); requested->IsValid(*items); requested->Increment(*items)) {
+      AttributeValue const* item = requested->GetAttribute(*items).GetValue();
+      if (item && item->GetAttributeValueType() == AttributeValue::AVTE_STRING)
+        m_requestedAttributeNames.push_back(static_cast<StringValue const*>(item)->GetString());
+    }
+  }
+  m_requestedAttributeIds = ProcessRequestedAttributeStringsToGetIds(m_requestedAttributeNames);
+
+  UtcTime created;
+  if (settings.GetDateTimeValue(top(FE_DATE_TIME_AT_CREATION), created) == Settings::SETTING_SPECIFIED)
+    m_dateTimeAtCreation = created;
+  m_timeZoneOffset = integer(FE_TIME_ZONE_OFFSET);
+  m_printerModelVersion = integer(FE_TLMD_PRINTER_MODEL_VERSION);
+  m_printRatePpm = integer(FE_TLMD_DEVICE_PRINTRATEPPM);
+  std::optional<LONG> high = integer(FE_TLMD_DRIVER_VERSION_HIGH);
+  std::optional<LONG> low = integer(FE_TLMD_DRIVER_VERSION_LOW);
+  if (high && low) m_driverVersion = DriverVersion(static_cast<DWORD>(*high), static_cast<DWORD>(*low));
+}
 
 DriverVersionAttributes::DriverVersionAttributes(AttributeBytesIndexedList& list)
     : m_eKind(E_ATTRIBUTE_BYTES_DRIVER_DATA) {

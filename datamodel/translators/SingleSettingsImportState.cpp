@@ -77,16 +77,17 @@ void SingleSettingsImportState::Finish(SettingsContext& settings, AttributeFilte
 }
 
 void SingleSettingsImportState::RememberParentToUnspecify(SettingIdWithContext const& path, ListValue& list) {
-  auto key = path.Clone();
-  auto found = parentsToUnspecifyIfNotFound.find(key);
+  auto found = parentsToUnspecifyIfNotFound.find(path);
   if (found != parentsToUnspecifyIfNotFound.end()) {
     found->second = &list;
     return;
   }
-  parentsToUnspecifyIfNotFound.emplace(std::move(key), &list);
+  parentsToUnspecifyIfNotFound.emplace(path.Clone(), &list);
 }
 
 bool SingleSettingsImportState::ForgetParentToUnspecify(SettingIdWithContext const& path) {
-  auto key = path.Clone();
-  return parentsToUnspecifyIfNotFound.erase(key) != 0;
+  auto found = parentsToUnspecifyIfNotFound.find(path);
+  if (found == parentsToUnspecifyIfNotFound.end()) return false;
+  parentsToUnspecifyIfNotFound.erase(found);
+  return true;
 }

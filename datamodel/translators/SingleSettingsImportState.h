@@ -30,9 +30,13 @@ class SingleSettingsImportState : public ImportState {
 
   /// Parent lists by setting path, ordered by SettingIdWithContext::LessThan.
   struct PathLess {
-    bool operator()(std::unique_ptr<SettingIdWithContext> const& a,
-                    std::unique_ptr<SettingIdWithContext> const& b) const {
-      return a->LessThan(*b);
+    using is_transparent = void;
+    using Key = std::unique_ptr<SettingIdWithContext>;
+    static SettingIdWithContext const& Of(Key const& key) { return *key; }
+    static SettingIdWithContext const& Of(SettingIdWithContext const& path) { return path; }
+    template <class A, class B>
+    bool operator()(A const& a, B const& b) const {
+      return Of(a).LessThan(Of(b));
     }
   };
   using ParentListMap = std::map<std::unique_ptr<SettingIdWithContext>, ListValue*, PathLess>;

@@ -10,6 +10,7 @@
 #include "CurrentBuildDriverVersion.h"
 #include "DriverVersionAttributes.h"
 #include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -255,6 +256,38 @@ TEST(DriverVersionAttributesTest, RunningBuildsVersionIsNotMarkedDifferent) {
   const std::vector<std::string> lines = Lines(DVA(list).GetMultiLineDisplayString(DVA::E_ANY_DRIVER_DATA));
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[2].back(), ')');
+}
+
+}  // namespace
+
+namespace {
+
+/// The feature policies with every capability answer false.
+class RowPolicies : public FeaturePolicies {
+ public:
+  RowPolicies() : FeaturePolicies(DataModelIds::DM_MODE_DOCUMENT) {}
+  bool IsRequired(FeatureIdWithContext const&) const override { return false; }
+  bool IsReadOnly(FeatureIdWithContext const&, bool) const override { return false; }
+  bool IsExportableToJotf(FeatureIdWithContext const&) const override { return false; }
+  bool IsImportableFromJotf(FeatureIdWithContext const&) const override { return false; }
+  bool IsPrintedToJotf(FeatureIdWithContext const&) const override { return false; }
+};
+
+TEST(DriverVersionAttributesTest, DeviceSettingsHoldTheAttributeBytesIdentification) {
+  RowPolicies policies;
+  struct Case {
+    char16_t const* feature;
+    bool deviceSettings;  // a feature of the kind-6 set counts although it is no device feature
+  } const cases[] = {
+      {u"context", false},
+      {u"printer-name", false},
+      {u"tlmd-driver-pdl", true},
+      {u"creator-name-attributes", true},
+      {u"copies", false},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(policies.IsSavedInDeviceSettings(FeatureIdWithContext(Feature(c.feature))), c.deviceSettings)
+        << Utf8(CXString(c.feature));
 }
 
 }  // namespace

@@ -412,6 +412,11 @@ TEST_F(ImportTest, DisabledNotificationsCollectAndReportNothing) {
   EXPECT_TRUE(Announced(target, FEAT_CHANGE_VALUE_CHANGED).empty());
 }
 
+TEST_F(ImportTest, AnImporterNeedsAFilter) {
+  Settings target(Context());
+  EXPECT_THROW(SettingsImporter(nullptr, target), ExceptionInvalidArgumentNullPointer);
+}
+
 // The import into one list of a tree (the settings' own use when they fill a new collection).
 TEST_F(ImportTest, ImportIntoOneListOfTheTree) {
   Settings target(Context());
