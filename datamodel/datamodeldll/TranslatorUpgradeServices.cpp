@@ -65,9 +65,13 @@ void TranslatorUpgradeServices::AddUpgradeNotification(SettingsInstanceId settin
 
 void TranslatorUpgradeServices::NotifyUpgradeObservers() {
   auto context = Trace(u"TranslatorUpgradeServices::NotifyUpgradeObservers", __LINE__);
+  // The attributes belong to this import only: let go of them also when an observer fails.
+  struct Release {
+    SharedDriverVersionAttributes& held;
+    ~Release() { held = SharedDriverVersionAttributes(); }
+  } release{m_importedAttributes};
   m_upgradeObservers->NotifyObservers();
   m_events.ProcessEventNotification(EventNotification(EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
-  m_importedAttributes = SharedDriverVersionAttributes();
 }
 
 DriverVersionAttributes& TranslatorUpgradeServices::SetImportedDriverVersion(DriverVersionAttributes::KindOfDriverDataEnum kind) {

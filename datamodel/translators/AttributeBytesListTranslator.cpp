@@ -3,7 +3,6 @@
 #include "AttributeBytesListTranslator.h"
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include "AttributeBytes.h"
@@ -289,26 +288,17 @@ void AttributeBytesListTranslator::ImportSettings(AttributeBytesList const& list
   m_uiNewValuesThisImport = 0;
 
   // A failure part-way leaves what was already written in the tree: its observers still learn
-  // of it before the error goes on, and a failure while telling them does not hide the first.
-  std::exception_ptr failure;
+  // of it before the error, whatever its type, goes on; the parents are not unspecified then,
+  // since the rest of the source might have named them.
   try {
     PrepareDestinationForImport(source, action, *state);
     ImportAttributeBytesList(source, action, *state, *state->rootContext, list, true, state->parentUnspecified,
                              state->parentUnspecified, false, *state->destinationList);
-    UnspecifyTheseParents(*state);
   } catch (...) {
-    failure = std::current_exception();
+    ReportChangesOfFailedImport(*state);
+    throw;
   }
-  try {
-    if (HasSupportedFeatureNotificationManager(m_settings))
-      UseSupportedFeatureNotificationManagerToAddNotifications(*state->filter, *state);
-    else
-      state->valueChangedSettings.Get()->InsertSettings(*state->unspecifiedByPreparationSettings.Get());
-    ReportImportChanges(*state);
-  } catch (...) {
-    if (!failure) throw;
-  }
-  if (failure) std::rethrow_exception(failure);
+  FinishImport(*state);
 }
 
 void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDataEnum source,

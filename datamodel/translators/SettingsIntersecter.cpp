@@ -2,8 +2,6 @@
 // that the source lacks or holds with another value, and the report of what it cleared.
 #include "SettingsIntersecter.h"
 
-#include <exception>
-
 #include "Attribute.h"
 #include "AttributeFilter.h"
 #include "BasicExecutionContext.h"
@@ -46,19 +44,14 @@ void SettingsIntersecter::IntersectSettings(ListValue const* source) {
   auto* state = dynamic_cast<SingleSettingsImportState*>(made.get());
   if (!state) return;
 
-  // What was cleared before a failure is reported all the same; the first error goes on.
-  std::exception_ptr failure;
+  // What was cleared before a failure is reported all the same; the error then goes on.
   try {
     IntersectListValue(E_ACTION_MERGE, *state, *m_pDestinationPath, source, *m_pDestinationList);
   } catch (...) {
-    failure = std::current_exception();
+    ReportChangesOfFailedImport(*state);
+    throw;
   }
-  try {
-    ReportImportChanges(*state);
-  } catch (...) {
-    if (!failure) throw;
-  }
-  if (failure) std::rethrow_exception(failure);
+  ReportImportChanges(*state);
 }
 
 bool SettingsIntersecter::IntersectListValue(ImportListOfValuesActionEnum action, SingleSettingsImportState& state,

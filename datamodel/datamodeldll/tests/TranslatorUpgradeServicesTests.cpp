@@ -2,6 +2,7 @@
 // then the upgrade event, and the lifetime of the imported data's attributes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "../../attributes/tests/ModelFixture.h"
@@ -118,6 +119,15 @@ TEST_F(UpgradeServicesTest, ImportedAttributesLiveUntilTheObserversWereTold) {
   m_services.RecordImportedDriverVersion(DVA(DVA::E_QNMF_DRIVER_DATA));
   ASSERT_NE(m_services.GetImportedDataDriverVersionAttributes().Get(), nullptr);
   EXPECT_EQ(m_services.GetImportedDataDriverVersionAttributes().Get()->GetKindOfDriverData(), DVA::E_QNMF_DRIVER_DATA);
+}
+
+TEST_F(UpgradeServicesTest, AFailingObserverStillEndsTheImportsAttributes) {
+  m_upgrader.m_react = [](int) { throw std::runtime_error("upgrade failed"); };
+  m_services.RegisterUpgradeObserver(m_upgrader, SETTINGS_CURRENT, Path(kCopies), 26007);
+  m_services.RecordImportedDriverVersion(DVA(DVA::E_ATTRIBUTE_BYTES_DRIVER_DATA));
+  m_services.AddUpgradeNotification(SETTINGS_CURRENT, {Shared(kCopies)});
+  EXPECT_THROW(m_services.NotifyUpgradeObservers(), std::runtime_error);
+  EXPECT_EQ(m_services.GetImportedDataDriverVersionAttributes().Get(), nullptr);
 }
 
 }  // namespace
