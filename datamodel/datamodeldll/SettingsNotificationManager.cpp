@@ -1,0 +1,250 @@
+// SettingsNotificationManager: pending, deferred and renumbered announcements of one settings
+// instance.
+#include "SettingsNotificationManager.h"
+
+#include <memory>
+#include <set>
+
+#include "BasicExecutionContext.h"
+#include "EventObserverManager.h"
+#include "EventWithFeatureNotification.h"
+#include "ExecutionContextIds.h"
+#include "ExecutionContextLifetime.h"
+#include "FeatureChangeNotification.h"
+#include "FeatureChangeObserverManager.h"
+#include "FeatureIdWithContext.h"
+#include "NotificationBundle.h"
+#include "SettingsNotificationRemover.h"
+#include "SettingsNotificationReorderer.h"
+#include "SettingsNotificationRevoker.h"
+
+namespace {
+
+// The source line the flush's execution context names (context 31636).
+constexpr int kFlushContextLine = 622;
+
+// The list-item events carry the list's feature path; a capability path sends none.
+FeatureIdWithContext const* AsFeaturePath(SettingIdWithContext const& path) {
+  if (path.GetPathKind() != AttributeId::AIE_FEATUREID) return nullptr;
+  return dynamic_cast<FeatureIdWithContext const*>(&path);
+}
+
+}  // namespace
+
+SettingsNotificationManager::SettingsNotificationManager(SettingsInstanceId const& instance,
+                                                         FeatureChangeObserverManager* observerManager,
+                                                         EventObserverManager* eventManager)
+    : m_instance(instance), m_pObserverManager(observerManager), m_pEventManager(eventManager) {}
+
+SettingsNotificationManager::SettingsNotificationManager(SettingsNotificationManager const& other)
+    : IObserver(other),
+      m_instance(other.m_instance),
+      m_pObserverManager(other.m_pObserverManager),
+      m_pEventManager(other.m_pEventManager),
+      m_bPassWhileHeld(other.m_bPassWhileHeld) {
+  // New sets over the same path objects, so that the copy too sees when a pending announcement
+  // has been delivered.
+  for (auto const& [change, paths] : other.m_sentNotifications) m_sentNotifications[change].InsertSettings(paths);
+}
+
+SettingsNotificationManager::~SettingsNotificationManager() {
+  m_sentNotifications.clear();
+  m_deferredNotifications.clear();
+}
+
+bool SettingsNotificationManager::HasObservers() const {
+  return m_pObserverManager && m_pObserverManager->HasObservers();
+}
+
+bool SettingsNotificationManager::IsNotificationGateOpen() const { return m_uiDisableCount == 0 && HasObservers(); }
+
+void SettingsNotificationManager::NotifyObserversOfPathChange(SettingIdWithContext const& path,
+                                                              FeatureChangeId change) {
+  if (!IsNotificationGateOpen()) return;
+  SetOfSettingIds paths;
+  paths.InsertSetting(path);
+  AddSettingsNotification(paths, change, false);
+}
+
+void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const& paths, FeatureChangeId change) {
+  if (!IsNotificationGateOpen() || paths.IsEmpty()) return;
+  AddSettingsNotification(paths, change, false);
+}
+
+void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const& paths, FeatureChangeId change,
+                                                          bool keepItemIds) {
+  if (!IsNotificationGateOpen()) return;
+  SetOfSettingIds copy;
+  copy.InsertCopyOfSettings(paths);
+  if (!keepItemIds) copy.EnsureParentListOfValuesHaveItemIds();
+  if (m_uiDeferralCount > 0) {
+    GetNotificationSet(m_deferredNotifications, change).InsertSettings(copy);
+    return;
+  }
+  SetOfSettingIds& sent = GetNotificationSet(m_sentNotifications, change);
+  sent.RemoveUnsharedIds();
+  // A path still pending becomes the very object the staged notification holds.
+  sent.InsertSettingsAndSyncSource(copy);
+  auto deferred = m_deferredNotifications.find(change);
+  if (deferred != m_deferredNotifications.end() && !deferred->second.IsEmpty())
+    deferred->second.RemoveSettingsIfInThisSet(copy);
+  std::vector<SharedPath> announced;
+  copy.PopulateVector(announced);
+  m_pObserverManager->AddNotification(m_instance, announced, change);
+}
+
+void SettingsNotificationManager::RevokeNotifications(SetOfSettingIds const& paths, FeatureChangeId change) {
+  PruneDeliveredIds();
+  RemoveFromMatchingSets(m_sentNotifications, paths, change);
+  RemoveFromMatchingSets(m_deferredNotifications, paths, change);
+  if (m_pObserverManager) paths.ForEach(SettingsNotificationRevoker(*this, change));
+}
+
+void SettingsNotificationManager::ListItemsDeleted(SettingIdWithContext const& listPath, ItemIdVector const& deleted,
+                                                   std::uint32_t oldCount) {
+  if (deleted.empty()) return;
+  FeatureIdWithContext const* featurePath = AsFeaturePath(listPath);
+  if (m_pEventManager && featurePath && m_instance.GetSettingsEnum() == DataModelIds::SETTINGS_CURRENT) {
+    // The observers read the ids through the event's data; they get their own copy.
+    ItemIdVector data(deleted);
+    m_pEventManager->ProcessEventNotification(
+        EventWithFeatureNotification(EventId(DataModelIds::EVENT_SETTINGS_LIST_ITEMS_DELETED), *featurePath, &data));
+  }
+  if (!IsNotificationGateOpen()) return;
+  bool sentPending = PruneDeliveredIds();
+  if (!sentPending && !HasPendingNotifications(m_deferredNotifications)) return;
+
+  std::set<std::uint32_t> indices;
+  for (ListOfValuesItemId const& item : deleted) indices.insert(item.GetItemIndex());
+  // Every surviving item after the first deleted one moves down by the number deleted before it.
+  ItemIdMap renumbering;
+  std::uint32_t passed = 0;
+  for (std::uint32_t index = *indices.begin(); index < oldCount; ++index) {
+    if (indices.count(index)) {
+      ++passed;
+      continue;
+    }
+    renumbering[index] = index - passed;
+  }
+  SharedPath list = CopyWithItemIds(listPath);
+  RemoveDeletedItemIds(m_sentNotifications, list, deleted, true);
+  RemoveDeletedItemIds(m_deferredNotifications, list, deleted, false);
+  RemapReorderedItemIds(list, renumbering, m_sentNotifications);
+  RemapReorderedItemIds(list, renumbering, m_deferredNotifications);
+}
+
+void SettingsNotificationManager::NotifyObserversOfListChange(SettingIdWithContext const& listPath,
+                                                              std::uint32_t count) {
+  if (!IsNotificationGateOpen()) return;
+  ItemIdVector all;
+  all.reserve(count);
+  for (std::uint32_t index = 0; index < count; ++index) all.emplace_back(index);
+  ListItemsDeleted(listPath, all, count);
+}
+
+void SettingsNotificationManager::ListItemsReordered(SettingIdWithContext const& listPath,
+                                                     ItemIdPairVector const& pairs) {
+  FeatureIdWithContext const* featurePath = AsFeaturePath(listPath);
+  if (m_pEventManager && featurePath) {
+    ItemIdPairVector data(pairs);
+    m_pEventManager->ProcessEventNotification(EventWithFeatureNotification(
+        EventId(DataModelIds::EVENT_SETTINGS_LIST_ITEMS_REORDERED), *featurePath, &data));
+  }
+  if (!IsNotificationGateOpen() || pairs.empty()) return;
+  bool sentPending = PruneDeliveredIds();
+  if (!sentPending && !HasPendingNotifications(m_deferredNotifications)) return;
+  ItemIdMap moves;
+  for (auto const& [from, to] : pairs) moves[from.GetItemIndex()] = to.GetItemIndex();
+  SharedPath list = CopyWithItemIds(listPath);
+  RemapReorderedItemIds(list, moves, m_sentNotifications);
+  RemapReorderedItemIds(list, moves, m_deferredNotifications);
+}
+
+bool SettingsNotificationManager::IsChangeDeferred(SettingIdWithContext const& path, FeatureChangeId change) const {
+  auto entry = m_deferredNotifications.find(change);
+  if (entry == m_deferredNotifications.end() || entry->second.IsEmpty()) return false;
+  return entry->second.Contains(*CopyWithItemIds(path).Get());
+}
+
+bool SettingsNotificationManager::HasPendingNotifications(NotificationTable const& table) {
+  for (auto const& entry : table)
+    if (!entry.second.IsEmpty()) return true;
+  return false;
+}
+
+void SettingsNotificationManager::ProcessNotification(INotification const& notification, unsigned int) {
+  auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification);
+  if (!bundle) return;
+  NotificationBundleIterator iterator = bundle->GetIterator();
+  while (iterator.MoreNotifications()) {
+    auto const* change = dynamic_cast<FeatureChangeNotification const*>(&iterator.GetNext());
+    if (!change || !(change->GetFeatureChangeId() == FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED)) ||
+        m_uiDeferralCount > 0)
+      continue;
+    ExecutionContextLifetime context(std::make_unique<BasicExecutionContext>(
+        ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES, CXString(__FILE__),
+        CXString(u"SettingsNotificationManager::ProcessNotification"), kFlushContextLine, false, CXString()));
+    for (auto& [kind, paths] : m_deferredNotifications) {
+      if (paths.IsEmpty()) continue;
+      // Emptied first: an observer served at once may change these settings again meanwhile.
+      SetOfSettingIds released;
+      released.InsertSettings(paths);
+      paths = SetOfSettingIds();
+      AddSettingsNotification(released, kind, true);
+    }
+  }
+}
+
+SetOfSettingIds& SettingsNotificationManager::GetNotificationSet(NotificationTable& table, FeatureChangeId change) {
+  return table[change];
+}
+
+bool SettingsNotificationManager::PruneDeliveredIds() {
+  bool pending = false;
+  for (auto& entry : m_sentNotifications) {
+    entry.second.RemoveUnsharedIds();
+    pending = pending || !entry.second.IsEmpty();
+  }
+  return pending;
+}
+
+void SettingsNotificationManager::RemoveFromMatchingSets(NotificationTable& table, SetOfSettingIds const& paths,
+                                                         FeatureChangeId change) {
+  for (auto& [kind, set] : table)
+    // 22001 reaches every kind, 22013 every kind but 22014.
+    if (!set.IsEmpty() && kind.IsEqualWithWildcards(change)) set.RemoveSettingsIfInThisSet(paths);
+}
+
+void SettingsNotificationManager::RemoveDeletedItemIds(NotificationTable& table, SharedPath const& listPath,
+                                                       ItemIdVector const& deleted, bool revoke) {
+  std::set<std::uint32_t> indices;
+  for (ListOfValuesItemId const& item : deleted) indices.insert(item.GetItemIndex());
+  for (auto& [kind, set] : table) {
+    if (set.IsEmpty()) continue;
+    set.ForEachConditionallyRemove(SettingsNotificationRemover(*this, kind, listPath, true, indices, revoke));
+  }
+}
+
+void SettingsNotificationManager::RemapReorderedItemIds(SharedPath const& listPath, ItemIdMap const& map,
+                                                        NotificationTable& table) {
+  if (map.empty()) return;
+  // Deferred paths were never staged: they are renumbered in place and wait for the flush, so
+  // that nothing reaches an observer before the deferral ends.
+  bool const staged = &table == &m_sentNotifications;
+  for (auto& [kind, set] : table) {
+    if (set.IsEmpty()) continue;
+    SetOfSettingIds moved;
+    set.ForEach(SettingsNotificationReorderer(*this, kind, listPath, map, staged), moved);
+    set.InsertSettings(moved);
+    if (!staged || moved.IsEmpty() || !m_pObserverManager) continue;
+    std::vector<SharedPath> announced;
+    moved.PopulateVector(announced);
+    m_pObserverManager->AddNotification(m_instance, announced, kind);
+  }
+}
+
+SettingsNotificationManager::SharedPath SettingsNotificationManager::CopyWithItemIds(SettingIdWithContext const& path) {
+  SharedPath copy(path.Clone().release());
+  copy->EnsureParentListOfValuesHaveItemIds();
+  return copy;
+}
