@@ -118,6 +118,32 @@ enum ObserverPriorityEnum : LONG {
 /// Which features an attribute filter or translator takes part with (201 to 228).
 enum FeaturesParticipatingInFormatEnum : LONG {
   FPE_ALL_FEATURES = 201,
+  FPE_ALL_SAVED_SETTINGS_FEATURES = 202,
+  FPE_SAVED_SETTINGS_DOCUMENT_FEATURES = 203,
+  FPE_SAVED_SETTINGS_DEVICE_FEATURES = 204,
+  FPE_SAVED_SETTINGS_FEATURES = 205,
+  FPE_ALL_DEFAULT_SETTINGS_FEATURES = 206,
+  FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES = 207,
+  FPE_DEFAULT_SETTINGS_DEVICE_FEATURES = 208,
+  FPE_DEFAULT_SETTINGS_FEATURES = 209,
+  FPE_ALL_DRIVER_DEFAULTS_FEATURES = 210,
+  FPE_DRIVER_DEFAULTS_DOCUMENT_FEATURES = 211,
+  FPE_DRIVER_DEFAULTS_DEVICE_FEATURES = 212,
+  FPE_DRIVER_DEFAULTS_FEATURES = 213,
+  FPE_DEVCAP_FEATURES = 214,
+  FPE_DEVDEFAULTS_FEATURES = 215,
+  FPE_DEVMODE_FEATURES = 216,
+  FPE_JOTF_FILE_FEATURES = 217,
+  FPE_JOTF_PRINT_FEATURES = 218,
+  FPE_CBR_FEATURES = 219,
+  FPE_CUSTOM_FEATURES = 220,
+  FPE_USER_PREFERENCE_FEATURES = 221,
+  FPE_DEVICE_FEATURES = 222,
+  FPE_USER_STOCK_LIST_FEATURES = 223,
+  FPE_PRINTER_STOCK_LIST_FEATURES = 224,
+  FPE_SETTINGS_VALIDATION_FEATURES = 225,
+  FPE_USED_BACKGROUND_FORM_FEATURES = 226,
+  FPE_FAX_PRINT_FEATURES = 227,
   FPE_DRIVER_VERSION_FEATURES = 228,
 };
 /// Whether the chosen features are included or excluded.
@@ -187,5 +213,15 @@ enum ValidateCapabilitiesEnum : LONG {
 };
 enum ManagedParentEnum : LONG { MPE_NOT_A_PARENT = 211, MPE_UNMANAGED_PARENT = 212, MPE_MANAGED_PARENT = 213 };
 enum DefaultNameEnum : LONG { DNE_NO_DEFAULT_NAME = 221, DNE_XXX_DEFAULT_NAME = 222 };
+
+/// How a range A lies against a range B (the Compare operations of the range value types).
+enum RangeCompareEnum : LONG {
+  RANGE_COMPARE_EQUAL = 0,
+  RANGE_COMPARE_CONTAINS = 1,      ///< A's bounds enclose B's
+  RANGE_COMPARE_INSIDE = 2,        ///< A lies inside B
+  RANGE_COMPARE_REACHES_LOWER = 3, ///< A starts at or below B and ends below it
+  RANGE_COMPARE_REACHES_HIGHER = 4,///< A starts above B and ends above it
+  RANGE_COMPARE_NOT_ORDERED = 5,   ///< the lower bounds neither match nor order (dimension ranges)
+};
 
 }  // namespace DataModelIds

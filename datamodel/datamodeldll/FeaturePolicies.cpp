@@ -94,7 +94,7 @@ bool FeaturePolicies::IsLoadedFromDevMode(FeatureIdWithContext const& feature) c
 }
 
 bool FeaturePolicies::IsSavedInSavedSettings(FeatureIdWithContext const& feature, DataModelModeEnum mode) const {
-  if (IsDriverVersionAttribute(feature, DriverVersionAttributes::KODDE_SAVED_DEFAULT_AND_DEVICE_SETTINGS)) return true;
+  if (IsDriverVersionAttribute(feature, DriverVersionAttributes::E_ATTRIBUTE_BYTES_DRIVER_DATA)) return true;
   return FeatureOf(feature).GetSavedSettingsSupportEnum() == SSSE_ADD_TO_SAVED_SETTINGS &&
          ModeMatches(FeatureMode(feature), mode);
 }
@@ -105,7 +105,7 @@ bool FeaturePolicies::IsLoadedFromSavedSettings(FeatureIdWithContext const& feat
 }
 
 bool FeaturePolicies::IsSavedInDefaultSettings(FeatureIdWithContext const& feature, DataModelModeEnum mode) const {
-  if (IsDriverVersionAttribute(feature, DriverVersionAttributes::KODDE_SAVED_DEFAULT_AND_DEVICE_SETTINGS)) return true;
+  if (IsDriverVersionAttribute(feature, DriverVersionAttributes::E_ATTRIBUTE_BYTES_DRIVER_DATA)) return true;
   return FeatureOf(feature).GetSaveDefaultsSupportEnum() == SDSE_ADD_TO_DEFAULT_SETTINGS &&
          ModeMatches(FeatureMode(feature), mode);
 }
@@ -117,7 +117,7 @@ bool FeaturePolicies::IsLoadedFromDefaultSettings(FeatureIdWithContext const& fe
 
 bool FeaturePolicies::IsSavedInDeviceSettings(FeatureIdWithContext const& feature) const {
   const bool device = FeatureMode(feature) == DM_MODE_DEVICE ||
-                      IsDriverVersionAttribute(feature, DriverVersionAttributes::KODDE_SAVED_DEFAULT_AND_DEVICE_SETTINGS);
+                      IsDriverVersionAttribute(feature, DriverVersionAttributes::E_ATTRIBUTE_BYTES_DRIVER_DATA);
   return device && static_cast<unsigned long>(FeatureOf(feature).GetFeatureEnum()) < kDeviceSettingsLimit;
 }
 
@@ -265,5 +265,5 @@ bool FeaturePolicies::IsDocumentOnlyFeatureInDeviceMode(FeatureIdWithContext con
 
 bool FeaturePolicies::IsSpecialCbrRootFeature(SettingIdWithContext const& path) const {
   return path.GetPathKind() == AttributeId::AIE_FEATUREID &&
-         DriverVersionAttributes::IsDriverVersionAttributeFeature(path.GetSetting(), DriverVersionAttributes::KODDE_CBRS);
+         DriverVersionAttributes::IsDriverVersionAttributeFeature(path.GetSetting(), DriverVersionAttributes::E_CBR_DRIVER_DATA);
 }

@@ -662,3 +662,15 @@ AttributeId const& SettingIdWithContextIterator::GetNext() {
   }
   return *(*m_pElements)[m_position++].Get();
 }
+
+bool SettingIdWithContext::IsFeatureListSetting(SettingIdWithContext const& path) {
+  SettingId const& setting = path.GetSetting();
+  if (setting.GetAttributeIdType() != AttributeId::AIE_CAPABILITYID) return false;
+  if (setting.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES || setting.GetSyntax() != AttributeValue::AVTE_OPTION ||
+      setting.GetCpssSyntax().GetSyntaxEnum() != CpssSyntax::ECPSS_1SETOF_KEYWORD) {
+    return false;
+  }
+  DataModelIds::CapabilityTypeEnum const type = static_cast<CapabilityId const&>(setting).GetCapabilityTypeEnum();
+  return type == DataModelIds::CAPTYPE_SUPPORTED_FEATURES || type == DataModelIds::CAPTYPE_REQUIRED_FEATURES ||
+         type == DataModelIds::CAPTYPE_USER_DEFINABLE;
+}

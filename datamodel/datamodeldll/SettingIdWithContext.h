@@ -97,6 +97,9 @@ class SettingIdWithContext {
   /// the path is exactly the prefix.
   SharedAttributeId const* StartsWith(SettingIdWithContext const& prefix, bool& matched) const;
   bool StartsWithIgnoringListOfValuesItemIds(SettingIdWithContext const& prefix) const;
+  /// A capability list of features: the supported, required or user-definable features of a
+  /// context (a list of feature options of the job-ticket syntax "1setOf keyword").
+  static bool IsFeatureListSetting(SettingIdWithContext const& path);
 
   // ---- Comparisons ----
   /// Equal element checksum values.

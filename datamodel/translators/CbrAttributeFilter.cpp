@@ -1,0 +1,28 @@
+// CbrAttributeFilter: the export and import tests of the filter of the context-based restrictions.
+#include "CbrAttributeFilter.h"
+
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
+#include "StandardAttributeFilterTest.h"
+
+CbrAttributeFilter::CbrAttributeFilter(FeaturePolicies const* policies,
+                                       DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                       DataModelIds::IncludeOrExcludeFeaturesEnum features)
+    : AttributeFilter(policies, contexts, features, 1, false) {}
+
+std::unique_ptr<AttributeFilter> CbrAttributeFilter::Clone() const {
+  return std::make_unique<CbrAttributeFilter>(*this);
+}
+
+bool CbrAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
+      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsSavedInCbrs(path); });
+}
+
+bool CbrAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
+      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsLoadedFromCbrs(path); });
+}

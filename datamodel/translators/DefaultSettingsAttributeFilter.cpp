@@ -1,0 +1,46 @@
+// DefaultSettingsAttributeFilter: the export and import tests of the filter of the settings kept in default settings.
+#include "DefaultSettingsAttributeFilter.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
+#include "StandardAttributeFilterTest.h"
+
+namespace {
+
+// The saved-settings features, the effective collection and the LAN-fax first-time flag.
+constexpr LONG kFilterFeatures[] = {478, 48, 599, 286, 350, 352, 353, 351, 354, 638, 640, 477, 333};
+
+}  // namespace
+
+DefaultSettingsAttributeFilter::DefaultSettingsAttributeFilter(FeaturePolicies const* policies,
+                                                               DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                               DataModelIds::IncludeOrExcludeFeaturesEnum features,
+                                                               DataModelIds::DataModelModeEnum mode)
+    : AttributeFilter(policies, contexts, features, 3, false), m_eMode(mode) {}
+
+std::unique_ptr<AttributeFilter> DefaultSettingsAttributeFilter::Clone() const {
+  return std::make_unique<DefaultSettingsAttributeFilter>(*this);
+}
+
+bool DefaultSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsSavedInDefaultSettings(AsFeaturePath(path), m_eMode);
+      });
+}
+
+bool DefaultSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsLoadedFromDefaultSettings(AsFeaturePath(path), m_eMode);
+      });
+}
+
+bool DefaultSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
+  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
+         std::end(kFilterFeatures);
+}

@@ -1,0 +1,46 @@
+// SavedSettingsAttributeFilter: the export and import tests of the filter of the settings kept in saved settings.
+#include "SavedSettingsAttributeFilter.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
+#include "StandardAttributeFilterTest.h"
+
+namespace {
+
+// The features that saved settings always carry, whatever their policy columns say.
+constexpr LONG kFilterFeatures[] = {478, 48, 599, 286, 350, 352, 353, 351, 354, 638, 640};
+
+}  // namespace
+
+SavedSettingsAttributeFilter::SavedSettingsAttributeFilter(FeaturePolicies const* policies,
+                                                           DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                           DataModelIds::IncludeOrExcludeFeaturesEnum features,
+                                                           DataModelIds::DataModelModeEnum mode)
+    : AttributeFilter(policies, contexts, features, 2, false), m_eMode(mode) {}
+
+std::unique_ptr<AttributeFilter> SavedSettingsAttributeFilter::Clone() const {
+  return std::make_unique<SavedSettingsAttributeFilter>(*this);
+}
+
+bool SavedSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsSavedInSavedSettings(AsFeaturePath(path), m_eMode);
+      });
+}
+
+bool SavedSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsLoadedFromSavedSettings(AsFeaturePath(path), m_eMode);
+      });
+}
+
+bool SavedSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
+  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
+         std::end(kFilterFeatures);
+}

@@ -1,0 +1,31 @@
+// StockListAttributeFilter: the export and import tests of the filter of the stock lists.
+#include "StockListAttributeFilter.h"
+
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
+#include "StandardAttributeFilterTest.h"
+
+StockListAttributeFilter::StockListAttributeFilter(FeaturePolicies const* policies,
+                                                   DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                   DataModelIds::IncludeOrExcludeFeaturesEnum features,
+                                                   DataModelIds::StockListParticipateEnum stockList)
+    : AttributeFilter(policies, contexts, features, 2, false), m_eStockList(stockList) {}
+
+std::unique_ptr<AttributeFilter> StockListAttributeFilter::Clone() const {
+  return std::make_unique<StockListAttributeFilter>(*this);
+}
+
+bool StockListAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsParticipatingInStockList(AsFeaturePath(path), m_eStockList);
+      });
+}
+
+bool StockListAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
+  return RunStandardAttributeFilterTest(
+      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
+        return GetFeaturePolicies()->IsParticipatingInStockList(AsFeaturePath(path), m_eStockList);
+      });
+}
