@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "CoreDllPerThreadStorage.h"
+#include "DllDelayLoader.h"
 #include "LibraryLifetime.h"
 
 namespace {
@@ -23,6 +24,7 @@ BOOL CoreDllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
     case DLL_PROCESS_ATTACH:
       g_module = module;
       g_loaded.store(true);
+      DllDelayLoader::GetModuleInstance().SetLoaded();
       break;
     case DLL_THREAD_DETACH:
       CoreDllPerThreadStorage::CleanUpDueToThreadDetach();

@@ -11,5 +11,5 @@ BOOL CoreDllEntryPoint(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 /// The library's own module handle (its folder and resources), null before process attach.
 HINSTANCE GetCoreDllModuleHandle();
-/// Whether the library's entry point has seen the process attach; the delay loader reads it.
+/// Whether the library's entry point has seen the process attach (the delay loader is told too).
 bool IsCoreDllLoaded();

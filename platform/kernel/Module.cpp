@@ -1,4 +1,4 @@
-// Modules over dlopen: LoadLibraryW/ExW, GetProcAddress, FreeLibrary, GetModuleHandleW/ExW,
+// Modules over dlopen: LoadLibraryW/ExW/ExA, GetProcAddress, FreeLibrary, GetModuleHandleW/ExW/ExA,
 // GetModuleFileNameW. An HMODULE is the dlopen handle (the library's link map), so every way of
 // reaching one library answers the same value.
 #include <dlfcn.h>
@@ -16,6 +16,7 @@
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/text.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform {
@@ -281,6 +282,19 @@ void* FindLoaded(std::u16string_view name, std::string& path) {
   return nullptr;
 }
 
+// A module name of an A form in the ANSI code page, as Windows reads it; false for a null name.
+bool AnsiName(LPCSTR name, std::u16string& wide) {
+  if (!name) return false;
+  wide.clear();
+  if (!*name) return true;
+  int count = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (count <= 1) return true;
+  wide.resize(static_cast<std::size_t>(count));
+  MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), count);
+  wide.resize(static_cast<std::size_t>(count - 1));
+  return true;
+}
+
 }  // namespace
 }  // namespace tlm::platform
 
@@ -435,4 +449,22 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
   lpFilename[nSize - 1] = 0;
   SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return nSize;
+}
+
+HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  std::u16string name;
+  if (!AnsiName(lpLibFileName, name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return LoadLibraryExW(name.c_str(), hFile, dwFlags);
+}
+
+BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+  // With FROM_ADDRESS the name is an address inside the module, not text.
+  if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) || !lpModuleName)
+    return GetModuleHandleExW(dwFlags, reinterpret_cast<LPCWSTR>(lpModuleName), phModule);
+  std::u16string name;
+  AnsiName(lpModuleName, name);
+  return GetModuleHandleExW(dwFlags, name.c_str(), phModule);
 }

@@ -1,5 +1,5 @@
 // Printer drivers: GetPrinterDriverW, EnumPrinterDriversW, AddPrinterDriver(Ex)W,
-// DeletePrinterDriver(Ex)W and GetPrinterDriverDirectoryW.
+// DeletePrinterDriver(Ex)W and GetPrinterDriverDirectoryW/A.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,12 +17,25 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/text.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::spooler {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Text of an A form in the ANSI code page; false for a null pointer.
+bool FromAnsi(LPCSTR text, std::u16string& wide) {
+  wide.clear();
+  if (!text) return false;
+  int count = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (count <= 1) return true;
+  wide.resize(static_cast<std::size_t>(count));
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), count);
+  wide.resize(static_cast<std::size_t>(count - 1));
+  return true;
+}
 
 std::u16string FilePath(const std::u16string& file) {
   return file.empty() ? file : std::u16string(kDriverDirectory) + u"\\3\\" + file;
@@ -372,4 +385,31 @@ BOOL DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName)
 BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory, DWORD cbBuf,
                                 LPDWORD pcbNeeded) {
   return AnswerFolder(pName, pEnvironment, Level, pDriverDirectory, cbBuf, pcbNeeded, kDriverDirectory);
+}
+
+BOOL GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory, DWORD cbBuf,
+                                LPDWORD pcbNeeded) {
+  std::u16string server, environment;
+  bool hasServer = FromAnsi(pName, server), hasEnvironment = FromAnsi(pEnvironment, environment);
+  DWORD wideNeeded = 0;
+  WCHAR probe[1];
+  if (GetPrinterDriverDirectoryW(hasServer ? server.data() : nullptr, hasEnvironment ? environment.data() : nullptr,
+                                 Level, reinterpret_cast<LPBYTE>(probe), 0, pcbNeeded ? &wideNeeded : nullptr) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return FALSE;  // level, server, environment or pcbNeeded refused, with the W form's error
+  std::u16string folder(wideNeeded / sizeof(WCHAR), u'\0');
+  if (!GetPrinterDriverDirectoryW(hasServer ? server.data() : nullptr, hasEnvironment ? environment.data() : nullptr,
+                                  Level, reinterpret_cast<LPBYTE>(folder.data()), wideNeeded, &wideNeeded))
+    return FALSE;
+  // The answer in the ANSI code page, counted in bytes with its terminator.
+  int bytes = WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return FALSE;
+  *pcbNeeded = static_cast<DWORD>(bytes);
+  if (!pDriverDirectory || cbBuf < *pcbNeeded) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, reinterpret_cast<LPSTR>(pDriverDirectory), bytes, nullptr,
+                      nullptr);
+  return TRUE;
 }

@@ -256,10 +256,12 @@ TLM_API BOOL ReleaseMutex(HANDLE hMutex);
 // Modules.
 TLM_API HMODULE LoadLibraryW(LPCWSTR lpLibFileName);
 TLM_API HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+TLM_API HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 TLM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 TLM_API BOOL FreeLibrary(HMODULE hLibModule);
 TLM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 TLM_API BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
+TLM_API BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
 TLM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 // Processes.

@@ -735,6 +735,8 @@ TLM_API BOOL DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pD
                                     DWORD dwVersionFlag);
 TLM_API BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                         DWORD cbBuf, LPDWORD pcbNeeded);
+TLM_API BOOL GetPrinterDriverDirectoryA(LPSTR pName, LPSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                        DWORD cbBuf, LPDWORD pcbNeeded);
 TLM_API BOOL GetPrintProcessorDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                          LPBYTE pPrintProcessorInfo, DWORD cbBuf, LPDWORD pcbNeeded);
 TLM_API BOOL EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,

@@ -196,3 +196,29 @@ TEST(Module, LibraryThatUnregistersItsThreadCallbackIsNeverCalledAfterUnload) {
   CloseHandle(thread);
   TlsFree(slot);
 }
+
+// The A forms read their names in the ANSI code page and otherwise behave as the W forms.
+TEST(Module, AnsiFormsLoadAndCountReferencesLikeTheWideForms) {
+  TempRoot root;
+  const std::string path = tlm::platform::Utf16ToUtf8(UnmapPath(BinFolder())) + "\\TlmKernelTestMod.dll";
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(module, nullptr) << GetLastError();
+  EXPECT_EQ(module, GetModuleHandleW(u"tlmkerneltestmod.dll"));
+  HMODULE counted = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(0, path.c_str(), &counted));
+  EXPECT_EQ(counted, module);
+  HMODULE fromAddress = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 reinterpret_cast<LPCSTR>(GetProcAddress(module, "TlmKernelTestAnswer")), &fromAddress));
+  EXPECT_EQ(fromAddress, module);
+  FreeLibrary(module);
+  EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), module);  // still held by the counted handle
+  FreeLibrary(counted);
+  EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), nullptr);
+
+  HMODULE out = nullptr;
+  EXPECT_FALSE(GetModuleHandleExA(0, "tlmkerneltestmod.dll", &out));  // no longer loaded
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(LoadLibraryExA(nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}

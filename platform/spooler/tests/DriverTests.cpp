@@ -105,6 +105,19 @@ TEST_F(SpoolerTest, DriverAndProcessorFoldersAndDatatypes) {
   ASSERT_TRUE(GetPrintProcessorDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
   EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32\\spool\\PRTPROCS\\x64");
 
+  // The A form answers the same folder in bytes of the ANSI code page, with the same size protocol.
+  char narrow[MAX_PATH];
+  EXPECT_FALSE(GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(narrow), 10, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, sizeof "C:\\Windows\\System32\\spool\\DRIVERS\\x64");
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(narrow), needed, &needed));
+  EXPECT_STREQ(narrow, "C:\\Windows\\System32\\spool\\DRIVERS\\x64");
+  char x86[] = "Windows NT x86";
+  EXPECT_FALSE(GetPrinterDriverDirectoryA(nullptr, x86, 1, reinterpret_cast<LPBYTE>(narrow), sizeof narrow, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+  EXPECT_FALSE(GetPrinterDriverDirectoryA(nullptr, nullptr, 2, reinterpret_cast<LPBYTE>(narrow), sizeof narrow, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+
   DWORD returned = 0;
   auto processors = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) {
     return EnumPrintProcessorsW(nullptr, nullptr, 1, b, n, need, &returned) != FALSE;
