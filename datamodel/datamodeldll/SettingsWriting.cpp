@@ -659,9 +659,7 @@ void Settings::InitializeTemporaryCollection(SettingIdWithContext const& source,
 Settings& Settings::operator=(Settings const& other) {
   if (this == &other) return *this;
   m_featureListCache = other.m_featureListCache;
-  // The whole tree is the root list below the empty path.
-  SettingsImporter importer(CreateFilter(DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOEFE_INCLUSIVE), *this,
-                            FeatureIdWithContext(), false, *GetRootList());
-  importer.ImportSettings(*other.GetRootList(), false);
+  SettingsImporter importer(CreateFilter(DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOEFE_INCLUSIVE), *this);
+  importer.ImportSettings(other);
   return *this;
 }
