@@ -279,6 +279,32 @@ TEST(AttributeBytesListTranslatorTest, OneImportCreatesABoundedNumberOfValuesFro
   EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaType}), type), Settings::SETTING_NOT_FOUND);
 }
 
+TEST(AttributeBytesListTranslatorTest, ALoneCollectionItemMergesIntoTheLoneItemThere) {
+  constexpr LONG kFormsCol = 206, kFormName = 71, kCycleStart = 74;
+  struct Case {
+    AttributeTranslator::ImportListOfValuesActionEnum action;
+    unsigned items;
+  } const cases[] = {
+      {AttributeTranslator::E_ACTION_MERGE, 1},
+      {AttributeTranslator::E_ACTION_ADD, 2},
+  };
+  for (Case const& c : cases) {
+    Model model;
+    model.settings.SetStringValue(Path({kFormsCol, -1, kFormName}), CXString(u"letterhead"));
+    const AttributeBytesRawList list = Raw({Record(
+        AbF(kFormsCol),
+        AttributeBytesListValue(0, Raw({Record(AttributeBytesListOfValuesItemId(0),
+                                               Collection({Record(AbF(kCycleStart), AttributeBytesIntegerValue(2))}))})))});
+    Translator(model.Filter(FPE_ALL_FEATURES), model.settings).ImportSettings(
+        list, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION, c.action);
+    EXPECT_EQ(model.settings.GetListValueCount(Path({kFormsCol})), c.items) << c.action;
+    int start = 0;
+    EXPECT_EQ(model.settings.GetIntegerValue(Path({kFormsCol, -1, kCycleStart}), start) == Settings::SETTING_SPECIFIED,
+              c.items == 1)
+        << c.action;
+  }
+}
+
 // ---- Reporting -------------------------------------------------------------------------------
 
 TEST(AttributeBytesListTranslatorTest, OutsideDataReachesTheUpgradeObserversOnceThenTheEvent) {
