@@ -193,9 +193,11 @@ class TreeTest : public ::testing::Test {
 
   using SharedPath = FeatureChangeObserverManager::SharedPath;
 
-  std::unique_ptr<Settings> MakeSettings(SettingsEnum instance, IListOfFeaturesNotifier* notifier = nullptr) {
+  std::unique_ptr<Settings> MakeSettings(SettingsEnum instance, IListOfFeaturesNotifier* notifier = nullptr,
+                                         bool withDefaults = true) {
     SettingsContext context(SettingsInstanceId(instance), &m_services.GetFeatureChangeObserverManagerRef(),
-                            &m_services.GetEventObserverManagerRef(), &m_creator, notifier, &m_defaults,
+                            &m_services.GetEventObserverManagerRef(), &m_creator, notifier,
+                            withDefaults ? &m_defaults : nullptr,
                             &m_services.GetFeaturePoliciesRef(), nullptr, true, IOECONTEXT_EXCLUSIVE);
     return std::make_unique<Settings>(context);
   }

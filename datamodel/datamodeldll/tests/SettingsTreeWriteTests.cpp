@@ -151,6 +151,13 @@ TEST_F(SettingsTreeWriteTest, ValuesTheOperationsLeave) {
   EXPECT_EQ(m_settings->GetOptionValue(Path({kMedia}), media), 1);
   EXPECT_EQ(media.GetValueEnum(), kA4);
 
+  // A list with an item of another syntax is refused whole: the old items stay.
+  Settings::SharedAttributeValueVector mixed;
+  mixed.emplace_back(new RangeOfIntegerValue(1, 1));
+  mixed.emplace_back(new IntegerValue(2));
+  EXPECT_FALSE(m_settings->SetListOfValues(Path({kPageRanges}), mixed, false, nullptr));
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kPageRanges})), 3u);
+
   m_settings->SwapListItems(Path({kPageRanges}), ListOfValuesItemId(0), ListOfValuesItemId(2));
   std::vector<RangeOfInteger> ranges;
   m_settings->GetRangeOfIntegerList(Path({kPageRanges}), ranges);
@@ -336,6 +343,34 @@ TEST_F(SettingsTreeImportTest, ANewCoverTakesItsDefaultBeforeTheCallersValue) {
   m_settings->SetOptionValue(*mediaType, V(kPlain));
   EXPECT_EQ(m_settings->GetOptionValue(Path({kMediaCol, kMediaType}), media), 1);
   EXPECT_EQ(m_settings->GetListValueCount(Path({kMediaCol})), 1u);
+}
+
+TEST_F(SettingsTreeImportTest, WithoutADefaultANewCoverStartsEmpty) {
+  m_settings = MakeSettings(SETTINGS_CURRENT, nullptr, false);
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 3);
+  int copies = 0;
+  EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), 1);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers, -1})), 1u);
+}
+
+TEST_F(SettingsTreeImportTest, CopyingACoverLeavesOutTheListedSettings) {
+  m_settings->SetOptionValue(Path({kCovers, -1, kMedia}), V(kLetter));
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 7);
+  Settings::SettingsList const listed = {Settings::SharedPath(Path({kCopies}).Clone().release())};
+  m_settings->CopySettingsSubtree(Path({kCovers, -1}), Path({kCovers, -2}), &listed);
+  ValueId media;
+  int copies = 0;
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -2, kMedia}), media), 1);
+  EXPECT_EQ(media.GetValueEnum(), kLetter);
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 7);
+  // Without a list, the whole cover is copied.
+  m_settings->CopySettingsSubtree(Path({kCovers, -1}), Path({kCovers, -2}), nullptr);
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 1);
+  // A subtree that is no collection is not copied.
+  m_settings->CopySettingsSubtree(Path({kCopies}), Path({kCovers, -2}), nullptr);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers, -2})), 2u);
 }
 
 TEST_F(SettingsTreeImportTest, AssignmentGivesTheSourcesStates) {
