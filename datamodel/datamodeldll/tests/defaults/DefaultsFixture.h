@@ -4,13 +4,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
 #include "AllFeaturesAttributeFilter.h"
 #include "AttributeBytesListTranslator.h"
+#include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "FakeDataModelServices.h"
+#include "FeatureRefComponents.h"
+#include "IntegerFeatureRef.h"
 #include "Settings.h"
 #include "SupportedFeatureNotificationManager.h"
 #include "TranslatorUpgradeServices.h"
@@ -24,7 +29,8 @@ class DefaultsServices : public FakeDataModelServices {
       : m_upgrade(GetEventObserverManagerRef()),
         m_current(SettingsContext(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
                                   &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
-                                  true, DataModelIds::IOECONTEXT_EXCLUSIVE)) {}
+                                  true, DataModelIds::IOECONTEXT_EXCLUSIVE)),
+        m_capabilities(*this, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &GetFeatureChangeObserverManagerRef()) {}
 
   using FakeDataModelServices::GetTranslatorUpgradeServicesRef;
   TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_upgrade; }
@@ -47,7 +53,29 @@ class DefaultsServices : public FakeDataModelServices {
         defaults->GetSettings(kind));
   }
 
+  CapabilitiesManager& GetCapabilitiesRef() override { return m_capabilities; }
+  CapabilitiesManager const& GetCapabilitiesRef() const override { return m_capabilities; }
+  DefaultSettings& GetDefaultSettingsRef() override { return *defaults; }
+  DefaultSettings const& GetDefaultSettingsRef() const override { return *defaults; }
+  void ClearPrevious() override { ++clearPreviousCalls; }
+  /// The data model's own operation, not the fake's refusal.
+  void SetToDefaultValues(SetOfSettingIds const& settings, DataModelIds::FeaturesParticipatingInFormatEnum features,
+                          DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                          DataModelIds::IncludeOrExcludeFeaturesEnum meaning) override {
+    DataModelFeatureServices::SetToDefaultValues(settings, features, contexts, meaning);
+  }
+  /// An integer reference over the current settings; a path equal to `failAt` fails instead.
+  std::unique_ptr<FeatureRef> GetFeature(FeatureIdWithContext const& path) override {
+    featuresAsked.push_back(path);
+    if (failAt && failAt->IsEqual(path)) throw std::runtime_error("the store failed");
+    FeatureRefComponents const components(*this, m_current, GetFeaturePoliciesRef(), m_capabilities, *defaults);
+    return std::make_unique<IntegerFeatureRef>(components, path);
+  }
+
   SupportedFeatureNotificationManager& Supported() { return m_supported; }
+  int clearPreviousCalls = 0;
+  std::vector<FeatureIdWithContext> featuresAsked;
+  std::optional<FeatureIdWithContext> failAt;
 
   DefaultSettings* defaults = nullptr;
   std::vector<FilterRequest> filterRequests;
@@ -56,4 +84,5 @@ class DefaultsServices : public FakeDataModelServices {
   TranslatorUpgradeServices m_upgrade;
   Settings m_current;
   SupportedFeatureNotificationManager m_supported;
+  CapabilitiesManager m_capabilities;
 };
