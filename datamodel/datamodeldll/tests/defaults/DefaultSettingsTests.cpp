@@ -12,6 +12,7 @@
 #include "DefaultsFixture.h"
 #include "FeatureIdWithContext.h"
 #include "IntegerValue.h"
+#include "ListOfFeaturesRef.h"
 #include "capabilities/CapabilityFixture.h"
 
 namespace {
@@ -76,6 +77,20 @@ TEST_F(DefaultSettingsTest, BuildsFourInstancesAndStartsWithTheStandardDefaultsA
   EXPECT_EQ(&In(K::DEFAULT_SETTINGS_ACTIVE), &In(K::DEFAULT_SETTINGS_STANDARD));
   EXPECT_EQ(&In(static_cast<K>(9)), &In(K::DEFAULT_SETTINGS_STANDARD));  // an unknown kind
   EXPECT_EQ(defaults.GetActiveDefaultsDebugDisplayString().compare(u"DEFAULT_SETTINGS_STANDARD"), 0);
+}
+
+TEST_F(DefaultSettingsTest, TheRootFeatureOfEachInstance) {
+  struct Row {
+    K kind;
+    DataModelIds::SettingsEnum instance;
+  } const rows[] = {{K::DEFAULT_SETTINGS_STANDARD, DataModelIds::SETTINGS_DEFAULT},
+                    {K::DEFAULT_SETTINGS_SUPPLEMENTAL, DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT},
+                    {K::DEFAULT_SETTINGS_PRINTER, DataModelIds::SETTINGS_PRINTER_DEFAULT}};
+  for (Row const& row : rows) {
+    ListOfFeaturesRef const root = defaults.GetFeatures(row.kind);
+    EXPECT_EQ(root.GetSettingsInstanceId(), SettingsInstanceId(row.instance)) << row.kind;
+    EXPECT_TRUE(root.GetFeatureIdWithContextRef().IsEqual(FeatureIdWithContext(Feat(kJob))));
+  }
 }
 
 TEST_F(DefaultSettingsTest, DebugNames) {

@@ -262,6 +262,19 @@ TEST_F(SettingsValidatorTest, EnforcingSpecifiesTheRequiredFeaturesOfEverySpecif
   EXPECT_TRUE(Exists(firstRange));
 }
 
+TEST_F(SettingsValidatorTest, AnUnspecifiedTreeIsLeftAloneByAFilterOfSpecifiedValues) {
+  settings.SetIntegerValue(Path({kCopies}), 500);
+  settings.GetRootList()->SetIsSpecified(false);
+  auto filter = std::make_unique<SettingsValidationAttributeFilter>(&capabilities, DataModelIds::IOECONTEXT_INCLUSIVE,
+                                                                    DataModelIds::IOEFE_INCLUSIVE);
+  filter->SetKindOfData(1);
+  SettingsValidator(capabilities, std::move(filter), settings)
+      .ValidateSettings(SettingsValidator::SVME_CORRECT_SETTINGS, FeatureServices::ERFE_ENFORCE_REQUIRED_FEATURES);
+  int copies = 0;
+  settings.GetIntegerValue(Path({kCopies}), copies);
+  EXPECT_EQ(copies, 500);
+}
+
 TEST_F(SettingsValidatorTest, TheRequiredFeatureWalkWithoutFixingChangesNothing) {
   capabilities.SetRequiredFeatures(Path({}), Features({kCopies, kFinishing}), false);
   RequiredFeatureHandler::RequiredFeaturesSettingsValidation(settings, capabilities, Path({}), Path({}), false, nullptr,
