@@ -3,17 +3,24 @@
 // the integration operations, links, and the features made at run time.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CapabilitiesManager.h"
 #include "CapabilitiesManagerFixture.h"
 #include "CapabilityIdWithContext.h"
+#include "Dimension.h"
 #include "FakeDataModelServices.h"
+#include "FeatureContextTracker.h"
 #include "FeatureChangeNotification.h"
 #include "ListOfFeaturesSettingsReference.h"
 #include "RecordingObserver.h"
+#include "RangeOfInteger.h"
+#include "Resolution.h"
+#include "SetOfSettingIds.h"
 #include "Settings.h"
+#include "SupportedFeatureNotificationManager.h"
 #include "ValueCapabilitiesHelpers.h"
 
 namespace {
@@ -33,6 +40,41 @@ std::vector<LONG> Enums(std::vector<FeatureId> const& features) {
   for (FeatureId const& feature : features) enums.push_back(feature.GetFeatureEnum());
   return enums;
 }
+
+/// Answers fixed supported contexts per feature.
+class FixedContextTracker : public FeatureContextTracker {
+ public:
+  explicit FixedContextTracker(FeatureChangeObserverManager& manager) : FeatureContextTracker(manager) {}
+  std::map<LONG, std::vector<FeatureIdWithContext>> contexts;
+  void GetSupportedContexts(FeatureId const& feature, std::vector<FeatureIdWithContext>& out) const override {
+    auto found = contexts.find(feature.GetFeatureEnum());
+    out = found == contexts.end() ? std::vector<FeatureIdWithContext>() : found->second;
+  }
+};
+
+/// The fake services with a feature-context tracker of fixed answers.
+class TrackingServices : public FakeDataModelServices {
+ public:
+  FixedContextTracker tracker{GetFeatureChangeObserverManagerRef()};
+  FeatureContextTracker& GetFeatureContextTrackerRef() override { return tracker; }
+};
+
+/// Remembers what it is told of changed supported features.
+class RecordingSupportedFeatures : public SupportedFeatureNotificationManager {
+ public:
+  struct Call {
+    std::size_t contextLength;
+    std::uint32_t added;
+    std::uint32_t removed;
+  };
+  std::vector<Call> calls;
+  void SupportedFeaturesHaveChanged(FeatureIdWithContext const& context, SetOfSettingIds const& added,
+                                    SetOfSettingIds const& removed) override {
+    std::vector<FeatureIdWithContext> components;
+    context.GetComponents(components);
+    calls.push_back({components.size(), added.GetSize(), removed.GetSize()});
+  }
+};
 
 class CapabilitiesManagerTest : public ::testing::Test {
  protected:
@@ -54,7 +96,7 @@ class CapabilitiesManagerTest : public ::testing::Test {
   }
 
   CapabilitiesManagerFixture m_dictionaries;
-  FakeDataModelServices m_services;
+  TrackingServices m_services;
   CapabilitiesManager m_caps{m_services, DataModelIds::DM_MODE_DOC_AND_DEVICE, false,
                              &m_services.GetFeatureChangeObserverManagerRef()};
 };
@@ -269,6 +311,11 @@ TEST_F(CapabilitiesManagerTest, ReadOnlyTable) {
   };
   for (Case const& c : cases) EXPECT_EQ(c.readOnly, m_caps.IsReadOnly(Path({c.feature}), false)) << c.why;
 
+  // The job ticket takes every printable feature while no list of printed features says otherwise.
+  EXPECT_TRUE(m_caps.IsPrintedToJotf(Path({kCopies})));
+  EXPECT_TRUE(m_caps.IsExportableToJotf(Path({kCopies})));
+  EXPECT_TRUE(m_caps.IsImportableFromJotf(Path({kCopies})));
+
   CapabilitiesManager allReadOnly(m_services, DataModelIds::DM_MODE_DOC_AND_DEVICE, true,
                                   &m_services.GetFeatureChangeObserverManagerRef());
   EXPECT_TRUE(allReadOnly.IsReadOnly(Path({kCopies}), false));
@@ -364,6 +411,133 @@ TEST_F(CapabilitiesManagerTest, ListOfFeaturesChangesAreAnnouncedPerKind) {
     EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), std::make_pair(kind, std::string("copies")))) << kind;
   }
   m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
+}
+
+// Nothing stored for a supported feature: every query answers its empty form.
+TEST_F(CapabilitiesManagerTest, AbsentCapabilitiesAnswerEmpty) {
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(),
+                              {Feat(kCopies), Feat(kMedia), Feat(kMargin), Feat(kResolution), Feat(kPageRanges),
+                               Feat(kJobName), Feat(kCollate)},
+                              true);
+  int min = 7;
+  int max = 7;
+  EXPECT_FALSE(m_caps.GetIntegerRange(Path({kCopies}), min, max));
+  EXPECT_EQ(std::make_pair(7, 7), std::make_pair(min, max));
+  Dimension low;
+  Dimension high;
+  EXPECT_FALSE(m_caps.GetDimensionRange(Path({kMargin}), low, high));
+  std::vector<Resolution> resolutions{Resolution()};
+  EXPECT_FALSE(m_caps.GetSupportedResolutions(Path({kResolution}), resolutions));
+  EXPECT_TRUE(resolutions.empty());
+  std::vector<RangeOfInteger> ranges{RangeOfInteger()};
+  EXPECT_FALSE(m_caps.GetListOfRanges(Path({kPageRanges}), ranges));
+  EXPECT_TRUE(ranges.empty());
+  std::vector<ValueId> values;
+  EXPECT_FALSE(m_caps.GetSupportedValues(Path({kMedia}), values));
+  bool found = true;
+  EXPECT_EQ(0u, m_caps.GetSupportedCharacters(Path({kJobName}), &found).GetLength());
+  EXPECT_FALSE(found);
+  found = true;
+  EXPECT_EQ(0u, m_caps.GetSupportedCharacters(Path({kCopies}), &found).GetLength());
+  EXPECT_TRUE(found) << "copies can have no characters, so found is left as it was";
+  EXPECT_FALSE(m_caps.GetIsSupportedCapability(Path({kCollate}), &found));
+  EXPECT_FALSE(found);
+}
+
+TEST_F(CapabilitiesManagerTest, LinkingAStatusFeatureDoesNothing) {
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kPrinterState), Feat(kMedia)}, true);
+  m_caps.SetSupportedValues(Path({kMedia}), {ValueId(static_cast<DataModelIds::tagValueEnum>(kA4))}, false);
+  EXPECT_TRUE(m_caps.LinkCapabilities(Path({kPrinterState}), Path({kMedia})));
+  FeatureIdWithContext source;
+  EXPECT_FALSE(m_caps.GetLinkedCapabilitySource(Path({kPrinterState}), source));
+  EXPECT_TRUE(m_caps.RemoveSupportedValues(Path({kPrinterState}), {}));
+}
+
+// A target with a wildcard context stands for every supported context of its feature.
+TEST_F(CapabilitiesManagerTest, WildcardTargetFollowsInEverySupportedContext) {
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kCopies), Feat(kTray), Feat(kBin)}, true);
+  m_caps.SetIntegerRange(Path({kCopies}), 1, 50);
+  m_services.tracker.contexts[kCopies] = {Path({kTray}), Path({kBin})};
+  m_caps.LinkCapabilities(Path({FeatureId::kWildcardFeature, kCopies}), Path({kCopies}));
+  for (LONG context : {kTray, kBin}) {
+    int min = 0;
+    int max = 0;
+    EXPECT_EQ(Settings::SETTING_SPECIFIED,
+              m_caps.GetWorkingSettings().GetRangeValue(
+                  CapabilityIdWithContext(Path({context, kCopies}), DataModelIds::CAPTYPE_INT_RANGE), min, max))
+        << context;
+    EXPECT_EQ(std::make_pair(1, 50), std::make_pair(min, max)) << context;
+  }
+}
+
+TEST_F(CapabilitiesManagerTest, UnknownFeaturesComeFromTheJobsOwnList) {
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kTray), Feat(kCopies)}, true);
+  m_caps.AddSupportedFeature(Path({kTray}), Feat(kUnknown), true);
+  std::vector<FeatureId> unknown;
+  m_caps.GetUnknownFeatures(unknown);
+  EXPECT_TRUE(unknown.empty());
+  m_caps.AddSupportedFeature(FeatureIdWithContext(), Feat(kUnknown), true);
+  m_caps.GetUnknownFeatures(unknown);
+  EXPECT_EQ(std::vector<LONG>{kUnknown}, Enums(unknown));
+}
+
+TEST_F(CapabilitiesManagerTest, SupportedFeatureListenerHearsOfChangedLists) {
+  RecordingSupportedFeatures listener;
+  m_caps.SetSupportedFeatureListener(&listener);
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kTray), Feat(kCopies)}, true);
+  m_caps.AddSupportedFeature(Path({kTray}), Feat(kMedia), true);
+  m_caps.RemoveSupportedFeature(Path({kTray, kMedia}));
+  ASSERT_EQ(3u, listener.calls.size());
+  EXPECT_EQ(0u, listener.calls[0].contextLength);  // the job
+  EXPECT_EQ(2u, listener.calls[0].added);
+  EXPECT_EQ(1u, listener.calls[1].contextLength);  // the tray
+  EXPECT_EQ(1u, listener.calls[1].added);
+  EXPECT_EQ(1u, listener.calls[2].removed);
+  m_caps.SetSupportedFeatureListener(nullptr);
+}
+
+// Found by name first, then by the requested enum, else made; only unknown features join the job.
+TEST_F(CapabilitiesManagerTest, FeaturesAndValuesMadeAtRunTime) {
+  const CpssSyntax keyword(CpssSyntax::ECPSS_KEYWORD);
+  const auto mode = DataModelIds::DM_MODE_DOC_AND_DEVICE;
+  EXPECT_EQ(kMedia, m_caps.GetOrCreateUnknownFeature(CXString(u"media"), AttributeValue::AVTE_OPTION, keyword, mode,
+                                                     false)
+                        .GetFeatureEnum());
+  const FeatureId unknown =
+      m_caps.GetOrCreateUnknownFeature(CXString(u"device-thing"), AttributeValue::AVTE_OPTION, keyword, mode, true);
+  EXPECT_GT(unknown.GetFeatureEnum(), FeatureId::kLastGeneratedFeature);
+  EXPECT_TRUE(m_caps.IsUnknownFeature(FeatureIdWithContext(unknown)));
+  EXPECT_TRUE(CapabilityId::DoesCapabilityIdExist(unknown, DataModelIds::CAPTYPE_SUPPORTED_VALUES));
+  EXPECT_EQ(std::vector<LONG>{unknown.GetFeatureEnum()}, StoredFeatures(FeatureIdWithContext()));
+
+  using namespace DataModelIds;
+  auto create = [&](WCHAR const* name, LONG wanted) {
+    return m_caps
+        .GetOrCreateFeature(CXString(name), static_cast<tagFeatureEnum>(wanted), AttributeValue::AVTE_INTEGER,
+                            RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, CDE_NOT_CODE_DRIVEN, SIDE_SAVE_IN_DEVMODE,
+                            LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_AFFECTS,
+                            SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
+                            DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED,
+                            PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax(CpssSyntax::ECPSS_INTEGER),
+                            FeatureIdList(), mode)
+        .GetFeatureEnum();
+  };
+  EXPECT_EQ(kCopies, create(u"copies", 1));
+  EXPECT_EQ(kCollate, create(u"not-a-name-yet", kCollate));
+  EXPECT_GT(create(u"driver-made", 1), FeatureId::kLastGeneratedFeature);
+  EXPECT_EQ(std::vector<LONG>{unknown.GetFeatureEnum()}, StoredFeatures(FeatureIdWithContext()))
+      << "made features join no list";
+
+  const CXString display(u"Top tray");
+  EXPECT_EQ(kA4, m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"a4"), static_cast<tagValueEnum>(kLetter), nullptr)
+                     .GetValueEnum());
+  EXPECT_EQ(kLetter, m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"legal"), static_cast<tagValueEnum>(kLetter),
+                                             nullptr)
+                         .GetValueEnum());
+  const ValueId made = m_caps.GetOrCreateValue(Feat(kMedia), CXString(u"tabloid"),
+                                               static_cast<tagValueEnum>(ValueId::kWildcardValue), &display);
+  EXPECT_TRUE(ValueId::DoesValueIdExist(Feat(kMedia), CXString(u"tabloid")));
+  EXPECT_EQ("Top tray", Utf8(made.GetDisplayString()));
 }
 
 }  // namespace
