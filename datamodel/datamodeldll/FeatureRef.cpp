@@ -46,6 +46,13 @@ FeatureRef::FeatureRef(FeatureRefComponents const& components, FeatureIdWithCont
   m_path.EnsureParentListOfValuesHaveItemIds();
   std::vector<ListOfValuesItemId> items;
   FeatureId const& feature = m_path.GetFeatureId(items);
+  // The wildcard feature has no dictionary row; it stands for any option.
+  if (feature.IsWildcard()) {
+    if (expected != FEATURE_REF_OPTION_FEATURE) {
+      ThrowFeatureIsOfADifferentType(kSourceFile, kConstructorLine, u"FeatureRef::FeatureRef");
+    }
+    return;
+  }
   AttributeValue::AttributeValueEnum syntax = feature.GetSyntax();
   if (feature.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES && items.empty()) {
     if (expected == FEATURE_REF_LIST_OF_VALUES) {
