@@ -202,9 +202,9 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
   };
   using TrackerMap = std::map<SharedPath, SharedPtr<ListItemCountTracker>, SharedPathLess>;
 
-  /// The walk without creating, for the readers.
-  ListValue* FindParentList(SettingIdWithContext const& path, ItemIdVector& itemIds, bool enterTrailingList,
-                            bool& unspecified) const;
+  /// The walk without creating, for the readers: null for a path no dictionary entry describes.
+  ListValue* FindParentList(ListValue& root, SettingIdWithContext const& path, ItemIdVector& itemIds,
+                            bool enterTrailingList, bool& unspecified) const;
   /// A typed reader's common part: the value of `syntax` at `path`, and its state code.
   AttributeValue const* FindTypedValue(SettingIdWithContext const& path, AttributeValue::AttributeValueEnum syntax,
                                        int& state) const;

@@ -138,8 +138,12 @@ void Settings::FillNewListItemWithDefault(SettingIdWithContext const& parentPath
   if (parentSetting.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES && trailing.empty()) {
     itemPath->PushListOfValuesItemId(ListOfValuesItemId(0));
   }
-  std::unique_ptr<AttributeValue> defaultValue =
-      CreateAttributeValueForSetting(*itemPath, parentSetting, parentItemIds, true);
+  // The item's own ids: the walk has consumed the parent's by now, and an empty vector would
+  // ask for the whole list's default instead of the item's.
+  ItemIdVector itemIds;
+  itemPath->GetSetting(itemIds);
+  if (itemIds.empty()) itemIds = parentItemIds;
+  std::unique_ptr<AttributeValue> defaultValue = CreateAttributeValueForSetting(*itemPath, parentSetting, itemIds, true);
   ReportValueChanged(*itemPath);
   if (!defaultValue || !defaultValue->IsList()) return;
   DeferSettingsNotifications defer(*this);
@@ -157,12 +161,17 @@ ListValue* Settings::CreateParentLists(ListValue& root, SettingIdWithContext con
   return list;
 }
 
-ListValue* Settings::FindParentList(SettingIdWithContext const& path, ItemIdVector& itemIds, bool enterTrailingList,
-                                    bool& unspecified) const {
+ListValue* Settings::FindParentList(ListValue& root, SettingIdWithContext const& path, ItemIdVector& itemIds,
+                                    bool enterTrailingList, bool& unspecified) const {
   bool created = false;
-  // Without create the walk changes and announces nothing.
-  return const_cast<Settings*>(this)->GetParentList(*GetRootList(), path, itemIds, enterTrailingList, false, created,
-                                                     unspecified);
+  try {
+    // Without create the walk changes and announces nothing.
+    return const_cast<Settings*>(this)->GetParentList(root, path, itemIds, enterTrailingList, false, created,
+                                                       unspecified);
+  } catch (ExceptionUnknownKeyRequest const&) {
+    // A capability that no dictionary entry describes has no value in any tree.
+    return nullptr;
+  }
 }
 
 // ---- Finding values ---------------------------------------------------------------------------
@@ -182,8 +191,7 @@ AttributeValue* Settings::FindValueInList(ListValue& parentList, SettingId const
 
 AttributeValue* Settings::FindValue(ListValue& root, SettingIdWithContext const& path, bool& unspecified) const {
   ItemIdVector itemIds;
-  bool created = false;
-  ListValue* list = const_cast<Settings*>(this)->GetParentList(root, path, itemIds, true, false, created, unspecified);
+  ListValue* list = FindParentList(root, path, itemIds, true, unspecified);
   if (!list) return nullptr;
   SharedAttributeId used;
   AttributeValue* value = FindValueInList(*list, path.GetSetting(), itemIds, used);
@@ -200,8 +208,7 @@ AttributeValue* Settings::FindValueWithState(SettingIdWithContext const& path, i
 
 Attribute* Settings::FindAttribute(ListValue& root, SettingIdWithContext const& path, bool& unspecified) const {
   ItemIdVector itemIds;
-  bool created = false;
-  ListValue* list = const_cast<Settings*>(this)->GetParentList(root, path, itemIds, true, false, created, unspecified);
+  ListValue* list = FindParentList(root, path, itemIds, true, unspecified);
   if (!list) return nullptr;
   std::unique_ptr<AttributeId> id = path.GetSetting().GetAttributeId().ResolveToSpecificAttributeId(itemIds);
   Attribute* attribute = list->FindAttribute(*id);
@@ -211,8 +218,7 @@ Attribute* Settings::FindAttribute(ListValue& root, SettingIdWithContext const& 
 
 ListOfValues* Settings::FindListOfValues(ListValue& root, SettingIdWithContext const& path, ItemIdVector& itemIds,
                                          AttributeValue::AttributeValueEnum itemType, bool& unspecified) const {
-  bool created = false;
-  ListValue* list = const_cast<Settings*>(this)->GetParentList(root, path, itemIds, true, false, created, unspecified);
+  ListValue* list = FindParentList(root, path, itemIds, true, unspecified);
   if (!list || list->GetAttributeValueType() != AttributeValue::AVTE_LISTOFVALUES) return nullptr;
   auto* values = static_cast<ListOfValues*>(list);
   AttributeValue::AttributeValueEnum const held = values->GetElementSyntax();

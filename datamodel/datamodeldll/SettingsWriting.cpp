@@ -419,9 +419,10 @@ bool Settings::SetListOfValues(SettingIdWithContext const& path, SharedAttribute
                                bool const* specified) {
   SettingId const& setting = path.GetSetting();
   if (setting.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES) return false;
-  if (!items.empty()) {
-    AttributeValue const* first = items.front().Get();
-    if (!first || first->GetAttributeValueType() != setting.GetSyntax() || first->IsList()) return false;
+  // Every item, not only the first, is checked before the list is touched: a list emptied and
+  // then refused an item half-way would lose its old items.
+  for (auto const& item : items) {
+    if (!item.Get() || item.Get()->GetAttributeValueType() != setting.GetSyntax() || item.Get()->IsList()) return false;
   }
   ItemIdVector itemIds;
   bool created = false;
@@ -659,9 +660,7 @@ void Settings::InitializeTemporaryCollection(SettingIdWithContext const& source,
 Settings& Settings::operator=(Settings const& other) {
   if (this == &other) return *this;
   m_featureListCache = other.m_featureListCache;
-  // The whole tree is the root list below the empty path.
-  SettingsImporter importer(CreateFilter(DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOEFE_INCLUSIVE), *this,
-                            FeatureIdWithContext(), false, *GetRootList());
-  importer.ImportSettings(*other.GetRootList(), false);
+  SettingsImporter importer(CreateFilter(DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOEFE_INCLUSIVE), *this);
+  importer.ImportSettings(other);
   return *this;
 }

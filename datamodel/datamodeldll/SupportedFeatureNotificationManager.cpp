@@ -6,6 +6,9 @@ void SupportedFeatureNotificationManager::RegisterForParentChanges(SettingsConte
 
 void SupportedFeatureNotificationManager::UnregisterForParentChanges(SettingsContext&, AttributeFilter const&) {}
 
+void SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged(FeatureIdWithContext const&,
+                                                                       SetOfSettingIds const&, SetOfSettingIds const&) {}
+
 void SupportedFeatureNotificationManager::ProcessParentListChanges(SettingIdWithContext const&, bool,
                                                                    ListValue const&, AttributeFilter const&,
                                                                    SetOfSettingIds&, bool& handled) {

@@ -5,6 +5,7 @@
 #pragma once
 
 class AttributeFilter;
+class FeatureIdWithContext;
 class ListValue;
 class SetOfSettingIds;
 class SettingIdWithContext;
@@ -21,6 +22,9 @@ class SupportedFeatureNotificationManager {
   virtual void RegisterForParentChanges(SettingsContext& settings, AttributeFilter const& filter);
   /// Leaves import mode.
   virtual void UnregisterForParentChanges(SettingsContext& settings, AttributeFilter const& filter);
+  /// The supported features of `context` changed: `added` and `removed` name them.
+  virtual void SupportedFeaturesHaveChanged(FeatureIdWithContext const& context, SetOfSettingIds const& added,
+                                            SetOfSettingIds const& removed);
   /// Handles the list at `path` as a newly created or specified parent: may add paths to
   /// `valueChanged`; `handled` tells whether it took the path over.
   virtual void ProcessParentListChanges(SettingIdWithContext const& path, bool specified, ListValue const& list,

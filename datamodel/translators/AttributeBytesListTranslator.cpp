@@ -341,6 +341,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
 
   std::unique_ptr<AttributeId> attributeId = ConvertToAttributeId(destination, *abId, &parentId);
   if (!attributeId) return;
+  // Items belong in lists of values, settings in collections: outside data may mix them up.
+  const bool isItem = attributeId->GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
+  if (isItem != (destination.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES)) return;
   std::unique_ptr<SettingIdWithContext> childId = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
   if (!childId) return;
   const bool isList = abValue.IsList();
@@ -365,6 +368,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   auto const& nestedValue = static_cast<AttributeBytesListValue const&>(abValue);
   const auto kind = nestedValue.GetKindOfList() == kListOfAttributesKind ? AttributeValue::AVTE_LISTOFATTRIBUTES
                                                                          : AttributeValue::AVTE_LISTOFVALUES;
+  // A nested list, too, must be of the kind its path expects.
+  if (kind != ExpectedSyntax(*childId)) return;
   bool found = false;
   SharedPtr<ListValue> childList =
       GetOrCreateChildAttributeList(destination, count, *attributeId, kind, action, oneItem, found, true);

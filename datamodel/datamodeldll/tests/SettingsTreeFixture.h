@@ -183,6 +183,7 @@ inline std::string Text(SettingIdWithContext const& path) {
 class TreeTest : public ::testing::Test {
  protected:
   TreeTest() : m_creator(&m_services.GetFeaturePoliciesRef(), DM_MODE_DOC_AND_DEVICE) {
+    // The wildcard feature reaches the observer with every path of the instance.
     m_services.GetFeatureChangeObserverManagerRef().RegisterObserver(
         m_observer, SETTINGS_CURRENT, SharedPath(Path({1}).Clone().release()), FEAT_CHANGE_ANY, 26007);
     m_services.RegisterObserver(m_eventObserver, EventId(EVENT_SETTINGS_LIST_ITEMS_DELETED), 26007);
@@ -192,9 +193,11 @@ class TreeTest : public ::testing::Test {
 
   using SharedPath = FeatureChangeObserverManager::SharedPath;
 
-  std::unique_ptr<Settings> MakeSettings(SettingsEnum instance, IListOfFeaturesNotifier* notifier = nullptr) {
+  std::unique_ptr<Settings> MakeSettings(SettingsEnum instance, IListOfFeaturesNotifier* notifier = nullptr,
+                                         bool withDefaults = true) {
     SettingsContext context(SettingsInstanceId(instance), &m_services.GetFeatureChangeObserverManagerRef(),
-                            &m_services.GetEventObserverManagerRef(), &m_creator, notifier, &m_defaults,
+                            &m_services.GetEventObserverManagerRef(), &m_creator, notifier,
+                            withDefaults ? &m_defaults : nullptr,
                             &m_services.GetFeaturePoliciesRef(), nullptr, true, IOECONTEXT_EXCLUSIVE);
     return std::make_unique<Settings>(context);
   }
@@ -207,6 +210,22 @@ class TreeTest : public ::testing::Test {
       std::vector<SetOfSettingIds::SharedPath> members;
       paths.PopulateVector(members);
       for (auto const& path : members) lines.push_back(std::to_string(kind.GetFeatureChangeEnum()) + " " + Text(*path.Get()));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  /// Delivers what is pending (the flush of deferred announcements too) and answers what the
+  /// observer received, as "kind path" lines in order.
+  std::vector<std::string> Received() {
+    m_log.clear();
+    m_services.NotifyObservers();
+    m_services.NotifyObservers();
+    std::vector<std::string> lines;
+    for (Delivery const& delivery : m_log) {
+      for (FeatureChangeNotification const& change : delivery.changes) {
+        lines.push_back(std::to_string(change.GetFeatureChangeId().GetFeatureChangeEnum()) + " " +
+                        Text(change.GetSettingIdWithContext()));
+      }
     }
     std::sort(lines.begin(), lines.end());
     return lines;

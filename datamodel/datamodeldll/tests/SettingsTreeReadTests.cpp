@@ -82,6 +82,11 @@ TEST_F(SettingsTreeReadTest, EveryReaderAnswersItsStateCode) {
       {"integer of an option", [&] { return s.GetIntegerValue(Path({kMedia}), integer); }, 3},
       {"resolutions of ranges", [&] { return s.GetResolutionList(Path({kPageRanges}), resolutions); }, 3},
       {"absent copy", [&] { s.GetAttributeValueCopy(Path({kWhen}), state); return state; }, 3},
+      // A capability that no dictionary entry describes.
+      {"unknown capability",
+       [&] { return s.GetRangeOfDimensionValue(CapabilityIdWithContext(Path({kCopies}), CAPTYPE_DIMENSION_RANGE),
+                                               lowDimension, highDimension); },
+       3},
   };
   for (Case const& c : cases) EXPECT_EQ(c.read(), c.expected) << c.name;
 

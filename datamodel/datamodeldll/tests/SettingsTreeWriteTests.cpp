@@ -114,13 +114,33 @@ TEST_F(SettingsTreeWriteTest, EachOperationAnnouncesWhatItChanged) {
        },
        {"22003 [23]", "22003 [60 #0]", "22003 [60]"},
        {}},
+      {"collection value",
+       [](Settings& s) {
+         auto collection = std::make_unique<ListOfAttributes>();
+         collection->AddAttribute(std::make_unique<Attribute>(F(kMediaType), std::make_unique<OptionValue>(V(kPlain))));
+         s.SetAttributeValue(Path({kMediaCol}), std::move(collection));
+       },
+       {"22003 [210 175]", "22003 [210]", "22014 [210]"},
+       {}},
+      {"specify a collection with a member",
+       [](Settings& s) {
+         {
+           DisableSettingsNotifications quiet(s);
+           s.SetOptionValue(Path({kMediaCol, kMediaType}), V(kPlain));
+           s.SetIsSpecified(Path({kMediaCol}), false);
+         }
+         s.SetIsSpecified(Path({kMediaCol}), true);
+       },
+       {"22003 [210 175]", "22003 [210]", "22014 [210]"},
+       {}},
       {"copy an absent setting", [](Settings& s) { s.CopySettingValue(Path({kWhen}), Path({kCopies})); }, {"22003 [5]"}, {}},
   };
   for (Case const& c : cases) {
     Reset();
+    Deliver();
     c.operation(*m_settings);
-    EXPECT_EQ(Announced(), c.announced) << c.name;
     EXPECT_EQ(Events(), c.events) << c.name;
+    EXPECT_EQ(Received(), c.announced) << c.name;
   }
 }
 
@@ -130,6 +150,13 @@ TEST_F(SettingsTreeWriteTest, ValuesTheOperationsLeave) {
   ValueId media;
   EXPECT_EQ(m_settings->GetOptionValue(Path({kMedia}), media), 1);
   EXPECT_EQ(media.GetValueEnum(), kA4);
+
+  // A list with an item of another syntax is refused whole: the old items stay.
+  Settings::SharedAttributeValueVector mixed;
+  mixed.emplace_back(new RangeOfIntegerValue(1, 1));
+  mixed.emplace_back(new IntegerValue(2));
+  EXPECT_FALSE(m_settings->SetListOfValues(Path({kPageRanges}), mixed, false, nullptr));
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kPageRanges})), 3u);
 
   m_settings->SwapListItems(Path({kPageRanges}), ListOfValuesItemId(0), ListOfValuesItemId(2));
   std::vector<RangeOfInteger> ranges;
@@ -278,6 +305,94 @@ TEST_F(SettingsTreeWriteTest, CopiesKeepTheirFlagsClearAndTheirOwnTree) {
   int value = 0;
   EXPECT_EQ(copy.GetIntegerValue(Path({kCopies}), value), 1);
   EXPECT_EQ(value, 8);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tree_fixture;
+
+class SettingsTreeImportTest : public TreeTest {
+ protected:
+  int Integer(FeatureIdWithContext const& path, int& value) const { return m_settings->GetIntegerValue(path, value); }
+};
+
+TEST_F(SettingsTreeImportTest, ANewCoverTakesItsDefaultBeforeTheCallersValue) {
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 3);
+  int copies = 0;
+  EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 3);
+  ValueId media;
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -1, kMedia}), media), 1);
+  EXPECT_EQ(media.GetValueEnum(), kA4);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers})), 1u);
+  // The default was imported under a deferral: its flush ("tlmd-settings-send-deferred-notifications",
+  // 764) reaches an observer of every path too.
+  EXPECT_EQ(Received(), (std::vector<std::string>{"22003 [61 #0 5]", "22003 [61 #0 6]", "22003 [61 #0]", "22003 [61]",
+                                                  "22003 [764]", "22014 [61 #0]", "22014 [61]"}));
+  // A second cover is appended and filled the same way.
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 7);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers})), 2u);
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -2, kMedia}), media), 1);
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 7);
+  // "media-type" below the job gets one "media-col" on its way.
+  std::unique_ptr<SettingIdWithContext> mediaType =
+      m_settings->GetSettingIdWithContextForCapability(Path({}), F(kMediaType), true, false);
+  m_settings->SetOptionValue(*mediaType, V(kPlain));
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kMediaCol, kMediaType}), media), 1);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kMediaCol})), 1u);
+}
+
+TEST_F(SettingsTreeImportTest, WithoutADefaultANewCoverStartsEmpty) {
+  m_settings = MakeSettings(SETTINGS_CURRENT, nullptr, false);
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 3);
+  int copies = 0;
+  EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), 1);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers, -1})), 1u);
+}
+
+TEST_F(SettingsTreeImportTest, CopyingACoverLeavesOutTheListedSettings) {
+  m_settings->SetOptionValue(Path({kCovers, -1, kMedia}), V(kLetter));
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 7);
+  Settings::SettingsList const listed = {Settings::SharedPath(Path({kCopies}).Clone().release())};
+  m_settings->CopySettingsSubtree(Path({kCovers, -1}), Path({kCovers, -2}), &listed);
+  ValueId media;
+  int copies = 0;
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -2, kMedia}), media), 1);
+  EXPECT_EQ(media.GetValueEnum(), kLetter);
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 7);
+  // Without a list, the whole cover is copied.
+  m_settings->CopySettingsSubtree(Path({kCovers, -1}), Path({kCovers, -2}), nullptr);
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 1);
+  // A subtree that is no collection is not copied.
+  m_settings->CopySettingsSubtree(Path({kCopies}), Path({kCovers, -2}), nullptr);
+  EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers, -2})), 2u);
+}
+
+TEST_F(SettingsTreeImportTest, AssignmentGivesTheSourcesStates) {
+  std::unique_ptr<Settings> source = MakeSettings(SETTINGS_CURRENT);
+  source->SetIntegerValue(Path({kCopies}), 3);
+  source->SetOptionValue(Path({kMedia}), V(kA4), false);
+  source->SetStringValue(Path({kName}), CXString(u"x"));
+  m_settings->SetIntegerValue(Path({kCopies}), 9);
+  m_settings->SetBooleanValue(Path({kDuplex}), true);
+  *m_settings = *source;
+  int copies = 0;
+  EXPECT_EQ(Integer(Path({kCopies}), copies), 1);
+  EXPECT_EQ(copies, 3);
+  ValueId media;
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kMedia}), media), 2);
+  CXString name;
+  EXPECT_EQ(m_settings->GetStringValue(Path({kName}), name), 1);
+  bool duplex = false;
+  EXPECT_EQ(m_settings->GetBooleanValue(Path({kDuplex}), duplex), 2);  // only the target held it
+  EXPECT_EQ(Received(), (std::vector<std::string>{"22003 [21]", "22003 [22]", "22003 [5]", "22003 [6]"}));
+  *m_settings = *m_settings;  // itself: nothing happens
+  EXPECT_EQ(m_settings->GetStringValue(Path({kName}), name), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesListValue.h"
 #include "AttributeBytesValue.h"
+#include "CapabilityIdWithContext.h"
 #include "DateTimeValue.h"
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
@@ -117,6 +118,24 @@ TEST(AttributeBytesListTranslatorTest, ExportImportIntoAnEmptyTreeAndExportAgain
   int low = 0, high = 0;
   EXPECT_EQ(target.settings.GetRangeValue(Path({kPageRanges, -2}), low, high), Settings::SETTING_SPECIFIED);
   EXPECT_EQ(high, 12);
+}
+
+TEST(AttributeBytesListTranslatorTest, CapabilitiesMakeTheRoundTripToo) {
+  // Made anew for each model: ids keep the entries of the dictionaries they first read.
+  auto supported = [] { return CapabilityIdWithContext(Path({kMediaCol, kMediaType}), CAPTYPE_SUPPORTED_VALUES); };
+  Model source(SETTINGS_CAPABILITIES);
+  source.settings.SetValueIdList(supported(), {V(kStationery), V(6862)});
+  source.settings.SetRangeValue(CapabilityIdWithContext(Path({kMediaCol, kMediaType}), CAPTYPE_INT_RANGE), 1, 255);
+  const ByteBuffer first = Export(source, source.Filter(FPE_ALL_FEATURES));
+
+  Model target(SETTINGS_CAPABILITIES);
+  AttributeBytesRawList list;
+  list.ImportAttributeBytesRawListState(first);
+  Import(target, list);
+  EXPECT_EQ(abtest::Hex(Export(target, target.Filter(FPE_ALL_FEATURES))), abtest::Hex(first));
+  std::vector<ValueId> values;
+  target.settings.GetValueIdList(supported(), values);
+  EXPECT_EQ(values.size(), 2u);
 }
 
 TEST(AttributeBytesListTranslatorTest, RunTimeFeaturesAndValuesTravelByNameAsTheDecoderReadsThem) {
@@ -247,6 +266,27 @@ TEST(AttributeBytesListTranslatorTest, OlderIdsAreMappedAndUnknownOnesSkipped) {
   EXPECT_EQ(copies, 4);
 }
 
+TEST(AttributeBytesListTranslatorTest, ListsOfTheWrongKindOrPlaceAreSkipped) {
+  Model model;
+  EXPECT_NO_THROW(Import(
+      model, Raw({
+                 // An item id where only features belong, with a value and with a collection.
+                 Record(AttributeBytesListOfValuesItemId(0), AttributeBytesIntegerValue(1)),
+                 Record(AttributeBytesListOfValuesItemId(1), Collection({Record(AbF(kCopies), AttributeBytesIntegerValue(1))})),
+                 // A collection written as a list of values, and a list of values as a collection.
+                 Record(AbF(kMediaCol), AttributeBytesListValue(0, Raw({Record(AbF(kMediaType), AbOption(kStationery))}))),
+                 Record(AbF(kPageRanges), Collection({Record(AttributeBytesListOfValuesItemId(0), AttributeBytesRangeValue(1, 2))})),
+                 // A feature where only items belong.
+                 Record(AbF(kPageRanges), AttributeBytesListValue(0, Raw({Record(AbF(kCopies), AttributeBytesIntegerValue(1))}))),
+                 Record(AbF(kCopies), AttributeBytesIntegerValue(6)),
+             })));
+  int copies = 0;
+  EXPECT_EQ(model.settings.GetIntegerValue(Path({kCopies}), copies), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(copies, 6);
+  ValueId type;
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), type), Settings::SETTING_NOT_FOUND);
+}
+
 TEST(AttributeBytesListTranslatorTest, JobSheetsWithAnOptionStaysJobSheets) {
   Model model;
   Import(model, Raw({Record(AbF(kJobSheets), AbOption(9585))}));
@@ -277,6 +317,32 @@ TEST(AttributeBytesListTranslatorTest, OneImportCreatesABoundedNumberOfValuesFro
   EXPECT_EQ(applications.size(), Translator::kMaxNewValuesPerImport);
   ValueId type;
   EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaType}), type), Settings::SETTING_NOT_FOUND);
+}
+
+TEST(AttributeBytesListTranslatorTest, ALoneCollectionItemMergesIntoTheLoneItemThere) {
+  constexpr LONG kFormsCol = 206, kFormName = 71, kCycleStart = 74;
+  struct Case {
+    AttributeTranslator::ImportListOfValuesActionEnum action;
+    unsigned items;
+  } const cases[] = {
+      {AttributeTranslator::E_ACTION_MERGE, 1},
+      {AttributeTranslator::E_ACTION_ADD, 2},
+  };
+  for (Case const& c : cases) {
+    Model model;
+    model.settings.SetStringValue(Path({kFormsCol, -1, kFormName}), CXString(u"letterhead"));
+    const AttributeBytesRawList list = Raw({Record(
+        AbF(kFormsCol),
+        AttributeBytesListValue(0, Raw({Record(AttributeBytesListOfValuesItemId(0),
+                                               Collection({Record(AbF(kCycleStart), AttributeBytesIntegerValue(2))}))})))});
+    Translator(model.Filter(FPE_ALL_FEATURES), model.settings).ImportSettings(
+        list, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION, c.action);
+    EXPECT_EQ(model.settings.GetListValueCount(Path({kFormsCol})), c.items) << c.action;
+    int start = 0;
+    EXPECT_EQ(model.settings.GetIntegerValue(Path({kFormsCol, -1, kCycleStart}), start) == Settings::SETTING_SPECIFIED,
+              c.items == 1)
+        << c.action;
+  }
 }
 
 // ---- Reporting -------------------------------------------------------------------------------
