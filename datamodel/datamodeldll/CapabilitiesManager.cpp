@@ -24,6 +24,7 @@
 #include "Settings.h"
 #include "SettingsContext.h"
 #include "SharedFeatureIdIndexedSets.h"
+#include "SupportedFeatureNotificationManager.h"
 #include "ValueCapabilitiesHelpers.h"
 
 namespace {
@@ -597,6 +598,9 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(CapabilityIdWithContext c
   if (supportedList && !addedIds.IsEmpty()) {
     changes[FeatureChangeId(DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED)].Get()->InsertSettings(addedIds);
     changes[FeatureChangeId(DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED)].Get()->InsertSettings(addedIds);
+  }
+  if (m_pSupportedFeatureListener && (!addedIds.IsEmpty() || !removedIds.IsEmpty())) {
+    m_pSupportedFeatureListener->SupportedFeaturesHaveChanged(*context.Get(), addedIds, removedIds);
   }
 }
 

@@ -156,9 +156,11 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   ListOfFeaturesSettingsReference GetListOfFeatures(FeatureIdWithContext const& context,
                                                     DataModelIds::CapabilityTypeEnum type, int& state, bool& inherited,
                                                     bool& copied, bool search, bool copyAlways) const;
-  ListOfFeaturesSettingsReference GetListOfFeaturesSettingsReference(FeatureIdWithContext const& context,
-                                                                     bool* inherited, bool* copied, bool search = true,
-                                                                     bool copyAlways = false) const;
+  /// Virtual, as the queries above, so that the validators' tests can answer it.
+  virtual ListOfFeaturesSettingsReference GetListOfFeaturesSettingsReference(FeatureIdWithContext const& context,
+                                                                             bool* inherited, bool* copied,
+                                                                             bool search = true,
+                                                                             bool copyAlways = false) const;
   /// `whenAbsent` answers when the context has no such list.
   bool IsFeatureInListOfFeatures(FeatureIdWithContext const& context, DataModelIds::CapabilityTypeEnum type,
                                  FeatureId const& feature, bool search, bool whenAbsent) const;
@@ -167,7 +169,7 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
                                        bool useCache) const;
   void ClearIsSupportedCache() const { m_isSupportedCache.Clear(); }
   /// The supported features of the context that must have a value.
-  SharedPtr<std::vector<FeatureId>> GetEffectiveRequiredFeatures(FeatureIdWithContext const& context) const;
+  virtual SharedPtr<std::vector<FeatureId>> GetEffectiveRequiredFeatures(FeatureIdWithContext const& context) const;
   /// Adds the feature to its parent's required features and delivers the changes.
   void MakeFeatureRequired(FeatureIdWithContext const& feature);
   /// The capability settings, made on first use.
