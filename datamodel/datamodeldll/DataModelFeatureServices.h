@@ -64,6 +64,20 @@ class DataModelFeatureServices : public FeatureServices, public IDefaultValuesPr
   virtual FeatureContextTracker& GetFeatureContextTrackerRef() = 0;
   virtual CXString GetDataFilesRootPath() const = 0;
 
+  /// Sets the settings of the set that the three choices let through back to their defaults,
+  /// in one transaction and one mass change; the changes reach the observers once, at the end.
+  void SetToDefaultValues(SetOfSettingIds const& settings, DataModelIds::FeaturesParticipatingInFormatEnum features,
+                          DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                          DataModelIds::IncludeOrExcludeFeaturesEnum meaning) override;
+  /// Copies the current settings that the three choices let through into `destination`.
+  void AssignCurrentSettingsToThisSettings(Settings& destination, DataModelIds::FeaturesParticipatingInFormatEnum features,
+                                           DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                           DataModelIds::IncludeOrExcludeFeaturesEnum meaning);
+  /// The job level, or the collection of `feature`, over another settings instance than the
+  /// current settings.
+  ListOfFeaturesRef GetFeaturesFromSettings(Settings& settings);
+  ListOfFeaturesRef GetFeaturesFromSettings(FeatureId const& feature, Settings& settings);
+
  protected:
   DataModelFeatureServices() = default;
 };

@@ -1,9 +1,32 @@
 // StringFeatureRef: the reference to one string setting of a data model.
-// Only its name is here: the feature services hand it out by value, and nothing can make one
-// until its operations join it.
 #pragma once
 
-class StringFeatureRef {
+#include <memory>
+
+#include "CXString.h"
+#include "FeatureRef.h"
+
+class StringCapability;
+
+class StringFeatureRef : public FeatureRef {
  public:
-  StringFeatureRef() = delete;
+  /// ExceptionFeatureIsOfADifferentType unless the feature is a string (or its list's items are).
+  StringFeatureRef(FeatureRefComponents const& components, FeatureIdWithContext const& path);
+  StringFeatureRef(StringFeatureRef const& other) = default;
+  StringFeatureRef& operator=(StringFeatureRef const& other) {
+    FeatureRef::operator=(other);
+    return *this;
+  }
+
+  FeatureRefEnum GetFeatureRefType() const override { return FEATURE_REF_STRING_FEATURE; }
+  std::unique_ptr<CapabilitiesNode const> GetCapabilities() const override;
+  std::unique_ptr<AttributeValue> GetDefaultAttributeValue() const override;
+  std::unique_ptr<FeatureRef> Clone() const override;
+
+  /// True when the stored value is specified; an absent value is the default's.
+  bool GetValue(CXString& value, UnsupportedFeatureAssertEnum assert) const;
+  /// The default's flag; false without a string default (the value is then empty).
+  bool GetDefaultValue(CXString& value, UnsupportedFeatureAssertEnum assert) const;
+  void SetValue(CXString const& value);
+  std::unique_ptr<StringCapability const> GetStringCapabilities() const;
 };

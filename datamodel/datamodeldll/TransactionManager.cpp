@@ -92,7 +92,16 @@ void TransactionManager::UndoLastTransaction() {
     // Held here: observers told of the restore may begin transactions of their own.
     SharedPtr<Transaction> last = Top().m_transactions.back();
     Top().m_transactions.pop_back();
-    last.Get()->RestoreTransactorStates();
+    try {
+      last.Get()->RestoreTransactorStates();
+    } catch (...) {
+      // The states are back before the observers hear of it; an observer that throws must not
+      // leave the manager without recording, nor claiming an undo it no longer holds.
+      m_bRecording = true;
+      Top().m_status.Reset();
+      DetermineCanUndo();
+      throw;
+    }
     m_bRecording = true;
     Top().m_status.Reset();
   }
