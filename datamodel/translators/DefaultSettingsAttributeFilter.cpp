@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -27,17 +25,11 @@ std::unique_ptr<AttributeFilter> DefaultSettingsAttributeFilter::Clone() const {
 }
 
 bool DefaultSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsSavedInDefaultSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDefaultSettings, m_eMode);
 }
 
 bool DefaultSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsLoadedFromDefaultSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDefaultSettings, m_eMode);
 }
 
 bool DefaultSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {

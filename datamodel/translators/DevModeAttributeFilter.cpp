@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -26,16 +24,11 @@ std::unique_ptr<AttributeFilter> DevModeAttributeFilter::Clone() const {
 }
 
 bool DevModeAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsSavedInDevMode(AsFeaturePath(path)); });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDevMode);
 }
 
 bool DevModeAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsLoadedFromDevMode(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDevMode);
 }
 
 bool DevModeAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {

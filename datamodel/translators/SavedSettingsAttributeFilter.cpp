@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -27,17 +25,11 @@ std::unique_ptr<AttributeFilter> SavedSettingsAttributeFilter::Clone() const {
 }
 
 bool SavedSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsSavedInSavedSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInSavedSettings, m_eMode);
 }
 
 bool SavedSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsLoadedFromSavedSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromSavedSettings, m_eMode);
 }
 
 bool SavedSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
