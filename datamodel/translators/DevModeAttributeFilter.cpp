@@ -1,10 +1,8 @@
 // DevModeAttributeFilter: the export and import tests of the filter of the settings kept in the private DEVMODE.
 #include "DevModeAttributeFilter.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "FeaturePolicies.h"
+#include "FilterFeatureList.h"
 #include "StandardAttributeFilterTest.h"
 
 namespace {
@@ -32,6 +30,5 @@ bool DevModeAttributeFilter::IsParticipatingInImport(SettingIdWithContext const&
 }
 
 bool DevModeAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
-  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
-         std::end(kFilterFeatures);
+  return IsLeafFeatureInList(setting, kFilterFeatures);
 }

@@ -1,10 +1,8 @@
 // SavedSettingsAttributeFilter: the export and import tests of the filter of the settings kept in saved settings.
 #include "SavedSettingsAttributeFilter.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "FeaturePolicies.h"
+#include "FilterFeatureList.h"
 #include "StandardAttributeFilterTest.h"
 
 namespace {
@@ -33,6 +31,5 @@ bool SavedSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext 
 }
 
 bool SavedSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
-  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
-         std::end(kFilterFeatures);
+  return IsLeafFeatureInList(setting, kFilterFeatures);
 }
