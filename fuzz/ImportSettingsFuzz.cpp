@@ -12,7 +12,6 @@
 #include "AttributeBytesRawList.h"
 #include "ByteBuffer.h"
 #include "CoreDllPerThreadStorage.h"
-#include "FeatureIdWithContext.h"
 #include "IObserver.h"
 #include "Settings.h"
 #include "TalmoException.h"
@@ -40,9 +39,7 @@ struct Services {
 
   Services() {
     model.ObserveEveryChange(sink);
-    FeatureIdWithContext anyPath;
-    anyPath.PushSetting(FeatureId());
-    model.upgrades.RegisterUpgradeObserver(sink, SETTINGS_CURRENT, anyPath, 26007);
+    model.ObserveUpgrades(sink);
   }
 };
 

@@ -62,6 +62,13 @@ struct ModelServices {
                                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY), 26007);
   }
 
+  /// Registers `observer` for the upgrades of everything imported into current settings.
+  void ObserveUpgrades(IObserver& observer) {
+    FeatureIdWithContext any;
+    any.PushSetting(FeatureId());
+    upgrades.RegisterUpgradeObserver(observer, DataModelIds::SETTINGS_CURRENT, any, 26007);
+  }
+
   Policies policies;
   FeatureChangeObserverManager observers{CXString(u"DataModelFeatureChangeObserverManager")};
   EventObserverManager events{CXString(u"DataModelEventObserverManager")};
