@@ -6,21 +6,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "../datamodel/translators/tests/ModelServices.h"
+#include "../datamodel/translators/tests/ThreadDictionaries.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesRawList.h"
-#include "AttributeFilterCreator.h"
 #include "ByteBuffer.h"
-#include "CapabilityDictionary.h"
 #include "CoreDllPerThreadStorage.h"
-#include "EventObserverManager.h"
-#include "FeatureChangeObserverManager.h"
-#include "FeatureDictionary.h"
-#include "FeatureIdWithContext.h"
-#include "FeaturePolicies.h"
 #include "IObserver.h"
 #include "Settings.h"
 #include "TalmoException.h"
-#include "TranslatorUpgradeServices.h"
 #include "ValueDictionary.h"
 
 namespace {
@@ -30,43 +24,22 @@ using namespace DataModelIds;
 /// Values made from names accumulate in the thread's dictionary: it is renewed this often.
 constexpr unsigned kInputsPerValueDictionary = 256;
 
-class Policies : public FeaturePolicies {
- public:
-  Policies() : FeaturePolicies(DM_MODE_DOC_AND_DEVICE) {}
-  bool IsRequired(FeatureIdWithContext const&) const override { return false; }
-  bool IsReadOnly(FeatureIdWithContext const&, bool) const override { return false; }
-  bool IsExportableToJotf(FeatureIdWithContext const&) const override { return false; }
-  bool IsImportableFromJotf(FeatureIdWithContext const&) const override { return false; }
-  bool IsPrintedToJotf(FeatureIdWithContext const&) const override { return false; }
-};
-
 class Sink : public IObserver {
  public:
   void ProcessNotification(INotification const&, unsigned int) override {}
 };
 
-/// The managers a settings instance reports through, kept for the whole process.
+/// The dictionaries and the managers a settings instance reports through, kept for the whole
+/// process.
 struct Services {
-  Policies policies;
+  // The dictionaries exist before any id is made, as in the data model.
+  ThreadDictionaries dictionaries;
   Sink sink;
-  FeatureChangeObserverManager observers{CXString(u"DataModelFeatureChangeObserverManager")};
-  EventObserverManager events{CXString(u"DataModelEventObserverManager")};
-  TranslatorUpgradeServices upgrades{events};
-  AttributeFilterCreator creator{&policies, DM_MODE_DOC_AND_DEVICE};
+  translator_model::ModelServices model;
 
   Services() {
-    // The dictionaries exist before any id is made, as in the data model.
-    CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
-    storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>());
-    storage.SetValueDictionary(std::make_unique<ValueDictionary>());
-    storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>());
-    auto any = std::make_unique<FeatureIdWithContext>();
-    any->PushSetting(FeatureId());
-    observers.RegisterObserver(sink, SETTINGS_ANY, FeatureChangeObserverManager::SharedPath(any.release()),
-                               FeatureChangeId(FEAT_CHANGE_ANY), 26007);
-    FeatureIdWithContext anyPath;
-    anyPath.PushSetting(FeatureId());
-    upgrades.RegisterUpgradeObserver(sink, SETTINGS_CURRENT, anyPath, 26007);
+    model.ObserveEveryChange(sink);
+    model.ObserveUpgrades(sink);
   }
 };
 
@@ -80,19 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ByteBuffer state(reinterpret_cast<unsigned char const*>("ABRL"), 4);
   state.append(ByteBuffer(data, static_cast<DWORD>(size)));
-  SettingsContext context(SETTINGS_CURRENT, &services->observers, &services->events, &services->creator, nullptr,
-                          nullptr, &services->policies, &services->upgrades, true, IOECONTEXT_INCLUSIVE);
+  SettingsContext context = services->model.Context(SETTINGS_CURRENT);
   Settings settings(context);
   try {
     AttributeBytesRawList list(state);
-    AttributeBytesListTranslator translator(
-        services->creator.CreateAttributeFilter(FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE), settings);
+    AttributeBytesListTranslator translator(services->model.Filter(FPE_ALL_FEATURES), settings);
     translator.ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                               AttributeTranslator::E_ACTION_MERGE);
     translator.ExportSettings();
   } catch (TalmoException const&) {
     // Short, unknown or foreign bytes: the expected answer to corrupt input.
   }
-  services->observers.NotifyObservers();
+  services->model.observers.NotifyObservers();
   return 0;
 }

@@ -7,21 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "../../datamodel/translators/tests/ModelServices.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesListValue.h"
 #include "AttributeBytesRawList.h"
 #include "AttributeBytesValue.h"
-#include "AttributeFilterCreator.h"
-#include "EventObserverManager.h"
-#include "FeatureChangeObserverManager.h"
 #include "FeatureIdWithContext.h"
-#include "FeaturePolicies.h"
 #include "ListOfValuesItemId.h"
 #include "PeerRatio.h"
 #include "Settings.h"
-#include "TranslatorUpgradeServices.h"
 
 namespace {
 
@@ -32,30 +28,10 @@ constexpr LONG kCopies = 43;
 constexpr LONG kJobName = 78;
 constexpr int kItems = 1998;  // with "copies" and "job-name": 2,000 settings
 
-class Policies : public FeaturePolicies {
- public:
-  Policies() : FeaturePolicies(DM_MODE_DOC_AND_DEVICE) {}
-  bool IsRequired(FeatureIdWithContext const&) const override { return false; }
-  bool IsReadOnly(FeatureIdWithContext const&, bool) const override { return false; }
-  bool IsExportableToJotf(FeatureIdWithContext const&) const override { return false; }
-  bool IsImportableFromJotf(FeatureIdWithContext const&) const override { return false; }
-  bool IsPrintedToJotf(FeatureIdWithContext const&) const override { return false; }
-};
-
 /// One settings tree and what it reports through.
-struct Model {
-  Policies policies;
-  FeatureChangeObserverManager observers{CXString(u"DataModelFeatureChangeObserverManager")};
-  EventObserverManager events{CXString(u"DataModelEventObserverManager")};
-  TranslatorUpgradeServices upgrades{events};
-  AttributeFilterCreator creator{&policies, DM_MODE_DOC_AND_DEVICE};
-  SettingsContext context{SETTINGS_CURRENT, &observers, &events, &creator, nullptr, nullptr,
-                          &policies, &upgrades, true, IOECONTEXT_INCLUSIVE};
+struct Model : translator_model::ModelServices {
+  SettingsContext context{Context(SETTINGS_CURRENT)};
   Settings settings{context};
-
-  std::unique_ptr<AttributeFilter> Filter() {
-    return creator.CreateAttributeFilter(FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
-  }
 };
 
 std::vector<std::pair<LONG, LONG>> Ranges() {
@@ -110,7 +86,7 @@ void BM_AttributeBytesExport2000Settings(benchmark::State& state) {
   const auto ranges = Ranges();
   Model model;
   Populate(model.settings, ranges);
-  AttributeBytesListTranslator translator(model.Filter(), model.settings);
+  AttributeBytesListTranslator translator(model.Filter(FPE_ALL_FEATURES), model.settings);
   RunWithPeerRatio(
       state, "ratio_to_encoding_alone", [&] { benchmark::DoNotOptimize(translator.ExportSettings()); },
       [&] { benchmark::DoNotOptimize(Encode(ranges)); });
@@ -121,12 +97,13 @@ void BM_AttributeBytesImport2000Settings(benchmark::State& state) {
   const auto ranges = Ranges();
   Model source;
   Populate(source.settings, ranges);
-  const AttributeBytesRawList list = AttributeBytesListTranslator(source.Filter(), source.settings).ExportSettings();
+  const AttributeBytesRawList list =
+      AttributeBytesListTranslator(source.Filter(FPE_ALL_FEATURES), source.settings).ExportSettings();
   RunWithPeerRatio(
       state, "ratio_to_decoding_alone",
       [&] {
         Model target;
-        AttributeBytesListTranslator(target.Filter(), target.settings)
+        AttributeBytesListTranslator(target.Filter(FPE_ALL_FEATURES), target.settings)
             .ImportSettings(list, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION, AttributeTranslator::E_ACTION_REPLACE);
       },
       [&] { benchmark::DoNotOptimize(Decode(list)); });

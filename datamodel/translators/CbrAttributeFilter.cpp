@@ -1,8 +1,6 @@
 // CbrAttributeFilter: the export and import tests of the filter of the context-based restrictions.
 #include "CbrAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -16,13 +14,9 @@ std::unique_ptr<AttributeFilter> CbrAttributeFilter::Clone() const {
 }
 
 bool CbrAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsSavedInCbrs(path); });
+  return RunCapabilitiesTestedPolicyTest(*this, setting, &FeaturePolicies::IsSavedInCbrs);
 }
 
 bool CbrAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsLoadedFromCbrs(path); });
+  return RunCapabilitiesTestedPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromCbrs);
 }

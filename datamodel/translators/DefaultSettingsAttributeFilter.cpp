@@ -1,12 +1,8 @@
 // DefaultSettingsAttributeFilter: the export and import tests of the filter of the settings kept in default settings.
 #include "DefaultSettingsAttributeFilter.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
+#include "FilterFeatureList.h"
 #include "StandardAttributeFilterTest.h"
 
 namespace {
@@ -27,20 +23,13 @@ std::unique_ptr<AttributeFilter> DefaultSettingsAttributeFilter::Clone() const {
 }
 
 bool DefaultSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsSavedInDefaultSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDefaultSettings, m_eMode);
 }
 
 bool DefaultSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsLoadedFromDefaultSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDefaultSettings, m_eMode);
 }
 
 bool DefaultSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
-  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
-         std::end(kFilterFeatures);
+  return IsLeafFeatureInList(setting, kFilterFeatures);
 }

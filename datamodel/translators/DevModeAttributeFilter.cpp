@@ -1,12 +1,8 @@
 // DevModeAttributeFilter: the export and import tests of the filter of the settings kept in the private DEVMODE.
 #include "DevModeAttributeFilter.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
+#include "FilterFeatureList.h"
 #include "StandardAttributeFilterTest.h"
 
 namespace {
@@ -26,19 +22,13 @@ std::unique_ptr<AttributeFilter> DevModeAttributeFilter::Clone() const {
 }
 
 bool DevModeAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsSavedInDevMode(AsFeaturePath(path)); });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDevMode);
 }
 
 bool DevModeAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsLoadedFromDevMode(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDevMode);
 }
 
 bool DevModeAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
-  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
-         std::end(kFilterFeatures);
+  return IsLeafFeatureInList(setting, kFilterFeatures);
 }

@@ -2,7 +2,6 @@
 #include "DeviceCapabilitiesAttributeFilter.h"
 
 #include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -16,15 +15,11 @@ std::unique_ptr<AttributeFilter> DeviceCapabilitiesAttributeFilter::Clone() cons
 }
 
 bool DeviceCapabilitiesAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsSavedInDeviceCapabilties(path); });
+  return RunCapabilitiesTestedPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDeviceCapabilties);
 }
 
 bool DeviceCapabilitiesAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kCapabilitiesTested,
-      [this](SettingIdWithContext const& path) { return GetFeaturePolicies()->IsLoadedFromDeviceCapabilties(path); });
+  return RunCapabilitiesTestedPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDeviceCapabilties);
 }
 
 bool DeviceCapabilitiesAttributeFilter::IsFeatureListItemParticipatingInExport(SettingIdWithContext const&,

@@ -1,8 +1,6 @@
 // DeviceDefaultsAttributeFilter: the export and import tests of the filter of the device's defaults.
 #include "DeviceDefaultsAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -16,15 +14,9 @@ std::unique_ptr<AttributeFilter> DeviceDefaultsAttributeFilter::Clone() const {
 }
 
 bool DeviceDefaultsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsSavedInDeviceDefaults(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDeviceDefaults);
 }
 
 bool DeviceDefaultsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsLoadedFromDeviceDefaults(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDeviceDefaults);
 }

@@ -1,8 +1,6 @@
 // DeviceSettingsAttributeFilter: the export and import tests of the filter of the device settings.
 #include "DeviceSettingsAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -16,15 +14,9 @@ std::unique_ptr<AttributeFilter> DeviceSettingsAttributeFilter::Clone() const {
 }
 
 bool DeviceSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsSavedInDeviceSettings(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInDeviceSettings);
 }
 
 bool DeviceSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          return GetFeaturePolicies()->IsLoadedFromDeviceSettings(AsFeaturePath(path));
-                                        });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromDeviceSettings);
 }

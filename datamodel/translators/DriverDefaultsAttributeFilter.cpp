@@ -1,8 +1,6 @@
 // DriverDefaultsAttributeFilter: the export and import tests of the filter of the settings driver defaults affect.
 #include "DriverDefaultsAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -17,15 +15,9 @@ std::unique_ptr<AttributeFilter> DriverDefaultsAttributeFilter::Clone() const {
 }
 
 bool DriverDefaultsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsAffectedByDriverDefaults(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsAffectedByDriverDefaults, m_eMode);
 }
 
 bool DriverDefaultsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsAffectedByDriverDefaults(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsAffectedByDriverDefaults, m_eMode);
 }

@@ -22,9 +22,6 @@ bool DriverVersionAttributeFilter::IsParticipatingInExport(SettingIdWithContext 
       });
 }
 
-bool DriverVersionAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kCapabilitiesTested, [this](SettingIdWithContext const& path) {
-        return DriverVersionAttributes::IsDriverVersionAttributeFeatureOrChildOfOne(path, m_eKindOfDriverData);
-      });
+bool DriverVersionAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool isList) const {
+  return IsParticipatingInExport(setting, isList);
 }

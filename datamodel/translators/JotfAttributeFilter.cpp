@@ -1,8 +1,6 @@
 // JotfAttributeFilter: the export and import tests of the filter of the job-ticket file and the printed job ticket.
 #include "JotfAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -16,24 +14,16 @@ std::unique_ptr<AttributeFilter> JotfAttributeFilter::Clone() const {
   return std::make_unique<JotfAttributeFilter>(*this);
 }
 
+// The job-ticket file has a question of its own for each direction; the printed job ticket asks
+// the same one both ways.
 bool JotfAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          FeatureIdWithContext const& feature = AsFeaturePath(path);
-                                          if (m_eKind == DataModelIds::FPE_JOTF_FILE_FEATURES) {
-                                            return GetFeaturePolicies()->IsExportableToJotf(feature);
-                                          }
-                                          return GetFeaturePolicies()->IsPrintedToJotf(feature);
-                                        });
+  return RunStandardPolicyTest(*this, setting,
+                               m_eKind == DataModelIds::FPE_JOTF_FILE_FEATURES ? &FeaturePolicies::IsExportableToJotf
+                                                                              : &FeaturePolicies::IsPrintedToJotf);
 }
 
 bool JotfAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kByFeatureMode,
-                                        [this](SettingIdWithContext const& path) {
-                                          FeatureIdWithContext const& feature = AsFeaturePath(path);
-                                          if (m_eKind == DataModelIds::FPE_JOTF_FILE_FEATURES) {
-                                            return GetFeaturePolicies()->IsImportableFromJotf(feature);
-                                          }
-                                          return GetFeaturePolicies()->IsPrintedToJotf(feature);
-                                        });
+  return RunStandardPolicyTest(*this, setting,
+                               m_eKind == DataModelIds::FPE_JOTF_FILE_FEATURES ? &FeaturePolicies::IsImportableFromJotf
+                                                                              : &FeaturePolicies::IsPrintedToJotf);
 }

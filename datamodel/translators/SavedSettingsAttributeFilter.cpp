@@ -1,12 +1,8 @@
 // SavedSettingsAttributeFilter: the export and import tests of the filter of the settings kept in saved settings.
 #include "SavedSettingsAttributeFilter.h"
 
-#include <algorithm>
-#include <iterator>
-
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
+#include "FilterFeatureList.h"
 #include "StandardAttributeFilterTest.h"
 
 namespace {
@@ -27,20 +23,13 @@ std::unique_ptr<AttributeFilter> SavedSettingsAttributeFilter::Clone() const {
 }
 
 bool SavedSettingsAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsSavedInSavedSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsSavedInSavedSettings, m_eMode);
 }
 
 bool SavedSettingsAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsLoadedFromSavedSettings(AsFeaturePath(path), m_eMode);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsLoadedFromSavedSettings, m_eMode);
 }
 
 bool SavedSettingsAttributeFilter::IsInFilterFeatureList(SettingIdWithContext const& setting) const {
-  return std::find(std::begin(kFilterFeatures), std::end(kFilterFeatures), setting.GetSetting().GetFeatureEnum()) !=
-         std::end(kFilterFeatures);
+  return IsLeafFeatureInList(setting, kFilterFeatures);
 }

@@ -1,8 +1,6 @@
 // SavedSettingsAttributeFilter: the attribute filter of the settings kept in saved settings for a data-model mode.
 #pragma once
 
-#include <set>
-
 #include "AttributeFilter.h"
 
 class SavedSettingsAttributeFilter : public AttributeFilter {

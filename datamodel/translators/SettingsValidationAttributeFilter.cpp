@@ -22,11 +22,9 @@ bool SettingsValidationAttributeFilter::IsParticipatingInExport(SettingIdWithCon
                                         });
 }
 
-bool SettingsValidationAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(*this, setting, NonFeatureSettingRule::kRefused,
-                                        [this](SettingIdWithContext const& path) {
-                                          return !GetFeaturePolicies()->IsAllValidationDenied(AsFeaturePath(path));
-                                        });
+bool SettingsValidationAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting,
+                                                                bool isList) const {
+  return IsParticipatingInExport(setting, isList);
 }
 
 // Both skip the kind-of-id step: the validator asks only about feature paths.

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "AttributeFilter.h"
+#include "FeatureIdWithContext.h"
+#include "FeaturePolicies.h"
 #include "SettingIdWithContext.h"
 
 /// How the standard test treats a setting that is not a feature setting.
@@ -41,4 +44,26 @@ bool RunStandardAttributeFilterTest(AttributeFilter const& filter, SettingIdWith
     if (!parent) return false;  // the root itself is selected
     current = parent.get();
   }
+}
+
+/// The standard test whose predicate is one question of the filter's feature policies about the
+/// feature path, with the further arguments the question takes (a mode, a stock list); a setting
+/// that is not a feature setting is judged by the feature mode.
+template <class... Args>
+bool RunStandardPolicyTest(AttributeFilter const& filter, SettingIdWithContext const& setting,
+                           bool (FeaturePolicies::*question)(FeatureIdWithContext const&, Args...) const,
+                           std::type_identity_t<Args>... args) {
+  return RunStandardAttributeFilterTest(
+      filter, setting, NonFeatureSettingRule::kByFeatureMode, [&](SettingIdWithContext const& path) {
+        return (filter.GetFeaturePolicies()->*question)(AttributeFilter::AsFeaturePath(path), args...);
+      });
+}
+
+/// The same for the kinds whose capabilities are tested: the question is about any setting path
+/// and is asked about settings that are not feature settings too.
+inline bool RunCapabilitiesTestedPolicyTest(AttributeFilter const& filter, SettingIdWithContext const& setting,
+                                            bool (FeaturePolicies::*question)(SettingIdWithContext const&) const) {
+  return RunStandardAttributeFilterTest(
+      filter, setting, NonFeatureSettingRule::kCapabilitiesTested,
+      [&](SettingIdWithContext const& path) { return (filter.GetFeaturePolicies()->*question)(path); });
 }

@@ -1,8 +1,6 @@
 // StockListAttributeFilter: the export and import tests of the filter of the stock lists.
 #include "StockListAttributeFilter.h"
 
-#include "FeatureId.h"
-#include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "StandardAttributeFilterTest.h"
 
@@ -17,15 +15,9 @@ std::unique_ptr<AttributeFilter> StockListAttributeFilter::Clone() const {
 }
 
 bool StockListAttributeFilter::IsParticipatingInExport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsParticipatingInStockList(AsFeaturePath(path), m_eStockList);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsParticipatingInStockList, m_eStockList);
 }
 
 bool StockListAttributeFilter::IsParticipatingInImport(SettingIdWithContext const& setting, bool) const {
-  return RunStandardAttributeFilterTest(
-      *this, setting, NonFeatureSettingRule::kByFeatureMode, [this](SettingIdWithContext const& path) {
-        return GetFeaturePolicies()->IsParticipatingInStockList(AsFeaturePath(path), m_eStockList);
-      });
+  return RunStandardPolicyTest(*this, setting, &FeaturePolicies::IsParticipatingInStockList, m_eStockList);
 }

@@ -364,9 +364,7 @@ TEST(AttributeBytesListTranslatorTest, OutsideDataReachesTheUpgradeObserversOnce
     std::vector<Delivery> log;
     RecordingObserver upgrader("upgrader", log);
     RecordingObserver eventObserver("event", log);
-    FeatureIdWithContext anyPath;
-    anyPath.PushSetting(FeatureId());
-    model.upgrades.RegisterUpgradeObserver(upgrader, SETTINGS_CURRENT, anyPath, 26007);
+    model.ObserveUpgrades(upgrader);
     model.upgrades.RegisterForUpgradeEvent(eventObserver, 26007);
     LONG kindSeen = 0;
     upgrader.m_react = [&](int) {
@@ -415,9 +413,7 @@ TEST(AttributeBytesListTranslatorTest, AFailurePartWayGoesOnAfterTheChangesAreRe
   std::vector<Delivery> log;
   RecordingObserver upgrader("upgrader", log);
   upgrader.m_react = [](int) { throw std::runtime_error("upgrade failed"); };
-  FeatureIdWithContext anyPath;
-  anyPath.PushSetting(FeatureId());
-  model.upgrades.RegisterUpgradeObserver(upgrader, SETTINGS_CURRENT, anyPath, 26007);
+  model.ObserveUpgrades(upgrader);
 
   Translator translator(std::make_unique<ThrowingFilter>(kSides), model.settings);
   const AttributeBytesRawList list = Raw({Record(AbF(kCopies), AttributeBytesIntegerValue(2)),

@@ -131,18 +131,7 @@ struct TestCase {
 };
 
 std::function<std::unique_ptr<SettingIdWithContext>()> At(std::initializer_list<LONG> elements) {
-  std::vector<LONG> copy(elements);
-  return [copy]() {
-    FeatureIdWithContext path;
-    for (LONG e : copy) {
-      if (e < 0) {
-        path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - e)));
-      } else {
-        path.PushSetting(F(e));
-      }
-    }
-    return path.Clone();
-  };
+  return [path = Path(elements)]() { return path.Clone(); };
 }
 
 std::function<std::unique_ptr<SettingIdWithContext>()> Capability(LONG feature) {

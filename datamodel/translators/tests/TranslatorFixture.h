@@ -8,14 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "CapabilityDictionary.h"
 #include "CapabilityDictionaryTables.h"
-#include "CoreDllPerThreadStorage.h"
 #include "FeatureDictionary.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "ListOfValuesItemId.h"
+#include "ThreadDictionaries.h"
 #include "ValueDictionary.h"
 
 namespace translator_fixture {
@@ -124,33 +123,31 @@ inline std::vector<FeatureTableRow> const& Rows() {
   return rows;
 }
 
-/// While it lives, the calling thread's storage holds the dictionaries of the rows above.
-class TranslatorDictionaries {
- public:
-  TranslatorDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    static const FeatureDictionaryTables features{{Rows().data(), Rows().size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables values{};
-    // The supported features of the job: a list-of-features capability.
-    static const CapabilityTableRow capabilityRows[] = {
-        {u"job-supported-features", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AttributeValue::AVTE_OPTION,
-         CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
-    };
-    static const CapabilityDictionaryTables capabilities{
-        {capabilityRows, std::size(capabilityRows)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(features));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(values));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilities));
-  }
-  ~TranslatorDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  TranslatorDictionaries(TranslatorDictionaries const&) = delete;
-  TranslatorDictionaries& operator=(TranslatorDictionaries const&) = delete;
+/// The feature, value and capability tables of the rows above.
+inline FeatureDictionaryTables const& RowFeatureTables() {
+  static const FeatureDictionaryTables tables{{Rows().data(), Rows().size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
+  return tables;
+}
 
- private:
-  CoreDllPerThreadStorage& m_storage;
+inline ValueDictionaryTables const& RowValueTables() {
+  static const ValueDictionaryTables tables{};
+  return tables;
+}
+
+inline CapabilityDictionaryTables const& RowCapabilityTables() {
+  // The supported features of the job: a list-of-features capability.
+  static const CapabilityTableRow rows[] = {
+      {u"job-supported-features", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AttributeValue::AVTE_OPTION,
+       CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
+  };
+  static const CapabilityDictionaryTables tables{{rows, std::size(rows)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  return tables;
+}
+
+/// While it lives, the calling thread's storage holds the dictionaries of the rows above.
+class TranslatorDictionaries : public ThreadDictionaries {
+ public:
+  TranslatorDictionaries() : ThreadDictionaries(&RowFeatureTables(), &RowValueTables(), &RowCapabilityTables()) {}
 };
 
 /// Policies from the rows only; the job-ticket answers follow the row's job-ticket column.
