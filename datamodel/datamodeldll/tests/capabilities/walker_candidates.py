@@ -17,9 +17,9 @@ import sys
 
 class Element:
     def __init__(self, token):
-        spec, _, kind = token.partition("=")
-        self.text = spec
-        self.name = spec.split("[", 1)[0]
+        text, _, kind = token.partition("=")
+        self.text = text
+        self.name = text.split("[", 1)[0]
         self.companion = None
         self.standsFor = None
         if kind.startswith("c>"):
