@@ -373,6 +373,52 @@ TEST_F(SettingsTreeImportTest, CopyingACoverLeavesOutTheListedSettings) {
   EXPECT_EQ(m_settings->GetListValueCount(Path({kCovers, -2})), 2u);
 }
 
+TEST_F(SettingsTreeImportTest, ATemporaryScalarKeepsItsStateOnlyWhereTheSourceAgrees) {
+  struct Case {
+    char const* name;
+    bool sourceHeld;
+    int sourceValue;
+    int expected;
+  };
+  const Case cases[] = {{"equal", true, 4, 1}, {"different", true, 5, 2}, {"absent", false, 0, 2}};
+  for (Case const& c : cases) {
+    m_settings = MakeSettings(SETTINGS_CURRENT);
+    m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 4);
+    if (c.sourceHeld) m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), c.sourceValue);
+    m_settings->InitializeTemporaryCollection(Path({kCovers, -2, kCopies}), Path({kCovers, -1, kCopies}));
+    int copies = 0;
+    EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), c.expected) << c.name;
+    EXPECT_EQ(copies, 4) << c.name;
+  }
+}
+
+TEST_F(SettingsTreeImportTest, ATemporaryCollectionKeepsWhatItHasInCommonWithTheSource) {
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 4);  // media a4 from the default
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 5);
+  m_settings->InitializeTemporaryCollection(Path({kCovers, -2}), Path({kCovers, -1}));
+  int copies = 0;
+  ValueId media;
+  EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), 2);  // differs from the source
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -1, kMedia}), media), 1);  // agrees
+  EXPECT_EQ(copies, 4);
+}
+
+TEST_F(SettingsTreeImportTest, ReplacingListItemsTakesOnlySpecifiedValues) {
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 4);
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 6);
+  m_settings->SetIsSpecified(Path({kCovers, -1, kMedia}), false);
+  m_settings->ReplaceListItems(Path({kCovers, -1}), Path({kCovers, -2}), {});
+  int copies = 0;
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+  EXPECT_EQ(copies, 4);
+  ValueId media;
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -2, kMedia}), media), 1);  // not taken: unspecified in the source
+  // A scalar is stored only when it is specified.
+  m_settings->SetIsSpecified(Path({kCopies}), false);
+  m_settings->ReplaceListItems(Path({kCopies}), Path({kCovers, -2, kCopies}), {});
+  EXPECT_EQ(Integer(Path({kCovers, -2, kCopies}), copies), 1);
+}
+
 TEST_F(SettingsTreeImportTest, AssignmentGivesTheSourcesStates) {
   std::unique_ptr<Settings> source = MakeSettings(SETTINGS_CURRENT);
   source->SetIntegerValue(Path({kCopies}), 3);
