@@ -392,6 +392,17 @@ TEST_F(SettingsTreeImportTest, ATemporaryScalarKeepsItsStateOnlyWhereTheSourceAg
   }
 }
 
+TEST_F(SettingsTreeImportTest, ATemporaryCollectionKeepsWhatItHasInCommonWithTheSource) {
+  m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 4);  // media a4 from the default
+  m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 5);
+  m_settings->InitializeTemporaryCollection(Path({kCovers, -2}), Path({kCovers, -1}));
+  int copies = 0;
+  ValueId media;
+  EXPECT_EQ(Integer(Path({kCovers, -1, kCopies}), copies), 2);  // differs from the source
+  EXPECT_EQ(m_settings->GetOptionValue(Path({kCovers, -1, kMedia}), media), 1);  // agrees
+  EXPECT_EQ(copies, 4);
+}
+
 TEST_F(SettingsTreeImportTest, ReplacingListItemsTakesOnlySpecifiedValues) {
   m_settings->SetIntegerValue(Path({kCovers, -1, kCopies}), 4);
   m_settings->SetIntegerValue(Path({kCovers, -2, kCopies}), 6);
