@@ -27,7 +27,7 @@ class SettingIdWithContext;
 class SharedFeatureIdIndexedSets;
 
 /// The queries are const: they may still materialise inherited capabilities and fill caches
-/// inside the capability store, which is no part of what a caller can observe.
+/// inside the capability store, which changes no answer.
 class ICapabilitiesIntegrator {
  public:
   virtual ~ICapabilitiesIntegrator() = default;

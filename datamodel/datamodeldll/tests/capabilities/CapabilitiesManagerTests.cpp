@@ -3,7 +3,9 @@
 // the integration operations, links, and the features made at run time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,25 +392,46 @@ TEST_F(CapabilitiesManagerTest, StateOnlyFeatureIsTheOneFoundOrCreated) {
   EXPECT_EQ((std::vector<LONG>{kCopies, created.GetFeatureEnum()}), StoredFeatures(FeatureIdWithContext()));
 }
 
+// What each kind of list change announces for the features it names: a newly supported feature
+// may also have become required or user-definable; a required list names only the features that
+// may be required.
 TEST_F(CapabilitiesManagerTest, ListOfFeaturesChangesAreAnnouncedPerKind) {
+  using Seen = std::set<std::pair<LONG, std::string>>;
+  constexpr LONG kSupported = DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
+  constexpr LONG kRequired = DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
+  constexpr LONG kDefinable = DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED;
+  struct Case {
+    char const* what;
+    std::function<void()> change;
+    Seen expected;
+  };
+  const FeatureIdWithContext job;
+  const Case cases[] = {
+      {"supported", [&] { m_caps.AddSupportedFeature(job, Feat(kCopies), true); },
+       {{kSupported, "copies"}, {kRequired, "copies"}, {kDefinable, "copies"}}},
+      {"required", [&] { m_caps.SetRequiredFeatures(job, {Feat(kCopies), Feat(kOutputBin)}, true); },
+       {{kRequired, "output-bin"}}},
+      {"user-definable", [&] { m_caps.SetUserDefinableFeatures(job, {Feat(kMedia)}, true); }, {{kDefinable, "media"}}},
+      {"no longer supported", [&] { m_caps.RemoveSupportedFeature(Path({kCopies})); }, {{kSupported, "copies"}}},
+  };
+
   std::vector<Delivery> log;
   RecordingObserver observer("observer", log);
   const SettingsInstanceId capabilities(DataModelIds::SETTINGS_CAPABILITIES);
   const FeatureIdWithContext anyFeature(Feat(FeatureId::kWildcardFeature));
   m_services.RegisterObserver(observer, capabilities, anyFeature, 26010);
-  m_caps.AddSupportedFeature(FeatureIdWithContext(), Feat(kCopies), true);
-
-  std::vector<std::pair<LONG, std::string>> seen;
-  for (Delivery const& delivery : log) {
-    for (FeatureChangeNotification const& change : delivery.changes) {
-      if (change.GetSettingIdWithContext().GetPathKind() != AttributeId::AIE_FEATUREID) continue;
-      seen.emplace_back(change.GetFeatureChangeId().GetFeatureChangeEnum(),
-                        Utf8(change.GetSettingIdWithContext().GetSetting().GetUniqueName()));
+  for (Case const& c : cases) {
+    log.clear();
+    c.change();
+    Seen seen;
+    for (Delivery const& delivery : log) {
+      for (FeatureChangeNotification const& change : delivery.changes) {
+        const LONG kind = change.GetFeatureChangeId().GetFeatureChangeEnum();
+        if (kind != kSupported && kind != kRequired && kind != kDefinable) continue;
+        seen.emplace(kind, Utf8(change.GetSettingIdWithContext().GetSetting().GetUniqueName()));
+      }
     }
-  }
-  for (LONG kind : {DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED, DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED,
-                    DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED}) {
-    EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), std::make_pair(kind, std::string("copies")))) << kind;
+    EXPECT_EQ(c.expected, seen) << c.what;
   }
   m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
 }
