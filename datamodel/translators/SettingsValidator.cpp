@@ -72,6 +72,12 @@ FeatureIdWithContext const* AsFeaturePath(SettingIdWithContext const* path) {
   return &AttributeFilter::AsFeaturePath(*path);
 }
 
+/// As AsFeaturePath, and the job level (the empty feature path) too.
+FeatureIdWithContext const* AsListPath(SettingIdWithContext const& path) {
+  if (path.IsFeatJob()) return dynamic_cast<FeatureIdWithContext const*>(&path);
+  return AsFeaturePath(&path);
+}
+
 /// A problem kept for the list it was found in, with the id of the attribute to remove.
 struct ListProblem {
   std::unique_ptr<AttributeId> id;
@@ -128,8 +134,7 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
                                      SettingIdWithContext const& capabilityPath, SharedFeatures supported,
                                      SharedFeatures userDefinable, bool parentUnspecified, ListValue& list) {
   bool const isCollection = list.GetAttributeValueType() == AttributeValue::AVTE_LISTOFATTRIBUTES;
-  FeatureIdWithContext const* capabilityFeature = AsFeaturePath(&capabilityPath);
-  if (capabilityPath.IsFeatJob()) capabilityFeature = &static_cast<FeatureIdWithContext const&>(capabilityPath);
+  FeatureIdWithContext const* capabilityFeature = AsListPath(capabilityPath);
   if (capabilityFeature && (isCollection || !supported.Get()))
     supported = SharedFeatures(new ListOfFeaturesSettingsReference(
         m_pCapabilities->GetListOfFeaturesSettingsReference(*capabilityFeature, nullptr, nullptr)));
@@ -139,8 +144,7 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
   bool const unspecified = parentUnspecified || !list.IsSpecified();
 
   if (walk.enforce != FeatureServices::ERFE_IGNORE_REQUIRED_FEATURES && !unspecified && isCollection) {
-    FeatureIdWithContext const* listFeature =
-        listPath.IsFeatJob() ? &static_cast<FeatureIdWithContext const&>(listPath) : AsFeaturePath(&listPath);
+    FeatureIdWithContext const* listFeature = AsListPath(listPath);
     if (walk.enforce == FeatureServices::ERFE_ENFORCE_REQUIRED_FEATURES) {
       if (listFeature && capabilityFeature)
         RequiredFeatureHandler::RequiredFeaturesSettingsValidation(*m_pSettings, *m_pCapabilities, *listFeature,
@@ -186,7 +190,7 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
       if (!isSupported) {
         int const severity = specified && !unspecified ? kSeverityChosen : kSeverityNotChosen;
         FeatureIdWithContext collection;
-        if (FeatureIdWithContext const* listFeature = AsFeaturePath(&listPath)) collection = *listFeature;
+        if (FeatureIdWithContext const* listFeature = AsListPath(listPath)) collection = *listFeature;
         listProblems.push_back(ListProblem{
             id.Clone(), std::make_shared<UnsupportedFeatureProblem>(
                             collection, supported, SettingsValidatorProblem::SharedPath(settingsPath.release()), severity)});

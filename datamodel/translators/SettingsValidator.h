@@ -5,8 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "AttributeTransformer.h"
 #include "FeatureServices.h"
@@ -15,7 +13,6 @@
 
 class Attribute;
 class AttributeFilter;
-class AttributeId;
 class CapabilitiesManager;
 class ListOfFeaturesSettingsReference;
 class ListValue;
