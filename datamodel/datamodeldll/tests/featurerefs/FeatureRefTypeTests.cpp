@@ -228,4 +228,27 @@ TEST_F(FeatureRefTypeTest, TheCollectionViewCountsItsMembersAndTheirJobTicketPar
   EXPECT_FALSE(jotf->IsPrintedInJotf(F(kMedia)));
 }
 
+// A member's own path: below a context it follows the context, in any other collection it takes
+// the collection's place.
+TEST_F(FeatureRefTypeTest, TheJobTicketTestsAskAboutEachMembersOwnPath) {
+  m_capabilities.members = {kCopies};
+  m_capabilities.supported = {Path({kPrintJotf})};
+  struct Row {
+    FeatureIdWithContext collection;
+    FeatureIdWithContext member;
+  };
+  const Row rows[] = {
+      {FeatureIdWithContext(), Path({kCopies})},
+      {Path({kFinishing}), Path({kFinishing, kCopies})},
+      {Path({kCovers, -2}), Path({kCovers, -2, kCopies})},
+      {Path({kFinishing, kMediaCol}), Path({kFinishing, kCopies})},
+  };
+  for (Row const& row : rows) {
+    m_capabilities.askedImportable.clear();
+    ListOfFeaturesRef(m_components, row.collection).GetListOfFeaturesCapabilities();
+    ASSERT_EQ(m_capabilities.askedImportable.size(), 1u);
+    EXPECT_TRUE(m_capabilities.askedImportable[0].IsEqual(row.member));
+  }
+}
+
 }  // namespace
