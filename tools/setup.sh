@@ -11,6 +11,7 @@ packages=(
   libsnmp-dev snmpd snmp tshark
   libcurl4-openssl-dev uuid-dev nginx-light socat
   libproxy-dev libproxy1-plugin-webkit
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
