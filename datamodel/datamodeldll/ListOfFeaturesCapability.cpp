@@ -31,7 +31,7 @@ ListOfFeaturesCapability::ListOfFeaturesCapability(FeatureIdWithContext const& f
                                                    IStateInfoManager const* stateInfo)
     : CapabilitiesNode(feature, policies, capabilities, stateInfo),
       m_members(SharedFeatureIdIndexedSets::CreateDeepCopy(capabilities.GetSupportedFeatureSets(GetFeatureIdWithContextRef()))) {
-  FeatureIdWithContext const printJotf(FeatureId(DataModelIds::FE_TLMD_PRINT_JOTF));
+  FeatureIdWithContext const printJotf{FeatureId(DataModelIds::FE_TLMD_PRINT_JOTF)};
   if (capabilities.IsFeatureSupported(printJotf, true, true)) CollectJotfParticipation(capabilities);
 }
 
