@@ -34,6 +34,8 @@ ListValue& ListValue::AddListAttribute(AttributeId& id, AttributeValueEnum synta
   if (!list->IsList()) TLM_THROW_EXCEPTION(ExceptionAttributeValueTypeMismatch, u"ListValue::AddListAttribute", u"");
   ChangeScope change(*this);
   Attribute* item = AddAttribute(std::make_unique<Attribute>(id, std::move(list)));
+  // A list may refuse an item by answering none; the caller is told instead of handed nothing.
+  if (!item) TLM_THROW_EXCEPTION(ExceptionInvalidAttributeOperationParamter, u"ListValue::AddListAttribute", u"");
   // A list of values numbers its items: the caller learns the position.
   AttributeId const& added = item->GetAttributeId();
   if (id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&

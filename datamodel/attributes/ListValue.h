@@ -74,7 +74,8 @@ class ListValue : public AttributeValue {
   bool AddAttributeWithValue(AttributeId const& id, std::unique_ptr<AttributeValue> value);
   /// Adds an item whose value is a new empty list of `syntax` and answers that list; a list
   /// item identifier learns the position the list gave the item. ExceptionAttributeValueTypeMismatch
-  /// for a syntax that is no list; nothing is added then.
+  /// for a syntax that is no list, ExceptionInvalidAttributeOperationParamter when the list
+  /// refuses the item (answers none); nothing is added then.
   ListValue& AddListAttribute(AttributeId& id, AttributeValueEnum syntax);
 
  protected:
