@@ -1,0 +1,14 @@
+// StatusFeatureManager: what the status features of a data model read: whether the current
+// settings have been initialised, and the capabilities, defaults and current settings.
+#pragma once
+
+class CapabilitiesManager;
+class DefaultSettings;
+class Settings;
+
+struct StatusFeatureManager {
+  bool currentSettingsInitialised = false;
+  CapabilitiesManager* capabilities = nullptr;
+  DefaultSettings* defaults = nullptr;
+  Settings* currentSettings = nullptr;
+};
