@@ -71,6 +71,8 @@ class CapabilityId : public SettingId {
   /// A constant identifier kept in the calling thread's storage.
   static CapabilityId const& GetConstantCapabilityId(DataModelIds::tagFeatureEnum feature,
                                                      DataModelIds::CapabilityTypeEnum type);
+  /// Drops the cached dictionary entry: the next query reads the thread's dictionary again.
+  void ForgetDictionaryEntry() const { m_pEntry = nullptr; }
   /// Lets the capability dictionary create the capabilities a feature made at run time needs.
   static void EnsureCapabilityIdsExistForFeature(FeatureId const& feature);
 

@@ -93,6 +93,9 @@ class FeatureId : public SettingId {
   static bool IsDeprecatedFeature(DataModelIds::tagFeatureEnum feature);
   /// A constant identifier kept in the calling thread's storage.
   static FeatureId const& GetConstantFeatureId(DataModelIds::tagFeatureEnum feature);
+  /// Drops the cached dictionary entry: the next query reads the thread's dictionary again. For
+  /// identifiers that outlive the dictionary they read.
+  void ForgetDictionaryEntry() const { m_pEntry = nullptr; }
 
   /// Creates a feature at run time (numbered from 942, or from the private range) with its
   /// dictionary row, and answers it.

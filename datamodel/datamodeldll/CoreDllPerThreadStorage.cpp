@@ -40,6 +40,19 @@ constexpr ConstantCapability kConstantCapabilities[] = {
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\coredllperthreadstorage";
 
+// The elements of a path cache the entries they read; the elements are shared with the path's copies.
+void ForgetCachedEntries(SettingIdWithContext const& path) {
+  SettingIdWithContextIterator elements = path.GetIterator();
+  while (elements.MoreAttributeIds()) {
+    AttributeId const& element = elements.GetNext();
+    if (auto const* feature = dynamic_cast<FeatureId const*>(&element)) {
+      feature->ForgetDictionaryEntry();
+    } else if (auto const* capability = dynamic_cast<CapabilityId const*>(&element)) {
+      capability->ForgetDictionaryEntry();
+    }
+  }
+}
+
 template <std::size_t N>
 int SlotOf(LONG const (&list)[N], LONG value) {
   auto found = std::find(std::begin(list), std::end(list), value);
@@ -117,13 +130,9 @@ CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObje
 }
 
 void CoreDllPerThreadStorage::SetFeatureDictionary(std::unique_ptr<FeatureDictionary> dictionary) {
-  // The constant ids remember the entries of the dictionary they first read: made again, they
-  // read the new one instead of entries that die with the old.
-  m_pConstantCapabilityIdWithContext.reset();
-  for (auto& id : m_pConstantCapabilityIds) id.reset();
-  for (auto& id : m_pConstantFeatureIdsWithContext) id.reset();
-  for (auto& id : m_pConstantFeatureIds) id.reset();
-  m_pRootFeatureId = std::make_unique<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature));
+  // Only a dictionary that goes can leave cached entries behind; the first one, made on demand
+  // while a constant is being read, must not disturb that constant.
+  if (m_pFeatureDictionary) ForgetCachedEntriesOfConstants();
   m_pFeatureDictionary = std::move(dictionary);
 }
 
@@ -132,7 +141,19 @@ void CoreDllPerThreadStorage::SetValueDictionary(std::unique_ptr<ValueDictionary
 }
 
 void CoreDllPerThreadStorage::SetCapabilityDictionary(std::unique_ptr<CapabilityDictionary> dictionary) {
+  if (m_pCapabilityDictionary) ForgetCachedEntriesOfConstants();
   m_pCapabilityDictionary = std::move(dictionary);
+}
+
+void CoreDllPerThreadStorage::ForgetCachedEntriesOfConstants() {
+  m_pRootFeatureId->ForgetDictionaryEntry();
+  for (auto const& id : m_pConstantFeatureIds)
+    if (id) id->ForgetDictionaryEntry();
+  for (auto const& id : m_pConstantFeatureIdsWithContext)
+    if (id) ForgetCachedEntries(*id);
+  for (auto const& id : m_pConstantCapabilityIds)
+    if (id) id->ForgetDictionaryEntry();
+  if (m_pConstantCapabilityIdWithContext) ForgetCachedEntries(*m_pConstantCapabilityIdWithContext);
 }
 
 FeatureId const& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum feature) {

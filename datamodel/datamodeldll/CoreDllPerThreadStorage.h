@@ -33,7 +33,8 @@ class CoreDllPerThreadStorage {
   /// when it cannot be had, nothing registered then.
   static CoreDllPerThreadStorage& GetCoreDllPerThreadStorageObjectWorker();
 
-  /// The thread's dictionaries; null until the identifier classes make them.
+  /// The thread's dictionaries; null until the identifier classes make them. Installing one in
+  /// place of another keeps the constant ids, which then read the new one.
   FeatureDictionary* GetFeatureDictionary() const { return m_pFeatureDictionary.get(); }
   ValueDictionary* GetValueDictionary() const { return m_pValueDictionary.get(); }
   CapabilityDictionary* GetCapabilityDictionary() const { return m_pCapabilityDictionary.get(); }
@@ -72,6 +73,9 @@ class CoreDllPerThreadStorage {
  private:
   CoreDllPerThreadStorage();
   static void DestroyObject(CoreDllPerThreadStorage* object);
+  /// The constant ids drop the entries they cached, in place: a dictionary they read is going,
+  /// and references that callers hold to them stay valid.
+  void ForgetCachedEntriesOfConstants();
 
   std::unique_ptr<FeatureDictionary> m_pFeatureDictionary;
   std::unique_ptr<ValueDictionary> m_pValueDictionary;

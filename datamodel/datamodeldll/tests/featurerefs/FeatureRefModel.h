@@ -208,6 +208,8 @@ class FakeRefCapabilities : public CapabilitiesManager {
   std::vector<LONG> importable;
   std::vector<LONG> exportable;
   std::vector<LONG> printed;
+  /// Every path the job-ticket import test was asked about.
+  mutable std::vector<FeatureIdWithContext> askedImportable;
 
   bool IsFeatureSupported(FeatureIdWithContext const& feature, bool, bool) const override {
     for (FeatureIdWithContext const& path : supported) {
@@ -244,7 +246,10 @@ class FakeRefCapabilities : public CapabilitiesManager {
   bool IsFeatureUserDefinable(FeatureIdWithContext const&, bool) const override { return false; }
   bool IsRequired(FeatureIdWithContext const&) const override { return false; }
   bool IsReadOnly(FeatureIdWithContext const&, bool) const override { return false; }
-  bool IsImportableFromJotf(FeatureIdWithContext const& path) const override { return Lists(importable, path); }
+  bool IsImportableFromJotf(FeatureIdWithContext const& path) const override {
+    askedImportable.push_back(path);
+    return Lists(importable, path);
+  }
   bool IsExportableToJotf(FeatureIdWithContext const& path) const override { return Lists(exportable, path); }
   bool IsPrintedToJotf(FeatureIdWithContext const& path) const override { return Lists(printed, path); }
 

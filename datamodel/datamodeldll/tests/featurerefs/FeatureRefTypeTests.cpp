@@ -144,6 +144,15 @@ TEST_F(FeatureRefTypeTest, MismatchesThrowFromTheirLines) {
       {"ListOfFeaturesRef::GetDateTimeFeature", 412, [&] { job.GetDateTimeFeature(F(kCopies)); }},
       {"ListOfFeaturesRef::GetRangeFeature", 427, [&] { job.GetRangeFeature(Path({kCopies})); }},
       {"ListOfFeaturesRef::GetRangeOfDimensionFeature", 478, [&] { job.GetRangeOfDimensionFeature(F(kCopies)); }},
+      {"ListOfFeaturesRef::GetIntegerFeature", 196, [&] { job.GetIntegerFeature(Path({kName})); }},
+      {"ListOfFeaturesRef::GetDimensionFeature", 247, [&] { job.GetDimensionFeature(F(kCopies)); }},
+      {"ListOfFeaturesRef::GetBooleanFeature", 262, [&] { job.GetBooleanFeature(Path({kCopies})); }},
+      {"ListOfFeaturesRef::GetStringFeature", 313, [&] { job.GetStringFeature(F(kCopies)); }},
+      {"ListOfFeaturesRef::GetResolutionFeature", 328, [&] { job.GetResolutionFeature(Path({kCopies})); }},
+      {"ListOfFeaturesRef::GetBytesFeature", 379, [&] { job.GetBytesFeature(F(kCopies)); }},
+      {"ListOfFeaturesRef::GetDateTimeFeature", 394, [&] { job.GetDateTimeFeature(Path({kCopies})); }},
+      {"ListOfFeaturesRef::GetRangeFeature", 445, [&] { job.GetRangeFeature(F(kCopies)); }},
+      {"ListOfFeaturesRef::GetRangeOfDimensionFeature", 460, [&] { job.GetRangeOfDimensionFeature(Path({kCopies})); }},
       {"ListOfValuesRef::GetContainedFeatureRefType", 95, [&] { List(kPapers).GetContainedFeatureRefType(); }},
       {"ListOfValuesRef::GetListOfFeatures", 115, [&] { List(kCounts).GetListOfFeatures(0); }},
       {"ListOfValuesRef::GetOptionFeature", 134, [&] { List(kCounts).GetOptionFeature(0); }},
@@ -226,6 +235,29 @@ TEST_F(FeatureRefTypeTest, TheCollectionViewCountsItsMembersAndTheirJobTicketPar
   EXPECT_FALSE(jotf->IsSavedInJotf(F(kCopies)));
   EXPECT_TRUE(jotf->IsPrintedInJotf(F(kDuplex)));
   EXPECT_FALSE(jotf->IsPrintedInJotf(F(kMedia)));
+}
+
+// A member's own path: below a context it follows the context, in any other collection it takes
+// the collection's place.
+TEST_F(FeatureRefTypeTest, TheJobTicketTestsAskAboutEachMembersOwnPath) {
+  m_capabilities.members = {kCopies};
+  m_capabilities.supported = {Path({kPrintJotf})};
+  struct Row {
+    FeatureIdWithContext collection;
+    FeatureIdWithContext member;
+  };
+  const Row rows[] = {
+      {FeatureIdWithContext(), Path({kCopies})},
+      {Path({kFinishing}), Path({kFinishing, kCopies})},
+      {Path({kCovers, -2}), Path({kCovers, -2, kCopies})},
+      {Path({kFinishing, kMediaCol}), Path({kFinishing, kCopies})},
+  };
+  for (Row const& row : rows) {
+    m_capabilities.askedImportable.clear();
+    ListOfFeaturesRef(m_components, row.collection).GetListOfFeaturesCapabilities();
+    ASSERT_EQ(m_capabilities.askedImportable.size(), 1u);
+    EXPECT_TRUE(m_capabilities.askedImportable[0].IsEqual(row.member));
+  }
 }
 
 }  // namespace
