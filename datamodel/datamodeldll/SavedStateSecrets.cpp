@@ -12,7 +12,9 @@
 #include "AttributeBytesValue.h"
 #include "CXString.h"
 #include "DataEncrypter.h"
+#include "ExceptionClasses.h"
 #include "TalmoException.h"
+#include "TalmoThrow.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ constexpr unsigned char kBlobMarker[] = {0x01, 'T', 'L', 'M', 'S', 'E', 'A', 'L'
 // A sealed string is this prefix and the sealed bytes in hexadecimal.
 constexpr char16_t kStringPrefix[] = u"\x0001TLMSEAL:";
 constexpr int kStringPrefixLength = static_cast<int>(std::size(kStringPrefix)) - 1;
+
+constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\SavedStateSecrets.cpp";
+// Settings trees nest a handful of lists deep; saved state nested deeper than this is not ours,
+// and walking it could exhaust the stack.
+constexpr unsigned kMaxNesting = 64;
 
 enum class Direction { Seal, Unseal };
 
@@ -116,7 +123,11 @@ std::unique_ptr<AttributeBytesValue> Transform(AttributeBytesValue const& value,
   return value.Clone();
 }
 
-AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction direction) {
+AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction direction, unsigned depth) {
+  if (depth > kMaxNesting) {
+    TalmoThrowSite::Throw(u"ExceptionMissingOrBadAttributeBytesFormat", &GetExceptionMissingOrBadAttributeBytesFormat,
+                          kSourceFile, __LINE__, u"SavedStateSecrets::Walk", [] { return CXString(); });
+  }
   AttributeBytesRawList out;
   auto iterator = list.GetRawListIterator();
   while (list.IsValidRawListIterator(iterator)) {
@@ -126,7 +137,7 @@ AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction directio
       AttributeBytesListValue const& nested = value.GetListValue();
       AttributeBytesRawList items;
       nested.GetValue(items);
-      AttributeBytesListValue replaced(nested.GetKindOfList(), Walk(items, direction), nested.IsSpecified());
+      AttributeBytesListValue replaced(nested.GetKindOfList(), Walk(items, direction, depth + 1), nested.IsSpecified());
       out.AddAttributeBytes(AttributeBytes(record->GetAttributeBytesId(), replaced));
       continue;
     }
@@ -146,8 +157,8 @@ bool SavedStateSecrets::IsSecretFeature(LONG featureEnum) {
   return std::find(kSecretFeatures.begin(), kSecretFeatures.end(), featureEnum) != kSecretFeatures.end();
 }
 
-AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal); }
+AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal, 0); }
 
 AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) {
-  return Walk(list, Direction::Unseal);
+  return Walk(list, Direction::Unseal, 0);
 }

@@ -18,6 +18,7 @@ class SavedStateSecrets {
   static AttributeBytesRawList Seal(AttributeBytesRawList const& list);
   /// A copy of `list` whose sealed secret values are plain again. A value that cannot be
   /// unsealed (another user's, or damaged) is left out rather than imported as garbage; a secret
-  /// stored in the clear by an older writer is kept as it is.
+  /// stored in the clear by an older writer is kept as it is. Lists nested more than 64 deep
+  /// raise ExceptionMissingOrBadAttributeBytesFormat in both directions.
   static AttributeBytesRawList Unseal(AttributeBytesRawList const& list);
 };

@@ -12,6 +12,7 @@
 #include "AttributeBytesRawList.h"
 #include "AttributeBytesValue.h"
 #include "CXString.h"
+#include "ExceptionClasses.h"
 #include "SavedStateSecrets.h"
 #include "TempRoot.h"
 
@@ -95,6 +96,25 @@ TEST_F(SavedStateSecretsTest, ValueThatDoesNotUnsealIsLeftOut) {
   AttributeBytesRawList expected;
   expected.AddAttributeBytes(Text(12, u"kept"));
   EXPECT_TRUE(SavedStateSecrets::Unseal(damaged) == expected);
+}
+
+// Saved state is outside input: a list nested far deeper than any settings tree is refused
+// before it is walked further, in either direction; one within the bound passes.
+TEST_F(SavedStateSecretsTest, DeeplyNestedListIsRefused) {
+  auto nested = [](int levels) {
+    AttributeBytesRawList list;
+    list.AddAttributeBytes(Text(604, u"deep"));
+    for (int i = 0; i < levels; ++i) {
+      AttributeBytesRawList outer;
+      outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(300), AttributeBytesListValue(1, list)));
+      list = outer;
+    }
+    return list;
+  };
+  AttributeBytesRawList const deepest = nested(64);
+  EXPECT_TRUE(SavedStateSecrets::Unseal(SavedStateSecrets::Seal(deepest)) == deepest);
+  EXPECT_THROW(SavedStateSecrets::Seal(nested(65)), ExceptionMissingOrBadAttributeBytesFormat);
+  EXPECT_THROW(SavedStateSecrets::Unseal(nested(65)), ExceptionMissingOrBadAttributeBytesFormat);
 }
 
 }  // namespace
