@@ -6,7 +6,8 @@ class CapabilitiesManager;
 class DefaultSettings;
 class Settings;
 
-struct StatusFeatureManager {
+class StatusFeatureManager {
+ public:
   bool currentSettingsInitialised = false;
   CapabilitiesManager* capabilities = nullptr;
   DefaultSettings* defaults = nullptr;
