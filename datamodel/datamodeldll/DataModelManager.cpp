@@ -2,7 +2,6 @@
 // DEFAULT_ALL event and the feature-services slots the manager serves.
 #include "DataModelManager.h"
 
-#include <type_traits>
 #include <typeinfo>
 
 #include "ApplicationFeatureServicesBase.h"
@@ -83,30 +82,6 @@ class DeliveryHold {
  private:
   FeatureChangeObserverManager* m_observers;
 };
-
-// BRIDGE: until the supported-feature notification manager and the feature-context tracker
-// take their final form, the calls they do not offer yet are skipped.
-template <typename Manager>
-void PopulateSupportedFeatures(Manager& manager, SettingsInstanceId const& instance) {
-  if constexpr (requires { manager.PopulateFromSourceData(instance); }) {
-    manager.PopulateFromSourceData(instance);
-    manager.AddManagedSettingsInstance(instance);
-  }
-}
-
-template <typename Manager, typename... Args>
-std::unique_ptr<Manager> MakeSupportedFeatureManager(Args&... args) {
-  if constexpr (std::is_constructible_v<Manager, Args&...>) {
-    return std::make_unique<Manager>(args...);
-  } else {
-    return std::make_unique<Manager>();
-  }
-}
-
-template <typename Tracker>
-void AddTracker(std::vector<DataSource*>& sources, Tracker* tracker) {
-  if constexpr (std::is_convertible_v<Tracker*, DataSource*>) sources.push_back(tracker);
-}
 
 }  // namespace
 
@@ -203,10 +178,8 @@ MediaHandler& DataModelManager::GetMediaHandler() {
 
 SupportedFeatureNotificationManager& DataModelManager::GetSupportedFeatureNotificationManager() {
   if (!m_supportedFeatureNotificationManager) {
-    DataModelFeatureServices& services = *this;
-    FeaturePolicies const& policies = GetFeaturePoliciesRef();
     m_supportedFeatureNotificationManager =
-        MakeSupportedFeatureManager<SupportedFeatureNotificationManager>(services, policies);
+        std::make_unique<SupportedFeatureNotificationManager>(*this, GetCapabilitiesManager());
   }
   return *m_supportedFeatureNotificationManager;
 }
@@ -298,7 +271,7 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& sources,
     sources.push_back(m_resolutionHandler.get());
     sources.push_back(m_imageOverlayHandler.get());
   }
-  AddTracker(sources, m_featureContextTracker.get());
+  sources.push_back(m_featureContextTracker.get());
   sources.push_back(m_upgradeHandler.get());
 
   AllowDataSourcesToProvideAdditionalDataSourceObjects(sources);
@@ -327,7 +300,8 @@ void DataModelManager::IntegratePhase(std::vector<DataSource*> const& sources) {
     auto enable = Trace(ECIE_ENABLE_SUPPORTED_FEATURE_NOTIFICATIONS_FOR_DEFAULT_SETTINGS,
                         u"DataModelManager::IntegratePhase", __LINE__);
     SupportedFeatureNotificationManager& supported = GetSupportedFeatureNotificationManager();
-    PopulateSupportedFeatures(supported, SettingsInstanceId(DataModelIds::SETTINGS_DEFAULT));
+    supported.PopulateFromSourceData(SettingsInstanceId(DataModelIds::SETTINGS_DEFAULT));
+    supported.AddManagedSettingsInstance(SettingsInstanceId(DataModelIds::SETTINGS_DEFAULT));
   }
   {
     auto sending = Trace(ECIE_SEND_NOTIFICATIONS_AFTER_INTEGRATE_SOURCE_DATA, u"DataModelManager::IntegratePhase",
@@ -366,7 +340,8 @@ void DataModelManager::SettingsPhase(std::vector<DataSource*> const& sources) {
     auto enable = Trace(ECIE_ENABLE_ALL_SUPPORTED_FEATURE_NOTIFICATION_INFRASTRUCTURE,
                         u"DataModelManager::SettingsPhase", __LINE__);
     SupportedFeatureNotificationManager& supported = GetSupportedFeatureNotificationManager();
-    PopulateSupportedFeatures(supported, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT));
+    supported.PopulateFromSourceData(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT));
+    supported.AddManagedSettingsInstance(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT));
     defaults.GetSettings(DataModelIds::DEFAULT_SETTINGS_ACTIVE).SetSupportedFeatureNotificationManager(&supported);
     current.SetSupportedFeatureNotificationManager(&supported);
   }

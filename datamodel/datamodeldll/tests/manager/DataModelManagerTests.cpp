@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <type_traits>
 #include <typeinfo>
 
 #include "CapabilitiesManager.h"
@@ -46,18 +45,6 @@ class TracingObserver : public IObserver {
 
   std::vector<std::string>& m_trace;
 };
-
-// BRIDGE: the feature-context tracker joins the sources once it is a data source.
-constexpr bool kTrackerIsSource = std::is_convertible_v<FeatureContextTracker*, DataSource*>;
-
-template <typename T>
-DataSource* AsSource(T& object) {
-  if constexpr (std::is_convertible_v<T*, DataSource*>) {
-    return &object;
-  } else {
-    return nullptr;
-  }
-}
 
 constexpr unsigned int kPriority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
 
@@ -116,9 +103,9 @@ TEST(DataModelManagerPopulation, TraceOfSourceCallsAndEventsFollowsThePhases) {
                                  {"change:22014", "event:21037"}, Steps(all, "unregister-current"),
                                  {"event:21036"}}));
   // The given source, then the manager's two that every population has, then the additions.
-  ASSERT_EQ(sources.size(), 4U + kTrackerIsSource);
+  ASSERT_EQ(sources.size(), 5U);
   EXPECT_EQ(sources[0], &first);
-  if (kTrackerIsSource) EXPECT_EQ(sources[1], AsSource(model.manager->GetFeatureContextTrackerRef()));
+  EXPECT_EQ(sources[1], static_cast<DataSource*>(&model.manager->GetFeatureContextTrackerRef()));
   EXPECT_EQ(sources[sources.size() - 2], &second);
   EXPECT_EQ(sources.back(), &third);
   EXPECT_TRUE(model.manager->GetCapabilitiesManager().IsIntegrationComplete());
@@ -129,10 +116,10 @@ TEST(DataModelManagerPopulation, OwnSourcesComeFirstInTheirOrder) {
   ManagerFixture model;
   std::vector<DataSource*> sources;
   model.manager->PopulateFromSourceData(sources, true);
-  ASSERT_EQ(sources.size(), 10U + kTrackerIsSource);
-  EXPECT_EQ(sources[1], AsSource(model.manager->GetPrintWith()));
-  EXPECT_EQ(sources[2], AsSource(model.manager->GetMediaHandler()));
-  if (kTrackerIsSource) EXPECT_EQ(sources[9], AsSource(model.manager->GetFeatureContextTrackerRef()));
+  ASSERT_EQ(sources.size(), 11U);
+  EXPECT_EQ(sources[1], static_cast<DataSource*>(&model.manager->GetPrintWith()));
+  EXPECT_EQ(sources[2], static_cast<DataSource*>(&model.manager->GetMediaHandler()));
+  EXPECT_EQ(sources[9], static_cast<DataSource*>(&model.manager->GetFeatureContextTrackerRef()));
 }
 
 TEST(DataModelManagerPopulation, NullSourceRaisesBadTypeid) {
