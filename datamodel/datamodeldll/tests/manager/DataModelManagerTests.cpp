@@ -176,6 +176,27 @@ TEST(DataModelManagerEvents, DefaultAllCompletesAndMainOkChangesNothing) {
   EXPECT_EQ(model.trace, (std::vector<std::string>{"event:21017"}));
 }
 
+// An observer failing inside DEFAULT_ALL: the handler's mass change ends with the failure.
+TEST(DataModelManagerEvents, FailingDefaultAllLeavesNoHeldDeliveryBehind) {
+  TracedManager model;
+  std::vector<DataSource*> sources;
+  model.manager->PopulateFromSourceData(sources, false);
+  struct Thrower : IObserver {
+    void ProcessNotification(INotification const&, unsigned int) override { throw std::runtime_error("observer"); }
+  } thrower;
+  model.manager->RegisterObserver(thrower, EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED), kPriority - 1);
+  EXPECT_THROW(model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL))),
+               std::runtime_error);
+  model.manager->UnregisterObserver(thrower, EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED), kPriority - 1);
+  model.trace.clear();
+  FeatureChangeObserverManager::SharedPath const root(new FeatureIdWithContext(JobRoot()));
+  model.manager->GetFeatureChangeObserverManagerRef().AddNotification(
+      SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), root,
+      FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+  model.manager->NotifyObservers();
+  EXPECT_EQ(model.trace, (std::vector<std::string>{"change:22014"}));
+}
+
 TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
   ManagerFixture model;
   DataModelManager& m = *model.manager;
