@@ -14,6 +14,9 @@
 #include "EventNotification.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IntegerFeatureRef.h"
+#include "ListOfFeaturesRef.h"
 #include "ManagerFixture.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
@@ -174,6 +177,30 @@ TEST(DataModelManagerEvents, DefaultAllCompletesAndMainOkChangesNothing) {
   EXPECT_TRUE(model.trace.empty());
   model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL)));
   EXPECT_EQ(model.trace, (std::vector<std::string>{"event:21017"}));
+}
+
+// DEFAULT_ALL puts the active defaults back into the current settings.
+TEST(DataModelManagerEvents, DefaultAllRestoresTheDefaults) {
+  TracedManager model;
+  FeatureId const copies(DataModelIds::FE_COPIES);
+  TracingDataSource source("source", model.trace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), copies, true);
+    integrator.GetCapabilitiesIntegrator().SetIntegerRange(FeatureIdWithContext(copies), 1, 99);
+    integrator.GetDefaultSettings().GetIntegerFeature(copies).SetValue(3);
+  };
+  std::vector<DataSource*> sources{&source};
+  model.manager->PopulateFromSourceData(sources, false);
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  int value = 0;
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
+  model.manager->GetFeatures().GetIntegerFeature(copies).SetValue(7);
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  ASSERT_EQ(value, 7);
+  model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL)));
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
 }
 
 // An observer failing inside DEFAULT_ALL: the handler's mass change ends with the failure.
