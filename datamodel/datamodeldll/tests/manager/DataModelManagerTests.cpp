@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "ApplicationFeatureServicesBase.h"
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "FeatureContextTracker.h"
@@ -237,6 +238,30 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
   EXPECT_EQ(m.GetDataModelMode(), DataModelIds::DM_MODE_DOC_AND_DEVICE);
   EXPECT_EQ(m.GetStateInfoManagerPtr(), nullptr);
   EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
+}
+
+// The application's services are reset before the media handler is made and detached when the
+// model goes away.
+TEST(DataModelManagerMembers, ApplicationServicesAreResetThenDetached) {
+  struct Application : ApplicationFeatureServicesBase {
+    std::vector<std::string>& calls;
+    explicit Application(std::vector<std::string>& log) : calls(log) {}
+    void Attach(FeatureServices* services, Settings* settings, MediaHandler* media, ProductStringLoader* strings) override {
+      calls.push_back(services || settings || media || strings ? "attach" : "detach");
+    }
+    void Reset() override { calls.push_back("reset"); }
+  };
+  std::vector<std::string> calls;
+  Application application(calls);
+  {
+    ProductData product;
+    ProductStringLoader loader(product);
+    DataModelManager manager(DataModelIds::DM_MODE_DOCUMENT, CXString(u""), loader, &application, false, false);
+    MediaHandler& media = manager.GetMediaHandler();
+    EXPECT_EQ(&manager.GetMediaHandler(), &media);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset"}));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"reset", "detach"}));
 }
 
 TEST(DataModelManagerMembers, TemporarySpecialPagesServicesNameTheirInstance) {
