@@ -47,6 +47,25 @@ TEST_F(SupportedFeatureTest, ChangedSupportedFeaturesReachOnlyManagedSettingsWit
   EXPECT_EQ(Manager().GetSettingsForKind(SettingsInstanceId(SETTINGS_CAPABILITIES)), nullptr);
 }
 
+TEST_F(SupportedFeatureTest, PopulationAnnouncesTheSupportedFeaturesWithoutAValue) {
+  m_capabilities.AddSupportedFeatures(FeatureIdWithContext(), {F(kCopies), F(kName)}, true);
+  m_services.GetIntegerFeature(Path({kCopies})).SetValue(2);
+  Watch(Path({kCopies}));
+  Watch(Path({kName}));
+  Heard();
+  m_log.clear();
+  Manager().PopulateFromSourceData(SettingsInstanceId(SETTINGS_CURRENT));
+  ASSERT_EQ(Heard(), 1u);
+  ASSERT_EQ(m_log[0].changes.size(), 1u);
+  EXPECT_TRUE(m_log[0].changes[0].GetSettingIdWithContext().IsEqual(Path({kName})));
+  // Once every supported feature has a value there is nothing to announce.
+  m_services.GetStringFeature(Path({kName})).SetValue(CXString(u"report"));
+  Heard();
+  m_log.clear();
+  Manager().PopulateFromSourceData(SettingsInstanceId(SETTINGS_CURRENT));
+  EXPECT_EQ(Heard(), 0u);
+}
+
 TEST_F(SupportedFeatureTest, ASpecifiedListOfContextEntriesMakesItsSupportedSettingsRelevant) {
   m_capabilities.byContext[kCovers] = {kCopies, kName};
   m_capabilities.supported = {Path({kCovers})};
