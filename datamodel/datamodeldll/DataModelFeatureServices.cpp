@@ -1,20 +1,48 @@
-// DataModelFeatureServices: the operations of the feature services that the data model's parts
-// share: setting settings back to their defaults, copying the current settings into another
-// instance and the root feature over one.
+// DataModelFeatureServices: the feature services of a data model, written once over the
+// accessors of the model's parts: observer registration, mass changes, feature references,
+// translators, the capability validation, transactions, defaults and the holds on the
+// announcements of the current settings.
 #include "DataModelFeatureServices.h"
 
+#include "AttributeBytesListTranslator.h"
 #include "AttributeFilter.h"
+#include "AttributeValue.h"
 #include "BasicExecutionContext.h"
+#include "BooleanFeatureRef.h"
+#include "BytesFeatureRef.h"
+#include "CapabilitiesManager.h"
+#include "DateTimeFeatureRef.h"
+#include "DefaultSettings.h"
 #include "DefaultValueSetterForFeatureRef.h"
-#include "FeatureChangeObserverManager.h"
-#include "FeatureRefComponents.h"
+#include "DeferSettingsNotifications.h"
+#include "DimensionFeatureRef.h"
+#include "DisableSettingsNotifications.h"
+#include "EventObserverManager.h"
+#include "EventObserverSubject.h"
+#include "ExceptionClasses.h"
 #include "ExecutionContextIds.h"
 #include "ExecutionContextLifetime.h"
+#include "FeatureChangeObserverManager.h"
+#include "FeatureContextTracker.h"
+#include "FeaturePolicies.h"
+#include "FeatureRefComponents.h"
+#include "IntegerFeatureRef.h"
+#include "JotfTranslator.h"
 #include "ListOfFeaturesRef.h"
-#include "Settings.h"
+#include "ListOfValuesItemId.h"
+#include "ListOfValuesRef.h"
+#include "OptionFeatureRef.h"
+#include "RangeFeatureRef.h"
+#include "RangeOfDimensionFeatureRef.h"
+#include "ResolutionFeatureRef.h"
 #include "SetOfSettingIds.h"
+#include "Settings.h"
 #include "SettingsImporter.h"
+#include "StringFeatureRef.h"
+#include "TalmoThrow.h"
+#include "TransactionManager.h"
 #include "TransactionRef.h"
+#include "TranslatorUpgradeServices.h"
 
 namespace {
 
@@ -45,7 +73,357 @@ void ResumeDelivery(FeatureChangeObserverManager& observers) noexcept {
   }
 }
 
+/// The feature of a path, with the list-item ids that follow it.
+struct PathFeature {
+  explicit PathFeature(FeatureIdWithContext const& path) : feature(path.GetFeatureId(items)) {}
+  std::vector<ListOfValuesItemId> items;
+  FeatureId const& feature;
+};
+
+[[noreturn]] void ThrowOtherType(WCHAR const* function, int line) {
+  TalmoThrowSite::Throw(u"ExceptionFeatureIsOfADifferentType", &GetExceptionFeatureIsOfADifferentType, kSourceFile,
+                        line, function, [] { return CXString(); });
+}
+
+/// The shared copy of a path under which the feature-change manager keeps a registration.
+FeatureChangeObserverManager::SharedPath SharedCopy(SettingIdWithContext const& path) {
+  return FeatureChangeObserverManager::SharedPath(path.Clone().release());
+}
+
 }  // namespace
+
+DataModelFeatureServices::DataModelFeatureServices() = default;
+
+DataModelFeatureServices::~DataModelFeatureServices() = default;
+
+FeatureRefComponents const& DataModelFeatureServices::GetFeatureRefComponents() {
+  if (!m_pComponents) {
+    m_pComponents = std::make_unique<FeatureRefComponents>(*this, GetCurrentSettingsRef(), GetFeaturePoliciesRef(),
+                                                           GetCapabilitiesRef(), GetDefaultSettingsRef());
+  }
+  return *m_pComponents;
+}
+
+// ---- Observers ----
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, EventId event, unsigned int priority) {
+  GetEventObserverManagerRef().RegisterObserver(observer, EventObserverSubject(event), priority);
+}
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, SettingsInstanceId settings,
+                                                SettingIdWithContext const& path, FeatureChangeId change,
+                                                unsigned int priority) {
+  GetFeatureChangeObserverManagerRef().RegisterObserver(observer, settings, SharedCopy(path), change, priority);
+}
+
+void DataModelFeatureServices::RegisterObserver(IObserver& observer, SettingsInstanceId settings,
+                                                SettingIdWithContext const& path, unsigned int priority) {
+  RegisterObserver(observer, settings, path, FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED),
+                   priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, EventId event, unsigned int priority) {
+  GetEventObserverManagerRef().UnregisterObserver(observer, EventObserverSubject(event), priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, SettingsInstanceId settings,
+                                                  SettingIdWithContext const& path, FeatureChangeId change,
+                                                  unsigned int priority) {
+  GetFeatureChangeObserverManagerRef().UnregisterObserver(observer, settings, SharedCopy(path), change, priority);
+}
+
+void DataModelFeatureServices::UnregisterObserver(IObserver& observer, SettingsInstanceId settings,
+                                                  SettingIdWithContext const& path, unsigned int priority) {
+  UnregisterObserver(observer, settings, path,
+                     FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED), priority);
+}
+
+void DataModelFeatureServices::ProcessEvent(EventNotification const& event) {
+  GetEventObserverManagerRef().ProcessEventNotification(event);
+}
+
+void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& observer, SettingsInstanceId settings,
+                                                       SettingIdWithContext const& path, unsigned int priority) {
+  GetTranslatorUpgradeServicesRef().RegisterUpgradeObserver(observer, settings, path, priority);
+}
+
+void DataModelFeatureServices::UnregisterUpgradeObserver(IObserver& observer, SettingsInstanceId settings,
+                                                         SettingIdWithContext const& path, unsigned int priority) {
+  GetTranslatorUpgradeServicesRef().UnregisterUpgradeObserver(observer, settings, path, priority);
+}
+
+void DataModelFeatureServices::RegisterForUpgradeEvent(IObserver& observer, unsigned int priority) {
+  GetTranslatorUpgradeServicesRef().RegisterForUpgradeEvent(observer, priority);
+}
+
+void DataModelFeatureServices::UnregisterForUpgradeEvent(IObserver& observer, unsigned int priority) {
+  GetTranslatorUpgradeServicesRef().UnregisterForUpgradeEvent(observer, priority);
+}
+
+// ---- Mass changes ----
+
+void DataModelFeatureServices::BeginMassSet() {
+  GetFeatureChangeObserverManagerRef().DisableObserverNotification();
+}
+
+void DataModelFeatureServices::EndMassSet() {
+  GetFeatureChangeObserverManagerRef().EnableObserverNotification();
+  NotifyObservers();
+}
+
+void DataModelFeatureServices::NotifyObservers() {
+  GetFeatureChangeObserverManagerRef().NotifyObservers();
+}
+
+// ---- Queries and references ----
+
+bool DataModelFeatureServices::IsFeatureSupported(FeatureIdWithContext const& feature, bool useCache) {
+  return GetCapabilitiesRef().IsFeatureSupported(feature, useCache, useCache);
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeatures() {
+  return GetFeatures(FeatureId(DataModelIds::FE_TLMD_JOB));
+}
+
+ListOfFeaturesRef DataModelFeatureServices::GetFeatures(FeatureId const& feature) {
+  return ListOfFeaturesRef(GetFeatureRefComponents(), FeatureIdWithContext(feature));
+}
+
+std::unique_ptr<FeatureRef> DataModelFeatureServices::GetFeature(FeatureIdWithContext const& path) {
+  PathFeature const leaf(path);
+  FeatureRefComponents const& components = GetFeatureRefComponents();
+  if (leaf.feature.IsWildcard()) return std::make_unique<OptionFeatureRef>(components, path);
+  if (leaf.feature.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES && leaf.items.empty()) {
+    return std::make_unique<ListOfValuesRef>(components, path);
+  }
+  switch (leaf.feature.GetSyntax()) {
+    case AttributeValue::AVTE_INTEGER: return std::make_unique<IntegerFeatureRef>(components, path);
+    case AttributeValue::AVTE_DIMENSION: return std::make_unique<DimensionFeatureRef>(components, path);
+    case AttributeValue::AVTE_STRING: return std::make_unique<StringFeatureRef>(components, path);
+    case AttributeValue::AVTE_BOOLEAN: return std::make_unique<BooleanFeatureRef>(components, path);
+    case AttributeValue::AVTE_RANGEOFINTEGER: return std::make_unique<RangeFeatureRef>(components, path);
+    case AttributeValue::AVTE_RANGEOFDIMENSION: return std::make_unique<RangeOfDimensionFeatureRef>(components, path);
+    case AttributeValue::AVTE_RESOLUTION: return std::make_unique<ResolutionFeatureRef>(components, path);
+    case AttributeValue::AVTE_LISTOFVALUES: return std::make_unique<ListOfValuesRef>(components, path);
+    case AttributeValue::AVTE_LISTOFATTRIBUTES: return std::make_unique<ListOfFeaturesRef>(components, path);
+    case AttributeValue::AVTE_BYTES: return std::make_unique<BytesFeatureRef>(components, path);
+    case AttributeValue::AVTE_DATETIME: return std::make_unique<DateTimeFeatureRef>(components, path);
+    // Option, and the syntaxes without a reference class of their own (unspecified, page
+    // size): an option reference reads them, where a list-of-features reference would refuse.
+    default: return std::make_unique<OptionFeatureRef>(components, path);
+  }
+}
+
+namespace {
+
+/// The reference of class Ref over the path when the path's feature has that syntax.
+template <class Ref>
+Ref TypedReference(FeatureRefComponents const& components, FeatureIdWithContext const& path,
+                   AttributeValue::AttributeValueEnum syntax, WCHAR const* function, int line) {
+  if (path.GetFeatureId().GetSyntax() != syntax) ThrowOtherType(function, line);
+  return Ref(components, path);
+}
+
+}  // namespace
+
+ListOfFeaturesRef DataModelFeatureServices::GetListOfFeatures(FeatureIdWithContext const& path) {
+  return TypedReference<ListOfFeaturesRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_LISTOFATTRIBUTES,
+                                           u"DataModelFeatureServices::GetListOfFeatures", __LINE__);
+}
+
+ListOfValuesRef DataModelFeatureServices::GetListOfValues(FeatureIdWithContext const& path) {
+  PathFeature const leaf(path);
+  if (leaf.feature.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES || !leaf.items.empty()) {
+    ThrowOtherType(u"DataModelFeatureServices::GetListOfValues", __LINE__);
+  }
+  return ListOfValuesRef(GetFeatureRefComponents(), path);
+}
+
+BooleanFeatureRef DataModelFeatureServices::GetBooleanFeature(FeatureIdWithContext const& path) {
+  return TypedReference<BooleanFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_BOOLEAN,
+                                           u"DataModelFeatureServices::GetBooleanFeature", __LINE__);
+}
+
+IntegerFeatureRef DataModelFeatureServices::GetIntegerFeature(FeatureIdWithContext const& path) {
+  return TypedReference<IntegerFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_INTEGER,
+                                           u"DataModelFeatureServices::GetIntegerFeature", __LINE__);
+}
+
+DimensionFeatureRef DataModelFeatureServices::GetDimensionFeature(FeatureIdWithContext const& path) {
+  return TypedReference<DimensionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_DIMENSION,
+                                             u"DataModelFeatureServices::GetDimensionFeature", __LINE__);
+}
+
+OptionFeatureRef DataModelFeatureServices::GetOptionFeature(FeatureIdWithContext const& path) {
+  return TypedReference<OptionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_OPTION,
+                                          u"DataModelFeatureServices::GetOptionFeature", __LINE__);
+}
+
+RangeFeatureRef DataModelFeatureServices::GetRangeFeature(FeatureIdWithContext const& path) {
+  return TypedReference<RangeFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_RANGEOFINTEGER,
+                                         u"DataModelFeatureServices::GetRangeFeature", __LINE__);
+}
+
+RangeOfDimensionFeatureRef DataModelFeatureServices::GetRangeOfDimensionFeature(FeatureIdWithContext const& path) {
+  return TypedReference<RangeOfDimensionFeatureRef>(GetFeatureRefComponents(), path,
+                                                    AttributeValue::AVTE_RANGEOFDIMENSION,
+                                                    u"DataModelFeatureServices::GetRangeOfDimensionFeature", __LINE__);
+}
+
+ResolutionFeatureRef DataModelFeatureServices::GetResolutionFeature(FeatureIdWithContext const& path) {
+  return TypedReference<ResolutionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_RESOLUTION,
+                                              u"DataModelFeatureServices::GetResolutionFeature", __LINE__);
+}
+
+BytesFeatureRef DataModelFeatureServices::GetBytesFeature(FeatureIdWithContext const& path) {
+  return TypedReference<BytesFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_BYTES,
+                                         u"DataModelFeatureServices::GetBytesFeature", __LINE__);
+}
+
+DateTimeFeatureRef DataModelFeatureServices::GetDateTimeFeature(FeatureIdWithContext const& path) {
+  return TypedReference<DateTimeFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_DATETIME,
+                                            u"DataModelFeatureServices::GetDateTimeFeature", __LINE__);
+}
+
+StringFeatureRef DataModelFeatureServices::GetStringFeature(FeatureIdWithContext const& path) {
+  return TypedReference<StringFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_STRING,
+                                          u"DataModelFeatureServices::GetStringFeature", __LINE__);
+}
+
+std::unique_ptr<AttributeValue> DataModelFeatureServices::GetFeatureDefaultAttributeValue(
+    FeatureIdWithContext const& path) const {
+  // The query changes nothing; the reference it goes through needs the non-const facade only
+  // to build the components cache on first use.
+  return const_cast<DataModelFeatureServices&>(*this).GetFeature(path)->GetDefaultAttributeValue();
+}
+
+bool DataModelFeatureServices::IsFeatureStateOnly(FeatureIdWithContext const& feature) const {
+  return GetFeaturePoliciesRef().IsStateOnlyFeature(feature);
+}
+
+bool DataModelFeatureServices::AreConstraintsInvolvingFeatureAllowed(FeatureIdWithContext const& feature) const {
+  return GetFeaturePoliciesRef().AreConstraintsInvolvingFeatureAllowed(feature);
+}
+
+void DataModelFeatureServices::GetAllContextsForFeature(FeatureId feature, std::vector<FeatureIdWithContext>& contexts) {
+  GetFeatureContextTrackerRef().GetCurrentSettingsContexts(feature, contexts);
+}
+
+void DataModelFeatureServices::GetAllSupportedContextsForFeature(FeatureId const& feature,
+                                                                 std::vector<FeatureIdWithContext>& contexts) {
+  GetFeatureContextTrackerRef().GetSupportedContexts(feature, contexts);
+}
+
+// The default settings keep a list-valued context under its corresponding context feature.
+std::unique_ptr<FeatureIdWithContext> DataModelFeatureServices::GetAppropriateFeatureForDefaults(
+    FeatureIdWithContext const& feature) const {
+  std::vector<FeatureIdWithContext> components;
+  feature.GetComponents(components);
+  if (components.empty()) return feature.CloneFeature();
+  auto result = std::make_unique<FeatureIdWithContext>();
+  for (FeatureIdWithContext const& component : components) {
+    FeatureId const& id = component.GetFeatureId();
+    std::unique_ptr<FeatureId> contextFeature;
+    if (id.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES) contextFeature = id.TryToGetCorrespondingContextFeature();
+    if (contextFeature) {
+      result->PushSetting(*contextFeature);
+    } else {
+      result->PushSettingIdWithContext(component);
+    }
+  }
+  return result;
+}
+
+// ---- Capability validation ----
+
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce) {
+  auto context = Trace(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION,
+                       u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings", __LINE__);
+  ExecuteCapabilitiesValidationOnSettings(GetCurrentSettingsRef(), SettingsValidator::SVME_CORRECT_SETTINGS, enforce);
+}
+
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce) {
+  auto context = Trace(ECIE_ACTIVE_DEFAULTS_CAPABILITIES_VALIDATION,
+                       u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults", __LINE__);
+  ExecuteCapabilitiesValidationOnSettings(GetDefaultSettingsRef().GetSettings(DataModelIds::DEFAULT_SETTINGS_ACTIVE),
+                                          SettingsValidator::SVME_CORRECT_SETTINGS, enforce);
+}
+
+// ---- Translators ----
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
+    std::unique_ptr<AttributeFilter> filter) {
+  return std::make_unique<AttributeBytesListTranslator>(std::move(filter), GetCurrentSettingsRef());
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
+    DataModelIds::FeaturesParticipatingInFormatEnum features, DataModelIds::IncludeOrExcludeContextsEnum contexts,
+    DataModelIds::IncludeOrExcludeFeaturesEnum meaning) {
+  return GetAttributeBytesListTranslator(CreateAttributeFilter(features, contexts, meaning));
+}
+
+std::unique_ptr<JotfTranslator> DataModelFeatureServices::GetJotfTranslator(std::unique_ptr<AttributeFilter> filter) {
+  CapabilitiesManager& capabilities = GetCapabilitiesRef();
+  return std::make_unique<JotfTranslator>(capabilities, *this, static_cast<FeaturePolicies const&>(capabilities),
+                                          GetTranslatorUpgradeServicesRef(), GetSpecialPagesServices(),
+                                          GetDataFilesRootPath(), std::move(filter), GetCurrentSettingsRef());
+}
+
+std::unique_ptr<JotfTranslator> DataModelFeatureServices::GetJotfTranslator(
+    DataModelIds::FeaturesParticipatingInFormatEnum features) {
+  return GetJotfTranslator(CreateAttributeFilter(features, DataModelIds::IOECONTEXT_EXCLUSIVE, DataModelIds::IOEFE_INCLUSIVE));
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaultSettings(
+    DataModelIds::FeaturesParticipatingInFormatEnum features, DataModelIds::DefaultSettingsEnum kind) {
+  std::unique_ptr<AttributeFilter> filter =
+      CreateAttributeFilter(features, DataModelIds::IOECONTEXT_INCLUSIVE, DataModelIds::IOEFE_INCLUSIVE);
+  return std::make_unique<AttributeBytesListTranslator>(std::move(filter), GetDefaultSettingsRef().GetSettings(kind));
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaults(
+    DataModelIds::FeaturesParticipatingInFormatEnum features) {
+  return GetAttributeBytesListTranslatorForDefaultSettings(features, DataModelIds::DEFAULT_SETTINGS_ACTIVE);
+}
+
+// ---- Transactions ----
+
+void DataModelFeatureServices::RecordTransactions() {
+  GetTransactionManagerRef().RecordTransactions();
+}
+
+bool DataModelFeatureServices::CanUndo() const {
+  // Only the accessor is non-const; the question changes nothing.
+  return const_cast<DataModelFeatureServices&>(*this).GetTransactionManagerRef().CanUndo();
+}
+
+std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenTransactionRef() {
+  return std::make_unique<TransactionRef>(GetTransactionManagerRef(), false);
+}
+
+std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenGroupTransactionRef() {
+  return std::make_unique<TransactionRef>(GetTransactionManagerRef(), true);
+}
+
+void DataModelFeatureServices::UndoLastTransaction() {
+  GetTransactionManagerRef().UndoLastTransaction();
+}
+
+// ---- Holds on the announcements of the current settings ----
+
+std::unique_ptr<DeferSettingsNotifications> DataModelFeatureServices::GetDeferSettingsNotificationsAutoPtr(
+    DataModelIds::SettingsEnum settings) {
+  if (settings != DataModelIds::SETTINGS_CURRENT) return nullptr;
+  return std::make_unique<DeferSettingsNotifications>(GetCurrentSettingsRef());
+}
+
+std::unique_ptr<DisableSettingsNotifications> DataModelFeatureServices::GetDisableSettingsNotificationsAutoPtr(
+    DataModelIds::SettingsEnum settings) {
+  if (settings != DataModelIds::SETTINGS_CURRENT) return nullptr;
+  return std::make_unique<DisableSettingsNotifications>(GetCurrentSettingsRef());
+}
+
+// ---- Defaults and other settings instances ----
 
 void DataModelFeatureServices::SetToDefaultValues(SetOfSettingIds const& settings,
                                                   DataModelIds::FeaturesParticipatingInFormatEnum features,

@@ -8,3 +8,7 @@ MediaHandler::MediaHandler(ProductStringLoader& strings, DataModelFeatureService
 MediaHandler::~MediaHandler() = default;
 
 PageSize MediaHandler::GetPageSize(ValueId const&) const { return PageSize(); }
+
+void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces&) {}
+
+void MediaHandler::UpdateCurrentSettings(FeatureServices&) {}

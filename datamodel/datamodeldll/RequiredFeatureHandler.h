@@ -1,9 +1,10 @@
-// RequiredFeatureHandler: keeps the required features of collections specified. For now only
-// its walk over one collection, which the settings validator also runs; the observer that
-// enforces it in the current settings joins it with the data-model manager.
+// RequiredFeatureHandler: keeps the required features of collections specified. For now its walk
+// over one collection, which the settings validator also runs, and the switch with which the data
+// model starts the enforcement; the observer that enforces it in the current settings comes later.
 #pragma once
 
 class CapabilitiesManager;
+class DataModelFeatureServices;
 class FeatureIdWithContext;
 class ListValue;
 class Settings;
@@ -11,7 +12,15 @@ class SettingsValidatorProblemSet;
 
 class RequiredFeatureHandler {
  public:
-  RequiredFeatureHandler() = delete;
+  RequiredFeatureHandler(DataModelFeatureServices& services, CapabilitiesManager& capabilities, Settings& current)
+      : m_pServices(&services), m_pCapabilities(&capabilities), m_pCurrent(&current) {}
+  RequiredFeatureHandler(RequiredFeatureHandler const&) = delete;
+  RequiredFeatureHandler& operator=(RequiredFeatureHandler const&) = delete;
+  virtual ~RequiredFeatureHandler() = default;
+
+  /// From now on the required features of collections specified in the current settings are kept specified.
+  virtual void StartEnforcingRequiredFeatures() { m_bEnforcing = true; }
+  bool IsEnforcingRequiredFeatures() const { return m_bEnforcing; }
 
   /// Walks the required features of the collection at `capabilityPath` for the collection at
   /// `settingsPath`: with `fix`, marks each one specified (a plain list its first item) and
@@ -22,4 +31,9 @@ class RequiredFeatureHandler {
                                                  FeatureIdWithContext const& settingsPath,
                                                  FeatureIdWithContext const& capabilityPath, bool fix,
                                                  ListValue const* list, SettingsValidatorProblemSet* problems);
+ private:
+  [[maybe_unused]] DataModelFeatureServices* m_pServices;
+  [[maybe_unused]] CapabilitiesManager* m_pCapabilities;
+  [[maybe_unused]] Settings* m_pCurrent;
+  bool m_bEnforcing = false;
 };

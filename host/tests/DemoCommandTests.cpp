@@ -11,7 +11,9 @@ TEST(DemoCommand, RunsTheMainJobAndLeavesNothingBehind) {
   for (const char* line : {"read back through HKLM\\software\\TALMO\\demo, value MODEL: Talmo Demo Printer",
                            "read 20 back through c:\\WINDOWS\\temp\\DEMO.TXT: printed by the demo",
                            "IP_192.0.2.10\tStandard TCP/IP Port", "Talmo Demo\tIP_192.0.2.10\tTalmo Universal Driver",
-                           "xProdUID\tREG_SZ\tQKAV", "xModelVersion\tREG_SZ\t3"})
+                           "xProdUID\tREG_SZ\tQKAV", "xModelVersion\tREG_SZ\t3",
+                           "$ tlmhost model settings \"Talmo Model 31\" | head -5",
+                           "copies\tAVTE_INTEGER\tspecified\t1\t"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   auto at = run.out.find("a fresh system root at ");
   ASSERT_NE(at, std::string::npos);

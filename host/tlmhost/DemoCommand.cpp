@@ -237,13 +237,17 @@ void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, 
   out << "  (" << count << " lines in all)\n";
 }
 
-// The data model's dictionaries as this build makes them from its tables, and the product
-// strings of the sample printer's model.
+// The data model's dictionaries as this build makes them from its tables, the product strings
+// of the sample printer's model, and that printer's data model built over its product data:
+// its current settings (the factory defaults) and its capabilities.
 void ShowDataModel(std::ostream& out, std::ostream& err) {
   out << "Data model: the generated dictionaries and the product strings of a sample model\n";
   for (const char* which : {"features", "values", "capabilities"})
     StepHead(out, err, RunDictInModule, "dict", {which}, 3);
   StepHead(out, err, RunDictStringsInModule, "dict strings", {"Talmo Model 31"}, 4);
+  out << "Data model of the sample printer: its current settings and its capabilities\n";
+  StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31"}, 5);
+  StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31", "--capabilities"}, 3);
 }
 
 }  // namespace

@@ -123,6 +123,13 @@ const std::vector<Command>& Commands() {
        "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
        "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
        true, RunDictStringsInModule},
+      {"model settings", "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]",
+       "build the data model of PRINTER (a printer of an installed model) over its product data and\n"
+       "the model's host settings table, and list its current settings, or with --capabilities its\n"
+       "capabilities. --save-state writes the model's state to FILE after building it; --from-state\n"
+       "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
+       "unspecified), CPSS text (\"(hidden)\" for secrets), product string.",
+       true, RunModelSettingsInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "../../datamodeldll/tests/FakeDataModelServices.h"
 #include "Attribute.h"
 #include "AttributeFilterCreator.h"
+#include "CapabilitiesManager.h"
 #include "CapabilityId.h"
 #include "CapabilityIdWithContext.h"
 #include "DateTimeValue.h"
@@ -544,8 +546,16 @@ TEST_F(ImportTest, TimeZoneOffsetAppliesToTheDateTimesOfTheSameImport) {
 
 // ---- The supported-feature notification manager and the list-of-features notifier --------------
 
-class RecordingManager : public SupportedFeatureNotificationManager {
+/// A data model for a recording manager to name; the recording never reaches it.
+struct ManagerModel {
+  FakeDataModelServices services;
+  CapabilitiesManager capabilities{services, DataModelIds::DM_MODE_DOC_AND_DEVICE, false,
+                                   &services.GetFeatureChangeObserverManagerRef()};
+};
+
+class RecordingManager : private ManagerModel, public SupportedFeatureNotificationManager {
  public:
+  RecordingManager() : SupportedFeatureNotificationManager(services, capabilities) {}
   void RegisterForParentChanges(SettingsContext&, AttributeFilter const&) override { calls.push_back("register"); }
   void UnregisterForParentChanges(SettingsContext&, AttributeFilter const&) override { calls.push_back("unregister"); }
   void ProcessParentListChanges(SettingIdWithContext const& path, bool specified, ListValue const&,

@@ -1,10 +1,11 @@
-// The entries of tlmhost_model.so, the module of tlmhost's dictionary commands.
+// The entries of tlmhost_model.so, the module of tlmhost's dictionary and data-model commands.
 #include <ostream>
 
 #include "Command.h"
 
 namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -13,4 +14,8 @@ extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunDictStrings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDictStrings(args, out, err);
+}
+
+extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelSettings(args, out, err);
 }

@@ -64,6 +64,8 @@ class TrackingServices : public FakeDataModelServices {
 /// Remembers what it is told of changed supported features.
 class RecordingSupportedFeatures : public SupportedFeatureNotificationManager {
  public:
+  RecordingSupportedFeatures(DataModelFeatureServices& services, CapabilitiesManager& capabilities)
+      : SupportedFeatureNotificationManager(services, capabilities) {}
   struct Call {
     std::size_t contextLength;
     std::uint32_t added;
@@ -505,7 +507,7 @@ TEST_F(CapabilitiesManagerTest, UnknownFeaturesComeFromTheJobsOwnList) {
 }
 
 TEST_F(CapabilitiesManagerTest, SupportedFeatureListenerHearsOfChangedLists) {
-  RecordingSupportedFeatures listener;
+  RecordingSupportedFeatures listener(m_services, m_caps);
   m_caps.SetSupportedFeatureListener(&listener);
   m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kTray), Feat(kCopies)}, true);
   m_caps.AddSupportedFeature(Path({kTray}), Feat(kMedia), true);

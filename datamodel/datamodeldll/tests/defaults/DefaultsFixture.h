@@ -30,6 +30,7 @@ class DefaultsServices : public FakeDataModelServices {
         m_current(SettingsContext(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
                                   &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
                                   true, DataModelIds::IOECONTEXT_EXCLUSIVE)),
+        m_supported(*this, m_capabilities),
         m_capabilities(*this, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &GetFeatureChangeObserverManagerRef()) {}
 
   using FakeDataModelServices::GetTranslatorUpgradeServicesRef;

@@ -1,0 +1,120 @@
+// Benchmark of a data model's population: a data source supports 2,000 features spread over six
+// contexts (the job and five of its context collections) and the manager runs every phase of
+// population over it, reported with its ratio to building the same settings as an
+// attribute-bytes indexed list (one list of records per context) and with the heap each keeps.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <vector>
+
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesListValue.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
+#include "CXString.h"
+#include "DataModelManager.h"
+#include "DataSource.h"
+#include "FeatureDictionaryTables.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "PeerRatio.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+
+namespace {
+
+using namespace DataModelIds;
+
+constexpr std::size_t kSettings = 2000;
+// Context collections of the job, each a plain (not listed) feature of its own.
+constexpr LONG kContexts[] = {753, 202, 610, 617, 618};
+
+/// Leaf features of plain syntax, enough for kSettings over all contexts.
+std::vector<FeatureId> LeafFeatures(std::size_t count) {
+  std::vector<FeatureId> features;
+  FeatureDictionaryTables const& t = FeatureDictionaryTables::Generated();
+  for (FeatureTable const* table : {&t.core, &t.media, &t.finishing, &t.misc, &t.lanFax})
+    for (std::size_t i = 0; i < table->count && features.size() < count; ++i) {
+      FeatureTableRow const& row = table->rows[i];
+      bool const plain = row.syntax == AttributeValue::AVTE_INTEGER || row.syntax == AttributeValue::AVTE_OPTION ||
+                         row.syntax == AttributeValue::AVTE_STRING || row.syntax == AttributeValue::AVTE_BOOLEAN;
+      if (plain && row.listName == nullptr && row.memberOf == 0 && row.parentType == PFE_NOT_A_PARENT)
+        features.emplace_back(static_cast<tagFeatureEnum>(row.feature));
+    }
+  return features;
+}
+
+std::vector<FeatureIdWithContext> Contexts() {
+  std::vector<FeatureIdWithContext> contexts{FeatureIdWithContext()};
+  for (LONG context : kContexts) contexts.emplace_back(FeatureId(static_cast<tagFeatureEnum>(context)));
+  return contexts;
+}
+
+/// Supports its share of the features in each context.
+class SupportingSource : public DataSource {
+ public:
+  SupportingSource(std::vector<FeatureIdWithContext> const& contexts, std::vector<FeatureId> const& features)
+      : m_contexts(contexts), m_features(features) {}
+
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
+    for (FeatureIdWithContext const& context : m_contexts) capabilities.AddSupportedFeatures(context, m_features, true);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+
+ private:
+  std::vector<FeatureIdWithContext> const& m_contexts;
+  std::vector<FeatureId> const& m_features;
+};
+
+/// The peer: the same settings, a record per feature in a list per context, keyed by context.
+std::unique_ptr<AttributeBytesIndexedList> BuildIndexedList(std::size_t contexts, std::vector<FeatureId> const& features) {
+  auto list = std::make_unique<AttributeBytesIndexedList>();
+  for (std::size_t c = 0; c < contexts; ++c) {
+    AttributeBytesRawList records;
+    for (FeatureId const& feature : features)
+      records.AddAttributeBytes(
+          AttributeBytes(AttributeBytesFeatureId(feature.GetFeatureEnum()), AttributeBytesIntegerValue(1)));
+    LONG const context = c == 0 ? static_cast<LONG>(FE_TLMD_JOB) : kContexts[c - 1];
+    list->AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(context), AttributeBytesListValue(0, records)));
+  }
+  return list;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_Population2000FeaturesInSixContexts(benchmark::State& state) {
+  std::vector<FeatureIdWithContext> const contexts = Contexts();
+  std::vector<FeatureId> const features = LeafFeatures(kSettings / contexts.size() + 1);
+  ProductData product;
+  ProductStringLoader loader(product);
+  std::size_t modelHeap = 0, peerHeap = 0;
+  RunWithPeerRatio(
+      state, "ratio_to_indexed_list",
+      [&] {
+        std::size_t const before = HeapInUse();
+        SupportingSource source(contexts, features);
+        auto manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader,
+                                                          nullptr, false, false);
+        std::vector<DataSource*> sources{&source};
+        manager->PopulateFromSourceData(sources, true);
+        modelHeap = HeapInUse() - before;
+        benchmark::DoNotOptimize(manager.get());
+      },
+      [&] {
+        std::size_t const before = HeapInUse();
+        auto list = BuildIndexedList(contexts.size(), features);
+        peerHeap = HeapInUse() - before;
+        benchmark::DoNotOptimize(list.get());
+      });
+  state.counters["settings"] = static_cast<double>(contexts.size() * features.size());
+  state.counters["model_heap_bytes"] = static_cast<double>(modelHeap);
+  state.counters["peer_heap_bytes"] = static_cast<double>(peerHeap);
+  state.counters["heap_ratio"] = peerHeap > 0 ? static_cast<double>(modelHeap) / static_cast<double>(peerHeap) : 0.0;
+}
+BENCHMARK(BM_Population2000FeaturesInSixContexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace

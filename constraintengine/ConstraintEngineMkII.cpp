@@ -1,0 +1,4 @@
+// ConstraintEngineMkII: construction.
+#include "ConstraintEngineMkII.h"
+
+ConstraintEngineMkII::~ConstraintEngineMkII() = default;

@@ -1,0 +1,4 @@
+// ConstraintEngineMkIIHost: construction.
+#include "ConstraintEngineMkIIHost.h"
+
+ConstraintEngineMkIIHost::~ConstraintEngineMkIIHost() = default;

@@ -1,0 +1,24 @@
+// SavedStateSecrets: seals the values of the secret features (passcodes, the saved password, the
+// SNMP community names) in attribute-bytes lists before they are stored, and unseals them on the
+// way back, so saved model state never holds them in the clear.
+#pragma once
+
+#include "tlmwin/types.h"
+
+class AttributeBytesRawList;
+
+/// Works on whole raw lists, nested lists included. A sealed string travels as a string and a
+/// sealed blob as a blob, so the stored lists keep their shape and their types.
+class SavedStateSecrets {
+ public:
+  /// True for the features whose values are secrets.
+  static bool IsSecretFeature(LONG featureEnum);
+
+  /// A copy of `list` whose secret values are sealed with the system's data protection.
+  static AttributeBytesRawList Seal(AttributeBytesRawList const& list);
+  /// A copy of `list` whose sealed secret values are plain again. A value that cannot be
+  /// unsealed (another user's, or damaged) is left out rather than imported as garbage; a secret
+  /// stored in the clear by an older writer is kept as it is. Lists nested more than 64 deep
+  /// raise ExceptionMissingOrBadAttributeBytesFormat in both directions.
+  static AttributeBytesRawList Unseal(AttributeBytesRawList const& list);
+};

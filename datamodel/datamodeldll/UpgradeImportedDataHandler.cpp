@@ -1,0 +1,8 @@
+// UpgradeImportedDataHandler: construction and the (still empty) population steps.
+#include "UpgradeImportedDataHandler.h"
+
+UpgradeImportedDataHandler::~UpgradeImportedDataHandler() = default;
+
+void UpgradeImportedDataHandler::IntegrateSourceData(SourceDataIntegratorInterfaces&) {}
+
+void UpgradeImportedDataHandler::UpdateCurrentSettings(FeatureServices&) {}

@@ -1,0 +1,288 @@
+// Data-model manager: the order of population over its data sources, the quiet model, the
+// restoring of held deliveries after a failure, the DEFAULT_ALL event and the lazy members.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <typeinfo>
+
+#include "ApplicationFeatureServicesBase.h"
+#include "CapabilitiesManager.h"
+#include "DefaultSettings.h"
+#include "FeatureContextTracker.h"
+#include "MediaHandler.h"
+#include "PrintWith.h"
+#include "StatusFeatureManager.h"
+#include "EventNotification.h"
+#include "FeatureChangeNotification.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IntegerFeatureRef.h"
+#include "ListOfFeaturesRef.h"
+#include "ManagerFixture.h"
+#include "NotificationBundle.h"
+#include "Settings.h"
+#include "SpecialPagesServices.h"
+
+namespace {
+
+/// Writes "event:<id>" and "change:<kind>" for what it receives into the trace.
+class TracingObserver : public IObserver {
+ public:
+  explicit TracingObserver(std::vector<std::string>& trace) : m_trace(trace) {}
+
+  void ProcessNotification(INotification const& notification, unsigned int) override {
+    if (auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification)) {
+      NotificationBundleIterator iterator = bundle->GetIterator();
+      while (iterator.MoreNotifications()) Take(iterator.GetNext());
+    } else {
+      Take(notification);
+    }
+  }
+
+ private:
+  void Take(INotification const& single) {
+    if (auto const* event = dynamic_cast<EventNotification const*>(&single))
+      m_trace.push_back("event:" + std::to_string(event->GetEventId().GetEventEnum()));
+    if (auto const* change = dynamic_cast<FeatureChangeNotification const*>(&single))
+      m_trace.push_back("change:" + std::to_string(change->GetFeatureChangeId().GetFeatureChangeEnum()));
+  }
+
+  std::vector<std::string>& m_trace;
+};
+
+constexpr unsigned int kPriority = DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC;
+
+FeatureIdWithContext JobRoot() { return FeatureIdWithContext(FeatureId(DataModelIds::FE_TLMD_JOB)); }
+
+/// A manager with a tracing observer of the population's events and of the job root's creation.
+struct TracedManager : ManagerFixture {
+  explicit TracedManager(bool quietModel = false) : ManagerFixture(quietModel), observer(trace) {
+    for (auto event : {DataModelIds::EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED,
+                       DataModelIds::EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT,
+                       DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED})
+      manager->RegisterObserver(observer, EventId(event), kPriority);
+    manager->RegisterObserver(observer, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), JobRoot(),
+                              FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), kPriority);
+  }
+  ~TracedManager() {
+    for (auto event : {DataModelIds::EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED,
+                       DataModelIds::EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT,
+                       DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED})
+      manager->UnregisterObserver(observer, EventId(event), kPriority);
+    manager->UnregisterObserver(observer, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), JobRoot(),
+                                FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), kPriority);
+  }
+
+  std::vector<std::string> trace;
+  TracingObserver observer;
+};
+
+std::vector<std::string> Steps(std::vector<std::string> const& names, std::string const& step) {
+  std::vector<std::string> steps;
+  for (std::string const& name : names) steps.push_back(name + ":" + step);
+  return steps;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto const& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// One source that provides a second, which provides a third: every source sees every step, in
+// vector order, and the events and the job root's creation come where population sends them.
+TEST(DataModelManagerPopulation, TraceOfSourceCallsAndEventsFollowsThePhases) {
+  TracedManager model;
+  TracingDataSource first("first", model.trace), second("second", model.trace), third("third", model.trace);
+  first.provides = {&second};
+  second.provides = {&third};
+  std::vector<DataSource*> sources{&first};
+
+  model.manager->PopulateFromSourceData(sources, false);
+
+  std::vector<std::string> const all{"first", "second", "third"};
+  EXPECT_EQ(model.trace, Joined({Steps(all, "provide"), Steps(all, "register-integrate"), Steps(all, "save-integrator"),
+                                 Steps(all, "integrate"), Steps(all, "unregister-integrate"),
+                                 Steps(all, "register-current"), Steps(all, "save-services"), Steps(all, "update"),
+                                 {"change:22014", "event:21037"}, Steps(all, "unregister-current"),
+                                 {"event:21036"}}));
+  // The given source, then the manager's two that every population has, then the additions.
+  ASSERT_EQ(sources.size(), 5U);
+  EXPECT_EQ(sources[0], &first);
+  EXPECT_EQ(sources[1], static_cast<DataSource*>(&model.manager->GetFeatureContextTrackerRef()));
+  EXPECT_EQ(sources[sources.size() - 2], &second);
+  EXPECT_EQ(sources.back(), &third);
+  EXPECT_TRUE(model.manager->GetCapabilitiesManager().IsIntegrationComplete());
+  EXPECT_TRUE(model.manager->GetStatusFeatureManager().currentSettingsInitialised);
+}
+
+TEST(DataModelManagerPopulation, OwnSourcesComeFirstInTheirOrder) {
+  ManagerFixture model;
+  std::vector<DataSource*> sources;
+  model.manager->PopulateFromSourceData(sources, true);
+  ASSERT_EQ(sources.size(), 11U);
+  EXPECT_EQ(sources[1], static_cast<DataSource*>(&model.manager->GetPrintWith()));
+  EXPECT_EQ(sources[2], static_cast<DataSource*>(&model.manager->GetMediaHandler()));
+  EXPECT_EQ(sources[9], static_cast<DataSource*>(&model.manager->GetFeatureContextTrackerRef()));
+}
+
+TEST(DataModelManagerPopulation, NullSourceRaisesBadTypeid) {
+  ManagerFixture model;
+  std::vector<DataSource*> sources{nullptr};
+  EXPECT_THROW(model.manager->PopulateFromSourceData(sources, false), std::bad_typeid);
+}
+
+// The quiet model: the job root's creation is held for good, and the events still come.
+TEST(DataModelManagerPopulation, QuietModelHoldsFeatureChangesForGood) {
+  TracedManager model(true);
+  std::vector<DataSource*> sources;
+  model.manager->PopulateFromSourceData(sources, false);
+  EXPECT_EQ(model.trace, (std::vector<std::string>{"event:21037", "event:21036"}));
+  model.manager->NotifyObservers();
+  EXPECT_EQ(model.trace.size(), 2U);
+}
+
+// A source failing in either work step leaves no delivery held by population: a change staged
+// afterwards reaches its observer at the next delivery; in the quiet model its own hold stays.
+TEST(DataModelManagerPopulation, FailureLeavesNoHeldDeliveryBehind) {
+  struct Case {
+    char const* step;
+    bool quiet;
+    bool delivered;
+  } const cases[] = {{"integrate", false, true}, {"update", false, true}, {"integrate", true, false},
+                     {"update", true, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.quiet ? " quiet" : ""));
+    TracedManager model(c.quiet);
+    TracingDataSource failing("failing", model.trace);
+    failing.fail = c.step;
+    std::vector<DataSource*> sources{&failing};
+    EXPECT_THROW(model.manager->PopulateFromSourceData(sources, false), std::runtime_error);
+    model.trace.clear();
+    FeatureChangeObserverManager::SharedPath const root(new FeatureIdWithContext(JobRoot()));
+    model.manager->GetFeatureChangeObserverManagerRef().AddNotification(
+        SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), root,
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    model.manager->NotifyObservers();
+    EXPECT_EQ(!model.trace.empty(), c.delivered);
+  }
+}
+
+TEST(DataModelManagerEvents, DefaultAllCompletesAndMainOkChangesNothing) {
+  TracedManager model;
+  std::vector<DataSource*> sources;
+  model.manager->PopulateFromSourceData(sources, false);
+  model.trace.clear();
+
+  model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_UI_MAIN_OK)));
+  EXPECT_TRUE(model.trace.empty());
+  model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL)));
+  EXPECT_EQ(model.trace, (std::vector<std::string>{"event:21017"}));
+}
+
+// DEFAULT_ALL puts the active defaults back into the current settings.
+TEST(DataModelManagerEvents, DefaultAllRestoresTheDefaults) {
+  TracedManager model;
+  FeatureId const copies(DataModelIds::FE_COPIES);
+  TracingDataSource source("source", model.trace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), copies, true);
+    integrator.GetCapabilitiesIntegrator().SetIntegerRange(FeatureIdWithContext(copies), 1, 99);
+    integrator.GetDefaultSettings().GetIntegerFeature(copies).SetValue(3);
+  };
+  std::vector<DataSource*> sources{&source};
+  model.manager->PopulateFromSourceData(sources, false);
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  int value = 0;
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
+  model.manager->GetFeatures().GetIntegerFeature(copies).SetValue(7);
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  ASSERT_EQ(value, 7);
+  model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL)));
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
+}
+
+// An observer failing inside DEFAULT_ALL: the handler's mass change ends with the failure.
+TEST(DataModelManagerEvents, FailingDefaultAllLeavesNoHeldDeliveryBehind) {
+  TracedManager model;
+  std::vector<DataSource*> sources;
+  model.manager->PopulateFromSourceData(sources, false);
+  struct Thrower : IObserver {
+    void ProcessNotification(INotification const&, unsigned int) override { throw std::runtime_error("observer"); }
+  } thrower;
+  model.manager->RegisterObserver(thrower, EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED), kPriority - 1);
+  EXPECT_THROW(model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL))),
+               std::runtime_error);
+  model.manager->UnregisterObserver(thrower, EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED), kPriority - 1);
+  model.trace.clear();
+  FeatureChangeObserverManager::SharedPath const root(new FeatureIdWithContext(JobRoot()));
+  model.manager->GetFeatureChangeObserverManagerRef().AddNotification(
+      SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), root,
+      FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+  model.manager->NotifyObservers();
+  EXPECT_EQ(model.trace, (std::vector<std::string>{"change:22014"}));
+}
+
+TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
+  ManagerFixture model;
+  DataModelManager& m = *model.manager;
+  EXPECT_EQ(&m.GetConstraintsIntegrator(), &m.GetConstraintsIntegrator());
+  EXPECT_EQ(&m.GetCurrentSettingsRef(), &m.GetCurrentSettingsRef());
+  EXPECT_EQ(&m.GetTransactionManagerRef(), &m.GetTransactionManagerRef());
+  EXPECT_EQ(&m.GetSpecialPagesServices(), &m.GetSpecialPagesServices());
+  EXPECT_EQ(&m.GetStatusFeatureManager(), &m.GetStatusFeatureManager());
+  EXPECT_EQ(m.GetStatusFeatureManager().currentSettings, &m.GetCurrentSettingsRef());
+  EXPECT_EQ(&m.GetFeatureServices(), static_cast<FeatureServices*>(&m));
+  EXPECT_EQ(m.GetDataModelMode(), DataModelIds::DM_MODE_DOC_AND_DEVICE);
+  EXPECT_EQ(m.GetStateInfoManagerPtr(), nullptr);
+  EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
+}
+
+// The application's services are reset before the media handler is made and detached when the
+// model goes away.
+TEST(DataModelManagerMembers, ApplicationServicesAreResetThenDetached) {
+  struct Application : ApplicationFeatureServicesBase {
+    std::vector<std::string>& calls;
+    explicit Application(std::vector<std::string>& log) : calls(log) {}
+    void Attach(FeatureServices* services, Settings* settings, MediaHandler* media, ProductStringLoader* strings) override {
+      calls.push_back(services || settings || media || strings ? "attach" : "detach");
+    }
+    void Reset() override { calls.push_back("reset"); }
+  };
+  std::vector<std::string> calls;
+  Application application(calls);
+  {
+    ProductData product;
+    ProductStringLoader loader(product);
+    DataModelManager manager(DataModelIds::DM_MODE_DOCUMENT, CXString(u""), loader, &application, false, false);
+    MediaHandler& media = manager.GetMediaHandler();
+    EXPECT_EQ(&manager.GetMediaHandler(), &media);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset"}));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"reset", "detach"}));
+}
+
+TEST(DataModelManagerMembers, TemporarySpecialPagesServicesNameTheirInstance) {
+  ManagerFixture model;
+  DataModelManager& m = *model.manager;
+  DefaultSettings& defaults = m.GetPrivateDefaultSettings();
+  struct Case {
+    DataModelIds::SettingsEnum instance;
+    Settings* settings;
+  } const cases[] = {
+      {DataModelIds::SETTINGS_CURRENT, &m.GetCurrentSettingsRef()},
+      {DataModelIds::SETTINGS_DEFAULT, &defaults.GetSettings(DataModelIds::DEFAULT_SETTINGS_ACTIVE)},
+      {DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT, &defaults.GetSettings(DataModelIds::DEFAULT_SETTINGS_SUPPLEMENTAL)},
+      {DataModelIds::SETTINGS_PRINTER_DEFAULT, &defaults.GetSettings(DataModelIds::DEFAULT_SETTINGS_PRINTER)},
+      {DataModelIds::SETTINGS_CAPABILITIES, &m.GetCurrentSettingsRef()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.instance);
+    EXPECT_EQ(&m.GetTemporarySpecialPagesServicesForSpecificSettings(SettingsInstanceId(c.instance))->GetSettings(),
+              c.settings);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// SpecialPagesServices: construction.
+#include "SpecialPagesServices.h"
+
+SpecialPagesServices::~SpecialPagesServices() = default;

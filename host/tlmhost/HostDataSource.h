@@ -1,0 +1,43 @@
+// HostDataSource: the capabilities and factory defaults of a printer model, read from the host
+// settings table beside the model's product data, for a data model built without a device.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "DataSource.h"
+
+namespace tlm::host {
+
+/// One row of the table: a feature of the job, what the model supports of it and its default.
+struct HostSettingRow {
+  enum class Form { Values, Range, Any };
+
+  std::string feature;             ///< the feature's unique name
+  Form form = Form::Any;           ///< "values:A,B", "range:LOW-HIGH", or "any"
+  std::vector<std::string> values; ///< the supported values' keywords (Values)
+  int low = 0, high = 0;           ///< the supported range (Range)
+  std::string defaultValue;        ///< CPSS text of the factory default; empty: none
+  int line = 0;                    ///< where the row stands, for messages
+};
+
+/// Reads the table: '#' lines and blank lines are skipped; the first other line is the header
+/// "feature<TAB>capability<TAB>default"; each further line one row. std::runtime_error naming
+/// `name` and the line for a malformed row, an unknown feature or an unknown value.
+std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name);
+
+/// Supports every row's feature in the job, with its values or range, and sets the standard
+/// defaults; the current settings come from the defaults.
+class HostDataSource : public DataSource {
+ public:
+  explicit HostDataSource(std::vector<HostSettingRow> rows) : m_rows(std::move(rows)) {}
+
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+  void UpdateCurrentSettings(FeatureServices&) override {}
+
+ private:
+  std::vector<HostSettingRow> m_rows;
+};
+
+}  // namespace tlm::host

@@ -1,0 +1,200 @@
+// tlmhost model settings: builds a printer's data model over its product data and the host's
+// settings table and lists its current settings, or its capabilities, a line each.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "CapabilitiesManager.h"
+#include "DataModelManager.h"
+#include "FeatureId.h"
+#include "HostDataSource.h"
+#include "ListOfAttributes.h"
+#include "ModelStateFile.h"
+#include "OptionValue.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+#include "SavedStateSecrets.h"
+#include "SettingId.h"
+#include "Settings.h"
+#include "SpoolerClient.h"
+#include "TalmoException.h"
+#include "TextResourceLoader.h"
+#include "tlmwin/paths.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]";
+// The host settings table in the model's product data folder.
+constexpr char kHostSettingsFile[] = "HostSettings.tsv";
+
+std::string Text(CXString const& text) {
+  return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));
+}
+
+// A text in one TSV cell: tabs, line ends and backslashes written as escapes.
+std::string Cell(CXString const& text) {
+  std::string cell;
+  for (char c : Text(text)) {
+    if (c == '\t')
+      cell += "\\t";
+    else if (c == '\n')
+      cell += "\\n";
+    else if (c == '\r')
+      cell += "\\r";
+    else if (c == '\\')
+      cell += "\\\\";
+    else
+      cell += c;
+  }
+  return cell;
+}
+
+/// Writes a line per setting of a settings tree: path, syntax, state, CPSS text, product string.
+class SettingsLister {
+ public:
+  SettingsLister(ProductStringLoader const& loader, std::ostream& out) : m_loader(loader), m_out(out) {}
+
+  void List(Settings const& settings) {
+    if (ListOfAttributes const* root = settings.GetRootList()) Walk(*root, std::string());
+  }
+
+ private:
+  void Walk(ListValue const& list, std::string const& parent) {
+    for (std::uint32_t i = 0; i < list.GetSize(); ++i) {
+      Attribute const& attribute = list.GetAttributeByIndex(i);
+      AttributeId const& id = attribute.GetAttributeId();
+      std::string const path = parent.empty() ? Cell(id.GetAsCpssString()) : parent + "/" + Cell(id.GetAsCpssString());
+      AttributeValue const* value = attribute.GetValue();
+      if (value == nullptr) continue;
+      Line(path, id, *value);
+      if (auto const* nested = dynamic_cast<ListOfAttributes const*>(value)) Walk(*nested, path);
+    }
+  }
+
+  void Line(std::string const& path, AttributeId const& id, AttributeValue const& value) {
+    auto const* setting = dynamic_cast<SettingId const*>(&id);
+    LONG const feature = setting != nullptr ? setting->GetFeatureEnum() : 0;
+    // Secrets are never shown, whatever the settings hold.
+    bool const secret = SavedStateSecrets::IsSecretFeature(feature);
+    m_out << path << '\t' << Text(AttributeValue::GetDebugDisplayString(value.GetAttributeValueType())) << '\t'
+          << (value.IsSpecified() ? "specified" : "unspecified") << '\t'
+          << (secret ? std::string("(hidden)") : Cpss(value)) << '\t'
+          << Cell(ProductString(feature, value)) << '\n';
+  }
+
+  // A list of values shows its items, comma-separated, as its CPSS text.
+  static std::string Cpss(AttributeValue const& value) {
+    auto const* list = dynamic_cast<ListValue const*>(&value);
+    if (list == nullptr || dynamic_cast<ListOfAttributes const*>(&value) != nullptr) return Cell(value.GetAsCpssString());
+    std::string items;
+    for (std::uint32_t i = 0; i < list->GetSize(); ++i) {
+      AttributeValue const* item = list->GetAttributeByIndex(i).GetValue();
+      if (item != nullptr) items += (items.empty() ? "" : ",") + Cell(item->GetAsCpssString());
+    }
+    return items;
+  }
+
+  // The option value's own text when it has one, else the feature's.
+  CXString ProductString(LONG feature, AttributeValue const& value) const {
+    if (auto const* option = dynamic_cast<OptionValue const*>(&value); option && option->IsSpecified()) {
+      CXString text = m_loader.GetStringForValue(option->GetValueIdValueStaticCast().GetValueEnum());
+      if (!text.IsEmpty()) return text;
+    }
+    return feature > 0 ? m_loader.GetStringForFeature(feature) : CXString();
+  }
+
+  ProductStringLoader const& m_loader;
+  std::ostream& m_out;
+};
+
+std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
+  if (!product.HasProductCabBeenExtracted() && !product.UnpackProductCabFile(0))
+    throw SpoolerFailure{"cannot unpack the product data of " + Text(product.GetModelName()), 0};
+  CXString const folder = product.GetPrinterModelProductDataFolder();
+  std::filesystem::path const path =
+      tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kHostSettingsFile;
+  std::ifstream in(path);
+  if (!in) throw SpoolerFailure{"no host settings table " + path.string() + " for " + Text(product.GetModelName()), 0};
+  return ReadHostSettings(in, path.string());
+}
+
+struct Request {
+  std::string printer;
+  bool capabilities = false;
+  std::string saveState;
+  std::string fromState;
+};
+
+Request Parse(Args const& args) {
+  Args rest;
+  Request request;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--capabilities" && !request.capabilities)
+      request.capabilities = true;
+    else
+      rest.push_back(args[i]);
+  }
+  Options options(rest, 0, {"--save-state", "--from-state"}, kUsage);
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  request.printer = options.positional[0];
+  request.saveState = options.Value("--save-state");
+  request.fromState = options.Value("--from-state");
+  if (options.Has("--save-state") && options.Has("--from-state"))
+    throw SpoolerUsage{kUsage, "--save-state and --from-state exclude each other"};
+  if ((options.Has("--save-state") && request.saveState.empty()) ||
+      (options.Has("--from-state") && request.fromState.empty()))
+    throw SpoolerUsage{kUsage, "a state FILE must not be empty"};
+  return request;
+}
+
+int ListModel(Request const& request, std::ostream& out) {
+  PrinterHandle printer(U16(request.printer), PRINTER_ACCESS_USE);
+  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  if (!product.IsValidated())
+    throw SpoolerFailure{"printer '" + request.printer + "' is not of a model of the installed driver package", 0};
+  if (!TextResourceLoader::Initialize(printer.Get(), false) &&
+      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
+    throw SpoolerFailure{"no text library serves printer '" + request.printer + "'", 0};
+  ProductStringLoader loader(product);
+  CXString const root = product.GetPrinterModelProductDataFolder();
+
+  std::unique_ptr<DataModelManager> manager;
+  // The sources outlive the model that keeps pointers to them.
+  std::unique_ptr<HostDataSource> host;
+  if (!request.fromState.empty()) {
+    manager = LoadModelState(request.fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr);
+  } else {
+    host = std::make_unique<HostDataSource>(HostSettingsOf(product));
+    manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr, false,
+                                                 false);
+    std::vector<DataSource*> sources{host.get()};
+    manager->PopulateFromSourceData(sources, true);
+  }
+  if (!request.saveState.empty()) SaveModelState(*manager, request.saveState);
+
+  SettingsLister lister(loader, out);
+  lister.List(request.capabilities ? manager->GetCapabilitiesManager().GetWorkingSettings()
+                                   : manager->GetCurrentSettingsRef());
+  return 0;
+}
+
+}  // namespace
+
+int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("model settings", err, [&]() -> int {
+    Request const request = Parse(args);
+    try {
+      return ListModel(request, out);
+    } catch (TalmoException const& failure) {
+      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
+    } catch (std::runtime_error const& failure) {
+      throw SpoolerFailure{failure.what(), 0};
+    }
+  });
+}
+
+}  // namespace tlm::host

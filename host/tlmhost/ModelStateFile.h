@@ -1,0 +1,30 @@
+// ModelStateFile: the saved state of a printer's data model in a file, for `tlmhost model
+// settings --save-state` and `--from-state`.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DataModelIds.h"
+
+class ApplicationFeatureServicesBase;
+class CXString;
+class DataModelManager;
+class ProductStringLoader;
+
+namespace tlm::host {
+
+/// Writes the whole state of the model (capabilities, current settings, the four default sets,
+/// the active defaults) to `path`: a temporary file beside it, then renamed over it, so a failed
+/// save leaves any earlier file whole. Secret values are sealed for the current user.
+/// std::runtime_error naming the path when the file cannot be written.
+void SaveModelState(DataModelManager& manager, std::string const& path);
+
+/// A model built from the state in `path`, with no data source taking part. std::runtime_error
+/// naming the path when it cannot be read; the data model's exception for bytes that are not
+/// saved state.
+std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataModelIds::DataModelModeEnum mode,
+                                                 CXString const& dataFilesRoot, ProductStringLoader& loader,
+                                                 ApplicationFeatureServicesBase* applicationServices);
+
+}  // namespace tlm::host
