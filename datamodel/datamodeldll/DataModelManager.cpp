@@ -15,7 +15,6 @@
 #include "ConstraintEngineMkIIHost.h"
 #include "DataSource.h"
 #include "DefaultSettings.h"
-#include "DriverDefaultsAttributeFilter.h"
 #include "EventNotification.h"
 #include "EventObserverSubject.h"
 #include "ExecutionContextIds.h"
@@ -518,10 +517,9 @@ void DataModelManager::HandleDefaultAll() {
   DeliveryHold massSet(m_featureChangeObservers);
   {
     auto import = Trace(ECIE_IMPORT_ACTIVE_DEFAULT_SETTINGS, u"DataModelManager::HandleDefaultAll", __LINE__);
-    auto filter = std::make_unique<DriverDefaultsAttributeFilter>(&GetFeaturePoliciesRef(),
-                                                                  DataModelIds::IOECONTEXT_EXCLUSIVE,
-                                                                  DataModelIds::IOEFE_INCLUSIVE, m_eMode);
-    SettingsImporter importer(std::move(filter), GetCurrentSettingsRef());
+    SettingsImporter importer(CreateAttributeFilter(DataModelIds::FPE_DRIVER_DEFAULTS_FEATURES,
+                                                    DataModelIds::IOECONTEXT_EXCLUSIVE, DataModelIds::IOEFE_INCLUSIVE),
+                              GetCurrentSettingsRef());
     importer.ImportSettings(GetPrivateDefaultSettings().GetSettings(DataModelIds::DEFAULT_SETTINGS_ACTIVE));
   }
   ExecuteCapabilitiesValidationOnCurrentSettings(FeatureServices::ERFE_ENFORCE_REQUIRED_FEATURES);

@@ -16,9 +16,9 @@
 
 namespace {
 
-FeatureIdWithContext const& WildcardPath() {
-  return FeatureIdWithContext::GetConstantFeatureIdWithContext(
-      static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kWildcardFeature));
+/// The path of the wildcard feature, which matches every feature path.
+FeatureIdWithContext WildcardPath() {
+  return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kWildcardFeature)));
 }
 
 /// The index of the item right after the first list of collections of a context.

@@ -39,9 +39,9 @@ FeatureChangeId ValueChanged() {
   return FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
 }
 
-FeatureIdWithContext const& WildcardPath() {
-  return FeatureIdWithContext::GetConstantFeatureIdWithContext(
-      static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kWildcardFeature));
+/// The path of the wildcard feature, which matches every feature path.
+FeatureIdWithContext WildcardPath() {
+  return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kWildcardFeature)));
 }
 
 bool IsImpliedParent(FeatureIdWithContext const& path) {

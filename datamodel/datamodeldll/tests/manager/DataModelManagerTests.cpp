@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "ApplicationFeatureServicesBase.h"
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "FeatureContextTracker.h"
@@ -14,6 +15,9 @@
 #include "EventNotification.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IntegerFeatureRef.h"
+#include "ListOfFeaturesRef.h"
 #include "ManagerFixture.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
@@ -176,6 +180,30 @@ TEST(DataModelManagerEvents, DefaultAllCompletesAndMainOkChangesNothing) {
   EXPECT_EQ(model.trace, (std::vector<std::string>{"event:21017"}));
 }
 
+// DEFAULT_ALL puts the active defaults back into the current settings.
+TEST(DataModelManagerEvents, DefaultAllRestoresTheDefaults) {
+  TracedManager model;
+  FeatureId const copies(DataModelIds::FE_COPIES);
+  TracingDataSource source("source", model.trace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), copies, true);
+    integrator.GetCapabilitiesIntegrator().SetIntegerRange(FeatureIdWithContext(copies), 1, 99);
+    integrator.GetDefaultSettings().GetIntegerFeature(copies).SetValue(3);
+  };
+  std::vector<DataSource*> sources{&source};
+  model.manager->PopulateFromSourceData(sources, false);
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  int value = 0;
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
+  model.manager->GetFeatures().GetIntegerFeature(copies).SetValue(7);
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  ASSERT_EQ(value, 7);
+  model.manager->ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL)));
+  ASSERT_TRUE(current.GetIntegerValue(FeatureIdWithContext(copies), value));
+  EXPECT_EQ(value, 3);
+}
+
 // An observer failing inside DEFAULT_ALL: the handler's mass change ends with the failure.
 TEST(DataModelManagerEvents, FailingDefaultAllLeavesNoHeldDeliveryBehind) {
   TracedManager model;
@@ -210,6 +238,30 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
   EXPECT_EQ(m.GetDataModelMode(), DataModelIds::DM_MODE_DOC_AND_DEVICE);
   EXPECT_EQ(m.GetStateInfoManagerPtr(), nullptr);
   EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
+}
+
+// The application's services are reset before the media handler is made and detached when the
+// model goes away.
+TEST(DataModelManagerMembers, ApplicationServicesAreResetThenDetached) {
+  struct Application : ApplicationFeatureServicesBase {
+    std::vector<std::string>& calls;
+    explicit Application(std::vector<std::string>& log) : calls(log) {}
+    void Attach(FeatureServices* services, Settings* settings, MediaHandler* media, ProductStringLoader* strings) override {
+      calls.push_back(services || settings || media || strings ? "attach" : "detach");
+    }
+    void Reset() override { calls.push_back("reset"); }
+  };
+  std::vector<std::string> calls;
+  Application application(calls);
+  {
+    ProductData product;
+    ProductStringLoader loader(product);
+    DataModelManager manager(DataModelIds::DM_MODE_DOCUMENT, CXString(u""), loader, &application, false, false);
+    MediaHandler& media = manager.GetMediaHandler();
+    EXPECT_EQ(&manager.GetMediaHandler(), &media);
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset"}));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"reset", "detach"}));
 }
 
 TEST(DataModelManagerMembers, TemporarySpecialPagesServicesNameTheirInstance) {
