@@ -11,6 +11,8 @@
 #include "ByteBuffer.h"
 #include "CXString.h"
 #include "DataModelManager.h"
+#include "TalmoException.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 
@@ -77,9 +79,18 @@ std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataMo
   ByteBuffer state;
   state.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (file.bad()) Fail("cannot read the state file", path);
-  return DataModelManager::CreateReadOnlyDataModelFromStateData(
-      state, mode, dataFilesRoot, loader, applicationServices, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
-      kKind, kContexts, kMeaning);
+  try {
+    return DataModelManager::CreateReadOnlyDataModelFromStateData(
+        state, mode, dataFilesRoot, loader, applicationServices,
+        AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kKind, kContexts, kMeaning);
+  } catch (TalmoException const& error) {
+    // The data model's exceptions for malformed bytes carry no message: name the file and the
+    // exception's identifier instead.
+    CXString const identifier = error.GetExceptionIdentifierForUserDisplay();
+    Fail("not a valid state file (" +
+             tlm::platform::Utf16ToUtf8(std::u16string_view(identifier, identifier.GetLength())) + ")",
+         path);
+  }
 }
 
 }  // namespace tlm::host

@@ -21,8 +21,7 @@ namespace tlm::host {
 void SaveModelState(DataModelManager& manager, std::string const& path);
 
 /// A model built from the state in `path`, with no data source taking part. std::runtime_error
-/// naming the path when it cannot be read; the data model's exception for bytes that are not
-/// saved state.
+/// naming the path when it cannot be read or does not hold valid saved state.
 std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataModelIds::DataModelModeEnum mode,
                                                  CXString const& dataFilesRoot, ProductStringLoader& loader,
                                                  ApplicationFeatureServicesBase* applicationServices);

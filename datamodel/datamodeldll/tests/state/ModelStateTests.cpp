@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -15,10 +16,12 @@
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
+#include "ICapabilitiesIntegrator.h"
 #include "PersistentAttributes.h"
 #include "RegistryKey.h"
 #include "Settings.h"
 #include "StateFixture.h"
+#include "manager/ManagerFixture.h"
 
 namespace {
 
@@ -135,6 +138,42 @@ TEST_F(ModelStateTest, RegistryRoundTripStoresTheExportedBytes) {
   fresh->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
   ExpectFilled(*fresh);
   fresh->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(m_fixture.StoredValueHex("StateTests", "ModelState"), stored);
+}
+
+// A model built by population from a data source, saved to the registry: a model built from
+// that value saves the same bytes again.
+TEST_F(ModelStateTest, PopulatedModelSurvivesTheRegistryRoundTrip) {
+  std::vector<std::string> trace;
+  TracingDataSource source("source", trace);
+  source.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+    ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
+    capabilities.AddSupportedFeature(FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+    capabilities.SetIntegerRange(Path(kCopies), 1, 999);
+    dynamic_cast<DefaultSettings&>(integrator.GetAdvancedDefaultSettingsInterface())
+        .GetSettings(DEFAULT_SETTINGS_STANDARD)
+        .SetIntegerValue(Path(kCopies), 2);
+  };
+  source.update = [](FeatureServices& services) {
+    dynamic_cast<DataModelFeatureServices&>(services).GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 9);
+  };
+  auto model = m_fixture.MakeManager();
+  std::vector<DataSource*> sources{&source};
+  model->PopulateFromSourceData(sources, false);
+  ASSERT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 9);
+
+  RegistryKey key = Key();
+  model->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  std::string const stored = m_fixture.StoredValueHex("StateTests", "ModelState");
+  ByteBuffer const state = key.GetBytesValue(kValue, ByteBuffer());
+  EXPECT_EQ(stored, "x" + Hex(state));
+
+  auto built = DataModelManager::CreateReadOnlyDataModelFromStateData(
+      state, DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), m_fixture.Loader(), nullptr,
+      Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(IntegerOf(built->GetCurrentSettingsRef(), kCopies), 9);
+  EXPECT_EQ(IntegerOf(built->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), kCopies), 2);
+  built->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
   EXPECT_EQ(m_fixture.StoredValueHex("StateTests", "ModelState"), stored);
 }
 
