@@ -2,12 +2,9 @@
 // the calling thread's dictionaries for the life of the fixture.
 #pragma once
 
-#include <memory>
+#include <iterator>
 
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
-#include "ValueDictionary.h"
+#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
 
 namespace model_fixture {
 
@@ -95,23 +92,9 @@ inline CapabilityDictionaryTables const& CapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds dictionaries built from the tables above.
-class ModelFixture {
+class ModelFixture : public ThreadModelDictionaries {
  public:
-  ModelFixture() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(ValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(CapabilityTables()));
-  }
-  ~ModelFixture() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  ModelFixture(ModelFixture const&) = delete;
-  ModelFixture& operator=(ModelFixture const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  ModelFixture() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
 };
 
 inline DataModelIds::tagFeatureEnum Feature(LONG n) { return static_cast<DataModelIds::tagFeatureEnum>(n); }

@@ -8,17 +8,15 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AttributeFilterCreator.h"
-#include "CapabilityDictionary.h"
 #include "CapabilityIdWithContext.h"
-#include "CoreDllPerThreadStorage.h"
 #include "EventWithFeatureNotification.h"
 #include "FakeDataModelServices.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
 #include "IDefaultValuesProvider.h"
 #include "IntegerValue.h"
@@ -27,7 +25,7 @@
 #include "OptionValue.h"
 #include "RecordingObserver.h"
 #include "Settings.h"
-#include "ValueDictionary.h"
+#include "ThreadModelDictionaries.h"
 
 namespace tree_fixture {
 
@@ -65,9 +63,12 @@ inline FeatureTableRow Row(LONG feature, WCHAR const* name, AttributeValue::Attr
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the vocabulary above.
-class TreeDictionaries {
+class TreeDictionaries : public ThreadModelDictionaries {
  public:
-  TreeDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
+  TreeDictionaries() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
+
+ private:
+  static FeatureDictionaryTables const& FeatureTables() {
     using V = AttributeValue;
     static const FeatureTableRow features[] = {
         Row(kJob, u"tlmd-job", V::AVTE_LISTOFATTRIBUTES, nullptr, PFE_NOT_A_PARENT, CpssSyntax::ECPSS_COLLECTION),
@@ -86,6 +87,10 @@ class TreeDictionaries {
         Row(kMediaType, u"media-type", V::AVTE_OPTION),
         Row(kMediaCol, u"media-col", V::AVTE_LISTOFATTRIBUTES, nullptr, PFE_IMPLIED_PARENT, CpssSyntax::ECPSS_COLLECTION),
     };
+    static const FeatureDictionaryTables tables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
+    return tables;
+  }
+  static ValueDictionaryTables const& ValueTables() {
     static const LONG media[] = {kMedia, kMediaList};
     static const LONG mediaType[] = {kMediaType};
     static const LONG any[] = {1};
@@ -95,28 +100,18 @@ class TreeDictionaries {
         {kLetter, media, 2, AttributeValue::AVTE_OPTION, u"letter"},
         {kPlain, mediaType, 1, AttributeValue::AVTE_OPTION, u"plain"},
     };
+    static const ValueDictionaryTables tables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    return tables;
+  }
+  static CapabilityDictionaryTables const& CapabilityTables() {
     static const CapabilityTableRow capabilities[] = {
         {u"job-features-supported", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AttributeValue::AVTE_OPTION,
          CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
     };
-    static const FeatureDictionaryTables featureTables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables valueTables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    static const CapabilityDictionaryTables capabilityTables{
+    static const CapabilityDictionaryTables tables{
         {capabilities, std::size(capabilities)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(featureTables));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(valueTables));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilityTables));
+    return tables;
   }
-  ~TreeDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  TreeDictionaries(TreeDictionaries const&) = delete;
-  TreeDictionaries& operator=(TreeDictionaries const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
 };
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }

@@ -4,15 +4,11 @@
 #pragma once
 
 #include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
 
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
+#include "../ThreadModelDictionaries.h"
 #include "FeatureId.h"
-#include "ValueDictionary.h"
 #include "tlmwin/unicode.h"
 
 namespace caps_fixture {
@@ -142,23 +138,9 @@ inline CapabilityDictionaryTables const& CapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds dictionaries built from the tables above.
-class CapabilityFixture {
+class CapabilityFixture : public ThreadModelDictionaries {
  public:
-  CapabilityFixture() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(ValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(CapabilityTables()));
-  }
-  ~CapabilityFixture() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  CapabilityFixture(CapabilityFixture const&) = delete;
-  CapabilityFixture& operator=(CapabilityFixture const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  CapabilityFixture() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
 };
 
 inline FeatureId Feat(LONG n) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n)); }

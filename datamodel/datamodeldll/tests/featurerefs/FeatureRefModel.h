@@ -10,11 +10,8 @@
 
 #include "AllFeaturesAttributeFilter.h"
 #include "CapabilitiesManager.h"
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
 #include "DefaultSettings.h"
 #include "../FakeDataModelServices.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureRefComponents.h"
 #include "ListOfValuesItemId.h"
@@ -22,9 +19,9 @@
 #include "Resolution.h"
 #include "Settings.h"
 #include "SharedFeatureIdIndexedSets.h"
+#include "../ThreadModelDictionaries.h"
 #include "Transactor.h"
 #include "TranslatorUpgradeServices.h"
-#include "ValueDictionary.h"
 
 namespace refs_fixture {
 
@@ -79,9 +76,12 @@ inline FeatureTableRow Row(LONG feature, WCHAR const* name, AV::AttributeValueEn
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the vocabulary above.
-class RefDictionaries {
+class RefDictionaries : public ThreadModelDictionaries {
  public:
-  RefDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
+  RefDictionaries() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
+
+ private:
+  static FeatureDictionaryTables const& FeatureTables() {
     static const FeatureTableRow features[] = {
         Row(kJob, u"tlmd-job", AV::AVTE_LISTOFATTRIBUTES),
         Row(kCopies, u"copies", AV::AVTE_INTEGER),
@@ -113,6 +113,10 @@ class RefDictionaries {
         Row(kMediaCol, u"media-col", AV::AVTE_LISTOFATTRIBUTES, nullptr, PFE_IMPLIED_PARENT),
         Row(kPrintJotf, u"tlmd-print-jotf", AV::AVTE_BOOLEAN),
     };
+    static const FeatureDictionaryTables tables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
+    return tables;
+  }
+  static ValueDictionaryTables const& ValueTables() {
     static const LONG media[] = {kMedia, kMediaList};
     static const LONG mediaType[] = {kMediaType};
     static const LONG any[] = {1};
@@ -122,28 +126,18 @@ class RefDictionaries {
         {kLetter, media, 2, AV::AVTE_OPTION, u"letter"},
         {kPlain, mediaType, 1, AV::AVTE_OPTION, u"plain"},
     };
+    static const ValueDictionaryTables tables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    return tables;
+  }
+  static CapabilityDictionaryTables const& CapabilityTables() {
     static const CapabilityTableRow capabilities[] = {
         {u"job-features-supported", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AV::AVTE_OPTION,
          CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
     };
-    static const FeatureDictionaryTables featureTables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables valueTables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    static const CapabilityDictionaryTables capabilityTables{
+    static const CapabilityDictionaryTables tables{
         {capabilities, std::size(capabilities)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(featureTables));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(valueTables));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilityTables));
+    return tables;
   }
-  ~RefDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  RefDictionaries(RefDictionaries const&) = delete;
-  RefDictionaries& operator=(RefDictionaries const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
 };
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
