@@ -3,12 +3,14 @@
 // into the calling thread's dictionaries for the life of the fixture.
 #pragma once
 
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <string>
 
 #include "../ThreadModelDictionaries.h"
 #include "FeatureId.h"
+#include "FeatureIdWithContext.h"
 #include "tlmwin/unicode.h"
 
 namespace caps_fixture {
@@ -144,6 +146,13 @@ class CapabilityFixture : public ThreadModelDictionaries {
 };
 
 inline FeatureId Feat(LONG n) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n)); }
+
+/// A feature path from its features, outermost first.
+inline FeatureIdWithContext Path(std::initializer_list<LONG> features) {
+  FeatureIdWithContext path;
+  for (LONG feature : features) path.PushFeature(Feat(feature));
+  return path;
+}
 
 inline std::string Utf8(CXString const& text) {
   return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));

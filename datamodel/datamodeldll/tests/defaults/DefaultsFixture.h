@@ -1,6 +1,7 @@
 // A data model's feature services for the default-settings tests: the fake services with real
 // current settings, upgrade services and a supported-feature manager; every filter asked for is
-// recorded and answered with a filter of every feature.
+// recorded and answered with a filter of every feature. DefaultsModel wires them to default
+// settings over the capability tests' vocabulary.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "Settings.h"
 #include "SupportedFeatureNotificationManager.h"
 #include "TranslatorUpgradeServices.h"
+#include "../capabilities/CapabilityFixture.h"
 
 class DefaultsServices : public FakeDataModelServices {
  public:
@@ -85,4 +87,18 @@ class DefaultsServices : public FakeDataModelServices {
   Settings m_current;
   SupportedFeatureNotificationManager m_supported;
   CapabilitiesManager m_capabilities;
+};
+
+/// The capability vocabulary, the services and the default settings over them, wired to each other.
+class DefaultsModel {
+ protected:
+  DefaultsModel()
+      : defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
+                 &services.GetEventObserverManagerRef()) {
+    services.defaults = &defaults;
+  }
+
+  caps_fixture::CapabilityFixture dictionaries;
+  DefaultsServices services;
+  DefaultSettings defaults;
 };
