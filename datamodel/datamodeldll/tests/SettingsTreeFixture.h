@@ -22,6 +22,7 @@
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
 #include "ListOfValuesItemId.h"
+#include "NumberedPath.h"
 #include "OptionValue.h"
 #include "RecordingObserver.h"
 #include "Settings.h"
@@ -117,19 +118,8 @@ class TreeDictionaries : public ThreadModelDictionaries {
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// A feature path: features, each item id written as a negative number (-1 - index), so
-/// {kCovers, -1, kCopies} is "copies" in item 0 of "covers".
-inline FeatureIdWithContext Path(std::initializer_list<LONG> elements) {
-  FeatureIdWithContext path;
-  for (LONG element : elements) {
-    if (element < 0) {
-      path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - element)));
-    } else {
-      path.PushSetting(F(element));
-    }
-  }
-  return path;
-}
+/// Paths as numbers: {kCovers, -1, kCopies} is "copies" in item 0 of "covers".
+using numbered_path::Path;
 
 /// The list of features supported at the top of the job.
 inline CapabilityIdWithContext JobFeatures() { return CapabilityIdWithContext(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES); }

@@ -14,7 +14,7 @@
 #include "../FakeDataModelServices.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureRefComponents.h"
-#include "ListOfValuesItemId.h"
+#include "../NumberedPath.h"
 #include "RangeOfInteger.h"
 #include "Resolution.h"
 #include "Settings.h"
@@ -143,18 +143,7 @@ class RefDictionaries : public ThreadModelDictionaries {
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// A feature path: features, each item id written as a negative number (-1 - index).
-inline FeatureIdWithContext Path(std::initializer_list<LONG> elements) {
-  FeatureIdWithContext path;
-  for (LONG element : elements) {
-    if (element < 0) {
-      path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - element)));
-    } else {
-      path.PushSetting(F(element));
-    }
-  }
-  return path;
-}
+using numbered_path::Path;
 
 /// The fake services with real current settings and upgrade services; no constraint engine.
 class RefServices : public FakeDataModelServices {
