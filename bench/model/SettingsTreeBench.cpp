@@ -20,6 +20,7 @@
 #include "ListOfAttributes.h"
 #include "ListOfValues.h"
 #include "PeerRatio.h"
+#include "PlainFeatureRow.h"
 #include "RangeOfIntegerValue.h"
 #include "Settings.h"
 #include "ValueDictionary.h"
@@ -48,13 +49,9 @@ std::vector<LONG> IntegerFeatures() {
 
 FeatureTableRow Row(LONG feature, WCHAR const* name, AttributeValue::AttributeValueEnum syntax,
                     WCHAR const* listName = nullptr) {
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL,
-                         PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_INTEGER,
-                         nullptr, 0, 0, nullptr};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.cpssSyntax = CpssSyntax::ECPSS_INTEGER;
+  return row;
 }
 
 class Policies : public FeaturePolicies {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "../PlainFeatureRow.h"
 #include "../ThreadModelDictionaries.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
@@ -54,14 +55,13 @@ struct RowPolicy {
 
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, WCHAR const* listName, AttributeValue::AttributeValueEnum syntax,
                            RowPolicy policy = {}) {
-  using namespace DataModelIds;
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER, policy.required,
-                         ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN, SIDE_SAVE_IN_DEVMODE,
-                         LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_AFFECTS,
-                         SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS, DDSE_DRIVER_DEFAULTS_AFFECTS,
-                         SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, policy.kind, policy.parent, MPE_NOT_A_PARENT,
-                         DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_KEYWORD, nullptr, 0, policy.memberOf,
-                         policy.memberOfName};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.required = policy.required;
+  row.kind = policy.kind;
+  row.parentType = policy.parent;
+  row.memberOf = policy.memberOf;
+  row.memberOfName = policy.memberOfName;
+  return row;
 }
 
 inline FeatureDictionaryTables const& FeatureTables() {

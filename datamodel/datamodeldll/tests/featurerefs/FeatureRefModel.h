@@ -15,6 +15,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureRefComponents.h"
 #include "../NumberedPath.h"
+#include "../PlainFeatureRow.h"
 #include "RangeOfInteger.h"
 #include "Resolution.h"
 #include "Settings.h"
@@ -66,13 +67,11 @@ constexpr LONG kPlain = 6003;
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, AV::AttributeValueEnum syntax,
                            WCHAR const* listName = nullptr, ParentFeatureEnum parent = PFE_NOT_A_PARENT,
                            LONG memberOf = 0, WCHAR const* memberOfName = nullptr) {
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL, parent,
-                         MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_KEYWORD, nullptr, 0, memberOf,
-                         memberOfName};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.parentType = parent;
+  row.memberOf = memberOf;
+  row.memberOfName = memberOfName;
+  return row;
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the vocabulary above.
