@@ -13,8 +13,8 @@
 #include "AllFeaturesAttributeFilter.h"
 #include "AttributeBytesListTranslator.h"
 #include "CapabilitiesManager.h"
+#include "CurrentSettingsServices.h"
 #include "DefaultSettings.h"
-#include "FakeDataModelServices.h"
 #include "FeatureRefComponents.h"
 #include "IntegerFeatureRef.h"
 #include "Settings.h"
@@ -22,25 +22,15 @@
 #include "TranslatorUpgradeServices.h"
 #include "../capabilities/CapabilityFixture.h"
 
-class DefaultsServices : public FakeDataModelServices {
+class DefaultsServices : public CurrentSettingsServices {
  public:
   using FilterRequest = std::tuple<DataModelIds::FeaturesParticipatingInFormatEnum,
                                    DataModelIds::IncludeOrExcludeContextsEnum, DataModelIds::IncludeOrExcludeFeaturesEnum>;
 
   DefaultsServices()
-      : m_upgrade(GetEventObserverManagerRef()),
-        m_current(SettingsContext(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
-                                  &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
-                                  true, DataModelIds::IOECONTEXT_EXCLUSIVE)),
-        m_capabilities(*this, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &GetFeatureChangeObserverManagerRef()) {}
+      : m_capabilities(*this, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &GetFeatureChangeObserverManagerRef()) {}
 
-  using FakeDataModelServices::GetTranslatorUpgradeServicesRef;
-  TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_upgrade; }
-  Settings& GetCurrentSettingsRef() override { return m_current; }
   SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() override { return m_supported; }
-  std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(FeatureIdWithContext const&) const override {
-    return nullptr;
-  }
   std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum features,
                                                          DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                                          DataModelIds::IncludeOrExcludeFeaturesEnum meaning) override {
@@ -70,7 +60,8 @@ class DefaultsServices : public FakeDataModelServices {
   std::unique_ptr<FeatureRef> GetFeature(FeatureIdWithContext const& path) override {
     featuresAsked.push_back(path);
     if (failAt && failAt->IsEqual(path)) throw std::runtime_error("the store failed");
-    FeatureRefComponents const components(*this, m_current, GetFeaturePoliciesRef(), m_capabilities, *defaults);
+    FeatureRefComponents const components(*this, GetCurrentSettingsRef(), GetFeaturePoliciesRef(), m_capabilities,
+                                          *defaults);
     return std::make_unique<IntegerFeatureRef>(components, path);
   }
 
@@ -83,8 +74,6 @@ class DefaultsServices : public FakeDataModelServices {
   std::vector<FilterRequest> filterRequests;
 
  private:
-  TranslatorUpgradeServices m_upgrade;
-  Settings m_current;
   SupportedFeatureNotificationManager m_supported;
   CapabilitiesManager m_capabilities;
 };

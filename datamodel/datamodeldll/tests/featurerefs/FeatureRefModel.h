@@ -10,8 +10,8 @@
 
 #include "AllFeaturesAttributeFilter.h"
 #include "CapabilitiesManager.h"
+#include "../CurrentSettingsServices.h"
 #include "DefaultSettings.h"
-#include "../FakeDataModelServices.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureRefComponents.h"
 #include "../NumberedPath.h"
@@ -144,32 +144,16 @@ inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value));
 
 using numbered_path::Path;
 
-/// The fake services with real current settings and upgrade services; no constraint engine.
-class RefServices : public FakeDataModelServices {
+/// The current-settings services without a constraint engine; every filter is one of every feature.
+class RefServices : public CurrentSettingsServices {
  public:
-  RefServices()
-      : m_upgrade(GetEventObserverManagerRef()),
-        m_current(SettingsContext(SettingsInstanceId(SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
-                                  &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
-                                  true, IOECONTEXT_EXCLUSIVE)) {}
-
-  using FakeDataModelServices::GetTranslatorUpgradeServicesRef;
-  TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_upgrade; }
-  Settings& GetCurrentSettingsRef() override { return m_current; }
   IStateInfoManager* GetStateInfoManagerPtr() override { return nullptr; }
-  std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(FeatureIdWithContext const&) const override {
-    return nullptr;
-  }
   std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
                                                          IncludeOrExcludeContextsEnum,
                                                          IncludeOrExcludeFeaturesEnum) override {
     return std::make_unique<AllFeaturesAttributeFilter>(&GetFeaturePoliciesRef(), IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE,
                                                         false);
   }
-
- private:
-  TranslatorUpgradeServices m_upgrade;
-  Settings m_current;
 };
 
 /// Capabilities answered from plain data: the supported paths, the ranges, values and
