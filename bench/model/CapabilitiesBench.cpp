@@ -15,12 +15,6 @@ namespace {
 
 using namespace caps_fixture;
 
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  FeatureIdWithContext path;
-  for (LONG feature : features) path.PushFeature(Feat(feature));
-  return path;
-}
-
 /// A capability model with three nested contexts and the paths asked about it.
 class SupportModel {
  public:

@@ -11,18 +11,16 @@
 #include <vector>
 
 #include "AttributeFilterCreator.h"
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
 #include "ListOfValues.h"
 #include "PeerRatio.h"
+#include "PlainFeatureRow.h"
 #include "RangeOfIntegerValue.h"
 #include "Settings.h"
-#include "ValueDictionary.h"
+#include "ThreadModelDictionaries.h"
 
 namespace {
 
@@ -48,13 +46,9 @@ std::vector<LONG> IntegerFeatures() {
 
 FeatureTableRow Row(LONG feature, WCHAR const* name, AttributeValue::AttributeValueEnum syntax,
                     WCHAR const* listName = nullptr) {
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL,
-                         PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_INTEGER,
-                         nullptr, 0, 0, nullptr};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.cpssSyntax = CpssSyntax::ECPSS_INTEGER;
+  return row;
 }
 
 class Policies : public FeaturePolicies {
@@ -72,15 +66,11 @@ FeatureId F(LONG n) { return FeatureId(static_cast<tagFeatureEnum>(n)); }
 /// The dictionaries of the tree's features in this thread, a tree of 400 integers and their paths.
 class Tree {
  public:
-  Tree() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()), m_creator(&m_policies, DM_MODE_DOC_AND_DEVICE) {
-    m_rows.push_back(Row(2, u"tlmd-job", AttributeValue::AVTE_LISTOFATTRIBUTES));
-    for (LONG n : IntegerFeatures()) m_rows.push_back(Row(n, u"", AttributeValue::AVTE_INTEGER));
-    for (LONG n : kCollections) m_rows.push_back(Row(n, u"", AttributeValue::AVTE_LISTOFATTRIBUTES));
-    m_rows.push_back(Row(kRanges, u"range", AttributeValue::AVTE_RANGEOFINTEGER, u"ranges"));
-    m_featureTables = FeatureDictionaryTables{{m_rows.data(), m_rows.size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(m_featureTables));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(m_valueTables));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(m_capabilityTables));
+  Tree()
+      : m_rows(Rows()),
+        m_dictionaries(FeatureDictionaryTables{{m_rows.data(), m_rows.size()}, {}, {}, {}, {}, {}, {}, nullptr, 0},
+                       ValueDictionaryTables{}, CapabilityDictionaryTables{}),
+        m_creator(&m_policies, DM_MODE_DOC_AND_DEVICE) {
     m_settings = NewSettings();
     std::vector<LONG> const features = IntegerFeatures();
     for (int depth = 1; depth <= kDepths; ++depth) {
@@ -94,12 +84,6 @@ class Tree {
       }
     }
   }
-  ~Tree() {
-    m_settings.reset();
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
 
   std::unique_ptr<Settings> NewSettings() {
     SettingsContext context(SettingsInstanceId(SETTINGS_CURRENT), nullptr, nullptr, &m_creator, nullptr, nullptr,
@@ -107,11 +91,17 @@ class Tree {
     return std::make_unique<Settings>(context);
   }
 
-  CoreDllPerThreadStorage& m_storage;
+  static std::vector<FeatureTableRow> Rows() {
+    std::vector<FeatureTableRow> rows;
+    rows.push_back(Row(2, u"tlmd-job", AttributeValue::AVTE_LISTOFATTRIBUTES));
+    for (LONG n : IntegerFeatures()) rows.push_back(Row(n, u"", AttributeValue::AVTE_INTEGER));
+    for (LONG n : kCollections) rows.push_back(Row(n, u"", AttributeValue::AVTE_LISTOFATTRIBUTES));
+    rows.push_back(Row(kRanges, u"range", AttributeValue::AVTE_RANGEOFINTEGER, u"ranges"));
+    return rows;
+  }
+
   std::vector<FeatureTableRow> m_rows;
-  FeatureDictionaryTables m_featureTables{};
-  ValueDictionaryTables m_valueTables{};
-  CapabilityDictionaryTables m_capabilityTables{};
+  ThreadModelDictionaries m_dictionaries;  // outlives the settings below
   Policies m_policies;
   AttributeFilterCreator m_creator;
   std::unique_ptr<Settings> m_settings;

@@ -11,6 +11,7 @@
 #include "PeerRatio.h"
 #include "../../datamodel/attributes/tests/ModelFixture.h"
 #include "../../datamodel/datamodeldll/tests/FakeDataModelServices.h"
+#include "../../datamodel/datamodeldll/tests/ThreadModelDictionaries.h"
 #include "Attribute.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
@@ -26,9 +27,12 @@ constexpr LONG kFirstChild = 100;  // the children are features 100 to 499
 constexpr LONG kList = kPageRanges;
 
 /// The fixture's job and list rows, and one integer row per child.
-class BenchDictionaries {
+class BenchDictionaries : public ThreadModelDictionaries {
  public:
-  BenchDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
+  BenchDictionaries() : ThreadModelDictionaries(FeatureTables(), ValueDictionaryTables{}, CapabilityDictionaryTables{}) {}
+
+ private:
+  static FeatureDictionaryTables const& FeatureTables() {
     static std::vector<std::u16string> names;
     static std::vector<FeatureTableRow> rows;
     if (rows.empty()) {
@@ -45,20 +49,8 @@ class BenchDictionaries {
       }
     }
     static const FeatureDictionaryTables features{{rows.data(), rows.size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables values{};
-    static const CapabilityDictionaryTables capabilities{};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(features));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(values));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilities));
+    return features;
   }
-  ~BenchDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-
- private:
-  CoreDllPerThreadStorage& m_storage;
 };
 
 /// A job attribute with 400 integer children and a list of 100 items, attached to a

@@ -3,6 +3,7 @@
 
 #include "BooleanCapability.h"
 #include "BooleanValue.h"
+#include "FeatureRefDefaults.h"
 #include "Settings.h"
 
 BooleanFeatureRef::BooleanFeatureRef(FeatureRefComponents const& components, FeatureIdWithContext const& path)
@@ -15,19 +16,14 @@ std::unique_ptr<BooleanCapability const> BooleanFeatureRef::GetBooleanCapabiliti
 }
 
 std::unique_ptr<AttributeValue> BooleanFeatureRef::GetDefaultAttributeValue() const {
-  bool value = false;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<BooleanValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<BooleanValue>(*this, false);
 }
 
 std::unique_ptr<FeatureRef> BooleanFeatureRef::Clone() const { return std::make_unique<BooleanFeatureRef>(*this); }
 
 bool BooleanFeatureRef::GetValue(bool& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetBooleanValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 bool BooleanFeatureRef::GetDefaultValue(bool& value, UnsupportedFeatureAssertEnum) const {

@@ -4,6 +4,7 @@
 
 #include "Attribute.h"
 #include "BytesValue.h"
+#include "FeatureRefDefaults.h"
 #include "ListOfAttributes.h"
 #include "Settings.h"
 #include "StringCapability.h"
@@ -18,11 +19,7 @@ std::unique_ptr<StringCapability const> BytesFeatureRef::GetStringCapabilities()
 }
 
 std::unique_ptr<AttributeValue> BytesFeatureRef::GetDefaultAttributeValue() const {
-  ByteBuffer value;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<BytesValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<BytesValue>(*this, ByteBuffer());
 }
 
 std::unique_ptr<FeatureRef> BytesFeatureRef::Clone() const { return std::make_unique<BytesFeatureRef>(*this); }

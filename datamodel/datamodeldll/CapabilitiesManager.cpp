@@ -172,6 +172,14 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
   return result;
 }
 
+bool CapabilitiesManager::FindCapabilityOfType(FeatureIdWithContext const& feature, CapabilitiesHelper& helper,
+                                               DataModelIds::CapabilityTypeEnum type) const {
+  bool inherited = false;
+  bool copied = false;
+  return FindCapability(feature, helper, CapabilityIdWithContext(feature, type), inherited, copied, false) !=
+         Settings::SETTING_NOT_FOUND;
+}
+
 ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeatures(FeatureIdWithContext const& context,
                                                                        DataModelIds::CapabilityTypeEnum type,
                                                                        int& state, bool& inherited, bool& copied,
@@ -315,18 +323,12 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetRequiredFeatures(Feature
 bool CapabilitiesManager::GetIntegerRange(FeatureIdWithContext const& feature, int& min, int& max) const {
   if (!CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), DataModelIds::CAPTYPE_INT_RANGE)) return false;
   RangeValuesCapabilitiesHelper helper(min, max);
-  bool inherited = false;
-  bool copied = false;
-  return FindCapability(feature, helper, CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_INT_RANGE), inherited,
-                        copied, false) != Settings::SETTING_NOT_FOUND;
+  return FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_INT_RANGE);
 }
 
 bool CapabilitiesManager::GetDimensionRange(FeatureIdWithContext const& feature, Dimension& min, Dimension& max) const {
   RangeOfDimensionValuesCapabilitiesHelper helper(min, max);
-  bool inherited = false;
-  bool copied = false;
-  return FindCapability(feature, helper, CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_DIMENSION_RANGE),
-                        inherited, copied, false) != Settings::SETTING_NOT_FOUND;
+  return FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_DIMENSION_RANGE);
 }
 
 void CapabilitiesManager::GetSupportedPageSizes(FeatureIdWithContext const& feature, std::vector<PageSize>& sizes) const {
@@ -343,20 +345,14 @@ bool CapabilitiesManager::GetSupportedResolutions(FeatureIdWithContext const& fe
                                                   std::vector<Resolution>& resolutions) const {
   resolutions.clear();
   ResolutionValuesCapabilitiesHelper helper(resolutions);
-  bool inherited = false;
-  bool copied = false;
-  return FindCapability(feature, helper, CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_SUPPORTED_VALUES),
-                        inherited, copied, false) != Settings::SETTING_NOT_FOUND;
+  return FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_SUPPORTED_VALUES);
 }
 
 bool CapabilitiesManager::GetListOfRanges(FeatureIdWithContext const& feature, std::vector<RangeOfInteger>& ranges) const {
   ranges.clear();
   if (!CapabilityId::DoesCapabilityIdExist(feature.GetFeatureId(), DataModelIds::CAPTYPE_LIST_OF_RANGES)) return false;
   RangeOfIntegerValuesCapabilitiesHelper helper(ranges);
-  bool inherited = false;
-  bool copied = false;
-  return FindCapability(feature, helper, CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_LIST_OF_RANGES),
-                        inherited, copied, false) != Settings::SETTING_NOT_FOUND;
+  return FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_LIST_OF_RANGES);
 }
 
 bool CapabilitiesManager::GetSupportedValues(FeatureIdWithContext const& feature, std::vector<ValueId>& values) const {
@@ -369,12 +365,8 @@ ListOfValuesSettingsReference CapabilitiesManager::GetSupportedValuesReference(F
                                                                                bool* found) const {
   ListOfValuesSettingsReference result;
   ListOfValuesCapabilitiesHelper helper(result);
-  bool inherited = false;
-  bool copied = false;
-  const int state = FindCapability(feature, helper,
-                                   CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_SUPPORTED_VALUES), inherited,
-                                   copied, false);
-  if (found) *found = state != Settings::SETTING_NOT_FOUND;
+  const bool present = FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_SUPPORTED_VALUES);
+  if (found) *found = present;
   return result;
 }
 
@@ -384,23 +376,16 @@ CXString CapabilitiesManager::GetSupportedCharacters(FeatureIdWithContext const&
     return characters;
   }
   CharactersCapabilitiesHelper helper(characters);
-  bool inherited = false;
-  bool copied = false;
-  const int state = FindCapability(feature, helper,
-                                   CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_SUPPORTED_CHARS), inherited,
-                                   copied, false);
-  if (found) *found = state != Settings::SETTING_NOT_FOUND;
+  const bool present = FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_SUPPORTED_CHARS);
+  if (found) *found = present;
   return characters;
 }
 
 bool CapabilitiesManager::GetIsSupportedCapability(FeatureIdWithContext const& feature, bool* found) const {
   bool supported = false;
   IsSupportedCapabilitiesHelper helper(supported);
-  bool inherited = false;
-  bool copied = false;
-  const int state = FindCapability(feature, helper, CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_IS_SUPPORTED),
-                                   inherited, copied, false);
-  if (found) *found = state != Settings::SETTING_NOT_FOUND;
+  const bool present = FindCapabilityOfType(feature, helper, DataModelIds::CAPTYPE_IS_SUPPORTED);
+  if (found) *found = present;
   return supported;
 }
 

@@ -152,6 +152,10 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   /// copied into the asked context (always with `copyAlways`, else once integration is complete).
   int FindCapability(FeatureIdWithContext const& feature, CapabilitiesHelper& helper,
                      CapabilityIdWithContext const& capability, bool& inherited, bool& copied, bool copyAlways) const;
+  /// The value queries' search: FindCapability of `type` at `feature` without `copyAlways`;
+  /// true when the capability was found, specified or not.
+  bool FindCapabilityOfType(FeatureIdWithContext const& feature, CapabilitiesHelper& helper,
+                            DataModelIds::CapabilityTypeEnum type) const;
   /// A list of features (24004, 24007, 24008) of the context; `search` walks the ancestors.
   ListOfFeaturesSettingsReference GetListOfFeatures(FeatureIdWithContext const& context,
                                                     DataModelIds::CapabilityTypeEnum type, int& state, bool& inherited,

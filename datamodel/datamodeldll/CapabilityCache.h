@@ -8,6 +8,7 @@
 
 #include "CXString.h"
 #include "SettingIdWithContext.h"
+#include "SharedPathHash.h"
 #include "SharedPtr.h"
 
 /// Keyed by path equality; unbounded unless SetBounds says otherwise.
@@ -45,18 +46,7 @@ class CapabilityCache {
   std::size_t GetSize() const { return m_entries.size(); }
 
  private:
-  struct PathHash {
-    using is_transparent = void;
-    std::size_t operator()(SharedPath const& path) const { return (*this)(*path.Get()); }
-    std::size_t operator()(SettingIdWithContext const& path) const { return path.GetSettingIdWithContextChecksum(); }
-  };
-  struct PathEqual {
-    using is_transparent = void;
-    bool operator()(SharedPath const& left, SharedPath const& right) const { return left.Get()->IsEqual(*right.Get()); }
-    bool operator()(SharedPath const& left, SettingIdWithContext const& right) const { return left.Get()->IsEqual(right); }
-    bool operator()(SettingIdWithContext const& left, SharedPath const& right) const { return left.IsEqual(*right.Get()); }
-  };
-  using EntryMap = std::unordered_map<SharedPath, Entry, PathHash, PathEqual>;
+  using EntryMap = std::unordered_map<SharedPath, Entry, SharedPathHash, SharedPathEqual>;
 
   /// Whether a found or replaced entry counts a touch.
   bool TouchesOnUse() const { return m_bBounded || m_uiCapacity == m_uiDropCount; }

@@ -1,6 +1,7 @@
 // DateTimeFeatureRef: reads, defaults and writes of a date-and-time setting.
 #include "DateTimeFeatureRef.h"
 
+#include "FeatureRefDefaults.h"
 #include <ctime>
 
 #include "BooleanCapability.h"
@@ -19,19 +20,14 @@ std::unique_ptr<BooleanCapability const> DateTimeFeatureRef::GetBooleanCapabilit
 }
 
 std::unique_ptr<AttributeValue> DateTimeFeatureRef::GetDefaultAttributeValue() const {
-  UtcTime value;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<DateTimeValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<DateTimeValue>(*this, UtcTime());
 }
 
 std::unique_ptr<FeatureRef> DateTimeFeatureRef::Clone() const { return std::make_unique<DateTimeFeatureRef>(*this); }
 
 bool DateTimeFeatureRef::GetValue(UtcTime& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetDateTimeValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 bool DateTimeFeatureRef::GetDefaultValue(UtcTime& value, UnsupportedFeatureAssertEnum) const {

@@ -2,6 +2,7 @@
 #include "DimensionFeatureRef.h"
 
 #include "DimensionValue.h"
+#include "FeatureRefDefaults.h"
 #include "RangeOfDimensionCapability.h"
 #include "Settings.h"
 
@@ -17,19 +18,14 @@ std::unique_ptr<RangeOfDimensionCapability const> DimensionFeatureRef::GetRangeO
 }
 
 std::unique_ptr<AttributeValue> DimensionFeatureRef::GetDefaultAttributeValue() const {
-  Dimension value;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<DimensionValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<DimensionValue>(*this, Dimension());
 }
 
 std::unique_ptr<FeatureRef> DimensionFeatureRef::Clone() const { return std::make_unique<DimensionFeatureRef>(*this); }
 
 bool DimensionFeatureRef::GetValue(Dimension& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetDimensionValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 bool DimensionFeatureRef::GetDefaultValue(Dimension& value, UnsupportedFeatureAssertEnum) const {

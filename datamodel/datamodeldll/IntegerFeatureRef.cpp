@@ -26,19 +26,14 @@ std::unique_ptr<RangeCapability const> IntegerFeatureRef::GetRangeCapabilities()
 }
 
 std::unique_ptr<AttributeValue> IntegerFeatureRef::GetDefaultAttributeValue() const {
-  int value = 0;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<IntegerValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<IntegerValue>(*this, 0);
 }
 
 std::unique_ptr<FeatureRef> IntegerFeatureRef::Clone() const { return std::make_unique<IntegerFeatureRef>(*this); }
 
 bool IntegerFeatureRef::GetValue(int& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetIntegerValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 bool IntegerFeatureRef::GetDimensionValue(Dimension& value, UnsupportedFeatureAssertEnum assert) const {

@@ -95,66 +95,66 @@ FeatureIdWithContext ListOfValuesRef::GetItemPath(std::uint32_t index) const {
   return path;
 }
 
-void ListOfValuesRef::CheckItemSyntax(LONG syntax, int line, WCHAR const* function) const {
+template <class Ref>
+Ref ListOfValuesRef::GetItemRef(std::uint32_t index, LONG syntax, int line, WCHAR const* function) const {
   if (GetFeatureIdRef().GetSyntax() != syntax) ThrowFeatureIsOfADifferentType(kSourceFile, line, function);
+  return Ref(GetFeatureRefComponents(), GetItemPath(index));
 }
 
 // ---- Item references --------------------------------------------------------------------------
 
 ListOfFeaturesRef ListOfValuesRef::GetListOfFeatures(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_LISTOFATTRIBUTES, kGetListOfFeaturesLine, u"ListOfValuesRef::GetListOfFeatures");
-  return ListOfFeaturesRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<ListOfFeaturesRef>(index, AV::AVTE_LISTOFATTRIBUTES, kGetListOfFeaturesLine,
+                                       u"ListOfValuesRef::GetListOfFeatures");
 }
 
 OptionFeatureRef ListOfValuesRef::GetOptionFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_OPTION, kGetOptionFeatureLine, u"ListOfValuesRef::GetOptionFeature");
-  return OptionFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<OptionFeatureRef>(index, AV::AVTE_OPTION, kGetOptionFeatureLine,
+                                      u"ListOfValuesRef::GetOptionFeature");
 }
 
 IntegerFeatureRef ListOfValuesRef::GetIntegerFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_INTEGER, kGetIntegerFeatureLine, u"ListOfValuesRef::GetIntegerFeature");
-  return IntegerFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<IntegerFeatureRef>(index, AV::AVTE_INTEGER, kGetIntegerFeatureLine,
+                                       u"ListOfValuesRef::GetIntegerFeature");
 }
 
 DimensionFeatureRef ListOfValuesRef::GetDimensionFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_DIMENSION, kGetDimensionFeatureLine, u"ListOfValuesRef::GetDimensionFeature");
-  return DimensionFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<DimensionFeatureRef>(index, AV::AVTE_DIMENSION, kGetDimensionFeatureLine,
+                                         u"ListOfValuesRef::GetDimensionFeature");
 }
 
 BooleanFeatureRef ListOfValuesRef::GetBooleanFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_BOOLEAN, kGetBooleanFeatureLine, u"ListOfValuesRef::GetBooleanFeature");
-  return BooleanFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<BooleanFeatureRef>(index, AV::AVTE_BOOLEAN, kGetBooleanFeatureLine,
+                                       u"ListOfValuesRef::GetBooleanFeature");
 }
 
 StringFeatureRef ListOfValuesRef::GetStringFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_STRING, kGetStringFeatureLine, u"ListOfValuesRef::GetStringFeature");
-  return StringFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<StringFeatureRef>(index, AV::AVTE_STRING, kGetStringFeatureLine,
+                                      u"ListOfValuesRef::GetStringFeature");
 }
 
 ResolutionFeatureRef ListOfValuesRef::GetResolutionFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_RESOLUTION, kGetResolutionFeatureLine, u"ListOfValuesRef::GetResolutionFeature");
-  return ResolutionFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<ResolutionFeatureRef>(index, AV::AVTE_RESOLUTION, kGetResolutionFeatureLine,
+                                          u"ListOfValuesRef::GetResolutionFeature");
 }
 
 BytesFeatureRef ListOfValuesRef::GetBytesFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_BYTES, kGetBytesFeatureLine, u"ListOfValuesRef::GetBytesFeature");
-  return BytesFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<BytesFeatureRef>(index, AV::AVTE_BYTES, kGetBytesFeatureLine, u"ListOfValuesRef::GetBytesFeature");
 }
 
 DateTimeFeatureRef ListOfValuesRef::GetDateTimeFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_DATETIME, kGetDateTimeFeatureLine, u"ListOfValuesRef::GetDateTimeFeature");
-  return DateTimeFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<DateTimeFeatureRef>(index, AV::AVTE_DATETIME, kGetDateTimeFeatureLine,
+                                        u"ListOfValuesRef::GetDateTimeFeature");
 }
 
 RangeFeatureRef ListOfValuesRef::GetRangeFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_RANGEOFINTEGER, kGetRangeFeatureLine, u"ListOfValuesRef::GetRangeFeature");
-  return RangeFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<RangeFeatureRef>(index, AV::AVTE_RANGEOFINTEGER, kGetRangeFeatureLine,
+                                     u"ListOfValuesRef::GetRangeFeature");
 }
 
 RangeOfDimensionFeatureRef ListOfValuesRef::GetRangeOfDimensionFeature(std::uint32_t index) const {
-  CheckItemSyntax(AV::AVTE_RANGEOFDIMENSION, kGetRangeOfDimensionFeatureLine,
-                  u"ListOfValuesRef::GetRangeOfDimensionFeature");
-  return RangeOfDimensionFeatureRef(GetFeatureRefComponents(), GetItemPath(index));
+  return GetItemRef<RangeOfDimensionFeatureRef>(index, AV::AVTE_RANGEOFDIMENSION, kGetRangeOfDimensionFeatureLine,
+                                                u"ListOfValuesRef::GetRangeOfDimensionFeature");
 }
 
 std::unique_ptr<FeatureRef> ListOfValuesRef::GetFeature(std::uint32_t index) const {

@@ -103,6 +103,8 @@ class ListOfValuesRef : public FeatureRef {
  private:
   /// This path with item `index` appended.
   FeatureIdWithContext GetItemPath(std::uint32_t index) const;
-  /// Throws from `line` of `function` unless the list's items are of `syntax`.
-  void CheckItemSyntax(LONG syntax, int line, WCHAR const* function) const;
+  /// A reference of class Ref to item `index`; throws from `line` of `function` unless the
+  /// list's items are of `syntax`.
+  template <class Ref>
+  Ref GetItemRef(std::uint32_t index, LONG syntax, int line, WCHAR const* function) const;
 };

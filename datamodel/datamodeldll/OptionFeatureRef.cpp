@@ -30,19 +30,14 @@ std::unique_ptr<OptionCapability const> OptionFeatureRef::GetOptionCapabilities(
 }
 
 std::unique_ptr<AttributeValue> OptionFeatureRef::GetDefaultAttributeValue() const {
-  ValueId value;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<OptionValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<OptionValue>(*this, ValueId());
 }
 
 std::unique_ptr<FeatureRef> OptionFeatureRef::Clone() const { return std::make_unique<OptionFeatureRef>(*this); }
 
 bool OptionFeatureRef::GetValue(ValueId& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetOptionValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 ValueId OptionFeatureRef::GetValue() const {

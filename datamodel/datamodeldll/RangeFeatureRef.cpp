@@ -16,20 +16,14 @@ std::unique_ptr<RangeCapability const> RangeFeatureRef::GetRangeCapabilities() c
 }
 
 std::unique_ptr<AttributeValue> RangeFeatureRef::GetDefaultAttributeValue() const {
-  int lower = 0;
-  int upper = 0;
-  const bool specified = GetDefaultValue(lower, upper, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<RangeOfIntegerValue>(lower, upper);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<RangeOfIntegerValue>(*this, 0, 0);
 }
 
 std::unique_ptr<FeatureRef> RangeFeatureRef::Clone() const { return std::make_unique<RangeFeatureRef>(*this); }
 
 bool RangeFeatureRef::GetValue(int& lower, int& upper, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetRangeValue(GetFeatureIdWithContextRef(), lower, upper);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(lower, upper, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, lower, upper);
 }
 
 bool RangeFeatureRef::GetDefaultValue(int& lower, int& upper, UnsupportedFeatureAssertEnum) const {

@@ -1,6 +1,7 @@
 // RangeOfDimensionFeatureRef: reads, defaults and writes of a dimension-range setting.
 #include "RangeOfDimensionFeatureRef.h"
 
+#include "FeatureRefDefaults.h"
 #include "RangeOfDimensionCapability.h"
 #include "RangeOfDimensionValue.h"
 #include "Settings.h"
@@ -18,12 +19,7 @@ std::unique_ptr<RangeOfDimensionCapability const> RangeOfDimensionFeatureRef::Ge
 }
 
 std::unique_ptr<AttributeValue> RangeOfDimensionFeatureRef::GetDefaultAttributeValue() const {
-  Dimension lower;
-  Dimension upper;
-  const bool specified = GetDefaultValue(lower, upper, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<RangeOfDimensionValue>(lower, upper);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<RangeOfDimensionValue>(*this, Dimension(), Dimension());
 }
 
 std::unique_ptr<FeatureRef> RangeOfDimensionFeatureRef::Clone() const {
@@ -32,8 +28,7 @@ std::unique_ptr<FeatureRef> RangeOfDimensionFeatureRef::Clone() const {
 
 bool RangeOfDimensionFeatureRef::GetValue(Dimension& lower, Dimension& upper, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetRangeOfDimensionValue(GetFeatureIdWithContextRef(), lower, upper);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(lower, upper, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, lower, upper);
 }
 
 bool RangeOfDimensionFeatureRef::GetDefaultValue(Dimension& lower, Dimension& upper,

@@ -3,6 +3,7 @@
 #include "ResolutionFeatureRef.h"
 
 #include "Attribute.h"
+#include "FeatureRefDefaults.h"
 #include "ListOfAttributes.h"
 #include "ResolutionCapability.h"
 #include "ResolutionValue.h"
@@ -20,13 +21,7 @@ std::unique_ptr<ResolutionCapability const> ResolutionFeatureRef::GetResolutionC
 }
 
 std::unique_ptr<AttributeValue> ResolutionFeatureRef::GetDefaultAttributeValue() const {
-  int crossFeed = 0;
-  int feed = 0;
-  int units = 0;
-  const bool specified = GetDefaultValue(crossFeed, feed, units, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<ResolutionValue>(crossFeed, feed, units);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<ResolutionValue>(*this, 0, 0, 0);
 }
 
 std::unique_ptr<FeatureRef> ResolutionFeatureRef::Clone() const {

@@ -9,6 +9,7 @@
 
 #include "SettingIdWithContext.h"
 #include "SettingIdWithContextOperator.h"
+#include "SharedPathHash.h"
 #include "SharedPtr.h"
 
 /// Members are shared with whoever inserted them; two paths with equal elements are one member.
@@ -65,18 +66,7 @@ class SetOfSettingIds {
   void Dump(bool) const {}
 
  private:
-  struct PathHash {
-    using is_transparent = void;
-    std::size_t operator()(SharedPath const& path) const { return (*this)(*path.Get()); }
-    std::size_t operator()(SettingIdWithContext const& path) const { return path.GetSettingIdWithContextChecksum(); }
-  };
-  struct PathEqual {
-    using is_transparent = void;
-    bool operator()(SharedPath const& left, SharedPath const& right) const { return left.Get()->IsEqual(*right.Get()); }
-    bool operator()(SharedPath const& left, SettingIdWithContext const& right) const { return left.Get()->IsEqual(right); }
-    bool operator()(SettingIdWithContext const& left, SharedPath const& right) const { return left.IsEqual(*right.Get()); }
-  };
-  using MemberSet = std::unordered_set<SharedPath, PathHash, PathEqual>;
+  using MemberSet = std::unordered_set<SharedPath, SharedPathHash, SharedPathEqual>;
 
   MemberSet m_members;
 };

@@ -72,6 +72,24 @@ bool AddressesListOfAttributes(SettingIdWithContext const& path) {
   return setting.GetSyntax() == AttributeValue::AVTE_LISTOFATTRIBUTES;
 }
 
+// The list of values at `path` for a whole-list write, made with the lists above it where
+// missing; null when something else stands there. Its flag becomes `*specified` when that is
+// given, and `changed` turns true when that flips the flag below no unspecified list.
+ListOfValues* ListOfValuesToWrite(Settings& settings, SettingIdWithContext const& path, bool const* specified,
+                                  bool& changed) {
+  Settings::ItemIdVector itemIds;
+  bool created = false;
+  bool unspecified = false;
+  ListValue* found = settings.CreateParentLists(*settings.GetRootList(), path, itemIds, true, created, unspecified);
+  if (found->GetAttributeValueType() != AttributeValue::AVTE_LISTOFVALUES) return nullptr;
+  auto& list = static_cast<ListOfValues&>(*found);
+  if (specified && *specified != list.IsSpecified()) {
+    list.SetIsSpecified(*specified);
+    if (!unspecified) changed = true;
+  }
+  return &list;
+}
+
 }  // namespace
 
 // ---- Reporting --------------------------------------------------------------------------------
@@ -424,18 +442,10 @@ bool Settings::SetListOfValues(SettingIdWithContext const& path, SharedAttribute
   for (auto const& item : items) {
     if (!item.Get() || item.Get()->GetAttributeValueType() != setting.GetSyntax() || item.Get()->IsList()) return false;
   }
-  ItemIdVector itemIds;
-  bool created = false;
-  bool unspecified = false;
-  ListValue* found = CreateParentLists(*GetRootList(), path, itemIds, true, created, unspecified);
-  if (found->GetAttributeValueType() != AttributeValue::AVTE_LISTOFVALUES) return false;
-  auto& list = static_cast<ListOfValues&>(*found);
-
   bool changed = false;
-  if (specified && *specified != list.IsSpecified()) {
-    list.SetIsSpecified(*specified);
-    if (!unspecified) changed = true;
-  }
+  ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
+  if (!found) return false;
+  ListOfValues& list = *found;
   if (addMissing) {
     if (list.ApplyValueList(items)) changed = true;
   } else {
@@ -462,18 +472,10 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
                                  bool addMissing, bool const* specified) {
   SettingId const& setting = path.GetSetting();
   if (setting.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES) return false;
-  ItemIdVector itemIds;
-  bool created = false;
-  bool unspecified = false;
-  ListValue* found = CreateParentLists(*GetRootList(), path, itemIds, true, created, unspecified);
-  if (found->GetAttributeValueType() != AttributeValue::AVTE_LISTOFVALUES) return false;
-  auto& list = static_cast<ListOfValues&>(*found);
-
   bool changed = false;
-  if (specified && *specified != list.IsSpecified()) {
-    list.SetIsSpecified(*specified);
-    if (!unspecified) changed = true;
-  }
+  ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
+  if (!found) return false;
+  ListOfValues& list = *found;
   // A copy: the cached set changes below.
   SharedFeatureIdOrderedSet const current = m_featureListCache.GetFeatureIdSet(*this, path, &list).GetSetRef();
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();

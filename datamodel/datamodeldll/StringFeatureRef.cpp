@@ -1,6 +1,7 @@
 // StringFeatureRef: reads, defaults and writes of a string setting.
 #include "StringFeatureRef.h"
 
+#include "FeatureRefDefaults.h"
 #include "Settings.h"
 #include "StringCapability.h"
 #include "StringValue.h"
@@ -15,19 +16,14 @@ std::unique_ptr<StringCapability const> StringFeatureRef::GetStringCapabilities(
 }
 
 std::unique_ptr<AttributeValue> StringFeatureRef::GetDefaultAttributeValue() const {
-  CXString value;
-  const bool specified = GetDefaultValue(value, UFAE_IGNORE_UNSUPPORTED);
-  auto result = std::make_unique<StringValue>(value);
-  result->SetIsSpecified(specified);
-  return result;
+  return FeatureRefDefaults::AsAttributeValue<StringValue>(*this, CXString());
 }
 
 std::unique_ptr<FeatureRef> StringFeatureRef::Clone() const { return std::make_unique<StringFeatureRef>(*this); }
 
 bool StringFeatureRef::GetValue(CXString& value, UnsupportedFeatureAssertEnum assert) const {
   const int state = GetCurrentSettingsRef().GetStringValue(GetFeatureIdWithContextRef(), value);
-  if (state == Settings::SETTING_NOT_FOUND) GetDefaultValue(value, assert);
-  return state == Settings::SETTING_SPECIFIED;
+  return FeatureRefDefaults::StoredOrDefault(state, *this, assert, value);
 }
 
 bool StringFeatureRef::GetDefaultValue(CXString& value, UnsupportedFeatureAssertEnum) const {

@@ -2,12 +2,10 @@
 // the calling thread's dictionaries for the life of the fixture.
 #pragma once
 
-#include <memory>
+#include <iterator>
 
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
-#include "ValueDictionary.h"
+#include "../../datamodeldll/tests/PlainFeatureRow.h"
+#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
 
 namespace model_fixture {
 
@@ -33,13 +31,12 @@ constexpr LONG kTray1 = 6004;
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, WCHAR const* listName, AttributeValue::AttributeValueEnum syntax,
                            DataModelIds::ParentFeatureEnum parent, DataModelIds::DefaultNameEnum defaultName,
                            LONG const* same = nullptr, std::size_t sameCount = 0) {
-  using namespace DataModelIds;
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL, parent,
-                         MPE_NOT_A_PARENT, defaultName, CpssSyntax::ECPSS_KEYWORD, same, sameCount};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.parentType = parent;
+  row.defaultName = defaultName;
+  row.sameValues = same;
+  row.sameValueCount = sameCount;
+  return row;
 }
 
 inline FeatureDictionaryTables const& FeatureTables() {
@@ -95,23 +92,9 @@ inline CapabilityDictionaryTables const& CapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds dictionaries built from the tables above.
-class ModelFixture {
+class ModelFixture : public ThreadModelDictionaries {
  public:
-  ModelFixture() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(ValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(CapabilityTables()));
-  }
-  ~ModelFixture() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  ModelFixture(ModelFixture const&) = delete;
-  ModelFixture& operator=(ModelFixture const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  ModelFixture() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
 };
 
 inline DataModelIds::tagFeatureEnum Feature(LONG n) { return static_cast<DataModelIds::tagFeatureEnum>(n); }

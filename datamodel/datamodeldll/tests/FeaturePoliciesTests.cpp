@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CapabilityDictionary.h"
 #include "CapabilityIdWithContext.h"
-#include "CoreDllPerThreadStorage.h"
 #include "FakeDataModelServices.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
-#include "ValueDictionary.h"
+#include "ThreadModelDictionaries.h"
 
 namespace {
 
@@ -98,24 +95,11 @@ std::vector<FeatureTableRow> const& Rows() {
   return rows;
 }
 
-class PolicyDictionaries {
+class PolicyDictionaries : public ThreadModelDictionaries {
  public:
-  PolicyDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    static const FeatureDictionaryTables features{{Rows().data(), Rows().size()}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables values{};
-    static const CapabilityDictionaryTables capabilities{};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(features));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(values));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilities));
-  }
-  ~PolicyDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  PolicyDictionaries()
+      : ThreadModelDictionaries(FeatureDictionaryTables{{Rows().data(), Rows().size()}, {}, {}, {}, {}, {}, {}, nullptr, 0},
+                                ValueDictionaryTables{}, CapabilityDictionaryTables{}) {}
 };
 
 FeatureIdWithContext Path(std::vector<LONG> const& features) {

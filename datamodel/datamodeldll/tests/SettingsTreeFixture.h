@@ -8,26 +8,26 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AttributeFilterCreator.h"
-#include "CapabilityDictionary.h"
 #include "CapabilityIdWithContext.h"
-#include "CoreDllPerThreadStorage.h"
 #include "EventWithFeatureNotification.h"
 #include "FakeDataModelServices.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
 #include "IDefaultValuesProvider.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
 #include "ListOfValuesItemId.h"
+#include "NumberedPath.h"
 #include "OptionValue.h"
+#include "PlainFeatureRow.h"
 #include "RecordingObserver.h"
 #include "Settings.h"
-#include "ValueDictionary.h"
+#include "ThreadModelDictionaries.h"
 
 namespace tree_fixture {
 
@@ -56,18 +56,19 @@ constexpr LONG kPlain = 6003;  // a media type
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, AttributeValue::AttributeValueEnum syntax,
                            WCHAR const* listName = nullptr, ParentFeatureEnum parent = PFE_NOT_A_PARENT,
                            CpssSyntax::CpssSyntaxEnum cpss = CpssSyntax::ECPSS_KEYWORD) {
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL, parent,
-                         MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, cpss, nullptr, 0, 0, nullptr};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.parentType = parent;
+  row.cpssSyntax = cpss;
+  return row;
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the vocabulary above.
-class TreeDictionaries {
+class TreeDictionaries : public ThreadModelDictionaries {
  public:
-  TreeDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
+  TreeDictionaries() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
+
+ private:
+  static FeatureDictionaryTables const& FeatureTables() {
     using V = AttributeValue;
     static const FeatureTableRow features[] = {
         Row(kJob, u"tlmd-job", V::AVTE_LISTOFATTRIBUTES, nullptr, PFE_NOT_A_PARENT, CpssSyntax::ECPSS_COLLECTION),
@@ -86,6 +87,10 @@ class TreeDictionaries {
         Row(kMediaType, u"media-type", V::AVTE_OPTION),
         Row(kMediaCol, u"media-col", V::AVTE_LISTOFATTRIBUTES, nullptr, PFE_IMPLIED_PARENT, CpssSyntax::ECPSS_COLLECTION),
     };
+    static const FeatureDictionaryTables tables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
+    return tables;
+  }
+  static ValueDictionaryTables const& ValueTables() {
     static const LONG media[] = {kMedia, kMediaList};
     static const LONG mediaType[] = {kMediaType};
     static const LONG any[] = {1};
@@ -95,46 +100,25 @@ class TreeDictionaries {
         {kLetter, media, 2, AttributeValue::AVTE_OPTION, u"letter"},
         {kPlain, mediaType, 1, AttributeValue::AVTE_OPTION, u"plain"},
     };
+    static const ValueDictionaryTables tables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    return tables;
+  }
+  static CapabilityDictionaryTables const& CapabilityTables() {
     static const CapabilityTableRow capabilities[] = {
         {u"job-features-supported", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AttributeValue::AVTE_OPTION,
          CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
     };
-    static const FeatureDictionaryTables featureTables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables valueTables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    static const CapabilityDictionaryTables capabilityTables{
+    static const CapabilityDictionaryTables tables{
         {capabilities, std::size(capabilities)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(featureTables));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(valueTables));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilityTables));
+    return tables;
   }
-  ~TreeDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  TreeDictionaries(TreeDictionaries const&) = delete;
-  TreeDictionaries& operator=(TreeDictionaries const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
 };
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// A feature path: features, each item id written as a negative number (-1 - index), so
-/// {kCovers, -1, kCopies} is "copies" in item 0 of "covers".
-inline FeatureIdWithContext Path(std::initializer_list<LONG> elements) {
-  FeatureIdWithContext path;
-  for (LONG element : elements) {
-    if (element < 0) {
-      path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - element)));
-    } else {
-      path.PushSetting(F(element));
-    }
-  }
-  return path;
-}
+/// Paths as numbers: {kCovers, -1, kCopies} is "copies" in item 0 of "covers".
+using numbered_path::Path;
 
 /// The list of features supported at the top of the job.
 inline CapabilityIdWithContext JobFeatures() { return CapabilityIdWithContext(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES); }

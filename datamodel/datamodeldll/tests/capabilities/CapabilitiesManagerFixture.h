@@ -3,13 +3,8 @@
 #pragma once
 
 #include <iterator>
-#include <memory>
 
-#include "CapabilityDictionary.h"
 #include "CapabilityFixture.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
-#include "ValueDictionary.h"
 
 namespace caps_fixture {
 
@@ -65,23 +60,9 @@ inline CapabilityDictionaryTables const& ManagerCapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds dictionaries built from the tables above.
-class CapabilitiesManagerFixture {
+class CapabilitiesManagerFixture : public ThreadModelDictionaries {
  public:
-  CapabilitiesManagerFixture() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(ManagerFeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(ManagerValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(ManagerCapabilityTables()));
-  }
-  ~CapabilitiesManagerFixture() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  CapabilitiesManagerFixture(CapabilitiesManagerFixture const&) = delete;
-  CapabilitiesManagerFixture& operator=(CapabilitiesManagerFixture const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  CapabilitiesManagerFixture() : ThreadModelDictionaries(ManagerFeatureTables(), ManagerValueTables(), ManagerCapabilityTables()) {}
 };
 
 }  // namespace caps_fixture

@@ -30,13 +30,6 @@ namespace {
 using namespace caps_fixture;
 using DataModelIds::CapabilityTypeEnum;
 
-/// A feature path from its features, outermost first.
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  FeatureIdWithContext path;
-  for (LONG feature : features) path.PushFeature(Feat(feature));
-  return path;
-}
-
 std::vector<LONG> Enums(std::vector<FeatureId> const& features) {
   std::vector<LONG> enums;
   for (FeatureId const& feature : features) enums.push_back(feature.GetFeatureEnum());

@@ -3,16 +3,15 @@
 // into the calling thread's dictionaries for the life of the fixture.
 #pragma once
 
+#include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
 
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
+#include "../PlainFeatureRow.h"
+#include "../ThreadModelDictionaries.h"
 #include "FeatureId.h"
-#include "ValueDictionary.h"
+#include "FeatureIdWithContext.h"
 #include "tlmwin/unicode.h"
 
 namespace caps_fixture {
@@ -56,14 +55,13 @@ struct RowPolicy {
 
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, WCHAR const* listName, AttributeValue::AttributeValueEnum syntax,
                            RowPolicy policy = {}) {
-  using namespace DataModelIds;
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER, policy.required,
-                         ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN, SIDE_SAVE_IN_DEVMODE,
-                         LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_AFFECTS,
-                         SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS, DDSE_DRIVER_DEFAULTS_AFFECTS,
-                         SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, policy.kind, policy.parent, MPE_NOT_A_PARENT,
-                         DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_KEYWORD, nullptr, 0, policy.memberOf,
-                         policy.memberOfName};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.required = policy.required;
+  row.kind = policy.kind;
+  row.parentType = policy.parent;
+  row.memberOf = policy.memberOf;
+  row.memberOfName = policy.memberOfName;
+  return row;
 }
 
 inline FeatureDictionaryTables const& FeatureTables() {
@@ -142,26 +140,19 @@ inline CapabilityDictionaryTables const& CapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds dictionaries built from the tables above.
-class CapabilityFixture {
+class CapabilityFixture : public ThreadModelDictionaries {
  public:
-  CapabilityFixture() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(ValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(CapabilityTables()));
-  }
-  ~CapabilityFixture() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  CapabilityFixture(CapabilityFixture const&) = delete;
-  CapabilityFixture& operator=(CapabilityFixture const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  CapabilityFixture() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
 };
 
 inline FeatureId Feat(LONG n) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n)); }
+
+/// A feature path from its features, outermost first.
+inline FeatureIdWithContext Path(std::initializer_list<LONG> features) {
+  FeatureIdWithContext path;
+  for (LONG feature : features) path.PushFeature(Feat(feature));
+  return path;
+}
 
 inline std::string Utf8(CXString const& text) {
   return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));

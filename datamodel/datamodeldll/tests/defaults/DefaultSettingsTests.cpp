@@ -20,20 +20,8 @@ namespace {
 using namespace caps_fixture;
 using K = DataModelIds::DefaultSettingsEnum;
 
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  FeatureIdWithContext path;
-  for (LONG feature : features) path.PushFeature(Feat(feature));
-  return path;
-}
-
-class DefaultSettingsTest : public ::testing::Test {
+class DefaultSettingsTest : public ::testing::Test, protected DefaultsModel {
  protected:
-  DefaultSettingsTest()
-      : defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
-                 &services.GetEventObserverManagerRef()) {
-    services.defaults = &defaults;
-  }
-
   Settings& In(K kind) { return defaults.GetSettings(kind); }
   /// Stores an integer in the instance, specified or not.
   void Put(K kind, FeatureIdWithContext const& path, int value, bool specified = true) {
@@ -45,10 +33,6 @@ class DefaultSettingsTest : public ::testing::Test {
     In(kind).GetIntegerValue(path, value);
     return value;
   }
-
-  CapabilityFixture dictionaries;
-  DefaultsServices services;
-  DefaultSettings defaults;
 };
 
 TEST_F(DefaultSettingsTest, BuildsFourInstancesAndStartsWithTheStandardDefaultsActive) {

@@ -1,6 +1,7 @@
 // A data model's feature services for the default-settings tests: the fake services with real
 // current settings, upgrade services and a supported-feature manager; every filter asked for is
-// recorded and answered with a filter of every feature.
+// recorded and answered with a filter of every feature. DefaultsModel wires them to default
+// settings over the capability tests' vocabulary.
 #pragma once
 
 #include <memory>
@@ -12,34 +13,25 @@
 #include "AllFeaturesAttributeFilter.h"
 #include "AttributeBytesListTranslator.h"
 #include "CapabilitiesManager.h"
+#include "CurrentSettingsServices.h"
 #include "DefaultSettings.h"
-#include "FakeDataModelServices.h"
 #include "FeatureRefComponents.h"
 #include "IntegerFeatureRef.h"
 #include "Settings.h"
 #include "SupportedFeatureNotificationManager.h"
 #include "TranslatorUpgradeServices.h"
+#include "../capabilities/CapabilityFixture.h"
 
-class DefaultsServices : public FakeDataModelServices {
+class DefaultsServices : public CurrentSettingsServices {
  public:
   using FilterRequest = std::tuple<DataModelIds::FeaturesParticipatingInFormatEnum,
                                    DataModelIds::IncludeOrExcludeContextsEnum, DataModelIds::IncludeOrExcludeFeaturesEnum>;
 
   DefaultsServices()
-      : m_upgrade(GetEventObserverManagerRef()),
-        m_current(SettingsContext(SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
-                                  &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
-                                  true, DataModelIds::IOECONTEXT_EXCLUSIVE)),
-        m_supported(*this, m_capabilities),
+      : m_supported(*this, m_capabilities),
         m_capabilities(*this, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &GetFeatureChangeObserverManagerRef()) {}
 
-  using FakeDataModelServices::GetTranslatorUpgradeServicesRef;
-  TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_upgrade; }
-  Settings& GetCurrentSettingsRef() override { return m_current; }
   SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager() override { return m_supported; }
-  std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(FeatureIdWithContext const&) const override {
-    return nullptr;
-  }
   std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum features,
                                                          DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                                          DataModelIds::IncludeOrExcludeFeaturesEnum meaning) override {
@@ -69,7 +61,8 @@ class DefaultsServices : public FakeDataModelServices {
   std::unique_ptr<FeatureRef> GetFeature(FeatureIdWithContext const& path) override {
     featuresAsked.push_back(path);
     if (failAt && failAt->IsEqual(path)) throw std::runtime_error("the store failed");
-    FeatureRefComponents const components(*this, m_current, GetFeaturePoliciesRef(), m_capabilities, *defaults);
+    FeatureRefComponents const components(*this, GetCurrentSettingsRef(), GetFeaturePoliciesRef(), m_capabilities,
+                                          *defaults);
     return std::make_unique<IntegerFeatureRef>(components, path);
   }
 
@@ -82,8 +75,20 @@ class DefaultsServices : public FakeDataModelServices {
   std::vector<FilterRequest> filterRequests;
 
  private:
-  TranslatorUpgradeServices m_upgrade;
-  Settings m_current;
   SupportedFeatureNotificationManager m_supported;
   CapabilitiesManager m_capabilities;
+};
+
+/// The capability vocabulary, the services and the default settings over them, wired to each other.
+class DefaultsModel {
+ protected:
+  DefaultsModel()
+      : defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
+                 &services.GetEventObserverManagerRef()) {
+    services.defaults = &defaults;
+  }
+
+  caps_fixture::CapabilityFixture dictionaries;
+  DefaultsServices services;
+  DefaultSettings defaults;
 };

@@ -20,19 +20,9 @@ namespace {
 using namespace caps_fixture;
 using K = DataModelIds::DefaultSettingsEnum;
 
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  FeatureIdWithContext path;
-  for (LONG feature : features) path.PushFeature(Feat(feature));
-  return path;
-}
-
-class SetToDefaultValuesTest : public ::testing::Test {
+class SetToDefaultValuesTest : public ::testing::Test, protected DefaultsModel {
  protected:
-  SetToDefaultValuesTest()
-      : defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
-                 &services.GetEventObserverManagerRef()),
-        current(services.GetCurrentSettingsRef()) {
-    services.defaults = &defaults;
+  SetToDefaultValuesTest() : current(services.GetCurrentSettingsRef()) {
     // The current settings' changes are recorded for undo, as the data model records them.
     FeatureIdWithContext root;
     m_root = SharedPtr<Transactor>(
@@ -90,9 +80,6 @@ class SetToDefaultValuesTest : public ::testing::Test {
     return Current(copies) == before;
   }
 
-  CapabilityFixture dictionaries;
-  DefaultsServices services;
-  DefaultSettings defaults;
   Settings& current;
   FeatureIdWithContext const copies = Path({kCopies});
   FeatureIdWithContext const trayCopies = Path({kTray, kCopies});

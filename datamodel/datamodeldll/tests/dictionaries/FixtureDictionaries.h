@@ -3,13 +3,9 @@
 // built from them.
 #pragma once
 
-#include <memory>
 #include <ostream>
 
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
-#include "FeatureDictionary.h"
-#include "ValueDictionary.h"
+#include "../ThreadModelDictionaries.h"
 #include "tlmwin/unicode.h"
 
 FeatureDictionaryTables const& FixtureFeatureTables();
@@ -17,27 +13,10 @@ ValueDictionaryTables const& FixtureValueTables();
 CapabilityDictionaryTables const& FixtureCapabilityTables();
 
 /// While it lives, the calling thread's storage holds dictionaries built from the fixture tables.
-class ThreadFixtureDictionaries {
+class ThreadFixtureDictionaries : public ThreadModelDictionaries {
  public:
-  ThreadFixtureDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FixtureFeatureTables()));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(FixtureValueTables()));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(FixtureCapabilityTables()));
-  }
-  ~ThreadFixtureDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  ThreadFixtureDictionaries(ThreadFixtureDictionaries const&) = delete;
-  ThreadFixtureDictionaries& operator=(ThreadFixtureDictionaries const&) = delete;
-
-  FeatureDictionary& Features() const { return *m_storage.GetFeatureDictionary(); }
-  ValueDictionary& Values() const { return *m_storage.GetValueDictionary(); }
-  CapabilityDictionary& Capabilities() const { return *m_storage.GetCapabilityDictionary(); }
-
- private:
-  CoreDllPerThreadStorage& m_storage;
+  ThreadFixtureDictionaries()
+      : ThreadModelDictionaries(FixtureFeatureTables(), FixtureValueTables(), FixtureCapabilityTables()) {}
 };
 
 /// Feature and value enums from plain numbers.

@@ -10,21 +10,19 @@
 
 #include "AllFeaturesAttributeFilter.h"
 #include "CapabilitiesManager.h"
-#include "CapabilityDictionary.h"
-#include "CoreDllPerThreadStorage.h"
+#include "../CurrentSettingsServices.h"
 #include "DefaultSettings.h"
-#include "../FakeDataModelServices.h"
-#include "FeatureDictionary.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureRefComponents.h"
-#include "ListOfValuesItemId.h"
+#include "../NumberedPath.h"
+#include "../PlainFeatureRow.h"
 #include "RangeOfInteger.h"
 #include "Resolution.h"
 #include "Settings.h"
 #include "SharedFeatureIdIndexedSets.h"
+#include "../ThreadModelDictionaries.h"
 #include "Transactor.h"
 #include "TranslatorUpgradeServices.h"
-#include "ValueDictionary.h"
 
 namespace refs_fixture {
 
@@ -69,19 +67,20 @@ constexpr LONG kPlain = 6003;
 inline FeatureTableRow Row(LONG feature, WCHAR const* name, AV::AttributeValueEnum syntax,
                            WCHAR const* listName = nullptr, ParentFeatureEnum parent = PFE_NOT_A_PARENT,
                            LONG memberOf = 0, WCHAR const* memberOfName = nullptr) {
-  return FeatureTableRow{feature, name, listName, syntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER,
-                         RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_ALL, CDE_NOT_CODE_DRIVEN,
-                         SIDE_SAVE_IN_DEVMODE, LDE_LOAD_DEVMODE_AFFECTS, SSSE_ADD_TO_SAVED_SETTINGS,
-                         LSSE_LOAD_SETTINGS_AFFECTS, SDSE_ADD_TO_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_AFFECTS,
-                         DDSE_DRIVER_DEFAULTS_AFFECTS, SLPE_NOT_IN_STOCK_LIST, VCE_FULLY_VALIDATED, KFE_NORMAL, parent,
-                         MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME, CpssSyntax::ECPSS_KEYWORD, nullptr, 0, memberOf,
-                         memberOfName};
+  FeatureTableRow row = PlainFeatureRow(feature, name, listName, syntax);
+  row.parentType = parent;
+  row.memberOf = memberOf;
+  row.memberOfName = memberOfName;
+  return row;
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the vocabulary above.
-class RefDictionaries {
+class RefDictionaries : public ThreadModelDictionaries {
  public:
-  RefDictionaries() : m_storage(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject()) {
+  RefDictionaries() : ThreadModelDictionaries(FeatureTables(), ValueTables(), CapabilityTables()) {}
+
+ private:
+  static FeatureDictionaryTables const& FeatureTables() {
     static const FeatureTableRow features[] = {
         Row(kJob, u"tlmd-job", AV::AVTE_LISTOFATTRIBUTES),
         Row(kCopies, u"copies", AV::AVTE_INTEGER),
@@ -113,6 +112,10 @@ class RefDictionaries {
         Row(kMediaCol, u"media-col", AV::AVTE_LISTOFATTRIBUTES, nullptr, PFE_IMPLIED_PARENT),
         Row(kPrintJotf, u"tlmd-print-jotf", AV::AVTE_BOOLEAN),
     };
+    static const FeatureDictionaryTables tables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
+    return tables;
+  }
+  static ValueDictionaryTables const& ValueTables() {
     static const LONG media[] = {kMedia, kMediaList};
     static const LONG mediaType[] = {kMediaType};
     static const LONG any[] = {1};
@@ -122,72 +125,35 @@ class RefDictionaries {
         {kLetter, media, 2, AV::AVTE_OPTION, u"letter"},
         {kPlain, mediaType, 1, AV::AVTE_OPTION, u"plain"},
     };
+    static const ValueDictionaryTables tables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    return tables;
+  }
+  static CapabilityDictionaryTables const& CapabilityTables() {
     static const CapabilityTableRow capabilities[] = {
         {u"job-features-supported", kJob, CAPTYPE_SUPPORTED_FEATURES, true, AV::AVTE_OPTION,
          CpssSyntax::ECPSS_1SETOF_KEYWORD, ESS_DRIVER_DEFINED},
     };
-    static const FeatureDictionaryTables featureTables{{features, std::size(features)}, {}, {}, {}, {}, {}, {}, nullptr, 0};
-    static const ValueDictionaryTables valueTables{{values, std::size(values)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    static const CapabilityDictionaryTables capabilityTables{
+    static const CapabilityDictionaryTables tables{
         {capabilities, std::size(capabilities)}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    m_storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>(featureTables));
-    m_storage.SetValueDictionary(std::make_unique<ValueDictionary>(valueTables));
-    m_storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>(capabilityTables));
+    return tables;
   }
-  ~RefDictionaries() {
-    m_storage.SetCapabilityDictionary(nullptr);
-    m_storage.SetValueDictionary(nullptr);
-    m_storage.SetFeatureDictionary(nullptr);
-  }
-  RefDictionaries(RefDictionaries const&) = delete;
-  RefDictionaries& operator=(RefDictionaries const&) = delete;
-
- private:
-  CoreDllPerThreadStorage& m_storage;
 };
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// A feature path: features, each item id written as a negative number (-1 - index).
-inline FeatureIdWithContext Path(std::initializer_list<LONG> elements) {
-  FeatureIdWithContext path;
-  for (LONG element : elements) {
-    if (element < 0) {
-      path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - element)));
-    } else {
-      path.PushSetting(F(element));
-    }
-  }
-  return path;
-}
+using numbered_path::Path;
 
-/// The fake services with real current settings and upgrade services; no constraint engine.
-class RefServices : public FakeDataModelServices {
+/// The current-settings services without a constraint engine; every filter is one of every feature.
+class RefServices : public CurrentSettingsServices {
  public:
-  RefServices()
-      : m_upgrade(GetEventObserverManagerRef()),
-        m_current(SettingsContext(SettingsInstanceId(SETTINGS_CURRENT), &GetFeatureChangeObserverManagerRef(),
-                                  &GetEventObserverManagerRef(), this, nullptr, this, &GetFeaturePoliciesRef(), &m_upgrade,
-                                  true, IOECONTEXT_EXCLUSIVE)) {}
-
-  using FakeDataModelServices::GetTranslatorUpgradeServicesRef;
-  TranslatorUpgradeServices& GetTranslatorUpgradeServicesRef() override { return m_upgrade; }
-  Settings& GetCurrentSettingsRef() override { return m_current; }
   IStateInfoManager* GetStateInfoManagerPtr() override { return nullptr; }
-  std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(FeatureIdWithContext const&) const override {
-    return nullptr;
-  }
   std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
                                                          IncludeOrExcludeContextsEnum,
                                                          IncludeOrExcludeFeaturesEnum) override {
     return std::make_unique<AllFeaturesAttributeFilter>(&GetFeaturePoliciesRef(), IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE,
                                                         false);
   }
-
- private:
-  TranslatorUpgradeServices m_upgrade;
-  Settings m_current;
 };
 
 /// Capabilities answered from plain data: the supported paths, the ranges, values and
