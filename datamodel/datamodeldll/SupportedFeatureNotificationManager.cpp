@@ -167,7 +167,7 @@ void SupportedFeatureNotificationManager::CollectFeaturesOfListValue(Settings& s
 void SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged(FeatureIdWithContext const& context,
                                                                        SetOfSettingIds const& added,
                                                                        SetOfSettingIds const& removed) {
-  auto trace = Trace(ECIE_SETTINGS_REPORT_CHANGES_DUE_TO_NEWLY_SPECIFIED_PARENT,
+  auto trace = Trace(ECIE_FEATURE_VALUE_CHANGES_DUE_TO_SUPPORTED_FEATURE_CHANGES,
                      u"SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged", __LINE__);
   if (m_managed.empty()) return;
   std::unique_ptr<FeatureIdWithContext> parent =
@@ -261,7 +261,7 @@ void SupportedFeatureNotificationManager::ProcessNotification(INotification cons
 
 void SupportedFeatureNotificationManager::ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents(
     SettingsInstanceId instance, SetOfSettingIds const& paths) {
-  auto trace = Trace(ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES,
+  auto trace = Trace(ECIE_IMPORT_SETTINGS_NOTIFY_SECOND_PASS,
                      u"SupportedFeatureNotificationManager::ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents",
                      __LINE__);
   Settings* settings = GetSettingsForKind(instance);
