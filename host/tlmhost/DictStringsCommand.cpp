@@ -8,6 +8,7 @@
 #include "ProductStringLoader.h"
 #include "SpoolerClient.h"
 #include "TextResourceLoader.h"
+#include "TsvCell.h"
 #include "ValueDictionaryTables.h"
 
 namespace tlm::host {
@@ -15,23 +16,6 @@ namespace {
 
 constexpr char kUsage[] = "dict strings PRINTER";
 
-// A text in one TSV cell: tabs, line ends and backslashes written as escapes.
-std::string Cell(CXString const& text) {
-  std::string cell;
-  for (char c : tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()))) {
-    if (c == '\t')
-      cell += "\\t";
-    else if (c == '\n')
-      cell += "\\n";
-    else if (c == '\r')
-      cell += "\\r";
-    else if (c == '\\')
-      cell += "\\\\";
-    else
-      cell += c;
-  }
-  return cell;
-}
 
 void ListFeatures(ProductStringLoader const& loader, std::ostream& out) {
   FeatureDictionaryTables const& t = FeatureDictionaryTables::Generated();
@@ -39,7 +23,7 @@ void ListFeatures(ProductStringLoader const& loader, std::ostream& out) {
     for (std::size_t i = 0; i < table->count; ++i) {
       FeatureTableRow const& row = table->rows[i];
       out << "feature\t" << row.feature << "\t" << U8(row.listName ? row.listName : row.name) << "\t"
-          << Cell(loader.GetStringForFeature(row.feature)) << "\n";
+          << TsvCell(loader.GetStringForFeature(row.feature)) << "\n";
     }
 }
 
@@ -49,7 +33,7 @@ void ListValues(ProductStringLoader const& loader, std::ostream& out) {
        {&t.some, &t.stock, &t.inputTray, &t.moreStatus, &t.ms, &t.color, &t.finishing, &t.lanFax, &t.more, &t.more2})
     for (std::size_t i = 0; i < table->count; ++i) {
       ValueTableRow const& row = table->rows[i];
-      out << "value\t" << row.value << "\t" << U8(row.name) << "\t" << Cell(loader.GetStringForValue(row.value))
+      out << "value\t" << row.value << "\t" << U8(row.name) << "\t" << TsvCell(loader.GetStringForValue(row.value))
           << "\n";
     }
 }

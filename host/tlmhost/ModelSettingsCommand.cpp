@@ -22,6 +22,7 @@
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "TextResourceLoader.h"
+#include "TsvCell.h"
 #include "tlmwin/paths.h"
 
 namespace tlm::host {
@@ -35,23 +36,6 @@ std::string Text(CXString const& text) {
   return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));
 }
 
-// A text in one TSV cell: tabs, line ends and backslashes written as escapes.
-std::string Cell(CXString const& text) {
-  std::string cell;
-  for (char c : Text(text)) {
-    if (c == '\t')
-      cell += "\\t";
-    else if (c == '\n')
-      cell += "\\n";
-    else if (c == '\r')
-      cell += "\\r";
-    else if (c == '\\')
-      cell += "\\\\";
-    else
-      cell += c;
-  }
-  return cell;
-}
 
 /// Writes a line per setting of a settings tree: path, syntax, state, CPSS text, product string.
 class SettingsLister {
@@ -67,7 +51,7 @@ class SettingsLister {
     for (std::uint32_t i = 0; i < list.GetSize(); ++i) {
       Attribute const& attribute = list.GetAttributeByIndex(i);
       AttributeId const& id = attribute.GetAttributeId();
-      std::string const path = parent.empty() ? Cell(id.GetAsCpssString()) : parent + "/" + Cell(id.GetAsCpssString());
+      std::string const path = parent.empty() ? TsvCell(id.GetAsCpssString()) : parent + "/" + TsvCell(id.GetAsCpssString());
       AttributeValue const* value = attribute.GetValue();
       if (value == nullptr) continue;
       Line(path, id, *value);
@@ -83,17 +67,17 @@ class SettingsLister {
     m_out << path << '\t' << Text(AttributeValue::GetDebugDisplayString(value.GetAttributeValueType())) << '\t'
           << (value.IsSpecified() ? "specified" : "unspecified") << '\t'
           << (secret ? std::string("(hidden)") : Cpss(value)) << '\t'
-          << Cell(ProductString(feature, value)) << '\n';
+          << TsvCell(ProductString(feature, value)) << '\n';
   }
 
   // A list of values shows its items, comma-separated, as its CPSS text.
   static std::string Cpss(AttributeValue const& value) {
     auto const* list = dynamic_cast<ListValue const*>(&value);
-    if (list == nullptr || dynamic_cast<ListOfAttributes const*>(&value) != nullptr) return Cell(value.GetAsCpssString());
+    if (list == nullptr || dynamic_cast<ListOfAttributes const*>(&value) != nullptr) return TsvCell(value.GetAsCpssString());
     std::string items;
     for (std::uint32_t i = 0; i < list->GetSize(); ++i) {
       AttributeValue const* item = list->GetAttributeByIndex(i).GetValue();
-      if (item != nullptr) items += (items.empty() ? "" : ",") + Cell(item->GetAsCpssString());
+      if (item != nullptr) items += (items.empty() ? "" : ",") + TsvCell(item->GetAsCpssString());
     }
     return items;
   }
