@@ -30,9 +30,6 @@ constexpr char16_t kStringPrefix[] = u"\x0001TLMSEAL:";
 constexpr int kStringPrefixLength = static_cast<int>(std::size(kStringPrefix)) - 1;
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\SavedStateSecrets.cpp";
-// Settings trees nest a handful of lists deep; saved state nested deeper than this is not ours,
-// and walking it could exhaust the stack.
-constexpr unsigned kMaxNesting = 64;
 
 enum class Direction { Seal, Unseal };
 
@@ -124,7 +121,8 @@ std::unique_ptr<AttributeBytesValue> Transform(AttributeBytesValue const& value,
 }
 
 AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction direction, unsigned depth) {
-  if (depth > kMaxNesting) {
+  // Saved state nested deeper than any tree of ours is not ours; walking it could exhaust the stack.
+  if (depth > AttributeBytesListValue::kMaxNesting) {
     TalmoThrowSite::Throw(u"ExceptionMissingOrBadAttributeBytesFormat", &GetExceptionMissingOrBadAttributeBytesFormat,
                           kSourceFile, __LINE__, u"SavedStateSecrets::Walk", [] { return CXString(); });
   }

@@ -293,7 +293,7 @@ void AttributeBytesListTranslator::ImportSettings(AttributeBytesList const& list
   try {
     PrepareDestinationForImport(source, action, *state);
     ImportAttributeBytesList(source, action, *state, *state->rootContext, list, true, state->parentUnspecified,
-                             state->parentUnspecified, false, *state->destinationList);
+                             state->parentUnspecified, false, *state->destinationList, 0);
   } catch (...) {
     ReportChangesOfFailedImport(*state);
     throw;
@@ -307,7 +307,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
                                                             SettingIdWithContext const& listId,
                                                             AttributeBytesList const& items, bool specified,
                                                             bool forceWasUnspecified, bool forceNowUnspecified,
-                                                            bool isFeatureList, ListValue& destination) {
+                                                            bool isFeatureList, ListValue& destination,
+                                                            unsigned depth) {
   bool wasUnspecified = false;
   bool nowUnspecified = false;
   ProcessListValueSpecifiedState(state, listId, destination, specified, forceWasUnspecified, forceNowUnspecified,
@@ -317,7 +318,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
   for (auto records = items.GetIterator(); items.IsValid(*records);) {
     AttributeBytes record = items.GetNextAttributeBytes(*records);
     ImportAttributeBytesInstance(source, action, state, listId, record, wasUnspecified, nowUnspecified, isFeatureList,
-                                 oneItem, count, destination);
+                                 oneItem, count, destination, depth);
   }
   state.ForgetParentToUnspecify(listId);
 }
@@ -325,7 +326,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
 void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
     SettingIdWithContext const& parentId, AttributeBytes const& item, bool parentWasUnspecified,
-    bool parentNowUnspecified, bool collectFeatures, bool oneItem, unsigned count, ListValue& destination) {
+    bool parentNowUnspecified, bool collectFeatures, bool oneItem, unsigned count, ListValue& destination,
+    unsigned depth) {
   AttributeBytesId const* abId = &item.GetAttributeBytesId();
   AttributeBytesValue const& abValue = item.GetAttributeBytesValue();
   const bool specified = abValue.IsSpecified();
@@ -368,8 +370,9 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   auto const& nestedValue = static_cast<AttributeBytesListValue const&>(abValue);
   const auto kind = nestedValue.GetKindOfList() == kListOfAttributesKind ? AttributeValue::AVTE_LISTOFATTRIBUTES
                                                                          : AttributeValue::AVTE_LISTOFVALUES;
-  // A nested list, too, must be of the kind its path expects.
-  if (kind != ExpectedSyntax(*childId)) return;
+  // A nested list, too, must be of the kind its path expects; one nested deeper than any tree
+  // of ours is skipped like other data that is not ours, before it is walked.
+  if (kind != ExpectedSyntax(*childId) || depth >= AttributeBytesListValue::kMaxNesting) return;
   bool found = false;
   SharedPtr<ListValue> childList =
       GetOrCreateChildAttributeList(destination, count, *attributeId, kind, action, oneItem, found, true);
@@ -395,7 +398,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   AttributeBytesRawList nested;
   nestedValue.GetValue(nested);
   ImportAttributeBytesList(source, action, state, *childId, nested, nestedValue.IsSpecified(), parentWasUnspecified,
-                           parentNowUnspecified, childIsFeatureList, *list);
+                           parentNowUnspecified, childIsFeatureList, *list, depth + 1);
 
   const bool reported = PassesReportingTest(m_settings, *childId);
   if (found && list->IsSpecified() != specified) {

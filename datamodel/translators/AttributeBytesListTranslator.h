@@ -33,7 +33,8 @@ class AttributeBytesListTranslator : public AttributeTranslator {
   /// The settings the filter passes, as attribute bytes.
   AttributeBytesRawList ExportSettings();
   /// Imports `list` into the settings. A failure part-way still reports what changed, then
-  /// goes on to the caller.
+  /// goes on to the caller. A list nested deeper than AttributeBytesListValue::kMaxNesting is
+  /// skipped.
   void ImportSettings(AttributeBytesList const& list, SourceOfTranslatorDataEnum source,
                       ImportListOfValuesActionEnum action);
 
@@ -50,14 +51,17 @@ class AttributeBytesListTranslator : public AttributeTranslator {
   AttributeBytes ConvertToAttributeBytes(Attribute const& attribute) const;
   std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(AttributeId const& id) const;
 
+  /// `depth` is how deeply `destination` nests: 0 for the list the import starts at.
   void ImportAttributeBytesList(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                 SingleSettingsImportState& state, SettingIdWithContext const& listId,
                                 AttributeBytesList const& items, bool specified, bool forceWasUnspecified,
-                                bool forceNowUnspecified, bool isFeatureList, ListValue& destination);
+                                bool forceNowUnspecified, bool isFeatureList, ListValue& destination,
+                                unsigned depth);
   void ImportAttributeBytesInstance(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
                                     SingleSettingsImportState& state, SettingIdWithContext const& parentId,
                                     AttributeBytes const& item, bool parentWasUnspecified, bool parentNowUnspecified,
-                                    bool collectFeatures, bool oneItem, unsigned count, ListValue& destination);
+                                    bool collectFeatures, bool oneItem, unsigned count, ListValue& destination,
+                                    unsigned depth);
   std::unique_ptr<AttributeValue> ConvertToAttributeValue(ListValue const& destination,
                                                           SettingIdWithContext const& childId,
                                                           AttributeBytesValue const& value);

@@ -11,6 +11,11 @@
 class AttributeBytesListValue
     : public AttributeBytesValueOfType<AttributeBytesListValue, AttributeBytesValue::ABVTE_LIST> {
  public:
+  /// How deeply lists may nest in data from outside: settings trees nest a handful of lists
+  /// deep, and walking deeper data recursively could exhaust the stack. The records of a list
+  /// nested deeper are not ours. The outermost list is at depth 0.
+  static constexpr unsigned kMaxNesting = 64;
+
   /// Kind 0, no records.
   AttributeBytesListValue() = default;
   AttributeBytesListValue(unsigned char kindOfList, AttributeBytesRawList const& list, bool isSpecified = true);

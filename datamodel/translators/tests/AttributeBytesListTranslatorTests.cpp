@@ -287,6 +287,62 @@ TEST(AttributeBytesListTranslatorTest, ListsOfTheWrongKindOrPlaceAreSkipped) {
   EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), type), Settings::SETTING_NOT_FOUND);
 }
 
+/// A raw list of one record of collection `feature` holding itself `depth` times, the innermost
+/// holding `innermost`. Written as bytes: the list classes copy the whole nested list at each
+/// level, too slow for lists nested thousands deep.
+AttributeBytesRawList NestedCollections(LONG feature, unsigned depth, AttributeBytes const& innermost) {
+  ByteBuffer empty;
+  AttributeBytes(AbF(feature), Collection({})).AppendAttributeBytesState(empty);
+  // An empty collection's record ends in its nested list's length and "ABRL".
+  const ByteBuffer head(empty.begin(), empty.end() - 8);
+  const ByteBuffer signature(empty.end() - 4, empty.end());
+  ByteBuffer inner;
+  innermost.AppendAttributeBytesState(inner);
+  const std::size_t level = head.size() + 8;
+
+  ByteBuffer state(signature);
+  state.reserve(4 + depth * level + inner.size());
+  for (unsigned below = depth; below-- > 0;) {
+    state.append(head);
+    state.append(ByteBuffer::createFromLongValue(static_cast<LONG>(4 + below * level + inner.size())));
+    state.append(signature);
+  }
+  state.append(inner);
+  return AttributeBytesRawList(state);
+}
+
+TEST(AttributeBytesListTranslatorTest, ListsNestedDeeperThanTheBoundAreSkipped) {
+  const unsigned bound = AttributeBytesListValue::kMaxNesting;
+  // The bytes the classes write, for a shallow list.
+  const AttributeBytes copies = Record(AbF(kCopies), AttributeBytesIntegerValue(1));
+  const AttributeBytesRawList two = Raw({Record(AbF(kMediaCol), Collection({Record(AbF(kMediaCol), Collection({copies}))}))});
+  ASSERT_EQ(abtest::Hex(NestedCollections(kMediaCol, 2, copies).GetAttributeBytesRawListState()),
+            abtest::Hex(two.GetAttributeBytesRawListState()));
+
+  struct Case {
+    unsigned depth;
+    bool imported;
+  } const cases[] = {
+      {bound, true},       // the deepest list a tree may hold
+      {bound + 1, false},  // the list past the bound is skipped
+      {100000, false},     // deep enough to exhaust the stack if it were walked
+  };
+  for (Case const& c : cases) {
+    Model model;
+    AttributeBytesRawList list = NestedCollections(kMediaCol, c.depth, copies);
+    list.AddAttributeBytes(Record(AbF(kJobName), AttributeBytesStringValue(CXString(u"memo"))));
+    EXPECT_NO_THROW(Import(model, list)) << c.depth;
+    FeatureIdWithContext path;
+    for (unsigned i = 0; i < c.depth && i <= bound; ++i) path.PushSetting(F(kMediaCol));
+    path.PushSetting(F(kCopies));
+    int value = 0;
+    EXPECT_EQ(model.settings.GetIntegerValue(path, value) == Settings::SETTING_SPECIFIED, c.imported) << c.depth;
+    // The records after the deep one are read all the same.
+    CXString name;
+    EXPECT_EQ(model.settings.GetStringValue(Path({kJobName}), name), Settings::SETTING_SPECIFIED) << c.depth;
+  }
+}
+
 TEST(AttributeBytesListTranslatorTest, JobSheetsWithAnOptionStaysJobSheets) {
   Model model;
   Import(model, Raw({Record(AbF(kJobSheets), AbOption(9585))}));

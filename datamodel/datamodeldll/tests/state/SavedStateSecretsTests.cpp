@@ -111,10 +111,12 @@ TEST_F(SavedStateSecretsTest, DeeplyNestedListIsRefused) {
     }
     return list;
   };
-  AttributeBytesRawList const deepest = nested(64);
+  // The bound the translator's import applies too.
+  const int bound = static_cast<int>(AttributeBytesListValue::kMaxNesting);
+  AttributeBytesRawList const deepest = nested(bound);
   EXPECT_TRUE(SavedStateSecrets::Unseal(SavedStateSecrets::Seal(deepest)) == deepest);
-  EXPECT_THROW(SavedStateSecrets::Seal(nested(65)), ExceptionMissingOrBadAttributeBytesFormat);
-  EXPECT_THROW(SavedStateSecrets::Unseal(nested(65)), ExceptionMissingOrBadAttributeBytesFormat);
+  EXPECT_THROW(SavedStateSecrets::Seal(nested(bound + 1)), ExceptionMissingOrBadAttributeBytesFormat);
+  EXPECT_THROW(SavedStateSecrets::Unseal(nested(bound + 1)), ExceptionMissingOrBadAttributeBytesFormat);
 }
 
 }  // namespace
