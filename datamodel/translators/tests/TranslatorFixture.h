@@ -14,6 +14,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "ListOfValuesItemId.h"
+#include "../../datamodeldll/tests/NumberedPath.h"
 #include "ThreadDictionaries.h"
 #include "ValueDictionary.h"
 
@@ -167,16 +168,6 @@ inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(
 
 /// A feature path of the given features, each followed by an item id when it is negative
 /// (-1 - index): {kCovers, -1, kName} is "name" in item 0 of "covers".
-inline FeatureIdWithContext Path(std::initializer_list<LONG> elements) {
-  FeatureIdWithContext path;
-  for (LONG element : elements) {
-    if (element < 0) {
-      path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(-1 - element)));
-    } else {
-      path.PushSetting(F(element));
-    }
-  }
-  return path;
-}
+using numbered_path::Path;
 
 }  // namespace translator_fixture
