@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "../datamodel/translators/tests/ModelServices.h"
-#include "../datamodel/translators/tests/ThreadDictionaries.h"
+#include "../datamodel/datamodeldll/tests/ThreadModelDictionaries.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesRawList.h"
 #include "ByteBuffer.h"
@@ -33,7 +33,7 @@ class Sink : public IObserver {
 /// process.
 struct Services {
   // The dictionaries exist before any id is made, as in the data model.
-  ThreadDictionaries dictionaries;
+  ThreadModelDictionaries dictionaries;
   Sink sink;
   translator_model::ModelServices model;
 

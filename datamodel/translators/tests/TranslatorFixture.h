@@ -15,7 +15,7 @@
 #include "FeaturePolicies.h"
 #include "ListOfValuesItemId.h"
 #include "../../datamodeldll/tests/NumberedPath.h"
-#include "ThreadDictionaries.h"
+#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
 #include "ValueDictionary.h"
 
 namespace translator_fixture {
@@ -146,9 +146,9 @@ inline CapabilityDictionaryTables const& RowCapabilityTables() {
 }
 
 /// While it lives, the calling thread's storage holds the dictionaries of the rows above.
-class TranslatorDictionaries : public ThreadDictionaries {
+class TranslatorDictionaries : public ThreadModelDictionaries {
  public:
-  TranslatorDictionaries() : ThreadDictionaries(&RowFeatureTables(), &RowValueTables(), &RowCapabilityTables()) {}
+  TranslatorDictionaries() : ThreadModelDictionaries(&RowFeatureTables(), &RowValueTables(), &RowCapabilityTables()) {}
 };
 
 /// Policies from the rows only; the job-ticket answers follow the row's job-ticket column.

@@ -11,7 +11,7 @@
 #include "ModelServices.h"
 #include "Settings.h"
 #include "SettingsContext.h"
-#include "ThreadDictionaries.h"
+#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
 #include "TranslatorFixture.h"
 #include "tlmwin/unicode.h"
 
@@ -29,7 +29,7 @@ inline std::string Utf8(CXString const& text) {
 
 /// One settings instance, over fresh dictionaries of the driver's own tables, with everything an
 /// import reports through.
-struct Model : ThreadDictionaries, ModelServices {
+struct Model : ThreadModelDictionaries, ModelServices {
   explicit Model(SettingsEnum instance = SETTINGS_CURRENT,
                  IncludeOrExcludeContextsEnum contexts = IOECONTEXT_INCLUSIVE)
       : context(Context(instance, contexts)), settings(context) {}
