@@ -21,7 +21,7 @@
 #include "ManagerFixture.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
-#include "SpecialPagesServices.h"
+#include "PagesServices.h"
 
 namespace {
 

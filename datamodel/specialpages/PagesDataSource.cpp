@@ -1,5 +1,5 @@
 // SpecialPagesDataSource: construction and the (still empty) population steps.
-#include "SpecialPagesDataSource.h"
+#include "PagesDataSource.h"
 
 SpecialPagesDataSource::~SpecialPagesDataSource() = default;
 

@@ -1,4 +1,4 @@
 // SpecialPagesServices: construction.
-#include "SpecialPagesServices.h"
+#include "PagesServices.h"
 
 SpecialPagesServices::~SpecialPagesServices() = default;
