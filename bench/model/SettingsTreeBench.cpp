@@ -1,6 +1,6 @@
 // Benchmarks of the settings tree: typed reads at depths 1 to 4 in a tree of 400 settings, with
 // their ratio to a hash map from the path's checksum to the value; the setter for a scalar and
-// for a list of 100 items; assigning one tree of 400 settings to another, with its ratio to a
+// for a list of 100 items, with their ratio to replacing the value in such a hash map; assigning one tree of 400 settings to another, with its ratio to a
 // deep clone of the values.
 #include <benchmark/benchmark.h>
 
@@ -131,10 +131,16 @@ BENCHMARK(BM_SettingsTypedRead)->DenseRange(1, kDepths);
 void BM_SettingsSetValueHelperScalar(benchmark::State& state) {
   Tree tree;
   FeatureIdWithContext const& path = tree.m_paths[1][7];
-  LONG value = 0;
-  for (auto _ : state) {
-    tree.m_settings->SetValueHelper(path, std::make_unique<IntegerValue>(++value), nullptr, true, false, nullptr);
-  }
+  // The peer replaces the value kept under the path's checksum in a hash map.
+  std::unordered_map<std::uint32_t, std::unique_ptr<AttributeValue>> peer;
+  std::uint32_t const key = path.GetSettingIdWithContextChecksum();
+  LONG value = 0, peerValue = 0;
+  RunWithPeerRatio(
+      state, "ratio_to_checksum_hash_map",
+      [&] {
+        tree.m_settings->SetValueHelper(path, std::make_unique<IntegerValue>(++value), nullptr, true, false, nullptr);
+      },
+      [&] { benchmark::DoNotOptimize(peer[key] = std::make_unique<IntegerValue>(++peerValue)); });
 }
 BENCHMARK(BM_SettingsSetValueHelperScalar);
 
@@ -142,13 +148,20 @@ void BM_SettingsSetValueHelperList(benchmark::State& state) {
   Tree tree;
   FeatureIdWithContext path;
   path.PushSetting(F(kRanges));
-  LONG offset = 0;
-  for (auto _ : state) {
+  // Both sides build the same 100-item list; the peer then keeps it under the path's checksum in a
+  // hash map in place of the list before.
+  auto build = [](LONG offset) {
     auto list = std::make_unique<ListOfValues>();
-    ++offset;
     for (LONG i = 0; i < 100; ++i) list->AddAttributeValue(std::make_unique<RangeOfIntegerValue>(i, i + offset));
-    tree.m_settings->SetValueHelper(path, std::move(list), nullptr, false, false, nullptr);
-  }
+    return list;
+  };
+  std::unordered_map<std::uint32_t, std::unique_ptr<AttributeValue>> peer;
+  std::uint32_t const key = path.GetSettingIdWithContextChecksum();
+  LONG offset = 0, peerOffset = 0;
+  RunWithPeerRatio(
+      state, "ratio_to_checksum_hash_map",
+      [&] { tree.m_settings->SetValueHelper(path, build(++offset), nullptr, false, false, nullptr); },
+      [&] { benchmark::DoNotOptimize(peer[key] = build(++peerOffset)); });
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_SettingsSetValueHelperList);
