@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "../datamodel/translators/tests/ModelServices.h"
-#include "../datamodel/datamodeldll/tests/ThreadModelDictionaries.h"
+#include "../datamodel/datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesRawList.h"
 #include "ByteBuffer.h"

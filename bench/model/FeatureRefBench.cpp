@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeerRatio.h"
-#include "../../datamodel/datamodeldll/tests/featurerefs/FeatureRefModel.h"
+#include "../../datamodel/datamodeldll/manager/tests/featurerefs/FeatureRefModel.h"
 #include "IntegerFeatureRef.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "PeerRatio.h"
 #include "../../datamodel/attributes/tests/ModelFixture.h"
-#include "../../datamodel/datamodeldll/tests/FakeDataModelServices.h"
-#include "../../datamodel/datamodeldll/tests/ThreadModelDictionaries.h"
+#include "../../datamodel/datamodeldll/settings/tests/FakeDataModelServices.h"
+#include "../../datamodel/datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 #include "Attribute.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"

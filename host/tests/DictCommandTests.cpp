@@ -86,7 +86,7 @@ TEST_F(DictCommand, TheDumpOfEachDictionaryIsItsTableFilesInTheOrderOfBuilding) 
        "capabilities",
        {"first", "additional1", "additional2", "additional3", "additional4", "additional5", "additional6"}},
   };
-  fs::path tables = fs::path(TLM_SOURCE_DIR) / "datamodel/datamodeldll/tables";
+  fs::path tables = fs::path(TLM_SOURCE_DIR) / "datamodel/datamodeldll/dictionaries/tables";
   for (const Dictionary& d : dictionaries) {
     SCOPED_TRACE(d.command);
     tlm::testing::TlmhostRun run = Tlmhost({"dict", d.command});

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "../../datamodeldll/tests/PlainFeatureRow.h"
-#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
+#include "../../datamodeldll/dictionaries/tests/PlainFeatureRow.h"
+#include "../../datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 
 namespace model_fixture {
 

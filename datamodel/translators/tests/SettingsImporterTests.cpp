@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../datamodeldll/tests/FakeDataModelServices.h"
+#include "../../datamodeldll/settings/tests/FakeDataModelServices.h"
 #include "Attribute.h"
 #include "AttributeFilterCreator.h"
 #include "CapabilitiesManager.h"

@@ -14,8 +14,8 @@
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "ListOfValuesItemId.h"
-#include "../../datamodeldll/tests/NumberedPath.h"
-#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
+#include "../../datamodeldll/settings/tests/NumberedPath.h"
+#include "../../datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 #include "ValueDictionary.h"
 
 namespace translator_fixture {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../../datamodeldll/tests/RecordingObserver.h"
+#include "../../datamodeldll/settings/tests/RecordingObserver.h"
 #include "ListOfValuesItemId.h"
 #include "ModelServices.h"
 #include "Settings.h"
 #include "SettingsContext.h"
-#include "../../datamodeldll/tests/ThreadModelDictionaries.h"
+#include "../../datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 #include "TranslatorFixture.h"
 #include "tlmwin/unicode.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "../../../datamodeldll/tests/FakeDataModelServices.h"
-#include "../../../datamodeldll/tests/RecordingObserver.h"
-#include "../../../datamodeldll/tests/capabilities/CapabilityFixture.h"
+#include "../../../datamodeldll/settings/tests/FakeDataModelServices.h"
+#include "../../../datamodeldll/settings/tests/RecordingObserver.h"
+#include "../../../datamodeldll/manager/tests/capabilities/CapabilityFixture.h"
 #include "AllFeaturesAttributeFilter.h"
 #include "CapabilitiesManager.h"
 #include "Settings.h"

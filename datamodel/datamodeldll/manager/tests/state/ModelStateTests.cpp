@@ -1,0 +1,314 @@
+// Saved model state: what an export holds and an import restores, through a byte buffer, a
+// registry value (read back with sqlite3) and persistent attributes; the active-defaults name
+// space; the translators' settings choices; raw lists in registry values; sealed secrets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesListTranslator.h"
+#include "AttributeBytesNameSpaces.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
+#include "BytesValue.h"
+#include "CapabilitiesManager.h"
+#include "DefaultSettings.h"
+#include "ExceptionClasses.h"
+#include "ICapabilitiesIntegrator.h"
+#include "PersistentAttributes.h"
+#include "RegistryKey.h"
+#include "Settings.h"
+#include "StateFixture.h"
+#include "../ManagerFixture.h"
+
+namespace {
+
+using namespace state_fixture;
+using Translator = AttributeTranslator;
+
+constexpr auto kAll = FPE_ALL_FEATURES;
+constexpr auto kWithContexts = IOECONTEXT_INCLUSIVE;
+constexpr auto kInclusive = IOEFE_INCLUSIVE;
+constexpr char16_t kKeyPath[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\StateTests";
+constexpr char16_t kValue[] = u"ModelState";
+
+int IntegerOf(Settings const& settings, LONG feature) {
+  int value = -1;
+  settings.GetIntegerValue(Path(feature), value);
+  return value;
+}
+
+CXString TextOf(Settings const& settings, LONG feature) {
+  CXString value;
+  settings.GetStringValue(Path(feature), value);
+  return value;
+}
+
+ByteBuffer BytesOf(Settings const& settings, LONG feature) {
+  int state = 0;
+  std::unique_ptr<AttributeValue> value = settings.GetAttributeValueCopy(Path(feature), state);
+  auto const* bytes = dynamic_cast<BytesValue const*>(value.get());
+  return bytes ? bytes->GetBytes() : ByteBuffer();
+}
+
+class ModelStateTest : public ::testing::Test {
+ protected:
+  // A model with something in every settings object and the overridden defaults active.
+  void FillModel(DataModelManager& model) {
+    CapabilitiesManager& capabilities = model.GetCapabilitiesRef();
+    capabilities.AddSupportedFeature(FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+    capabilities.SetIntegerRange(Path(kCopies), 1, 999);
+    model.GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 3);
+    model.GetCurrentSettingsRef().SetStringValue(Path(kSaveName), CXString(u"Monthly report"));
+    DefaultSettings& defaults = model.GetDefaultSettingsRef();
+    defaults.GetSettings(DEFAULT_SETTINGS_STANDARD).SetIntegerValue(Path(kCopies), 1);
+    defaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN).SetIntegerValue(Path(kCopies), 2);
+    defaults.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL).SetStringValue(Path(kSaveName), CXString(u"Supplement"));
+    defaults.GetSettings(DEFAULT_SETTINGS_PRINTER).SetIntegerValue(Path(kCopies), 4);
+    defaults.SetActiveDefaults(DEFAULT_SETTINGS_OVERRIDDEN, false);
+  }
+
+  static void ExpectFilled(DataModelManager& model) {
+    int low = 0;
+    int high = 0;
+    EXPECT_TRUE(model.GetCapabilitiesRef().GetIntegerRange(Path(kCopies), low, high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 999);
+    EXPECT_EQ(IntegerOf(model.GetCurrentSettingsRef(), kCopies), 3);
+    EXPECT_EQ(TextOf(model.GetCurrentSettingsRef(), kSaveName), CXString(u"Monthly report"));
+    DefaultSettings& defaults = model.GetDefaultSettingsRef();
+    EXPECT_EQ(IntegerOf(defaults.GetSettings(DEFAULT_SETTINGS_STANDARD), kCopies), 1);
+    EXPECT_EQ(IntegerOf(defaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN), kCopies), 2);
+    EXPECT_EQ(TextOf(defaults.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL), kSaveName),
+              CXString(u"Supplement"));
+    EXPECT_EQ(IntegerOf(defaults.GetSettings(DEFAULT_SETTINGS_PRINTER), kCopies), 4);
+    EXPECT_EQ(defaults.GetActiveDefaults(), DEFAULT_SETTINGS_OVERRIDDEN);
+  }
+
+  static ByteBuffer Export(DataModelManager& model) {
+    ByteBuffer state;
+    model.ExportDataModelState(state, kAll, kWithContexts, kInclusive);
+    return state;
+  }
+
+  static void Import(DataModelManager& model, ByteBuffer const& state) {
+    model.ImportDataModelState(state, Translator::E_INTERNAL_DATA_CURRENT_VERSION, Translator::E_ACTION_REPLACE, kAll,
+                               kWithContexts, kInclusive);
+  }
+
+  static RegistryKey Key() {
+    RegistryKey hkcu(HKEY_CURRENT_USER, false);
+    return RegistryKey::CreateRegistryKey(hkcu, kKeyPath, KEY_ALL_ACCESS, false);
+  }
+
+  StateFixture m_fixture;
+};
+
+TEST_F(ModelStateTest, BufferRoundTripRestoresTheModelAndExportsTheSameBytes) {
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  ByteBuffer const first = Export(*model);
+
+  auto fresh = m_fixture.MakeManager();
+  Import(*fresh, first);
+  ExpectFilled(*fresh);
+  EXPECT_EQ(Export(*fresh), first);
+
+  // A model built straight from the state holds the same.
+  auto built = DataModelManager::CreateReadOnlyDataModelFromStateData(
+      first, DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), m_fixture.Loader(), nullptr,
+      Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kAll, kWithContexts, kInclusive);
+  ExpectFilled(*built);
+  EXPECT_TRUE(built->GetDefaultSettingsRef().IsPopulated());
+  EXPECT_TRUE(built->GetCapabilitiesRef().IsIntegrationComplete());
+  EXPECT_EQ(Export(*built), first);
+}
+
+TEST_F(ModelStateTest, RegistryRoundTripStoresTheExportedBytes) {
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  RegistryKey key = Key();
+  model->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  std::string const stored = m_fixture.StoredValueHex("StateTests", "ModelState");
+  EXPECT_EQ(stored, "x" + Hex(Export(*model)));
+
+  auto fresh = m_fixture.MakeManager();
+  fresh->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+  ExpectFilled(*fresh);
+  fresh->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(m_fixture.StoredValueHex("StateTests", "ModelState"), stored);
+}
+
+// A model built by population from a data source, saved to the registry: a model built from
+// that value saves the same bytes again.
+TEST_F(ModelStateTest, PopulatedModelSurvivesTheRegistryRoundTrip) {
+  std::vector<std::string> trace;
+  TracingDataSource source("source", trace);
+  source.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+    ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
+    capabilities.AddSupportedFeature(FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+    capabilities.SetIntegerRange(Path(kCopies), 1, 999);
+    dynamic_cast<DefaultSettings&>(integrator.GetAdvancedDefaultSettingsInterface())
+        .GetSettings(DEFAULT_SETTINGS_STANDARD)
+        .SetIntegerValue(Path(kCopies), 2);
+  };
+  source.update = [](FeatureServices& services) {
+    dynamic_cast<DataModelFeatureServices&>(services).GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 9);
+  };
+  auto model = m_fixture.MakeManager();
+  std::vector<DataSource*> sources{&source};
+  model->PopulateFromSourceData(sources, false);
+  ASSERT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 9);
+
+  RegistryKey key = Key();
+  model->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  std::string const stored = m_fixture.StoredValueHex("StateTests", "ModelState");
+  ByteBuffer const state = key.GetBytesValue(kValue, ByteBuffer());
+  EXPECT_EQ(stored, "x" + Hex(state));
+
+  auto built = DataModelManager::CreateReadOnlyDataModelFromStateData(
+      state, DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), m_fixture.Loader(), nullptr,
+      Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(IntegerOf(built->GetCurrentSettingsRef(), kCopies), 9);
+  EXPECT_EQ(IntegerOf(built->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), kCopies), 2);
+  built->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(m_fixture.StoredValueHex("StateTests", "ModelState"), stored);
+}
+
+TEST_F(ModelStateTest, PersistentAttributesRoundTrip) {
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  PersistentAttributes const saved = model->ExportDataModelPersistentAttributes(kAll, kWithContexts, kInclusive);
+  PersistentAttributes const reread(saved.GetPersistentAttributesState(), false, nullptr);
+
+  auto fresh = m_fixture.MakeManager();
+  fresh->ImportDataModelPersistentAttributes(reread, Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                             Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+  ExpectFilled(*fresh);
+  EXPECT_EQ(Export(*fresh), Export(*model));
+}
+
+TEST_F(ModelStateTest, MissingOrEmptyRegistryValueImportsNothing) {
+  auto model = m_fixture.MakeManager();
+  model->GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 7);
+  RegistryKey key = Key();
+  model->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+  key.SetBytesValue(kValue, ByteBuffer());
+  model->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 7);
+}
+
+// Name space 0 may make only the standard or the overridden defaults active; anything else in
+// it, or no name space 0 at all, leaves the active defaults as they were.
+TEST_F(ModelStateTest, ActiveDefaultsNameSpaceAcceptsOnlyStandardOrOverridden) {
+  struct Case {
+    char const* what;
+    bool present;
+    AttributeBytesValue const* value;
+    DefaultSettingsEnum expected;
+  };
+  AttributeBytesIntegerValue const standard(DEFAULT_SETTINGS_STANDARD), overridden(DEFAULT_SETTINGS_OVERRIDDEN),
+      supplemental(DEFAULT_SETTINGS_SUPPLEMENTAL), printer(DEFAULT_SETTINGS_PRINTER), active(DEFAULT_SETTINGS_ACTIVE),
+      unknown(99);
+  AttributeBytesStringValue const text(CXString(u"2"));
+  Case const cases[] = {
+      {"overridden", true, &overridden, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"standard", true, &standard, DEFAULT_SETTINGS_STANDARD},
+      {"supplemental", true, &supplemental, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"printer", true, &printer, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"active", true, &active, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"unknown number", true, &unknown, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"not an integer", true, &text, DEFAULT_SETTINGS_OVERRIDDEN},
+      {"no name space 0", false, nullptr, DEFAULT_SETTINGS_OVERRIDDEN},
+  };
+  for (Case const& c : cases) {
+    auto model = m_fixture.MakeManager();
+    model->GetDefaultSettingsRef().SetActiveDefaults(DEFAULT_SETTINGS_OVERRIDDEN, false);
+    AttributeBytesNameSpaces nameSpaces;
+    if (c.present) {
+      AttributeBytesRawList list;
+      list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(0), *c.value));
+      nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), list);
+    }
+    model->ImportDataModelNameSpaces(nameSpaces, Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                     Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+    EXPECT_EQ(model->GetDefaultSettingsRef().GetActiveDefaults(), c.expected) << c.what;
+  }
+}
+
+TEST_F(ModelStateTest, TranslatorChoicesOutsideTheModelAreOutOfBounds) {
+  struct Case {
+    SettingsEnum settings;
+    DefaultSettingsEnum defaults;
+  };
+  Case const refused[] = {{SETTINGS_CBRS, DEFAULT_SETTINGS_ACTIVE},
+                          {SETTINGS_TEMP, DEFAULT_SETTINGS_ACTIVE},
+                          {SETTINGS_ANY, DEFAULT_SETTINGS_ACTIVE},
+                          {SETTINGS_DEFAULT, static_cast<DefaultSettingsEnum>(5)},
+                          {SETTINGS_DEFAULT, static_cast<DefaultSettingsEnum>(-1)}};
+  auto model = m_fixture.MakeManager();
+  for (Case const& c : refused) {
+    try {
+      model->CreateAttributeBytesListTranslator(c.settings, c.defaults, kAll, kWithContexts, kInclusive);
+      ADD_FAILURE() << c.settings << " " << c.defaults;
+    } catch (ExceptionIndexOutOfBounds const& error) {
+      EXPECT_TRUE(error.GetExceptionMesage().IsEmpty());
+    }
+  }
+  // The supplemental and printer instances are the defaults 3 and 4.
+  EXPECT_EQ(&model->CreateAttributeBytesListTranslator(SETTINGS_PRINTER_DEFAULT, DEFAULT_SETTINGS_ACTIVE, kAll,
+                                                       kWithContexts, kInclusive)->GetSettings(),
+            &model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER));
+  EXPECT_EQ(&model->CreateAttributeBytesListTranslator(SETTINGS_SUPPLEMENTAL_DEFAULT, DEFAULT_SETTINGS_ACTIVE, kAll,
+                                                       kWithContexts, kInclusive)->GetSettings(),
+            &model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
+}
+
+// A list emptied after it was saved is saved empty, so the old list does not come back.
+TEST_F(ModelStateTest, EmptiedRawListInTheRegistryDoesNotComeBack) {
+  RegistryKey key = Key();
+  auto save = [&](DataModelManager& model) {
+    auto translator = model.CreateAttributeBytesListTranslator(model.GetCurrentSettingsRef(), FPE_ALL_FEATURES,
+                                                               kWithContexts, kInclusive);
+    model.ExportAttributeBytesRawListToRegistryKey(key, CXString(u"List"), *translator);
+  };
+  auto filled = m_fixture.MakeManager();
+  filled->GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 5);
+  save(*filled);
+  auto emptied = m_fixture.MakeManager();
+  save(*emptied);
+  EXPECT_NE(m_fixture.StoredValueHex("StateTests", "List"), "x");
+
+  auto fresh = m_fixture.MakeManager();
+  auto translator = fresh->CreateAttributeBytesListTranslator(fresh->GetCurrentSettingsRef(), FPE_ALL_FEATURES,
+                                                              kWithContexts, kInclusive);
+  fresh->ImportAttributeBytesRawListFromRegistryKey(key, CXString(u"List"), *translator, Translator::E_ACTION_REPLACE);
+  EXPECT_FALSE(fresh->GetCurrentSettingsRef().IsSettingSpecified(Path(kCopies)));
+  // No value at all is an empty list too.
+  fresh->ImportAttributeBytesRawListFromRegistryKey(key, CXString(u"Absent"), *translator,
+                                                    Translator::E_ACTION_REPLACE);
+}
+
+// Secrets reach the stored value only sealed, and come back whole.
+TEST_F(ModelStateTest, SecretsAreStoredSealedAndRestored) {
+  auto model = m_fixture.MakeManager();
+  model->GetCurrentSettingsRef().SetAttributeValue(Path(kPasscode), std::make_unique<BytesValue>(Bytes("pass-4711")));
+  model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD).SetStringValue(Path(kCommunity),
+                                                                                         CXString(u"community-0815"));
+  RegistryKey key = Key();
+  model->ExportDataModelState(key, CXString(kValue), kAll, kWithContexts, kInclusive);
+  std::string const stored = m_fixture.StoredValueHex("StateTests", "ModelState");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_EQ(stored.find(Hex(Bytes("pass-4711"))), std::string::npos);
+  EXPECT_EQ(stored.find(Hex16("community-0815")), std::string::npos);
+
+  auto fresh = m_fixture.MakeManager();
+  fresh->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
+  EXPECT_EQ(TextOf(fresh->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), kCommunity),
+            CXString(u"community-0815"));
+  EXPECT_EQ(BytesOf(fresh->GetCurrentSettingsRef(), kPasscode), Bytes("pass-4711"));
+}
+
+}  // namespace
