@@ -99,7 +99,8 @@ class PageSizeDictionary {
   /// "custom_size[" + name + "]": the value keyword of a named custom size.
   static CXString CreateCustomSizeValueString(CXString const& name);
   /// Whether a text may name a custom size, as a registry key and a value name of its own: 1 to
-  /// kMaximumCustomSizeNameLength characters, no backslash, no control character.
+  /// kMaximumCustomSizeNameLength characters, no backslash, no control character, and not the
+  /// form-id counter's name (compared without case, as the registry compares).
   static bool IsValidCustomSizeName(CXString const& name);
   /// The Windows paper id of a custom size name, handed out once per name from 10000 on by a
   /// per-user counter. 0 (none) for a name that fails IsValidCustomSizeName or when the registry

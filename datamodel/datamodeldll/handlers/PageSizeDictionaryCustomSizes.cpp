@@ -44,7 +44,8 @@ bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
   LPCWSTR text = name;
   for (int i = 0; i < length; ++i)
     if (text[i] == u'\\' || IsControlCharacter(text[i])) return false;
-  return true;
+  // The counter's value lies beside the names' ids: its name is never a size's.
+  return name.CompareNoCase(kNextFormIdValue) != 0;
 }
 
 LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {

@@ -199,3 +199,19 @@ TEST_F(CustomPageSizeTest, AFailedListingLoadsNoCustomSize) {
                                     {"TLM_EXPECT_NO_CUSTOM_SIZE=1"}),
             0);
 }
+
+TEST_F(CustomPageSizeTest, TheCountersNameIsNeverASizeName) {
+  // The counter shares its key with the ids of the names: a size of its name would take the
+  // counter as its id, and its deletion would start the ids again at 10000.
+  SeedFormId("Next Custom Form Id", 10005);
+  SeedSize("next custom form id", 100000, 100000, true);
+  PageSizeDictionary dictionary(nullptr);
+  EXPECT_FALSE(dictionary.AnyExist(PSTE_USER_CUSTOM));
+  EXPECT_EQ(Counter(), Dword(10005));
+  for (char const* name : {"Next Custom Form Id", "NEXT CUSTOM FORM ID"}) {
+    EXPECT_FALSE(PageSizeDictionary::IsValidCustomSizeName(U16(name))) << name;
+    EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(U16(name)), 0) << name;
+  }
+  EXPECT_EQ(Counter(), Dword(10005));
+  EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Next Custom Form")), 10005);
+}
