@@ -103,7 +103,7 @@ class PageSizeDictionary {
   /// form-id counter's name (compared without case, as the registry compares).
   static bool IsValidCustomSizeName(CXString const& name);
   /// The Windows paper id of a custom size name, handed out once per name from 10000 on by a
-  /// per-user counter. 0 (none) for a name that fails IsValidCustomSizeName or when the registry
+  /// per-user counter, under a lock that all processes share. 0 (none) for a name that fails IsValidCustomSizeName or when the registry
   /// cannot be written.
   static LONG GetCustomSizeMsId(CXString const& name);
   /// Adds the named custom size (type 25003); false when its value is in the dictionary already.

@@ -9,6 +9,8 @@
 #include "PageSizeDictionary.h"
 #include "ProductStringLoader.h"
 #include "User.h"
+#include "XMutex.h"
+#include "tlmwin/errors.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr WCHAR kLengthValue[] = u"LengthInThousandthsOfAMillimeter";
 constexpr WCHAR kMetricValue[] = u"IsMetricUnits";
 constexpr WCHAR kFormIdsKey[] = u"Generated Custom Form Ids";
 constexpr WCHAR kNextFormIdValue[] = u"Next Custom Form Id";
+// Serialises the reading and advancing of the counter between the driver's processes.
+constexpr WCHAR kFormIdMutexName[] = u"TalmoCustomFormIdMutex";
 
 Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(value)), Dimension::ThousandthsOfMMs); }
 
@@ -50,13 +54,18 @@ bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
 
 LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
   if (!IsValidCustomSizeName(name)) return 0;
+  // The name's id is read and the counter read and advanced under one lock of all processes.
+  XMutex lock{CXString(kFormIdMutexName)};
+  DWORD waited = lock.Wait(INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 0;
   User user;
   long id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
   if (IsHandedOutId(id)) return id;
   long next = user.GetUserDataLongFromRegistry(kFormIdsKey, kNextFormIdValue, 0, false);
   if (next < kFirstCustomFormId) next = kFirstCustomFormId;
-  if (!user.StoreUserDataLongInRegistry(kFormIdsKey, name, false, next, false)) return 0;
+  // The counter moves first: should the name's write fail, an id is skipped, never given twice.
   if (!user.StoreUserDataLongInRegistry(kFormIdsKey, kNextFormIdValue, false, next + 1, false)) return 0;
+  if (!user.StoreUserDataLongInRegistry(kFormIdsKey, name, false, next, false)) return 0;
   return next;
 }
 

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "../../../../communications/commdll/tests/HiveValue.h"
 #include "DriverLoadedContext.h"
@@ -214,4 +219,43 @@ TEST_F(CustomPageSizeTest, TheCountersNameIsNeverASizeName) {
   }
   EXPECT_EQ(Counter(), Dword(10005));
   EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Next Custom Form")), 10005);
+}
+
+// Run by the test below, twice at once: hands out ids for names of its own and writes them down.
+TEST(CustomPageSizeChild, HandsOutIds) {
+  char const* tag = std::getenv("TLM_FORM_ID_TAG");
+  if (!tag) GTEST_SKIP() << "runs only as a child of TwoProcessesNeverShareAnId";
+  std::ofstream ids(std::string(std::getenv("TLM_ROOT")) + "/ids-" + tag);
+  for (int i = 0; i < 40; ++i)
+    ids << PageSizeDictionary::GetCustomSizeMsId(U16(std::string(tag) + "-" + std::to_string(i))) << "\n";
+}
+
+TEST_F(CustomPageSizeTest, TwoProcessesNeverShareAnId) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=CustomPageSizeChild.HandsOutIds";
+  std::vector<pid_t> children;
+  for (char const* tag : {"left", "right"}) {
+    setenv("TLM_FORM_ID_TAG", tag, 1);
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
+    children.push_back(pid);
+  }
+  unsetenv("TLM_FORM_ID_TAG");
+  for (pid_t pid : children) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<long> ids;
+  for (char const* tag : {"left", "right"}) {
+    std::ifstream in(m_root.Path() / (std::string("ids-") + tag));
+    int count = 0;
+    for (long id; in >> id; ++count) {
+      EXPECT_GE(id, 10000);
+      EXPECT_TRUE(ids.insert(id).second) << "id " << id << " handed out twice";
+    }
+    EXPECT_EQ(count, 40) << tag;
+  }
+  EXPECT_EQ(Counter(), Dword(10000 + 80));
 }
