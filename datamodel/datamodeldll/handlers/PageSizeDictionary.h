@@ -103,8 +103,9 @@ class PageSizeDictionary {
   /// form-id counter's name (compared without case, as the registry compares).
   static bool IsValidCustomSizeName(CXString const& name);
   /// The Windows paper id of a custom size name, handed out once per name from 10000 on by a
-  /// per-user counter, under a lock that all processes share. 0 (none) for a name that fails IsValidCustomSizeName or when the registry
-  /// cannot be written.
+  /// per-user counter, under a lock that all processes share. 0 (none) for a name that fails
+  /// IsValidCustomSizeName, when the ids up to kLastCustomFormId are used up, or when the
+  /// registry cannot be written.
   static LONG GetCustomSizeMsId(CXString const& name);
   /// Adds the named custom size (type 25003); false when its value is in the dictionary already.
   bool AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
@@ -114,6 +115,8 @@ class PageSizeDictionary {
 
   static constexpr int kMaximumCustomSizeNameLength = 31;
   static constexpr LONG kFirstCustomFormId = 10000;
+  /// Paper ids travel in the DEVMODE's signed 16-bit paper-size field.
+  static constexpr LONG kLastCustomFormId = 32767;
 
  private:
   void AddEntry(DataModelIds::tagValueEnum value, Dimension const& width, Dimension const& length,

@@ -30,7 +30,7 @@ Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(
 bool IsControlCharacter(WCHAR c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool IsHandedOutId(long id) {
-  return id >= PageSizeDictionary::kFirstCustomFormId;
+  return id >= PageSizeDictionary::kFirstCustomFormId && id <= PageSizeDictionary::kLastCustomFormId;
 }
 
 }  // namespace
@@ -63,6 +63,7 @@ LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
   if (IsHandedOutId(id)) return id;
   long next = user.GetUserDataLongFromRegistry(kFormIdsKey, kNextFormIdValue, 0, false);
   if (next < kFirstCustomFormId) next = kFirstCustomFormId;
+  if (next > kLastCustomFormId) return 0;  // used up: the counter stays
   // The counter moves first: should the name's write fail, an id is skipped, never given twice.
   if (!user.StoreUserDataLongInRegistry(kFormIdsKey, kNextFormIdValue, false, next + 1, false)) return 0;
   if (!user.StoreUserDataLongInRegistry(kFormIdsKey, name, false, next, false)) return 0;

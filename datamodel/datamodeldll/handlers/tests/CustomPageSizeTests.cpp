@@ -259,3 +259,19 @@ TEST_F(CustomPageSizeTest, TwoProcessesNeverShareAnId) {
   }
   EXPECT_EQ(Counter(), Dword(10000 + 80));
 }
+
+TEST_F(CustomPageSizeTest, NoIdPastTheDevmodesSixteenBitField) {
+  SeedFormId("Next Custom Form Id", 32767);
+  SeedFormId("Stale", 40000);  // an id that cannot travel counts as none
+  EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Last")), 32767);
+  EXPECT_EQ(Counter(), Dword(32768));
+  EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Late")), 0);
+  EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Stale")), 0);
+  EXPECT_EQ(Counter(), Dword(32768));  // the counter stays
+  EXPECT_EQ(FormId("Late"), "");
+  EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(CXString(u"Last")), 32767);
+  SeedSize("Late", 100000, 100000, true);
+  PageSizeDictionary dictionary(nullptr);
+  ASSERT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 1u);
+  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).front()->GetMsId(), 0);  // listed, without an id
+}
