@@ -25,7 +25,7 @@ FeatureId MediaSizeOptionFeature() { return FeatureId(DataModelIds::FE_TLMD_MEDI
 
 }  // namespace
 
-PageSizeDictionary::PageSizeDictionary(ProductStringLoader* strings)
+PageSizeDictionary::PageSizeDictionary(ProductStringLoader* strings, bool loadCustomSizes)
     : m_pStrings(strings), m_oInitialMargin(Number(kInitialMarginThousandths), Dimension::ThousandthsOfMMs) {
   for (Dimension& margin : m_oDefaultMargins) margin = m_oInitialMargin;
   m_pValueEnumIndex =
@@ -40,7 +40,7 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* strings)
     AddEntry(static_cast<DataModelIds::tagValueEnum>(row.value), Thousandths(row.width), Thousandths(row.length), units,
              row.type, CXString(row.adobeName), CXString(row.printSchemaName), row.predefined, row.paperId);
   }
-  LoadCustomSizes();
+  if (loadCustomSizes) LoadCustomSizes();
 }
 
 PageSizeDictionary::~PageSizeDictionary() = default;

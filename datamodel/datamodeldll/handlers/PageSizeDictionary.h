@@ -30,8 +30,8 @@ class PageSizeDictionary {
 
   /// The predefined sizes, then (outside the spooler) the current user's custom sizes. `strings`
   /// (may be null) gives the sizes' display names and the localized forms; it must outlive the
-  /// dictionary.
-  explicit PageSizeDictionary(ProductStringLoader* strings);
+  /// dictionary. A host that lists only the predefined sizes passes false for `loadCustomSizes`.
+  explicit PageSizeDictionary(ProductStringLoader* strings, bool loadCustomSizes = true);
   virtual ~PageSizeDictionary();
   PageSizeDictionary(PageSizeDictionary const&) = delete;
   PageSizeDictionary& operator=(PageSizeDictionary const&) = delete;
