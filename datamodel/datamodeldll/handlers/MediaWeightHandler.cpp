@@ -252,6 +252,7 @@ void MediaWeightHandler::ObserveWeightChanges() {
   {
     MassSet mass(*m_pServices);
     RegisterForWeightValueChanges(true);
+    m_bObservingWeightValues = true;
     std::vector<FeatureIdWithContext> contexts;
     m_pServices->GetAllContextsForFeature(F(kMediaWeightMetric), contexts);
     for (FeatureIdWithContext const& context : contexts) {
@@ -291,11 +292,15 @@ void MediaWeightHandler::ProcessWeightChange(FeatureIdWithContext const& path, P
   OptionFeatureRef option = m_pServices->GetOptionFeature(optionPath);
   bool collectionSpecified = context && IsSpecified(*context);
   // The handler's own writes must not come back to it as changes.
-  RegisterForWeightValueChanges(false);
+  bool observing = m_bObservingWeightValues;
+  if (observing) RegisterForWeightValueChanges(false);
   struct Reregister {
     MediaWeightHandler& handler;
-    ~Reregister() { handler.RegisterForWeightValueChanges(true); }
-  } reregister{*this};
+    bool observing;
+    ~Reregister() {
+      if (observing) handler.RegisterForWeightValueChanges(true);
+    }
+  } reregister{*this, observing};
 
   int grams = 0;
   if (weightChanged && weight.GetValue(grams, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) {

@@ -58,6 +58,7 @@ class MediaWeightHandler : public DataSource, public IObserver {
   ICapabilitiesIntegrator* m_pCapabilities = nullptr;
   FeatureServices* m_pServices = nullptr;
   std::unique_ptr<bool> m_pWeightGroupsMode;  // absent until first needed
+  bool m_bObservingWeightValues = false;      // registered for the weights' value changes
   ProductStringLoader& m_oStrings;
   // The loader's first texts of the weight classes: every product change formats from these.
   std::map<LONG, CXString> m_oOriginalClassTexts;
