@@ -214,3 +214,22 @@ TEST(MediaWeightHandler, WeightClassTextsAreFormattedFromTheirOriginalTexts) {
   EXPECT_EQ(Utf8(model.Strings().GetStringForValue(kHeavy)), "Heavy Weight (106-200 g/m\u00B2)");
   EXPECT_EQ(model.OptionValues(), "weight-light,weight-medium,weight-heavy");
 }
+
+TEST(MediaWeightHandler, ANewMediaCollectionWithAWeightOffersTheOption) {
+  for (char const* product : {"QKBN", "QAD"}) {
+    SCOPED_TRACE(product);
+    Device device;
+    device.product = product;
+    WeightModel model(device);
+    // A media collection of its own inside the installed options, then a weight in it.
+    FeatureIdWithContext media = In(kInstalled, kMediaCol);
+    model.Capabilities().AddSupportedFeatures(FeatureIdWithContext(F(kInstalled)), {F(kMediaCol)}, true);
+    model.Capabilities().AddSupportedFeatures(media, {F(kWeight)}, true);
+    model.Model().NotifyObservers();
+    EXPECT_TRUE(model.Capabilities().IsFeatureSupportedInContext(media, F(kOption), false, false));
+    // The option's values there are those of the job's media collection.
+    std::vector<ValueId> values;
+    model.Capabilities().GetSupportedValues(FeatureIdWithContext(media, F(kOption)), values);
+    EXPECT_EQ(values.size(), 3u);
+  }
+}
