@@ -54,12 +54,15 @@ bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
 
 LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
   if (!IsValidCustomSizeName(name)) return 0;
-  // The name's id is read and the counter read and advanced under one lock of all processes.
+  User user;
+  // A name's id, once written, never changes: a name that has one needs no lock.
+  long id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+  if (IsHandedOutId(id)) return id;
+  // The name's id is read again and the counter read and advanced under one lock of all processes.
   XMutex lock{CXString(kFormIdMutexName)};
   DWORD waited = lock.Wait(INFINITE);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 0;
-  User user;
-  long id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+  id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
   if (IsHandedOutId(id)) return id;
   long next = user.GetUserDataLongFromRegistry(kFormIdsKey, kNextFormIdValue, 0, false);
   if (next < kFirstCustomFormId) next = kFirstCustomFormId;
