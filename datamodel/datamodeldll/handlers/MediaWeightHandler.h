@@ -34,6 +34,7 @@ class MediaWeightHandler : public DataSource, public IObserver {
   /// Keeps the feature services; changes no setting.
   void UpdateCurrentSettings(FeatureServices& services) override;
   void Dump() const override {}
+  using IObserver::Dump;
 
   /// Product changes reshape the capabilities; a change of either weight feature sets the other.
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
