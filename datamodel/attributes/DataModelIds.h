@@ -37,6 +37,17 @@ enum CapabilityTypeEnum : LONG {
   CAPTYPE_UNSPECIFIED_STATE = 24013,
 };
 
+/// The kinds of paper size in the page-size dictionary.
+enum PageSizeTypeEnum : LONG {
+  PSTE_STANDARD = 25001,                // a standard sheet size
+  PSTE_ENVELOPE = 25002,                // an envelope
+  PSTE_USER_CUSTOM = 25003,             // a named custom size of the user
+  PSTE_OTHER_CUSTOM = 25005,            // a custom kind assigned elsewhere
+  PSTE_CUSTOM_SIZE_ENTRY = 25006,       // the single custom size the user types in
+  PSTE_STANDARD_TURNED_CUSTOM = 25007,  // a standard size turned into a custom one
+  PSTE_ANY_CUSTOM = 25009,              // in queries: any custom kind
+};
+
 /// Who defines a capability.
 enum SpecScopeEnum : LONG { ESS_CPSS_DEFINED = 161, ESS_DRIVER_DEFINED = 162 };
 

@@ -55,6 +55,9 @@ int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err) {
 int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDictStrings", args, out, err);
 }
+int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDictPageSizes", args, out, err);
+}
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelSettings", args, out, err);
 }

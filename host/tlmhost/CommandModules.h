@@ -23,6 +23,7 @@ int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The dictionary commands, in tlmhost_model.so (the data model).
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).

@@ -123,6 +123,13 @@ const std::vector<Command>& Commands() {
        "columns: feature or value, its number, its name, its text (empty when it has none; tabs,\n"
        "line ends and backslashes escaped as \\t, \\n, \\r and \\\\).",
        true, RunDictStringsInModule},
+      {"dict pagesizes", "dict pagesizes PRINTER [--custom]",
+       "show the page-size dictionary for the product strings of PRINTER (a printer of an installed\n"
+       "model), with --custom after loading the current user's custom paper sizes, a size a line in\n"
+       "the order the dictionary adds them after a header line. columns: value, name, width and\n"
+       "length in thousandths of a millimetre, units (in or mm), type, paper id, Adobe name, Print\n"
+       "Schema name, predefined (yes or no), display string.",
+       true, RunDictPageSizesInModule},
       {"model settings", "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER (a printer of an installed model) over its product data and\n"
        "the model's host settings table, and list its current settings, or with --capabilities its\n"

@@ -5,6 +5,7 @@
 
 namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
+int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
@@ -14,6 +15,10 @@ extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunDictStrings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDictStrings(args, out, err);
+}
+
+extern "C" int TlmhostRunDictPageSizes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDictPageSizes(args, out, err);
 }
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

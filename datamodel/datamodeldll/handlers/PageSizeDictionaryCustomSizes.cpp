@@ -1,0 +1,134 @@
+// PageSizeDictionary: the user's named custom sizes as the per-user registry keeps them, the
+// form ids handed out to their names, and the single custom-size entry.
+#include <vector>
+
+#include "DriverLoadedContext.h"
+#include "ExceptionClasses.h"
+#include "FeatureId.h"
+#include "OperatingSystem.h"
+#include "PageSizeDictionary.h"
+#include "ProductStringLoader.h"
+#include "User.h"
+#include "XMutex.h"
+#include "tlmwin/errors.h"
+
+namespace {
+
+// Below the user's "PrinterDriver" key: one subkey per custom size, and one value per size name
+// with the form id it was given, beside the counter of the next id.
+constexpr WCHAR kCustomSizesKey[] = u"Talmo Custom Paper Sizes";
+constexpr WCHAR kWidthValue[] = u"WidthInThousandthsOfAMillimeter";
+constexpr WCHAR kLengthValue[] = u"LengthInThousandthsOfAMillimeter";
+constexpr WCHAR kMetricValue[] = u"IsMetricUnits";
+constexpr WCHAR kFormIdsKey[] = u"Generated Custom Form Ids";
+constexpr WCHAR kNextFormIdValue[] = u"Next Custom Form Id";
+// Serialises the reading and advancing of the counter between the driver's processes.
+constexpr WCHAR kFormIdMutexName[] = u"TalmoCustomFormIdMutex";
+
+Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(value)), Dimension::ThousandthsOfMMs); }
+
+bool IsControlCharacter(WCHAR c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+bool IsHandedOutId(long id) {
+  return id >= PageSizeDictionary::kFirstCustomFormId && id <= PageSizeDictionary::kLastCustomFormId;
+}
+
+}  // namespace
+
+CXString PageSizeDictionary::CreateCustomSizeValueString(CXString const& name) {
+  CXString text(u"custom_size[");
+  text += name;
+  text += u"]";
+  return text;
+}
+
+bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
+  int length = name.GetLength();
+  if (length < 1 || length > kMaximumCustomSizeNameLength) return false;
+  LPCWSTR text = name;
+  for (int i = 0; i < length; ++i)
+    if (text[i] == u'\\' || IsControlCharacter(text[i])) return false;
+  // The counter's value lies beside the names' ids: its name is never a size's.
+  return name.CompareNoCase(kNextFormIdValue) != 0;
+}
+
+LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
+  if (!IsValidCustomSizeName(name)) return 0;
+  User user;
+  // A name's id, once written, never changes: a name that has one needs no lock.
+  long id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+  if (IsHandedOutId(id)) return id;
+  // The name's id is read again and the counter read and advanced under one lock of all processes.
+  XMutex lock{CXString(kFormIdMutexName)};
+  DWORD waited = lock.Wait(INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 0;
+  id = user.GetUserDataLongFromRegistry(kFormIdsKey, name, 0, false);
+  if (IsHandedOutId(id)) return id;
+  long next = user.GetUserDataLongFromRegistry(kFormIdsKey, kNextFormIdValue, 0, false);
+  if (next < kFirstCustomFormId) next = kFirstCustomFormId;
+  if (next > kLastCustomFormId) return 0;  // used up: the counter stays
+  // The counter moves first: should the name's write fail, an id is skipped, never given twice.
+  if (!user.StoreUserDataLongInRegistry(kFormIdsKey, kNextFormIdValue, false, next + 1, false)) return 0;
+  if (!user.StoreUserDataLongInRegistry(kFormIdsKey, name, false, next, false)) return 0;
+  return next;
+}
+
+bool PageSizeDictionary::AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
+                                       DataModelIds::tagValueEnum units, LONG msId) {
+  ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FE_TLMD_MEDIA_SIZE_OPTION),
+                                                    CreateCustomSizeValueString(name));
+  if (Exists(value)) return false;
+  PageSizeDictionaryEntry entry(value, width, length, ValueId(units), name, msId, CXString(), m_oInitialMargin,
+                                m_oInitialMargin, m_oInitialMargin, m_oInitialMargin, DataModelIds::PSTE_USER_CUSTOM,
+                                CXString(), CXString(), false, true);
+  AddNewEntry(entry);
+  return true;
+}
+
+void PageSizeDictionary::DefaultCustomSizeUnitsChanged(ValueId const& units) {
+  m_pCustomSizeEntry = MakeCustomSizeEntry(units);
+}
+
+std::unique_ptr<PageSizeDictionaryEntry> PageSizeDictionary::MakeCustomSizeEntry(ValueId const& units) const {
+  bool inches = units.GetValueEnum() == DataModelIds::VE_DRV_UNITS_INCHES_7492;
+  Dimension width = inches ? Thousandths(215900) : Thousandths(210000);
+  Dimension length = inches ? Thousandths(279400) : Thousandths(297000);
+  CXString displayName = m_pStrings ? m_pStrings->GetStringForValue(DataModelIds::VE_TALMOCUSTOM_6730) : CXString();
+  return std::make_unique<PageSizeDictionaryEntry>(
+      ValueId(DataModelIds::VE_TALMOCUSTOM_6730), width, length, units, displayName, 0, CXString(), m_oInitialMargin,
+      m_oInitialMargin, m_oInitialMargin, m_oInitialMargin, DataModelIds::PSTE_CUSTOM_SIZE_ENTRY, CXString(),
+      CXString(), false, true);
+}
+
+PageSizeDictionaryEntry const& PageSizeDictionary::GetCustomPageSizeDictionaryEntryRef() const {
+  if (!m_pCustomSizeEntry)
+    m_pCustomSizeEntry = MakeCustomSizeEntry(ValueId(OperatingSystem().UseEnglishPaperSizes()
+                                                         ? DataModelIds::VE_DRV_UNITS_INCHES_7492
+                                                         : DataModelIds::VE_DRV_UNITS_MILLIMETERS_7491));
+  return *m_pCustomSizeEntry;
+}
+
+void PageSizeDictionary::LoadCustomSizes() {
+  if (DriverLoadedContext().IsSpoolerContext()) return;
+  User user;
+  std::vector<CXString> names;
+  try {
+    user.EnumUserKeyNames(kCustomSizesKey, names, false);
+  } catch (ExceptionUserFailure const&) {
+    return;  // no custom size can be read: the predefined sizes serve alone
+  }
+  for (CXString const& name : names) {
+    // A key whose name could not have been written by the driver is neither read nor touched.
+    if (!IsValidCustomSizeName(name)) continue;
+    CXString key(kCustomSizesKey);
+    key += u"\\";
+    key += name;
+    long width = user.GetUserDataLongFromRegistry(key, kWidthValue, 0, false);
+    long length = user.GetUserDataLongFromRegistry(key, kLengthValue, 0, false);
+    bool metric = user.GetUserDataBooleanFromRegistry(key, kMetricValue, false, false);
+    if (width < 0 || length < 0) continue;  // no size has a negative side
+    LONG msId = GetCustomSizeMsId(name);
+    AddCustomSize(name, Thousandths(width), Thousandths(length),
+                  metric ? DataModelIds::VE_DRV_UNITS_MILLIMETERS_7491 : DataModelIds::VE_DRV_UNITS_INCHES_7492, msId);
+  }
+}
