@@ -9,9 +9,8 @@
 
 #include "CXString.h"
 #include "DataModelIds.h"
+#include "IConstraintMsgRequest.h"
 #include "SharedPtr.h"
-
-class IConstraintMsgRequest;
 
 class ConstraintMkIIOptions {
  public:

@@ -34,7 +34,7 @@ class FixedPriorityCondition : public IConditionMkII {
   }
   FeaturePriority GetLowestNaturalPriority() const override { return m_natural; }
   FeaturePriority GetLowestPriority() const override { return m_current; }
-  void GetRepresentedFeatures(std::vector<FeatureIdWithContext>&) const override {}
+  void GetRepresentedFeatures(RepresentedFeatureGroups&) const override {}
   void Specialize(ConstraintMkII&, std::vector<SharedPtr<FeatureInfo>>&, unsigned int&, bool) override {}
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const override {}
   SharedPtr<IConditionMkII> Clone() const override { return SharedPtr<IConditionMkII>(new FixedPriorityCondition(*this)); }
