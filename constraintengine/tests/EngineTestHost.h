@@ -183,7 +183,14 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   }
   void SetIsSpecified(SettingIdWithContext const&, bool, std::uint32_t, bool) override {}
   void SetValueIdList(SettingIdWithContext const&, std::vector<ValueId> const&, bool) override {}
-  SharedFeatureInfo GetParentLevelFeatureInfo(FeatureIdWithContext const&) override { return {}; }
+  /// The job-level counterparts the fixture names.
+  std::vector<std::pair<FeatureIdWithContext, FeatureIdWithContext>> jobLevelOf;
+  SharedFeatureInfo GetParentLevelFeatureInfo(FeatureIdWithContext const& f) override {
+    for (auto const& [page, job] : jobLevelOf) {
+      if (page.IsEqual(f)) return GetOrCreateFeatureInfo(job, true);
+    }
+    return {};
+  }
   void RegisterForFeatureChanges(SharedFeatureInfo const& record) override {
     Log("watch " + Text(record->GetFeatureIdWithContext()));
   }
@@ -267,6 +274,8 @@ struct Script {
   FeaturePriority natural{false, {20}};
   /// Refusals in order: each rectification refused while one is left, with that priority.
   std::vector<FeaturePriority> refusals;
+  /// Called at every evaluation with the condition's record (may be empty).
+  std::function<void(SharedPtr<FeatureInfo> const&)> onEvaluate;
   /// Called at every rectification (after it is logged).
   std::function<void(DataModelIds::ConditionStateEnum)> onRectify;
   bool throwOnEvaluate = false;
@@ -319,6 +328,7 @@ class ScriptedCondition : public IConditionMkII {
   }
   DataModelIds::ConditionStateEnum EvaluateCondition() const override {
     Note("evaluate" + (m_record.Get() ? " " + EngineTestHost::Text(m_record->GetFeatureIdWithContext()) : ""));
+    if (m_script->onEvaluate) m_script->onEvaluate(m_record);
     if (m_script->throwOnEvaluate) throw std::runtime_error("condition failed");
     return m_script->state;
   }
