@@ -264,4 +264,31 @@ TEST_F(ListSchedulingTest, AReorderOfThreeItemsAppliesEveryMove) {
   EXPECT_EQ(std::count(evaluated.begin(), evaluated.end(), "[61,#2,6]"), static_cast<long>(evaluated.size()));
 }
 
+TEST_F(ListSchedulingTest, HostileMovesAndDeletionsLoseNoRecord) {
+  std::size_t const records = m_host->GetAllFeatureInfos().size();
+  auto everyRecordOnce = [&] {
+    std::vector<SharedPtr<FeatureInfo>> const all = m_host->GetAllFeatureInfos();
+    EXPECT_EQ(all.size(), records);
+    for (auto const& [record, where] : before) {
+      EXPECT_EQ(Record(record->GetFeatureIdWithContext()).Get(), record);
+    }
+  };
+  using Move = IConstraintEngineMkIIHost::ItemMove;
+  // The same item moved twice, and a move onto an item that stays where it is.
+  m_host->ProcessListItemsMoved(Path({kCovers}), {Move(ListOfValuesItemId(0), ListOfValuesItemId(1)),
+                                                  Move(ListOfValuesItemId(0), ListOfValuesItemId(2))});
+  everyRecordOnce();
+  // Moves far past the end, and none at all.
+  m_host->ProcessListItemsMoved(Path({kCovers}), {Move(ListOfValuesItemId(7), ListOfValuesItemId(4000000000u))});
+  m_host->ProcessListItemsMoved(Path({kCovers}), {});
+  everyRecordOnce();
+  // A deletion named twice and one beyond the list.
+  m_host->ProcessListItemsRemoved(Path({kCovers}), {ListOfValuesItemId(2), ListOfValuesItemId(2), ListOfValuesItemId(9)});
+  everyRecordOnce();
+  // Lists that are not lists of collections, or have no record, are left alone.
+  m_host->ProcessListItemsRemoved(Path({kCopies}), {ListOfValuesItemId(0)});
+  m_host->ProcessListItemsMoved(Path({kFinishing}), {Move(ListOfValuesItemId(0), ListOfValuesItemId(1))});
+  everyRecordOnce();
+}
+
 }  // namespace
