@@ -6,6 +6,7 @@
 
 #include "../../datamodel/attributes/tests/ModelFixture.h"
 #include "../../datamodel/datamodeldll/settings/tests/NumberedPath.h"
+#include "ConstrainableFeature.h"
 #include "ContextSet.h"
 #include "Dimension.h"
 #include "ExceptionClasses.h"
@@ -135,6 +136,63 @@ TEST_F(ContextSetTest, IteratorPastTheEndThrowsAndStaysPut) {
   EXPECT_THROW(it.Increment(), TalmoException);
   EXPECT_THROW(it.GetItemThenIncrement(), TalmoException);
   EXPECT_FALSE(it.MoreContexts());
+}
+
+// ---- Constrainable features ----
+
+TEST_F(ContextSetTest, RepresentedInstancesAndInvolvedContexts) {
+  ContextSet coversOnly;
+  coversOnly.Add(covers);
+  ConstrainableFeature const atJob(Feature(kCopies));
+  ConstrainableFeature const inCovers(FeatureId(Feature(kCopies)), coversOnly, DataModelIds::SET_INCLUDE);
+  ConstrainableFeature const notInCovers(FeatureId(Feature(kCopies)), coversOnly, DataModelIds::SET_EXCLUDE);
+  ConstrainableFeature const none;
+  struct Case {
+    char const* name;
+    FeatureIdWithContext instance;
+    bool job, included, excluded;
+  } const cases[] = {
+      {"at job level", Path({kCopies}), true, false, true},
+      {"in a cover", Path({kCovers, -2, kCopies}), false, true, false},
+      {"in a cover's media collection", Path({kCovers, -2, kMediaCol, kCopies}), false, false, true},
+      {"another feature", Path({kMedia}), false, false, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(atJob.IsRepresented(c.instance), c.job);
+    EXPECT_EQ(inCovers.IsRepresented(c.instance), c.included);
+    EXPECT_EQ(notInCovers.IsRepresented(c.instance), c.excluded);
+    EXPECT_FALSE(none.IsRepresented(c.instance));
+  }
+  EXPECT_EQ(atJob.GetNumberOfContexts(), 1u);
+  EXPECT_EQ(none.GetNumberOfContexts(), 0u);
+  // A listed context concerns every context above it, itself included, and none below or beside.
+  EXPECT_TRUE(inCovers.IsContextInvolved(covers));
+  EXPECT_TRUE(inCovers.IsContextInvolved(job));
+  EXPECT_FALSE(inCovers.IsContextInvolved(mediaColInCover));
+  EXPECT_FALSE(inCovers.IsContextInvolved(finishing));
+  EXPECT_TRUE(notInCovers.IsContextInvolved(finishing));  // excluded sets concern every context
+  EXPECT_FALSE(none.IsContextInvolved(job));
+}
+
+TEST_F(ContextSetTest, ConstrainableFeaturesOrderStrictlyAndShareTheirSet) {
+  ContextSet a, b;
+  a.Add(covers);
+  b.Add(finishing);
+  ConstrainableFeature const inA(FeatureId(Feature(kCopies)), a, DataModelIds::SET_INCLUDE);
+  ConstrainableFeature const inB(FeatureId(Feature(kCopies)), b, DataModelIds::SET_INCLUDE);
+  ConstrainableFeature const notInA(FeatureId(Feature(kCopies)), a, DataModelIds::SET_EXCLUDE);
+  EXPECT_FALSE(inA == inB);
+  EXPECT_NE(inA < inB, inB < inA);
+  EXPECT_TRUE(inA < notInA);  // include before exclude
+  EXPECT_FALSE(notInA < inA);
+  EXPECT_TRUE(ConstrainableFeature(Feature(kCopies)) == ConstrainableFeature(Feature(kCopies)));
+  EXPECT_FALSE(ConstrainableFeature(Feature(kCopies)) < ConstrainableFeature(Feature(kCopies)));
+  EXPECT_TRUE(ConstrainableFeature(Feature(kCopies)) < ConstrainableFeature(Feature(kMedia)));
+  ConstrainableFeature const copy(inA);
+  EXPECT_EQ(&copy.GetContextSetIterator().GetItem(), &inA.GetContextSetIterator().GetItem());
+  ConstrainableFeature const fromAddress(Path({kCovers, -2, kCopies}));
+  EXPECT_TRUE(fromAddress.GetContextSetIterator().GetItem().IsEqual(Path({kCovers, -2})));
 }
 
 // ---- Feature priority ----

@@ -206,4 +206,31 @@ TEST_F(RecordTest, NaturalPriorityFollowsTheOrderOfFirstRequestAndTheLevels) {
   EXPECT_TRUE(Record(Path({kMediaAlt}))->GetNaturalPriority().IsImmutable());
 }
 
+TEST_F(RecordTest, RepresentedRecordsOfAFeatureInAListAndInterning) {
+  ContextSet covers;
+  covers.Add(Path({kCovers}));
+  SharedPtr<ConstrainableFeature> feature(
+      new ConstrainableFeature(FeatureId(Feature(kCopies)), covers, DataModelIds::SET_INCLUDE));
+  SharedPtr<ConstrainableFeature> equal(new ConstrainableFeature(*feature.Get()));
+  m_host->InternConstrainableFeature(feature);
+  m_host->InternConstrainableFeature(equal);
+  EXPECT_EQ(equal.Get(), feature.Get());  // one object for equal features
+  EXPECT_EQ(feature->GetConstraintEngineMkII(), &m_engine);
+  std::vector<SharedPtr<FeatureInfo>> records;
+  feature->GetAllRepresentedFeatures(records);
+  ASSERT_EQ(records.size(), 1u);  // no items yet: the general record only
+  m_host->Row(Path({kCovers, -3, kCopies}));
+  m_host->Row(Path({kCovers, -2, kCopies}));
+  m_host->Row(Path({kMedia}));
+  records.clear();
+  feature->GetAllRepresentedFeatures(records);
+  std::vector<std::string> addresses;
+  for (auto const& record : records) addresses.push_back(EngineTestHost::Text(record->GetFeatureIdWithContext()));
+  EXPECT_EQ(addresses, (std::vector<std::string>{"[61,#0,5]", "[61,#1,5]", "[61,#2,5]"}));
+  // Without an engine there are no records to give.
+  std::vector<SharedPtr<FeatureInfo>> none;
+  ConstrainableFeature(Feature(kCopies)).GetAllRepresentedFeatures(none);
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
