@@ -3,9 +3,11 @@
 
 #include <memory>
 
+#include "BasicExecutionContext.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkIIOptions.h"
 #include "DeferSettingsNotifications.h"
+#include "ExecutionContextLifetime.h"
 #include "FeaturePriority.h"
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
@@ -13,6 +15,8 @@
 std::atomic<std::uint32_t> ConstraintMkII::s_uiNextConstraintId{1};
 
 namespace {
+
+constexpr WCHAR kSourceFile[] = u"constraintengine\\ConstraintMkII.cpp";
 
 using CS = DataModelIds::ConditionStateEnum;
 using Mode = IConditionMkII::RectifyConditionEnum;
@@ -140,6 +144,8 @@ DataModelIds::ConstraintDisableTypeEnum ConstraintMkII::GetConstraintDisableType
 
 void ConstraintMkII::Run() {
   if (++m_uiRunCount > kMaxRunsPerChange) return;
+  ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
+      ECIE_EXECUTE_CONSTRAINT, CXString(kSourceFile), CXString(u"ConstraintMkII::Run"), __LINE__, false, CXString()));
   IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
   host.BeginMassSet();
   // The mass set this run began ends however the run ends; a condition's or the data model's

@@ -105,7 +105,8 @@ IConstraintEngineMkIIHost::SharedFeatureInfo IConstraintEngineMkIIHost::GetOrCre
     FeatureIdWithContext const& address, bool create) {
   auto found = m_registry.find(address);
   if (found != m_registry.end()) return found->second;
-  if (!create) return SharedFeatureInfo();
+  // Records belong to an engine: none exist before the engine has registered.
+  if (!create || !m_engine.Get()) return SharedFeatureInfo();
   SharedFeatureInfo record = CreateFeatureInfo(address);
   if (!record.Get()) return record;  // a syntax without a record class
   m_registry.emplace(address, record);
@@ -168,6 +169,7 @@ void IConstraintEngineMkIIHost::ProcessChangedSettings(std::vector<SettingIdWith
     FeatureIdWithContext const address = AsFeaturePath(*setting);
     SharedFeatureInfo record = GetOrCreateFeatureInfo(address, false);
     if (!record.Get()) {
+      if (!m_engine.Get()) continue;
       record = CreateFeatureInfo(address);
       // A feature whose syntax has no record class (page size, resolution) takes no part.
       if (!record.Get()) continue;

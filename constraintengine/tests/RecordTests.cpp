@@ -233,4 +233,15 @@ TEST_F(RecordTest, RepresentedRecordsOfAFeatureInAListAndInterning) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(RecordWithoutEngineTest, AHostWithoutEngineBuildsNoRecord) {
+  ModelFixture model;
+  EngineTestHost host;
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(Path({kCopies}), true).Get(), nullptr);
+  FeatureIdWithContext const changed = Path({kCopies});
+  std::vector<SettingIdWithContext const*> settings{&changed};
+  host.ProcessChangedSettings(settings);
+  EXPECT_TRUE(settings.empty());
+  EXPECT_TRUE(host.GetAllFeatureInfos().empty());
+}
+
 }  // namespace
