@@ -1,8 +1,5 @@
 // FeatureFactory: the address a feature operand names.
 #include "FeatureFactory.h"
 
-// The root feature 1 is the wildcard: the address matches the feature wherever it sits.
-FeatureFactory::FeatureFactory(DataModelIds::tagFeatureEnum feature)
-    : m_address(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kWildcardFeature))) {
-  m_address.PushFeature(FeatureId(feature));
-}
+// A bare feature sits at the root, the job, which is the empty path: the address is [feature].
+FeatureFactory::FeatureFactory(DataModelIds::tagFeatureEnum feature) : m_address(FeatureId(feature)) {}

@@ -7,7 +7,7 @@
 
 class FeatureFactory {
  public:
-  /// The root (wildcard) feature 1 followed by the feature.
+  /// The feature at the root (the job): the path [feature].
   FeatureFactory(DataModelIds::tagFeatureEnum feature);  // NOLINT: operands convert implicitly
   FeatureFactory(FeatureIdWithContext const& address) : m_address(address) {}
   FeatureFactory(FeatureFactory const& other) = default;

@@ -341,9 +341,11 @@ TEST_F(ValSetTest, ValueAndFeatureFactories) {
   EXPECT_NE(first.get(), second.get());
   EXPECT_TRUE(ValueFactory(Value(kA4)).GetValue()->IsEqual(OptionValue(ValueId(Value(kA4)))));
 
-  FeatureIdWithContext expected(FeatureId(Feature(1)));
-  expected.PushSetting(FeatureId(Feature(42)));
-  EXPECT_TRUE(FeatureFactory(Feature(42)).GetFeatureIdWithContext().IsEqual(expected));
+  // The root is the job, the empty path: a bare feature is the path of that feature alone.
+  FeatureIdWithContext expected;
+  expected.PushSetting(FeatureId(Feature(kCopies)));
+  EXPECT_TRUE(FeatureFactory(Feature(kCopies)).GetFeatureIdWithContext().IsEqual(expected));
+  EXPECT_FALSE(FeatureFactory(Feature(kCopies)).GetFeatureIdWithContext().ContainsWildcards());
   EXPECT_TRUE(FeatureFactory(Path({kCovers, -1, kMedia})).GetFeatureIdWithContext().IsEqual(Path({kCovers, -1, kMedia})));
 }
 
