@@ -39,6 +39,8 @@ bool ConstraintEngineMkII::IsMkIIEngineInUse() {
 
 void ConstraintEngineMkII::AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) {
   if (!definition.Get() || m_bInitialized || !m_constraints.empty()) return;  // frozen once initialised
+  // Only a definition of two conditions can be expanded (an alternation has no condition object yet).
+  if (!definition->HasConditions()) return;
   m_definitions.insert(definition);
 }
 
@@ -54,8 +56,9 @@ SharedPtr<IConstraintMsgGenerator> ConstraintEngineMkII::GetConstraintMsgGenerat
 }
 
 void ConstraintEngineMkII::Initialize() {
-  m_host->RegisterWithDataModel(SharedPtr<ConstraintEngineMkII>(this, false));
   m_bInitialized = true;
+  if (!m_host.Get()) return;
+  m_host->RegisterWithDataModel(SharedPtr<ConstraintEngineMkII>(this, false));
   // Copies: a definition may not change the set while it is walked.
   std::vector<SharedPtr<ConstraintMkIIDefinition>> const definitions(m_definitions.begin(), m_definitions.end());
   for (auto const& definition : definitions) definition->Initialize(this);

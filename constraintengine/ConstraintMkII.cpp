@@ -143,6 +143,7 @@ DataModelIds::ConstraintDisableTypeEnum ConstraintMkII::GetConstraintDisableType
 }
 
 void ConstraintMkII::Run() {
+  if (!m_pEngine || !m_trigger.Get() || !m_target.Get()) return;  // a default-constructed constraint
   if (++m_uiRunCount > kMaxRunsPerChange) return;
   ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
       ECIE_EXECUTE_CONSTRAINT, CXString(kSourceFile), CXString(u"ConstraintMkII::Run"), __LINE__, false, CXString()));

@@ -34,6 +34,8 @@ class ConstraintMkIIDefinition {
   ConstraintMkIIDefinition& operator=(ConstraintMkIIDefinition const& other);
   virtual ~ConstraintMkIIDefinition();
 
+  /// Whether both a trigger and a target are held (a default-constructed definition has neither).
+  bool HasConditions() const { return m_trigger.Get() && m_target.Get() && m_options.Get(); }
   IConditionMkII const& GetTriggerCondition() const { return *m_trigger.Get(); }
   IConditionMkII const& GetTargetCondition() const { return *m_target.Get(); }
   ConstraintMkIIOptions const& GetConstraintOptions() const { return *m_options.Get(); }

@@ -85,6 +85,20 @@ TEST_F(EngineTest, DefinitionsAreFrozenAfterInitializeAndNumbered) {
   EXPECT_EQ(m_engine.GetDefinitionCount(), 2u);
 }
 
+TEST_F(EngineTest, DefinitionsWithoutBothConditionsAreIgnored) {
+  // An alternation has no condition object until complex conditions exist.
+  Condition const either = On(ConstrainableFeature(Feature(kCopies)), NewScript("a")) |
+                           On(ConstrainableFeature(Feature(kMedia)), NewScript("b"));
+  Define(either, On(ConstrainableFeature(Feature(kMediaAlt)), NewScript("c")));
+  m_engine.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition));
+  EXPECT_EQ(m_engine.GetDefinitionCount(), 0u);
+  m_engine.Initialize();
+  EXPECT_TRUE(m_engine.GetConstraints().empty());
+  ConstraintMkII idle;
+  idle.Run();
+  EXPECT_EQ(idle.GetTotalExecutionsForUserInitiatedChange(), 0u);
+}
+
 TEST_F(EngineTest, FirstGeneratorOfATypeWins) {
   struct Generator : IConstraintMsgGenerator {
     Generator() : IConstraintMsgGenerator(CMTE_CBR_MESSAGE) {}
