@@ -5,7 +5,15 @@
 
 Condition::Condition(IConditionMkII const& condition) { m_alternatives.push_back(condition.Clone()); }
 
+Condition::Condition(SharedPtr<IConditionMkII> const& condition) {
+  if (condition.Get()) m_alternatives.push_back(condition);
+}
+
 Condition::~Condition() = default;
+
+SharedPtr<IConditionMkII> Condition::GetICondition() const {
+  return m_alternatives.size() == 1 ? m_alternatives.front() : SharedPtr<IConditionMkII>();
+}
 
 Condition Condition::operator|(Condition const& other) const {
   Condition either;

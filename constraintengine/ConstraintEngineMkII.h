@@ -1,30 +1,82 @@
-// ConstraintEngineMkII: the second-generation constraint engine over its host. Only its
-// construction and the operations the data model calls are here yet: it is never in use and
-// has no state information.
+// ConstraintEngineMkII: the second-generation constraint engine: the constraint definitions that
+// every deliverable adds, the run-time constraints generated from them, the message generators,
+// the order numbers from which feature priorities are made, and the item counts of lists of
+// collections whose constraints exist. Its host runs the constraints.
 #pragma once
 
-#include <utility>
+#include <cstdint>
+#include <map>
+#include <set>
 
-#include "ConstraintEngineMkIIHost.h"
+#include "FeatureIdWithContext.h"
+#include "IConstraintEngineMkIIHost.h"
+#include "IConstraintMsgGenerator.h"
+#include "IConstraintsIntegratorMkII.h"
 #include "SharedPtr.h"
 
+class ConstraintMkII;
+class FeatureInfo;
 class IStateInfoManager;
 
-class ConstraintEngineMkII {
+class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
  public:
-  explicit ConstraintEngineMkII(SharedPtr<ConstraintEngineMkIIHost> host) : m_host(std::move(host)) {}
+  /// The first number AssignOrderNumber hands out.
+  static constexpr LONG kFirstOrderNumber = 11;
+
+  explicit ConstraintEngineMkII(SharedPtr<IConstraintEngineMkIIHost> host);
   ConstraintEngineMkII(ConstraintEngineMkII const&) = delete;
   ConstraintEngineMkII& operator=(ConstraintEngineMkII const&) = delete;
-  virtual ~ConstraintEngineMkII();
+  ~ConstraintEngineMkII() override;
 
-  virtual void Initialize() { m_bInitialized = true; }
+  /// True when the setting "tlmd-use-1st-gen-constraint-engine" (722) is not supported.
+  virtual bool IsMkIIEngineInUse();
+  /// Kept until the first run-time constraint exists; empty pointers and known numbers are ignored.
+  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
+  /// Context sets are the first-generation engine's; this engine keeps none.
+  void AddContextSet(SharedPtr<ContextSet>) override {}
+  /// The first generator of a message type stays.
+  virtual void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator);
+  virtual SharedPtr<IConstraintMsgGenerator> GetConstraintMsgGenerator(
+      IConstraintMsgGenerator::ConstraintMsgTypeEnum type) const;
+  virtual void Dump() const {}
+
+  /// Hands the host the engine, then initialises and expands every definition in number order.
+  void Initialize();
   bool IsInitialized() const { return m_bInitialized; }
-  /// Whether any constraint of this engine takes part.
-  virtual bool IsInUse() const { return false; }
-  virtual IStateInfoManager* GetStateInfoManager() { return nullptr; }
-  ConstraintEngineMkIIHost& GetHost() { return *m_host.Get(); }
+  /// Keeps the constraint; it may remove capabilities only when both its conditions can take part.
+  void AddConstraint(SharedPtr<ConstraintMkII> constraint);
+  /// The state-information manager; none is built yet.
+  IStateInfoManager* GetStateInfoManager() { return nullptr; }
+  /// The number of an address, 0 when none.
+  LONG GetOrderNumber(FeatureIdWithContext const& address) const;
+  /// The next number; stored for the address unless it has one already.
+  LONG AssignOrderNumber(FeatureIdWithContext const& address);
+  /// When a list of collections has grown, its new items get their constraints.
+  void EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record);
+
+  IConstraintEngineMkIIHost& GetHost() const { return *m_host.Get(); }
+  std::size_t GetDefinitionCount() const { return m_definitions.size(); }
+  /// The run-time constraints, in number order.
+  std::vector<ConstraintMkII*> GetConstraints() const;
 
  private:
-  SharedPtr<ConstraintEngineMkIIHost> m_host;
+  struct DefinitionLess {
+    bool operator()(SharedPtr<ConstraintMkIIDefinition> const& a, SharedPtr<ConstraintMkIIDefinition> const& b) const;
+  };
+  struct ConstraintLess {
+    bool operator()(SharedPtr<ConstraintMkII> const& a, SharedPtr<ConstraintMkII> const& b) const;
+  };
+  struct AddressLess {
+    bool operator()(FeatureIdWithContext const& a, FeatureIdWithContext const& b) const { return a.LessThan(b); }
+  };
+
+  SharedPtr<bool> m_inUse;
+  SharedPtr<IConstraintEngineMkIIHost> m_host;
+  std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionLess> m_definitions;
+  std::set<SharedPtr<ConstraintMkII>, ConstraintLess> m_constraints;
+  std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_generators;
+  std::map<FeatureIdWithContext, LONG, AddressLess> m_orderNumbers;
+  LONG m_lNextOrderNumber = kFirstOrderNumber;
+  std::map<FeatureIdWithContext, std::uint32_t, AddressLess> m_listItemCounts;
   bool m_bInitialized = false;
 };

@@ -2,7 +2,9 @@
 // conditions share: the class code, the engine they belong to and the evaluation override.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "DataModelIds.h"
@@ -19,6 +21,10 @@ class FeatureInfo;
 
 class IConditionMkII {
  public:
+  /// The records of every instance of one constrainable feature, with a cursor into them.
+  using RepresentedFeatureGroup = std::pair<std::vector<SharedPtr<FeatureInfo>>, std::size_t>;
+  using RepresentedFeatureGroups = std::vector<SharedPtr<RepresentedFeatureGroup>>;
+
   /// The concrete condition class.
   enum DerivedClassEnum : LONG {
     DCE_SIMPLE_CONDITION = 10,
@@ -40,10 +46,11 @@ class IConditionMkII {
     CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE = 63,
     CESE_NOT_EXECUTABLE_UNSUPPORTED_VALUES = 64,
   };
-  enum ValueChangeEnum : LONG { VCE_UNCHANGED = 50, VCE_CHANGED = 52 };
+  /// No feature, some or all features of the condition changed in the current change.
+  enum ValueChangeEnum : LONG { VCE_UNCHANGED = 50, VCE_SOME_CHANGED = 51, VCE_CHANGED = 52 };
   enum RectifyConditionResultEnum : LONG { RCRE_DONE = 20, RCRE_FAILED = 21 };
-  /// 30 forces the change; every other value does not.
-  enum RectifyConditionEnum : LONG { RCE_FORCE = 30 };
+  /// 30 forces the change; 31 changes only what lower priorities allow.
+  enum RectifyConditionEnum : LONG { RCE_FORCE = 30, RCE_RESPECT_PRIORITY = 31 };
 
   virtual ~IConditionMkII();
 
@@ -65,7 +72,8 @@ class IConditionMkII {
                                                                SharedPtr<IConditionMkII>& other) = 0;
   virtual FeaturePriority GetLowestNaturalPriority() const = 0;
   virtual FeaturePriority GetLowestPriority() const = 0;
-  virtual void GetRepresentedFeatures(std::vector<FeatureIdWithContext>& features) const = 0;
+  /// Appends one group per constrainable feature: the records of all its instances, cursor at 0.
+  virtual void GetRepresentedFeatures(RepresentedFeatureGroups& groups) const = 0;
   virtual void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records,
                           unsigned int& counter, bool flag) = 0;
   virtual void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const = 0;

@@ -13,8 +13,8 @@ namespace {
 /// A condition whose lowest priorities are given; every other operation is idle.
 class FixedPriorityCondition : public IConditionMkII {
  public:
-  FixedPriorityCondition(std::vector<unsigned int> natural, std::vector<unsigned int> current)
-      : IConditionMkII(DCE_MULTI_VALUE_CONDITION), m_natural(std::move(natural)), m_current(std::move(current)) {}
+  FixedPriorityCondition(std::vector<std::uint32_t> const& natural, std::vector<std::uint32_t> const& current)
+      : IConditionMkII(DCE_MULTI_VALUE_CONDITION), m_natural(false, natural), m_current(false, current) {}
   FixedPriorityCondition(FixedPriorityCondition const& other) = default;
 
   bool DoesFeatureParticipate(FeatureIdWithContext const&) const override { return false; }
@@ -34,7 +34,7 @@ class FixedPriorityCondition : public IConditionMkII {
   }
   FeaturePriority GetLowestNaturalPriority() const override { return m_natural; }
   FeaturePriority GetLowestPriority() const override { return m_current; }
-  void GetRepresentedFeatures(std::vector<FeatureIdWithContext>&) const override {}
+  void GetRepresentedFeatures(RepresentedFeatureGroups&) const override {}
   void Specialize(ConstraintMkII&, std::vector<SharedPtr<FeatureInfo>>&, unsigned int&, bool) override {}
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const override {}
   SharedPtr<IConditionMkII> Clone() const override { return SharedPtr<IConditionMkII>(new FixedPriorityCondition(*this)); }
@@ -65,8 +65,8 @@ TEST(ConditionInterfaceTest, PrioritiesCompareTheLowestPriorities) {
   // The smaller sequence is the higher priority.
   FixedPriorityCondition high({1, 2}, {5});
   FixedPriorityCondition low({1, 3}, {5});
-  EXPECT_TRUE(low.HigherNaturalPriorityThan(high));
-  EXPECT_FALSE(high.HigherNaturalPriorityThan(low));
+  EXPECT_TRUE(high.HigherNaturalPriorityThan(low));
+  EXPECT_FALSE(low.HigherNaturalPriorityThan(high));
   EXPECT_FALSE(high.HigherPriorityThan(low));  // equal lowest priorities: false both ways
   EXPECT_FALSE(low.HigherPriorityThan(high));
   EXPECT_TRUE(high == high);
@@ -79,7 +79,7 @@ TEST(ConditionInterfaceTest, AnyConditionStartsAnAlternation) {
   FixedPriorityCondition c({3}, {3});
   Condition either = a | Condition(b) | Condition(c);
   ASSERT_EQ(either.GetAlternatives().size(), 3u);
-  EXPECT_EQ(either.GetAlternatives()[2].Get()->GetLowestPriority(), FeaturePriority({3}));
+  EXPECT_EQ(either.GetAlternatives()[2].Get()->GetLowestPriority(), FeaturePriority(false, {3}));
 }
 
 TEST(ConditionInterfaceTest, InterpretedStateAssignmentCopiesEveryField) {

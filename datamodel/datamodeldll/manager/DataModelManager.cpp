@@ -241,7 +241,7 @@ PrintWith& DataModelManager::GetPrintWith() {
 IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
   if (m_constraintsIntegrator) return *m_constraintsIntegrator;
   SharedPtr<ConstraintEngineMkIIHost> mkIIHost(new ConstraintEngineMkIIHost(*this));
-  m_engineMkII = std::make_unique<ConstraintEngineMkII>(mkIIHost);
+  m_engineMkII = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(mkIIHost, SharedPtrStaticCast));
   Settings& current = GetCurrentSettingsRef();
   CapabilitiesManager& capabilities = GetCapabilitiesManager();
   auto host = std::make_unique<ConstraintEngineHost>(current, capabilities, GetFeaturePoliciesRef(),
@@ -537,7 +537,7 @@ void DataModelManager::ClearPrevious() {
 }
 
 IStateInfoManager* DataModelManager::GetStateInfoManagerPtr() {
-  if (m_engineMkII && m_engineMkII->IsInUse()) return m_engineMkII->GetStateInfoManager();
+  if (m_engineMkII && m_engineMkII->IsMkIIEngineInUse()) return m_engineMkII->GetStateInfoManager();
   if (m_constraintsIntegrator) return static_cast<ConstraintEngine&>(*m_constraintsIntegrator).GetStateInfoManager();
   return nullptr;
 }
