@@ -89,7 +89,17 @@ void AppendLayout(std::u16string& out, std::u16string_view text) {
   }
 }
 
-void AppendNode(std::u16string& out, const Node& node, bool ascii) {
+// Whether an element's content keeps its white space: its own xml:space, else its parent's.
+bool PreservesSpace(const Node& element, bool inherited) {
+  for (const auto& a : element.attributes) {
+    if (a->name != u"xml:space") continue;
+    if (a->value == u"preserve") return true;
+    if (a->value == u"default") return false;
+  }
+  return inherited;
+}
+
+void AppendNode(std::u16string& out, const Node& node, bool ascii, bool preserve = false) {
   switch (node.type) {
     case NODE_ELEMENT:
       out += u"<";
@@ -107,13 +117,16 @@ void AppendNode(std::u16string& out, const Node& node, bool ascii) {
       }
       out += u">";
       {
+        // White space where a parse would drop it, or between elements, is layout; white space
+        // that is the whole content of an element keeping its space is a value.
+        const bool keeps = PreservesSpace(node, preserve);
         bool mixed = false;
         for (const auto& c : node.children) mixed = mixed || c->type == NODE_ELEMENT;
         for (const auto& c : node.children) {
-          if (mixed && c->type == NODE_TEXT && IsWhiteSpace(c->value))
+          if ((mixed || !keeps) && c->type == NODE_TEXT && IsWhiteSpace(c->value))
             AppendLayout(out, c->value);
           else
-            AppendNode(out, *c, ascii);
+            AppendNode(out, *c, ascii, keeps);
         }
       }
       out += u"</";

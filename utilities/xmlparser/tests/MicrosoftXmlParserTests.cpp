@@ -518,10 +518,28 @@ TEST(MicrosoftXmlParser, LayoutWhiteSpaceIsWrittenAsItStandsAndLineBreaksInValue
   auto value = document->createTextNode(u"x\r\ny\nz\r");
   item->appendChild(*value);
   root->appendChild(*item);
+  // White space that is the whole value of an element keeping its space is a value.
+  auto kept = document->createElement(u"p");
+  kept->setAttribute(u"xml:space", u"preserve");
+  auto blank = document->createTextNode(u"\r\n ");
+  kept->appendChild(*blank);
+  root->appendChild(*kept);
+  // White space alone in an element that does not keep it is layout.
+  auto empty = document->createElement(u"e");
+  auto alone = document->createTextNode(u"\r\n");
+  empty->appendChild(*alone);
+  root->appendChild(*empty);
   auto end = document->createTextNode(u"\r\n");
   root->appendChild(*end);
   const std::string plain = Output(parser, false);
-  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n\t<a>x&#13;&#10;y&#10;z&#13;</a>\r\n</r>", plain);
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n\t<a>x&#13;&#10;y&#10;z&#13;</a>"
+            "<p xml:space=\"preserve\">&#13;&#10; </p><e>\r\n</e>\r\n</r>",
+            plain);
+  MicrosoftXmlParser reread(u"xxx", false);
+  ParseText(reread, plain);
+  auto p = reread.getDocument()->getDocumentElement()->getAsDomNode()->FindNamedChildElementNode(u"p");
+  ASSERT_TRUE(*p);
+  EXPECT_EQ(CXString(u"\r\n "), p->GetTextValue());
 
   MicrosoftXmlParser again(u"xxx", false);
   ParseText(again, plain);
