@@ -92,8 +92,16 @@ std::optional<LONG> CheckedDecimal(CXString const& text) {
   return static_cast<LONG>(value);
 }
 
+/// Whether the decimal integer part of the text (the digits after blanks and a sign, up to the
+/// first other character) fits in 32 bits; `Number` would clamp what does not.
+bool IntegerPartFits(CXString const& text) {
+  std::optional<LONG> part = CheckedDecimal(text);
+  return part.has_value();
+}
+
 /// The text read as a `Number` and rounded to an integer; nothing when it does not fit in 32 bits.
 std::optional<LONG> CheckedRoundedNumber(CXString const& text) {
+  if (!IntegerPartFits(text)) return std::nullopt;
   const double rounded = Number::Round(Number(text).GetDoubleValue(), 0, kRoundingOffset);
   if (!std::isfinite(rounded) || rounded > static_cast<double>(std::numeric_limits<LONG>::max()) ||
       rounded < static_cast<double>(std::numeric_limits<LONG>::min()))

@@ -20,10 +20,14 @@
 #include "TempRoot.h"
 #include "TranslatorModel.h"
 #include "XmlTestTranslator.h"
+#include "../../datamodeldll/manager/tests/featurerefs/FeatureRefModel.h"
+#include "../../datamodeldll/settings/tests/RecordingObserver.h"
+#include <algorithm>
 #include "XmlOutputEscapedZvtkBufferCallback.h"
 #include "SortedXmlOutputAttributeComparator.h"
 #include "IntegerValue.h"
 #include "OptionValue.h"
+#include "ResolutionValue.h"
 #include "StringValue.h"
 #include "ListOfAttributes.h"
 #include "ListOfValues.h"
@@ -426,6 +430,328 @@ TEST(AttributeTranslatorForXmlTest, CharactersXmlCannotCarryAreDropped) {
   const std::string xml = f.translator.Export();
   EXPECT_EQ(Body(xml), "<job-name syntax=\"name\" xml:space=\"preserve\">abcd</job-name>");
   if (HaveXmllint()) EXPECT_TRUE(XmllintAccepts(xml));
+}
+
+
+// ---- Import ------------------------------------------------------------------------------------
+
+std::string Document(std::string const& body) { return std::string(kDeclaration) + "<tlm-test version=\"1\">" + body + "</tlm-test>"; }
+
+std::string IntegerOf(Settings& s, SettingIdWithContext const& path) {
+  int value = 0;
+  return s.GetIntegerValue(path, value) == Settings::SETTING_SPECIFIED ? std::to_string(value) : "unset";
+}
+std::string TextOf(Settings& s, SettingIdWithContext const& path) {
+  CXString value;
+  return s.GetStringValue(path, value) == Settings::SETTING_SPECIFIED ? "'" + Utf8(value) + "'" : "unset";
+}
+std::string BooleanOf(Settings& s, SettingIdWithContext const& path) {
+  bool value = false;
+  return s.GetBooleanValue(path, value) == Settings::SETTING_SPECIFIED ? (value ? "true" : "false") : "unset";
+}
+std::string OptionOf(Settings& s, SettingIdWithContext const& path) {
+  ValueId value;
+  return s.GetOptionValue(path, value) == Settings::SETTING_SPECIFIED ? Utf8(value.GetAsCpssString()) : "unset";
+}
+std::string RangeOf(Settings& s, SettingIdWithContext const& path) {
+  int low = 0, high = 0;
+  return s.GetRangeValue(path, low, high) == Settings::SETTING_SPECIFIED ? std::to_string(low) + "-" + std::to_string(high)
+                                                                         : "unset";
+}
+std::string ResolutionOf(Settings& s, SettingIdWithContext const& path) {
+  int state = 0;
+  std::unique_ptr<AttributeValue> value = s.GetAttributeValueCopy(path, state);
+  if (state != Settings::SETTING_SPECIFIED || !value || value->GetAttributeValueType() != AttributeValue::AVTE_RESOLUTION)
+    return "unset";
+  auto const& r = static_cast<ResolutionValue const&>(*value);
+  return std::to_string(r.GetCrossFeed()) + "x" + std::to_string(r.GetFeedDirection()) + "/" + std::to_string(r.GetUnits());
+}
+
+std::string Range(char const* lower, char const* upper) {
+  std::string body = "<value syntax=\"rangeOfInteger\">";
+  if (lower) body += std::string("<lower-bound syntax=\"integer\">") + lower + "</lower-bound>";
+  if (upper) body += std::string("<upper-bound syntax=\"integer\">") + upper + "</upper-bound>";
+  return "<page-ranges syntax=\"1setOf\">" + body + "</value></page-ranges>";
+}
+
+std::string Resolution(char const* units) {
+  return std::string("<printer-resolution syntax=\"resolution\"><cross-feed syntax=\"integer\">600</cross-feed>"
+                     "<feed-direction syntax=\"integer\">300</feed-direction><units syntax=\"integer\">") +
+         units + "</units></printer-resolution>";
+}
+
+TEST(AttributeTranslatorForXmlTest, ImportReadsEachElementAsTheSyntaxAndTheSettingSay) {
+  using Read = std::function<std::string(Settings&)>;
+  const Read copies = [](Settings& s) { return IntegerOf(s, Path({kCopies})); };
+  const Read jobName = [](Settings& s) { return TextOf(s, Path({kJobName})); };
+  const Read fallback = [](Settings& s) { return BooleanOf(s, Path({kFormIdFallback})); };
+  const Read sides = [](Settings& s) { return OptionOf(s, Path({kSides})); };
+  const Read mediaType = [](Settings& s) { return OptionOf(s, Path({kMediaCol, kMediaType})); };
+  const Read range = [](Settings& s) { return RangeOf(s, Path({kPageRanges, -1})); };
+  const Read resolution = [](Settings& s) { return ResolutionOf(s, Path({kResolution})); };
+  const Read shift = [](Settings& s) {
+    Dimension d;
+    return s.GetDimensionValue(Path({kFormsXShift}), d) == Settings::SETTING_SPECIFIED
+               ? Utf8(DimensionValue::GetDimensionCpssString(d))
+               : "unset";
+  };
+  struct Case {
+    char const* what;
+    std::string body;
+    Read read;
+    std::string expected;
+  } const cases[] = {
+      {"integer", "<copies syntax=\"integer\"> 7 </copies>", copies, "7"},
+      {"\"2.0\" reads as 2", "<copies syntax=\"integer\">2.0</copies>", copies, "2"},
+      {"an integer beyond 32 bits is skipped", "<copies syntax=\"integer\">99999999999</copies>", copies, "unset"},
+      {"the smallest 32-bit integer fits", "<copies syntax=\"integer\">-2147483648</copies>", copies, "-2147483648"},
+      {"\"integer\" of a dimension setting is a dimension", "<forms-x-image-shift syntax=\"integer\">1250</forms-x-image-shift>",
+       shift, "1250"},
+      {"keyword of an option setting", "<sides syntax=\"keyword\">two-sided-long-edge</sides>", sides,
+       "two-sided-long-edge"},
+      {"keyword inside a collection", "<media-col syntax=\"collection\"><media-type syntax=\"keyword\">stationery</media-type></media-col>",
+       mediaType, "stationery"},
+      {"name trimmed", "<job-name syntax=\"name\">  memo  </job-name>", jobName, "'memo'"},
+      {"name with xml:space preserve keeps its blanks", "<job-name syntax=\"name\" xml:space=\"preserve\">  memo  </job-name>",
+       jobName, "'  memo  '"},
+      {"\"yes\" is true", "<tlmd-device-excel-formid-fallback syntax=\"boolean\">yes</tlmd-device-excel-formid-fallback>",
+       fallback, "true"},
+      {"\"TRUE\" is true", "<tlmd-device-excel-formid-fallback syntax=\"boolean\">TRUE</tlmd-device-excel-formid-fallback>",
+       fallback, "true"},
+      {"\"1\" is true", "<tlmd-device-excel-formid-fallback syntax=\"boolean\">1</tlmd-device-excel-formid-fallback>",
+       fallback, "true"},
+      {"\"no\" is false", "<tlmd-device-excel-formid-fallback syntax=\"boolean\">no</tlmd-device-excel-formid-fallback>",
+       fallback, "false"},
+      {"\"0\" is false", "<tlmd-device-excel-formid-fallback syntax=\"boolean\">0</tlmd-device-excel-formid-fallback>",
+       fallback, "false"},
+      {"a range", Range("1", "4"), range, "1-4"},
+      {"swapped bounds", Range("9", "3"), range, "3-9"},
+      {"a missing bound reads as 0", Range(nullptr, "5"), range, "0-5"},
+      {"a bound beyond 32 bits skips the range", Range("1", "4294967296"), range, "unset"},
+      {"units 3", Resolution("3"), resolution, "600x300/3"},
+      {"units 4", Resolution("4"), resolution, "600x300/4"},
+      {"other units read as 3", Resolution("7"), resolution, "600x300/3"},
+      {"a resolution beyond 32 bits is skipped",
+       "<printer-resolution syntax=\"resolution\"><cross-feed syntax=\"integer\">-99999999999.5</cross-feed></printer-resolution>",
+       resolution, "unset"},
+      {"no syntax: skipped", "<copies>3</copies>", copies, "unset"},
+      {"a misspelt syntax skips the subtree",
+       "<media-col syntax=\"Collection\"><media-type syntax=\"keyword\">stationery</media-type></media-col>", mediaType,
+       "unset"},
+      {"a syntax the setting cannot hold: skipped", "<copies syntax=\"boolean\">true</copies>", copies, "unset"},
+      {"an unknown name: skipped", "<no-such-feature syntax=\"integer\">3</no-such-feature><copies syntax=\"integer\">4</copies>",
+       copies, "4"},
+      {"\"value\" below a collection: skipped",
+       "<media-col syntax=\"collection\"><value syntax=\"keyword\">stationery</value></media-col>", mediaType, "unset"},
+      {"grouping elements are looked through", "<group><copies syntax=\"integer\">5</copies></group>", copies, "5"},
+  };
+  for (Case const& c : cases) {
+    Fixture f;
+    f.translator.Import(Document(c.body));
+    EXPECT_EQ(c.read(f.model.settings), c.expected) << c.what;
+  }
+}
+
+TEST(AttributeTranslatorForXmlTest, OptionTextsNamingNoValueMakeBoundedRunTimeValuesOnce) {
+  Fixture f;
+  const std::string stock = Document("<media-col syntax=\"collection\"><media-type syntax=\"name\">xlate-new-stock</media-type></media-col>");
+  f.translator.Import(stock);
+  ValueId first;
+  ASSERT_EQ(f.model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), first), Settings::SETTING_SPECIFIED);
+  EXPECT_GE(first.GetValueEnum(), ValueId::kFirstDynamicValue);
+  f.translator.Import(stock);
+  ValueId second;
+  f.model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), second);
+  EXPECT_EQ(second.GetValueEnum(), first.GetValueEnum()) << "the value made the first time is found";
+
+  // Names of 1 to 255 characters; at most 256 new values in one import.
+  const std::string longest(255, 'n');
+  const std::string tooLong(256, 'l');
+  std::string set = "<value syntax=\"keyword\">" + longest + "</value><value syntax=\"keyword\">" + tooLong + "</value>";
+  for (int i = 0; i < 300; ++i) set += "<value syntax=\"keyword\">xlate-reason-" + std::to_string(i) + "</value>";
+  f.translator.Import(Document("<job-state-reasons syntax=\"1setOf\">" + set + "</job-state-reasons>"));
+  std::vector<ValueId> reasons;
+  f.model.settings.GetValueIdList(Path({868}), reasons);
+  ASSERT_EQ(reasons.size(), 256u);
+  EXPECT_EQ(Utf8(reasons.front().GetAsCpssString()), longest);
+  EXPECT_FALSE(ValueId::DoesValueIdExist(F(868), CXString(u"xlate-reason-255")));
+  EXPECT_TRUE(ValueId::DoesValueIdExist(F(868), CXString(u"xlate-reason-254")));
+}
+
+TEST(AttributeTranslatorForXmlTest, TheMediaDatabaseLevelIsRestoredOnImport) {
+  std::string first;
+  {
+    Fixture f;
+    f.model.settings.SetOptionValue(Path({kMediaColDatabase, -1, kMediaCol, kMediaType}), V(kStationery));
+    first = f.translator.Export();
+    EXPECT_EQ(Body(first),
+              "<media-col-database syntax=\"1setOf\"><value syntax=\"collection\"><media-type syntax=\"keyword\">"
+              "stationery</media-type></value></media-col-database>");
+  }
+  Fixture target;
+  target.translator.Import(first);
+  EXPECT_EQ(OptionOf(target.model.settings, Path({kMediaColDatabase, -1, kMediaCol, kMediaType})), "stationery");
+  EXPECT_EQ(target.translator.Export(), first);
+}
+
+TEST(AttributeTranslatorForXmlTest, ListActionsOnSets) {
+  const std::string ranges = Document("<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound syntax="
+                                      "\"integer\">1</lower-bound><upper-bound syntax=\"integer\">4</upper-bound></value>"
+                                      "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">7</lower-bound>"
+                                      "<upper-bound syntax=\"integer\">8</upper-bound></value></page-ranges>");
+  struct Case {
+    AttributeTranslator::ImportListOfValuesActionEnum action;
+    std::size_t items;
+  } const cases[] = {{AttributeTranslator::E_ACTION_REPLACE, 2}, {AttributeTranslator::E_ACTION_ADD, 4},
+                     {AttributeTranslator::E_ACTION_MERGE, 2}};
+  for (Case const& c : cases) {
+    Fixture f;
+    f.translator.Import(ranges, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION, c.action);
+    f.translator.Import(ranges, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION, c.action);
+    EXPECT_EQ(RangeOf(f.model.settings, Path({kPageRanges, -2})), "7-8") << c.action;
+    const bool fourth = RangeOf(f.model.settings, Path({kPageRanges, -4})) != "unset";
+    EXPECT_EQ(fourth, c.items == 4) << c.action;
+    EXPECT_EQ(RangeOf(f.model.settings, Path({kPageRanges, -3})) != "unset", c.items == 4) << c.action;
+  }
+}
+
+std::string Nested(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += "<media-col syntax=\"collection\">";
+    close += "</media-col>";
+  }
+  return open + close;
+}
+
+TEST(AttributeTranslatorForXmlTest, FailuresCarryTheirParseCodes) {
+  struct Case {
+    char const* what;
+    std::string document;
+    short code;
+  } const cases[] = {
+      {"no bytes: no root element", "", JotfParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT},
+      {"not well-formed", "<tlm-test><copies", JotfParseException::ERROR_REPORTED_DURING_PARSE},
+      {"nested 64 deep below the root: read", Document(Nested(64)), -1},
+      {"nested 65 deep: refused", Document(Nested(65)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
+      {"nested 200 deep: refused", Document(Nested(200)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
+      {"an external entity is never read",
+       "<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">&e;</job-name></tlm-test>",
+       -1},
+  };
+  for (Case const& c : cases) {
+    Fixture f;
+    EXPECT_EQ(ParseCodeOf([&] { f.translator.Import(c.document); }), c.code) << c.what;
+  }
+  Fixture f;
+  f.translator.Import("<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">x&e;</job-name></tlm-test>");
+  EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})).find("root"), std::string::npos);
+  // A page-size value cannot be written: the export ends with code 6.
+}
+
+TEST(AttributeTranslatorForXmlTest, AFailedImportReportsItsWritesBeforeTheErrorGoesOn) {
+  Fixture f;
+  f.model.Observe();
+  f.model.Delivered();
+  const short code = ParseCodeOf(
+      [&] { f.translator.Import(Document("<copies syntax=\"integer\">6</copies><sides syntax=\"keyword\">one-sided</sides>" + Nested(70))); });
+  EXPECT_EQ(code, JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION);
+  EXPECT_EQ(IntegerOf(f.model.settings, Path({kCopies})), "6");
+  std::vector<std::string> delivered = f.model.Delivered();
+  std::sort(delivered.begin(), delivered.end());
+  EXPECT_EQ(delivered, (std::vector<std::string>{"22003 43", "22003 46"}));
+}
+
+TEST(AttributeTranslatorForXmlTest, TheVersionReadIntoScratchSettingsReachesTheUpgradeServices) {
+  for (auto source : {AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION}) {
+    Fixture f;
+    f.model.Observe();
+    std::vector<Delivery> log;
+    RecordingObserver upgrader("upgrader", log);
+    f.model.ObserveUpgrades(upgrader);
+    LONG kindSeen = 0;
+    std::string modelSeen;
+    upgrader.m_react = [&](int) {
+      DriverVersionAttributes const* version = f.model.upgrades.GetImportedDataDriverVersionAttributes().Get();
+      kindSeen = version ? version->GetKindOfDriverData() : 0;
+      modelSeen = version ? Utf8(version->GetCreatorVersionAttributes()) : "";
+    };
+    f.translator.Import(Document("<copies syntax=\"integer\">2</copies><creator-version-attributes syntax=\"text\">TX-900"
+                                 "</creator-version-attributes>"),
+                        source);
+    std::size_t imported = 0;
+    for (Delivery const& delivery : log)
+      for (FeatureChangeNotification const& change : delivery.changes)
+        if (change.GetFeatureChangeId().GetFeatureChangeEnum() == 22006) ++imported;
+    if (source == AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION) {
+      EXPECT_EQ(imported, 2u) << "external data marks what it imports";
+      EXPECT_EQ(kindSeen, DriverVersionAttributes::E_JOTF_DRIVER_DATA);
+      EXPECT_EQ(modelSeen, "TX-900");
+    } else {
+      EXPECT_EQ(imported, 0u);
+    }
+  }
+}
+
+// ---- Special pages ---------------------------------------------------------------------------
+
+/// Resolves the stored page exception 0 into two summary items with pages of their own.
+class FakeSpecialPages : public SpecialPagesServices {
+ public:
+  explicit FakeSpecialPages(FeatureRefComponents const& components) : SpecialPagesServices(components) {}
+  std::unique_ptr<SpecialPagesServices> PopulateSummaryList(Settings const&, int order,
+                                                            SpecialPagesSummaryItemList& summary) override {
+    orders.push_back(order);
+    summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 5, 6));
+    summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 1, 2));
+    summary.AddItem(std::make_unique<ExceptionSummaryItem>(7, 9, 9));  // no such stored item
+    return nullptr;
+  }
+  std::vector<int> orders;
+};
+
+TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolvesThem) {
+  ThreadModelDictionaries dictionaries;
+  refs_fixture::RefServices services;
+  refs_fixture::FakeRefCapabilities capabilities(services);
+  DefaultSettings defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
+                           &services.GetEventObserverManagerRef());
+  FeatureRefComponents components(services, services.GetCurrentSettingsRef(), services.GetFeaturePoliciesRef(),
+                                  capabilities, defaults);
+  FakeSpecialPages pages(components);
+  Settings& settings = services.GetCurrentSettingsRef();
+  settings.SetRangeValue(Path({kPageOverrides, -1, kPages, -1}), 1, 9);
+  settings.SetIntegerValue(Path({kPageOverrides, -1, kCopies}), 2);
+  auto translator = [&](SpecialPagesServices* special) {
+    return std::make_unique<XmlTestTranslator>(
+        services.CreateAttributeFilter(FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE), services,
+        services.GetFeaturePoliciesRef(), services.GetTranslatorUpgradeServicesRef(), settings, special);
+  };
+  auto item = [](char const* low, char const* high) {
+    return std::string("<value syntax=\"collection\"><copies syntax=\"integer\">2</copies><pages syntax=\"1setOf\">"
+                       "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">") +
+           low + "</lower-bound><upper-bound syntax=\"integer\">" + high + "</upper-bound></value></pages></value>";
+  };
+  struct Case {
+    char const* what;
+    bool withServices;
+    Xml::ExpandInsertsAndExceptionsEnum expand;
+    std::string items;
+  } const cases[] = {
+      {"expanded: one stored item written twice, in the summary's order", true,
+       Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("5", "6") + item("1", "2")},
+      {"not asked to expand: as stored", true, Xml::E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, item("1", "9")},
+      {"without special-pages services: as stored", false, Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("1", "9")},
+  };
+  for (Case const& c : cases) {
+    auto xml = translator(c.withServices ? &pages : nullptr);
+    xml->expand = c.expand;
+    EXPECT_EQ(Body(xml->Export()), "<page-overrides syntax=\"1setOf\">" + c.items + "</page-overrides>") << c.what;
+  }
+  EXPECT_EQ(pages.orders, std::vector<int>{2});
+  int low = 0, high = 0;
+  settings.GetRangeValue(Path({kPageOverrides, -1, kPages, -1}), low, high);
+  EXPECT_EQ(high, 9) << "the settings are not changed by an export";
 }
 
 }  // namespace
