@@ -24,7 +24,6 @@
 #include "RangeOfIntegerValue.h"
 #include "ResolutionValue.h"
 #include "Settings.h"
-#include "SimpleFile.h"
 #include "SortedXmlOutputAttributeComparator.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "TalmoDomDocument.h"
@@ -191,7 +190,7 @@ void AttributeTranslatorForXml::ExportFile(CXString const& path, XmlEncodingEnum
   ByteBuffer bytes;
   ExportToBuffer(bytes, encoding, formatted);
   // A job ticket carries passcodes: only its owner may read the file.
-  SimpleFile(path, SimpleFile::ENCODING_AS_STORED).WriteTheFile(bytes, SimpleFile::KEEP_ATTRIBUTES);
+  xml_translator::WriteOwnerOnlyFile(path, bytes);
 }
 
 void AttributeTranslatorForXml::ExportAttributeList(Settings const& settings, ListValue const& list,

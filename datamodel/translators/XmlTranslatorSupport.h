@@ -2,6 +2,7 @@
 // job-ticket exception with its parse code, the trace scope, and text made fit for XML.
 #pragma once
 
+#include "ByteBuffer.h"
 #include "CXString.h"
 #include "ExecutionContextLifetime.h"
 
@@ -19,6 +20,11 @@ ExecutionContextLifetime Trace(WCHAR const* function, int line);
 CXString XmlSafeText(CXString const& text);
 /// True when every character of the text can be carried by XML 1.0.
 bool IsXmlSafeText(CXString const& text);
+/// Writes `bytes` to the file at the Windows path `path`, readable by its owner only: into a new
+/// temporary file beside it, which then takes the place of an existing file (a link is written
+/// through; a folder, device or FIFO is refused). Raises ExceptionCreateFileForWriting or
+/// ExceptionWriteFile; an existing file stays whole on failure.
+void WriteOwnerOnlyFile(CXString const& path, ByteBuffer const& bytes);
 
 }  // namespace xml_translator
 

@@ -27,6 +27,10 @@
 #include "SortedXmlOutputAttributeComparator.h"
 #include "IntegerValue.h"
 #include "OptionValue.h"
+#include "PageSizeValue.h"
+#include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
 #include "ResolutionValue.h"
 #include "StringValue.h"
 #include "ListOfAttributes.h"
@@ -752,6 +756,63 @@ TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolves
   int low = 0, high = 0;
   settings.GetRangeValue(Path({kPageOverrides, -1, kPages, -1}), low, high);
   EXPECT_EQ(high, 9) << "the settings are not changed by an export";
+}
+
+
+// ---- Files --------------------------------------------------------------------------------------
+
+TEST(AttributeTranslatorForXmlTest, ExportFileWritesAFileOnlyItsOwnerCanRead) {
+  tlm::testing::TempRoot root;
+  namespace fs = std::filesystem;
+  const fs::path folder = root.Path() / "c" / "tickets";
+  fs::create_directories(folder);
+  std::string written;
+  {
+    Fixture f;
+    PopulateNested(f.model.settings);
+    written = f.translator.Export(Xml::E_EACH_LINE_STARTS_WITH_ZVTK_PJL_COMMENT, true);
+    // Over an existing file that others could read, and through a link to another.
+    std::ofstream(folder / "old.xml") << "old";
+    fs::permissions(folder / "old.xml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    std::ofstream(folder / "target.xml") << "old";
+    fs::create_symlink(folder / "target.xml", folder / "link.xml");
+    for (char16_t const* name : {u"C:\\tickets\\new.xml", u"C:\\tickets\\old.xml", u"C:\\tickets\\link.xml"})
+      f.translator.ExportFile(CXString(name), Xml::E_EACH_LINE_STARTS_WITH_ZVTK_PJL_COMMENT, true);
+    // A folder or a FIFO where the file belongs is refused.
+    fs::create_directory(folder / "dir.xml");
+    ASSERT_EQ(mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
+    for (char16_t const* name : {u"C:\\tickets\\dir.xml", u"C:\\tickets\\fifo.xml"})
+      EXPECT_ANY_THROW(f.translator.ExportFile(CXString(name), Xml::E_RAW_XML_OUTPUT, false)) << Utf8(CXString(name));
+    // A failing export leaves the file as it was: a page size is no value of this format.
+    Attribute* copies = f.model.settings.GetRootList()->FindAttribute(F(kCopies));
+    ASSERT_NE(copies, nullptr);
+    copies->ReplaceValue(std::make_unique<PageSizeValue>());
+    const short code = ParseCodeOf([&] { f.translator.ExportFile(CXString(u"C:\\tickets\\target.xml"), Xml::E_RAW_XML_OUTPUT, false); });
+    EXPECT_EQ(code, JotfParseException::DOMEXCEPTION_DURING_NODE_CREATION);
+  }
+  for (char const* name : {"new.xml", "old.xml", "target.xml"}) {
+    std::ifstream in(folder / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), written) << name;
+    EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
+  std::size_t entries = 0;
+  for (auto const& entry : fs::directory_iterator(folder)) entries += entry.path().filename().string()[0] == '.' ? 100 : 1;
+  EXPECT_EQ(entries, 6u) << "no temporary file is left";
+
+  Fixture target;
+  ByteBuffer bytes;
+  {
+    std::string raw;
+    Fixture source;
+    PopulateNested(source.model.settings);
+    raw = source.translator.Export(Xml::E_RAW_XML_OUTPUT, true);
+    std::ofstream(folder / "raw.xml", std::ios::binary) << raw;
+  }
+  Fixture reader;
+  reader.translator.ImportFile(CXString(u"C:\\tickets\\raw.xml"), AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                               AttributeTranslator::E_ACTION_REPLACE);
+  EXPECT_EQ(IntegerOf(reader.model.settings, Path({kCopies})), "2");
 }
 
 }  // namespace
