@@ -639,6 +639,7 @@ TEST(AttributeTranslatorForXmlTest, FailuresCarryTheirParseCodes) {
       {"nested 64 deep below the root: read", Document(Nested(64)), -1},
       {"nested 65 deep: refused", Document(Nested(65)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
       {"nested 200 deep: refused", Document(Nested(200)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
+      {"nested 100000 deep: refused by the parser", Document(Nested(100000)), JotfParseException::ERROR_REPORTED_DURING_PARSE},
       {"an external entity is never read",
        "<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">&e;</job-name></tlm-test>",
        -1},
@@ -647,10 +648,10 @@ TEST(AttributeTranslatorForXmlTest, FailuresCarryTheirParseCodes) {
     Fixture f;
     EXPECT_EQ(ParseCodeOf([&] { f.translator.Import(c.document); }), c.code) << c.what;
   }
+  // The reference to an external entity stays a reference: its file is never read.
   Fixture f;
   f.translator.Import("<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">x&e;</job-name></tlm-test>");
-  EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})).find("root"), std::string::npos);
-  // A page-size value cannot be written: the export ends with code 6.
+  EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})), "'x'");
 }
 
 TEST(AttributeTranslatorForXmlTest, AFailedImportReportsItsWritesBeforeTheErrorGoesOn) {
