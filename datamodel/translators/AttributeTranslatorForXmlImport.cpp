@@ -9,6 +9,7 @@
 #include "Attribute.h"
 #include "AttributeFilter.h"
 #include "AttributeTranslatorForXml.h"
+#include "AttributeBytesListValue.h"
 #include "BooleanValue.h"
 #include "BytesValue.h"
 #include "CapabilityId.h"
@@ -44,6 +45,9 @@
 using namespace DataModelIds;
 using xml_translator::ConvertingFailures;
 using xml_translator::ThrowJotf;
+
+static_assert(AttributeTranslatorForXml::kMaxNesting == AttributeBytesListValue::kMaxNesting,
+              "documents nest no deeper than the saved attribute bytes");
 
 namespace {
 

@@ -350,6 +350,31 @@ TEST(AttributeTranslatorForXmlTest, LayoutOfFormattedAndUnformattedOutput) {
   }
 }
 
+TEST(AttributeTranslatorForXmlTest, UnspecifiedValuesAreWrittenOnlyUnderAFilterPassingEverySetting) {
+  Model model;
+  model.settings.SetIntegerValue(Path({kCopies}), 2);
+  model.settings.GetRootList()->FindAttribute(F(kCopies))->GetValue()->SetIsSpecified(false);
+  XmlTestTranslator saved(model.Filter(FPE_SAVED_SETTINGS_FEATURES), model.creator, model.policies, model.upgrades,
+                          model.settings);
+  EXPECT_EQ(saved.Export(Xml::E_RAW_XML_OUTPUT, true), std::string(kDeclaration) + "<tlm-test version=\"1\">\r\n</tlm-test>");
+  XmlTestTranslator all(model.Filter(FPE_ALL_FEATURES), model.creator, model.policies, model.upgrades, model.settings);
+  EXPECT_EQ(Body(all.Export()), "<copies syntax=\"integer\">2</copies>");
+}
+
+TEST(AttributeTranslatorForXmlTest, EmptyListsAndStringsAreWrittenOnlyWhereTheTranslatorAllowsThem) {
+  for (bool allowed : {true, false}) {
+    Fixture f;
+    f.model.settings.SetStringValue(Path({kJobName}), CXString());
+    f.model.settings.SetAttributeValue(Path({kMediaCol}), std::make_unique<ListOfAttributes>());
+    f.translator.allowEmptyLists = allowed;
+    f.translator.allowEmptyStrings = allowed;
+    EXPECT_EQ(Body(f.translator.Export()),
+              allowed ? "<job-name syntax=\"name\" xml:space=\"preserve\"></job-name><media-col syntax=\"collection\"/>"
+                      : "(no body) " + std::string(kDeclaration) + "<tlm-test version=\"1\"/>")
+        << allowed;
+  }
+}
+
 // ---- The PJL form ------------------------------------------------------------------------------------
 
 std::string Feed(std::string const& initial, std::vector<std::string> const& chunks) {
