@@ -552,6 +552,8 @@ TEST(MicrosoftXmlParser, LayoutWhiteSpaceIsWrittenAsItStandsAndLineBreaksInValue
 TEST(MicrosoftXmlParser, SavedDocumentsAreAFixedPointOfParseAndSave) {
   const char* const cases[] = {
       "<a><![CDATA[x]]><![CDATA[y]]></a>",
+      "<a><![CDATA[x]]> <![CDATA[y]]></a>",
+      "<a><![CDATA[x]]>\r\n\t<![CDATA[y]]><b/> <![CDATA[z]]></a>",
       "<a><![CDATA[x]]>t<![CDATA[y]]></a>",
       "<a><![CDATA[]]><![CDATA[y]]></a>",
       "<a><![CDATA[x]]]]><![CDATA[>]]></a>",
