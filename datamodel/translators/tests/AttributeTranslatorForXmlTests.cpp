@@ -186,7 +186,9 @@ TEST(AttributeTranslatorForXmlTest, EachKindOfValueWritesItsElementAndMakesTheRo
       first = source.translator.Export();
       EXPECT_EQ(Body(first), c.element);
       EXPECT_EQ(first.rfind(kDeclaration, 0), 0u) << first;
-      if (xmllint) EXPECT_TRUE(XmllintAccepts(first)) << first;
+      if (xmllint) {
+        EXPECT_TRUE(XmllintAccepts(first)) << first;
+      }
     }
     Fixture target(c.instance);
     target.translator.Import(first);
@@ -442,7 +444,9 @@ TEST(AttributeTranslatorForXmlTest, PjlExportPrefixesEveryLineAndImportsToTheSam
       const std::string xml = WithoutPrefixes(pjl.substr(0, pjl.size() - 2), &unprefixed);
       ASSERT_FALSE(xml.empty()) << "a line without prefix: " << unprefixed;
       EXPECT_EQ(xml, raw);
-      if (HaveXmllint()) EXPECT_TRUE(XmllintAccepts(xml));
+      if (HaveXmllint()) {
+        EXPECT_TRUE(XmllintAccepts(xml));
+      }
       Fixture target;
       target.translator.Import(xml);
       CXString read;
@@ -458,7 +462,9 @@ TEST(AttributeTranslatorForXmlTest, CharactersXmlCannotCarryAreDropped) {
   f.model.settings.SetStringValue(Path({kJobName}), CXString(u"a\x01" u"b\xFFFF" u"c\xD800" u"d"));
   const std::string xml = f.translator.Export();
   EXPECT_EQ(Body(xml), "<job-name syntax=\"name\" xml:space=\"preserve\">abcd</job-name>");
-  if (HaveXmllint()) EXPECT_TRUE(XmllintAccepts(xml));
+  if (HaveXmllint()) {
+    EXPECT_TRUE(XmllintAccepts(xml));
+  }
 }
 
 
