@@ -61,6 +61,8 @@ constexpr LONG kFormIdFallback = 720;  // boolean
 constexpr LONG kCreatedAt = 836;       // date and time
 constexpr LONG kPageOverrides = 199;
 constexpr LONG kPages = 188;
+constexpr LONG kInsertCount = 190;
+constexpr LONG kInsertSheet = 200;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
@@ -738,6 +740,10 @@ class FakeSpecialPages : public SpecialPagesServices {
   std::unique_ptr<SpecialPagesServices> PopulateSummaryList(Settings const&, int order,
                                                             SpecialPagesSummaryItemList& summary) override {
     orders.push_back(order);
+    if (order == 3) {
+      summary.AddItem(std::make_unique<InsertSummaryItem>(0, 4, 2));
+      return nullptr;
+    }
     summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 5, 6));
     summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 1, 2));
     summary.AddItem(std::make_unique<ExceptionSummaryItem>(7, 9, 9));  // no such stored item
@@ -758,6 +764,7 @@ TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolves
   Settings& settings = services.GetCurrentSettingsRef();
   settings.SetRangeValue(Path({kPageOverrides, -1, kPages, -1}), 1, 9);
   settings.SetIntegerValue(Path({kPageOverrides, -1, kCopies}), 2);
+  settings.SetIntegerValue(Path({kInsertSheet, -1, kInsertCount}), 1);
   auto translator = [&](SpecialPagesServices* special) {
     return std::make_unique<XmlTestTranslator>(
         services.CreateAttributeFilter(FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE), services,
@@ -768,23 +775,34 @@ TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolves
                        "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">") +
            low + "</lower-bound><upper-bound syntax=\"integer\">" + high + "</upper-bound></value></pages></value>";
   };
+  auto insert = [](char const* after, char const* count) {
+    std::string members = after ? std::string("<insert-after-page-number syntax=\"integer\">") + after +
+                                      "</insert-after-page-number>"
+                                : std::string();
+    return "<insert-sheet syntax=\"1setOf\"><value syntax=\"collection\">" + members +
+           "<insert-count syntax=\"integer\">" + count + "</insert-count></value></insert-sheet>";
+  };
   struct Case {
     char const* what;
     bool withServices;
     Xml::ExpandInsertsAndExceptionsEnum expand;
     std::string items;
+    std::string inserts;
   } const cases[] = {
       {"expanded: one stored item written twice, in the summary's order", true,
-       Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("5", "6") + item("1", "2")},
-      {"not asked to expand: as stored", true, Xml::E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, item("1", "9")},
-      {"without special-pages services: as stored", false, Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("1", "9")},
+       Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("5", "6") + item("1", "2"), insert("4", "2")},
+      {"not asked to expand: as stored", true, Xml::E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, item("1", "9"),
+       insert(nullptr, "1")},
+      {"without special-pages services: as stored", false, Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("1", "9"),
+       insert(nullptr, "1")},
   };
   for (Case const& c : cases) {
     auto xml = translator(c.withServices ? &pages : nullptr);
     xml->expand = c.expand;
-    EXPECT_EQ(Body(xml->Export()), "<page-overrides syntax=\"1setOf\">" + c.items + "</page-overrides>") << c.what;
+    EXPECT_EQ(Body(xml->Export()), c.inserts + "<page-overrides syntax=\"1setOf\">" + c.items + "</page-overrides>")
+        << c.what;
   }
-  EXPECT_EQ(pages.orders, std::vector<int>{2});
+  EXPECT_EQ(pages.orders, (std::vector<int>{3, 2}));
   int low = 0, high = 0;
   settings.GetRangeValue(Path({kPageOverrides, -1, kPages, -1}), low, high);
   EXPECT_EQ(high, 9) << "the settings are not changed by an export";
