@@ -1,4 +1,9 @@
-// SpecialPagesServices: construction.
+// SpecialPagesServices: construction and the summary hook.
 #include "PagesServices.h"
 
 SpecialPagesServices::~SpecialPagesServices() = default;
+
+std::unique_ptr<SpecialPagesServices> SpecialPagesServices::PopulateSummaryList(Settings const&, int,
+                                                                                SpecialPagesSummaryItemList&) {
+  return nullptr;
+}

@@ -1,8 +1,13 @@
 // SpecialPagesServices: the special pages (covers, inserts, exception pages) of one settings
-// instance, reached through typed feature references. Only its construction is here yet.
+// instance, reached through typed feature references. Only its construction and the hook
+// through which the XML export asks for the special-pages summary are here yet.
 #pragma once
 
+#include <memory>
+
 #include "FeatureRefComponents.h"
+
+class SpecialPagesSummaryItemList;
 
 class SpecialPagesServices {
  public:
@@ -14,6 +19,12 @@ class SpecialPagesServices {
 
   /// The settings instance the services work on.
   Settings& GetSettings() { return m_components.GetSettings(); }
+
+  /// Fills `summary` with the special pages of `order` (2: page exceptions, 3: inserts) that
+  /// `settings` resolve to, and answers services bound to those settings, kept while the
+  /// summary is read. Nothing is resolved yet: the summary stays empty.
+  virtual std::unique_ptr<SpecialPagesServices> PopulateSummaryList(Settings const& settings, int order,
+                                                                    SpecialPagesSummaryItemList& summary);
 
  private:
   FeatureRefComponents m_components;

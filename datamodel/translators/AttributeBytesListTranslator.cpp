@@ -56,14 +56,6 @@ ExecutionContextLifetime Trace(char16_t const* name, int line) {
       ECIE_NOT_SPECIFIED, CXString(__FILE__), CXString(name), line, false, CXString()));
 }
 
-/// The syntax a value written at `path` must have: that of the whole setting when the path
-/// ends at the setting, that of its items when it ends at an item.
-AttributeValue::AttributeValueEnum ExpectedSyntax(SettingIdWithContext const& path) {
-  std::vector<ListOfValuesItemId> items;
-  SettingId const& setting = path.GetSetting(items);
-  return items.empty() ? setting.GetUniqueSyntax() : setting.GetSyntax();
-}
-
 /// The attribute-value syntax an attribute-bytes value is read as; 1 for what is not read.
 AttributeValue::AttributeValueEnum SyntaxOf(AttributeBytesValue::AttributeBytesValueEnum type) {
   switch (type) {

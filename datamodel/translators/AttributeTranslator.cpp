@@ -3,6 +3,7 @@
 #include "AttributeTranslator.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Attribute.h"
 #include "AttributeFilter.h"
@@ -13,6 +14,7 @@
 #include "ImportState.h"
 #include "ListOfAttributes.h"
 #include "ListOfValues.h"
+#include "ListOfValuesItemId.h"
 #include "OptionValue.h"
 #include "Settings.h"
 #include "SingleSettingsImportState.h"
@@ -319,6 +321,12 @@ bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportS
     return true;
   }
   return false;
+}
+
+AttributeValue::AttributeValueEnum AttributeTranslator::ExpectedSyntax(SettingIdWithContext const& path) {
+  std::vector<ListOfValuesItemId> items;
+  SettingId const& setting = path.GetSetting(items);
+  return items.empty() ? setting.GetUniqueSyntax() : setting.GetSyntax();
 }
 
 // ---- Supported-feature notifications ---------------------------------------------------------

@@ -90,6 +90,10 @@ class AttributeTranslator : public AttributeTransformer {
                           SettingIdWithContext const& childId, bool parentWasUnspecified, bool parentNowUnspecified,
                           bool collectFeatures, std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value);
 
+  /// The syntax a value written at `path` must have: that of the whole setting when the path
+  /// ends at the setting, that of its items when it ends at an item.
+  static AttributeValue::AttributeValueEnum ExpectedSyntax(SettingIdWithContext const& path);
+
   static void SetupBeforeTranslatorImport(Settings& settings, AttributeFilter const& filter);
   static void CleanUpAfterTranslatorImport(Settings& settings, AttributeFilter const& filter);
   /// Lets the supported-feature notification manager add its notifications for the lists the

@@ -400,7 +400,16 @@ class TreeBuilder {
         Attach(parent, std::make_shared<Node>(NODE_TEXT, u"", std::move(text)));
         break;
       }
-      case XML_CDATA_SECTION_NODE: Attach(parent, std::make_shared<Node>(NODE_CDATA_SECTION, u"", U16(n->content))); break;
+      case XML_CDATA_SECTION_NODE: {
+        // Sections that only dropped white space kept apart are one, as a parse of the saved
+        // document (where they stand side by side) makes them.
+        if (!parent.children.empty() && parent.children.back()->type == NODE_CDATA_SECTION) {
+          parent.children.back()->value += U16(n->content);
+          break;
+        }
+        Attach(parent, std::make_shared<Node>(NODE_CDATA_SECTION, u"", U16(n->content)));
+        break;
+      }
       case XML_COMMENT_NODE: Attach(parent, std::make_shared<Node>(NODE_COMMENT, u"", U16(n->content))); break;
       case XML_PI_NODE: Attach(parent, std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, U16(n->name), U16(n->content))); break;
       case XML_ENTITY_REF_NODE: Attach(parent, std::make_shared<Node>(NODE_ENTITY_REFERENCE, U16(n->name))); break;

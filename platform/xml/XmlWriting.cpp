@@ -72,7 +72,34 @@ void AppendExternalId(std::u16string& out, const std::u16string& publicId, const
   }
 }
 
-void AppendNode(std::u16string& out, const Node& node, bool ascii) {
+bool IsWhiteSpace(std::u16string_view text) {
+  return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+}
+
+// Layout between elements (white space only, beside element siblings): written as it stands,
+// each line break as CR LF, the form a parse turns back into the same text.
+void AppendLayout(std::u16string& out, std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      out += u"\r\n";
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+}
+
+// Whether an element's content keeps its white space: its own xml:space, else its parent's.
+bool PreservesSpace(const Node& element, bool inherited) {
+  for (const auto& a : element.attributes) {
+    if (a->name != u"xml:space") continue;
+    if (a->value == u"preserve") return true;
+    if (a->value == u"default") return false;
+  }
+  return inherited;
+}
+
+void AppendNode(std::u16string& out, const Node& node, bool ascii, bool preserve = false) {
   switch (node.type) {
     case NODE_ELEMENT:
       out += u"<";
@@ -89,7 +116,19 @@ void AppendNode(std::u16string& out, const Node& node, bool ascii) {
         break;
       }
       out += u">";
-      for (const auto& c : node.children) AppendNode(out, *c, ascii);
+      {
+        // White space where a parse would drop it, or between elements, is layout; white space
+        // that is the whole content of an element keeping its space is a value.
+        const bool keeps = PreservesSpace(node, preserve);
+        bool mixed = false;
+        for (const auto& c : node.children) mixed = mixed || c->type == NODE_ELEMENT;
+        for (const auto& c : node.children) {
+          if ((mixed || !keeps) && c->type == NODE_TEXT && IsWhiteSpace(c->value))
+            AppendLayout(out, c->value);
+          else
+            AppendNode(out, *c, ascii, keeps);
+        }
+      }
       out += u"</";
       out += node.name;
       out += u">";
@@ -129,6 +168,7 @@ void AppendText(std::u16string& out, std::u16string_view text, bool ascii) {
       case u'<': return u"&lt;";
       case u'>': return u"&gt;";
       case u'\r': return u"&#13;";
+      case u'\n': return u"&#10;";
       default: return nullptr;
     }
   });

@@ -9,7 +9,7 @@
 
 namespace tlm::platform::xml {
 
-/// Appends character data: & < > escaped, CR as a character reference; with `ascii` every
+/// Appends character data: & < > escaped, CR and LF as character references; with `ascii` every
 /// character beyond ASCII as a character reference too.
 void AppendText(std::u16string& out, std::u16string_view text, bool ascii);
 /// Appends an attribute value for double quotes: & < " and the white-space controls escaped.
@@ -25,7 +25,9 @@ void AppendDeclaration(std::u16string& out, const DtdDeclaration& declaration);
 /// The encoding the document's XML declaration names; "UTF-8" when it names none.
 std::u16string DeclaredEncoding(const Node& document);
 /// The plain form of the document: each top-level node followed by CR LF, content written as
-/// the tree holds it; only ASCII where `ascii` asks for it.
+/// the tree holds it, but white-space-only text that is layout (beside element siblings, or
+/// outside xml:space="preserve") written as it stands with CR LF line breaks; only ASCII where
+/// `ascii` asks for it.
 std::u16string SerializeDocument(const Node& document, bool ascii);
 /// The bytes of the serialised document in the encoding its declaration names: UTF-16
 /// little-endian with a byte-order mark for "UTF-16"/"UCS-2", UTF-8 without a declaration;

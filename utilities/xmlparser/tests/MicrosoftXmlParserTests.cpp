@@ -503,3 +503,76 @@ TEST_F(ParserFiles, BuiltDocumentsAreCanonicalForXmllint) {
     EXPECT_EQ(expected, Xmllint(args).value_or("(rejected)")) << (legible ? "formatted" : "plain");
   }
 }
+
+// Layout that a writer puts between elements (a line break and indentation) comes out as it
+// stands; line breaks inside values come out as character references, so that they survive a
+// parse (which would normalise them) and can never end a line of the output.
+TEST(MicrosoftXmlParser, LayoutWhiteSpaceIsWrittenAsItStandsAndLineBreaksInValuesAsReferences) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  ParseText(parser, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
+  auto document = parser.getDocument();
+  auto root = document->getDocumentElement();
+  auto layout = document->createTextNode(u"\r\n\t");
+  root->appendChild(*layout);
+  auto item = document->createElement(u"a");
+  auto value = document->createTextNode(u"x\r\ny\nz\r");
+  item->appendChild(*value);
+  root->appendChild(*item);
+  // White space that is the whole value of an element keeping its space is a value.
+  auto kept = document->createElement(u"p");
+  kept->setAttribute(u"xml:space", u"preserve");
+  auto blank = document->createTextNode(u"\r\n ");
+  kept->appendChild(*blank);
+  root->appendChild(*kept);
+  // White space alone in an element that does not keep it is layout.
+  auto empty = document->createElement(u"e");
+  auto alone = document->createTextNode(u"\r\n");
+  empty->appendChild(*alone);
+  root->appendChild(*empty);
+  auto end = document->createTextNode(u"\r\n");
+  root->appendChild(*end);
+  const std::string plain = Output(parser, false);
+  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n\t<a>x&#13;&#10;y&#10;z&#13;</a>"
+            "<p xml:space=\"preserve\">&#13;&#10; </p><e>\r\n</e>\r\n</r>",
+            plain);
+  MicrosoftXmlParser reread(u"xxx", false);
+  ParseText(reread, plain);
+  auto p = reread.getDocument()->getDocumentElement()->getAsDomNode()->FindNamedChildElementNode(u"p");
+  ASSERT_TRUE(*p);
+  EXPECT_EQ(CXString(u"\r\n "), p->GetTextValue());
+
+  MicrosoftXmlParser again(u"xxx", false);
+  ParseText(again, plain);
+  auto a = again.getDocument()->getDocumentElement()->getAsDomNode()->FindNamedChildElementNode(u"a");
+  ASSERT_TRUE(*a);
+  EXPECT_EQ(CXString(u"x\r\ny\nz\r"), a->GetTextValue());
+}
+
+// What the save writes parses back to a document that saves the same bytes.
+TEST(MicrosoftXmlParser, SavedDocumentsAreAFixedPointOfParseAndSave) {
+  const char* const cases[] = {
+      "<a><![CDATA[x]]><![CDATA[y]]></a>",
+      "<a><![CDATA[x]]> <![CDATA[y]]></a>",
+      "<a><![CDATA[x]]>\r\n\t<![CDATA[y]]><b/> <![CDATA[z]]></a>",
+      "<a><![CDATA[x]]>t<![CDATA[y]]></a>",
+      "<a><![CDATA[]]><![CDATA[y]]></a>",
+      "<a><![CDATA[x]]]]><![CDATA[>]]></a>",
+      "<a xml:space=\"preserve\">\r\n<b/>\r<c/>\n </a>",
+      "<a xml:space=\"preserve\"> <b> \t</b></a>",
+      "<a>x&#13;&#10;<b/>&#13;</a>",
+      "<a><b/><![CDATA[x]]><![CDATA[y]]><c/></a>",
+      "<a><![CDATA[x]]><!--c--><![CDATA[y]]></a>",
+      "<!DOCTYPE a [<!ENTITY e \"\">]><a><![CDATA[x]]>&e;<![CDATA[y]]></a>",
+      "<!DOCTYPE a [<!ENTITY e \"<![CDATA[z]]>\">]><a><![CDATA[x]]>&e;</a>",
+  };
+  for (const char* xml : cases) {
+    for (bool legible : {false, true}) {
+      MicrosoftXmlParser first(u"xxx", false);
+      ParseText(first, xml);
+      const std::string once = Output(first, legible);
+      MicrosoftXmlParser second(u"xxx", false);
+      ParseText(second, once);
+      EXPECT_EQ(once, Output(second, legible)) << xml << (legible ? " (formatted)" : " (plain)");
+    }
+  }
+}
