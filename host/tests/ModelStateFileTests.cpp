@@ -106,4 +106,39 @@ TEST_F(ModelStateFile, SaveGoesThroughTheSafeWriter) {
   EXPECT_EQ(Tlmhost({"model", "settings", kPrinter, "--from-state", "c:/saved.state"}).exitCode, 0);
 }
 
+// Every byte of a state file flipped: refused, or (never, with the header's CRC) the same settings.
+TEST_F(ModelStateFile, EveryFlippedByteIsRefused) {
+  fs::path const file = m_root.Path() / "model.state";
+  auto const populated = Tlmhost({"model", "settings", kPrinter, "--save-state", file.string()});
+  ASSERT_EQ(populated.exitCode, 0) << populated.err;
+  std::string const bytes = tlm::testing::ReadWholeFile(file);
+  // Each header byte, then every sixteenth byte of the state (each run is a process of its own).
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < bytes.size(); i += i < 16 ? 1 : 16) offsets.push_back(i);
+  offsets.push_back(bytes.size() - 1);
+  for (std::size_t offset : offsets) {
+    for (unsigned char mask : {0x01, 0xFF}) {
+      std::string damaged = bytes;
+      damaged[offset] = static_cast<char>(damaged[offset] ^ mask);
+      fs::path const bad = Write("flipped.state", damaged);
+      auto run = Tlmhost({"model", "settings", kPrinter, "--from-state", bad.string()});
+      if (run.exitCode == 0) {
+        EXPECT_EQ(run.out, populated.out) << "byte " << offset;
+      } else {
+        EXPECT_EQ(run.exitCode, 1) << "byte " << offset;
+        EXPECT_EQ(run.out, "") << "byte " << offset;
+        EXPECT_NE(run.err.find("not a valid state file"), std::string::npos) << run.err;
+      }
+    }
+  }
+  // Cut short at every boundary of the header, and with bytes after the end.
+  for (std::size_t length : {std::size_t{0}, std::size_t{4}, std::size_t{8}, std::size_t{12}, std::size_t{16},
+                             bytes.size() - 1}) {
+    auto run = Tlmhost({"model", "settings", kPrinter, "--from-state", Write("short.state", bytes.substr(0, length)).string()});
+    EXPECT_EQ(run.exitCode, 1) << length;
+  }
+  EXPECT_EQ(Tlmhost({"model", "settings", kPrinter, "--from-state", Write("long.state", bytes + "x").string()}).exitCode,
+            1);
+}
+
 }  // namespace
