@@ -106,6 +106,17 @@ TEST_F(ModelStateFile, SaveGoesThroughTheSafeWriter) {
   EXPECT_EQ(Tlmhost({"model", "settings", kPrinter, "--from-state", "c:/saved.state"}).exitCode, 0);
 }
 
+TEST_F(ModelStateFile, RestoredStateListsTheSettingsOfThePopulatedModel) {
+  fs::path const file = m_root.Path() / "model.state";
+  auto const populated = Tlmhost({"model", "settings", kPrinter, "--save-state", file.string()});
+  ASSERT_EQ(populated.exitCode, 0) << populated.err;
+  auto const restored = Tlmhost({"model", "settings", kPrinter, "--from-state", file.string()});
+  ASSERT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(restored.out, populated.out);
+  EXPECT_EQ(Tlmhost({"model", "settings", kPrinter, "--from-state", file.string(), "--capabilities"}).out,
+            Tlmhost({"model", "settings", kPrinter, "--capabilities"}).out);
+}
+
 // Every byte of a state file flipped: refused, or (never, with the header's CRC) the same settings.
 TEST_F(ModelStateFile, EveryFlippedByteIsRefused) {
   fs::path const file = m_root.Path() / "model.state";
