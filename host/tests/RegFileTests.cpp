@@ -178,4 +178,35 @@ TEST_F(RegFile, ImportDeletesWhatTheFileSaysAndRefusesAMalformedFileWhole) {
   }
 }
 
+// A path of `levels` names below `top`: "top\\K\\K...".
+std::string DeepKey(const std::string& top, std::size_t levels) {
+  std::string path = top;
+  for (std::size_t i = 0; i < levels; ++i) path += "\\K";
+  return path;
+}
+
+TEST_F(RegFile, TheDeepestTreeIsQueriedExportedAndDeletedWhole) {
+  // HKCU is the hive's level 1 and Software level 2: 510 more reach the deepest level, 512.
+  const std::string deepest = DeepKey("HKCU\\Software\\Deep", 509);
+  ASSERT_EQ(Tlmhost({"reg", "add", deepest, "/v", "v", "/d", "x"}).exitCode, 0);
+  TlmhostRun refused = Tlmhost({"reg", "add", deepest + "\\K"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "ERROR: The parameter is incorrect.\n");
+
+  TlmhostRun query = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/s"});
+  ASSERT_EQ(query.exitCode, 0) << query.err;
+  std::size_t lines = 0;
+  for (char c : query.out) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + 510u + 2u);  // a blank line first, a line a key, the value and a blank line
+  TlmhostRun search = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/v", "v", "/s"});
+  EXPECT_NE(search.out.find("End of search: 1 match(es) found."), std::string::npos) << search.out;
+
+  fs::path file = root_.Path() / "deep.reg";
+  ASSERT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\Deep", file.string()}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "delete", "HKCU\\Software\\Deep", "/f"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Deep"}).exitCode, 1);
+  ASSERT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", deepest, "/v", "v"}).exitCode, 0);
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -311,32 +313,58 @@ std::optional<RegValue> FindValue(HKEY key, const std::u16string& name) {
   }
 }
 
+// Visits `top` and every key below it, each before its subkeys and those in enumeration order,
+// with its path. The walk keeps its own stack, so no depth of tree exhausts the thread's.
+void WalkTree(HKEY top, const std::string& topPath, const std::function<void(HKEY, const std::string&)>& visit) {
+  struct Frame {
+    std::unique_ptr<OpenKey> key;  // null for `top`, which the caller holds open
+    std::string path;
+    std::vector<std::u16string> subkeys;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](std::unique_ptr<OpenKey> key, HKEY handle, std::string path) {
+    visit(handle, path);
+    stack.push_back(Frame{std::move(key), std::move(path), SubkeysOf(handle), 0});
+  };
+  enter(nullptr, top, topPath);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.subkeys.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::u16string& name = frame.subkeys[frame.next++];
+    HKEY parent = frame.key ? frame.key->Get() : top;
+    auto subkey = std::make_unique<OpenKey>(parent, name, KEY_READ);
+    HKEY handle = subkey->Get();
+    std::string path = frame.path + "\\" + Utf16ToUtf8(name);
+    enter(std::move(subkey), handle, std::move(path));
+  }
+}
+
 // ---- reg query ----
 
 constexpr std::string_view kQueryUsage = "query KEY [/v NAME | /ve] [/s]";
 
-void QueryTree(HKEY key, const std::string& path, std::ostream& out) {
-  out << path << "\n";
-  auto values = ValuesOf(key);
-  for (const auto& value : values) out << ValueLine(value);
-  if (!values.empty()) out << "\n";
-  for (const auto& name : SubkeysOf(key)) {
-    OpenKey subkey(key, name, KEY_READ);
-    QueryTree(subkey.Get(), path + "\\" + Utf16ToUtf8(name), out);
-  }
+void QueryTree(HKEY top, const std::string& topPath, std::ostream& out) {
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    out << path << "\n";
+    auto values = ValuesOf(key);
+    for (const auto& value : values) out << ValueLine(value);
+    if (!values.empty()) out << "\n";
+  });
 }
 
 // Prints every key of the tree that has value `name`; answers how many do.
-int SearchValue(HKEY key, const std::string& path, const std::u16string& name, std::ostream& out) {
+int SearchValue(HKEY top, const std::string& topPath, const std::u16string& name, std::ostream& out) {
   int matches = 0;
-  if (auto value = FindValue(key, name)) {
-    out << path << "\n" << ValueLine(*value) << "\n";
-    ++matches;
-  }
-  for (const auto& subname : SubkeysOf(key)) {
-    OpenKey subkey(key, subname, KEY_READ);
-    matches += SearchValue(subkey.Get(), path + "\\" + Utf16ToUtf8(subname), name, out);
-  }
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    if (auto value = FindValue(key, name)) {
+      out << path << "\n" << ValueLine(*value) << "\n";
+      ++matches;
+    }
+  });
   return matches;
 }
 
@@ -442,14 +470,12 @@ void Delete(const Args& args, std::ostream& out) {
 
 constexpr std::string_view kExportUsage = "export KEY FILE [/y]";
 
-void ExportTree(HKEY key, const std::string& path, RegFileWriter& file) {
-  file.Key(Utf8ToUtf16(path));
-  for (const auto& value : ValuesOf(key)) file.AddValue(value);
-  file.EndKey();
-  for (const auto& name : SubkeysOf(key)) {
-    OpenKey subkey(key, name, KEY_READ);
-    ExportTree(subkey.Get(), path + "\\" + Utf16ToUtf8(name), file);
-  }
+void ExportTree(HKEY top, const std::string& topPath, RegFileWriter& file) {
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    file.Key(Utf8ToUtf16(path));
+    for (const auto& value : ValuesOf(key)) file.AddValue(value);
+    file.EndKey();
+  });
 }
 
 std::filesystem::path FileArgument(const std::string& text) {
