@@ -1,9 +1,12 @@
 // tlmhost reg export and import: the file an export writes (through links, keeping mode and owner,
 // never onto a device or FIFO), and an export that comes back whole through an import.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,6 +210,88 @@ TEST_F(RegFile, TheDeepestTreeIsQueriedExportedAndDeletedWhole) {
   EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Deep"}).exitCode, 1);
   ASSERT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
   EXPECT_EQ(Tlmhost({"reg", "query", deepest, "/v", "v"}).exitCode, 0);
+}
+
+TEST_F(RegFile, AnImportIsWholeOrNothing) {
+  fs::path file = root_.Path() / "changes.reg";
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+  using namespace std::string_literals;
+  // A first key that would be written, then what the file gets wrong.
+  const std::string first = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"a\"=\"1\"\n";
+  struct Case {
+    std::string rest, why;
+  };
+  const Case cases[] = {
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"" + std::string(20000, 'n') + "\"=\"x\"\n",
+       "line 5: a value name longer than 16383 characters"},
+      {"[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'k') + "]\n", "line 4: a key name longer than 255 characters"},
+      {"[HKEY_CURRENT_USER\\Software\\N\0x]\n"s, "line 4: a NUL inside a key name"},
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"n\0x\"=\"x\"\n"s, "line 5: a NUL inside a quoted name or text"},
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"n\"=\"x\0y\"\n"s, "line 5: a NUL inside a quoted name or text"},
+      {"[HKEY_CURRENT_USER\\Software\\\\Two]\n", "line 4: Invalid key name HKEY_CURRENT_USER\\Software\\\\Two"},
+      {"[HKEY_NOWHERE\\Two]\n", "line 4: Invalid key name HKEY_NOWHERE\\Two"},
+      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 30000) + "]\n\"v\"=\"x\"\n", "line 4: a key deeper than 512 levels"},
+      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 511) + "]\n", "line 4: a key deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    write(first + c.rest);
+    TlmhostRun refused = Tlmhost({"reg", "import", file.string()});
+    EXPECT_EQ(refused.exitCode, 1) << c.why;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err.substr(0, 300);
+    EXPECT_NE(refused.err.find("nothing was imported"), std::string::npos) << refused.err.substr(0, 300);
+    EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New"}).exitCode, 1) << c.why;
+  }
+  // A change the registry refuses half-way undoes what came before it, in both hives.
+  write(first + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Mine]\n\"b\"=\"2\"\n[-HKEY_LOCAL_MACHINE\\SOFTWARE]\n");
+  TlmhostRun refused = Tlmhost({"reg", "import", file.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "ERROR: Line 6 of " + file.string() + ": Access is denied. Nothing was imported.\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New"}).exitCode, 1);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Mine"}).exitCode, 1);
+  write(first + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Mine]\n\"b\"=\"2\"\n");
+  EXPECT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New", "/v", "a"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Mine", "/v", "b"}).exitCode, 0);
+}
+
+// The subkeys of HKCU\Software\Many, read in this process.
+DWORD ManyKeys() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Many", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD subkeys = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return subkeys;
+}
+
+TEST_F(RegFile, AKilledImportLeavesNothingOrEverything) {
+  constexpr int kKeys = 20000;
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (int i = 0; i < kKeys; ++i)
+    text += "[HKEY_CURRENT_USER\\Software\\Many\\K" + std::to_string(i) + "]\r\n\"v\"=dword:00000001\r\n\r\n";
+  fs::path file = root_.Path() / "many.reg";
+  std::ofstream(file, std::ios::binary) << text;
+  std::srand(static_cast<unsigned>(getpid()));
+  int whole = 0;
+  for (int round = 0; round < 6; ++round) {
+    pid_t pid = tlm::testing::StartTlmhost({"reg", "import", file.string()});
+    ASSERT_GT(pid, 0);
+    usleep(static_cast<useconds_t>(100000 + std::rand() % 2500000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    DWORD keys = ManyKeys();
+    EXPECT_TRUE(keys == 0 || keys == kKeys) << "round " << round << ": " << keys << " keys";
+    if (keys == kKeys) {
+      ++whole;
+      ASSERT_EQ(Tlmhost({"reg", "delete", "HKCU\\Software\\Many", "/f"}).exitCode, 0);
+    }
+  }
+  // The registry still works: a whole import afterwards lands whole.
+  ASSERT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(ManyKeys(), static_cast<DWORD>(kKeys));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tlmhost reg: query, add, delete, export and import keys of the emulated registry, in the manner of reg.exe.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +86,7 @@ struct KeyArg {
   HKEY root;
   std::string rootName;  // the long name, as reg.exe prints it
   std::u16string path;   // empty for the root itself
+  std::size_t level;     // how deep the root lies below its hive's root
 
   std::string Display() const { return path.empty() ? rootName : rootName + "\\" + Utf16ToUtf8(path); }
 };
@@ -94,11 +96,12 @@ KeyArg ParseKey(const std::string& text) {
     const char* shortName;
     const char* longName;
     HKEY key;
+    std::size_t level;  // HKCU is HKU\<SID>, HKCR HKLM\SOFTWARE\Classes, HKCC four keys below HKLM
   };
   static const Root kRoots[] = {
-      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {"HKU", "HKEY_USERS", HKEY_USERS},
-      {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, 0}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER, 1},
+      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, 2},   {"HKU", "HKEY_USERS", HKEY_USERS, 0},
+      {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, 4},
   };
   std::u16string key = Utf8ToUtf16(text);
   std::size_t slash = key.find(u'\\');
@@ -108,7 +111,7 @@ KeyArg ParseKey(const std::string& text) {
   for (const Root& root : kRoots) {
     if (tlm::platform::EqualsNoCase(head, Utf8ToUtf16(root.shortName)) ||
         tlm::platform::EqualsNoCase(head, Utf8ToUtf16(root.longName)))
-      return KeyArg{root.key, root.longName, path};
+      return KeyArg{root.key, root.longName, path, root.level};
   }
   throw RegFailure{"Invalid key name."};
 }
@@ -511,6 +514,36 @@ void Export(const Args& args, std::ostream& out) {
 constexpr std::string_view kImportUsage = "import FILE";
 // Larger than any registry a driver package makes; a bound so that no file can exhaust memory.
 constexpr std::size_t kMaxImportBytes = 256u << 20;
+// The deepest a key lies below its hive's root, as the registry bounds it.
+constexpr std::size_t kMaxKeyLevels = 512;
+
+// Makes the change one entry of a .reg file asks for.
+void ApplyEntry(const RegFileEntry& entry, const KeyArg& key) {
+  switch (entry.action) {
+    case RegFileEntry::Action::DeleteKey: {
+      LSTATUS status = SHDeleteKeyW(key.root, key.path.c_str());
+      if (status != ERROR_FILE_NOT_FOUND) Check(status);
+      break;
+    }
+    case RegFileEntry::Action::CreateKey: {
+      OpenKey created(OpenKey::Create{}, key.root, key.path);
+      break;
+    }
+    case RegFileEntry::Action::SetValue: {
+      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      const RegValue& value = entry.value;
+      Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size())));
+      break;
+    }
+    case RegFileEntry::Action::DeleteValue: {
+      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
+      if (status != ERROR_FILE_NOT_FOUND) Check(status);
+      break;
+    }
+  }
+}
 
 void Import(const Args& args, std::ostream& out) {
   Switches switches(args, {}, {}, kImportUsage);
@@ -525,42 +558,61 @@ void Import(const Args& args, std::ostream& out) {
     throw RegFailure{"The specified file is not a valid registry script (" + file.string() + ", " + error.what() +
                      "); nothing was imported."};
   }
+  auto refuse = [&](const RegFileEntry& entry, const std::string& why) {
+    return RegFailure{"The specified file is not a valid registry script (" + file.string() + ", line " +
+                      std::to_string(entry.line) + ": " + why + "); nothing was imported."};
+  };
   // Every key name is checked before anything changes.
   std::vector<KeyArg> keys;
   for (const auto& entry : entries) {
-    KeyArg key = ParseKey(Utf16ToUtf8(entry.key));
+    KeyArg key;
+    try {
+      key = ParseKey(Utf16ToUtf8(entry.key));
+    } catch (const RegFailure&) {
+      throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+    }
     if (key.path.empty() && entry.action == RegFileEntry::Action::DeleteKey)
-      throw RegFailure{"Invalid key name: " + Utf16ToUtf8(entry.key) + "."};
+      throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+    std::size_t levels = key.level;
+    for (std::size_t start = 0; !key.path.empty() && start <= key.path.size(); ++levels) {
+      std::size_t end = std::min(key.path.find(u'\\', start), key.path.size());
+      if (end == start) throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+      start = end + 1;
+    }
+    if (levels > kMaxKeyLevels)
+      throw refuse(entry, "a key deeper than " + std::to_string(kMaxKeyLevels) + " levels");
     keys.push_back(std::move(key));
+  }
+  // The whole file is one transaction of each registry database it changes, so that a failure
+  // or a killed import leaves nothing of it.
+  std::vector<std::unique_ptr<tlm::platform::RegistryTransaction>> transactions;
+  std::vector<std::u16string> opened;  // the roots (and hives below HKEY_USERS) they are open on
+  for (const KeyArg& key : keys) {
+    std::u16string scope = Utf8ToUtf16(key.rootName);
+    std::u16string hive;
+    if (key.root == HKEY_USERS) {
+      hive = key.path.substr(0, key.path.find(u'\\'));
+      scope += u"\\" + hive;
+    }
+    bool known = false;
+    for (const auto& name : opened) known = known || tlm::platform::EqualsNoCase(name, scope);
+    if (known) continue;
+    opened.push_back(scope);
+    transactions.push_back(
+        std::make_unique<tlm::platform::RegistryTransaction>(key.root, hive.empty() ? nullptr : hive.c_str()));
+    Check(transactions.back()->Status());
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const RegFileEntry& entry = entries[i];
     const KeyArg& key = keys[i];
-    switch (entry.action) {
-      case RegFileEntry::Action::DeleteKey: {
-        LSTATUS status = SHDeleteKeyW(key.root, key.path.c_str());
-        if (status != ERROR_FILE_NOT_FOUND) Check(status);
-        break;
-      }
-      case RegFileEntry::Action::CreateKey: {
-        OpenKey created(OpenKey::Create{}, key.root, key.path);
-        break;
-      }
-      case RegFileEntry::Action::SetValue: {
-        OpenKey open(OpenKey::Create{}, key.root, key.path);
-        const RegValue& value = entry.value;
-        Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
-                             static_cast<DWORD>(value.data.size())));
-        break;
-      }
-      case RegFileEntry::Action::DeleteValue: {
-        OpenKey open(OpenKey::Create{}, key.root, key.path);
-        LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
-        if (status != ERROR_FILE_NOT_FOUND) Check(status);
-        break;
-      }
+    try {
+      ApplyEntry(entry, key);
+    } catch (const RegFailure& failure) {
+      throw RegFailure{"Line " + std::to_string(entry.line) + " of " + file.string() + ": " + failure.message +
+                       " Nothing was imported."};
     }
   }
+  for (auto& transaction : transactions) Check(transaction->Commit());
   out << "The operation completed successfully.\n";
 }
 

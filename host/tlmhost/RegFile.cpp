@@ -1,6 +1,7 @@
 // The registry editor's .reg format: the writer of tlmhost reg export and the reader of reg import.
 #include "RegFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kOldHeader = u"REGEDIT4";
+// The longest key name (one part of a path) and value name the registry keeps.
+constexpr std::size_t kMaxKeyName = 255;
+constexpr std::size_t kMaxValueName = 16383;
 
 std::u16string Quoted(std::u16string_view text) {
   std::u16string quoted = u"\"";
@@ -105,6 +109,8 @@ class LineReader {
     line = lines_[index_++];
     return true;
   }
+  /// The number of the line read last.
+  std::size_t Line() const { return index_; }
   [[noreturn]] void Fail(const std::string& why) const {
     throw RegFileError("line " + std::to_string(index_) + ": " + why);
   }
@@ -123,6 +129,8 @@ std::u16string ReadQuoted(std::u16string_view& text, const LineReader& reader) {
       return out;
     }
     if (text[i] == u'\\' && i + 1 < text.size()) ++i;
+    // A NUL would cut the name or text short where the registry reads it.
+    if (text[i] == u'\0') reader.Fail("a NUL inside a quoted name or text");
     out += text[i];
   }
   reader.Fail("a quoted text does not end");
@@ -151,6 +159,17 @@ std::vector<BYTE> ReadHexList(std::u16string_view text, LineReader& reader) {
     }
     if (!continued) return data;
     if (!reader.Next(text)) reader.Fail("the file ends inside hex data");
+  }
+}
+
+// Refuses a key name that holds a NUL or a name longer than the registry keeps.
+void CheckKeyName(std::u16string_view name, const LineReader& reader) {
+  if (name.find(u'\0') != std::u16string_view::npos) reader.Fail("a NUL inside a key name");
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = std::min(name.find(u'\\', start), name.size());
+    if (end - start > kMaxKeyName)
+      reader.Fail("a key name longer than " + std::to_string(kMaxKeyName) + " characters");
+    start = end + 1;
   }
 }
 
@@ -278,17 +297,21 @@ std::vector<RegFileEntry> ReadRegFile(const std::vector<BYTE>& bytes) {
       bool remove = name[0] == u'-';
       if (remove) name.erase(0, 1);
       if (name.empty()) reader.Fail("an empty key name");
-      entries.push_back({remove ? RegFileEntry::Action::DeleteKey : RegFileEntry::Action::CreateKey, name, {}});
+      CheckKeyName(name, reader);
+      entries.push_back(
+          {remove ? RegFileEntry::Action::DeleteKey : RegFileEntry::Action::CreateKey, name, {}, reader.Line()});
       key = remove ? std::u16string() : name;
       continue;
     }
     if (line[0] != u'@' && line[0] != u'"') reader.Fail("neither a key nor a value");
     if (key.empty()) reader.Fail("a value outside a key");
-    RegFileEntry entry{RegFileEntry::Action::SetValue, key, {u"", REG_NONE, {}}};
+    RegFileEntry entry{RegFileEntry::Action::SetValue, key, {u"", REG_NONE, {}}, reader.Line()};
     if (line[0] == u'@') {
       line.remove_prefix(1);
     } else {
       entry.value.name = ReadQuoted(line, reader);
+      if (entry.value.name.size() > kMaxValueName)
+        reader.Fail("a value name longer than " + std::to_string(kMaxValueName) + " characters");
     }
     line = Trim(line);
     if (line.empty() || line[0] != u'=') reader.Fail("a value name must be followed by =");
