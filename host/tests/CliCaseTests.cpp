@@ -63,6 +63,15 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "add", "a,b"}, 1, "", badName},
       {{"printer", "add", "a\\b"}, 1, "", badName},
       {{"printer", "add", ""}, 1, "", badName},
+      // C1 controls and the bidirectional controls, as C0 ones
+      {{"printer", "add", "Next\xC2\x85Line"}, 1, "", badName},
+      {{"printer", "add", "abc\xE2\x80\xAEgnp.exe"}, 1, "", badName},
+      {{"printer", "add", "iso\xE2\x81\xA6late"}, 1, "", badName},
+      // text that is not UTF-8 is refused, naming the argument, before it can become U+FFFD
+      {{"printer", "add", "Off\xFFice"}, 2, "", "tlmhost: argument 3 ('Off\\xFFice') is not valid UTF-8"},
+      {{"form", "add", "\xC0\xAF", "10", "10"}, 2, "", "tlmhost: argument 3 ('\\xC0\\xAF') is not valid UTF-8"},
+      {{"reg", "add", "HKCU\\Software\\Cli", "/v", "\xED\xA0\x80"}, 1, "",
+       "ERROR: argument 5 ('\\xED\\xA0\\x80') is not valid UTF-8."},
       {{"printer", "add", "X", "--port", "bad port!"}, 1, "",
        "tlmhost printer: cannot add printer 'X': 'bad port!' is no port, host name or address"},
       {{"printer", "add", "X", "--port", "-lead.example"}, 1, "",
@@ -160,6 +169,25 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
   TlmhostRun ports = Tlmhost({"port", "list"});
   EXPECT_EQ(ports.out.find("IP_"), std::string::npos) << ports.out;
   EXPECT_EQ(Tlmhost({"printer", "list"}).out, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n");
+}
+
+TEST_F(CliCases, ListingsEscapeControlsInNamesAndData) {
+  // No raw tab, line end, ESC or BEL of a name or data reaches the listing (or the terminal).
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\Bell\x07", "/v", "t\tn\r\n", "/d", "x\x1b[31my\x07\xC2\x9B\xE2\x80\xAE"})
+                .exitCode,
+            0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software"}).out, "\nHKEY_CURRENT_USER\\Software\n"
+                                                            "HKEY_CURRENT_USER\\Software\\Bell\\x07\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Bell\x07"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\Bell\\x07\n    t\\tn\\r\\n    REG_SZ    x\\x1B[31my\\x07\\u009B\\u202E\n\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software", "/s"}).out.find('\x07'), std::string::npos);
+
+  ASSERT_EQ(Tlmhost({"printer", "add", "Office"}).exitCode, 0);
+  fs::path job = root_.Path() / "a\tb\x1b]0;title\x07\\.prn";
+  std::ofstream(job) << "data";
+  ASSERT_EQ(Tlmhost({"job", "submit", "Office", job.string()}).exitCode, 0);
+  TlmhostRun list = Tlmhost({"job", "list", "Office"});
+  EXPECT_EQ(list.out.rfind("1\ta\\tb\\x1B]0;title\\x07\\\\.prn\t", 0), 0u) << list.out;
 }
 
 TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {

@@ -169,6 +169,11 @@ TEST_F(RegFile, ImportDeletesWhatTheFileSaysAndRefusesAMalformedFileWhole) {
       {"REGEDIT4\n\"v\"=\"x\"\n", "line 2: a value outside a key"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v=\"x\"\n", "line 3: a value name must be followed by ="},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New\n", "line 2: a key name must be closed with ]"},
+      // Text that is not UTF-8 (or UTF-16) is refused, not read as U+FFFD.
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New\xFF]\n", "line 3: text that is not valid UTF-8"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v\"=\"\xC0\x80\"\n", "line 3: text that is not valid UTF-8"},
+      {std::string("\xFF\xFE" "R\0E\0G\0E\0D\0I\0T\0" "4\0\n\0[\0\x00\xD8]\0\n\0", 28),
+       "line 2: text that is not valid UTF-16"},
   };
   for (const Case& c : malformed) {
     write(c.text);

@@ -14,6 +14,7 @@
 
 #include "ChangeJournal.h"
 #include "Install.h"
+#include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TypedValue.h"
 #include "tlmwin/registry.h"
@@ -28,14 +29,12 @@ constexpr char kUsage[] =
     "       tlmhost printer data list PRINTER [--key KEY]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
 
-// A printer name that the spooler, the port and share lists and the registry path can all hold:
-// not empty, no control character, no comma (a list separator) and no backslash (a server or
-// key separator).
+// A printer name that the spooler, the port and share lists and the registry path can all hold,
+// and a terminal shows as it is: not empty, no control character (C0, C1 or bidirectional), no
+// comma (a list separator) and no backslash (a server or key separator).
 bool IsValidPrinterName(const std::string& name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == ',' || c == '\\') return false;
-  return true;
+  if (name.empty() || HoldsControl(name)) return false;
+  return name.find_first_of(",\\") == std::string::npos;
 }
 
 bool IsAddress(const std::string& text) {

@@ -18,6 +18,7 @@
 
 #include "Command.h"
 #include "RegFile.h"
+#include "ShownText.h"
 #include "SystemMessage.h"
 #include "TypedValue.h"
 #include "UserFile.h"
@@ -205,6 +206,9 @@ bool Confirm(const std::string& question) {
 
 // ---- values as text ----
 
+// Names and data as reg query shows them: controls escaped, backslashes as they are.
+std::string ShownRegText(const std::string& text) { return ShownText(text, false); }
+
 std::string Hex(std::uint64_t number) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(number));
@@ -234,14 +238,14 @@ std::string DataText(const RegValue& value) {
     case REG_SZ:
     case REG_EXPAND_SZ:
     case REG_LINK:
-      return Utf16ToUtf8(std::u16string_view(text.c_str()));
+      return ShownRegText(Utf16ToUtf8(std::u16string_view(text.c_str())));
     case REG_MULTI_SZ: {
       std::string joined;
       for (std::size_t start = 0; start < text.size() && text[start];) {
         std::size_t end = text.find(u'\0', start);
         if (end == std::u16string::npos) end = text.size();
         if (!joined.empty()) joined += "\\0";
-        joined += Utf16ToUtf8(std::u16string_view(text).substr(start, end - start));
+        joined += ShownRegText(Utf16ToUtf8(std::u16string_view(text).substr(start, end - start)));
         start = end + 1;
       }
       return joined;
@@ -261,7 +265,7 @@ std::string DataText(const RegValue& value) {
 }
 
 std::string ValueLine(const RegValue& value) {
-  std::string name = value.name.empty() ? "(Default)" : Utf16ToUtf8(value.name);
+  std::string name = value.name.empty() ? "(Default)" : ShownRegText(Utf16ToUtf8(value.name));
   return "    " + name + "    " + RegistryTypeName(value.type) + "    " + DataText(value) + "\n";
 }
 
@@ -352,7 +356,7 @@ constexpr std::string_view kQueryUsage = "query KEY [/v NAME | /ve] [/s]";
 
 void QueryTree(HKEY top, const std::string& topPath, std::ostream& out) {
   WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
-    out << path << "\n";
+    out << ShownRegText(path) << "\n";
     auto values = ValuesOf(key);
     for (const auto& value : values) out << ValueLine(value);
     if (!values.empty()) out << "\n";
@@ -364,7 +368,7 @@ int SearchValue(HKEY top, const std::string& topPath, const std::u16string& name
   int matches = 0;
   WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
     if (auto value = FindValue(key, name)) {
-      out << path << "\n" << ValueLine(*value) << "\n";
+      out << ShownRegText(path) << "\n" << ValueLine(*value) << "\n";
       ++matches;
     }
   });
@@ -386,7 +390,7 @@ void Query(const Args& args, std::ostream& out) {
   if (valueName) {
     auto value = FindValue(key.Get(), *valueName);
     if (!value && !valueName->empty()) throw RegFailure{kMissing};
-    out << arg.Display() << "\n";
+    out << ShownRegText(arg.Display()) << "\n";
     out << (value ? ValueLine(*value) : "    (Default)    REG_SZ    (value not set)\n") << "\n";
     return;
   }
@@ -394,11 +398,12 @@ void Query(const Args& args, std::ostream& out) {
     QueryTree(key.Get(), arg.Display(), out);
     return;
   }
-  out << arg.Display() << "\n";
+  out << ShownRegText(arg.Display()) << "\n";
   auto values = ValuesOf(key.Get());
   for (const auto& value : values) out << ValueLine(value);
   if (!values.empty()) out << "\n";
-  for (const auto& name : SubkeysOf(key.Get())) out << arg.Display() << "\\" << Utf16ToUtf8(name) << "\n";
+  for (const auto& name : SubkeysOf(key.Get()))
+    out << ShownRegText(arg.Display() + "\\" + Utf16ToUtf8(name)) << "\n";
 }
 
 // ---- reg add ----

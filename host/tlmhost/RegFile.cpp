@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ShownText.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
 
@@ -63,16 +64,37 @@ std::u16string HexLines(const RegValue& value, std::size_t column) {
 
 // ---- reading ----
 
+// The line (counted from 1) that the byte or code unit at `offset` of `units` lies on.
+template <class Unit>
+std::size_t LineAt(const Unit* units, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i) line += units[i] == Unit('\n');
+  return line;
+}
+
+// The file's text: UTF-16LE after its byte-order mark, else UTF-8. Text that is neither well-formed
+// UTF-16 (a surrogate without its pair) nor UTF-8 is refused with its line, rather than read
+// as U+FFFD, which would make different names one.
 std::u16string DecodeText(const std::vector<BYTE>& bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     std::u16string text((bytes.size() - 2) / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
       text[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+      if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+      } else if (high || low) {
+        throw RegFileError("line " + std::to_string(LineAt(text.data(), i)) + ": text that is not valid UTF-16");
+      }
+    }
     return text;
   }
   std::size_t skip = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-  return tlm::platform::Utf8ToUtf16(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip));
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
+  if (auto bad = InvalidUtf8At(text))
+    throw RegFileError("line " + std::to_string(LineAt(text.data(), *bad)) + ": text that is not valid UTF-8");
+  return tlm::platform::Utf8ToUtf16(text);
 }
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }

@@ -13,6 +13,7 @@
 #include "Command.h"
 #include "CommandModules.h"
 #include "Install.h"
+#include "ShownText.h"
 #include "tlmwin/SystemRoot.h"
 
 namespace tlm::host {
@@ -211,6 +212,15 @@ int main(int argc, char** argv) {
   if (args.empty()) {
     PrintHelp(std::cerr);
     return 2;
+  }
+  // Text that is not UTF-8 would become U+FFFD on its way to the system, so that two different
+  // names meet as one: it is refused, with the argument named.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!InvalidUtf8At(args[i])) continue;
+    bool reg = args[0] == "reg";
+    std::cerr << (reg ? "ERROR: " : "tlmhost: ") << "argument " << i + 1 << " ('" << ShownText(args[i])
+              << "') is not valid UTF-8" << (reg ? ".\n" : "\n");
+    return reg ? 1 : 2;
   }
   std::ostringstream out;
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
