@@ -104,6 +104,8 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost printer: cannot read 'missing': The system cannot find the file specified."},
       // drivers, forms, ports
       {{"driver", "delete", "Nope"}, 1, "", "tlmhost driver: cannot delete driver 'Nope': The printer driver is unknown."},
+      {{"driver", "add", "talmo UNIVERSAL driver"}, 1, "",
+       "tlmhost driver: cannot add driver 'talmo UNIVERSAL driver': The specified printer driver is already installed."},
       {{"driver", "delete", "Talmo Universal Driver"}, 1, "",
        "tlmhost driver: cannot delete driver 'Talmo Universal Driver': The specified printer driver is currently in use."},
       {{"form", "add", "Cli", "100", "200"}, 0, "added form Cli\n", ""},
