@@ -92,6 +92,16 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost printer: cannot make printer 'Missing' the default: The printer name is invalid."},
       {{"printer", "default", "Office"}, 0, "default printer Office\n", ""},
       {{"printer", "default"}, 0, "Office\n", ""},
+      {{"printer", "default", "--", "Office"}, 0, "default printer Office\n", ""},
+      {{"printer", "default", ""}, 1, "", "tlmhost printer: cannot make a printer the default: the printer name is empty"},
+      // "--" ends the options of every command
+      {{"printer", "delete", "--", "-x"}, 1, "", "tlmhost printer: cannot open printer '-x': The printer name is invalid."},
+      {{"form", "add", "--", "-F", "10", "10"}, 0, "added form -F\n", ""},
+      {{"form", "delete", "--", "-F"}, 0, "deleted form -F\n", ""},
+      {{"port", "delete", "--", "-p"}, 1, "", "tlmhost port: cannot delete port '-p': The specified port is unknown."},
+      {{"driver", "delete", "--", "-d"}, 1, "", "tlmhost driver: cannot delete driver '-d': The printer driver is unknown."},
+      {{"job", "list", "--", "-j"}, 1, "", "tlmhost job: cannot open printer '-j': The printer name is invalid."},
+      {{"job", "cancel", "--", "Office", "abc"}, 2, "", "tlmhost job: 'abc' is no job number"},
       {{"printer", "list"}, 0, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n", ""},
       // printer data
       {{"printer", "data", "set", "Office", "n", "12z", "--type", "REG_DWORD"}, 1, "",
@@ -203,6 +213,17 @@ TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
                            "tlmhost printer list | delete NAME | default [NAME]", "exit codes:", "  0  done",
                            "  1  failed", "  2  wrong use"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // A command's own help: its usage and what it does, on stdout.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"model", "settings", "--help"}, {"printer", "--help"}, {"reg", "-h"}, {"job", "--help"}}) {
+    TlmhostRun own = Tlmhost(args);
+    EXPECT_EQ(own.exitCode, 0) << Shown(args);
+    EXPECT_EQ(own.err, "") << Shown(args);
+    std::string name = args[0] == "model" ? "model settings" : args[0];
+    EXPECT_EQ(own.out.rfind("usage: tlmhost " + name + " ", 0), 0u) << own.out;
+  }
+  EXPECT_NE(Tlmhost({"printer", "--help"}).out.find("       tlmhost printer data list PRINTER [--key KEY]\n"),
+            std::string::npos);
   // Without a command the help goes to stderr, as wrong use.
   TlmhostRun bare = Tlmhost({});
   EXPECT_EQ(bare.exitCode, 2);

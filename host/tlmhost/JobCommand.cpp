@@ -106,9 +106,9 @@ int Cancel(const Args& args, std::ostream& out) {
 int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("job", err, [&]() -> int {
     if (args.empty()) throw SpoolerUsage{kUsage};
-    if (args[0] == "list") return List(args, out);
-    if (args[0] == "submit") return Submit(args, out);
-    if (args[0] == "cancel") return Cancel(args, out);
+    if (args[0] == "list") return List(WithoutOptionsEnd(args), out);
+    if (args[0] == "submit") return Submit(WithoutOptionsEnd(args), out);
+    if (args[0] == "cancel") return Cancel(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -190,6 +190,7 @@ int Delete(const Args& args, std::ostream& out) {
 int Default(const Args& args, std::ostream& out) {
   if (args.size() > 2) throw SpoolerUsage{kUsage};
   if (args.size() == 2) {
+    if (args[1].empty()) throw SpoolerFailure{"cannot make a printer the default: the printer name is empty", 0};
     std::u16string name = U16(args[1]);
     if (!SetDefaultPrinterW(name.c_str())) FailWithLastError("cannot make printer '" + args[1] + "' the default");
     out << "default printer " << args[1] << "\n";
@@ -320,8 +321,8 @@ int RunPrinter(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) throw SpoolerUsage{kUsage};
     if (args[0] == "add") return Add(args, out);
     if (args[0] == "list" && args.size() == 1) return List(out);
-    if (args[0] == "delete") return Delete(args, out);
-    if (args[0] == "default") return Default(args, out);
+    if (args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
+    if (args[0] == "default") return Default(WithoutOptionsEnd(args), out);
     if (args[0] == "data") return Data(args, out);
     throw SpoolerUsage{kUsage};
   });

@@ -146,7 +146,7 @@ void PrintHelp(std::ostream& out) {
          "The stand-in for the Windows printing system that runs the driver package here.\n"
          "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n"
          "Options other than reg's are --name VALUE, each given once (--file may repeat); after --\n"
-         "every argument is taken as it stands.\n\n"
+         "every argument is taken as it stands. tlmhost COMMAND --help shows that command's usage.\n\n"
          "commands:\n";
   for (const auto& c : Commands()) {
     std::istringstream usage(c.usage), details(c.details);
@@ -158,6 +158,15 @@ void PrintHelp(std::ostream& out) {
          "  0  done\n"
          "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
          "  2  wrong use: the usage on stderr\n";
+}
+
+// The usage of one command, a line per form, then what it does.
+void PrintCommandHelp(const Command& c, std::ostream& out) {
+  std::istringstream usage(c.usage), details(c.details);
+  const char* lead = "usage: ";
+  for (std::string line; std::getline(usage, line); lead = "       ") out << lead << "tlmhost " << line << "\n";
+  out << "\n";
+  for (std::string line; std::getline(details, line);) out << line << "\n";
 }
 
 // Whether the system root can be used; says why not on `err`.
@@ -247,6 +256,11 @@ int main(int argc, char** argv) {
   }
   if (command) {
     const Command& c = *command;
+    // "COMMAND --help" (or -h) shows that command's usage and what it does.
+    if (words < args.size() && (args[words] == "--help" || args[words] == "-h")) {
+      PrintCommandHelp(c, out);
+      return Finish(0, out.str());
+    }
     if (c.usesRoot && !RootUsable(std::cerr)) return 1;
     int code = 1;
     try {
