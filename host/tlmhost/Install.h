@@ -16,7 +16,8 @@ struct InstalledModel {
   std::string model, productId, dataFile, language;
 };
 
-/// The installed model of that name (compared exactly), read from the package's model list.
+/// The installed model of that name (compared without case, as driver names are), read from the
+/// package's model list.
 std::optional<InstalledModel> FindInstalledModel(const std::string& model);
 
 /// Writes the model identity the installer stores with a new printer: "xProdUID", "xModelId",

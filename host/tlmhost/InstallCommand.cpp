@@ -182,7 +182,7 @@ void SetText(HANDLE printer, const char16_t* value, const std::u16string& text) 
 
 std::optional<InstalledModel> FindInstalledModel(const std::string& model) {
   for (const InstalledModel& installed : ReadModelList(DriverFolder() / "Talmo" / kModelList))
-    if (installed.model == model) return installed;
+    if (tlm::platform::EqualsNoCase(U16(installed.model), U16(model))) return installed;
   return std::nullopt;
 }
 

@@ -110,7 +110,9 @@ std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
   std::filesystem::path const path =
       tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kHostSettingsFile;
   std::ifstream in(path);
-  if (!in) throw SpoolerFailure{"no host settings table " + path.string() + " for " + Text(product.GetModelName()), 0};
+  if (!in)
+    throw SpoolerFailure{"model '" + Text(product.GetModelName()) + "' has no host settings table (" +
+                             std::string(kHostSettingsFile) + " in its product data)", 0};
   return ReadHostSettings(in, path.string());
 }
 
