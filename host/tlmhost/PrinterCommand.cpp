@@ -1,11 +1,13 @@
 // tlmhost printer: add, list and delete printers, and read and change their printer data.
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TypedValue.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/registry.h"
 
 namespace tlm::host {
@@ -153,6 +156,13 @@ int Add(const Args& args, std::ostream& out) {
   }
   ClosePrinter(printer);
   if (model) {
+    // Unpacking the product data adds folders and files to the driver folder, and sealing its
+    // secrets may make a key file through a temporary: a failed or killed add leaves none of them.
+    journal.RecordFolder(DriverFoldersRoot(), kDriverFoldersDepth);
+    const std::filesystem::path root = tlm::platform::SystemRoot::Path();
+    const std::string pid = std::to_string(getpid());
+    journal.RecordTemporaries(root / "protect", "machine.key.tmp." + pid + ".");
+    journal.RecordTemporaries(root / "users" / ("S-1-22-1-" + std::to_string(geteuid())), "protect.key.tmp." + pid + ".");
     WriteModelIdentity(name, *model);
     InitialiseProductData(name);
   }
