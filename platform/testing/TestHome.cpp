@@ -1,7 +1,7 @@
 // Linked into every test and benchmark program: before anything else runs, HOME, XDG_DATA_HOME and
 // TLM_ROOT point into a temporary folder of the program's own, so that nothing a test or a
 // benchmark does (nor a child it starts) reaches the running user's own system root. The folder
-// is removed when the program ends.
+// is removed when the program ends; a test program its parent started keeps its parent's.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,6 +23,9 @@ void RemoveTestHome() {
 }
 
 __attribute__((constructor(101))) void MakeTestHome() {
+  // A test program started by another (a child of a test) keeps the home, and the root, of its
+  // parent: TLM_TEST_HOME names the parent's home.
+  if (const char* parent = getenv("TLM_TEST_HOME"); parent && *parent) return;
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tlmtesthome.XXXXXX";
   // A test without a home of its own could reach the user's: no test runs then.
@@ -31,6 +34,7 @@ __attribute__((constructor(101))) void MakeTestHome() {
   g_owner = getpid();
   std::string data = pattern + "/.local/share";
   std::filesystem::create_directories(data);
+  setenv("TLM_TEST_HOME", g_home, 1);
   setenv("HOME", g_home, 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("TLM_ROOT", (data + "/tlm").c_str(), 1);
