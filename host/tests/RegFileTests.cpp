@@ -299,4 +299,28 @@ TEST_F(RegFile, AKilledImportLeavesNothingOrEverything) {
   EXPECT_EQ(ManyKeys(), static_cast<DWORD>(kKeys));
 }
 
+// Two imports that change the same two hives in opposite orders both land: their transactions
+// are begun in one order, so neither waits for the other until it gives up.
+TEST_F(RegFile, ImportsOfTwoHivesInEitherOrderBothLand) {
+  auto file = [&](const std::string& name, const std::string& first, const std::string& second) {
+    std::string text = "REGEDIT4\n";
+    for (int i = 0; i < 3000; ++i) text += "[" + first + "\\" + name + std::to_string(i) + "]\n\"v\"=dword:1\n";
+    for (int i = 0; i < 3000; ++i) text += "[" + second + "\\" + name + std::to_string(i) + "]\n\"v\"=dword:1\n";
+    fs::path path = root_.Path() / (name + ".reg");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  fs::path a = file("A", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Both", "HKEY_CURRENT_USER\\Software\\Both");
+  fs::path b = file("B", "HKEY_CURRENT_USER\\Software\\Both", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Both");
+  pid_t first = tlm::testing::StartTlmhost({"reg", "import", a.string()});
+  pid_t second = tlm::testing::StartTlmhost({"reg", "import", b.string()});
+  for (pid_t pid : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Both\\B2999", "/v", "v"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Both\\A2999", "/v", "v"}).exitCode, 0);
+}
+
 }  // namespace

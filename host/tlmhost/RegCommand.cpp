@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -590,21 +591,30 @@ void Import(const Args& args, std::ostream& out) {
   }
   // The whole file is one transaction of each registry database it changes, so that a failure
   // or a killed import leaves nothing of it.
-  std::vector<std::unique_ptr<tlm::platform::RegistryTransaction>> transactions;
-  std::vector<std::u16string> opened;  // the roots (and hives below HKEY_USERS) they are open on
+  // They are begun in one order whatever the file's (the machine's database first, then the
+  // user's hive, then other hives by name), so that two imports never wait on each other.
+  struct Scope {
+    int rank;
+    std::u16string hive;  // below HKEY_USERS, upper-cased; empty for the other roots
+    HKEY root;
+  };
+  std::vector<Scope> scopes;
   for (const KeyArg& key : keys) {
-    std::u16string scope = Utf8ToUtf16(key.rootName);
-    std::u16string hive;
+    Scope scope{key.root == HKEY_CURRENT_USER ? 1 : 0, {}, key.root};
     if (key.root == HKEY_USERS) {
-      hive = key.path.substr(0, key.path.find(u'\\'));
-      scope += u"\\" + hive;
+      scope.hive = tlm::platform::Upcase(key.path.substr(0, key.path.find(u'\\')));
+      if (!scope.hive.empty() && scope.hive != u".DEFAULT") scope.rank = 2;
     }
     bool known = false;
-    for (const auto& name : opened) known = known || tlm::platform::EqualsNoCase(name, scope);
-    if (known) continue;
-    opened.push_back(scope);
-    transactions.push_back(
-        std::make_unique<tlm::platform::RegistryTransaction>(key.root, hive.empty() ? nullptr : hive.c_str()));
+    for (const Scope& other : scopes) known = known || (other.root == scope.root && other.hive == scope.hive);
+    if (!known) scopes.push_back(std::move(scope));
+  }
+  std::sort(scopes.begin(), scopes.end(),
+            [](const Scope& a, const Scope& b) { return std::tie(a.rank, a.hive) < std::tie(b.rank, b.hive); });
+  std::vector<std::unique_ptr<tlm::platform::RegistryTransaction>> transactions;
+  for (const Scope& scope : scopes) {
+    transactions.push_back(std::make_unique<tlm::platform::RegistryTransaction>(
+        scope.root, scope.hive.empty() ? nullptr : scope.hive.c_str()));
     Check(transactions.back()->Status());
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
