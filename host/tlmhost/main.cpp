@@ -44,7 +44,8 @@ const std::vector<Command>& Commands() {
        "registry editor's format (UTF-16); a symbolic link is written through to its target.\n"
        "/reg:32 and /reg:64 are accepted and change nothing; reg OPERATION /? shows its usage;\n"
        "a slash and a word (/f, /x) is always a switch, and one the operation does not know is\n"
-       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything.\n"
+       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything\n"
+       "and writes it in one transaction: a refused or killed import leaves nothing of it.\n"
        "Without a terminal a question is answered no.",
        true, RunReg},
       {"printer",
