@@ -69,6 +69,7 @@ function(tlm_test name)
   add_executable(${name} ${ARG_SOURCES})
   tlm_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:tlmplatform_testhome>)
   target_compile_definitions(${name} PRIVATE TLM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              TLM_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)
@@ -109,6 +110,7 @@ function(tlm_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   tlm_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:tlmplatform_testhome>)
 endfunction()
 
 # tlm_module_folders(<library> <module>...): each module folder (below the project's root) adds its

@@ -9,14 +9,28 @@ bash tools/setup.sh
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+# The running user's own system root: no test may create or change it (each test program has a
+# home of its own); the run fails if one did.
+user_root="${XDG_DATA_HOME:-$HOME/.local/share}/tlm"
+root_state() { if [ -e "$user_root" ]; then find "$user_root" -printf '%p %y %s %T@\n' 2>&1 | sort; else echo absent; fi; }
+root_before=$(root_state)
+check_user_root() {
+  if [ "$(root_state)" != "$root_before" ]; then
+    echo "tools/test.sh: the tests created or changed the user's own system root $user_root" >&2
+    exit 1
+  fi
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --preset dev -j "$jobs"
+check_user_root
 
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target tlm_threaded_tests
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 ctest --preset tsan -j "$jobs" -L threaded
+check_user_root
 
 # The libFuzzer targets, built with clang (their inputs already run through the dev build's smoke tests).
 cmake --preset fuzz >/dev/null

@@ -63,6 +63,15 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "add", "a,b"}, 1, "", badName},
       {{"printer", "add", "a\\b"}, 1, "", badName},
       {{"printer", "add", ""}, 1, "", badName},
+      // C1 controls and the bidirectional controls, as C0 ones
+      {{"printer", "add", "Next\xC2\x85Line"}, 1, "", badName},
+      {{"printer", "add", "abc\xE2\x80\xAEgnp.exe"}, 1, "", badName},
+      {{"printer", "add", "iso\xE2\x81\xA6late"}, 1, "", badName},
+      // text that is not UTF-8 is refused, naming the argument, before it can become U+FFFD
+      {{"printer", "add", "Off\xFFice"}, 2, "", "tlmhost: argument 3 ('Off\\xFFice') is not valid UTF-8"},
+      {{"form", "add", "\xC0\xAF", "10", "10"}, 2, "", "tlmhost: argument 3 ('\\xC0\\xAF') is not valid UTF-8"},
+      {{"reg", "add", "HKCU\\Software\\Cli", "/v", "\xED\xA0\x80"}, 1, "",
+       "ERROR: argument 5 ('\\xED\\xA0\\x80') is not valid UTF-8."},
       {{"printer", "add", "X", "--port", "bad port!"}, 1, "",
        "tlmhost printer: cannot add printer 'X': 'bad port!' is no port, host name or address"},
       {{"printer", "add", "X", "--port", "-lead.example"}, 1, "",
@@ -83,6 +92,16 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost printer: cannot make printer 'Missing' the default: The printer name is invalid."},
       {{"printer", "default", "Office"}, 0, "default printer Office\n", ""},
       {{"printer", "default"}, 0, "Office\n", ""},
+      {{"printer", "default", "--", "Office"}, 0, "default printer Office\n", ""},
+      {{"printer", "default", ""}, 1, "", "tlmhost printer: cannot make a printer the default: the printer name is empty"},
+      // "--" ends the options of every command
+      {{"printer", "delete", "--", "-x"}, 1, "", "tlmhost printer: cannot open printer '-x': The printer name is invalid."},
+      {{"form", "add", "--", "-F", "10", "10"}, 0, "added form -F\n", ""},
+      {{"form", "delete", "--", "-F"}, 0, "deleted form -F\n", ""},
+      {{"port", "delete", "--", "-p"}, 1, "", "tlmhost port: cannot delete port '-p': The specified port is unknown."},
+      {{"driver", "delete", "--", "-d"}, 1, "", "tlmhost driver: cannot delete driver '-d': The printer driver is unknown."},
+      {{"job", "list", "--", "-j"}, 1, "", "tlmhost job: cannot open printer '-j': The printer name is invalid."},
+      {{"job", "cancel", "--", "Office", "abc"}, 2, "", "tlmhost job: 'abc' is no job number"},
       {{"printer", "list"}, 0, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n", ""},
       // printer data
       {{"printer", "data", "set", "Office", "n", "12z", "--type", "REG_DWORD"}, 1, "",
@@ -95,6 +114,8 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost printer: cannot read 'missing': The system cannot find the file specified."},
       // drivers, forms, ports
       {{"driver", "delete", "Nope"}, 1, "", "tlmhost driver: cannot delete driver 'Nope': The printer driver is unknown."},
+      {{"driver", "add", "talmo UNIVERSAL driver"}, 1, "",
+       "tlmhost driver: cannot add driver 'talmo UNIVERSAL driver': The specified printer driver is already installed."},
       {{"driver", "delete", "Talmo Universal Driver"}, 1, "",
        "tlmhost driver: cannot delete driver 'Talmo Universal Driver': The specified printer driver is currently in use."},
       {{"form", "add", "Cli", "100", "200"}, 0, "added form Cli\n", ""},
@@ -162,6 +183,25 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
   EXPECT_EQ(Tlmhost({"printer", "list"}).out, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n");
 }
 
+TEST_F(CliCases, ListingsEscapeControlsInNamesAndData) {
+  // No raw tab, line end, ESC or BEL of a name or data reaches the listing (or the terminal).
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\Bell\x07", "/v", "t\tn\r\n", "/d", "x\x1b[31my\x07\xC2\x9B\xE2\x80\xAE"})
+                .exitCode,
+            0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software"}).out, "\nHKEY_CURRENT_USER\\Software\n"
+                                                            "HKEY_CURRENT_USER\\Software\\Bell\\x07\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Bell\x07"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\Bell\\x07\n    t\\tn\\r\\n    REG_SZ    x\\x1B[31my\\x07\\u009B\\u202E\n\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software", "/s"}).out.find('\x07'), std::string::npos);
+
+  ASSERT_EQ(Tlmhost({"printer", "add", "Office"}).exitCode, 0);
+  fs::path job = root_.Path() / "a\tb\x1b]0;title\x07\\.prn";
+  std::ofstream(job) << "data";
+  ASSERT_EQ(Tlmhost({"job", "submit", "Office", job.string()}).exitCode, 0);
+  TlmhostRun list = Tlmhost({"job", "list", "Office"});
+  EXPECT_EQ(list.out.rfind("1\ta\\tb\\x1B]0;title\\x07\\\\.prn\t", 0), 0u) << list.out;
+}
+
 TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
   TlmhostRun help = Tlmhost({"--help"});
   ASSERT_EQ(help.exitCode, 0);
@@ -173,6 +213,17 @@ TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
                            "tlmhost printer list | delete NAME | default [NAME]", "exit codes:", "  0  done",
                            "  1  failed", "  2  wrong use"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  // A command's own help: its usage and what it does, on stdout.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"model", "settings", "--help"}, {"printer", "--help"}, {"reg", "-h"}, {"job", "--help"}}) {
+    TlmhostRun own = Tlmhost(args);
+    EXPECT_EQ(own.exitCode, 0) << Shown(args);
+    EXPECT_EQ(own.err, "") << Shown(args);
+    std::string name = args[0] == "model" ? "model settings" : args[0];
+    EXPECT_EQ(own.out.rfind("usage: tlmhost " + name + " ", 0), 0u) << own.out;
+  }
+  EXPECT_NE(Tlmhost({"printer", "--help"}).out.find("       tlmhost printer data list PRINTER [--key KEY]\n"),
+            std::string::npos);
   // Without a command the help goes to stderr, as wrong use.
   TlmhostRun bare = Tlmhost({});
   EXPECT_EQ(bare.exitCode, 2);

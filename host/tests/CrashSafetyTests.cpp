@@ -1,6 +1,7 @@
 // tlmhost printer add and install killed at any moment: the next tlmhost finds every printer
-// whole (record and model identity), no TCP/IP port without a printer, and an installed-model
-// list that names only drivers that are there; and the journal that makes it so.
+// whole (record and model identity), no TCP/IP port without a printer, an installed-model list
+// that names only drivers that are there, and the root's files as before or as after the whole
+// change; and the journal that makes it so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,80 @@ TEST(CrashSafety, AJournalLeftBehindIsUndoneByTheNextTlmhostUnlessItsChangeIsWho
   EXPECT_EQ(tlmhost({"port", "list"}).exitCode, 0);
   EXPECT_TRUE(fs::exists(precious));
   EXPECT_FALSE(fs::exists(journal));
+}
+
+// The files and folders of a root, a line each, leaving out what the registry's database and
+// the machine's keys keep of their own (journals, shared memory, keys made on first use).
+std::string Listing(const fs::path& root) {
+  std::vector<std::string> lines;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string relative = it->path().lexically_relative(root).string();
+    if (relative.rfind("registry.db", 0) == 0 || relative.rfind("hives", 0) == 0 || relative == "spool/tlmhost.lock" ||
+        relative == "protect" || relative == "protect/machine.key" || relative.rfind("users", 0) == 0)
+      continue;
+    std::string kind = it->is_symlink() ? " link" : it->is_directory() ? "/" : " " + std::to_string(it->file_size());
+    lines.push_back(relative + kind);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+TEST(CrashSafety, KilledInstallAndModelAddLeaveOneOfTheTwoWholeStatesFilesIncluded) {
+  if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+  const std::vector<std::string> add = {"printer", "add", "M", "--model", "Talmo Model 25"};
+  // The whole states: a fresh root, an installed one, one with a printer of a model.
+  std::string fresh, installed, added;
+  std::chrono::microseconds installTime{}, addTime{};
+  {
+    tlm::testing::TempRoot root;
+    fs::path out = root.Path().parent_path() / (root.Path().filename().string() + ".out");
+    auto run = [&](const std::vector<std::string>& args) {
+      auto start = Clock::now();
+      pid_t pid = tlm::testing::StartTlmhost(args, out.string(), out.string());
+      EXPECT_GT(pid, 0);
+      Wait(pid);
+      return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    };
+    run({"printer", "list"});
+    fresh = Listing(root.Path());
+    installTime = run({"install"});
+    installed = Listing(root.Path());
+    addTime = run(add);
+    added = Listing(root.Path());
+    fs::remove(out);
+  }
+  ASSERT_NE(fresh, installed);
+  ASSERT_NE(installed, added);
+  std::mt19937 random(20270101);
+  for (int round = 0; round < 16; ++round) {
+    bool installing = round % 2 == 0;
+    tlm::testing::TempRoot root;
+    fs::path out = root.Path().parent_path() / (root.Path().filename().string() + ".out");
+    auto quiet = [&](const std::vector<std::string>& args) {
+      pid_t pid = tlm::testing::StartTlmhost(args, out.string(), out.string());
+      Wait(pid);
+    };
+    quiet({"printer", "list"});
+    if (!installing) quiet({"install"});
+    auto time = installing ? installTime : addTime;
+    std::uniform_int_distribution<long> delay(0, time.count());
+    pid_t pid = tlm::testing::StartTlmhost(installing ? std::vector<std::string>{"install"} : add, out.string(),
+                                           out.string());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    Wait(pid);
+    quiet({"printer", "list"});  // undoes what the killed one left half-done
+    fs::remove(out);
+    std::string now = Listing(root.Path());
+    if (installing) {
+      EXPECT_TRUE(now == fresh || now == installed) << "round " << round << ": install left\n" << now;
+    } else {
+      EXPECT_TRUE(now == installed || now == added) << "round " << round << ": printer add left\n" << now;
+    }
+  }
 }
 
 }  // namespace

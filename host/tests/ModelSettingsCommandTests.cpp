@@ -141,6 +141,40 @@ TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
       << run.err;
 }
 
+// Every sample model the package installs builds its model; a model is found without case, and
+// a model whose product data lacks its table is named.
+TEST_F(ModelSettingsCommand, EveryInstalledModelListsItsSettings) {
+  std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
+  std::string line;
+  std::getline(list, line);  // the header
+  int models = 0;
+  while (std::getline(list, line)) {
+    std::string const model = line.substr(0, line.find('\t'));
+    std::string const printer = "P " + model;
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", model}).exitCode, 0) << model;
+    TlmhostRun run = Tlmhost({"model", "settings", printer});
+    EXPECT_EQ(run.exitCode, 0) << model << ": " << run.err;
+    EXPECT_NE(run.out.find("copies\tAVTE_INTEGER\tspecified\t1"), std::string::npos) << model;
+    ++models;
+  }
+  EXPECT_EQ(models, 9);
+
+  TlmhostRun lower = Tlmhost({"printer", "add", "Lower", "--model", "talmo MODEL 31"});
+  ASSERT_EQ(lower.exitCode, 0) << lower.err;
+  EXPECT_EQ(lower.out, "added printer Lower on LPT1: with Talmo Model 31\n");
+  EXPECT_EQ(Tlmhost({"model", "settings", "Lower"}).exitCode, 0);
+
+  fs::path const table = HostSettingsFile();
+  ASSERT_FALSE(table.empty());
+  for (auto const& entry : fs::recursive_directory_iterator(m_root.Path()))
+    if (entry.path().filename() == "HostSettings.tsv") fs::remove(entry.path());
+  TlmhostRun missing = Tlmhost({"model", "settings", kPrinter});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err,
+            "tlmhost model settings: model 'Talmo Model 31' has no host settings table (HostSettings.tsv in its "
+            "product data)\n");
+}
+
 // Each malformed row is refused with its line; a good table gives its rows.
 TEST(HostSettingsTable, ReadsRowsAndRefusesMalformedOnes) {
   std::string const header = "# a comment\nfeature\tcapability\tdefault\n";

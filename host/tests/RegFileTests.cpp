@@ -1,9 +1,12 @@
 // tlmhost reg export and import: the file an export writes (through links, keeping mode and owner,
 // never onto a device or FIFO), and an export that comes back whole through an import.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,6 +169,11 @@ TEST_F(RegFile, ImportDeletesWhatTheFileSaysAndRefusesAMalformedFileWhole) {
       {"REGEDIT4\n\"v\"=\"x\"\n", "line 2: a value outside a key"},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v=\"x\"\n", "line 3: a value name must be followed by ="},
       {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New\n", "line 2: a key name must be closed with ]"},
+      // Text that is not UTF-8 (or UTF-16) is refused, not read as U+FFFD.
+      {"REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\New\xFF]\n", "line 3: text that is not valid UTF-8"},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"v\"=\"\xC0\x80\"\n", "line 3: text that is not valid UTF-8"},
+      {std::string("\xFF\xFE" "R\0E\0G\0E\0D\0I\0T\0" "4\0\n\0[\0\x00\xD8]\0\n\0", 28),
+       "line 2: text that is not valid UTF-16"},
   };
   for (const Case& c : malformed) {
     write(c.text);
@@ -176,6 +184,143 @@ TEST_F(RegFile, ImportDeletesWhatTheFileSaysAndRefusesAMalformedFileWhole) {
     EXPECT_NE(refused.err.find("nothing was imported"), std::string::npos) << refused.err;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << c.text;
   }
+}
+
+// A path of `levels` names below `top`: "top\\K\\K...".
+std::string DeepKey(const std::string& top, std::size_t levels) {
+  std::string path = top;
+  for (std::size_t i = 0; i < levels; ++i) path += "\\K";
+  return path;
+}
+
+TEST_F(RegFile, TheDeepestTreeIsQueriedExportedAndDeletedWhole) {
+  // HKCU is the hive's level 1 and Software level 2: 510 more reach the deepest level, 512.
+  const std::string deepest = DeepKey("HKCU\\Software\\Deep", 509);
+  ASSERT_EQ(Tlmhost({"reg", "add", deepest, "/v", "v", "/d", "x"}).exitCode, 0);
+  TlmhostRun refused = Tlmhost({"reg", "add", deepest + "\\K"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "ERROR: The parameter is incorrect.\n");
+
+  TlmhostRun query = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/s"});
+  ASSERT_EQ(query.exitCode, 0) << query.err;
+  std::size_t lines = 0;
+  for (char c : query.out) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + 510u + 2u);  // a blank line first, a line a key, the value and a blank line
+  TlmhostRun search = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/v", "v", "/s"});
+  EXPECT_NE(search.out.find("End of search: 1 match(es) found."), std::string::npos) << search.out;
+
+  fs::path file = root_.Path() / "deep.reg";
+  ASSERT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\Deep", file.string()}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "delete", "HKCU\\Software\\Deep", "/f"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Deep"}).exitCode, 1);
+  ASSERT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", deepest, "/v", "v"}).exitCode, 0);
+}
+
+TEST_F(RegFile, AnImportIsWholeOrNothing) {
+  fs::path file = root_.Path() / "changes.reg";
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary) << text; };
+  using namespace std::string_literals;
+  // A first key that would be written, then what the file gets wrong.
+  const std::string first = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\New]\n\"a\"=\"1\"\n";
+  struct Case {
+    std::string rest, why;
+  };
+  const Case cases[] = {
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"" + std::string(20000, 'n') + "\"=\"x\"\n",
+       "line 5: a value name longer than 16383 characters"},
+      {"[HKEY_CURRENT_USER\\Software\\" + std::string(256, 'k') + "]\n", "line 4: a key name longer than 255 characters"},
+      {"[HKEY_CURRENT_USER\\Software\\N\0x]\n"s, "line 4: a NUL inside a key name"},
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"n\0x\"=\"x\"\n"s, "line 5: a NUL inside a quoted name or text"},
+      {"[HKEY_CURRENT_USER\\Software\\Two]\n\"n\"=\"x\0y\"\n"s, "line 5: a NUL inside a quoted name or text"},
+      {"[HKEY_CURRENT_USER\\Software\\\\Two]\n", "line 4: Invalid key name HKEY_CURRENT_USER\\Software\\\\Two"},
+      {"[HKEY_NOWHERE\\Two]\n", "line 4: Invalid key name HKEY_NOWHERE\\Two"},
+      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 30000) + "]\n\"v\"=\"x\"\n", "line 4: a key deeper than 512 levels"},
+      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 511) + "]\n", "line 4: a key deeper than 512 levels"},
+  };
+  for (const Case& c : cases) {
+    write(first + c.rest);
+    TlmhostRun refused = Tlmhost({"reg", "import", file.string()});
+    EXPECT_EQ(refused.exitCode, 1) << c.why;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(c.why), std::string::npos) << refused.err.substr(0, 300);
+    EXPECT_NE(refused.err.find("nothing was imported"), std::string::npos) << refused.err.substr(0, 300);
+    EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New"}).exitCode, 1) << c.why;
+  }
+  // A change the registry refuses half-way undoes what came before it, in both hives.
+  write(first + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Mine]\n\"b\"=\"2\"\n[-HKEY_LOCAL_MACHINE\\SOFTWARE]\n");
+  TlmhostRun refused = Tlmhost({"reg", "import", file.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "ERROR: Line 6 of " + file.string() + ": Access is denied. Nothing was imported.\n");
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New"}).exitCode, 1);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Mine"}).exitCode, 1);
+  write(first + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Mine]\n\"b\"=\"2\"\n");
+  EXPECT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\New", "/v", "a"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Mine", "/v", "b"}).exitCode, 0);
+}
+
+// The subkeys of HKCU\Software\Many, read in this process.
+DWORD ManyKeys() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Many", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD subkeys = 0;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return subkeys;
+}
+
+TEST_F(RegFile, AKilledImportLeavesNothingOrEverything) {
+  constexpr int kKeys = 20000;
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  for (int i = 0; i < kKeys; ++i)
+    text += "[HKEY_CURRENT_USER\\Software\\Many\\K" + std::to_string(i) + "]\r\n\"v\"=dword:00000001\r\n\r\n";
+  fs::path file = root_.Path() / "many.reg";
+  std::ofstream(file, std::ios::binary) << text;
+  std::srand(static_cast<unsigned>(getpid()));
+  int whole = 0;
+  for (int round = 0; round < 6; ++round) {
+    pid_t pid = tlm::testing::StartTlmhost({"reg", "import", file.string()});
+    ASSERT_GT(pid, 0);
+    usleep(static_cast<useconds_t>(100000 + std::rand() % 2500000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    DWORD keys = ManyKeys();
+    EXPECT_TRUE(keys == 0 || keys == kKeys) << "round " << round << ": " << keys << " keys";
+    if (keys == kKeys) {
+      ++whole;
+      ASSERT_EQ(Tlmhost({"reg", "delete", "HKCU\\Software\\Many", "/f"}).exitCode, 0);
+    }
+  }
+  // The registry still works: a whole import afterwards lands whole.
+  ASSERT_EQ(Tlmhost({"reg", "import", file.string()}).exitCode, 0);
+  EXPECT_EQ(ManyKeys(), static_cast<DWORD>(kKeys));
+}
+
+// Two imports that change the same two hives in opposite orders both land: their transactions
+// are begun in one order, so neither waits for the other until it gives up.
+TEST_F(RegFile, ImportsOfTwoHivesInEitherOrderBothLand) {
+  auto file = [&](const std::string& name, const std::string& first, const std::string& second) {
+    std::string text = "REGEDIT4\n";
+    for (int i = 0; i < 3000; ++i) text += "[" + first + "\\" + name + std::to_string(i) + "]\n\"v\"=dword:1\n";
+    for (int i = 0; i < 3000; ++i) text += "[" + second + "\\" + name + std::to_string(i) + "]\n\"v\"=dword:1\n";
+    fs::path path = root_.Path() / (name + ".reg");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  fs::path a = file("A", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Both", "HKEY_CURRENT_USER\\Software\\Both");
+  fs::path b = file("B", "HKEY_CURRENT_USER\\Software\\Both", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Both");
+  pid_t first = tlm::testing::StartTlmhost({"reg", "import", a.string()});
+  pid_t second = tlm::testing::StartTlmhost({"reg", "import", b.string()});
+  for (pid_t pid : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKLM\\SOFTWARE\\Both\\B2999", "/v", "v"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Both\\A2999", "/v", "v"}).exitCode, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The journal of tlmhost's spooler changes: <root>/spool/tlmhost.journal, one line per step
-// ("printer", "port", "driver", "file" or "complete", a tab, the name in hex of its UTF-8; for
-// "complete" a file's path, a NUL and the content that marks the change whole), guarded by the
+// ("printer", "port", "driver", "file", "complete", "folder" or "temporaries", a tab, the name in
+// hex of its UTF-8; for "complete" a file's path, a NUL and the content that marks the change
+// whole; for "folder" a folder's path and the names it held, each after a NUL; for "temporaries"
+// a folder's path, a NUL and the prefix of the temporaries to remove), guarded by the
 // lock file <root>/spool/tlmhost.lock. Only the holder of the lock writes a journal, so a journal
 // found by a new holder belongs to a tlmhost that died.
 #include "ChangeJournal.h"
@@ -26,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKindNames[] = {"printer", "port", "driver", "file", "complete"};
-constexpr int kKinds = 5;
+constexpr const char* kKindNames[] = {"printer", "port", "driver", "file", "complete", "folder", "temporaries"};
+constexpr int kKinds = 7;
 
 fs::path SpoolFolder() { return tlm::platform::SystemRoot::Path() / "spool"; }
 fs::path JournalPath() { return SpoolFolder() / "tlmhost.journal"; }
@@ -115,15 +117,72 @@ bool DeleteDriverNamed(const std::string& name) {
          GetLastError() != ERROR_ACCESS_DENIED;
 }
 
-// Only files inside the system root are ever journalled (what an install copies there).
-bool RemoveFile(const std::string& path) {
-  fs::path file = fs::path(path).lexically_normal();
+// Whether `path` lies inside the system root (and is not the root itself): only such paths are
+// ever removed, whatever a journal says.
+bool InsideRoot(const fs::path& path) {
+  fs::path file = path.lexically_normal();
   fs::path root = tlm::platform::SystemRoot::Path().lexically_normal();
   auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-  if (!file.is_absolute() || rootEnd != root.end() || fileAt == file.end()) return true;
-  std::error_code ec;
-  fs::remove(file, ec);
+  return file.is_absolute() && rootEnd == root.end() && fileAt != file.end();
+}
+
+bool Removed(const std::error_code& ec) {
   return ec != std::errc::permission_denied && ec != std::errc::operation_not_permitted;
+}
+
+// Only files inside the system root are ever journalled (what an install copies there).
+bool RemoveFile(const std::string& path) {
+  if (!InsideRoot(path)) return true;
+  std::error_code ec;
+  fs::remove(path, ec);
+  return Removed(ec);
+}
+
+// The folder before the first NUL of a step's name, and the NUL-separated items after it.
+std::vector<std::string> SplitAtNuls(const std::string& name) {
+  std::vector<std::string> items;
+  for (std::size_t start = 0;;) {
+    std::size_t nul = name.find('\0', start);
+    items.push_back(name.substr(start, nul == std::string::npos ? std::string::npos : nul - start));
+    if (nul == std::string::npos) return items;
+    start = nul + 1;
+  }
+}
+
+// Removes whatever the folder holds now that the recorded listing (after the folder's path) did
+// not name; a link is removed, never followed.
+bool RestoreFolder(const std::string& step) {
+  std::vector<std::string> items = SplitAtNuls(step);
+  fs::path folder = items.front();
+  std::error_code ec;
+  if (!InsideRoot(folder) || fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return true;
+  std::sort(items.begin() + 1, items.end());
+  bool undone = true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (std::binary_search(items.begin() + 1, items.end(), name)) continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+    undone = Removed(removed) && undone;
+  }
+  return undone;
+}
+
+// Removes the entries of the folder whose names begin with the recorded prefix.
+bool RemoveTemporaries(const std::string& step) {
+  std::vector<std::string> items = SplitAtNuls(step);
+  if (items.size() != 2 || items[1].empty()) return true;
+  fs::path folder = items[0];
+  std::error_code ec;
+  if (!InsideRoot(folder) || fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return true;
+  bool undone = true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().filename().string().rfind(items[1], 0) != 0) continue;
+    std::error_code removed;
+    fs::remove_all(entry.path(), removed);
+    undone = Removed(removed) && undone;
+  }
+  return undone;
 }
 
 }  // namespace
@@ -177,6 +236,24 @@ void ChangeJournal::Record(Kind kind, const std::string& name) {
   WriteAll(journal_, std::string(kKindNames[static_cast<int>(kind)]) + "\t" + Hex(name) + "\n");
   if (fdatasync(journal_) != 0) throw SpoolerFailure{std::string("cannot write the change journal: ") + std::strerror(errno), 0};
   steps_.push_back({kind, name});
+}
+
+void ChangeJournal::RecordFolder(const fs::path& folder, int depth) {
+  std::error_code ec;
+  if (fs::is_symlink(folder, ec) || !fs::is_directory(folder, ec)) return;
+  std::string listing = folder.string();
+  std::vector<fs::path> subfolders;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    listing += '\0' + entry.path().filename().string();
+    std::error_code kind;
+    if (depth > 0 && entry.is_directory(kind) && !entry.is_symlink(kind)) subfolders.push_back(entry.path());
+  }
+  Record(Kind::Folder, listing);
+  for (const fs::path& subfolder : subfolders) RecordFolder(subfolder, depth - 1);
+}
+
+void ChangeJournal::RecordTemporaries(const fs::path& folder, const std::string& prefix) {
+  Record(Kind::Temporaries, folder.string() + '\0' + prefix);
 }
 
 void ChangeJournal::RecordCompletion(const std::string& file, const std::string& content) {
@@ -234,6 +311,8 @@ bool ChangeJournal::Undo(const std::vector<Step>& steps) {
       case Kind::Port: undone = DeleteTcpPort(U16(step->name)) && undone; break;
       case Kind::Driver: undone = DeleteDriverNamed(step->name) && undone; break;
       case Kind::File: undone = RemoveFile(step->name) && undone; break;
+      case Kind::Folder: undone = RestoreFolder(step->name) && undone; break;
+      case Kind::Temporaries: undone = RemoveTemporaries(step->name) && undone; break;
       case Kind::Complete: break;
     }
   }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "ChangeJournal.h"
 #include "SpoolerClient.h"
 #include "tlmwin/paths.h"
 
@@ -36,10 +37,17 @@ int Add(const Args& args, std::ostream& out) {
     dependent.push_back(u'\0');
   }
   dependent.push_back(u'\0');
+  // An installed driver is never replaced silently (its printers rely on its files), as a form
+  // or port of the same name is refused; under the lock of tlmhost's changes, and undone if killed.
+  ChangeJournal journal;
+  if (DriverExists(name))
+    throw SpoolerFailure{"cannot add driver '" + options.positional[0] + "'", ERROR_PRINTER_DRIVER_ALREADY_INSTALLED};
+  journal.Record(ChangeJournal::Kind::Driver, options.positional[0]);
   DRIVER_INFO_3W info{3,       name.data(),      nullptr, driver.data(), data.data(), config.data(),
                       nullptr, dependent.data(), nullptr, nullptr};
   if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
     FailWithLastError("cannot add driver '" + options.positional[0] + "'");
+  journal.Commit();
   out << "added driver " << options.positional[0] << "\n";
   return 0;
 }
@@ -70,7 +78,7 @@ int RunDriver(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("driver", err, [&]() -> int {
     if (!args.empty() && args[0] == "add") return Add(args, out);
     if (args.size() == 1 && args[0] == "list") return List(out);
-    if (!args.empty() && args[0] == "delete") return Delete(args, out);
+    if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -67,8 +67,8 @@ int Delete(const Args& args, std::ostream& out) {
 int RunForm(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("form", err, [&]() -> int {
     if (args.size() == 1 && args[0] == "list") return List(out);
-    if (!args.empty() && args[0] == "add") return Add(args, out);
-    if (!args.empty() && args[0] == "delete") return Delete(args, out);
+    if (!args.empty() && args[0] == "add") return Add(WithoutOptionsEnd(args), out);
+    if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

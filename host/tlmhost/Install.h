@@ -1,6 +1,7 @@
 // What tlmhost install and the printer command share: the installed package's model list.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,12 +12,21 @@ namespace tlm::host {
 /// tlmhost install [--from FOLDER].
 int RunInstall(const Args& args, std::ostream& out, std::ostream& err);
 
+/// The printer-driver directory's version-3 folder (a path of this machine).
+std::filesystem::path DriverFolder();
+
+/// The folder of the driver folders (x64/3 and the colour profiles beside it), and how deep
+/// below it a change of the driver package adds files: what a change journal records of it.
+std::filesystem::path DriverFoldersRoot();
+inline constexpr int kDriverFoldersDepth = 5;
+
 /// One model of the installed driver package.
 struct InstalledModel {
   std::string model, productId, dataFile, language;
 };
 
-/// The installed model of that name (compared exactly), read from the package's model list.
+/// The installed model of that name (compared without case, as driver names are), read from the
+/// package's model list.
 std::optional<InstalledModel> FindInstalledModel(const std::string& model);
 
 /// Writes the model identity the installer stores with a new printer: "xProdUID", "xModelId",

@@ -38,7 +38,8 @@ fs::path ProgramFolder() {
   return ec ? fs::current_path() : self.parent_path();
 }
 
-// The printer-driver directory's version-3 folder (Linux path).
+}  // namespace
+
 fs::path DriverFolder() {
   char16_t folder[MAX_PATH] = {};
   DWORD needed = 0;
@@ -46,6 +47,16 @@ fs::path DriverFolder() {
     FailWithLastError("cannot find the printer-driver directory");
   return tlm::platform::MapPath(std::u16string(folder) + u"\\3");
 }
+
+fs::path DriverFoldersRoot() {
+  // The spooler's drivers folder of the mapped drive leads by a link to the root's own.
+  fs::path folder = DriverFolder().parent_path().parent_path();
+  std::error_code ec;
+  fs::path real = fs::canonical(folder, ec);
+  return ec ? folder : real;
+}
+
+namespace {
 
 std::vector<InstalledModel> ReadModelList(const fs::path& file) {
   std::vector<InstalledModel> models;
@@ -140,6 +151,9 @@ int Install(const Args& args, std::ostream& out) {
 
   ChangeJournal journal;
   fs::path drivers = DriverFolder();
+  // What the driver folder holds before: whatever a failed or killed install adds there (driver
+  // files, the spooler's temporary copies, folders, the model list's temporary) goes again.
+  journal.RecordFolder(DriverFoldersRoot(), kDriverFoldersDepth);
   // The text libraries, where the text resources look for them.
   fs::path languages = ProgramFolder() / "Talmo" / "Language Data" / "V5.0";
   if (fs::is_directory(languages, ec))
@@ -182,7 +196,7 @@ void SetText(HANDLE printer, const char16_t* value, const std::u16string& text) 
 
 std::optional<InstalledModel> FindInstalledModel(const std::string& model) {
   for (const InstalledModel& installed : ReadModelList(DriverFolder() / "Talmo" / kModelList))
-    if (installed.model == model) return installed;
+    if (tlm::platform::EqualsNoCase(U16(installed.model), U16(model))) return installed;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // tlmhost job: list a printer's jobs, submit a file as a raw job and cancel a job.
 #include <ostream>
 
+#include "ShownText.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
 
@@ -26,7 +27,8 @@ int List(const Args& args, std::ostream& out) {
     return EnumJobsW(printer.Get(), 0, 0xFFFFFFFFu, 2, b, n, need, ret) != FALSE;
   });
   for (const auto& j : jobs) {
-    out << j.JobId << "\t" << U8(j.pDocument) << "\t" << U8(j.pUserName) << "\t" << StatusText(j.Status) << "\t"
+    out << j.JobId << "\t" << ShownText(U8(j.pDocument)) << "\t" << ShownText(U8(j.pUserName)) << "\t"
+        << StatusText(j.Status) << "\t"
         << j.Size << "\n";
   }
   return 0;
@@ -104,9 +106,9 @@ int Cancel(const Args& args, std::ostream& out) {
 int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("job", err, [&]() -> int {
     if (args.empty()) throw SpoolerUsage{kUsage};
-    if (args[0] == "list") return List(args, out);
-    if (args[0] == "submit") return Submit(args, out);
-    if (args[0] == "cancel") return Cancel(args, out);
+    if (args[0] == "list") return List(WithoutOptionsEnd(args), out);
+    if (args[0] == "submit") return Submit(WithoutOptionsEnd(args), out);
+    if (args[0] == "cancel") return Cancel(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CapabilitiesManager.h"
 #include "DataModelManager.h"
@@ -47,15 +49,21 @@ class SettingsLister {
   }
 
  private:
+  // Settings are listed in the order of their names, whatever order the tree keeps them in: a
+  // model built from saved state keeps them in another order than a populated one.
   void Walk(ListValue const& list, std::string const& parent) {
+    std::vector<std::pair<std::string, Attribute const*>> items;
     for (std::uint32_t i = 0; i < list.GetSize(); ++i) {
       Attribute const& attribute = list.GetAttributeByIndex(i);
-      AttributeId const& id = attribute.GetAttributeId();
-      std::string const path = parent.empty() ? TsvCell(id.GetAsCpssString()) : parent + "/" + TsvCell(id.GetAsCpssString());
-      AttributeValue const* value = attribute.GetValue();
-      if (value == nullptr) continue;
-      Line(path, id, *value);
-      if (auto const* nested = dynamic_cast<ListOfAttributes const*>(value)) Walk(*nested, path);
+      if (attribute.GetValue() == nullptr) continue;
+      std::string const name = TsvCell(attribute.GetAttributeId().GetAsCpssString());
+      items.emplace_back(parent.empty() ? name : parent + "/" + name, &attribute);
+    }
+    std::stable_sort(items.begin(), items.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+    for (auto const& [path, attribute] : items) {
+      AttributeValue const& value = *attribute->GetValue();
+      Line(path, attribute->GetAttributeId(), value);
+      if (auto const* nested = dynamic_cast<ListOfAttributes const*>(&value)) Walk(*nested, path);
     }
   }
 
@@ -102,7 +110,9 @@ std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
   std::filesystem::path const path =
       tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kHostSettingsFile;
   std::ifstream in(path);
-  if (!in) throw SpoolerFailure{"no host settings table " + path.string() + " for " + Text(product.GetModelName()), 0};
+  if (!in)
+    throw SpoolerFailure{"model '" + Text(product.GetModelName()) + "' has no host settings table (" +
+                             std::string(kHostSettingsFile) + " in its product data)", 0};
   return ReadHostSettings(in, path.string());
 }
 

@@ -15,13 +15,15 @@ class ProductStringLoader;
 namespace tlm::host {
 
 /// Writes the whole state of the model (capabilities, current settings, the four default sets,
-/// the active defaults) to `path`: a temporary file beside it, then renamed over it, so a failed
-/// save leaves any earlier file whole. Secret values are sealed for the current user.
-/// std::runtime_error naming the path when the file cannot be written.
+/// the active defaults) to `path` (a path of this machine or a Windows path with a drive letter),
+/// behind a header that checks it, through the host's safe writer: whole or not at all, devices,
+/// FIFOs and folders refused, a link written through. Secret values are sealed for the current
+/// user. std::runtime_error naming the path when the file cannot be written.
 void SaveModelState(DataModelManager& manager, std::string const& path);
 
 /// A model built from the state in `path`, with no data source taking part. std::runtime_error
-/// naming the path when it cannot be read or does not hold valid saved state.
+/// naming the path when it cannot be read, or its header does not check, or it does not hold
+/// valid saved state.
 std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataModelIds::DataModelModeEnum mode,
                                                  CXString const& dataFilesRoot, ProductStringLoader& loader,
                                                  ApplicationFeatureServicesBase* applicationServices);

@@ -77,7 +77,7 @@ int RunPort(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("port", err, [&]() -> int {
     if (args.size() == 1 && args[0] == "list") return List(out);
     if (!args.empty() && args[0] == "add") return Add(args, out);
-    if (!args.empty() && args[0] == "delete") return Delete(args, out);
+    if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -1,11 +1,13 @@
 // tlmhost printer: add, list and delete printers, and read and change their printer data.
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -14,8 +16,10 @@
 
 #include "ChangeJournal.h"
 #include "Install.h"
+#include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TypedValue.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/registry.h"
 
 namespace tlm::host {
@@ -28,14 +32,12 @@ constexpr char kUsage[] =
     "       tlmhost printer data list PRINTER [--key KEY]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
 
-// A printer name that the spooler, the port and share lists and the registry path can all hold:
-// not empty, no control character, no comma (a list separator) and no backslash (a server or
-// key separator).
+// A printer name that the spooler, the port and share lists and the registry path can all hold,
+// and a terminal shows as it is: not empty, no control character (C0, C1 or bidirectional), no
+// comma (a list separator) and no backslash (a server or key separator).
 bool IsValidPrinterName(const std::string& name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == ',' || c == '\\') return false;
-  return true;
+  if (name.empty() || HoldsControl(name)) return false;
+  return name.find_first_of(",\\") == std::string::npos;
 }
 
 bool IsAddress(const std::string& text) {
@@ -154,6 +156,13 @@ int Add(const Args& args, std::ostream& out) {
   }
   ClosePrinter(printer);
   if (model) {
+    // Unpacking the product data adds folders and files to the driver folder, and sealing its
+    // secrets may make a key file through a temporary: a failed or killed add leaves none of them.
+    journal.RecordFolder(DriverFoldersRoot(), kDriverFoldersDepth);
+    const std::filesystem::path root = tlm::platform::SystemRoot::Path();
+    const std::string pid = std::to_string(getpid());
+    journal.RecordTemporaries(root / "protect", "machine.key.tmp." + pid + ".");
+    journal.RecordTemporaries(root / "users" / ("S-1-22-1-" + std::to_string(geteuid())), "protect.key.tmp." + pid + ".");
     WriteModelIdentity(name, *model);
     InitialiseProductData(name);
   }
@@ -191,6 +200,7 @@ int Delete(const Args& args, std::ostream& out) {
 int Default(const Args& args, std::ostream& out) {
   if (args.size() > 2) throw SpoolerUsage{kUsage};
   if (args.size() == 2) {
+    if (args[1].empty()) throw SpoolerFailure{"cannot make a printer the default: the printer name is empty", 0};
     std::u16string name = U16(args[1]);
     if (!SetDefaultPrinterW(name.c_str())) FailWithLastError("cannot make printer '" + args[1] + "' the default");
     out << "default printer " << args[1] << "\n";
@@ -321,8 +331,8 @@ int RunPrinter(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) throw SpoolerUsage{kUsage};
     if (args[0] == "add") return Add(args, out);
     if (args[0] == "list" && args.size() == 1) return List(out);
-    if (args[0] == "delete") return Delete(args, out);
-    if (args[0] == "default") return Default(args, out);
+    if (args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
+    if (args[0] == "default") return Default(WithoutOptionsEnd(args), out);
     if (args[0] == "data") return Data(args, out);
     throw SpoolerUsage{kUsage};
   });

@@ -1,20 +1,25 @@
 // tlmhost reg: query, add, delete, export and import keys of the emulated registry, in the manner of reg.exe.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Command.h"
 #include "RegFile.h"
+#include "ShownText.h"
 #include "SystemMessage.h"
 #include "TypedValue.h"
 #include "UserFile.h"
@@ -83,6 +88,7 @@ struct KeyArg {
   HKEY root;
   std::string rootName;  // the long name, as reg.exe prints it
   std::u16string path;   // empty for the root itself
+  std::size_t level;     // how deep the root lies below its hive's root
 
   std::string Display() const { return path.empty() ? rootName : rootName + "\\" + Utf16ToUtf8(path); }
 };
@@ -92,11 +98,12 @@ KeyArg ParseKey(const std::string& text) {
     const char* shortName;
     const char* longName;
     HKEY key;
+    std::size_t level;  // HKCU is HKU\<SID>, HKCR HKLM\SOFTWARE\Classes, HKCC four keys below HKLM
   };
   static const Root kRoots[] = {
-      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {"HKU", "HKEY_USERS", HKEY_USERS},
-      {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, 0}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER, 1},
+      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, 2},   {"HKU", "HKEY_USERS", HKEY_USERS, 0},
+      {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, 4},
   };
   std::u16string key = Utf8ToUtf16(text);
   std::size_t slash = key.find(u'\\');
@@ -106,7 +113,7 @@ KeyArg ParseKey(const std::string& text) {
   for (const Root& root : kRoots) {
     if (tlm::platform::EqualsNoCase(head, Utf8ToUtf16(root.shortName)) ||
         tlm::platform::EqualsNoCase(head, Utf8ToUtf16(root.longName)))
-      return KeyArg{root.key, root.longName, path};
+      return KeyArg{root.key, root.longName, path, root.level};
   }
   throw RegFailure{"Invalid key name."};
 }
@@ -200,6 +207,9 @@ bool Confirm(const std::string& question) {
 
 // ---- values as text ----
 
+// Names and data as reg query shows them: controls escaped, backslashes as they are.
+std::string ShownRegText(const std::string& text) { return ShownText(text, false); }
+
 std::string Hex(std::uint64_t number) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(number));
@@ -229,14 +239,14 @@ std::string DataText(const RegValue& value) {
     case REG_SZ:
     case REG_EXPAND_SZ:
     case REG_LINK:
-      return Utf16ToUtf8(std::u16string_view(text.c_str()));
+      return ShownRegText(Utf16ToUtf8(std::u16string_view(text.c_str())));
     case REG_MULTI_SZ: {
       std::string joined;
       for (std::size_t start = 0; start < text.size() && text[start];) {
         std::size_t end = text.find(u'\0', start);
         if (end == std::u16string::npos) end = text.size();
         if (!joined.empty()) joined += "\\0";
-        joined += Utf16ToUtf8(std::u16string_view(text).substr(start, end - start));
+        joined += ShownRegText(Utf16ToUtf8(std::u16string_view(text).substr(start, end - start)));
         start = end + 1;
       }
       return joined;
@@ -256,7 +266,7 @@ std::string DataText(const RegValue& value) {
 }
 
 std::string ValueLine(const RegValue& value) {
-  std::string name = value.name.empty() ? "(Default)" : Utf16ToUtf8(value.name);
+  std::string name = value.name.empty() ? "(Default)" : ShownRegText(Utf16ToUtf8(value.name));
   return "    " + name + "    " + RegistryTypeName(value.type) + "    " + DataText(value) + "\n";
 }
 
@@ -311,32 +321,58 @@ std::optional<RegValue> FindValue(HKEY key, const std::u16string& name) {
   }
 }
 
+// Visits `top` and every key below it, each before its subkeys and those in enumeration order,
+// with its path. The walk keeps its own stack, so no depth of tree exhausts the thread's.
+void WalkTree(HKEY top, const std::string& topPath, const std::function<void(HKEY, const std::string&)>& visit) {
+  struct Frame {
+    std::unique_ptr<OpenKey> key;  // null for `top`, which the caller holds open
+    std::string path;
+    std::vector<std::u16string> subkeys;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](std::unique_ptr<OpenKey> key, HKEY handle, std::string path) {
+    visit(handle, path);
+    stack.push_back(Frame{std::move(key), std::move(path), SubkeysOf(handle), 0});
+  };
+  enter(nullptr, top, topPath);
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.subkeys.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::u16string& name = frame.subkeys[frame.next++];
+    HKEY parent = frame.key ? frame.key->Get() : top;
+    auto subkey = std::make_unique<OpenKey>(parent, name, KEY_READ);
+    HKEY handle = subkey->Get();
+    std::string path = frame.path + "\\" + Utf16ToUtf8(name);
+    enter(std::move(subkey), handle, std::move(path));
+  }
+}
+
 // ---- reg query ----
 
 constexpr std::string_view kQueryUsage = "query KEY [/v NAME | /ve] [/s]";
 
-void QueryTree(HKEY key, const std::string& path, std::ostream& out) {
-  out << path << "\n";
-  auto values = ValuesOf(key);
-  for (const auto& value : values) out << ValueLine(value);
-  if (!values.empty()) out << "\n";
-  for (const auto& name : SubkeysOf(key)) {
-    OpenKey subkey(key, name, KEY_READ);
-    QueryTree(subkey.Get(), path + "\\" + Utf16ToUtf8(name), out);
-  }
+void QueryTree(HKEY top, const std::string& topPath, std::ostream& out) {
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    out << ShownRegText(path) << "\n";
+    auto values = ValuesOf(key);
+    for (const auto& value : values) out << ValueLine(value);
+    if (!values.empty()) out << "\n";
+  });
 }
 
 // Prints every key of the tree that has value `name`; answers how many do.
-int SearchValue(HKEY key, const std::string& path, const std::u16string& name, std::ostream& out) {
+int SearchValue(HKEY top, const std::string& topPath, const std::u16string& name, std::ostream& out) {
   int matches = 0;
-  if (auto value = FindValue(key, name)) {
-    out << path << "\n" << ValueLine(*value) << "\n";
-    ++matches;
-  }
-  for (const auto& subname : SubkeysOf(key)) {
-    OpenKey subkey(key, subname, KEY_READ);
-    matches += SearchValue(subkey.Get(), path + "\\" + Utf16ToUtf8(subname), name, out);
-  }
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    if (auto value = FindValue(key, name)) {
+      out << ShownRegText(path) << "\n" << ValueLine(*value) << "\n";
+      ++matches;
+    }
+  });
   return matches;
 }
 
@@ -355,7 +391,7 @@ void Query(const Args& args, std::ostream& out) {
   if (valueName) {
     auto value = FindValue(key.Get(), *valueName);
     if (!value && !valueName->empty()) throw RegFailure{kMissing};
-    out << arg.Display() << "\n";
+    out << ShownRegText(arg.Display()) << "\n";
     out << (value ? ValueLine(*value) : "    (Default)    REG_SZ    (value not set)\n") << "\n";
     return;
   }
@@ -363,11 +399,12 @@ void Query(const Args& args, std::ostream& out) {
     QueryTree(key.Get(), arg.Display(), out);
     return;
   }
-  out << arg.Display() << "\n";
+  out << ShownRegText(arg.Display()) << "\n";
   auto values = ValuesOf(key.Get());
   for (const auto& value : values) out << ValueLine(value);
   if (!values.empty()) out << "\n";
-  for (const auto& name : SubkeysOf(key.Get())) out << arg.Display() << "\\" << Utf16ToUtf8(name) << "\n";
+  for (const auto& name : SubkeysOf(key.Get()))
+    out << ShownRegText(arg.Display() + "\\" + Utf16ToUtf8(name)) << "\n";
 }
 
 // ---- reg add ----
@@ -442,14 +479,12 @@ void Delete(const Args& args, std::ostream& out) {
 
 constexpr std::string_view kExportUsage = "export KEY FILE [/y]";
 
-void ExportTree(HKEY key, const std::string& path, RegFileWriter& file) {
-  file.Key(Utf8ToUtf16(path));
-  for (const auto& value : ValuesOf(key)) file.AddValue(value);
-  file.EndKey();
-  for (const auto& name : SubkeysOf(key)) {
-    OpenKey subkey(key, name, KEY_READ);
-    ExportTree(subkey.Get(), path + "\\" + Utf16ToUtf8(name), file);
-  }
+void ExportTree(HKEY top, const std::string& topPath, RegFileWriter& file) {
+  WalkTree(top, topPath, [&](HKEY key, const std::string& path) {
+    file.Key(Utf8ToUtf16(path));
+    for (const auto& value : ValuesOf(key)) file.AddValue(value);
+    file.EndKey();
+  });
 }
 
 std::filesystem::path FileArgument(const std::string& text) {
@@ -485,6 +520,36 @@ void Export(const Args& args, std::ostream& out) {
 constexpr std::string_view kImportUsage = "import FILE";
 // Larger than any registry a driver package makes; a bound so that no file can exhaust memory.
 constexpr std::size_t kMaxImportBytes = 256u << 20;
+// The deepest a key lies below its hive's root, as the registry bounds it.
+constexpr std::size_t kMaxKeyLevels = 512;
+
+// Makes the change one entry of a .reg file asks for.
+void ApplyEntry(const RegFileEntry& entry, const KeyArg& key) {
+  switch (entry.action) {
+    case RegFileEntry::Action::DeleteKey: {
+      LSTATUS status = SHDeleteKeyW(key.root, key.path.c_str());
+      if (status != ERROR_FILE_NOT_FOUND) Check(status);
+      break;
+    }
+    case RegFileEntry::Action::CreateKey: {
+      OpenKey created(OpenKey::Create{}, key.root, key.path);
+      break;
+    }
+    case RegFileEntry::Action::SetValue: {
+      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      const RegValue& value = entry.value;
+      Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
+                           static_cast<DWORD>(value.data.size())));
+      break;
+    }
+    case RegFileEntry::Action::DeleteValue: {
+      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
+      if (status != ERROR_FILE_NOT_FOUND) Check(status);
+      break;
+    }
+  }
+}
 
 void Import(const Args& args, std::ostream& out) {
   Switches switches(args, {}, {}, kImportUsage);
@@ -499,42 +564,70 @@ void Import(const Args& args, std::ostream& out) {
     throw RegFailure{"The specified file is not a valid registry script (" + file.string() + ", " + error.what() +
                      "); nothing was imported."};
   }
+  auto refuse = [&](const RegFileEntry& entry, const std::string& why) {
+    return RegFailure{"The specified file is not a valid registry script (" + file.string() + ", line " +
+                      std::to_string(entry.line) + ": " + why + "); nothing was imported."};
+  };
   // Every key name is checked before anything changes.
   std::vector<KeyArg> keys;
   for (const auto& entry : entries) {
-    KeyArg key = ParseKey(Utf16ToUtf8(entry.key));
+    KeyArg key;
+    try {
+      key = ParseKey(Utf16ToUtf8(entry.key));
+    } catch (const RegFailure&) {
+      throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+    }
     if (key.path.empty() && entry.action == RegFileEntry::Action::DeleteKey)
-      throw RegFailure{"Invalid key name: " + Utf16ToUtf8(entry.key) + "."};
+      throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+    std::size_t levels = key.level;
+    for (std::size_t start = 0; !key.path.empty() && start <= key.path.size(); ++levels) {
+      std::size_t end = std::min(key.path.find(u'\\', start), key.path.size());
+      if (end == start) throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
+      start = end + 1;
+    }
+    if (levels > kMaxKeyLevels)
+      throw refuse(entry, "a key deeper than " + std::to_string(kMaxKeyLevels) + " levels");
     keys.push_back(std::move(key));
+  }
+  // The whole file is one transaction of each registry database it changes, so that a failure
+  // or a killed import leaves nothing of it.
+  // They are begun in one order whatever the file's (the machine's database first, then the
+  // user's hive, then other hives by name), so that two imports never wait on each other.
+  struct Scope {
+    int rank;
+    std::u16string hive;  // below HKEY_USERS, upper-cased; empty for the other roots
+    HKEY root;
+  };
+  std::vector<Scope> scopes;
+  for (const KeyArg& key : keys) {
+    Scope scope{key.root == HKEY_CURRENT_USER ? 1 : 0, {}, key.root};
+    if (key.root == HKEY_USERS) {
+      scope.hive = tlm::platform::Upcase(key.path.substr(0, key.path.find(u'\\')));
+      if (!scope.hive.empty() && scope.hive != u".DEFAULT") scope.rank = 2;
+    }
+    bool known = false;
+    for (const Scope& other : scopes) known = known || (other.root == scope.root && other.hive == scope.hive);
+    if (!known) scopes.push_back(std::move(scope));
+  }
+  std::sort(scopes.begin(), scopes.end(),
+            [](const Scope& a, const Scope& b) { return std::tie(a.rank, a.hive) < std::tie(b.rank, b.hive); });
+  std::vector<std::unique_ptr<tlm::platform::RegistryTransaction>> transactions;
+  for (const Scope& scope : scopes) {
+    transactions.push_back(std::make_unique<tlm::platform::RegistryTransaction>(
+        scope.root, scope.hive.empty() ? nullptr : scope.hive.c_str()));
+    Check(transactions.back()->Status());
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const RegFileEntry& entry = entries[i];
     const KeyArg& key = keys[i];
-    switch (entry.action) {
-      case RegFileEntry::Action::DeleteKey: {
-        LSTATUS status = SHDeleteKeyW(key.root, key.path.c_str());
-        if (status != ERROR_FILE_NOT_FOUND) Check(status);
-        break;
-      }
-      case RegFileEntry::Action::CreateKey: {
-        OpenKey created(OpenKey::Create{}, key.root, key.path);
-        break;
-      }
-      case RegFileEntry::Action::SetValue: {
-        OpenKey open(OpenKey::Create{}, key.root, key.path);
-        const RegValue& value = entry.value;
-        Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
-                             static_cast<DWORD>(value.data.size())));
-        break;
-      }
-      case RegFileEntry::Action::DeleteValue: {
-        OpenKey open(OpenKey::Create{}, key.root, key.path);
-        LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
-        if (status != ERROR_FILE_NOT_FOUND) Check(status);
-        break;
-      }
+    try {
+      ApplyEntry(entry, key);
+    } catch (const RegFailure& failure) {
+      throw RegFailure{"Line " + std::to_string(entry.line) + " of " + file.string() + ": " + failure.message +
+                       " Nothing was imported."};
     }
   }
+  for (auto& transaction : transactions) Check(transaction->Commit());
   out << "The operation completed successfully.\n";
 }
 

@@ -1,11 +1,13 @@
 // The registry editor's .reg format: the writer of tlmhost reg export and the reader of reg import.
 #include "RegFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "ShownText.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kOldHeader = u"REGEDIT4";
+// The longest key name (one part of a path) and value name the registry keeps.
+constexpr std::size_t kMaxKeyName = 255;
+constexpr std::size_t kMaxValueName = 16383;
 
 std::u16string Quoted(std::u16string_view text) {
   std::u16string quoted = u"\"";
@@ -59,16 +64,37 @@ std::u16string HexLines(const RegValue& value, std::size_t column) {
 
 // ---- reading ----
 
+// The line (counted from 1) that the byte or code unit at `offset` of `units` lies on.
+template <class Unit>
+std::size_t LineAt(const Unit* units, std::size_t offset) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i) line += units[i] == Unit('\n');
+  return line;
+}
+
+// The file's text: UTF-16LE after its byte-order mark, else UTF-8. Text that is neither well-formed
+// UTF-16 (a surrogate without its pair) nor UTF-8 is refused with its line, rather than read
+// as U+FFFD, which would make different names one.
 std::u16string DecodeText(const std::vector<BYTE>& bytes) {
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     std::u16string text((bytes.size() - 2) / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
       text[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF, low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+      if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+      } else if (high || low) {
+        throw RegFileError("line " + std::to_string(LineAt(text.data(), i)) + ": text that is not valid UTF-16");
+      }
+    }
     return text;
   }
   std::size_t skip = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-  return tlm::platform::Utf8ToUtf16(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip));
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()) + skip, bytes.size() - skip);
+  if (auto bad = InvalidUtf8At(text))
+    throw RegFileError("line " + std::to_string(LineAt(text.data(), *bad)) + ": text that is not valid UTF-8");
+  return tlm::platform::Utf8ToUtf16(text);
 }
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -105,6 +131,8 @@ class LineReader {
     line = lines_[index_++];
     return true;
   }
+  /// The number of the line read last.
+  std::size_t Line() const { return index_; }
   [[noreturn]] void Fail(const std::string& why) const {
     throw RegFileError("line " + std::to_string(index_) + ": " + why);
   }
@@ -123,6 +151,8 @@ std::u16string ReadQuoted(std::u16string_view& text, const LineReader& reader) {
       return out;
     }
     if (text[i] == u'\\' && i + 1 < text.size()) ++i;
+    // A NUL would cut the name or text short where the registry reads it.
+    if (text[i] == u'\0') reader.Fail("a NUL inside a quoted name or text");
     out += text[i];
   }
   reader.Fail("a quoted text does not end");
@@ -151,6 +181,17 @@ std::vector<BYTE> ReadHexList(std::u16string_view text, LineReader& reader) {
     }
     if (!continued) return data;
     if (!reader.Next(text)) reader.Fail("the file ends inside hex data");
+  }
+}
+
+// Refuses a key name that holds a NUL or a name longer than the registry keeps.
+void CheckKeyName(std::u16string_view name, const LineReader& reader) {
+  if (name.find(u'\0') != std::u16string_view::npos) reader.Fail("a NUL inside a key name");
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = std::min(name.find(u'\\', start), name.size());
+    if (end - start > kMaxKeyName)
+      reader.Fail("a key name longer than " + std::to_string(kMaxKeyName) + " characters");
+    start = end + 1;
   }
 }
 
@@ -278,17 +319,21 @@ std::vector<RegFileEntry> ReadRegFile(const std::vector<BYTE>& bytes) {
       bool remove = name[0] == u'-';
       if (remove) name.erase(0, 1);
       if (name.empty()) reader.Fail("an empty key name");
-      entries.push_back({remove ? RegFileEntry::Action::DeleteKey : RegFileEntry::Action::CreateKey, name, {}});
+      CheckKeyName(name, reader);
+      entries.push_back(
+          {remove ? RegFileEntry::Action::DeleteKey : RegFileEntry::Action::CreateKey, name, {}, reader.Line()});
       key = remove ? std::u16string() : name;
       continue;
     }
     if (line[0] != u'@' && line[0] != u'"') reader.Fail("neither a key nor a value");
     if (key.empty()) reader.Fail("a value outside a key");
-    RegFileEntry entry{RegFileEntry::Action::SetValue, key, {u"", REG_NONE, {}}};
+    RegFileEntry entry{RegFileEntry::Action::SetValue, key, {u"", REG_NONE, {}}, reader.Line()};
     if (line[0] == u'@') {
       line.remove_prefix(1);
     } else {
       entry.value.name = ReadQuoted(line, reader);
+      if (entry.value.name.size() > kMaxValueName)
+        reader.Fail("a value name longer than " + std::to_string(kMaxValueName) + " characters");
     }
     line = Trim(line);
     if (line.empty() || line[0] != u'=') reader.Fail("a value name must be followed by =");

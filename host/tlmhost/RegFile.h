@@ -50,11 +50,14 @@ struct RegFileEntry {
   enum class Action { CreateKey, DeleteKey, SetValue, DeleteValue } action;
   std::u16string key;  ///< the full key name as written ("HKEY_CURRENT_USER\Software\X")
   RegValue value;      ///< for SetValue and DeleteValue
+  std::size_t line = 0;  ///< the line of the file that asks for it
 };
 
 /// Reads a whole .reg file (UTF-16LE with its byte-order mark, or UTF-8; version 5.00 or
 /// REGEDIT4): keys "[...]" and "[-...]", values "name"= or @= with "text", -, dword:,
-/// hex: and hex(N): (lines continued with a backslash), comments after ";". Throws RegFileError.
+/// hex: and hex(N): (lines continued with a backslash), comments after ";". Names are checked
+/// against the registry's bounds (a key name 255 characters, a value name 16,383); a NUL inside
+/// a key name, value name or quoted text is refused. Throws RegFileError naming the line.
 std::vector<RegFileEntry> ReadRegFile(const std::vector<BYTE>& bytes);
 
 }  // namespace tlm::host

@@ -102,6 +102,21 @@ struct Options {
   }
 };
 
+/// The arguments of a subcommand that has no options, with the first "--" after its name
+/// dropped: "--" ends options in every command, so "delete -- -x" names "-x".
+inline Args WithoutOptionsEnd(const Args& args) {
+  Args rest;
+  bool ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!ended && i > 0 && args[i] == "--") {
+      ended = true;
+      continue;
+    }
+    rest.push_back(args[i]);
+  }
+  return rest;
+}
+
 /// Runs a spooler command body, turning its failures into messages and exit codes; first
 /// undoes what a killed tlmhost left half-done.
 int RunSpoolerCommand(const char* name, std::ostream& err, const std::function<int()>& body);

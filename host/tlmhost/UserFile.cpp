@@ -2,6 +2,7 @@
 #include "UserFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,24 @@ void WriteInPlace(const fs::path& target, const std::vector<BYTE>& bytes) {
     throw Failure(target);
 }
 
+// Creates a new temporary file beside `target` under a name no one can guess, never through a
+// link planted there: -1 with errno when none can be made. `temp` gets its path.
+int OpenTemporaryBeside(const fs::path& target, std::string& temp) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[12];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    std::string suffix;
+    for (unsigned char c : random) suffix += kDigits[c % 36];
+    fs::path name = "." + target.filename().string() + "." + suffix + ".tmp";
+    temp = (target.parent_path().empty() ? name : target.parent_path() / name).string();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 fs::path CommandLinePath(const std::string& text) {
@@ -116,9 +135,8 @@ void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
   struct stat old {};
   if (exists && stat(target.c_str(), &old) != 0) throw Failure(target);
 
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  if (target.parent_path().empty()) temp = "." + target.filename().string() + ".XXXXXX";
-  Descriptor fd(mkstemp(temp.data()));
+  std::string temp;
+  Descriptor fd(OpenTemporaryBeside(target, temp));
   if (fd.Get() < 0) {
     if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
     throw Failure(target);

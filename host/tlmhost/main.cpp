@@ -13,6 +13,7 @@
 #include "Command.h"
 #include "CommandModules.h"
 #include "Install.h"
+#include "ShownText.h"
 #include "tlmwin/SystemRoot.h"
 
 namespace tlm::host {
@@ -43,7 +44,8 @@ const std::vector<Command>& Commands() {
        "registry editor's format (UTF-16); a symbolic link is written through to its target.\n"
        "/reg:32 and /reg:64 are accepted and change nothing; reg OPERATION /? shows its usage;\n"
        "a slash and a word (/f, /x) is always a switch, and one the operation does not know is\n"
-       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything.\n"
+       "\"Invalid syntax\", never a FILE. An import checks the whole file before it changes anything\n"
+       "and writes it in one transaction: a refused or killed import leaves nothing of it.\n"
        "Without a terminal a question is answered no.",
        true, RunReg},
       {"printer",
@@ -152,7 +154,7 @@ void PrintHelp(std::ostream& out) {
          "The stand-in for the Windows printing system that runs the driver package here.\n"
          "The system root is $TLM_ROOT, else $XDG_DATA_HOME/tlm, else ~/.local/share/tlm.\n"
          "Options other than reg's are --name VALUE, each given once (--file may repeat); after --\n"
-         "every argument is taken as it stands.\n\n"
+         "every argument is taken as it stands. tlmhost COMMAND --help shows that command's usage.\n\n"
          "commands:\n";
   for (const auto& c : Commands()) {
     std::istringstream usage(c.usage), details(c.details);
@@ -164,6 +166,15 @@ void PrintHelp(std::ostream& out) {
          "  0  done\n"
          "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
          "  2  wrong use: the usage on stderr\n";
+}
+
+// The usage of one command, a line per form, then what it does.
+void PrintCommandHelp(const Command& c, std::ostream& out) {
+  std::istringstream usage(c.usage), details(c.details);
+  const char* lead = "usage: ";
+  for (std::string line; std::getline(usage, line); lead = "       ") out << lead << "tlmhost " << line << "\n";
+  out << "\n";
+  for (std::string line; std::getline(details, line);) out << line << "\n";
 }
 
 // Whether the system root can be used; says why not on `err`.
@@ -219,6 +230,15 @@ int main(int argc, char** argv) {
     PrintHelp(std::cerr);
     return 2;
   }
+  // Text that is not UTF-8 would become U+FFFD on its way to the system, so that two different
+  // names meet as one: it is refused, with the argument named.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!InvalidUtf8At(args[i])) continue;
+    bool reg = args[0] == "reg";
+    std::cerr << (reg ? "ERROR: " : "tlmhost: ") << "argument " << i + 1 << " ('" << ShownText(args[i])
+              << "') is not valid UTF-8" << (reg ? ".\n" : "\n");
+    return reg ? 1 : 2;
+  }
   std::ostringstream out;
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintHelp(out);
@@ -244,6 +264,11 @@ int main(int argc, char** argv) {
   }
   if (command) {
     const Command& c = *command;
+    // "COMMAND --help" (or -h) shows that command's usage and what it does.
+    if (words < args.size() && (args[words] == "--help" || args[words] == "-h")) {
+      PrintCommandHelp(c, out);
+      return Finish(0, out.str());
+    }
     if (c.usesRoot && !RootUsable(std::cerr)) return 1;
     int code = 1;
     try {

@@ -12,6 +12,8 @@ namespace tlm::platform::registry {
 /// The longest key name and value name the registry keeps, in characters.
 inline constexpr std::size_t kMaxKeyName = 255;
 inline constexpr std::size_t kMaxValueName = 16383;
+/// The deepest a key lies below its hive's root (HKEY_LOCAL_MACHINE\A is 1), as Windows bounds it.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 /// The names of a subkey path ("A\\B\\C"); a null or empty path has none, a trailing backslash
 /// is allowed. Throws ERROR_BAD_PATHNAME for a leading backslash or an empty name inside the

@@ -3,6 +3,7 @@
 
 #include "registry/Clock.h"
 #include "registry/KeyName.h"
+#include "registry/KeyPath.h"
 #include "registry/RegistryDatabase.h"
 #include "registry/RegistryError.h"
 
@@ -43,8 +44,23 @@ std::optional<KeyId> KeyStore::FindPath(KeyId from, std::span<const std::u16stri
 
 CreatedKey KeyStore::CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile) {
   CreatedKey result{from, false};
-  for (auto name : names) result = CreateChild(result.id, name, isVolatile);
+  if (names.empty()) return result;
+  std::size_t depth = Depth(from);
+  for (auto name : names) {
+    Require(++depth <= kMaxKeyDepth, ERROR_INVALID_PARAMETER);
+    result = CreateChild(result.id, name, isVolatile);
+  }
   return result;
+}
+
+std::size_t KeyStore::Depth(KeyId id) {
+  auto query = db_.Prepare(
+      "WITH RECURSIVE up(id, depth) AS (SELECT parent, 0 FROM keys WHERE id = ? "
+      "UNION ALL SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id) "
+      "SELECT MAX(depth) FROM up");
+  query.Bind(1, id);
+  Require(query.Step() && !query.IsNull(0), ERROR_KEY_DELETED);
+  return static_cast<std::size_t>(query.Int(0));
 }
 
 CreatedKey KeyStore::CreateChild(KeyId parent, std::u16string_view name, bool isVolatile) {
@@ -92,15 +108,33 @@ bool KeyStore::HasSubkeys(KeyId id) {
 
 void KeyStore::DeleteKey(KeyId id) {
   std::optional<KeyId> parent = ParentOf(id);
-  // The foreign keys cascade to every key and value below.
+  DeleteBelow(id);
+  // The foreign keys cascade to the key's values.
   db_.Prepare("DELETE FROM keys WHERE id = ?").Bind(1, id).Run();
   if (parent) Touch(*parent);
 }
 
 void KeyStore::ClearKey(KeyId id) {
-  db_.Prepare("DELETE FROM keys WHERE parent = ?").Bind(1, id).Run();
+  DeleteBelow(id);
   db_.Prepare("DELETE FROM key_values WHERE key = ?").Bind(1, id).Run();
   Touch(id);
+}
+
+void KeyStore::DeleteBelow(KeyId id) {
+  std::vector<std::vector<KeyId>> levels;
+  for (std::vector<KeyId> level{id};;) {
+    std::vector<KeyId> next;
+    for (KeyId key : level) {
+      auto query = db_.Prepare("SELECT id FROM keys WHERE parent = ?");
+      query.Bind(1, key);
+      while (query.Step()) next.push_back(query.Int(0));
+    }
+    if (next.empty()) break;
+    level = next;
+    levels.push_back(std::move(next));
+  }
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+    for (KeyId key : *level) db_.Prepare("DELETE FROM keys WHERE id = ?").Bind(1, key).Run();
 }
 
 std::optional<SubkeyEntry> KeyStore::SubkeyAt(KeyId id, DWORD index) {

@@ -52,11 +52,12 @@ class KeyStore {
   /// The key reached from `from` through `names`, if every one exists.
   std::optional<KeyId> FindPath(KeyId from, std::span<const std::u16string_view> names);
   /// Opens or creates every key of `names` below `from`; new keys are volatile when asked.
-  /// Throws ERROR_CHILD_MUST_BE_VOLATILE for a stable key below a volatile one.
+  /// Throws ERROR_CHILD_MUST_BE_VOLATILE for a stable key below a volatile one, and
+  /// ERROR_INVALID_PARAMETER for a key that would lie deeper than kMaxKeyDepth.
   CreatedKey CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile);
   std::optional<KeyId> ParentOf(KeyId id);
   bool HasSubkeys(KeyId id);
-  /// Deletes a key with everything below it.
+  /// Deletes a key with everything below it, however deep the tree.
   void DeleteKey(KeyId id);
   /// Deletes the subkeys and values of a key, keeping the key.
   void ClearKey(KeyId id);
@@ -85,6 +86,12 @@ class KeyStore {
 
  private:
   bool IsVolatile(KeyId id);
+  /// How many keys lie between `id` and its hive's root (the root is 0).
+  std::size_t Depth(KeyId id);
+  /// Deletes the keys below `id` level by level from the deepest, so that no delete cascades
+  /// further than to the values of one key (a cascade through a deep tree overruns SQLite's
+  /// bound on nested deletes).
+  void DeleteBelow(KeyId id);
   /// The key's change count, which every change of its values or subkeys raises.
   std::int64_t Changes(KeyId id);
   CreatedKey CreateChild(KeyId parent, std::u16string_view name, bool isVolatile);

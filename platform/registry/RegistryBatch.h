@@ -17,6 +17,9 @@ class SqliteDb;
 class RegistryBatch {
  public:
   RegistryBatch();
+  /// A batch on the database that holds `key` and its subkey `subKey` (the machine's, or a
+  /// user's hive): HKEY_CURRENT_USER's is the user's hive file.
+  RegistryBatch(HKEY key, LPCWSTR subKey);
   ~RegistryBatch();
   RegistryBatch(const RegistryBatch&) = delete;
   RegistryBatch& operator=(const RegistryBatch&) = delete;
@@ -27,6 +30,9 @@ class RegistryBatch {
   LSTATUS Commit();
 
  private:
+  // Begins the transaction on `db`, or joins the one open there.
+  LSTATUS Begin(SqliteDb& db);
+
   SqliteDb* db_ = nullptr;
   LSTATUS status_ = ERROR_SUCCESS;
   bool outer_ = false;

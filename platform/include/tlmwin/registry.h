@@ -140,6 +140,33 @@ TLM_API LSTATUS SHSetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWOR
 
 namespace tlm::platform {
 
+namespace registry {
+class RegistryBatch;
+}
+
+/// One write transaction of the calling thread on the registry database that holds `key` and
+/// its subkey `subKey`: the machine's (HKEY_LOCAL_MACHINE, HKEY_USERS\.DEFAULT) or a user's hive
+/// (HKEY_CURRENT_USER). While it lives, every registry call of the thread on that database
+/// belongs to it; `Commit` makes them visible at once, and ending the scope without it (or the
+/// process dying) leaves nothing of them. Other processes' writes to that database wait
+/// meanwhile. One opened while another is open on the same database joins it: only the outer
+/// one commits. Transactions on two databases commit one after the other.
+class RegistryTransaction {
+ public:
+  explicit RegistryTransaction(HKEY key, LPCWSTR subKey = nullptr);
+  ~RegistryTransaction();
+  RegistryTransaction(const RegistryTransaction&) = delete;
+  RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+
+  /// ERROR_SUCCESS when the transaction is open, else why it could not be begun.
+  LSTATUS Status() const;
+  /// Commits (for the outer one); answers ERROR_SUCCESS or why the changes were not kept.
+  LSTATUS Commit();
+
+ private:
+  registry::RegistryBatch* batch_;  // owned; a plain pointer keeps <memory> out of this header
+};
+
 /// Ends the emulated machine's boot: every volatile key of the current system root vanishes,
 /// as after a restart. Answers ERROR_SUCCESS or the registry's error code.
 LSTATUS RegistrySimulateReboot();

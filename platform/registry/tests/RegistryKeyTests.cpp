@@ -247,6 +247,50 @@ TEST(RegistryKeys, DeleteKeyIsLeafOnlyAndShellDeleteIsRecursive) {
   EXPECT_EQ(SHDeleteKeyW(HKEY_USERS, u".DEFAULT"), ERROR_ACCESS_DENIED);
 }
 
+// A path of `depth` names "K\\K\\...".
+std::u16string DeepPath(std::size_t depth) {
+  std::u16string path;
+  for (std::size_t i = 0; i < depth; ++i) path += i ? u"\\K" : u"K";
+  return path;
+}
+
+TEST(RegistryKeys, KeysLieAtMost512LevelsDeepAndEveryOneCanBeDeleted) {
+  tlm::testing::TempRoot root;
+  ScopedKey key;
+  // HKLM\SOFTWARE is level 1: 511 names below it reach the deepest level.
+  EXPECT_EQ(CreateKey(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Over\\" + DeepPath(511)).c_str(), key),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Over"));  // nothing of the refused path is made
+  EXPECT_EQ(CreateKey(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Deep\\" + DeepPath(30000)).c_str(), key),
+            ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\" + DeepPath(511)).c_str(), key), ERROR_SUCCESS);
+  ASSERT_EQ(SetValue(key.Get(), u"v", REG_DWORD, DwordBytes(1)), ERROR_SUCCESS);
+  ScopedKey deeper;
+  EXPECT_EQ(CreateKey(key.Get(), u"One", deeper), ERROR_INVALID_PARAMETER);
+  ScopedKey copy;
+  // The 510 levels below SOFTWARE\K do not fit below level 3.
+  ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Copy\\Here", copy), ERROR_SUCCESS);
+  EXPECT_EQ(SHCopyKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\K", copy.Get(), 0), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(KeyExists(copy.Get(), u"K"));  // the copy is one transaction
+  key.Reset();
+  EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\K\\K"), ERROR_SUCCESS);
+  EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\K"), ERROR_SUCCESS);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\K"));
+
+  // A tree deeper than that, as an older registry let it be made, is deleted too.
+  ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Old", key), ERROR_SUCCESS);
+  key.Reset();
+  ExecOnFile(root.Path() / "registry.db",
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO keys(id, parent, name, upper, written) SELECT 1000000 + i, "
+             "CASE WHEN i = 1 THEN (SELECT id FROM keys WHERE name = X'4f006c006400') ELSE 999999 + i END, "
+             "X'4b00', X'004b', 0 FROM n;"
+             "UPDATE keys SET changes = changes + 1 WHERE name = X'4f006c006400';");
+  ASSERT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Old\\" + DeepPath(2999)).c_str()));
+  EXPECT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Old"), ERROR_SUCCESS);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Old"));
+}
+
 TEST(RegistryKeys, HandlesOfDeletedKeysAnswerKeyDeleted) {
   tlm::testing::TempRoot root;
   ScopedKey key;

@@ -1,10 +1,13 @@
 // The system root and the host profile.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 #include "TempRoot.h"
@@ -90,4 +93,21 @@ TEST(SystemRoot, ProfileEditsAreSeenOnceTheCacheWatchesTheFolder) {
   EXPECT_EQ(HostProfile::Get("edit", "step", "gone"), "gone");
   HostProfile::Set("edit", "step", "again");
   EXPECT_EQ(HostProfile::Get("edit", "step"), "again");
+}
+
+// Every test program runs with a home of its own: the default root, whatever a test leaves
+// unset, lies in a temporary folder and never in the running user's home.
+TEST(SystemRoot, TestProgramsHaveAHomeOfTheirOwn) {
+  const char* home = std::getenv("HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* root = std::getenv("TLM_ROOT");
+  ASSERT_TRUE(home && data && root);
+  EXPECT_NE(std::string(home).find("/tlmtesthome."), std::string::npos) << home;
+  EXPECT_EQ(std::string(data), std::string(home) + "/.local/share");
+  // A test's own TempRoot may have replaced the program's root since; neither is the user's.
+  if (const passwd* user = getpwuid(getuid())) {
+    const std::string own = std::string(user->pw_dir) + "/";
+    EXPECT_NE((std::string(home) + "/").rfind(own, 0), 0u) << home;
+    EXPECT_NE((std::string(root) + "/").rfind(own, 0), 0u) << root;
+  }
 }
