@@ -438,9 +438,11 @@ bool XHttp::DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString 
 }
 
 DWORD XHttp::CalculateMaximumTimeToBlockOnWaitCall() const {
-  if (m_dwTimeLimit == 0xFFFFFFFF || m_dwStartTick == 0) return INFINITE;
-  auto left = static_cast<std::int32_t>(m_dwStartTick + m_dwTimeLimit - GetTickCount());
-  return left < 0 ? 0 : static_cast<DWORD>(left);
+  // The caller's limit only shortens the attempt's own deadline; no wait outlasts the stall bound.
+  DWORD limit = std::min(m_dwTimeLimit, m_dwDownloadDeadline);
+  if (m_dwStartTick == 0) return m_dwStallTimeout;
+  auto left = static_cast<std::int32_t>(m_dwStartTick + limit - GetTickCount());
+  return left < 0 ? 0 : std::min(static_cast<DWORD>(left), m_dwStallTimeout);
 }
 
 bool XHttp::BlockOnEvent(HANDLE completionEvent, HANDLE errorEvent) const {

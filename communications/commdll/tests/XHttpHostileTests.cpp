@@ -75,6 +75,34 @@ TEST_F(XHttpHostile, ABodyPastTheMaximumFailsTheAttempt) {
   }
 }
 
+TEST_F(XHttpHostile, EveryAttemptEndsAtItsStallAndDeadlineBounds) {
+  SetBound(u"StallTimeout", 1600);
+  SetBound(u"DownloadDeadline", 2500);
+  struct Case {
+    char const* name;
+    char16_t const* path;
+    DWORD limit;
+    long long atLeast, below;  // milliseconds
+  };
+  const Case cases[] = {
+      {"no byte for 1.6 s: the stall bound", u"stall", 0xFFFFFFFF, 1500, 2400},
+      {"a byte a second: the deadline", u"slow", 0xFFFFFFFF, 2400, 4500},
+      {"a caller's limit only shortens it", u"slow", 1200, 1100, 2400},
+      {"a caller's longer limit does not lengthen it", u"slow", 60000, 2400, 4500},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    XHttp http(nullptr, c.limit, nullptr);
+    ByteBuffer buffer;
+    auto start = Clock::now();
+    EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", c.path, buffer, true, nullptr, nullptr, kHttp));
+    auto took = Milliseconds(Clock::now() - start);
+    EXPECT_GE(took, c.atLeast);
+    EXPECT_LT(took, c.below);
+    EXPECT_TRUE(buffer.empty());
+  }
+}
+
 // tlmhost's peak resident size while it fetches `path`, and its exit code and output.
 struct Fetch {
   int exitCode;
@@ -131,6 +159,15 @@ TEST_F(XHttpHostile, TlmhostHttpGetHoldsNoMoreThanABlockOfTheBody) {
   EXPECT_LT(ten.peakKilobytes - base, 32 * 1024);
   std::printf("tlmhost peak resident: 1 byte %ld KiB, endless %ld KiB, 1 GiB %ld KiB, 10 MiB %ld KiB\n", base,
               endless.peakKilobytes, huge.peakKilobytes, ten.peakKilobytes);
+}
+
+TEST_F(XHttpHostile, TlmhostHttpGetOfAStalledBodyFails) {
+  SetBound(u"StallTimeout", 1000);
+  auto start = Clock::now();
+  Fetch stalled = TlmhostGet(root_.Path(), "stall");
+  EXPECT_EQ(stalled.exitCode, 1);
+  EXPECT_LT(Milliseconds(Clock::now() - start), 5000);
+  EXPECT_NE(stalled.err.find("incomplete"), std::string::npos) << stalled.err;
 }
 
 }  // namespace
