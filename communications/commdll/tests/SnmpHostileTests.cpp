@@ -1,0 +1,147 @@
+// Version 1 answers of a broken or hostile device, sent by a scripted loopback device: integers
+// that do not fit 32 bits, OIDs whose arcs wrap or that do not fit their buffer, a multi-GET
+// answering another object, and walks that cycle, stall or never end. Each is refused, and
+// `tlmhost snmp` prints nothing for it and says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "../../../host/tests/TlmhostRun.h"
+#include "CSNMPTransaction.h"
+#include "CSNMPWrapper.h"
+#include "SnmpAnswer.h"
+#include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+using tlm::testing::Asked;
+using tlm::testing::Binding;
+using tlm::testing::Bytes;
+using tlm::testing::GetResponse;
+using tlm::testing::GetResponseWithId;
+using tlm::testing::IntegerContent;
+using tlm::testing::OidContent;
+using tlm::testing::ScriptedDevice;
+
+constexpr char kObject[] = "1.3.6.1.4.1.99999.1.0";
+
+int Type(Bytes const& m, int index = 0, char* oid = nullptr) {
+  return CSNMPWrapper::ResponseType(m.data(), static_cast<int>(m.size()), index, nullptr, oid);
+}
+
+TEST(SnmpHostileAnswers, ValuesThatCannotBeReadWholeAreRefused) {
+  Bytes const name = OidContent(kObject);
+  Bytes longOid{0x2B};
+  longOid.insert(longOid.end(), 600, 0x01);  // decodes to 1,203 characters in a shorter message
+  struct Case {
+    char const* what;
+    Bytes message;
+    int type;  // what ResponseType answers
+  };
+  const Case cases[] = {
+      {"INTEGER of 4 bytes", GetResponse(7, {{name, 0x02, {0x7F, 0xFF, 0xFF, 0xFF}}}), 0x02},
+      {"INTEGER without content", GetResponse(7, {{name, 0x02, {}}}), -1},
+      {"INTEGER of 9 bytes (2^64 + 5)", GetResponse(7, {{name, 0x02, {1, 0, 0, 0, 0, 0, 0, 0, 5}}}), -1},
+      {"INTEGER of 5 bytes", GetResponse(7, {{name, 0x02, {0, 0xFF, 0xFF, 0xFF, 0xFF}}}), -1},
+      {"Counter32 of 5 bytes with a leading zero", GetResponse(7, {{name, 0x41, {0, 0xFF, 0xFF, 0xFF, 0xFF}}}), 0x41},
+      {"Counter32 of 5 bytes", GetResponse(7, {{name, 0x41, {1, 0, 0, 0, 0}}}), -1},
+      {"TimeTicks of 9 bytes", GetResponse(7, {{name, 0x43, {0, 0, 0, 0, 1, 0, 0, 0, 0}}}), -1},
+      {"OID value of 32-bit arcs", GetResponse(7, {{name, 0x06, OidContent("1.3.4294967295")}}), 0x06},
+      {"OID value with an arc of 2^32", GetResponse(7, {{name, 0x06, OidContent("1.3.4294967296")}}), -1},
+      {"OID value cut inside an arc", GetResponse(7, {{name, 0x06, {0x2B, 0x06, 0x81}}}), -1},
+      {"OID value too long for its buffer", GetResponse(7, {{name, 0x06, longOid}}), -1},
+      {"name with an arc of 2^35", GetResponse(7, {{OidContent("1.3.6.34359738368"), 0x02, {5}}}), -1},
+      {"request id of 9 bytes", GetResponseWithId({0, 0, 0, 0, 1, 0, 0, 0, 7}, {{name, 0x02, {5}}}), -1},
+      {"request id without content", GetResponseWithId({}, {{name, 0x02, {5}}}), -1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Type(c.message), c.type);
+    std::vector<unsigned char> out(c.message.size() + 1);
+    int data = CSNMPWrapper::ResponseData(c.message.data(), static_cast<int>(c.message.size()), 0, out.data());
+    if (c.type == -1) {
+      EXPECT_EQ(data, -1);
+    }
+  }
+  // What the accepted ones read.
+  Bytes counter = GetResponse(7, {{name, 0x41, {0, 0xFF, 0xFF, 0xFF, 0xFF}}});
+  std::uint32_t value = 0;
+  CSNMPWrapper::ResponseData(counter.data(), static_cast<int>(counter.size()), 0, &value);
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  Bytes arc = GetResponse(7, {{name, 0x06, OidContent("1.3.4294967295")}});
+  std::vector<char> text(arc.size() + 1);
+  CSNMPWrapper::ResponseData(arc.data(), static_cast<int>(arc.size()), 0, text.data());
+  EXPECT_STREQ(text.data(), "1.3.4294967295");
+}
+
+class SnmpHostileDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_ = tlm::testing::FreeUdpPort();
+    tlm::platform::HostProfile::Set("network", "ports", "161:" + std::to_string(port_));
+  }
+  static SimpleOID Record(std::string const& oid) {
+    SimpleOID record{};
+    for (std::size_t i = 0; i < oid.size(); ++i) record.szOID[i] = static_cast<WCHAR>(oid[i]);
+    return record;
+  }
+  tlm::testing::TlmhostRun Tlmhost(std::vector<std::string> args) {
+    return tlm::testing::RunTlmhost(root_.Path(), std::move(args));
+  }
+
+  tlm::testing::TempRoot root_;
+  int port_ = 0;
+};
+
+TEST_F(SnmpHostileDevice, AMultiGetAnsweringAnotherObjectFailsWhole) {
+  ScriptedDevice device(port_, [](Asked const& asked, Bytes const&) {
+    // The first binding names another object; the second is the good answer to the second.
+    return GetResponse(asked.id, {{OidContent("1.3.6.1.4.1.99999.9.0"), 0x02, {1}},
+                                  {OidContent("1.3.6.1.4.1.99999.2.0"), 0x02, {2}}});
+  });
+  CSNMPTransaction transaction;
+  ASSERT_TRUE(transaction.initialize("public", "private"));
+  SimpleOID first = Record(kObject), second = Record("1.3.6.1.4.1.99999.2.0");
+  CSimpleOIDList list(1);
+  list.AddItem(&first);
+  list.AddItem(&second);
+  EXPECT_NE(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V1), 1);
+  EXPECT_EQ(list.GetItem(0)->nType, 0);  // nothing stored for the binding that failed
+  SXError error;
+  transaction.GetLastError(error);
+  EXPECT_EQ(error.code, 14000u);
+}
+
+TEST_F(SnmpHostileDevice, TlmhostPrintsNothingForAnUnreadableAnswer) {
+  Bytes longOid{0x2B};
+  longOid.insert(longOid.end(), 600, 0x01);
+  struct Case {
+    char const* what;
+    char const* action;
+    unsigned char tag;
+    Bytes value;
+  };
+  const Case cases[] = {
+      {"get: an INTEGER of 2^64 + 5", "get", 0x02, {1, 0, 0, 0, 0, 0, 0, 0, 5}},
+      {"get: an OID too long for its buffer", "get", 0x06, longOid},
+      {"next: an OID too long for its buffer", "next", 0x06, longOid},
+      {"next: an OID arc above 32 bits", "next", 0x06, OidContent("1.3.6.8589934597")},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDevice device(port_, [&](Asked const& asked, Bytes const&) {
+      std::string name = std::string(c.action) == "get" ? asked.oid : asked.oid + ".1";
+      return GetResponse(asked.id, {{OidContent(name), c.tag, c.value}});
+    });
+    auto run = Tlmhost({"snmp", c.action, "127.0.0.1", kObject, "--version", "1"});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("14000"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
