@@ -1,7 +1,5 @@
 // tlmhost http get: one download through the driver's HTTP client, the body written to stdout
 // as it arrives, so that the process holds no more than a block of it.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "Command.h"
+#include "DirectOutput.h"
 #include "XHttp.h"
 #include "tlmwin/unicode.h"
 
@@ -56,17 +55,11 @@ bool Parse(Args const& args, Options& options, std::ostream& err) {
 class StdoutSink : public XHttp::BodySink {
  public:
   bool Append(unsigned char const* bytes, DWORD count) override {
-    while (count > 0) {
-      ssize_t n = ::write(STDOUT_FILENO, bytes, count);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        writeFailed_ = true;
-        return false;
-      }
-      bytes += n;
-      count -= static_cast<DWORD>(n);
-      written_ += static_cast<std::uint64_t>(n);
+    if (!WriteDirect(bytes, count)) {
+      writeFailed_ = true;
+      return false;
     }
+    written_ += count;
     return true;
   }
   bool Discard() override { return written_ == 0; }
@@ -80,7 +73,7 @@ class StdoutSink : public XHttp::BodySink {
 
 }  // namespace
 
-int RunHttp(Args const& args, std::ostream& out, std::ostream& err) {
+int RunHttp(Args const& args, std::ostream&, std::ostream& err) {
   Options options;
   if (!Parse(args, options, err)) return 2;
   // The password comes from a file (its first line), never from the command line.
@@ -105,8 +98,6 @@ int RunHttp(Args const& args, std::ostream& out, std::ostream& err) {
   XHttp::HTTP_DOWNLOAD_PROTOCOLS protocol = options.protocol == "auto"   ? XHttp::HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC
                                             : options.protocol == "http" ? XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP
                                                                          : XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS;
-  // Whatever the command wrote before goes out first, so the body follows it in order.
-  out.flush();
   bool ok = http.DownloadHttpContentToSink(host, path, body, true, userText, passwordText, protocol);
   std::fill(secret.begin(), secret.end(), u'\0');
   if (body.WriteFailed()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "../../../host/tests/TlmhostRun.h"
@@ -142,6 +143,62 @@ TEST_F(SnmpHostileDevice, TlmhostPrintsNothingForAnUnreadableAnswer) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("14000"), std::string::npos) << run.err;
   }
+}
+
+// The next object of a walk below `root`: root.1, root.2, ... as the device gives them.
+std::string After(std::string const& root, std::string const& asked) {
+  if (asked == root) return root + ".1";
+  return root + "." + std::to_string(std::stoul(asked.substr(root.size() + 1)) + 1);
+}
+
+TEST_F(SnmpHostileDevice, WalksThatCannotFinishEndWithExitOneAndTheCause) {
+  std::string const root = "1.3.6.1.4.1.99999";
+  struct Case {
+    char const* what;
+    std::function<Bytes(Asked const&)> device;
+    std::size_t lines;  // printed before the end
+    char const* cause;
+  };
+  const Case cases[] = {
+      {"two OIDs in turn", [&](Asked const& a) {
+         std::string next = a.oid == root + ".1" ? root + ".2" : root + ".1";
+         return GetResponse(a.id, {{OidContent(next), 0x02, {1}}});
+       }, 2, "OID not increasing"},
+      {"the same OID again", [&](Asked const& a) {
+         return GetResponse(a.id, {{OidContent(a.oid == root ? root + ".5" : a.oid), 0x02, {1}}});
+       }, 1, "OID not increasing"},
+      {"silent after three", [&](Asked const& a) {
+         return a.oid == root + ".3" ? Bytes() : GetResponse(a.id, {{OidContent(After(root, a.oid)), 0x02, {1}}});
+       }, 3, "no answer"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDevice device(port_, [&](Asked const& asked, Bytes const&) { return c.device(asked); });
+    auto run = Tlmhost({"snmp", "walk", "127.0.0.1", root, "--version", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines) << run.out;
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+  }
+  // A walk that reaches the end of the subtree still ends well.
+  ScriptedDevice device(port_, [&](Asked const& a, Bytes const&) {
+    return GetResponse(a.id, {{OidContent(a.oid == root + ".2" ? "1.3.6.1.4.1.99999999" : After(root, a.oid)), 0x02,
+                               {1}}});
+  });
+  auto run = Tlmhost({"snmp", "walk", "127.0.0.1", root, "--version", "1"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "." + root + ".1 = INTEGER: 1\n." + root + ".2 = INTEGER: 1\n");
+}
+
+// A device whose subtree never ends: the walk stops at its cap, exit 1, with every line printed.
+TEST_F(SnmpHostileDevice, AWalkThatNeverLeavesTheSubtreeStopsAtItsCap) {
+  std::string const root = "1.3.6.1.4.1.99999";
+  ScriptedDevice device(port_, [&](Asked const& a, Bytes const&) {
+    return GetResponse(a.id, {{OidContent(After(root, a.oid)), 0x02, {1}}});
+  });
+  auto run = Tlmhost({"snmp", "walk", "127.0.0.1", root, "--version", "1"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100000);
+  EXPECT_NE(run.err.find("stopped at 100000 objects"), std::string::npos) << run.err;
 }
 
 }  // namespace
