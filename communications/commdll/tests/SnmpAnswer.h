@@ -97,6 +97,46 @@ inline Bytes GetResponse(std::int32_t id, std::vector<Binding> const& bindings) 
   return GetResponseWithId(IntegerContent(id), bindings);
 }
 
+/// The message id of a version 3 message (0 when it is not one).
+inline std::uint32_t V3MessageId(Bytes const& m) {
+  // SEQUENCE, INTEGER 3, SEQUENCE (header data), INTEGER message id: all short lengths.
+  std::size_t at = 0;
+  if (m.size() < 12 || m[0] != 0x30) return 0;
+  at = (m[1] & 0x80) ? 2 + (m[1] & 0x7F) : 2;
+  if (at + 5 > m.size() || m[at] != 0x02 || m[at + 1] != 1 || m[at + 2] != 3 || m[at + 3] != 0x30) return 0;
+  at += 5;
+  if (at + 2 > m.size() || m[at] != 0x02) return 0;
+  std::size_t n = m[at + 1];
+  std::uint32_t id = 0;
+  for (std::size_t i = 0; i < n && at + 2 + i < m.size(); ++i) id = (id << 8) | m[at + 2 + i];
+  return id;
+}
+
+/// A version 3 report of `engine` for message `id` naming the statistics object `report`
+/// (1.3.6.1.6.3.15.1.1.2.0 is usmStatsNotInTimeWindows), without authentication.
+inline Bytes V3Report(std::uint32_t id, Bytes const& engine, std::string const& report) {
+  Bytes idContent{0x00, static_cast<unsigned char>(id >> 24), static_cast<unsigned char>(id >> 16),
+                  static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id)};
+  Bytes global = Tlv(0x02, idContent);
+  for (Bytes part : {Tlv(0x02, {0x00, 0xFF, 0xE3}), Tlv(0x04, {0x00}), Tlv(0x02, {3})})
+    global.insert(global.end(), part.begin(), part.end());
+  Bytes usm = Tlv(0x04, engine);
+  for (Bytes part : {Tlv(0x02, {1}), Tlv(0x02, {0x10, 0x00}), Tlv(0x04, {}), Tlv(0x04, {}), Tlv(0x04, {})})
+    usm.insert(usm.end(), part.begin(), part.end());
+  Bytes binding = Tlv(0x06, OidContent(report));
+  Bytes counter = Tlv(0x41, {1});
+  binding.insert(binding.end(), counter.begin(), counter.end());
+  Bytes pdu = Tlv(0x02, {0});
+  for (Bytes part : {Tlv(0x02, {0}), Tlv(0x02, {0}), Tlv(0x30, Tlv(0x30, binding))})
+    pdu.insert(pdu.end(), part.begin(), part.end());
+  Bytes scoped = Tlv(0x04, engine);
+  for (Bytes part : {Tlv(0x04, {}), Tlv(0xA8, pdu)}) scoped.insert(scoped.end(), part.begin(), part.end());
+  Bytes message = Tlv(0x02, {3});
+  for (Bytes part : {Tlv(0x30, global), Tlv(0x04, Tlv(0x30, usm)), Tlv(0x30, scoped)})
+    message.insert(message.end(), part.begin(), part.end());
+  return Tlv(0x30, message);
+}
+
 /// What a version 1 request asks: its request id and the OID text of its first binding.
 struct Asked {
   std::int32_t id = 0;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "../../../host/tests/TlmhostRun.h"
@@ -199,6 +202,27 @@ TEST_F(SnmpHostileDevice, AWalkThatNeverLeavesTheSubtreeStopsAtItsCap) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100000);
   EXPECT_NE(run.err.find("stopped at 100000 objects"), std::string::npos) << run.err;
+}
+
+// A device that answers every version 3 message with a report of the time window: the request
+// ends within net-snmp's time-out times its tries (six seconds), never waits on for ever.
+TEST_F(SnmpHostileDevice, AVersion3ReportLoopEndsWithinTheRequestsBudget) {
+  Bytes const engine{0x80, 0x00, 0x1F, 0x88, 0x04, 't', 'l', 'm'};
+  ScriptedDevice device(port_, [&](Asked const&, Bytes const& request) {
+    std::uint32_t id = tlm::testing::V3MessageId(request);
+    return id ? tlm::testing::V3Report(id, engine, "1.3.6.1.6.3.15.1.1.2.0") : Bytes();
+  });
+  CSNMPTransaction transaction;
+  ASSERT_TRUE(transaction.initialize("public", "private"));
+  SimpleOID record = Record(kObject);
+  CSimpleOIDList list(1);
+  list.AddItem(&record);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_NE(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V3_SHA), 1);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), 6000 + 1500);
+  EXPECT_GT(device.Requests(), 1);  // the device was asked, and answered
+  EXPECT_EQ(list.GetItem(0)->nType, 0);
 }
 
 }  // namespace
