@@ -204,6 +204,38 @@ TEST_F(SnmpHostileDevice, AWalkThatNeverLeavesTheSubtreeStopsAtItsCap) {
   EXPECT_NE(run.err.find("stopped at 100000 objects"), std::string::npos) << run.err;
 }
 
+// Discovery threads of one process, each with its own transaction and device address, while the
+// version 3 preference changes: the last address is each transaction's own and the probe order
+// one value, so the thread sanitizer sees no race and every request is answered.
+TEST_F(SnmpHostileDevice, TransactionsOfManyThreadsShareNoUnguardedState) {
+  ScriptedDevice device(port_, [](Asked const& a, Bytes const&) {
+    return GetResponse(a.id, {{OidContent(a.oid), 0x02, IntegerContent(7)}});
+  });
+  constexpr int kThreads = 4, kRequests = 10;
+  std::atomic<int> answered{0};
+  std::atomic<bool> done{false};
+  std::thread preference([&] {
+    for (int i = 0; !done; ++i) CSNMPTransaction::SetSNMPV3AuthProtocolDefault(i % 2 ? SNMP_V3_MD5 : SNMP_V3_SHA);
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CSNMPTransaction transaction;
+      if (!transaction.initialize("public", "private")) return;
+      // Two texts of the one device, so that the threads' last addresses differ.
+      std::u16string address = t % 2 ? u"127.0.0.1" : u"localhost";
+      for (int i = 0; i < kRequests; ++i) {
+        SimpleOID record = Record("1.3.6.1.4.1.99999." + std::to_string(t) + "." + std::to_string(i));
+        if (transaction.ExecuteOneOID(CXString(address.c_str()), &record) == 1 && record.nValue == 7) ++answered;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  done = true;
+  preference.join();
+  EXPECT_EQ(answered, kThreads * kRequests);
+}
+
 // A device that answers every version 3 message with a report of the time window: the request
 // ends within net-snmp's time-out times its tries (six seconds), never waits on for ever.
 TEST_F(SnmpHostileDevice, AVersion3ReportLoopEndsWithinTheRequestsBudget) {
