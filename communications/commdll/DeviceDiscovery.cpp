@@ -345,8 +345,10 @@ bool DeviceDiscovery::TakeSweepAnswer(SweepSlot& slot, CSimpleSNMP& parser) {
       slot.active = false;
       return false;
     }
-    // Only the probed device's own answer to this slot's request counts.
-    if (slot.sender.sin_addr.S_un.S_addr != slot.destination.sin_addr.S_un.S_addr) continue;
+    // Only the probed device's own answer, from the port asked, to this slot's request counts.
+    if (slot.sender.sin_addr.S_un.S_addr != slot.destination.sin_addr.S_un.S_addr ||
+        slot.sender.sin_port != slot.destination.sin_port)
+      continue;
     RecvFromInfo datagram(reinterpret_cast<unsigned char const*>(slot.data), CIPAddress(), got);
     datagram.SetData(reinterpret_cast<unsigned char const*>(slot.data), got);
     std::int32_t id = 0;
