@@ -139,8 +139,14 @@ bool DeviceDiscovery::Stopped() const { return IsSignalled(m_hStopEvent); }
 bool DeviceDiscovery::Silenced() const { return Stopped() || IsSignalled(m_hWalkupStopEvent); }
 
 std::vector<char> DeviceDiscovery::Community() const {
-  if (m_Community.IsEmpty()) return {'p', 'u', 'b', 'l', 'i', 'c', '\0'};
-  return m_Community.GetAsMultiByte();
+  CXString community;
+  {
+    // A later Initialize may change the settings while the searches run.
+    OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+    community = m_Community;
+  }
+  if (community.IsEmpty()) return {'p', 'u', 'b', 'l', 'i', 'c', '\0'};
+  return community.GetAsMultiByte();
 }
 
 DWORD WINAPI DeviceDiscovery::ThreadProc(LPVOID parameter) {
@@ -431,7 +437,10 @@ void DeviceDiscovery::ListenForWalkup() {
       if (CIPAddress::ConvertIPAddressToDNS(device.m_IPAddress, name)) device.m_HostName = name;
       if (!ValidateNetworkPrinter(device)) continue;
       std::vector<PrintingDevice> one = {device};
-      m_Models.ValidateDiscoveredPrintingDevices(one);
+      {
+        OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+        m_Models.ValidateDiscoveredPrintingDevices(one);
+      }
       if (one.empty()) continue;
       if (type == walkup::kTypeLookingForComputers) {
         WCHAR user[kUserNameRoom + 1] = {};
@@ -475,11 +484,18 @@ void DeviceDiscovery::DiscoverThumbDriveContent() {
 }
 
 bool DeviceDiscovery::ValidateNetworkPrinter(PrintingDevice& device) {
-  if (!device.GetIdentification(false, false, true, m_Community) || Stopped()) return false;
-  if (!device.IsPrinter(m_Community) || Stopped()) return false;
-  if (m_WantedPDL == PrintingDevice::PDL_ANY) return true;
+  CXString community;
+  PrintingDevice::PDLs wanted;
+  {
+    OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+    community = m_Community;
+    wanted = m_WantedPDL;
+  }
+  if (!device.GetIdentification(false, false, true, community) || Stopped()) return false;
+  if (!device.IsPrinter(community) || Stopped()) return false;
+  if (wanted == PrintingDevice::PDL_ANY) return true;
   // The language is asked with the discovery's own community, as every other probe is.
-  return device.SupportsPDL(m_WantedPDL, m_Community);
+  return device.SupportsPDL(wanted, community);
 }
 
 void DeviceDiscovery::ReconcileDiscoveredPrinters(std::vector<PrintingDevice>& devices) {

@@ -83,7 +83,7 @@ class DeviceDiscovery {
   HANDLE m_hWalkupStopEvent;
   void* m_pUserData;
   std::vector<ThreadRecord*> m_Threads;
-  CriticalResource m_Resource;
+  mutable CriticalResource m_Resource;  ///< guards the settings of Initialize, which threads read
   int m_RunningSearches;
   bool m_CompletionSent;
 };
