@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "CIPAddress.h"
 #include "CriticalResource.h"
@@ -37,7 +38,9 @@ constexpr WCHAR kClearCredentialsKey[] = u"HTTP_CLEARTEXT_CREDENTIALS";
 constexpr WCHAR kLimitsKey[] = u"SOFTWARE\\Talmo\\utility\\http";
 constexpr DWORD kPlatformTimeout = 300000;
 constexpr DWORD kCloseTimeout = 16000;
-constexpr DWORD kBlockSize = 8192;
+// The body is read in blocks of 64 KiB: each read crosses to the client's thread and back, so
+// 8 KiB blocks cost eight times the crossings for the same bytes.
+constexpr DWORD kBlockSize = 64 * 1024;
 constexpr UINT kProgressMessage = WM_APP + 201;
 
 [[noreturn]] void Fail(int line) {
@@ -362,12 +365,13 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       context.dwBytesRead = 0;
       m_nHighestPercent = 0;
       std::uint64_t received = 0;
-      unsigned char block[kBlockSize];
+      std::vector<unsigned char> blockBytes(kBlockSize);
+      unsigned char* block = blockBytes.data();
       for (;;) {
         if (Signalled(m_hStopEvent)) break;
         ResetEvent(context.hReadCompleteEvent);
         ResetEvent(context.hErrorEvent);
-        std::memset(block, 0, sizeof block);
+        std::memset(block, 0, kBlockSize);
         if (!WinHttpReadData(request, block, kBlockSize, nullptr)) Fail(__LINE__);
         if (!BlockOnEvent(context.hReadCompleteEvent, context.hErrorEvent)) break;
         if (context.dwBytesRead > 0) {
