@@ -18,12 +18,15 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;
+#include "../ProcessTiming.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tlm::bench::BinFolder;
+using tlm::bench::Median;
+using tlm::bench::Run;
+using tlm::bench::Timed;
 
 // A temporary folder, removed with everything in it.
 class TempFolder {
@@ -44,46 +47,6 @@ class TempFolder {
  private:
   fs::path path_;
 };
-
-// Runs a program with an argument vector (no shell), its output to /dev/null; true when it exits 0.
-bool Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {}) {
-  std::vector<std::string> env(extraEnvironment);
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  std::vector<char*> envp, argv;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy(args);
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Seconds one run takes; negative when it failed.
-double Timed(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  auto start = Clock::now();
-  bool ok = Run(args, env);
-  std::chrono::duration<double> took = Clock::now() - start;
-  return ok ? took.count() : -1.0;
-}
-
-fs::path BinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // tlmhost reg add against sqlite3 insert, alternately; `journal` is the peer's journal mode.
 void RegAddAgainstSqlite3Insert(benchmark::State& state, const char* journal) {

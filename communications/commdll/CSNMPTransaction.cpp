@@ -4,6 +4,8 @@
 #include "CSNMPTransaction.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -24,8 +26,14 @@ constexpr WCHAR kV3Mutex[] = u"X_SNMPV3_MUTEX";
 constexpr DWORD kMutexStepMs = 100;
 constexpr int kMutexSteps = 101;
 
-SNMP_VERSION_SUPPORTED g_probeOrder[3] = {SNMP_V1, SNMP_V3_SHA, SNMP_V3_MD5};
-WCHAR g_lastAddress[260] = {};
+// The version 3 protocol the probe tries first (then the other); the probe order is version 1,
+// this one, the other, read and changed as one value by every thread of the process.
+std::atomic<SNMP_VERSION_SUPPORTED> g_firstV3Protocol{SNMP_V3_SHA};
+
+std::array<SNMP_VERSION_SUPPORTED, 3> ProbeOrder() {
+  SNMP_VERSION_SUPPORTED first = g_firstV3Protocol.load();
+  return {SNMP_V1, first, first == SNMP_V3_MD5 ? SNMP_V3_SHA : SNMP_V3_MD5};
+}
 HMODULE g_cryptoLibrary = nullptr;
 
 bool InSpooler() { return DriverLoadedContext().IsSpoolerContext(); }
@@ -112,13 +120,7 @@ void CSNMPTransaction::setCommunityNames(char const* readCommunity, char const* 
 void CSNMPTransaction::ClearSnmpVersion(CXString const& address) { setSnmpVersion(address, SNMP_VERSION_UNKNOWN); }
 
 void CSNMPTransaction::SetSNMPV3AuthProtocolDefault(SNMP_VERSION_SUPPORTED version) {
-  if (version == SNMP_V3_MD5) {
-    g_probeOrder[1] = SNMP_V3_MD5;
-    g_probeOrder[2] = SNMP_V3_SHA;
-  } else if (version == SNMP_V3_SHA) {
-    g_probeOrder[1] = SNMP_V3_SHA;
-    g_probeOrder[2] = SNMP_V3_MD5;
-  }
+  if (version == SNMP_V3_MD5 || version == SNMP_V3_SHA) g_firstV3Protocol.store(version);
 }
 
 SNMP_VERSION_SUPPORTED CSNMPTransaction::probeForSnmpVersion(CXString const& address) {
@@ -152,9 +154,11 @@ int CSNMPTransaction::setSnmpVersion(CXString const& address, SNMP_VERSION_SUPPO
 }
 
 SNMP_VERSION_SUPPORTED CSNMPTransaction::getSnmpVersion(CXString const& address) {
-  if (CXString(g_lastAddress).CompareNoCase(address) != 0) {
-    std::memset(g_lastAddress, 0, sizeof g_lastAddress);
-    for (int i = 0; i < 259 && i < address.GetLength(); ++i) g_lastAddress[i] = address[i];
+  // The last address is this transaction's own: another thread's device does not make this one's
+  // version unknown, and no two threads write one buffer.
+  if (CXString(m_lastAddress).CompareNoCase(address) != 0) {
+    std::memset(m_lastAddress, 0, sizeof m_lastAddress);
+    for (int i = 0; i < 259 && i < address.GetLength(); ++i) m_lastAddress[i] = address[i];
     m_version = SNMP_VERSION_UNKNOWN;
   }
   if (m_version == SNMP_VERSION_UNKNOWN) probeForSnmpVersion(address);
@@ -173,8 +177,7 @@ int CSNMPTransaction::Probe(CXString const& address, Run run) {
     if (result == 1) return 1;
     if (result != -1) return 0;
   }
-  SNMP_VERSION_SUPPORTED order[3] = {g_probeOrder[0], g_probeOrder[1], g_probeOrder[2]};
-  for (SNMP_VERSION_SUPPORTED version : order) {
+  for (SNMP_VERSION_SUPPORTED version : ProbeOrder()) {
     if (StopEventSignaled()) return 0;
     if (version == known) continue;
     int result = run(version);

@@ -78,4 +78,5 @@ class CSNMPTransaction {
   char m_readCommunity[kCommunitySize];
   char m_writeCommunity[kCommunitySize];
   bool m_communitiesSet;
+  WCHAR m_lastAddress[260] = {};  ///< the device last asked for, compared without case
 };

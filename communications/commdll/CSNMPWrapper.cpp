@@ -226,7 +226,26 @@ std::int32_t ReadInteger(unsigned char const* bytes, int count) {
   return static_cast<std::int32_t>(value);
 }
 
-// Decodes an OID's content into dotted text of at most `size` - 1 characters; false when longer.
+// Whether an integer's content fits 32 bits: 1 to 4 bytes, or for the unsigned application
+// types (Counter32, Gauge32, TimeTicks) 5 with a leading zero. Longer ones would be read cut to
+// their low bytes, an empty one as 0.
+bool IntegerFits(int tag, unsigned char const* bytes, int count) {
+  if (count >= 1 && count <= 4) return true;
+  return count == 5 && tag != kTagInteger && bytes[0] == 0;
+}
+
+// Reads an INTEGER header and its content into `value`; false when it is not one that fits.
+bool ExpectInteger(Reader& in, std::int32_t& value) {
+  int size = 0;
+  if (!in.Expect(kTagInteger, size) || !IntegerFits(kTagInteger, in.Here(), size)) return false;
+  value = ReadInteger(in.Here(), size);
+  return in.Skip(size);
+}
+
+// Decodes an OID's content into dotted text of at most `size` - 1 characters; false when longer,
+// or when the content is not a well-formed OID: a sub-identifier above 32 bits (it would wrap),
+// one cut off at the end, or a first sub-identifier of more than one byte (read as one byte it
+// would name another object). A null `out` only measures.
 bool DecodeOid(unsigned char const* bytes, int count, char* out, int size) {
   if (size < 1) return false;
   int used = 0;
@@ -238,40 +257,59 @@ bool DecodeOid(unsigned char const* bytes, int count, char* out, int size) {
       value /= 10;
     } while (value);
     if (used + n + (dot ? 1 : 0) >= size) return false;
+    if (!out) {
+      used += n + (dot ? 1 : 0);
+      return true;
+    }
     if (dot) out[used++] = '.';
     while (n) out[used++] = digits[--n];
     return true;
   };
-  out[0] = 0;
+  if (out) out[0] = 0;
   if (count <= 0) return true;
-  if (!append(bytes[0] / 40u, false) || !append(bytes[0] % 40u, true)) return false;
+  if ((bytes[0] & 0x80) || !append(bytes[0] / 40u, false) || !append(bytes[0] % 40u, true)) return false;
   std::uint32_t id = 0;
   for (int i = 1; i < count; ++i) {
+    if (id > (0xFFFFFFFFu >> 7)) return false;
     id = (id << 7) | (bytes[i] & 0x7F);
     if (!(bytes[i] & 0x80)) {
       if (!append(id, true)) return false;
       id = 0;
     }
   }
-  out[used] = 0;
+  if (bytes[count - 1] & 0x80) return false;
+  if (out) out[used] = 0;
   return true;
+}
+
+// Whether a binding's value can be read whole: integers that fit 32 bits, OIDs that decode into
+// a text shorter than `textSize` (the reader's out-buffer holds as many bytes as the message).
+bool ValueReadable(int tag, unsigned char const* bytes, int count, int textSize) {
+  switch (tag) {
+    case kTagInteger:
+    case 0x41:
+    case 0x42:
+    case 0x43: return IntegerFits(tag, bytes, count);
+    case kTagOid: return DecodeOid(bytes, count, nullptr, textSize);
+    default: return true;
+  }
 }
 
 // Steps 1 to 10 of reading an answer: positions the reader on binding `index`'s value header.
 // Answers 1 with the value's tag and length, 0 when the list ends first, -1 when refused.
 int Walk(Reader& in, int index, std::int32_t* requestId, char* oidText, int& tag, int& length) {
   int size = 0;
+  std::int32_t number = 0;
   if (!in.Expect(kTagSequence, size)) return -1;
   in.Limit(in.Position() + size);
-  if (!in.Expect(kTagInteger, size) || ReadInteger(in.Here(), size) != 0 || !in.Skip(size)) return -1;
+  if (!ExpectInteger(in, number) || number != 0) return -1;  // the version
   if (!in.Header(tag, size) || !in.Skip(size)) return -1;  // the community
   if (!in.Expect(kTagResponse, size)) return -1;
   in.Limit(in.Position() + size);
-  if (!in.Expect(kTagInteger, size)) return -1;
-  if (requestId) *requestId = ReadInteger(in.Here(), size);
-  if (!in.Skip(size)) return -1;
+  if (!ExpectInteger(in, number)) return -1;
+  if (requestId) *requestId = number;
   for (int i = 0; i < 2; ++i)  // error-status, error-index
-    if (!in.Expect(kTagInteger, size) || ReadInteger(in.Here(), size) != 0 || !in.Skip(size)) return -1;
+    if (!ExpectInteger(in, number) || number != 0) return -1;
   if (!in.Expect(kTagSequence, size)) return -1;
   in.Limit(in.Position() + size);
   for (int i = 0; i < index && !in.AtEnd(); ++i) {
@@ -280,7 +318,7 @@ int Walk(Reader& in, int index, std::int32_t* requestId, char* oidText, int& tag
   }
   if (in.AtEnd()) return 0;
   if (!in.Expect(kTagSequence, size) || !in.Expect(kTagOid, size)) return -1;
-  if (oidText && !DecodeOid(in.Here(), size, oidText, kOidTextSize)) return -1;
+  if (!DecodeOid(in.Here(), size, oidText, kOidTextSize)) return -1;  // measured when not asked for
   if (!in.Skip(size) || !in.Header(tag, length)) return -1;
   return 1;
 }
@@ -381,7 +419,10 @@ int CSNMPWrapper::ResponseType(unsigned char const* message, int length, int ind
   Reader in(message, length);
   int tag = 0, size = 0;
   int walked = Walk(in, index, requestId, oidText, tag, size);
-  return walked <= 0 ? walked : tag;
+  if (walked <= 0) return walked;
+  // A value the data reader would refuse or misread makes the binding unreadable here too, so
+  // that no caller takes its type without its value.
+  return ValueReadable(tag, in.Here(), size, length) ? tag : -1;
 }
 
 int CSNMPWrapper::ResponseData(unsigned char const* message, int length, int index, void* out) {
@@ -394,6 +435,7 @@ int CSNMPWrapper::ResponseData(unsigned char const* message, int length, int ind
     case 0x41:
     case 0x42:
     case 0x43: {
+      if (!IntegerFits(tag, in.Here(), size)) return -1;
       std::int32_t value = ReadInteger(in.Here(), size);
       std::memcpy(out, &value, sizeof value);
       return value;

@@ -55,7 +55,10 @@ int CSimpleGetNextSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t
     record.nType = record.nValue = record.nLength = 0;
     oid[0] = 0;
     int tag = CSNMPWrapper::ResponseType(message, size, i, nullptr, oid);
-    if (tag == -1) return -1;
+    if (tag == -1) {
+      CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
+      return -1;
+    }
     snmptext::FromAnsi(oid, static_cast<int>(std::strlen(oid)), record.szOID, 512);
     record.nType = tag;
     switch (tag) {
@@ -72,7 +75,11 @@ int CSimpleGetNextSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t
       case 0x04:
       case 0x06: {
         int count = CSNMPWrapper::ResponseData(message, size, i, value.data());
-        if (count < 0) count = 0;
+        if (count < 0) {  // a value that cannot be read ends the walk, never stored as empty
+          record.nType = 0;
+          CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
+          return -1;
+        }
         int taken = count > 255 ? 255 : count;
         snmptext::FromAnsi(reinterpret_cast<char const*>(value.data()), taken, record.szValue, 256);
         record.nLength = count > 256 ? 256 : count;

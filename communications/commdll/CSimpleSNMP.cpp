@@ -77,6 +77,9 @@ int CSimpleSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* reque
   if (!m_pList) return 0;
   std::vector<unsigned char> value(static_cast<std::size_t>(size) + 1);
   int result = 0;
+  // An answer with a binding that names another object, or one that cannot be read whole, is
+  // not the answer to this request: a later good binding does not make it one.
+  bool refused = false;
   for (int i = 0; i < m_pList->GetSize(); ++i) {
     SimpleOID& record = *m_pList->GetItem(i);
     char wanted[512];
@@ -86,6 +89,7 @@ int CSimpleSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* reque
     if (tag <= 0 || std::strcmp(oid, wanted) != 0) {
       CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
       result = -1;
+      refused = true;
       continue;
     }
     record.nType = tag;
@@ -103,6 +107,13 @@ int CSimpleSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* reque
       case 0x04:
       case 0x06: {
         int count = CSNMPWrapper::ResponseData(message, size, i, value.data());
+        if (count < 0) {  // a value that cannot be read is not stored as an empty one
+          record.nType = 0;
+          CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_PARSE);
+          result = -1;
+          refused = true;
+          break;
+        }
         StoreText(record, wanted, value.data(), count);
         result = tag;
         break;
@@ -116,5 +127,5 @@ int CSimpleSNMP::ParseResponse(RecvFromInfo const& datagram, std::int32_t* reque
         break;
     }
   }
-  return result;
+  return refused ? -1 : result;
 }

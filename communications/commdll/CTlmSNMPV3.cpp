@@ -1,11 +1,22 @@
 // CTlmSNMPV3: SNMP version 3 over net-snmp. The session template comes from snmp_parse_args
-// with the account of SnmpV3Settings; a net-snmp session is open only for one request.
+// with the account of SnmpV3Settings; a net-snmp session is open only for one request. Every
+// request ends within net-snmp's time-out times its tries, whatever the device answers: the
+// engine identifier is found by an exchange of our own, and the request runs through the
+// single-session API in a wait loop of our own, so that no report loop of a device can hold
+// net-snmp's synchronous wait.
 #include "CTlmSNMPV3.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "CIPAddress.h"
 #include "SnmpText.h"
@@ -48,6 +59,217 @@ void ForgetOtherVariants(snmp_session const& session) {
     }
     user = next;
   }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// net-snmp's defaults where the template leaves them to it: one second, five retries.
+constexpr long kDefaultTimeoutMicroseconds = 1000000;
+constexpr int kDefaultRetries = 5;
+constexpr std::size_t kMaxEngineIdLength = 32;
+
+// The whole time one request may take: the session's time-out for each of its tries.
+Clock::duration RequestBudget(snmp_session const& session) {
+  long timeout = session.timeout > 0 ? session.timeout : kDefaultTimeoutMicroseconds;
+  int retries = session.retries >= 0 ? session.retries : kDefaultRetries;
+  return std::chrono::microseconds(timeout) * (retries + 1);
+}
+
+// A definite-length TLV with short or long length.
+void Tlv(std::vector<unsigned char>& out, unsigned char tag, std::vector<unsigned char> const& content) {
+  out.push_back(tag);
+  std::size_t n = content.size();
+  if (n < 128) {
+    out.push_back(static_cast<unsigned char>(n));
+  } else {
+    out.push_back(0x82);
+    out.push_back(static_cast<unsigned char>(n >> 8));
+    out.push_back(static_cast<unsigned char>(n));
+  }
+  out.insert(out.end(), content.begin(), content.end());
+}
+std::vector<unsigned char> Integer32(std::uint32_t value) {
+  std::vector<unsigned char> out{0x02, 0x05, 0x00};
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+  return out;
+}
+
+// The engine discovery message (RFC 3414, 4): reportable, no authentication, empty user.
+std::vector<unsigned char> DiscoveryMessage(std::uint32_t messageId) {
+  std::vector<unsigned char> global = Integer32(messageId);
+  for (unsigned char b : {0x02, 0x03, 0x00, 0xFF, 0xE3, 0x04, 0x01, 0x04, 0x02, 0x01, 0x03}) global.push_back(b);
+  std::vector<unsigned char> security;
+  Tlv(security, 0x30, {0x04, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00});
+  std::vector<unsigned char> pdu = Integer32(messageId);
+  for (unsigned char b : {0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x00}) pdu.push_back(b);
+  std::vector<unsigned char> scoped{0x04, 0x00, 0x04, 0x00};
+  Tlv(scoped, 0xA0, pdu);
+  std::vector<unsigned char> body{0x02, 0x01, 0x03};
+  Tlv(body, 0x30, global);
+  Tlv(body, 0x04, security);
+  Tlv(body, 0x30, scoped);
+  std::vector<unsigned char> message;
+  Tlv(message, 0x30, body);
+  return message;
+}
+
+// Reads headers within one message; every read is checked against the end.
+class BerReader {
+ public:
+  BerReader(unsigned char const* data, std::size_t size) : at_(data), end_(data + size) {}
+  bool Enter(unsigned char tag, BerReader& inner) {
+    std::size_t length = 0;
+    if (!Header(tag, length)) return false;
+    inner = BerReader(at_, length);
+    at_ += length;
+    return true;
+  }
+  bool Integer(std::uint32_t& value) {
+    BerReader content(nullptr, 0);
+    if (!Enter(0x02, content) || content.Size() == 0 || content.Size() > 5) return false;
+    value = 0;
+    for (unsigned char const* p = content.at_; p < content.end_; ++p) value = (value << 8) | *p;
+    return true;
+  }
+  std::size_t Size() const { return static_cast<std::size_t>(end_ - at_); }
+  unsigned char const* Data() const { return at_; }
+
+ private:
+  bool Header(unsigned char tag, std::size_t& length) {
+    if (Size() < 2 || *at_ != tag) return false;
+    ++at_;
+    unsigned char first = *at_++;
+    if (first < 0x80) {
+      length = first;
+    } else {
+      std::size_t count = first & 0x7F;
+      if (count == 0 || count > 2 || Size() < count) return false;
+      length = 0;
+      for (std::size_t i = 0; i < count; ++i) length = (length << 8) | *at_++;
+    }
+    return length <= Size();
+  }
+  unsigned char const* at_;
+  unsigned char const* end_;
+};
+
+// The authoritative engine identifier of an answer to the discovery message `messageId`; empty
+// when the datagram is not one.
+std::vector<unsigned char> EngineIdOf(unsigned char const* data, std::size_t size, std::uint32_t messageId) {
+  BerReader message(data, size), body(nullptr, 0), global(nullptr, 0), security(nullptr, 0), usm(nullptr, 0),
+      engine(nullptr, 0);
+  std::uint32_t version = 0, id = 0;
+  if (!message.Enter(0x30, body) || !body.Integer(version) || version != 3) return {};
+  if (!body.Enter(0x30, global) || !global.Integer(id) || id != messageId) return {};
+  if (!body.Enter(0x04, security) || !security.Enter(0x30, usm) || !usm.Enter(0x04, engine)) return {};
+  if (engine.Size() == 0 || engine.Size() > kMaxEngineIdLength) return {};
+  return std::vector<unsigned char>(engine.Data(), engine.Data() + engine.Size());
+}
+
+// Milliseconds left until `deadline`, 0 when it has passed.
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+// Asks the device at `host`:`port` for its engine identifier, resending at each time-out, until
+// `deadline`. Only datagrams from that address and port reach the connected socket.
+int DiscoverEngineId(char const* host, USHORT port, bool ipv6, Clock::duration tryTime, Clock::time_point deadline,
+                     std::vector<unsigned char>& engineId) {
+  addrinfo hints{};
+  hints.ai_family = ipv6 ? AF_INET6 : AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (getaddrinfo(host, service.c_str(), &hints, &found) != 0 || !found) return STAT_ERROR;
+  int fd = ::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+  freeaddrinfo(found);
+  if (!connected) {
+    if (fd >= 0) ::close(fd);
+    return STAT_ERROR;
+  }
+  auto messageId = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&engineId) ^ ::getpid()) & 0x7FFFFFFF;
+  std::vector<unsigned char> request = DiscoveryMessage(messageId);
+  int status = STAT_TIMEOUT;
+  unsigned char answer[2048];
+  while (status == STAT_TIMEOUT && MillisecondsLeft(deadline) > 0) {
+    if (::send(fd, request.data(), request.size(), 0) < 0) {
+      status = STAT_ERROR;
+      break;
+    }
+    Clock::time_point tryEnd = std::min(deadline, Clock::now() + tryTime);
+    for (int left; (left = MillisecondsLeft(tryEnd)) > 0;) {
+      pollfd p{fd, POLLIN, 0};
+      int ready = ::poll(&p, 1, left);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      ssize_t got = ::recv(fd, answer, sizeof answer, 0);
+      if (got <= 0) continue;  // a refusal (ICMP) or an empty datagram: wait out the try
+      engineId = EngineIdOf(answer, static_cast<std::size_t>(got), messageId);
+      if (!engineId.empty()) {
+        status = STAT_SUCCESS;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return status;
+}
+
+// What the single-session request hands back to the waiting loop.
+struct Exchange {
+  bool done = false;
+  int status = STAT_TIMEOUT;
+  netsnmp_pdu* response = nullptr;
+};
+
+int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+  auto& exchange = *static_cast<Exchange*>(magic);
+  // A resend (after a report of the time window) and a connection are only news.
+  if (exchange.done || operation == NETSNMP_CALLBACK_OP_RESEND || operation == NETSNMP_CALLBACK_OP_CONNECT) return 1;
+  if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu) {
+    exchange.response = snmp_clone_pdu(pdu);
+    exchange.status = exchange.response ? STAT_SUCCESS : STAT_ERROR;
+  } else {
+    exchange.status = operation == NETSNMP_CALLBACK_OP_TIMED_OUT ? STAT_TIMEOUT : STAT_ERROR;
+  }
+  exchange.done = true;
+  return 1;
+}
+
+// Sends `pdu` (taken) on the open session and waits for its end until `deadline`. `exchange`
+// must outlive the session: closing it may still call back for the request.
+int SendAndWait(void* session, netsnmp_pdu* pdu, Clock::time_point deadline, Exchange& exchange) {
+  if (snmp_sess_async_send(session, pdu, OnAnswer, &exchange) == 0) {
+    snmp_free_pdu(pdu);
+    return STAT_ERROR;
+  }
+  netsnmp_large_fd_set fds;
+  netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
+  while (!exchange.done) {
+    int left = MillisecondsLeft(deadline);
+    if (left == 0) break;
+    int count = 0, block = 0;
+    timeval wait{left / 1000, (left % 1000) * 1000};
+    NETSNMP_LARGE_FD_ZERO(&fds);
+    snmp_sess_select_info2(session, &count, &fds, &wait, &block);
+    // Never longer than what is left, whatever net-snmp asks for.
+    long waitMs = block ? left : wait.tv_sec * 1000 + wait.tv_usec / 1000;
+    if (waitMs > left) waitMs = left;
+    timeval bounded{waitMs / 1000, (waitMs % 1000) * 1000};
+    int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &bounded);
+    if (ready > 0) snmp_sess_read2(session, &fds);
+    else if (ready == 0) snmp_sess_timeout(session);
+    else if (errno != EINTR) break;
+  }
+  netsnmp_large_fd_set_cleanup(&fds);
+  if (!exchange.done) {
+    exchange.done = true;  // later calls of the closing session change nothing
+    exchange.status = STAT_TIMEOUT;
+  }
+  return exchange.status;
 }
 
 }  // namespace
@@ -112,10 +334,26 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
     std::snprintf(peer, sizeof peer, "udp6:[%s]:%u", host, port);
   else
     std::snprintf(peer, sizeof peer, "udp:%s:%u", host, port);
-  m_template->peername = peer;
-  ForgetOtherVariants(*m_template);
-  m_open = snmp_open(m_template.get());
-  m_template->peername = nullptr;
+  // The whole request, the discovery of the device's engine among it, has one budget.
+  Clock::time_point deadline = Clock::now() + RequestBudget(*m_template);
+  std::vector<unsigned char> engine;
+  int found = DiscoverEngineId(host, port, ip.GetIPVer() == CIPAddress::IP_V6,
+                               std::chrono::microseconds(m_template->timeout > 0 ? m_template->timeout
+                                                                                 : kDefaultTimeoutMicroseconds),
+                               deadline, engine);
+  if (found != STAT_SUCCESS) {
+    m_lastStatus = found == STAT_TIMEOUT ? NETSNMP_TIMEOUT : NETSNMP_ERROR;
+    return false;
+  }
+  // With the engine known, opening the session creates the user's keys and sends nothing.
+  snmp_session session = *m_template;
+  session.peername = peer;
+  session.securityEngineID = engine.data();
+  session.securityEngineIDLen = engine.size();
+  session.contextEngineID = engine.data();
+  session.contextEngineIDLen = engine.size();
+  ForgetOtherVariants(session);
+  m_open = snmp_sess_open(&session);
   if (!m_open) {
     m_lastStatus = NETSNMP_ERROR;
     return false;
@@ -136,15 +374,17 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
     }
     if (!added) {
       snmp_free_pdu(pdu);
-      snmp_close(m_open);
+      snmp_sess_close(m_open);
       m_open = nullptr;
       m_lastStatus = NETSNMP_ERROR;
       return false;
     }
   }
-  netsnmp_pdu* response = nullptr;
-  int status = snmp_synch_response(m_open, pdu, &response);
-  bool ok = status == STAT_SUCCESS && response && response->errstat == SNMP_ERR_NOERROR;
+  Exchange exchange;
+  int status = SendAndWait(m_open, pdu, deadline, exchange);
+  netsnmp_pdu* response = exchange.response;
+  bool ok = status == STAT_SUCCESS && response && response->command == SNMP_MSG_RESPONSE &&
+            response->errstat == SNMP_ERR_NOERROR;
   if (ok) {
     m_lastStatus = NETSNMP_SUCCESS;
     std::size_t i = 0;
@@ -154,13 +394,13 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
     m_lastStatus = status == STAT_TIMEOUT ? NETSNMP_TIMEOUT : NETSNMP_ERROR;
     if (status != STAT_TIMEOUT) {
       char* error = nullptr;
-      snmp_error(m_open, nullptr, nullptr, &error);
+      snmp_sess_error(m_open, nullptr, nullptr, &error);
       snmp_log(LOG_ERR, "%s: %s\n", "snmpget", error ? error : "");
       free(error);
     }
   }
   if (response) snmp_free_pdu(response);
-  snmp_close(m_open);
+  snmp_sess_close(m_open);
   m_open = nullptr;
   return ok;
 }

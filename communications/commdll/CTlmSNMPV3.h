@@ -54,7 +54,7 @@ class CTlmSNMPV3 {
 
   int m_version;
   std::unique_ptr<snmp_session> m_template;
-  snmp_session* m_open;
+  void* m_open;  ///< the single-session handle of the request under way
   std::vector<std::string> m_arguments;
   netSnmpResult m_lastStatus;
   bool m_winsockStarted;

@@ -30,8 +30,9 @@ constexpr WCHAR kSysObjectId[] = u"1.3.6.1.2.1.1.2.0";
 constexpr USHORT kSnmpPort = 161;
 constexpr USHORT kWalkupPort = 1204;
 constexpr int kBatchSize = 128;
-constexpr DWORD kSlotWaitMs = 2;
 constexpr DWORD kBatchAnswerMs = 1500;
+// The longest single wait on a batch's sockets: the stop event is looked at between waits.
+constexpr DWORD kStopCheckMs = 50;
 constexpr int kReceiveBufferSize = 100;
 constexpr long kBroadcastWaitSeconds = 2;
 constexpr int kBroadcastPasses = 3;
@@ -67,6 +68,13 @@ struct SecretText {
   char const* data() const { return bytes.data(); }
 };
 
+// A read set with room for every socket of a batch, laid out as Winsock's set (a program that
+// defines a larger FD_SETSIZE passes the same).
+struct BatchReadSet {
+  UINT fd_count = 0;
+  SOCKET fd_array[kBatchSize] = {};
+};
+
 }  // namespace
 
 /// One request in flight of a sweep batch; owns its socket and event.
@@ -76,7 +84,6 @@ struct DeviceDiscovery::SweepSlot {
   WSABUF buffer{kReceiveBufferSize, nullptr};
   char data[kReceiveBufferSize] = {};
   bool active = false;
-  bool pending = false;
   SOCKADDR_IN destination{};
   SOCKADDR_IN sender{};
   int senderLength = sizeof(SOCKADDR_IN);
@@ -132,8 +139,14 @@ bool DeviceDiscovery::Stopped() const { return IsSignalled(m_hStopEvent); }
 bool DeviceDiscovery::Silenced() const { return Stopped() || IsSignalled(m_hWalkupStopEvent); }
 
 std::vector<char> DeviceDiscovery::Community() const {
-  if (m_Community.IsEmpty()) return {'p', 'u', 'b', 'l', 'i', 'c', '\0'};
-  return m_Community.GetAsMultiByte();
+  CXString community;
+  {
+    // A later Initialize may change the settings while the searches run.
+    OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+    community = m_Community;
+  }
+  if (community.IsEmpty()) return {'p', 'u', 'b', 'l', 'i', 'c', '\0'};
+  return community.GetAsMultiByte();
 }
 
 DWORD WINAPI DeviceDiscovery::ThreadProc(LPVOID parameter) {
@@ -293,55 +306,62 @@ bool DeviceDiscovery::SweepNetwork(_NetworkAttributes const& network) {
     }
     DWORD lastSend = GetTickCount();
 
+    // The whole batch is waited on at once until every slot has its answer or the batch's time
+    // has run out; nothing wakes the thread but a datagram, the end of a slice or the stop event.
     std::vector<PrintingDevice> found;
-    for (bool anyActive = true; anyActive && !Stopped();) {
-      anyActive = false;
-      for (auto& slot : batch) {
-        if (!slot->active) continue;
-        anyActive = true;
-        if (!slot->pending) {
-          DWORD flags = 0;
-          slot->senderLength = sizeof slot->sender;
-          if (WSARecvFrom(slot->socket, &slot->buffer, 1, nullptr, &flags, reinterpret_cast<SOCKADDR*>(&slot->sender),
-                          &slot->senderLength, &slot->overlapped, nullptr) != 0 &&
-              WSAGetLastError() != WSA_IO_PENDING) {
-            slot->active = false;
-            continue;
-          }
-          slot->pending = true;
-        }
-        WSAEVENT events[2] = {slot->overlapped.hEvent, m_hStopEvent};
-        DWORD wait = WSAWaitForMultipleEvents(2, events, FALSE, kSlotWaitMs, TRUE);
-        if (wait == WSA_WAIT_TIMEOUT) {
-          if (GetTickCount() - lastSend > kBatchAnswerMs) slot->active = false;
-          continue;
-        }
-        if (wait != WSA_WAIT_EVENT_0) break;  // the stop event, or a failed wait: the next pass
-        DWORD got = 0, flags = 0;
-        slot->pending = false;
-        WSAResetEvent(slot->overlapped.hEvent);
-        if (!WSAGetOverlappedResult(slot->socket, &slot->overlapped, &got, FALSE, &flags)) {
-          slot->active = false;
-          continue;
-        }
-        // Only the probed device's own answer to this slot's request counts.
-        if (slot->sender.sin_addr.S_un.S_addr != slot->destination.sin_addr.S_un.S_addr) continue;
-        RecvFromInfo datagram(reinterpret_cast<unsigned char const*>(slot->data), CIPAddress(), static_cast<int>(got));
-        datagram.SetData(reinterpret_cast<unsigned char const*>(slot->data), static_cast<int>(got));
-        std::int32_t id = 0;
-        if (parser.ParseResponse(datagram, &id) <= 0 || id != slot->requestId) continue;
+    while (!Stopped()) {
+      BatchReadSet set;
+      for (auto& slot : batch)
+        if (slot->active) set.fd_array[set.fd_count++] = slot->socket;
+      DWORD elapsed = GetTickCount() - lastSend;
+      if (set.fd_count == 0 || elapsed > kBatchAnswerMs) break;
+      DWORD wait = std::min<DWORD>(kBatchAnswerMs - elapsed + 1, kStopCheckMs);
+      TIMEVAL timeout{static_cast<long>(wait / 1000), static_cast<long>(wait % 1000 * 1000)};
+      int ready = select(0, reinterpret_cast<WINSOCK_FD_SET*>(&set), nullptr, nullptr, &timeout);
+      if (ready == SOCKET_ERROR) break;
+      for (UINT i = 0; i < set.fd_count; ++i) {
+        auto it = std::find_if(batch.begin(), batch.end(),
+                               [&](std::unique_ptr<SweepSlot> const& slot) { return slot->socket == set.fd_array[i]; });
+        if (it == batch.end()) continue;
+        SweepSlot& slot = **it;
+        if (!TakeSweepAnswer(slot, parser)) continue;
         PrintingDevice device;
-        device.m_IPAddress = DottedOf(ntohl(slot->destination.sin_addr.S_un.S_addr));
+        device.m_IPAddress = DottedOf(ntohl(slot.destination.sin_addr.S_un.S_addr));
         device.m_SubnetMask = network.SubnetMask;
         device.m_SysObjectId = list.GetItem(0)->szValue;
         device.m_DiscoveryType = PrintingDevice::DISCOVERY_NETWORK_SWEEP;
         found.push_back(device);
-        slot->active = false;
       }
     }
     if (Stopped() || !ReportNetworkDevices(found)) return false;
   }
   return true;
+}
+
+bool DeviceDiscovery::TakeSweepAnswer(SweepSlot& slot, CSimpleSNMP& parser) {
+  // Every datagram waiting is read: a stray or forged one before the answer does not hide it.
+  for (;;) {
+    slot.senderLength = sizeof slot.sender;
+    int got = recvfrom(slot.socket, slot.data, kReceiveBufferSize, 0, reinterpret_cast<SOCKADDR*>(&slot.sender),
+                       &slot.senderLength);
+    if (got == SOCKET_ERROR) {
+      int error = WSAGetLastError();
+      if (error == WSAEWOULDBLOCK) return false;
+      if (error == WSAEMSGSIZE || error == WSAECONNRESET) continue;  // longer than any answer; a refusal
+      slot.active = false;
+      return false;
+    }
+    // Only the probed device's own answer, from the port asked, to this slot's request counts.
+    if (slot.sender.sin_addr.S_un.S_addr != slot.destination.sin_addr.S_un.S_addr ||
+        slot.sender.sin_port != slot.destination.sin_port)
+      continue;
+    RecvFromInfo datagram(reinterpret_cast<unsigned char const*>(slot.data), CIPAddress(), got);
+    datagram.SetData(reinterpret_cast<unsigned char const*>(slot.data), got);
+    std::int32_t id = 0;
+    if (parser.ParseResponse(datagram, &id) <= 0 || id != slot.requestId) continue;
+    slot.active = false;
+    return true;
+  }
 }
 
 bool DeviceDiscovery::ReportNetworkDevices(std::vector<PrintingDevice>& devices) {
@@ -417,7 +437,10 @@ void DeviceDiscovery::ListenForWalkup() {
       if (CIPAddress::ConvertIPAddressToDNS(device.m_IPAddress, name)) device.m_HostName = name;
       if (!ValidateNetworkPrinter(device)) continue;
       std::vector<PrintingDevice> one = {device};
-      m_Models.ValidateDiscoveredPrintingDevices(one);
+      {
+        OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+        m_Models.ValidateDiscoveredPrintingDevices(one);
+      }
       if (one.empty()) continue;
       if (type == walkup::kTypeLookingForComputers) {
         WCHAR user[kUserNameRoom + 1] = {};
@@ -461,11 +484,18 @@ void DeviceDiscovery::DiscoverThumbDriveContent() {
 }
 
 bool DeviceDiscovery::ValidateNetworkPrinter(PrintingDevice& device) {
-  if (!device.GetIdentification(false, false, true, m_Community) || Stopped()) return false;
-  if (!device.IsPrinter(m_Community) || Stopped()) return false;
-  if (m_WantedPDL == PrintingDevice::PDL_ANY) return true;
+  CXString community;
+  PrintingDevice::PDLs wanted;
+  {
+    OwnedCriticalResource hold(m_Resource, __FILE__, __LINE__);
+    community = m_Community;
+    wanted = m_WantedPDL;
+  }
+  if (!device.GetIdentification(false, false, true, community) || Stopped()) return false;
+  if (!device.IsPrinter(community) || Stopped()) return false;
+  if (wanted == PrintingDevice::PDL_ANY) return true;
   // The language is asked with the discovery's own community, as every other probe is.
-  return device.SupportsPDL(m_WantedPDL, m_Community);
+  return device.SupportsPDL(wanted, community);
 }
 
 void DeviceDiscovery::ReconcileDiscoveredPrinters(std::vector<PrintingDevice>& devices) {

@@ -12,6 +12,8 @@
 #include "PrintingDevice.h"
 #include "tlmwin/types.h"
 
+class CSimpleSNMP;
+
 class DeviceDiscovery {
  public:
   enum DiscoveryCallbackType { DEVICE_FOUND = 0, DISCOVERY_COMPLETE = 1, WALKUP_REQUEST = 2 };
@@ -56,6 +58,8 @@ class DeviceDiscovery {
   void DiscoverUsingNetworkSweep(std::vector<_NetworkAttributes> const& networks);
   /// One network of the sweep; false when the stop event ended it.
   bool SweepNetwork(_NetworkAttributes const& network);
+  /// Reads the datagrams waiting on `slot`'s socket; true once one is the answer of its device.
+  static bool TakeSweepAnswer(SweepSlot& slot, CSimpleSNMP& parser);
   void ListenForWalkup();
   void DiscoverThumbDriveContent();
   bool ValidateNetworkPrinter(PrintingDevice& device);
@@ -79,7 +83,7 @@ class DeviceDiscovery {
   HANDLE m_hWalkupStopEvent;
   void* m_pUserData;
   std::vector<ThreadRecord*> m_Threads;
-  CriticalResource m_Resource;
+  mutable CriticalResource m_Resource;  ///< guards the settings of Initialize, which threads read
   int m_RunningSearches;
   bool m_CompletionSent;
 };

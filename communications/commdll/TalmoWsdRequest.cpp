@@ -246,8 +246,12 @@ std::unique_ptr<GetPrinterElementsResponse> TalmoWsdRequest::Run(std::vector<int
     Diagnostic("SOAP error sending request");
     return nullptr;
   }
-  WsdReplyParser parser(groups, CpssNamespace());
+  WsdReplyParser parser(groups, CpssNamespace(), m_messageId);
   WsdReplyParser::Outcome outcome = parser.Parse(exchange.reply.data(), exchange.reply.size());
+  if (outcome == WsdReplyParser::Outcome::Refused) {
+    Diagnostic("WSD reply refused: its RelatesTo does not name the request's MessageID");
+    return nullptr;
+  }
   if (outcome == WsdReplyParser::Outcome::Fault) {
     Diagnostic("SOAP error sending request");
     Diagnostic(parser.Fault());

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kSoapNs[] = "http://www.w3.org/2003/05/soap-envelope";
 constexpr char kPrintNs[] = "http://schemas.microsoft.com/windows/2006/08/wdp/print";
+constexpr char kAddressingNs[] = "http://schemas.xmlsoap.org/ws/2004/08/addressing";
 
 bool Is(xmlNode const* node, char const* ns, char const* local) {
   return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
@@ -123,8 +124,8 @@ struct Document {
 
 }  // namespace
 
-WsdReplyParser::WsdReplyParser(std::vector<int> groups, std::string cpssNamespace)
-    : m_groups(std::move(groups)), m_cpss(std::move(cpssNamespace)) {}
+WsdReplyParser::WsdReplyParser(std::vector<int> groups, std::string cpssNamespace, std::string messageId)
+    : m_groups(std::move(groups)), m_cpss(std::move(cpssNamespace)), m_messageId(std::move(messageId)) {}
 
 WsdReplyParser::Outcome WsdReplyParser::Parse(char const* bytes, std::size_t length) {
   m_response.reset();
@@ -139,6 +140,11 @@ WsdReplyParser::Outcome WsdReplyParser::Parse(char const* bytes, std::size_t len
   if (!Is(envelope, kSoapNs, "Envelope")) return Outcome::Invalid;
   xmlNode* body = Child(envelope, kSoapNs, "Body");
   if (!body) return Outcome::Invalid;
+  // A reply, fault or answer, is this request's only when it says so: a late reply to an earlier
+  // request, or one meant for another client, is not taken.
+  if (!m_messageId.empty() &&
+      Text(Child(Child(envelope, kSoapNs, "Header"), kAddressingNs, "RelatesTo")) != m_messageId)
+    return Outcome::Refused;
   if (xmlNode* fault = Child(body, kSoapNs, "Fault")) {
     std::string code = Text(Child(Child(fault, kSoapNs, "Code"), kSoapNs, "Value"));
     std::string reason = Text(Child(Child(fault, kSoapNs, "Reason"), kSoapNs, "Text"));

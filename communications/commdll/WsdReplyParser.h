@@ -19,10 +19,13 @@ class WsdReplyParser {
     Response,  ///< a GetPrinterElementsResponse; `response` is set
     Fault,     ///< a SOAP fault; `fault` holds its code and reason
     Invalid,   ///< not a reply this request can take
+    Refused,   ///< a reply to another message: its RelatesTo is not the request's MessageID
   };
 
-  /// `groups` are the groups asked for, in order; `cpssNamespace` the maker's extension namespace.
-  WsdReplyParser(std::vector<int> groups, std::string cpssNamespace);
+  /// `groups` are the groups asked for, in order; `cpssNamespace` the maker's extension namespace;
+  /// `messageId` the request's MessageID, which the reply's RelatesTo must name (no check when
+  /// the request went without one).
+  WsdReplyParser(std::vector<int> groups, std::string cpssNamespace, std::string messageId = {});
 
   Outcome Parse(char const* bytes, std::size_t length);
 
@@ -32,6 +35,7 @@ class WsdReplyParser {
  private:
   std::vector<int> m_groups;
   std::string m_cpss;
+  std::string m_messageId;
   std::unique_ptr<GetPrinterElementsResponse> m_response;
   std::string m_fault;
 };

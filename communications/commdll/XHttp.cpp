@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "CIPAddress.h"
 #include "CriticalResource.h"
@@ -33,9 +34,13 @@ constexpr WCHAR kFunction[] = u"XHttp::DownloadHttpContent";
 constexpr WCHAR kProtocolKey[] = u"HTTP_DOWNLOAD_PROTOCOLS";
 // Hosts whose Basic credentials may travel over plain HTTP (a number 1 named by the host).
 constexpr WCHAR kClearCredentialsKey[] = u"HTTP_CLEARTEXT_CREDENTIALS";
+// The bounds of every attempt (XHttp::kDefault... when a value is missing or unreadable).
+constexpr WCHAR kLimitsKey[] = u"SOFTWARE\\Talmo\\utility\\http";
 constexpr DWORD kPlatformTimeout = 300000;
 constexpr DWORD kCloseTimeout = 16000;
-constexpr DWORD kBlockSize = 8192;
+// The body is read in blocks of 64 KiB: each read crosses to the client's thread and back, so
+// 8 KiB blocks cost eight times the crossings for the same bytes.
+constexpr DWORD kBlockSize = 64 * 1024;
 constexpr UINT kProgressMessage = WM_APP + 201;
 
 [[noreturn]] void Fail(int line) {
@@ -57,6 +62,35 @@ bool ClearCredentialsAllowed(CXString const& host) {
     return false;
   }
 }
+
+// A positive number of the bounds' key, else `fallback`.
+std::uint64_t Limit(RegistryKey* key, LPCWSTR name, std::uint64_t fallback) {
+  if (!key) return fallback;
+  try {
+    long value = key->GetLongValue(CXString(name), 0);
+    return value > 0 ? static_cast<std::uint64_t>(static_cast<unsigned long>(value)) : fallback;
+  } catch (std::exception const&) {
+    return fallback;
+  }
+}
+
+// The caller's buffer as a sink: a failed attempt is cut back to the length it found.
+class ByteBufferSink : public XHttp::BodySink {
+ public:
+  explicit ByteBufferSink(ByteBuffer& buffer) : buffer_(buffer), before_(buffer.size()) {}
+  bool Append(unsigned char const* bytes, DWORD count) override {
+    buffer_.appendLpbyte(bytes, count);
+    return true;
+  }
+  bool Discard() override {
+    buffer_.resize(before_);
+    return true;
+  }
+
+ private:
+  ByteBuffer& buffer_;
+  std::size_t before_;
+};
 
 // Splits "scheme://host/path" (the scheme only at the start) into host and path; false when no
 // "/" follows the host.
@@ -111,10 +145,29 @@ XHttp::XHttp(HANDLE stopEvent, DWORD timeLimit, HWND progressWindow)
       m_hwndProgress(progressWindow),
       m_dwContentLength(0),
       m_dwStartTick(0),
-      m_nHighestPercent(0) {}
+      m_nHighestPercent(0),
+      m_maximumBodySize(kDefaultMaximumBodySize),
+      m_dwStallTimeout(kDefaultStallTimeout),
+      m_dwDownloadDeadline(kDefaultDownloadDeadline) {
+  try {
+    RegistryKey hive(HKEY_LOCAL_MACHINE, false);
+    auto key = RegistryKey::OpenRegistryKey(hive, CXString(kLimitsKey), KEY_READ);
+    m_maximumBodySize = Limit(key.get(), u"MaximumBodySize", kDefaultMaximumBodySize);
+    m_dwStallTimeout = static_cast<DWORD>(Limit(key.get(), u"StallTimeout", kDefaultStallTimeout));
+    m_dwDownloadDeadline = static_cast<DWORD>(Limit(key.get(), u"DownloadDeadline", kDefaultDownloadDeadline));
+  } catch (std::exception const&) {
+    // an unreadable key leaves the built-in bounds
+  }
+}
 
 bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct,
                                 LPCWSTR userName, LPCWSTR password) {
+  ByteBufferSink sink(buffer);
+  return Automatic(host, path, sink, direct, userName, password);
+}
+
+bool XHttp::Automatic(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
+                      LPCWSTR password) {
   DWORD stored = HTTP_DOWNLOAD_PROTOCOL_HTTPS;
   std::unique_ptr<RegistryKey> key;
   try {
@@ -140,15 +193,17 @@ bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, Byte
   auto allowed = [&](DWORD protocol) { return protocol == HTTP_DOWNLOAD_PROTOCOL_HTTPS || clearAllowed; };
 
   bool result = false;
+  // A body that went out of reach in a failed attempt cannot be followed by another one.
+  bool bodyLeft = false;
   if (allowed(stored)) {
-    result = DownloadHttpContent(host, path, buffer, direct, userName, password,
-                                 static_cast<HTTP_DOWNLOAD_PROTOCOLS>(stored));
+    result = Worker(host, path, sink, direct, userName, password, static_cast<HTTP_DOWNLOAD_PROTOCOLS>(stored),
+                    bodyLeft);
   }
-  if (!result) {
+  if (!result && !bodyLeft) {
     for (DWORD protocol : {HTTP_DOWNLOAD_PROTOCOL_HTTP, HTTP_DOWNLOAD_PROTOCOL_HTTPS}) {
       if (protocol == stored || !allowed(protocol)) continue;
-      result = DownloadHttpContent(host, path, buffer, direct, userName, password,
-                                   static_cast<HTTP_DOWNLOAD_PROTOCOLS>(protocol));
+      result = Worker(host, path, sink, direct, userName, password, static_cast<HTTP_DOWNLOAD_PROTOCOLS>(protocol),
+                      bodyLeft);
       if (result) {
         try {
           if (key) key->SetLongValue(host, static_cast<long>(protocol));
@@ -165,6 +220,23 @@ bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, Byte
 
 bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct,
                                 LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol) {
+  // A failed attempt leaves the caller's buffer as it found it: callers take the buffer as one
+  // whole body.
+  ByteBufferSink sink(buffer);
+  bool bodyLeft = false;
+  return Worker(host, path, sink, direct, userName, password, protocol, bodyLeft);
+}
+
+bool XHttp::DownloadHttpContentToSink(CXString const& host, CXString const& path, BodySink& sink, bool direct,
+                                      LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol) {
+  if (protocol == HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC) return Automatic(host, path, sink, direct, userName, password);
+  bool bodyLeft = false;
+  return Worker(host, path, sink, direct, userName, password, protocol, bodyLeft);
+}
+
+bool XHttp::Worker(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
+                   LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol, bool& bodyLeft) {
+  bodyLeft = false;
   if (Signalled(m_hStopEvent)) return false;
   m_dwStartTick = GetTickCount();
   if (m_dwStartTick == 0) m_dwStartTick = 1;  // 0 means "not timed"
@@ -173,15 +245,12 @@ bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, Byte
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  // A failed attempt leaves the caller's buffer as it found it: callers take the buffer as one
-  // whole body.
-  std::size_t before = buffer.size();
-  bool ok = Attempt(host, path, buffer, direct, userName, password, protocol);
-  if (!ok) buffer.resize(before);
+  bool ok = Attempt(host, path, sink, direct, userName, password, protocol);
+  if (!ok) bodyLeft = !sink.Discard();
   return ok;
 }
 
-bool XHttp::Attempt(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct,
+bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, bool direct,
                     LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol) {
   WINHTTP_REQUEST_CONTEXT context{};
   LPCWSTR pathText = path;
@@ -295,19 +364,25 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, ByteBuffer& buff
     if (status == 200) {
       context.dwBytesRead = 0;
       m_nHighestPercent = 0;
-      unsigned char block[kBlockSize];
+      std::uint64_t received = 0;
+      std::vector<unsigned char> blockBytes(kBlockSize);
+      unsigned char* block = blockBytes.data();
       for (;;) {
         if (Signalled(m_hStopEvent)) break;
         ResetEvent(context.hReadCompleteEvent);
         ResetEvent(context.hErrorEvent);
-        std::memset(block, 0, sizeof block);
+        std::memset(block, 0, kBlockSize);
         if (!WinHttpReadData(request, block, kBlockSize, nullptr)) Fail(__LINE__);
         if (!BlockOnEvent(context.hReadCompleteEvent, context.hErrorEvent)) break;
         if (context.dwBytesRead > 0) {
-          buffer.appendLpbyte(block, std::min(context.dwBytesRead, kBlockSize));
+          DWORD count = std::min(context.dwBytesRead, kBlockSize);
           context.dwBytesRead = 0;
+          received += count;
+          // A body past the bound fails the attempt: no device answer comes near it, and an
+          // endless one would otherwise take the process's memory.
+          if (received > m_maximumBodySize || !sink.Append(block, count)) break;
           if (m_hwndProgress && m_dwContentLength > 0) {
-            int percent = static_cast<int>(static_cast<float>(buffer.size()) / static_cast<float>(m_dwContentLength) *
+            int percent = static_cast<int>(static_cast<float>(received) / static_cast<float>(m_dwContentLength) *
                                            100.0f);
             if (percent > m_nHighestPercent) {
               m_nHighestPercent = percent;
@@ -367,9 +442,11 @@ bool XHttp::DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString 
 }
 
 DWORD XHttp::CalculateMaximumTimeToBlockOnWaitCall() const {
-  if (m_dwTimeLimit == 0xFFFFFFFF || m_dwStartTick == 0) return INFINITE;
-  auto left = static_cast<std::int32_t>(m_dwStartTick + m_dwTimeLimit - GetTickCount());
-  return left < 0 ? 0 : static_cast<DWORD>(left);
+  // The caller's limit only shortens the attempt's own deadline; no wait outlasts the stall bound.
+  DWORD limit = std::min(m_dwTimeLimit, m_dwDownloadDeadline);
+  if (m_dwStartTick == 0) return m_dwStallTimeout;
+  auto left = static_cast<std::int32_t>(m_dwStartTick + limit - GetTickCount());
+  return left < 0 ? 0 : std::min(static_cast<DWORD>(left), m_dwStallTimeout);
 }
 
 bool XHttp::BlockOnEvent(HANDLE completionEvent, HANDLE errorEvent) const {

@@ -2,6 +2,7 @@
 // file, over the platform's asynchronous WinHTTP client, bounded by a stop event and a time limit.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "ByteBuffer.h"
@@ -33,6 +34,23 @@ class XHttp {
     HANDLE hErrorEvent;
   };
 
+  /// Where a body goes as it arrives (the byte-buffer forms keep it in the caller's buffer).
+  class BodySink {
+   public:
+    virtual ~BodySink() = default;
+    /// Takes the next `count` bytes of the body; false ends the attempt as failed.
+    virtual bool Append(unsigned char const* bytes, DWORD count) = 0;
+    /// Drops what a failed attempt appended; false when that cannot be done (the bytes left).
+    virtual bool Discard() = 0;
+  };
+
+  /// The bounds of every attempt, whatever the caller asks: the body's size, the wait for any
+  /// progress, and the attempt's whole time. Read from HKLM\SOFTWARE\Talmo\utility\http
+  /// ("MaximumBodySize" in bytes, "StallTimeout" and "DownloadDeadline" in milliseconds).
+  static constexpr std::uint64_t kDefaultMaximumBodySize = std::uint64_t{64} << 20;
+  static constexpr DWORD kDefaultStallTimeout = 30000;
+  static constexpr DWORD kDefaultDownloadDeadline = 600000;
+
   explicit XHttp(HANDLE stopEvent = nullptr, HWND progressWindow = nullptr);
   XHttp(HANDLE stopEvent, DWORD timeLimit, HWND progressWindow);
 
@@ -55,13 +73,21 @@ class XHttp {
   /// raises ExceptionCreateFileForWriting when the file cannot be created.
   bool DownloadHttpContentToFile(CXString const& host, CXString const& path, CXString const& fileName, bool direct,
                                  LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+  /// As the byte-buffer forms, the body handed to `sink` as it arrives. The automatic protocol
+  /// (3) tries the other protocol only while the sink could drop what a failed attempt gave it.
+  bool DownloadHttpContentToSink(CXString const& host, CXString const& path, BodySink& sink, bool direct,
+                                 LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
   bool DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString const& fileName, bool direct,
                                              LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
 
  private:
   DWORD CalculateMaximumTimeToBlockOnWaitCall() const;
   bool BlockOnEvent(HANDLE completionEvent, HANDLE errorEvent) const;
-  bool Attempt(CXString const& host, CXString const& path, ByteBuffer& buffer, bool direct, LPCWSTR userName,
+  bool Automatic(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
+                 LPCWSTR password);
+  bool Worker(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
+              LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol, bool& bodyLeft);
+  bool Attempt(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
                LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
 
   static void Asynch_Http_Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
@@ -80,4 +106,7 @@ class XHttp {
   DWORD m_dwContentLength;
   DWORD m_dwStartTick;
   int m_nHighestPercent;
+  std::uint64_t m_maximumBodySize;
+  DWORD m_dwStallTimeout;
+  DWORD m_dwDownloadDeadline;
 };

@@ -1,9 +1,13 @@
-// tlmhost http get: one download through the driver's HTTP client, the body written to stdout.
+// tlmhost http get: one download through the driver's HTTP client, the body written to stdout
+// as it arrives, so that the process holds no more than a block of it.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "Command.h"
+#include "DirectOutput.h"
 #include "XHttp.h"
 #include "tlmwin/unicode.h"
 
@@ -46,9 +50,30 @@ bool Parse(Args const& args, Options& options, std::ostream& err) {
   return true;
 }
 
+// Standard output as the body's sink. Nothing can be taken back once written, so a failed
+// attempt that wrote bytes ends the download (the automatic form tries no other protocol then).
+class StdoutSink : public XHttp::BodySink {
+ public:
+  bool Append(unsigned char const* bytes, DWORD count) override {
+    if (!WriteDirect(bytes, count)) {
+      writeFailed_ = true;
+      return false;
+    }
+    written_ += count;
+    return true;
+  }
+  bool Discard() override { return written_ == 0; }
+  std::uint64_t Written() const { return written_; }
+  bool WriteFailed() const { return writeFailed_; }
+
+ private:
+  std::uint64_t written_ = 0;
+  bool writeFailed_ = false;
+};
+
 }  // namespace
 
-int RunHttp(Args const& args, std::ostream& out, std::ostream& err) {
+int RunHttp(Args const& args, std::ostream&, std::ostream& err) {
   Options options;
   if (!Parse(args, options, err)) return 2;
   // The password comes from a file (its first line), never from the command line.
@@ -65,22 +90,31 @@ int RunHttp(Args const& args, std::ostream& out, std::ostream& err) {
   std::fill(password.begin(), password.end(), '\0');
   bool credentials = !options.user.empty();
   XHttp http(nullptr, options.limit.empty() ? 0xFFFFFFFF : static_cast<DWORD>(std::stoul(options.limit)), nullptr);
-  ByteBuffer body;
+  StdoutSink body;
   CXString host(tlm::platform::Utf8ToUtf16(options.host).c_str());
   CXString path(tlm::platform::Utf8ToUtf16(options.path).c_str());
   LPCWSTR userText = credentials ? user.c_str() : nullptr;
   LPCWSTR passwordText = credentials ? secret.c_str() : nullptr;
-  bool ok = options.protocol == "auto"
-                ? http.DownloadHttpContent(host, path, body, true, userText, passwordText)
-                : http.DownloadHttpContent(host, path, body, true, userText, passwordText,
-                                           options.protocol == "http" ? XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP
-                                                                      : XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS);
+  XHttp::HTTP_DOWNLOAD_PROTOCOLS protocol = options.protocol == "auto"   ? XHttp::HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC
+                                            : options.protocol == "http" ? XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP
+                                                                         : XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS;
+  bool ok = http.DownloadHttpContentToSink(host, path, body, true, userText, passwordText, protocol);
   std::fill(secret.begin(), secret.end(), u'\0');
-  if (!ok) {
-    err << "tlmhost http: the download failed (no 200 answer, or the time limit or a certificate check ended it)\n";
+  if (body.WriteFailed()) {
+    err << "tlmhost http: cannot write the output: " << std::strerror(errno) << "\n";
     return 1;
   }
-  out.write(reinterpret_cast<char const*>(body.data()), static_cast<std::streamsize>(body.size()));
+  if (!ok && body.Written() > 0) {
+    err << "tlmhost http: the download failed after " << body.Written()
+        << " bytes of the body (the output is incomplete: the time limit, a stalled or oversized body, or a "
+           "broken connection ended it)\n";
+    return 1;
+  }
+  if (!ok) {
+    err << "tlmhost http: the download failed (no 200 answer, or the time limit, a stalled or oversized body or "
+           "a certificate check ended it)\n";
+    return 1;
+  }
   return 0;
 }
 

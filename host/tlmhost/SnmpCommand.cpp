@@ -1,11 +1,16 @@
 // tlmhost snmp: GET, GET-NEXT, walks and SET through the driver's SNMP transaction, printed as
-// `snmpget -On` prints them; tlmhost net: the network interfaces and locations the driver sees.
+// `snmpget -On` prints them (a walk's lines written out as they come); tlmhost net: the network interfaces and locations the driver sees.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "CSNMPTransaction.h"
 #include "Command.h"
+#include "DirectOutput.h"
 #include "NetworkInterfaces.h"
 #include "tlmwin/unicode.h"
 
@@ -82,12 +87,70 @@ bool Request(Options const& options, Explicit explicitForm, Auto autoForm) {
   return explicitForm(SNMP_V3_SHA) == 1 || explicitForm(SNMP_V3_MD5) == 1;
 }
 
+// An OID text's arcs, for the order of a walk.
+std::vector<unsigned long> Arcs(std::string const& oid) {
+  std::vector<unsigned long> arcs;
+  std::size_t start = 0;
+  while (start < oid.size()) {
+    std::size_t dot = oid.find('.', start);
+    if (dot == std::string::npos) dot = oid.size();
+    arcs.push_back(std::strtoul(oid.substr(start, dot - start).c_str(), nullptr, 10));
+    start = dot + 1;
+  }
+  return arcs;
+}
+
+// The most objects a walk prints before it gives up on a device that never ends its subtree.
+constexpr int kWalkLimit = 100000;
+
 int Fail(CSNMPTransaction& transaction, Options const& options, std::ostream& err) {
   SXError error;
   transaction.GetLastError(error);
   err << "tlmhost snmp: no answer from " << options.address;
   if (error.code) err << " (error " << error.code << ")";
   err << "\n";
+  return 1;
+}
+
+// A walk of the subtree below the OID asked, like snmpwalk: each line is written out as it comes,
+// so that what was printed stays printed when a later step fails. A device that answers an OID
+// not after the last one, stops answering, or never leaves the subtree ends the walk with exit 1.
+int Walk(CSNMPTransaction& transaction, CXString const& address, Options const& options, std::ostream& err) {
+  std::string root = options.rest[0][0] == '.' ? options.rest[0].substr(1) : options.rest[0];
+  std::string last = root;
+  CXString at(tlm::platform::Utf8ToUtf16(root).c_str());
+  for (int count = 0; count < kWalkLimit; ++count) {
+    SimpleOID record{};
+    bool answered =
+        Request(options, [&](SNMP_VERSION_SUPPORTED v) { return transaction.ExecuteGetNextOID(address, at, &record, v); },
+                [&] { return transaction.ExecuteGetNextOID(address, at, &record); });
+    if (!answered) {
+      if (count == 0) return Fail(transaction, options, err);
+      SXError error;
+      transaction.GetLastError(error);
+      err << "tlmhost snmp: the walk ended after " << count << " objects: no answer from " << options.address
+          << " after ." << last;
+      if (error.code) err << " (error " << error.code << ")";
+      err << "\n";
+      return 1;
+    }
+    std::string oid = Narrow(record.szOID);
+    if (oid.size() <= root.size() || oid.compare(0, root.size() + 1, root + ".") != 0) return 0;
+    if (record.nType == 5) return 0;
+    if (!(Arcs(last) < Arcs(oid))) {
+      err << "tlmhost snmp: OID not increasing: ." << last << " >= ." << oid << "\n";
+      return 1;
+    }
+    std::string line = Binding(record) + "\n";
+    if (!WriteDirect(line.data(), line.size())) {
+      err << "tlmhost snmp: cannot write the output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    last = oid;
+    at = record.szOID;
+  }
+  err << "tlmhost snmp: the walk stopped at " << kWalkLimit << " objects without reaching the end of ." << root
+      << "\n";
   return 1;
 }
 
@@ -112,25 +175,17 @@ int RunSnmp(Args const& args, std::ostream& out, std::ostream& err) {
     for (int i = 0; i < list.GetSize(); ++i) out << Binding(*list.GetItem(i)) << "\n";
     return 0;
   }
-  if (options.action == "next" || options.action == "walk") {
+  if (options.action == "next") {
     std::string root = options.rest[0][0] == '.' ? options.rest[0].substr(1) : options.rest[0];
+    SimpleOID record{};
     CXString at(tlm::platform::Utf8ToUtf16(root).c_str());
-    for (int count = 0; count < 100000; ++count) {
-      SimpleOID record{};
-      bool answered =
-          Request(options, [&](SNMP_VERSION_SUPPORTED v) { return transaction.ExecuteGetNextOID(address, at, &record, v); },
-                  [&] { return transaction.ExecuteGetNextOID(address, at, &record); });
-      if (!answered) return options.action == "walk" && count > 0 ? 0 : Fail(transaction, options, err);
-      std::string oid = Narrow(record.szOID);
-      if (options.action == "walk" && (oid.size() <= root.size() || oid.compare(0, root.size() + 1, root + ".") != 0))
-        return 0;
-      if (record.nType == 5) return 0;
-      out << Binding(record) << "\n";
-      if (options.action == "next" || at.Compare(record.szOID) == 0) return 0;
-      at = record.szOID;
-    }
+    if (!Request(options, [&](SNMP_VERSION_SUPPORTED v) { return transaction.ExecuteGetNextOID(address, at, &record, v); },
+                 [&] { return transaction.ExecuteGetNextOID(address, at, &record); }))
+      return Fail(transaction, options, err);
+    if (record.nType != 5) out << Binding(record) << "\n";
     return 0;
   }
+  if (options.action == "walk") return Walk(transaction, address, options, err);
   if (options.action == "set") {
     if (options.rest.size() % 3 != 0) {
       err << "usage: tlmhost snmp set ADDRESS (OID i|s|o VALUE)... [--community C] [--version auto|1|3]\n";

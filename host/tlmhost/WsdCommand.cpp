@@ -40,7 +40,7 @@ int RunWsd(Args const& args, std::ostream& out, std::ostream& err) {
   auto response =
       TalmoWsdRequest::GetPrinterElements(CXString(tlm::platform::Utf8ToUtf16(positional[1]).c_str()), groups);
   if (!response) {
-    err << "tlmhost wsd: the device gave no answer to GetPrinterElements\n";
+    err << "tlmhost wsd: the device gave no answer to GetPrinterElements that could be taken\n";
     return 1;
   }
   if (auto const* d = response->GetPrinterDescriptionGroupData()) {

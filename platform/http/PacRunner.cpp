@@ -9,12 +9,15 @@
 // but the script (no module path of the caller's, no proxy variables of the caller's).
 #include <proxy.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,6 +29,27 @@ constexpr int kBadArguments = 4;
 
 // CPU seconds the evaluation may use; the layer's wall-clock deadline comes first as a rule.
 constexpr rlim_t kCpuSeconds = 20;
+// Memory the evaluation may hold resident. The JavaScript engine reserves several GiB of address
+// space when it starts, so an address-space limit near this figure stops every script; the
+// resident size is watched instead, and the address space bounded only well above the reservation.
+constexpr long kResidentBytes = 256L << 20;
+constexpr rlim_t kAddressSpace = rlim_t{16} << 30;
+// How often the resident size is looked at: a script allocating 1 GB/s overshoots by a few MB.
+constexpr auto kWatchInterval = std::chrono::milliseconds(5);
+
+// Ends the process as a failed script once it holds more than kResidentBytes.
+[[noreturn]] void WatchResidentSize() {
+  long page = sysconf(_SC_PAGESIZE);
+  for (;;) {
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      long size = 0, resident = 0;
+      int read = std::fscanf(statm, "%ld %ld", &size, &resident);
+      std::fclose(statm);
+      if (read == 2 && resident > kResidentBytes / page) _exit(kBadScript);
+    }
+    std::this_thread::sleep_for(kWatchInterval);
+  }
+}
 
 // A text that goes into a URL for libproxy as it stands: printable ASCII without spaces.
 bool Plain(const char* text) {
@@ -72,6 +96,11 @@ int main(int argc, char** argv) {
   if (argc != 3 || !PlainPath(argv[1]) || !Plain(argv[2])) return kBadArguments;
   rlimit cpu{kCpuSeconds, kCpuSeconds};
   setrlimit(RLIMIT_CPU, &cpu);
+  rlimit space{kAddressSpace, kAddressSpace};
+  setrlimit(RLIMIT_AS, &space);
+  rlimit files{0, 0};  // the runner writes no file
+  setrlimit(RLIMIT_FSIZE, &files);
+  std::thread(WatchResidentSize).detach();
   int code = Evaluate(argv[1], argv[2]);
   return std::fflush(stdout) == 0 ? code : kBadArguments;
 }

@@ -124,13 +124,17 @@ int ioctlsocket(SOCKET s, long cmd, ULONG* argp) {
   return Failed(WSAEINVAL);
 }
 
+// The most sockets one set of a select may hold.
+constexpr UINT kMaxSelectSockets = 1024;
+
 int select(int, WINSOCK_FD_SET* readfds, WINSOCK_FD_SET* writefds, WINSOCK_FD_SET* exceptfds, const TIMEVAL* timeout) {
   if (!Started()) return SOCKET_ERROR;
   std::vector<long> sockets;
   std::vector<short> events;
   auto add = [&](WINSOCK_FD_SET* set, short event) {
     if (!set) return true;
-    if (set->fd_count > WINSOCK_FD_SETSIZE) return false;
+    // As on Windows, a caller may pass a set larger than the header's (its own FD_SETSIZE).
+    if (set->fd_count > kMaxSelectSockets) return false;
     for (UINT i = 0; i < set->fd_count; ++i) {
       sockets.push_back(Handle(set->fd_array[i]));
       events.push_back(event);

@@ -1,11 +1,16 @@
 // Device discovery against Debian's snmpd on loopback addresses (through the host profile's port
 // map): the sweep in batches, the walk-up listener, the TCP/IP-port search, ShutDown; and the
 // walk-up datagram reader.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "DeviceDiscovery.h"
+#include "SnmpAnswer.h"
 #include "SnmpdPeer.h"
 #include "TCPMonPort.h"
 #include "TempRoot.h"
@@ -177,6 +183,81 @@ TEST_F(DiscoverySnmpd, WalkupRequestsAreReportedAndOtherDatagramsIgnored) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], std::make_pair(DeviceDiscovery::DEVICE_FOUND, std::string("127.0.0.1")));
   EXPECT_EQ(seen[1], std::make_pair(DeviceDiscovery::WALKUP_REQUEST, std::string("127.0.0.1")));
+}
+
+// A UDP socket on `address`:`port` (0: any port), non-blocking reads through poll.
+class BoundSocket {
+ public:
+  BoundSocket(char const* address, int port) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~BoundSocket() { ::close(fd_); }
+  BoundSocket(BoundSocket const&) = delete;
+  BoundSocket& operator=(BoundSocket const&) = delete;
+  bool Ok() const { return ok_; }
+  std::vector<unsigned char> Receive(int ms, sockaddr_in* from) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return {};
+    std::vector<unsigned char> data(2048);
+    socklen_t n = sizeof *from;
+    ssize_t got = ::recvfrom(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(from), &n);
+    data.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return data;
+  }
+  void SendTo(std::vector<unsigned char> const& data, sockaddr_in const& to) {
+    ::sendto(fd_, data.data(), data.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+// A device at 127.0.0.201 that is the printer at 127.0.0.200 (requests relayed to it) but sends
+// its answer to the sweep's request from another port than the one asked: the sweep must not
+// take it, so the device is never found (every other answer comes from the right port).
+TEST_F(DiscoverySnmpd, ASweepAnswerFromAnotherPortIsNotTaken) {
+  BoundSocket device("127.0.0.201", port_), otherPort("127.0.0.201", 0), backend("127.0.0.1", 0);
+  ASSERT_TRUE(device.Ok() && otherPort.Ok() && backend.Ok());
+  // The sweep's request id is the address as the socket address holds it, read little-endian.
+  constexpr std::uint32_t kSweepId = 0xC900007Fu;  // 127.0.0.201
+  std::atomic<bool> stop{false};
+  std::atomic<int> sweepAnswers{0};
+  std::thread relay([&] {
+    sockaddr_in printer{};
+    printer.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.200", &printer.sin_addr);
+    printer.sin_port = htons(static_cast<uint16_t>(port_));
+    while (!stop) {
+      sockaddr_in asker{}, from{};
+      auto request = device.Receive(50, &asker);
+      if (request.empty()) continue;
+      backend.SendTo(request, printer);
+      auto answer = backend.Receive(1000, &from);
+      if (answer.empty()) continue;
+      bool sweep = static_cast<std::uint32_t>(tlm::testing::ReadRequest(request).id) == kSweepId;
+      if (sweep) ++sweepAnswers;
+      (sweep ? otherPort : device).SendTo(answer, asker);
+    }
+  });
+  {
+    DeviceDiscovery discovery;
+    Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+    discovery.ExtendSearchToNetwork(u"255.255.255.252", u"127.0.0.201");
+    EXPECT_TRUE(notes_.WaitFor(1, 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  stop = true;
+  relay.join();
+  EXPECT_GE(sweepAnswers, 1);
+  auto seen = notes_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, DeviceDiscovery::DISCOVERY_COMPLETE);
 }
 
 TEST(Walkup, DatagramReaderAndReply) {

@@ -1,6 +1,7 @@
 // Test helper: a canned SOAP 1.2 endpoint of the WSD print service, a small Python server on
 // 127.0.0.1 with an ephemeral port. Each POST's head and (de-chunked) body are kept as files of
-// the folder; the answer is the folder's reply.xml with the status in status.txt (200 without).
+// the folder; the answer is the folder's reply.xml with the status in status.txt (200 without),
+// "@MESSAGEID@" in it replaced by the request's MessageID (as a device's RelatesTo names it).
 #pragma once
 
 #include <signal.h>
@@ -20,7 +21,7 @@ class WsdPeer {
  public:
   explicit WsdPeer(std::filesystem::path const& folder) : folder_(folder) {
     std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "server.py") << R"(import http.server, os, sys
+    std::ofstream(folder_ / "server.py") << R"(import http.server, os, re, sys
 folder = sys.argv[1]
 count = 0
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -44,6 +45,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(os.path.join(folder, "request-%d.xml" % count), "wb") as f:
             f.write(body)
         reply = open(os.path.join(folder, "reply.xml"), "rb").read()
+        asked = re.search(rb"MessageID>([^<]*)<", body)
+        reply = reply.replace(b"@MESSAGEID@", asked.group(1) if asked else b"")
         status = 200
         if os.path.exists(os.path.join(folder, "status.txt")):
             status = int(open(os.path.join(folder, "status.txt")).read())

@@ -20,10 +20,16 @@ using R = GetPrinterElementsResponse;
 
 const std::string kCpss = TalmoWsdRequest::CpssNamespace();
 
-std::string Reply(std::string const& entries) {
+// The addressing header of a reply; the peer puts the request's MessageID for "@MESSAGEID@".
+std::string Header(std::string const& relatesTo = "@MESSAGEID@") {
+  return "<s:Header><a:RelatesTo xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">" + relatesTo +
+         "</a:RelatesTo></s:Header>";
+}
+
+std::string Reply(std::string const& entries, std::string const& header = Header()) {
   return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
          "xmlns:p=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\" xmlns:c=\"" + kCpss +
-         "\"><s:Body><p:GetPrinterElementsResponse><p:PrinterElements>" + entries +
+         "\">" + header + "<s:Body><p:GetPrinterElementsResponse><p:PrinterElements>" + entries +
          "</p:PrinterElements></p:GetPrinterElementsResponse></s:Body></s:Envelope>";
 }
 
@@ -132,7 +138,7 @@ TEST_F(WsdRequest, RepliesBecomeGroupRecords) {
       {"too many entries", Reply(StatusEntry(true) + kDescriptionEntry), 200, {2}, true, false, false},
       {"entry of another group", Reply(kDescriptionEntry), 200, {2}, true, false, false},
       {"SOAP fault",
-       "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><s:Fault><s:Code><s:Value>"
+       "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">" + Header() + "<s:Body><s:Fault><s:Code><s:Value>"
        "s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en\">bad</s:Text></s:Reason></s:Fault></s:Body>"
        "</s:Envelope>",
        500, {2}, false, false, false},
@@ -181,6 +187,24 @@ TEST_F(WsdRequest, TlmhostWsdElementsShowsTheGroups) {
   EXPECT_NE(out.find("status.PrinterState\tIdle\n"), std::string::npos) << out;
   EXPECT_NE(out.find("status.CbrChangeCounter\t17"), std::string::npos) << out;
   EXPECT_NE(out.find("description.PagesPerMinute\t45\n"), std::string::npos) << out;
+}
+
+// A reply that names another request in its RelatesTo, or none, is refused and reported so.
+TEST_F(WsdRequest, AReplyToAnotherMessageIsRefused) {
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  for (std::string const& header : {Header("00000000-0000-0000-0000-000000000000"), Header("urn:uuid:@MESSAGEID@"),
+                                    std::string()}) {
+    SCOPED_TRACE(header);
+    peer_.Reply(Reply(StatusEntry(true), header));
+    EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", 2), nullptr);
+    std::string out = tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") +
+                                        "/tlmhost wsd elements 127.0.0.1 --groups 2 2>&1; echo \" exit $?\"");
+    EXPECT_NE(out.find("WSD reply refused: its RelatesTo does not name the request's MessageID"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("SOAP error sending request"), std::string::npos) << out;
+    EXPECT_EQ(out.find("status.PrinterState"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

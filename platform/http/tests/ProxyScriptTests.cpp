@@ -1,6 +1,7 @@
 // WinHttpGetProxyForUrl against Debian's nginx on 127.0.0.1 serving configuration scripts: the
 // proxies a script names, its failures as WinHTTP's errors, and the bounds on what it may cost.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <fstream>
@@ -37,6 +38,8 @@ class ProxyScript : public ::testing::Test {
     Serve("throws.pac", "function FindProxyForURL(url, host) { throw new Error(\"no\"); }");
     Serve("nothing.pac", "var answer = \"DIRECT\";");
     Serve("endless.pac", "function FindProxyForURL(url, host) { for (;;) {} }");
+    Serve("greedy.pac",
+          "function FindProxyForURL(url, host) { var a = []; for (;;) a.push(new Array(1 << 20).join('x')); }");
     Serve("huge.pac", "// " + std::string(2 * 1024 * 1024, 'x') + "\n" + kScript);
     Serve("secure/proxy.pac", kScript);
     HostProfile::Set("http", "ca_file", nginx_.CaFile().string());
@@ -162,6 +165,19 @@ TEST_F(ProxyScript, AScriptThatNeverEndsIsStoppedAtItsDeadline) {
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT));
   EXPECT_LT(took, 8000 + 3000);
+}
+
+// The runner's address space is bounded, so a script that allocates without end fails at the
+// bound, not after taking the machine's memory for the seconds before its deadline.
+TEST_F(ProxyScript, AScriptThatAllocatesWithoutEndFailsAtItsMemoryBound) {
+  Answer a = Ask(u"http://printer.example/", ScriptUrl("greedy.pac"));
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.error, static_cast<DWORD>(ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT));
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 320L * 1024) << "kilobytes resident at the children's peak";
+  // The bound leaves room for an ordinary script.
+  EXPECT_TRUE(Ask(u"http://printer.example/", ScriptUrl("proxy.pac")).ok);
 }
 
 }  // namespace

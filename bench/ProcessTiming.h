@@ -1,0 +1,61 @@
+// Benchmark helper: programs started with an argument vector (no shell), their output to
+// /dev/null, timed one run at a time; the median of such times.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tlm::bench {
+
+// Runs a program with an argument vector (no shell), its output to /dev/null; true when it exits 0.
+inline bool Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {}) {
+  std::vector<std::string> env(extraEnvironment);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp, argv;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> copy(args);
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Seconds one run takes; negative when it failed.
+inline double Timed(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  auto start = std::chrono::steady_clock::now();
+  bool ok = Run(args, env);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return ok ? took.count() : -1.0;
+}
+
+inline std::filesystem::path BinFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace tlm::bench
