@@ -316,8 +316,8 @@ bool PhonebookDB::OpenPhonebook(CXString const& path, int depth, int mode) {
     Book::Close(h);
     return ansi ? OpenPhonebook(path, depth + 1, mode) : FailOpen();
   }
-  // An ANSI book, or no Unicode set.
-  if (!ansi) return true;
+  // An ANSI book, or no Unicode set. Without the ANSI set there is nothing that could open it.
+  if (!ansi) return FailOpen();
   m_bUnicodeMode = false;
   PBHANDLE& h = m_pBook->ansi;
   std::string multibyte = ToSet(path, char());

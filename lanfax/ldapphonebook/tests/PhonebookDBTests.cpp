@@ -323,4 +323,20 @@ TEST_F(PhonebookDBOneSetTest, AnsiBookWithoutTheAnsiSetFailsWithTheWarning) {
   EXPECT_EQ(boxes_->Calls()[0].caption, u"Phonebook Error");
 }
 
+// Opening in the ANSI branch while the ANSI set is absent used to report success without any
+// engine call; it fails like any failed open.
+TEST_F(PhonebookDBOneSetTest, AnsiBranchWithoutTheAnsiSetFails) {
+  CXString path = books_.Book("u.tpb");
+  auto db = OneSetModel();
+  Fill(*db, path, true);
+  EXPECT_FALSE(db->CreatePhonebook(books_.Book("new.pb"), false));  // leaves the model in ANSI mode
+  EXPECT_FALSE(db->OpenPhonebook(path, 0));
+  EXPECT_FALSE(db->isPhonebookOpen());
+  EXPECT_TRUE(db->GetPhonebook().IsEmpty());
+  EXPECT_TRUE(db->IsReadOnly());
+  ASSERT_EQ(boxes_->Calls().size(), 1u);
+  EXPECT_EQ(boxes_->Calls()[0].caption, u"Phonebook Error");
+  EXPECT_NE(boxes_->Calls()[0].text.find(std::u16string(path)), std::u16string::npos);
+}
+
 }  // namespace
