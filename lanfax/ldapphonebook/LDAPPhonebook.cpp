@@ -162,8 +162,12 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
   std::u16string host(static_cast<LPCWSTR>(address));
   ULONG portNumber = port > 0 && port < 65536 ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
   m_pConnection = m_bUseTls ? ldap_sslinitW(host.data(), portNumber, 1) : ldap_initW(host.data(), portNumber);
-  // Without a handle the caller learns of it from IsLDAPConnectionUp.
-  if (!m_pConnection) return true;
+  // Without a handle the server cannot be reached: that is a failed connection, so that the
+  // backup server is tried.
+  if (!m_pConnection) {
+    m_bConnectionFailed = true;
+    return false;
+  }
   int version = LDAP_VERSION3;
   l_timeval wait{kConnectSeconds, 0};
   bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&

@@ -160,6 +160,22 @@ TEST_F(LDAPPhonebookTest, NoPeerAtAllFailsWithinItsDeadline) {
   EXPECT_FALSE(book.IsLDAPConnectionUp());
 }
 
+// A server name for which no handle can be made used to count as a connection without the
+// failure mark; it fails and the backup server is used.
+TEST_F(LDAPPhonebookTest, NoHandleThenBackup) {
+  Store(u"XLDAPPriHostName", u"bad host/");  // no connection handle can be made for it
+  Store(u"XLDAPBackIP", u"127.0.0.1");
+  Store(u"XLDAPBackPort", server_->Port());
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  EXPECT_FALSE(book.EstablishLDAPConnection(u"bad host/", 389));
+  EXPECT_FALSE(book.IsLDAPConnectionUp());
+  ASSERT_TRUE(book.ConnectToLDAPServer());
+  EXPECT_TRUE(book.IsLDAPConnectionUp());
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"anita", found));
+  EXPECT_EQ(found.size(), 1u);
+}
+
 // Seals a password the way the host profile keeps it.
 std::string Sealed(std::string const& password) {
   DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
