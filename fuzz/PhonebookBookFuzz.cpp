@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "PhonebookStore.h"
 
 namespace {
@@ -74,11 +76,39 @@ void Exercise(std::string const& bytes) {
   if (PhonebookStore<Char>::ReadHeader(file, false, header) != 0) __builtin_trap();
 }
 
+// The bytes with every checksum made right (the header's, and each slot's by the slot size the
+// header declares), so that mutations reach what lies behind the checksums.
+std::string Resealed(std::string bytes) {
+  auto seal = [&](std::size_t start, std::size_t covered, std::size_t at) {
+    std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + start), static_cast<uInt>(covered)));
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(crc >> (8 * i));
+  };
+  auto get = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+    return v;
+  };
+  if (bytes.size() < 64) return bytes;
+  std::uint32_t slotSize = get(20, 4), fields = get(10, 2), charSize = get(12, 2) ? 2 : 1;
+  seal(0, 60, 60);
+  std::size_t work = 8 + charSize * (32 + 47 + 60 * fields);
+  if (slotSize < work + 2004) return bytes;
+  for (std::size_t at = 64; at + slotSize <= bytes.size(); at += slotSize) {
+    std::size_t members = std::min<std::uint32_t>(get(at + 4, 2), 1000);
+    seal(at, work + 2 * members, at + slotSize - 4);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   Exercise<char>(bytes);
   Exercise<WCHAR>(bytes);
+  std::string sealed = Resealed(bytes);
+  Exercise<char>(sealed);
+  Exercise<WCHAR>(sealed);
   return 0;
 }

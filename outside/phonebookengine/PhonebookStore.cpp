@@ -2,7 +2,8 @@
 //   header (64 bytes): "TLMFPB" 1 0, signature, field count, Unicode flag, next id, slot count,
 //                      slot size, reserved, CRC-32 of the bytes before it;
 //   slots: state (0 free, 1 entry, 2 group), 0, id, member count, 0, name, fax number, the extra
-//          fields, the 2000-byte work buffer (a group's member ids), CRC-32 of the bytes before it;
+//          fields, the 2000-byte work buffer (a group's member ids), CRC-32 of the bytes up to the
+//          last member id;
 //   journal (only while a change is written): (index, image) pairs of the header (index
 //          0xFFFFFFFF) and the changed slots, then "TPBJ", count, length, CRC-32.
 #include "PhonebookStore.h"
@@ -27,6 +28,8 @@ constexpr std::uint32_t kMaxSlots = 65533;
 constexpr std::uint16_t kMaxFieldCount = 64;
 constexpr std::uint32_t kSlotPrefix = 8;
 constexpr std::size_t kMaxMembers = kPhonebookWorkBufferBytes / 2;
+// The most slots one read takes in (about 170 KB of a Unicode book).
+constexpr std::uint32_t kMaxRun = 64;
 
 std::uint32_t Crc(const std::uint8_t* data, std::size_t size) {
   return static_cast<std::uint32_t>(crc32(0L, data, static_cast<uInt>(size)));
@@ -169,10 +172,14 @@ struct Slot {
     for (std::size_t i = 0; i < MemberCount(); ++i) out.push_back(Member(i));
     return out;
   }
-  void Seal() { Put32(&b[b.size() - 4], Crc(b.data(), b.size() - 4)); }
+  // The checksum covers the slot up to its last member id; the rest of the work buffer is read
+  // as zeros, so an entry's checksum spans its texts only.
+  std::size_t Covered() const {
+    return static_cast<std::size_t>(Work() - b.data()) + 2 * std::min<std::size_t>(MemberCount(), kMaxMembers);
+  }
+  void Seal() { Put32(&b[b.size() - 4], Crc(b.data(), Covered())); }
   bool Sound() const {
-    return Get32(&b[b.size() - 4]) == Crc(b.data(), b.size() - 4) && State() <= kPhonebookGroup &&
-           MemberCount() <= kMaxMembers;
+    return State() <= kPhonebookGroup && MemberCount() <= kMaxMembers && Get32(&b[b.size() - 4]) == Crc(b.data(), Covered());
   }
   bool Live() const { return State() == kPhonebookEntry || State() == kPhonebookGroup; }
 
@@ -200,7 +207,9 @@ struct Slot {
         else
           std::fill(to, to + kPhonebookFieldLength, Char(0));
       }
-    std::memcpy(r.work, Work(), kPhonebookWorkBufferBytes);
+    std::size_t used = 2 * static_cast<std::size_t>(r.memberCount);
+    std::memcpy(r.work, Work(), used);
+    std::memset(r.work + used, 0, kPhonebookWorkBufferBytes - used);
   }
 };
 
@@ -281,15 +290,18 @@ int PhonebookStore<Char>::LoadAnyKind(bool exclusive, View& view) {
   std::uint64_t size = 0;
   if (!file_.Size(size)) return kPhonebookIoError;
   // A header of the other character set decodes too: the caller learns the book's kind from it.
+  // The usual case, a sound header and no journal after the slots, needs no further read.
+  std::uint8_t raw[kHeaderSize];
+  if (size >= kHeaderSize) {
+    if (!file_.Read(0, raw, kHeaderSize)) return kPhonebookIoError;
+    if (DecodeHeader<Char>(raw, view.header) && size == EndOf(view.header)) return 0;
+  }
   std::map<std::uint32_t, Bytes> images;
   BookHeader journalHeader;
   std::uint64_t start = 0;
   bool journal = ReadJournal<Char>(file_, size, images, journalHeader, start);
   if (!journal) {
-    if (size < kHeaderSize) return kPhonebookBadFormat;
-    std::uint8_t raw[kHeaderSize];
-    if (!file_.Read(0, raw, kHeaderSize)) return kPhonebookIoError;
-    if (!DecodeHeader<Char>(raw, view.header)) return kPhonebookBadFormat;
+    if (size < kHeaderSize || !DecodeHeader<Char>(raw, view.header)) return kPhonebookBadFormat;
     std::uint64_t end = EndOf(view.header);
     if (size < end) return kPhonebookBadFormat;  // cut short
     // Bytes after the slots without a whole journal are a change that never committed.
@@ -310,13 +322,26 @@ int PhonebookStore<Char>::LoadAnyKind(bool exclusive, View& view) {
 }
 
 template <typename Char>
-bool PhonebookStore<Char>::ReadSlot(const View& view, std::uint32_t index, Bytes& slot) {
-  slot.resize(view.header.slotSize);
+bool PhonebookStore<Char>::ReadSlot(View& view, std::uint32_t index, Bytes& slot) {
+  std::uint32_t size = view.header.slotSize;
   if (auto it = view.overlay.find(index); it != view.overlay.end()) {
     slot = it->second;
     return true;
   }
-  return file_.Read(SlotOffset(view.header, index), slot.data(), slot.size());
+  if (index < view.runFirst || index >= view.runFirst + view.runCount) {
+    std::uint32_t count = std::min(view.nextRun, view.header.slotCount - index);
+    view.run.resize(static_cast<std::size_t>(count) * size);
+    if (!file_.Read(SlotOffset(view.header, index), view.run.data(), view.run.size())) {
+      view.runCount = 0;
+      return false;
+    }
+    view.runFirst = index;
+    view.runCount = count;
+    view.nextRun = std::min<std::uint32_t>(view.nextRun * 4, kMaxRun);
+  }
+  auto from = view.run.begin() + static_cast<std::ptrdiff_t>(index - view.runFirst) * size;
+  slot.assign(from, from + size);
+  return true;
 }
 
 // Journal, apply, cut the journal. Runs under the exclusive lock.
@@ -351,7 +376,7 @@ int PhonebookStore<Char>::Commit(const View& view, const BookHeader& header, con
 }
 
 template <typename Char>
-int PhonebookStore<Char>::FindSlot(const View& view, std::uint16_t id, std::uint32_t& index, Bytes& slot) {
+int PhonebookStore<Char>::FindSlot(View& view, std::uint16_t id, std::uint32_t& index, Bytes& slot) {
   if (ReservedId(id)) return kPhonebookNotFound;
   for (std::uint32_t i = 0; i < view.header.slotCount; ++i) {
     if (!ReadSlot(view, i, slot)) return kPhonebookIoError;

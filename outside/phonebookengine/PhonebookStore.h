@@ -53,12 +53,17 @@ class PhonebookStore {
   struct View {
     BookHeader header;
     std::map<std::uint32_t, Bytes> overlay;  // slot images of an interrupted change
+    // Read-ahead of consecutive slots: a scan reads ever larger runs in one call.
+    Bytes run;
+    std::uint32_t runFirst = 0;
+    std::uint32_t runCount = 0;
+    std::uint32_t nextRun = 1;
   };
   int Load(bool exclusive, View& view);
   int LoadAnyKind(bool exclusive, View& view);
-  bool ReadSlot(const View& view, std::uint32_t index, Bytes& slot);
+  bool ReadSlot(View& view, std::uint32_t index, Bytes& slot);
   int Commit(const View& view, const BookHeader& header, const std::map<std::uint32_t, Bytes>& slots);
-  int FindSlot(const View& view, std::uint16_t id, std::uint32_t& index, Bytes& slot);
+  int FindSlot(View& view, std::uint16_t id, std::uint32_t& index, Bytes& slot);
 
   BookFile& file_;
   bool writable_;
