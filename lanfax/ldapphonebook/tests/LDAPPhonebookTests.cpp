@@ -176,27 +176,12 @@ TEST_F(LDAPPhonebookTest, NoHandleThenBackup) {
   EXPECT_EQ(found.size(), 1u);
 }
 
-// Seals a password the way the host profile keeps it.
-std::string Sealed(std::string const& password) {
-  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
-  DATA_BLOB out{};
-  EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out));
-  std::string hex;
-  char pair[3];
-  for (DWORD i = 0; i < out.cbData; ++i) {
-    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
-    hex += pair;
-  }
-  LocalFree(out.pbData);
-  return hex;
-}
-
 TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) {
   // The printer's directory is the machine's own, whose profile bind has a wrong password.
   HostProfile::Set("directory", "server", server_->Uri());
   HostProfile::Set("directory", "integrated_bind", "simple");
   HostProfile::Set("directory", "bind_dn", "cn=nobody,dc=example,dc=test");
-  HostProfile::Set("directory", "bind_password_protected", Sealed("wrong"));
+  HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword("wrong"));
   {
     LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
     std::vector<FAX_RECIPIENT> found;

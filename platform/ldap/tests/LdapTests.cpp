@@ -164,21 +164,6 @@ TEST_F(LdapTest, ValuesAsTextAndBytesAndAttributeWalk) {
   ldap_unbind(ld);
 }
 
-// Seals a password the way the profile keeps it (hex of the data-protected bytes).
-std::string Sealed(const std::string& password) {
-  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
-  DATA_BLOB out{};
-  EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out));
-  std::string hex;
-  char pair[3];
-  for (DWORD i = 0; i < out.cbData; ++i) {
-    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
-    hex += pair;
-  }
-  LocalFree(out.pbData);
-  return hex;
-}
-
 TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
   HostProfile::Set("directory", "integrated_bind", "simple");
   HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
@@ -187,7 +172,7 @@ TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
     ULONG expected;
   } cases[] = {{"s3cret", LDAP_SUCCESS}, {"wrong", LDAP_INVALID_CREDENTIALS}};
   for (const auto& c : cases) {
-    HostProfile::Set("directory", "bind_password_protected", Sealed(c.password));
+    HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword(c.password));
     LDAP* ld = ldap_initW(nullptr, 0);
     ASSERT_NE(ld, nullptr);
     EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), c.expected) << c.password;
@@ -202,7 +187,7 @@ TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
 TEST_F(LdapTest, ProfilePasswordStaysWithTheProfileServer) {
   HostProfile::Set("directory", "integrated_bind", "simple");
   HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
-  HostProfile::Set("directory", "bind_password_protected", Sealed("wrong"));
+  HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword("wrong"));
   std::u16string host = u"localhost";  // the same server under another name: not the profile's
   LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
   ASSERT_NE(ld, nullptr);

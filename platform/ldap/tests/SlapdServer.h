@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@
 extern char** environ;
 
 #include "LoopbackPort.h"
+#include "tlmwin/crypt.h"
+#include "tlmwin/memory.h"
 
 namespace tlm::testing {
 
@@ -74,6 +77,22 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* output 
   if (timedOut) return -1;
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// A password sealed the way the host profile keeps a bind password (hex of the data-protected
+/// bytes, local-machine scope).
+inline std::string SealedProfilePassword(const std::string& password) {
+  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out)) return {};
+  std::string hex;
+  char pair[3];
+  for (DWORD i = 0; i < out.cbData; ++i) {
+    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
+    hex += pair;
+  }
+  LocalFree(out.pbData);
+  return hex;
 }
 
 /// The schema of the directory attributes the driver reads (as a Windows domain has them).
