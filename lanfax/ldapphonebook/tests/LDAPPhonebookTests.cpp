@@ -3,7 +3,13 @@
 // anonymous fallback and a search on the worker thread.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "LDAPPhonebook.h"
@@ -193,6 +199,25 @@ TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) 
   std::vector<FAX_RECIPIENT> found;
   EXPECT_FALSE(book.SearchLDAPPhonebook(u"Bert", found));
   EXPECT_FALSE(book.IsLDAPConnectionUp());
+}
+
+TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
+  // A server that takes the connection and never answers.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  Store(u"XLDAPPriPort", ntohs(address.sin_port));
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  auto start = std::chrono::steady_clock::now();
+  std::vector<FAX_RECIPIENT> found;
+  EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+  close(listener);
 }
 
 TEST_F(LDAPPhonebookTest, SearchRunsOnTheWorkerThread) {

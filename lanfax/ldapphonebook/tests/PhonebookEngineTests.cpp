@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -341,6 +344,72 @@ TEST_F(PhonebookEngineTest, KillDuringAddsLeavesReadableBookWithEveryCompletedAd
     EXPECT_GT(Add(h, u"after"), 0);  // and it takes changes again
     Close(h);
   }
+}
+
+TEST_F(PhonebookEngineTest, NewBooksTakeTheUmaskLikeDocuments) {
+  mode_t old = umask(027);
+  PBHANDLE h;
+  EXPECT_EQ(Create(h, books_.Book("mine.tpb")), 0);
+  Close(h);
+  int error = -1;
+  A().create(&h, std::string(books_.Book("mine.pb").GetAsMultiByte().data()).c_str(), &error);
+  EXPECT_EQ(error, 0);
+  Close(h);
+  umask(old);
+  for (auto name : {"mine.tpb", "mine.pb"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(books_.File(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+  }
+  // An existing file, or a link planted where the book goes, is never created over.
+  std::filesystem::create_symlink(books_.File("elsewhere"), books_.File("planted.tpb"));
+  EXPECT_EQ(Create(h, books_.Book("planted.tpb")), kPhonebookFileExists);
+  EXPECT_EQ(Create(h, books_.Book("mine.tpb")), kPhonebookFileExists);
+  EXPECT_FALSE(std::filesystem::exists(books_.File("elsewhere")));
+}
+
+TEST_F(PhonebookEngineTest, TwoThreadsAddingAtOnceLoseNothing) {
+  CXString path = books_.Book("threads.tpb");
+  PBHANDLE h;
+  ASSERT_EQ(Create(h, path), 0);
+  Close(h);
+  auto adder = [&](char16_t tag, int& failures) {
+    PBHANDLE mine;
+    if (Open(mine, path) != 0) {
+      ++failures;
+      return;
+    }
+    for (int i = 0; i < 40; ++i)
+      if (Add(mine, std::u16string(1, tag) + tlm::platform::Utf8ToUtf16(std::to_string(i))) <= 0) ++failures;
+    Close(mine);
+  };
+  int failuresA = 0, failuresB = 0;
+  std::thread a(adder, u'a', std::ref(failuresA)), b(adder, u'b', std::ref(failuresB));
+  a.join();
+  b.join();
+  EXPECT_EQ(failuresA + failuresB, 0);
+  ASSERT_EQ(Open(h, path), 0);
+  EXPECT_EQ(All(h).size(), 80u);
+  Close(h);
+}
+
+TEST_F(PhonebookEngineTest, LockHeldElsewhereEndsInAnErrorNotAHang) {
+  CXString path = books_.Book("held.tpb");
+  PBHANDLE h;
+  ASSERT_EQ(Create(h, path), 0);
+  // Another holder keeps the book locked and never lets go.
+  int holder = open(books_.File("held.tpb").c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Add(h, u"waits"), -kPhonebookLockTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  close(holder);
+  EXPECT_GT(Add(h, u"waits"), 0);
+  Close(h);
 }
 
 }  // namespace
