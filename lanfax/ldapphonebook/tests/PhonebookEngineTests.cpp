@@ -255,6 +255,26 @@ TEST_F(PhonebookEngineTest, FilesThatAreNotBooksFailToOpen) {
     EXPECT_NE(Open(h, books_.Book("bad.tpb")), 0) << c.name;
     EXPECT_EQ(h.win32Handle, INVALID_HANDLE_VALUE) << c.name;
   }
+  // A flipped byte inside an entry is damage: that entry is not read as another value.
+  std::string damaged = good;
+  damaged[64 + 8 + 2] ^= 0x20;  // the first entry's second name character
+  std::ofstream(books_.File("bad.tpb"), std::ios::binary | std::ios::trunc) << damaged;
+  ASSERT_EQ(Open(h, books_.Book("bad.tpb")), 0);
+  auto left = All(h);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(Name(left[0]), u"n1");
+  Close(h);
+  // Bytes after the slots without a whole journal are a change that never committed: read as
+  // the book before it, and cut by the next writer.
+  std::ofstream(books_.File("bad.tpb"), std::ios::binary | std::ios::trunc) << good << std::string(3000, '\x5a');
+  ASSERT_EQ(Open(h, books_.Book("bad.tpb"), 1), 0);
+  EXPECT_EQ(All(h).size(), 3u);
+  Close(h);
+  ASSERT_EQ(Open(h, books_.Book("bad.tpb"), 0), 0);
+  EXPECT_EQ(std::filesystem::file_size(books_.File("bad.tpb")), good.size());
+  EXPECT_GT(Add(h, u"n3"), 0);
+  EXPECT_EQ(All(h).size(), 4u);
+  Close(h);
   // A FIFO or a folder where a book belongs is refused at once, never waited on.
   ASSERT_EQ(mkfifo(books_.File("fifo.tpb").c_str(), 0600), 0);
   std::filesystem::create_directory(books_.File("folder.tpb"));
