@@ -49,6 +49,13 @@ class DescriptorFile final : public BookFile {
     }
     return true;
   }
+  std::size_t ReadUpTo(std::uint64_t offset, void* data, std::size_t size) override {
+    ssize_t n;
+    do {
+      n = ::pread(fd_, data, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
   bool Write(std::uint64_t offset, const void* data, std::size_t size) override {
     auto* in = static_cast<const char*>(data);
     while (size > 0) {
@@ -105,6 +112,12 @@ class HandleFile final : public BookFile {
       size -= n;
     }
     return true;
+  }
+  std::size_t ReadUpTo(std::uint64_t offset, void* data, std::size_t size) override {
+    OVERLAPPED at = At(offset);
+    DWORD n = 0;
+    DWORD want = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    return ReadFile(handle_, data, want, &n, &at) ? n : 0;
   }
   bool Write(std::uint64_t offset, const void* data, std::size_t size) override {
     OVERLAPPED at = At(offset);

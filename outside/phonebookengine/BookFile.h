@@ -16,6 +16,8 @@ class BookFile {
   virtual ~BookFile() = default;
   /// Reads exactly `size` bytes at `offset`; false on an error or a short read.
   virtual bool Read(std::uint64_t offset, void* data, std::size_t size) = 0;
+  /// Reads up to `size` bytes at `offset`; the count read (0 at the end or on an error).
+  virtual std::size_t ReadUpTo(std::uint64_t offset, void* data, std::size_t size) = 0;
   /// Writes all `size` bytes at `offset`.
   virtual bool Write(std::uint64_t offset, const void* data, std::size_t size) = 0;
   /// The file's size; false on an error.

@@ -287,21 +287,23 @@ int PhonebookStore<Char>::Load(bool exclusive, View& view) {
 
 template <typename Char>
 int PhonebookStore<Char>::LoadAnyKind(bool exclusive, View& view) {
+  // A header of the other character set decodes too: the caller learns the book's kind from it.
+  // The usual case, a sound header and the file ending right after the slots, takes two reads:
+  // the header, and the last slot byte with the one after it (which must not be there).
+  std::uint8_t raw[kHeaderSize];
+  bool haveHeader = file_.ReadUpTo(0, raw, kHeaderSize) == kHeaderSize;
+  if (haveHeader && DecodeHeader<Char>(raw, view.header)) {
+    std::uint8_t edge[2];
+    if (file_.ReadUpTo(EndOf(view.header) - 1, edge, 2) == 1) return 0;
+  }
   std::uint64_t size = 0;
   if (!file_.Size(size)) return kPhonebookIoError;
-  // A header of the other character set decodes too: the caller learns the book's kind from it.
-  // The usual case, a sound header and no journal after the slots, needs no further read.
-  std::uint8_t raw[kHeaderSize];
-  if (size >= kHeaderSize) {
-    if (!file_.Read(0, raw, kHeaderSize)) return kPhonebookIoError;
-    if (DecodeHeader<Char>(raw, view.header) && size == EndOf(view.header)) return 0;
-  }
   std::map<std::uint32_t, Bytes> images;
   BookHeader journalHeader;
   std::uint64_t start = 0;
   bool journal = ReadJournal<Char>(file_, size, images, journalHeader, start);
   if (!journal) {
-    if (size < kHeaderSize || !DecodeHeader<Char>(raw, view.header)) return kPhonebookBadFormat;
+    if (!haveHeader || size < kHeaderSize || !DecodeHeader<Char>(raw, view.header)) return kPhonebookBadFormat;
     std::uint64_t end = EndOf(view.header);
     if (size < end) return kPhonebookBadFormat;  // cut short
     // Bytes after the slots without a whole journal are a change that never committed.
@@ -381,7 +383,7 @@ int PhonebookStore<Char>::FindSlot(View& view, std::uint16_t id, std::uint32_t& 
   for (std::uint32_t i = 0; i < view.header.slotCount; ++i) {
     if (!ReadSlot(view, i, slot)) return kPhonebookIoError;
     Slot<Char> s{slot, view.header.fieldCount};
-    if (s.Sound() && s.Live() && s.Id() == id) {
+    if (s.Live() && s.Id() == id && s.Sound()) {  // the checksum last: it is the costly test
       index = i;
       return 0;
     }
@@ -401,10 +403,10 @@ int PhonebookStore<Char>::Find(Record& record, const Filter* filter, DWORD& stat
   for (std::uint32_t i = state; i < view.header.slotCount; ++i) {
     if (!ReadSlot(view, i, slot)) return 0;
     Slot<Char> s{slot, view.header.fieldCount};
-    if (!s.Sound() || !s.Live()) continue;
+    if (!s.Live()) continue;
     bool pass = filters == 0;
     for (std::uint16_t f = 0; f < filters && !pass; ++f) pass = StartsWithNoCase(s.Name(), filter->prefix[f]);
-    if (!pass) continue;
+    if (!pass || !s.Sound()) continue;  // only a slot that passes needs its checksum
     s.ToRecord(record);
     state = i + 1;
     end = state >= view.header.slotCount ? 1 : 0;
@@ -477,12 +479,12 @@ int PhonebookStore<Char>::Get(Record& record, const Char* name, const Char* fax,
   for (std::uint32_t i = 0; i < view.header.slotCount; ++i) {
     if (!ReadSlot(view, i, slot)) return -kPhonebookIoError;
     Slot<Char> s{slot, view.header.fieldCount};
-    if (!s.Sound() || !s.Live()) continue;
+    if (!s.Live()) continue;
     bool match = id != 0 ? s.Id() == id
                          : name && SameNoCase(s.Name(), kPhonebookNameLength, name, kPhonebookNameLength) &&
                                Length(s.Fax(), kPhonebookFaxLength) == (fax ? Length(fax, kPhonebookFaxLength) : 0) &&
                                std::equal(s.Fax(), s.Fax() + Length(s.Fax(), kPhonebookFaxLength), fax ? fax : s.Fax());
-    if (!match) continue;
+    if (!match || !s.Sound()) continue;
     s.ToRecord(record);
     return s.Id();
   }
@@ -528,8 +530,8 @@ int PhonebookStore<Char>::Modify(std::uint16_t id, const Record& record) {
     if (i == index) continue;
     if (!ReadSlot(view, i, slot)) return kPhonebookIoError;
     Slot<Char> s{slot, view.header.fieldCount};
-    if (s.Sound() && s.State() == t.State() &&
-        SameNoCase(s.Name(), kPhonebookNameLength, record.name, kPhonebookNameLength))
+    if (s.State() == t.State() && SameNoCase(s.Name(), kPhonebookNameLength, record.name, kPhonebookNameLength) &&
+        s.Sound())
       return kPhonebookNameExists;
   }
   t.SetTexts(record);
@@ -554,7 +556,7 @@ int PhonebookStore<Char>::Remove(std::uint16_t id) {
     for (std::uint32_t i = 0; i < view.header.slotCount; ++i) {
       if (!ReadSlot(view, i, slot)) return kPhonebookIoError;
       Slot<Char> g{slot, view.header.fieldCount};
-      if (!g.Sound() || g.State() != kPhonebookGroup) continue;
+      if (g.State() != kPhonebookGroup || !g.Sound()) continue;
       auto members = g.Members();
       auto it = std::find(members.begin(), members.end(), id);
       if (it == members.end()) continue;
