@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <chrono>
 #include <fstream>
@@ -39,6 +44,13 @@ void SetText(Char* to, std::size_t size, std::basic_string<Char> const& text) {
 }
 
 std::u16string Name(Record<WCHAR> const& rec) { return std::u16string(rec.r.name); }
+
+// The bytes one slot of a new book takes: its header, texts, fields, work buffer and checksum.
+std::uintmax_t PhonebookSlotSizeForTest(bool unicode) {
+  std::uintmax_t charSize = unicode ? 2 : 1;
+  return 8 + charSize * (kPhonebookNameLength + kPhonebookFaxLength + kPhonebookFieldLength * kPhonebookDefaultFieldCount) +
+         kPhonebookWorkBufferBytes + 4;
+}
 
 class PhonebookEngineTest : public ::testing::Test {
  protected:
@@ -363,6 +375,85 @@ TEST_F(PhonebookEngineTest, KillDuringAddsLeavesReadableBookWithEveryCompletedAd
       EXPECT_EQ(Name(all[k]), u"p" + tlm::platform::Utf8ToUtf16(std::to_string(k)));
     EXPECT_GT(Add(h, u"after"), 0);  // and it takes changes again
     Close(h);
+  }
+}
+
+// Ends the calling process at its next fsync or fdatasync, as a power cut right after a write.
+void DieAtNextSync() {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) _exit(9);
+}
+
+// A process that dies right after writing a change's journal, before the change is in place:
+// a reader sees the change from the journal, and the next writer puts it in place.
+TEST_F(PhonebookEngineTest, JournalOfAnInterruptedChangeIsReplayed) {
+  for (bool unicode : {true, false}) {
+    CXString path = books_.Book(unicode ? "cut.tpb" : "cut.pb");
+    std::string narrow(path.GetAsMultiByte().data());
+    PBHANDLE h;
+    int error = -1;
+    if (unicode)
+      W().create(&h, path, &error);
+    else
+      A().create(&h, narrow.c_str(), &error);
+    ASSERT_EQ(error, 0);
+    Close(h);
+    std::uintmax_t before = std::filesystem::file_size(books_.File(unicode ? "cut.tpb" : "cut.pb"));
+    pid_t child = fork();
+    if (child == 0) {
+      PBHANDLE mine;
+      int e = -1;
+      if (unicode)
+        W().open(&mine, path, 0, &e);
+      else
+        A().open(&mine, narrow.c_str(), 0, &e);
+      if (e != 0) _exit(1);
+      DieAtNextSync();
+      int result = -1;
+      if (unicode) {
+        Record<WCHAR> rec(mine.fieldCount);
+        SetText(rec.r.name, kPhonebookNameLength, std::u16string(u"cut"));
+        W().addEntry(&mine, &rec.r, &result);
+      } else {
+        Record<char> rec(mine.fieldCount);
+        SetText(rec.r.name, kPhonebookNameLength, std::string("cut"));
+        A().addEntry(&mine, &rec.r, &result);
+      }
+      _exit(2);  // not reached: the sync ends the process
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << unicode;
+    auto file = books_.File(unicode ? "cut.tpb" : "cut.pb");
+    EXPECT_GT(std::filesystem::file_size(file), before) << unicode;  // the journal is there
+    auto count = [&](int mode) {
+      PBHANDLE r;
+      int e = -1;
+      std::size_t n = 0;
+      if (unicode) {
+        W().open(&r, path, mode, &e);
+        if (e == 0) n = All(r).size();
+      } else {
+        A().open(&r, narrow.c_str(), mode, &e);
+        Record<char> rec(r.fieldCount);
+        DWORD state = 0;
+        int end = 0;
+        while (e == 0 && !end && A().findFirstOrNext2(&r, &rec.r, nullptr, &state, &end)) ++n;
+      }
+      Close(r);
+      return e == 0 ? static_cast<int>(n) : -1;
+    };
+    EXPECT_EQ(count(1), 1) << unicode;  // read through the journal, the file unchanged
+    EXPECT_GT(std::filesystem::file_size(file), before) << unicode;
+    EXPECT_EQ(count(0), 1) << unicode;  // a writer's open puts the change in place
+    EXPECT_EQ(std::filesystem::file_size(file), before + PhonebookSlotSizeForTest(unicode)) << unicode;
   }
 }
 
