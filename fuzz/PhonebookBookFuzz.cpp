@@ -24,19 +24,19 @@ class MemoryFile final : public BookFile {
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
   bool Read(std::uint64_t offset, void* data, std::size_t size) override {
     if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(data, bytes_.data() + offset, size);
+    if (size > 0) std::memcpy(data, bytes_.data() + offset, size);
     return true;
   }
   std::size_t ReadUpTo(std::uint64_t offset, void* data, std::size_t size) override {
     if (offset >= bytes_.size()) return 0;
     std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(data, bytes_.data() + offset, n);
+    if (n > 0) std::memcpy(data, bytes_.data() + offset, n);
     return n;
   }
   bool Write(std::uint64_t offset, const void* data, std::size_t size) override {
     if (offset + size > (1u << 26)) return false;  // a write far past any real book
     if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    std::memcpy(bytes_.data() + offset, data, size);
+    if (size > 0) std::memcpy(bytes_.data() + offset, data, size);
     return true;
   }
   bool Size(std::uint64_t& size) override {

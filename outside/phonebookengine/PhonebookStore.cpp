@@ -222,7 +222,9 @@ bool ReadJournal(BookFile& file, std::uint64_t size, std::map<std::uint32_t, std
   std::uint8_t trailer[kTrailerSize];
   if (!file.Read(size - kTrailerSize, trailer, kTrailerSize) || Get32(trailer) != kJournalMagic) return false;
   std::uint32_t count = Get32(trailer + 4), length = Get32(trailer + 8);
-  if (length < kTrailerSize || length > size - kHeaderSize || count == 0 || count > kMaxMembers + 2) return false;
+  // Every journal holds at least the header's image.
+  if (length < kTrailerSize + 4 + kHeaderSize || length > size - kHeaderSize || count == 0 || count > kMaxMembers + 2)
+    return false;
   std::vector<std::uint8_t> body(length - kTrailerSize);
   start = size - length;
   if (!file.Read(start, body.data(), body.size()) || Crc(body.data(), body.size()) != Get32(trailer + 12))
