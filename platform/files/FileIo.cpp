@@ -280,3 +280,43 @@ DWORD GetFileType(HANDLE hFile) {
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
   return FILE_TYPE_DISK;
 }
+
+namespace {
+
+// An open-file-description record lock over the range of an OVERLAPPED offset; 0 for the whole
+// rest of the file, as fcntl counts a length of 0.
+BOOL RangeLock(HANDLE hFile, short type, bool wait, DWORD low, DWORD high, LPOVERLAPPED overlapped) {
+  auto file = FileOf(hFile);
+  if (!file) return FALSE;
+  if (!overlapped) return Fail(ERROR_INVALID_PARAMETER);
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(OffsetOf(*overlapped));
+  lock.l_len = static_cast<off_t>((static_cast<ULONGLONG>(high) << 32) | low);
+  if (lock.l_len < 0) return Fail(ERROR_INVALID_PARAMETER);
+  int rc;
+  do {
+    rc = ::fcntl(file->Fd(), wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return TRUE;
+  if (errno == EAGAIN || errno == EACCES) return Fail(ERROR_LOCK_VIOLATION);
+  return Fail(tlm::platform::ErrorFromErrno(errno, {}));
+}
+
+}  // namespace
+
+BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD dwReserved, DWORD nNumberOfBytesToLockLow,
+                DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped) {
+  if (dwReserved != 0 || (dwFlags & ~(LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK)))
+    return Fail(ERROR_INVALID_PARAMETER);
+  short type = (dwFlags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK;
+  return RangeLock(hFile, type, !(dwFlags & LOCKFILE_FAIL_IMMEDIATELY), nNumberOfBytesToLockLow,
+                   nNumberOfBytesToLockHigh, lpOverlapped);
+}
+
+BOOL UnlockFileEx(HANDLE hFile, DWORD dwReserved, DWORD nNumberOfBytesToUnlockLow, DWORD nNumberOfBytesToUnlockHigh,
+                  LPOVERLAPPED lpOverlapped) {
+  if (dwReserved != 0) return Fail(ERROR_INVALID_PARAMETER);
+  return RangeLock(hFile, F_UNLCK, false, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh, lpOverlapped);
+}

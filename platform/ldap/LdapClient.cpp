@@ -64,4 +64,9 @@ std::optional<std::pair<unsigned long, std::string>> LdapClient::DecodePageRespo
   return area ? area->decodePageResponse(value) : std::nullopt;
 }
 
+std::optional<std::string> LdapClient::EscapeFilterValue(const std::string& value) {
+  const LdapEntries* area = Area();
+  return area ? area->escapeFilterValue(value) : std::nullopt;
+}
+
 }  // namespace tlm::platform::ldap

@@ -75,6 +75,9 @@ class LdapClient {
   /// The estimated total and the cookie of a paged-results response value; none when malformed.
   static std::optional<std::pair<unsigned long, std::string>> DecodePageResponse(const std::string& value);
 
+  /// A value escaped for a search filter (RFC 4515); none when the area is not there.
+  static std::optional<std::string> EscapeFilterValue(const std::string& value);
+
   /// The Windows result code of a libldap result code.
   static unsigned long MapCode(int code);
 

@@ -18,6 +18,7 @@ struct LdapEntries {
   unsigned long (*search)(void* session, const SearchRequest& request, SearchResult& result);
   decltype(&LdapClient::EncodePageRequest) encodePageRequest;
   decltype(&LdapClient::DecodePageResponse) decodePageResponse;
+  decltype(&LdapClient::EscapeFilterValue) escapeFilterValue;
 };
 
 }  // namespace tlm::platform::ldap

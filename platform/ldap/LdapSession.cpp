@@ -177,8 +177,19 @@ std::optional<std::pair<unsigned long, std::string>> DecodePageResponse(const st
   return out;
 }
 
+std::optional<std::string> EscapeFilterValue(const std::string& value) {
+  struct berval in {};
+  in.bv_val = const_cast<char*>(value.data());
+  in.bv_len = value.size();
+  struct berval out {};
+  if (ldap_bv2escaped_filter_value(&in, &out) != 0) return std::nullopt;
+  std::string escaped = BervalText(&out);
+  ber_memfree(out.bv_val);
+  return escaped;
+}
+
 constexpr LdapEntries kEntries{&Open,   &Close,      &SetProtocolVersion, &SetNetworkTimeout, &Connect,
-                               &SimpleBind, &Search, &EncodePageRequest, &DecodePageResponse};
+                               &SimpleBind, &Search, &EncodePageRequest, &DecodePageResponse, &EscapeFilterValue};
 
 }  // namespace
 }  // namespace tlm::platform::ldap

@@ -191,7 +191,13 @@ ULONG ldap_bind_sW(PLDAP ld, PWCHAR dn, PWCHAR cred, ULONG method) {
   // No Kerberos here: the logged-on user's bind is the profile's anonymous or simple bind.
   if (ULONG rc = EnsureClient(ld); rc != LDAP_SUCCESS) return Answer(rc);
   auto profile = ldap::DirectoryProfile::Read();
-  if (profile.bind == ldap::IntegratedBind::Anonymous) return Answer(ld->client->SimpleBind({}, {}));
+  // The profile's password is the machine's domain credential: it goes only to the machine's own
+  // directory server, or over TLS (which verifies the server's certificate); any other server a
+  // caller names gets the anonymous bind.
+  bool ownServer = !profile.server.empty() && ld->uri == ldap::ServerUri(nullptr, 0, false);
+  bool overTls = ld->uri.rfind("ldaps://", 0) == 0;
+  if (profile.bind == ldap::IntegratedBind::Anonymous || !(ownServer || overTls))
+    return Answer(ld->client->SimpleBind({}, {}));
   auto password = ldap::DirectoryProfile::BindPassword();
   if (!password) return Answer(LDAP_INVALID_CREDENTIALS);
   ULONG rc = ld->client->SimpleBind(profile.bindDn, *password);
@@ -512,4 +518,22 @@ BOOL IsNetworkAlive(LPDWORD lpdwFlags) {
   if (lpdwFlags) *lpdwFlags = alive ? NETWORK_ALIVE_LAN : 0;
   SetLastError(ERROR_SUCCESS);
   return alive ? TRUE : FALSE;
+}
+
+ULONG ldap_escape_filter_elementW(PCHAR pSourceFilterElement, ULONG lSourceLength, PWCHAR pDestFilterElement,
+                                  ULONG lDestLength) {
+  if (!pSourceFilterElement && lSourceLength > 0) return Answer(LDAP_PARAM_ERROR);
+  std::string source(pSourceFilterElement ? pSourceFilterElement : "", lSourceLength);
+  auto escaped = LdapClient::EscapeFilterValue(source);
+  if (!escaped) return Answer(LDAP_NO_MEMORY);
+  // The escaped text is ASCII: every byte above 0x7F became "\xx".
+  ULONG needed = static_cast<ULONG>(escaped->size() + 1);
+  if (!pDestFilterElement) {
+    Answer(LDAP_SUCCESS);
+    return needed;
+  }
+  if (lDestLength < needed) return Answer(LDAP_PARAM_ERROR);
+  for (std::size_t i = 0; i < escaped->size(); ++i) pDestFilterElement[i] = static_cast<unsigned char>((*escaped)[i]);
+  pDestFilterElement[escaped->size()] = 0;
+  return Answer(LDAP_SUCCESS);
 }

@@ -164,6 +164,17 @@ TLM_API BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLAR
 TLM_API BOOL SetEndOfFile(HANDLE hFile);
 /// Writes the file's data through to the disk.
 TLM_API BOOL FlushFileBuffers(HANDLE hFile);
+// Byte-range locks: advisory record locks of the open file (not of the process), so that two
+// handles of one process exclude each other as two processes do.
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
+/// Locks a byte range (the offset from lpOverlapped), shared or exclusive; waits unless
+/// LOCKFILE_FAIL_IMMEDIATELY, which fails with ERROR_LOCK_VIOLATION while another handle holds it.
+TLM_API BOOL LockFileEx(HANDLE hFile, DWORD dwFlags, DWORD dwReserved, DWORD nNumberOfBytesToLockLow,
+                        DWORD nNumberOfBytesToLockHigh, LPOVERLAPPED lpOverlapped);
+/// Releases a range locked through this handle.
+TLM_API BOOL UnlockFileEx(HANDLE hFile, DWORD dwReserved, DWORD nNumberOfBytesToUnlockLow,
+                          DWORD nNumberOfBytesToUnlockHigh, LPOVERLAPPED lpOverlapped);
 /// The file's size: low part answered, high part in *lpFileSizeHigh; INVALID_FILE_SIZE on failure.
 TLM_API DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 TLM_API BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);

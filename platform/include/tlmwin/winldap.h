@@ -57,6 +57,7 @@ using PLDAP_TIMEVAL = l_timeval*;
 
 #define LDAP_AUTH_SIMPLE 0x80L
 #define LDAP_AUTH_NEGOTIATE 0x0486L
+#define LDAP_AUTH_DIGEST 0x4086L
 
 #define LDAP_OPT_SIZELIMIT 0x03
 #define LDAP_OPT_TIMELIMIT 0x04
@@ -152,6 +153,13 @@ TLM_API ULONG ldap_parse_resultW(PLDAP Connection, LDAPMessage* ResultMessage, U
 TLM_API ULONG ldap_control_freeW(LDAPControlW* Control) TLM_WLDAP32(ldap_control_freeW);
 TLM_API ULONG ldap_controls_freeW(LDAPControlW** Controls) TLM_WLDAP32(ldap_controls_freeW);
 TLM_API ULONG ldap_msgfree(LDAPMessage* res) TLM_WLDAP32(ldap_msgfree);
+
+/// Escapes a value for a search filter as RFC 4515 says ("*", "(", ")", "\\", NUL and every
+/// byte above 0x7F as "\\xx"). The source is lSourceLength bytes of text (UTF-8). With a null
+/// destination answers the characters the result needs (terminator included); else writes it
+/// and answers LDAP_SUCCESS, or LDAP_PARAM_ERROR when lDestLength is too small.
+TLM_API ULONG ldap_escape_filter_elementW(PCHAR pSourceFilterElement, ULONG lSourceLength, PWCHAR pDestFilterElement,
+                                          ULONG lDestLength) TLM_WLDAP32(ldap_escape_filter_elementW);
 
 // Entries, attributes and values.
 TLM_API ULONG ldap_count_entries(PLDAP ld, LDAPMessage* res) TLM_WLDAP32(ldap_count_entries);

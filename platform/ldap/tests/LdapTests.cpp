@@ -164,21 +164,6 @@ TEST_F(LdapTest, ValuesAsTextAndBytesAndAttributeWalk) {
   ldap_unbind(ld);
 }
 
-// Seals a password the way the profile keeps it (hex of the data-protected bytes).
-std::string Sealed(const std::string& password) {
-  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
-  DATA_BLOB out{};
-  EXPECT_TRUE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out));
-  std::string hex;
-  char pair[3];
-  for (DWORD i = 0; i < out.cbData; ++i) {
-    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
-    hex += pair;
-  }
-  LocalFree(out.pbData);
-  return hex;
-}
-
 TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
   HostProfile::Set("directory", "integrated_bind", "simple");
   HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
@@ -187,7 +172,7 @@ TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
     ULONG expected;
   } cases[] = {{"s3cret", LDAP_SUCCESS}, {"wrong", LDAP_INVALID_CREDENTIALS}};
   for (const auto& c : cases) {
-    HostProfile::Set("directory", "bind_password_protected", Sealed(c.password));
+    HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword(c.password));
     LDAP* ld = ldap_initW(nullptr, 0);
     ASSERT_NE(ld, nullptr);
     EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), c.expected) << c.password;
@@ -195,6 +180,49 @@ TEST_F(LdapTest, IntegratedBindFollowsTheProfile) {
   }
   // The profile holds no plain password.
   EXPECT_EQ(HostProfile::Get("directory", "bind_password_protected").find("s3cret"), std::string::npos);
+}
+
+// The profile's password goes only to the profile's own server: a session with a server a caller
+// names binds anonymously (a wrong password there still succeeds, because it is never sent).
+TEST_F(LdapTest, ProfilePasswordStaysWithTheProfileServer) {
+  HostProfile::Set("directory", "integrated_bind", "simple");
+  HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
+  HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword("wrong"));
+  std::u16string host = u"localhost";  // the same server under another name: not the profile's
+  LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
+  ld = ldap_initW(nullptr, 0);
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_INVALID_CREDENTIALS});
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_DIGEST), ULONG{LDAP_AUTH_METHOD_NOT_SUPPORTED});
+  ldap_unbind(ld);
+}
+
+TEST(LdapEscapeTest, FilterValuesAreEscapedAsRfc4515Says) {
+  const struct {
+    std::string value;
+    std::u16string escaped;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"*)(cn=*", u"\\2A\\29\\28cn=\\2A"},
+      {"back\\slash", u"back\\5Cslash"},
+      {std::string("nul\0x", 5), u"nul\\00x"},
+      {"M\xc3\xbcller", u"M\\C3\\BCller"},
+      {"", u""},
+  };
+  for (const auto& c : cases) {
+    std::string source = c.value;
+    ULONG needed = ldap_escape_filter_elementW(source.data(), static_cast<ULONG>(source.size()), nullptr, 0);
+    ASSERT_EQ(needed, c.escaped.size() + 1) << c.value;
+    std::u16string out(needed, u'?');
+    EXPECT_EQ(ldap_escape_filter_elementW(source.data(), static_cast<ULONG>(source.size()), out.data(), needed - 1),
+              ULONG{LDAP_PARAM_ERROR});
+    ASSERT_EQ(ldap_escape_filter_elementW(source.data(), static_cast<ULONG>(source.size()), out.data(), needed),
+              ULONG{LDAP_SUCCESS});
+    EXPECT_EQ(out.substr(0, needed - 1), c.escaped) << c.value;
+  }
 }
 
 TEST(LdapProfileTest, NetworkAndUnreachableServer) {

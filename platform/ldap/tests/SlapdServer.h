@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@
 extern char** environ;
 
 #include "LoopbackPort.h"
+#include "tlmwin/crypt.h"
+#include "tlmwin/memory.h"
 
 namespace tlm::testing {
 
@@ -76,6 +79,22 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* output 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// A password sealed the way the host profile keeps a bind password (hex of the data-protected
+/// bytes, local-machine scope).
+inline std::string SealedProfilePassword(const std::string& password) {
+  DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_LOCAL_MACHINE, &out)) return {};
+  std::string hex;
+  char pair[3];
+  for (DWORD i = 0; i < out.cbData; ++i) {
+    snprintf(pair, sizeof pair, "%02x", out.pbData[i]);
+    hex += pair;
+  }
+  LocalFree(out.pbData);
+  return hex;
+}
+
 /// The schema of the directory attributes the driver reads (as a Windows domain has them).
 inline const char* DirectorySchema() {
   return "attributetype ( 1.3.6.1.4.1.55555.1.1 NAME 'sAMAccountName' EQUALITY caseIgnoreMatch "
@@ -104,16 +123,27 @@ class SlapdServer {
 
   static bool Available() { return access(kSlapd, X_OK) == 0 && access(kSlapadd, X_OK) == 0; }
 
+  static constexpr const char* kOpenssl = "/usr/bin/openssl";
+
   /// Writes the configuration, loads `ldif` (entries below the suffix; the suffix entry is
-  /// added first) and starts the server; throws when it does not come up.
-  explicit SlapdServer(const std::string& ldif) {
+  /// added first) and starts the server; throws when it does not come up. With `tls` the server
+  /// speaks ldaps with a self-signed certificate for 127.0.0.1 (CaFile()).
+  explicit SlapdServer(const std::string& ldif, bool tls = false) : tls_(tls) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tlmslapd.XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
     std::filesystem::create_directory(dir_ / "db");
     Write("directory.schema", DirectorySchema());
+    std::string tlsConf;
+    if (tls) {
+      if (RunProgram({kOpenssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                      "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (dir_ / "key.pem").string(), "-out",
+                      CaFile()}) != 0)
+        throw std::runtime_error("openssl failed");
+      tlsConf = "TLSCertificateFile " + CaFile() + "\nTLSCertificateKeyFile " + (dir_ / "key.pem").string() + "\n";
+    }
     Write("slapd.conf", "include /etc/ldap/schema/core.schema\n"
-                        "include " + (dir_ / "directory.schema").string() + "\n"
+                        "include " + (dir_ / "directory.schema").string() + "\n" + tlsConf +
                         "modulepath /usr/lib/ldap\nmoduleload back_mdb\n"
                         "pidfile " + (dir_ / "slapd.pid").string() + "\n"
                         "sizelimit unlimited\n"
@@ -148,7 +178,9 @@ class SlapdServer {
   SlapdServer& operator=(const SlapdServer&) = delete;
 
   int Port() const { return port_; }
-  std::string Uri() const { return "ldap://127.0.0.1:" + std::to_string(port_); }
+  std::string Uri() const { return (tls_ ? "ldaps://127.0.0.1:" : "ldap://127.0.0.1:") + std::to_string(port_); }
+  /// The certificate of a TLS server, which is its own authority.
+  std::string CaFile() const { return (dir_ / "cert.pem").string(); }
 
   /// The distinguished names that ldapsearch finds for a filter below the suffix, in order.
   std::vector<std::string> SearchDns(const std::string& filter) const {
@@ -184,7 +216,7 @@ class SlapdServer {
 
   void Start(const std::string& conf) {
     int port = FreePort();
-    std::string url = "ldap://127.0.0.1:" + std::to_string(port) + "/";
+    std::string url = (tls_ ? "ldaps://127.0.0.1:" : "ldap://127.0.0.1:") + std::to_string(port) + "/";
     std::vector<std::string> args = {kSlapd, "-h", url, "-f", conf, "-d", "0"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -216,6 +248,7 @@ class SlapdServer {
     waitpid(pid, nullptr, 0);
   }
 
+  bool tls_ = false;
   std::filesystem::path dir_;
   pid_t pid_ = -1;
   int port_ = 0;

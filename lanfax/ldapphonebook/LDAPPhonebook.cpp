@@ -1,0 +1,294 @@
+// LDAPPhonebook: the directory settings of a printer, the connection (primary, then backup) with
+// its bind chain, and prefix searches whose typed text is escaped before it joins the filter.
+#include "LDAPPhonebook.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "TalmoUtilities.h"
+#include "User.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+constexpr WCHAR kProgramKey[] = u"PrinterDriver";
+constexpr long kDefaultPort = 389;
+constexpr long kDefaultTlsPort = 636;
+// The most people one search returns.
+constexpr ULONG kMaxSearchResults = 1000;
+// Bounds of the waits on a server, in seconds.
+constexpr LONG kConnectSeconds = 10;
+constexpr LONG kSearchSeconds = 30;
+
+// The text of a directory value, cut to a field of `size` characters with its terminator.
+void CopyField(WCHAR* to, std::size_t size, WCHAR const* from) {
+  std::size_t n = 0;
+  for (; from && n + 1 < size && from[n]; ++n) to[n] = from[n];
+  for (; n < size; ++n) to[n] = 0;
+}
+
+bool IsAlpha(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+
+// A notice for the log: what the phonebook did and why, never a credential.
+void LogNotice(CXString const& text) {
+  std::vector<char> bytes = text.GetAsMultiByte();
+  std::fprintf(stderr, "tlm: LDAP phonebook: %s\n", bytes.data());
+}
+
+// The first value of an attribute of an entry; empty when it has none.
+CXString FirstValue(LDAP* ld, LDAPMessage* entry, CXString const& attribute) {
+  if (attribute.IsEmpty()) return CXString();
+  std::u16string name(static_cast<LPCWSTR>(attribute));
+  PWCHAR* values = ldap_get_valuesW(ld, entry, name.data());
+  if (!values) return CXString();
+  CXString first = values[0] ? CXString(values[0]) : CXString();
+  ldap_value_freeW(values);
+  return first;
+}
+
+}  // namespace
+
+LDAPPhonebook::LDAPPhonebook(CXString const& printerName, CXString const& portName)
+    : m_sPrinterName(printerName), m_sPortName(portName) {
+  GetLDAPSettings();
+}
+
+LDAPPhonebook::~LDAPPhonebook() {
+  JoinWorker();
+  CloseLDAPConnection();
+}
+
+bool LDAPPhonebook::GetLDAPSettings() {
+  User user{CXString(kProgramKey)};
+  CXString key = TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(m_sPrinterName, m_sPortName, nullptr);
+  auto text = [&](WCHAR const* name) { return user.GetUserDataStringFromRegistry(key, name, CXString(), true); };
+  auto number = [&](WCHAR const* name) { return user.GetUserDataLongFromRegistry(key, name, 0, true); };
+  m_sPrimaryHost = text(u"XLDAPPriHostName");
+  m_sPrimaryIp = text(u"XLDAPPriIP");
+  m_nPrimaryPort = number(u"XLDAPPriPort");
+  m_sBackupHost = text(u"XLDAPBackHostName");
+  m_sBackupIp = text(u"XLDAPBackIP");
+  m_nBackupPort = number(u"XLDAPBackPort");
+  m_nServerType = number(u"XLDAPServerType");
+  m_sDirRoot = text(u"XLDAPDirRoot");
+  m_sAttribLoginName = text(u"XLDAPAttribLoginName");
+  m_sAttribName = text(u"XLDAPAttribName");
+  m_sAttribEmail = text(u"XLDAPAttribEmail");
+  m_sAttribPhone = text(u"XLDAPAttribPhone");
+  m_sAttribAddress = text(u"XLDAPAttribAddress");
+  m_sAttribOffice = text(u"XLDAPAttribOffice");
+  m_sAttribCity = text(u"XLDAPAttribCity");
+  m_sAttribState = text(u"XLDAPAttribState");
+  m_sAttribZip = text(u"XLDAPAttribZip");
+  m_sAttribCountry = text(u"XLDAPAttribCountry");
+  m_sAttribFax = text(u"XLDAPAttribFax");
+  // The user's own choices: whether a server that refuses the credentials may be searched
+  // anonymously, and whether the directory is reached over TLS.
+  m_bAllowAnonymousFallback = user.GetUserDataBooleanFromRegistry(key, u"XLDAPAllowAnonymousFallback", true, true);
+  m_bUseTls = user.GetUserDataBooleanFromRegistry(key, u"XLDAPUseTLS", false, true);
+  return !GetHostDisplayName().IsEmpty() || !GetBackupHostDisplayName().IsEmpty();
+}
+
+namespace {
+
+CXString DisplayName(CXString const& host, CXString const& ip, long port) {
+  CXString name = host.IsEmpty() ? ip : host;
+  if (name.IsEmpty() || port == 0) return name;
+  return name + TalmoUtilities::SafeFormatString(u":%d", static_cast<int>(port));
+}
+
+}  // namespace
+
+CXString LDAPPhonebook::GetHostDisplayName() const { return DisplayName(m_sPrimaryHost, m_sPrimaryIp, m_nPrimaryPort); }
+
+CXString LDAPPhonebook::GetBackupHostDisplayName() const {
+  return DisplayName(m_sBackupHost, m_sBackupIp, m_nBackupPort);
+}
+
+ULONG LDAPPhonebook::GetMaxLDAPSearchResults() { return kMaxSearchResults; }
+
+bool LDAPPhonebook::IsAttributeDescription(CXString const& name) {
+  // attributedescription = (keystring / numericoid) *(";" 1*keychar)
+  LPCWSTR p = name;
+  int length = name.GetLength();
+  if (length == 0 || length > 256) return false;
+  int i = 0;
+  if (IsAlpha(p[0])) {
+    while (i < length && (IsAlpha(p[i]) || IsDigit(p[i]) || p[i] == u'-')) ++i;
+  } else {
+    for (;;) {
+      if (i >= length || !IsDigit(p[i])) return false;
+      if (p[i] == u'0' && i + 1 < length && IsDigit(p[i + 1])) return false;  // no leading zeros
+      while (i < length && IsDigit(p[i])) ++i;
+      if (i < length && p[i] == u'.') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+  }
+  while (i < length && p[i] == u';') {
+    int start = ++i;
+    while (i < length && (IsAlpha(p[i]) || IsDigit(p[i]) || p[i] == u'-')) ++i;
+    if (i == start) return false;
+  }
+  return i == length;
+}
+
+// Negotiate, then Digest, as the platform offers them; an anonymous bind after "invalid
+// credentials" only when the user allows it. Runs under the lock.
+bool LDAPPhonebook::Bind() {
+  ULONG negotiate = ldap_bind_sW(m_pConnection, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+  if (negotiate == LDAP_SUCCESS) return true;
+  ULONG digest = ldap_bind_sW(m_pConnection, nullptr, nullptr, LDAP_AUTH_DIGEST);
+  if (digest == LDAP_SUCCESS) return true;
+  if (negotiate != LDAP_INVALID_CREDENTIALS && digest != LDAP_INVALID_CREDENTIALS) return false;
+  if (!m_bAllowAnonymousFallback) {
+    LogNotice(u"the server refused the credentials; anonymous searches are not allowed");
+    return false;
+  }
+  LogNotice(u"the server refused the credentials; searching anonymously");
+  return ldap_simple_bind_sW(m_pConnection, nullptr, nullptr) == LDAP_SUCCESS;
+}
+
+bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) {
+  std::lock_guard<std::mutex> guard(m_oLock);
+  if (m_pConnection) {
+    ldap_unbind(m_pConnection);
+    m_pConnection = nullptr;
+  }
+  std::u16string host(static_cast<LPCWSTR>(address));
+  ULONG portNumber = port > 0 && port < 65536 ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
+  m_pConnection = m_bUseTls ? ldap_sslinitW(host.data(), portNumber, 1) : ldap_initW(host.data(), portNumber);
+  // Without a handle the server cannot be reached: that is a failed connection, so that the
+  // backup server is tried.
+  if (!m_pConnection) {
+    m_bConnectionFailed = true;
+    return false;
+  }
+  int version = LDAP_VERSION3;
+  l_timeval wait{kConnectSeconds, 0};
+  bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&
+            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS && Bind();
+  if (!up) {
+    ldap_unbind(m_pConnection);
+    m_pConnection = nullptr;
+    m_bConnectionFailed = true;
+    return false;
+  }
+  m_bConnectionFailed = false;
+  return true;
+}
+
+bool LDAPPhonebook::ConnectToLDAPServer() {
+  CXString primary = m_sPrimaryHost.IsEmpty() ? m_sPrimaryIp : m_sPrimaryHost;
+  CXString backup = m_sBackupHost.IsEmpty() ? m_sBackupIp : m_sBackupHost;
+  if (!primary.IsEmpty() && EstablishLDAPConnection(primary, m_nPrimaryPort)) return true;
+  return !backup.IsEmpty() && EstablishLDAPConnection(backup, m_nBackupPort);
+}
+
+void LDAPPhonebook::CloseLDAPConnection() {
+  std::lock_guard<std::mutex> guard(m_oLock);
+  if (m_pConnection) ldap_unbind(m_pConnection);
+  m_pConnection = nullptr;
+}
+
+bool LDAPPhonebook::IsLDAPConnectionUp() const {
+  std::lock_guard<std::mutex> guard(m_oLock);
+  return m_pConnection && !m_bConnectionFailed;
+}
+
+bool LDAPPhonebook::TryBasicSearch() {
+  if (!IsAttributeDescription(m_sAttribName)) return false;
+  return Search(TalmoUtilities::SafeFormatString(u"(%s=*)", static_cast<LPCWSTR>(m_sAttribName)), nullptr);
+}
+
+bool LDAPPhonebook::SearchLDAPPhonebook(CXString const& text, std::vector<FAX_RECIPIENT>& recipients) {
+  recipients.clear();
+  // An attribute name that is not one could change what the filter asks: nothing is searched.
+  if (!IsAttributeDescription(m_sAttribName)) return false;
+  if (text.IsEmpty())
+    return Search(TalmoUtilities::SafeFormatString(u"(%s=*)", static_cast<LPCWSTR>(m_sAttribName)), &recipients);
+  std::string utf8 = tlm::platform::Utf16ToUtf8(std::u16string_view(text, static_cast<std::size_t>(text.GetLength())));
+  ULONG needed = ldap_escape_filter_elementW(utf8.data(), static_cast<ULONG>(utf8.size()), nullptr, 0);
+  if (needed == 0) return false;
+  std::u16string escaped(needed, u'\0');
+  if (ldap_escape_filter_elementW(utf8.data(), static_cast<ULONG>(utf8.size()), escaped.data(), needed) != LDAP_SUCCESS)
+    return false;
+  escaped.resize(needed - 1);
+  CXString filter = CXString(u"(") + m_sAttribName + u"=" + CXString(escaped.c_str()) + u"*)";
+  return Search(filter, &recipients);
+}
+
+// One search below the directory root, connecting first when needed; recipients null: only
+// whether the server answered.
+bool LDAPPhonebook::Search(CXString const& filter, std::vector<FAX_RECIPIENT>* recipients) {
+  if (!IsLDAPConnectionUp() && !ConnectToLDAPServer()) return false;
+  std::lock_guard<std::mutex> guard(m_oLock);
+  std::vector<std::u16string> names;
+  for (CXString const* a : {&m_sAttribName, &m_sAttribFax, &m_sAttribEmail, &m_sAttribPhone, &m_sAttribOffice})
+    if (IsAttributeDescription(*a)) names.emplace_back(static_cast<LPCWSTR>(*a));
+  std::vector<PWCHAR> attributes;
+  for (auto& n : names) attributes.push_back(n.data());
+  attributes.push_back(nullptr);
+  std::u16string base(static_cast<LPCWSTR>(m_sDirRoot));
+  std::u16string query(static_cast<LPCWSTR>(filter));
+  l_timeval limit{kSearchSeconds, 0};
+  LDAPMessage* result = nullptr;
+  ULONG rc = ldap_search_ext_sW(m_pConnection, base.data(), LDAP_SCOPE_SUBTREE, query.data(), attributes.data(), 0,
+                                nullptr, nullptr, &limit, recipients ? kMaxSearchResults : 1, &result);
+  bool answered = rc == LDAP_SUCCESS || rc == LDAP_SIZELIMIT_EXCEEDED;
+  if (answered && recipients) {
+    for (LDAPMessage* e = ldap_first_entry(m_pConnection, result); e && recipients->size() < kMaxSearchResults;
+         e = ldap_next_entry(m_pConnection, e)) {
+      FAX_RECIPIENT r;
+      CopyField(r.name, std::size(r.name), FirstValue(m_pConnection, e, m_sAttribName));
+      CopyField(r.faxNumber, std::size(r.faxNumber), FirstValue(m_pConnection, e, m_sAttribFax));
+      CopyField(r.field0, std::size(r.field0), FirstValue(m_pConnection, e, m_sAttribOffice));
+      CopyField(r.field3, std::size(r.field3), FirstValue(m_pConnection, e, m_sAttribPhone));
+      CopyField(r.field4, std::size(r.field4), FirstValue(m_pConnection, e, m_sAttribEmail));
+      recipients->push_back(r);
+    }
+  }
+  if (result) ldap_msgfree(result);
+  if (!answered) m_bConnectionFailed = true;
+  return answered;
+}
+
+void LDAPPhonebook::StartSearch(CXString const& text) {
+  JoinWorker();
+  {
+    std::lock_guard<std::mutex> guard(m_oResultLock);
+    m_bSearchDone = false;
+    m_oSearchResult.clear();
+  }
+  m_oWorker = std::thread([this, text] {
+    std::vector<FAX_RECIPIENT> found;
+    bool ok = false;
+    try {
+      ok = SearchLDAPPhonebook(text, found);
+    } catch (...) {
+      ok = false;  // nothing crosses the thread's edge
+    }
+    std::lock_guard<std::mutex> guard(m_oResultLock);
+    m_oSearchResult = std::move(found);
+    m_bSearchSucceeded = ok;
+    m_bSearchDone = true;
+    m_oResultReady.notify_all();
+  });
+}
+
+bool LDAPPhonebook::WaitForSearch(DWORD milliseconds, std::vector<FAX_RECIPIENT>& recipients, bool& succeeded) {
+  std::unique_lock<std::mutex> lock(m_oResultLock);
+  if (!m_oResultReady.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_bSearchDone; }))
+    return false;
+  recipients = m_oSearchResult;
+  succeeded = m_bSearchSucceeded;
+  return true;
+}
+
+void LDAPPhonebook::JoinWorker() {
+  if (m_oWorker.joinable()) m_oWorker.join();
+}

@@ -1,0 +1,234 @@
+// Tests of LDAPPhonebook against a real slapd on the loopback: prefix searches cross-checked with
+// ldapsearch, the size limit, the backup server, hostile typed text and attribute names, the
+// anonymous fallback and a search on the worker thread.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "LDAPPhonebook.h"
+#include "LoopbackPort.h"
+#include "SlapdServer.h"
+#include "TalmoUtilities.h"
+#include "TempRoot.h"
+#include "User.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/crypt.h"
+#include "tlmwin/memory.h"
+#include "tlmwin/unicode.h"
+
+using tlm::platform::HostProfile;
+
+namespace {
+
+constexpr int kBulk = 1005;  // more people than one search returns
+
+std::string Person(std::string const& cn, std::string const& fax) {
+  return "dn: cn=" + cn + ",dc=example,dc=test\nobjectClass: organizationalPerson\ncn: " + cn + "\nsn: " + cn +
+         "\nfacsimileTelephoneNumber: " + fax + "\ntelephoneNumber: 100\nphysicalDeliveryOfficeName: HQ\n\n";
+}
+
+std::string Fixture() {
+  std::string ldif;
+  for (auto const* cn : {"Anna Adams", "Andrew Brown", "anita", "Bert Clark"}) ldif += Person(cn, "+49 30 1");
+  // A name that holds filter syntax, to be found literally.
+  ldif += "dn: cn=\\2A\\29\\28cn\\3D\\2A literal,dc=example,dc=test\nobjectClass: organizationalPerson\n"
+          "cn: *)(cn=* literal\nsn: x\nfacsimileTelephoneNumber: 2\n\n";
+  for (int i = 0; i < kBulk; ++i) ldif += Person("zz" + std::to_string(10000 + i), "3");
+  return ldif;
+}
+
+std::u16string U(std::string const& s) { return tlm::platform::Utf8ToUtf16(s); }
+
+class LDAPPhonebookTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (tlm::testing::SlapdServer::Available()) server_ = new tlm::testing::SlapdServer(Fixture());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << "slapd is not installed";
+    // The values the device interface stores for the printer's LAN fax.
+    Store(u"XLDAPPriHostName", u"");
+    Store(u"XLDAPPriIP", u"127.0.0.1");
+    Store(u"XLDAPPriPort", server_->Port());
+    Store(u"XLDAPDirRoot", u"dc=example,dc=test");
+    Store(u"XLDAPAttribName", u"cn");
+    Store(u"XLDAPAttribFax", u"facsimileTelephoneNumber");
+    Store(u"XLDAPAttribPhone", u"telephoneNumber");
+    Store(u"XLDAPAttribOffice", u"physicalDeliveryOfficeName");
+    Store(u"XLDAPAttribCountry", u"c");
+  }
+  void Store(WCHAR const* name, WCHAR const* value) {
+    User(u"PrinterDriver").StoreUserDataStringInRegistry(Key(), name, false, value, true);
+  }
+  void Store(WCHAR const* name, long value) {
+    User(u"PrinterDriver").StoreUserDataLongInRegistry(Key(), name, false, value, true);
+  }
+  static CXString Key() { return TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(u"Fax", u"IP_10.0.0.5", nullptr); }
+  static std::set<std::u16string> Names(std::vector<FAX_RECIPIENT> const& found) {
+    std::set<std::u16string> names;
+    for (auto const& r : found) names.insert(r.name);
+    return names;
+  }
+
+  tlm::testing::TempRoot root_;
+  static tlm::testing::SlapdServer* server_;
+};
+
+tlm::testing::SlapdServer* LDAPPhonebookTest::server_ = nullptr;
+
+TEST_F(LDAPPhonebookTest, GettersGiveTheStoredSettings) {
+  Store(u"XLDAPBackHostName", u"backup.example");
+  Store(u"XLDAPBackPort", 3389);
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  EXPECT_EQ(std::u16string(book.GetHostDisplayName()), u"127.0.0.1:" + U(std::to_string(server_->Port())));
+  EXPECT_EQ(std::u16string(book.GetBackupHostDisplayName()), u"backup.example:3389");
+  EXPECT_EQ(book.GetBackupPort(), 3389);
+  EXPECT_EQ(std::u16string(book.GetNameField()), u"cn");
+  EXPECT_EQ(std::u16string(book.GetCountryField()), u"c");
+  EXPECT_EQ(std::u16string(book.GetSearchDirectoryRoot()), u"dc=example,dc=test");
+}
+
+TEST_F(LDAPPhonebookTest, PrefixSearchFindsWhatLdapsearchFinds) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  for (std::string prefix : {"an", "AN", "Bert", "nobody"}) {
+    std::vector<FAX_RECIPIENT> found;
+    ASSERT_TRUE(book.SearchLDAPPhonebook(U(prefix).c_str(), found)) << prefix;
+    EXPECT_EQ(found.size(), server_->SearchDns("(cn=" + prefix + "*)").size()) << prefix;
+  }
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"an", found));
+  EXPECT_EQ(Names(found), (std::set<std::u16string>{u"Anna Adams", u"Andrew Brown", u"anita"}));
+  auto anna = std::find_if(found.begin(), found.end(), [](auto const& r) { return std::u16string(r.name) == u"Anna Adams"; });
+  ASSERT_NE(anna, found.end());
+  EXPECT_EQ(std::u16string(anna->faxNumber), u"+49 30 1");
+  EXPECT_EQ(std::u16string(anna->field0), u"HQ");
+  EXPECT_TRUE(book.IsLDAPConnectionUp());
+  EXPECT_TRUE(book.TryBasicSearch());
+}
+
+TEST_F(LDAPPhonebookTest, SearchStopsAtTheSizeLimit) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"zz", found));
+  EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"", found));  // every named person, still bounded
+  EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
+}
+
+TEST_F(LDAPPhonebookTest, TypedFilterSyntaxIsSearchedLiterally) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"*)(cn=*", found));
+  EXPECT_EQ(Names(found), (std::set<std::u16string>{u"*)(cn=* literal"}));
+  for (auto text : {u"\\", u"(", u"a)(|(objectClass=*"}) {
+    ASSERT_TRUE(book.SearchLDAPPhonebook(text, found));
+    EXPECT_TRUE(found.empty()) << tlm::platform::Utf16ToUtf8(text);
+  }
+}
+
+TEST_F(LDAPPhonebookTest, AttributeNamesOutsideTheGrammarSearchNothing) {
+  for (auto name : {u"cn=*)(objectClass", u"cn)", u"", u"1.2..3", u"c n"}) {
+    Store(u"XLDAPAttribName", name);
+    LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+    std::vector<FAX_RECIPIENT> found;
+    EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found)) << tlm::platform::Utf16ToUtf8(name);
+    EXPECT_TRUE(found.empty());
+  }
+  for (auto name : {u"cn", u"2.5.4.3", u"cn;lang-en", u"x-Name1"}) EXPECT_TRUE(LDAPPhonebook::IsAttributeDescription(name));
+}
+
+TEST_F(LDAPPhonebookTest, PrimaryDownThenBackup) {
+  Store(u"XLDAPPriPort", tlm::testing::FreeTcpPort());  // nobody listens there
+  Store(u"XLDAPBackIP", u"127.0.0.1");
+  Store(u"XLDAPBackPort", server_->Port());
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"Bert", found));
+  EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(LDAPPhonebookTest, NoPeerAtAllFailsWithinItsDeadline) {
+  Store(u"XLDAPPriPort", tlm::testing::FreeTcpPort());
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found));
+  EXPECT_FALSE(book.IsLDAPConnectionUp());
+}
+
+// A server name for which no handle can be made used to count as a connection without the
+// failure mark; it fails and the backup server is used.
+TEST_F(LDAPPhonebookTest, NoHandleThenBackup) {
+  Store(u"XLDAPPriHostName", u"bad host/");  // no connection handle can be made for it
+  Store(u"XLDAPBackIP", u"127.0.0.1");
+  Store(u"XLDAPBackPort", server_->Port());
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  EXPECT_FALSE(book.EstablishLDAPConnection(u"bad host/", 389));
+  EXPECT_FALSE(book.IsLDAPConnectionUp());
+  ASSERT_TRUE(book.ConnectToLDAPServer());
+  EXPECT_TRUE(book.IsLDAPConnectionUp());
+  std::vector<FAX_RECIPIENT> found;
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"anita", found));
+  EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) {
+  // The printer's directory is the machine's own, whose profile bind has a wrong password.
+  HostProfile::Set("directory", "server", server_->Uri());
+  HostProfile::Set("directory", "integrated_bind", "simple");
+  HostProfile::Set("directory", "bind_dn", "cn=nobody,dc=example,dc=test");
+  HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword("wrong"));
+  {
+    LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+    std::vector<FAX_RECIPIENT> found;
+    ASSERT_TRUE(book.SearchLDAPPhonebook(u"Bert", found));  // default: allowed
+    EXPECT_EQ(found.size(), 1u);
+  }
+  User(u"PrinterDriver").StoreUserDataBooleanInRegistry(Key(), u"XLDAPAllowAnonymousFallback", false, false, true);
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  EXPECT_FALSE(book.SearchLDAPPhonebook(u"Bert", found));
+  EXPECT_FALSE(book.IsLDAPConnectionUp());
+}
+
+TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
+  // A server that takes the connection and never answers.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  Store(u"XLDAPPriPort", ntohs(address.sin_port));
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  auto start = std::chrono::steady_clock::now();
+  std::vector<FAX_RECIPIENT> found;
+  EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+  close(listener);
+}
+
+TEST_F(LDAPPhonebookTest, SearchRunsOnTheWorkerThread) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  book.StartSearch(u"an");
+  std::vector<FAX_RECIPIENT> found;
+  bool succeeded = false;
+  ASSERT_TRUE(book.WaitForSearch(30000, found, succeeded));
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(found.size(), 3u);
+  book.StartSearch(u"zz");  // a second one while the object is alive; the destructor waits for it
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Tests of LDAPPhonebook over TLS against a slapd with a self-signed certificate: the server's
+// certificate is verified, so an untrusted one is refused and a trusted one connects.
+#include <gtest/gtest.h>
+
+#include "LDAPPhonebook.h"
+#include "RunSelfAs.h"
+#include "SlapdServer.h"
+#include "TalmoUtilities.h"
+#include "TempRoot.h"
+#include "User.h"
+
+namespace {
+
+CXString Key() { return TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(u"Fax", u"IP_10.0.0.6", nullptr); }
+
+bool Finds(WCHAR const* name) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.6");
+  std::vector<FAX_RECIPIENT> found;
+  return book.SearchLDAPPhonebook(name, found) && found.size() == 1;
+}
+
+TEST(LDAPPhonebookTlsTest, ServerCertificateIsVerified) {
+  if (!tlm::testing::SlapdServer::Available() || access(tlm::testing::SlapdServer::kOpenssl, X_OK) != 0)
+    GTEST_SKIP() << "slapd or openssl is not installed";
+  tlm::testing::TempRoot root;
+  tlm::testing::SlapdServer server(
+      "dn: cn=Bert,dc=example,dc=test\nobjectClass: organizationalPerson\ncn: Bert\nsn: Bert\n\n", true);
+  User user(u"PrinterDriver");
+  user.StoreUserDataStringInRegistry(Key(), u"XLDAPPriIP", false, u"127.0.0.1", true);
+  user.StoreUserDataLongInRegistry(Key(), u"XLDAPPriPort", false, server.Port(), true);
+  user.StoreUserDataStringInRegistry(Key(), u"XLDAPDirRoot", false, u"dc=example,dc=test", true);
+  user.StoreUserDataStringInRegistry(Key(), u"XLDAPAttribName", false, u"cn", true);
+  user.StoreUserDataBooleanInRegistry(Key(), u"XLDAPUseTLS", false, true, true);
+  EXPECT_FALSE(Finds(u"Bert"));  // a certificate no authority of the machine signed
+  // A process that trusts the server's certificate (the directory library reads its authorities
+  // once per process) finds the person over TLS.
+  EXPECT_EQ(tlm::testing::RunSelfAs("ldaptls", "LDAPPhonebookTlsChild.TrustedServerIsSearched",
+                                    {"LDAPTLS_CACERT=" + server.CaFile()}),
+            0);
+}
+
+TEST(LDAPPhonebookTlsChild, TrustedServerIsSearched) { EXPECT_TRUE(Finds(u"Bert")); }
+
+}  // namespace
