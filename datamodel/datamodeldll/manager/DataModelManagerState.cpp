@@ -3,6 +3,8 @@
 // filters and the attribute-bytes translators over the model's settings.
 #include "DataModelManager.h"
 
+#include <iterator>
+
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
@@ -180,28 +182,43 @@ void DataModelManager::ExportDataModelNameSpaces(AttributeBytesNameSpaces& nameS
 
 void DataModelManager::ImportDataModelNameSpaces(AttributeBytesNameSpaces const& nameSpaces, Source source,
                                                  ListAction action, Kind kind, Contexts contexts, Meaning meaning) {
-  AttributeBytesRawList list;
-  auto take = [&](LONG id) {
-    AttributeBytesNameSpacesId const nameSpace(id);
-    if (!nameSpaces.Exists(nameSpace)) return false;
-    nameSpaces.GetNameSpaceAttributes(nameSpace, list);
-    list = SavedStateSecrets::Unseal(list);
-    return true;
+  // Every name space is decoded and unsealed (which walks each record, nested lists included)
+  // before the first one is imported: a state that fails in any of them leaves the model as it
+  // was instead of half replaced.
+  struct Decoded {
+    bool present = false;
+    AttributeBytesRawList list;
   };
-  if (take(kCapabilitiesNameSpace)) ImportCapabilitiesState(list, action, kind, contexts, meaning);
-  if (take(kCurrentSettingsNameSpace)) ImportCurrentSettingsState(list, source, action, kind, contexts, meaning);
-  for (DataModelIds::DefaultSettingsEnum defaults : kDefaultNameSpaces) {
-    if (take(defaults)) ImportDefaultsState(list, source, action, defaults, kind, contexts, meaning);
+  auto decode = [&](LONG id) {
+    Decoded decoded;
+    AttributeBytesNameSpacesId const nameSpace(id);
+    if (!nameSpaces.Exists(nameSpace)) return decoded;
+    nameSpaces.GetNameSpaceAttributes(nameSpace, decoded.list);
+    decoded.list = SavedStateSecrets::Unseal(decoded.list);
+    decoded.present = true;
+    return decoded;
+  };
+  Decoded const capabilities = decode(kCapabilitiesNameSpace);
+  Decoded const current = decode(kCurrentSettingsNameSpace);
+  Decoded defaults[std::size(kDefaultNameSpaces)];
+  for (size_t i = 0; i < std::size(kDefaultNameSpaces); ++i) defaults[i] = decode(kDefaultNameSpaces[i]);
+  Decoded const activeNameSpace = decode(kActiveDefaultsNameSpace);
+  AttributeBytesIndexedList active;
+  if (activeNameSpace.present) active.ImportFromRawList(activeNameSpace.list);
+
+  if (capabilities.present) ImportCapabilitiesState(capabilities.list, action, kind, contexts, meaning);
+  if (current.present) ImportCurrentSettingsState(current.list, source, action, kind, contexts, meaning);
+  for (size_t i = 0; i < std::size(kDefaultNameSpaces); ++i) {
+    if (defaults[i].present)
+      ImportDefaultsState(defaults[i].list, source, action, kDefaultNameSpaces[i], kind, contexts, meaning);
   }
-  if (!take(kActiveDefaultsNameSpace)) return;
-  AttributeBytesIndexedList indexed;
-  indexed.ImportFromRawList(list);
-  AttributeBytesValue const* value = indexed.GetAttributeBytesValue(AttributeBytesFeatureId(kActiveDefaultsFeature),
-                                                                    AttributeBytesValue::ABVTE_INTEGER, nullptr);
+  if (!activeNameSpace.present) return;
+  AttributeBytesValue const* value = active.GetAttributeBytesValue(AttributeBytesFeatureId(kActiveDefaultsFeature),
+                                                                   AttributeBytesValue::ABVTE_INTEGER, nullptr);
   if (!value) return;
-  LONG const active = static_cast<AttributeBytesIntegerValue const*>(value)->GetValue();
-  if (MayBecomeActive(active))
-    GetDefaultSettingsRef().SetActiveDefaults(static_cast<DataModelIds::DefaultSettingsEnum>(active), false);
+  LONG const activeDefaults = static_cast<AttributeBytesIntegerValue const*>(value)->GetValue();
+  if (MayBecomeActive(activeDefaults))
+    GetDefaultSettingsRef().SetActiveDefaults(static_cast<DataModelIds::DefaultSettingsEnum>(activeDefaults), false);
 }
 
 // ---- Byte buffers, registry values and persistent attributes ----

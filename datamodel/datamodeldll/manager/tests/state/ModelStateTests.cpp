@@ -8,6 +8,7 @@
 
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
+#include "AttributeBytesListValue.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesNameSpaces.h"
 #include "AttributeBytesRawList.h"
@@ -289,6 +290,42 @@ TEST_F(ModelStateTest, EmptiedRawListInTheRegistryDoesNotComeBack) {
   // No value at all is an empty list too.
   fresh->ImportAttributeBytesRawListFromRegistryKey(key, CXString(u"Absent"), *translator,
                                                     Translator::E_ACTION_REPLACE);
+}
+
+// A state whose capabilities are good but whose current settings are nested past the bound is
+// refused whole, through a buffer and through a registry value: the live model keeps every
+// name space it had, the capabilities included.
+TEST_F(ModelStateTest, RefusedStateLeavesTheModelAsItWas) {
+  auto other = m_fixture.MakeManager();
+  other->GetCapabilitiesRef().AddSupportedFeature(FeatureIdWithContext(),
+                                                  FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+  other->GetCapabilitiesRef().SetIntegerRange(Path(kCopies), 1, 5);
+  AttributeBytesNameSpaces nameSpaces;
+  other->ExportDataModelNameSpaces(nameSpaces, kAll, kWithContexts, kInclusive);
+  AttributeBytesRawList deep;
+  deep.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCopies), AttributeBytesIntegerValue(7)));
+  for (unsigned i = 0; i < AttributeBytesListValue::kMaxNesting + 6; ++i) {
+    AttributeBytesRawList outer;
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(300), AttributeBytesListValue(1, deep)));
+    deep = outer;
+  }
+  nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(SETTINGS_CURRENT), deep);
+  ByteBuffer state;
+  nameSpaces.GetAttributeBytesNameSpacesState(state);
+
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  ByteBuffer const before = Export(*model);
+  EXPECT_THROW(Import(*model, state), ExceptionMissingOrBadAttributeBytesFormat);
+  ExpectFilled(*model);
+  EXPECT_EQ(Export(*model), before);
+
+  RegistryKey key = Key();
+  key.SetBytesValue(kValue, state);
+  EXPECT_THROW(model->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts,
+                                           kInclusive),
+               ExceptionMissingOrBadAttributeBytesFormat);
+  EXPECT_EQ(Export(*model), before);
 }
 
 // Secrets reach the stored value only sealed, and come back whole.
