@@ -15,6 +15,7 @@
 #include "AttributeBytesValue.h"
 #include "BytesValue.h"
 #include "CapabilitiesManager.h"
+#include "CapabilityIdWithContext.h"
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
 #include "ICapabilitiesIntegrator.h"
@@ -326,6 +327,35 @@ TEST_F(ModelStateTest, RefusedStateLeavesTheModelAsItWas) {
                                            kInclusive),
                ExceptionMissingOrBadAttributeBytesFormat);
   EXPECT_EQ(Export(*model), before);
+}
+
+// A cached support answer follows what an import or a plain write of the capabilities does to
+// the supported-features lists.
+TEST_F(ModelStateTest, SupportAnswersFollowImportsAndWritesOfTheLists) {
+  auto other = m_fixture.MakeManager();
+  other->GetCapabilitiesRef().AddSupportedFeature(FeatureIdWithContext(),
+                                                  FeatureId(static_cast<tagFeatureEnum>(kSaveName)), false);
+  ByteBuffer const onlySaveName = Export(*other);
+
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  CapabilitiesManager& capabilities = model->GetCapabilitiesRef();
+  ASSERT_TRUE(capabilities.IsFeatureSupported(Path(kCopies), true, true));
+  ASSERT_FALSE(capabilities.IsFeatureSupported(Path(kSaveName), true, true));
+  Import(*model, onlySaveName);
+  EXPECT_FALSE(capabilities.IsFeatureSupported(Path(kCopies), true, true));
+  EXPECT_TRUE(capabilities.IsFeatureSupported(Path(kSaveName), true, true));
+
+  // A write of the list through the capability settings themselves.
+  auto written = m_fixture.MakeManager();
+  FillModel(*written);
+  CapabilitiesManager& writtenCapabilities = written->GetCapabilitiesRef();
+  ASSERT_TRUE(writtenCapabilities.IsFeatureSupported(Path(kCopies), true, true));
+  ASSERT_FALSE(writtenCapabilities.IsFeatureSupported(Path(kSaveName), true, true));
+  CapabilityIdWithContext const list(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES);
+  writtenCapabilities.GetWorkingSettings().SetFeatureIdList(list, {FeatureId(static_cast<tagFeatureEnum>(kSaveName))});
+  EXPECT_FALSE(writtenCapabilities.IsFeatureSupported(Path(kCopies), true, true));
+  EXPECT_TRUE(writtenCapabilities.IsFeatureSupported(Path(kSaveName), true, true));
 }
 
 // Secrets reach the stored value only sealed, and come back whole.
