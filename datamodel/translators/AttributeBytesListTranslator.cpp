@@ -466,16 +466,23 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(
 }
 
 std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttributeId(ListValue const& destination,
-                                                                                      SettingId const& setting,
+                                                                                      SettingIdWithContext const& path,
                                                                                       AttributeBytesId const& id) {
+  SettingId const& setting = path.GetSetting();
   switch (id.GetAttributeBytesIdType()) {
     case AttributeBytesId::ABIDE_FEATURE:
     case AttributeBytesId::ABIDE_NEWFEATURE:
+      // Features are the items of the lists of features only; anywhere else they are foreign data.
+      if (!SettingIdWithContext::IsFeatureListSetting(path)) return nullptr;
       return ConvertToAttributeId(destination, id, nullptr);
     case AttributeBytesId::ABIDE_VALUE: {
       const auto value = static_cast<tagValueEnum>(static_cast<AttributeBytesValueId const&>(id).GetValueId());
       if (!ValueId::DoesValueIdExist(value)) return nullptr;
-      return std::make_unique<ValueId>(value);
+      auto known = std::make_unique<ValueId>(value);
+      // A value of another feature is skipped, as the setter drops it.
+      if (!known->IsAssociatedWithAnyFeature() && !known->IsAssociatedWithThisFeature(FeatureId(setting.GetFeatureEnum())))
+        return nullptr;
+      return known;
     }
     case AttributeBytesId::ABIDE_NEWVALUE: {
       const FeatureId feature(setting.GetFeatureEnum());
@@ -499,7 +506,7 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
   switch (value.GetAttributeBytesValueType()) {
     case AttributeBytesValue::ABVTE_OPTION: {
       std::unique_ptr<AttributeId> id =
-          ConvertToOptionAttributeId(destination, childId.GetSetting(), static_cast<AttributeBytesOptionValue const&>(value).GetValue());
+          ConvertToOptionAttributeId(destination, childId, static_cast<AttributeBytesOptionValue const&>(value).GetValue());
       if (!id) return nullptr;
       return std::make_unique<OptionValue>(std::move(id));
     }

@@ -17,6 +17,7 @@
 #include "AttributeBytesValue.h"
 #include "CapabilityIdWithContext.h"
 #include "DateTimeValue.h"
+#include "FeatureListCache.h"
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
 #include "TranslatorModel.h"
@@ -264,6 +265,46 @@ TEST(AttributeBytesListTranslatorTest, OlderIdsAreMappedAndUnknownOnesSkipped) {
   int copies = 0;
   EXPECT_EQ(model.settings.GetIntegerValue(Path({kCopies}), copies), Settings::SETTING_SPECIFIED);
   EXPECT_EQ(copies, 4);
+}
+
+// An option holds a value of its own feature, and a feature only as an item of a list of
+// features: anything else is foreign data and skipped, as the setter skips it.
+TEST(AttributeBytesListTranslatorTest, OptionsHoldOnlyTheirOwnFeaturesValues) {
+  Model model;
+  Import(model, Raw({
+                    Record(AbF(kSides), AbOption(kStationery)),
+                    Record(AbF(kJobSheets), AttributeBytesOptionValue(AbF(kCopies))),
+                    Record(AbF(kMediaCol), Collection({Record(AbF(kMediaType), AbOption(kTop)),
+                                                       Record(AbF(kInputTray), AbOption(kTop))})),
+                }));
+  ValueId option;
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kSides}), option), Settings::SETTING_NOT_FOUND);
+  int state = 0;
+  EXPECT_EQ(model.settings.GetOptionAttributeId(Path({kJobSheets}), state), nullptr);
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), option), Settings::SETTING_NOT_FOUND);
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kInputTray}), option), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(option.GetValueEnum(), kTop);
+
+  // In the capabilities: features in a list of features, values in their own feature's list.
+  Model capabilities(SETTINGS_CAPABILITIES);
+  CapabilityIdWithContext const features(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES);
+  auto item = [](int index, AttributeBytesId const& id) {
+    return Record(AttributeBytesListOfValuesItemId(index), AttributeBytesOptionValue(id));
+  };
+  Import(capabilities,
+         Raw({Record(AttributeBytesCapabilityId(FeatureId::kJobFeature, CAPTYPE_SUPPORTED_FEATURES),
+                     AttributeBytesListValue(0, Raw({item(1, AbF(kSides)), item(2, AbF(kCopies))}))),
+              Record(AbF(kMediaCol),
+                     Collection({Record(AttributeBytesCapabilityId(kMediaType, CAPTYPE_SUPPORTED_VALUES),
+                                        AttributeBytesListValue(0, Raw({item(1, AttributeBytesValueId(kStationery)),
+                                                                        item(2, AttributeBytesValueId(kTop)),
+                                                                        item(3, AbF(kCopies))})))}))}));
+  std::vector<ValueId> values;
+  capabilities.settings.GetValueIdList(CapabilityIdWithContext(Path({kMediaCol, kMediaType}), CAPTYPE_SUPPORTED_VALUES),
+                                       values);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].GetValueEnum(), kStationery);
+  EXPECT_EQ(FeatureListCache::ComputeFeatureIdSet(capabilities.settings, features, nullptr).GetSetRef().size(), 2u);
 }
 
 TEST(AttributeBytesListTranslatorTest, ListsOfTheWrongKindOrPlaceAreSkipped) {
