@@ -22,6 +22,7 @@
 #include "PersistentAttributes.h"
 #include "RegistryKey.h"
 #include "Settings.h"
+#include "PeakHeap.h"
 #include "StateFixture.h"
 #include "../ManagerFixture.h"
 
@@ -356,6 +357,35 @@ TEST_F(ModelStateTest, SupportAnswersFollowImportsAndWritesOfTheLists) {
   writtenCapabilities.GetWorkingSettings().SetFeatureIdList(list, {FeatureId(static_cast<tagFeatureEnum>(kSaveName))});
   EXPECT_FALSE(writtenCapabilities.IsFeatureSupported(Path(kCopies), true, true));
   EXPECT_TRUE(writtenCapabilities.IsFeatureSupported(Path(kSaveName), true, true));
+}
+
+// Saved state is outside input, up to tens of MiB: importing a state nested deep with its bulk
+// at the bottom holds at most a few times the state's size, not a copy per level.
+TEST_F(ModelStateTest, ImportOfDeeplyNestedStateHoldsAFewTimesItsSize) {
+  if (!PeakHeap::kMeasures) GTEST_SKIP() << "the heap is measured in sanitized builds";
+  AttributeBytesRawList deep;
+  for (int i = 0; i < 20000; ++i)
+    deep.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(kSaveName), AttributeBytesStringValue(CXString(u"bulk of the state"))));
+  deep.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCommunity), AttributeBytesStringValue(CXString(u"x"))));
+  for (unsigned i = 0; i < AttributeBytesListValue::kMaxNesting - 2; ++i) {
+    AttributeBytesRawList outer;
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCopies), AttributeBytesIntegerValue(1)));
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(300), AttributeBytesListValue(1, deep)));
+    deep = outer;
+  }
+  AttributeBytesNameSpaces nameSpaces;
+  nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(SETTINGS_CURRENT), deep);
+  deep = AttributeBytesRawList();
+  ByteBuffer state;
+  nameSpaces.GetAttributeBytesNameSpacesState(state);
+  nameSpaces = AttributeBytesNameSpaces();
+  ASSERT_GT(state.size(), 700000u);
+
+  auto model = m_fixture.MakeManager();
+  PeakHeap peak;
+  Import(*model, state);
+  EXPECT_LE(peak.Bytes(), 8 * state.size()) << "a state of " << state.size() << " bytes";
 }
 
 // Secrets reach the stored value only sealed, and come back whole.
