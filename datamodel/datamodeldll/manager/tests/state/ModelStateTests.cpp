@@ -392,6 +392,8 @@ TEST_F(ModelStateTest, ImportOfDeeplyNestedStateHoldsAFewTimesItsSize) {
 TEST_F(ModelStateTest, SecretsAreStoredSealedAndRestored) {
   auto model = m_fixture.MakeManager();
   model->GetCurrentSettingsRef().SetAttributeValue(Path(kPasscode), std::make_unique<BytesValue>(Bytes("pass-4711")));
+  model->GetCurrentSettingsRef().SetAttributeValue(Path(kJobPassword), std::make_unique<BytesValue>(Bytes("pin-2468")));
+  model->GetCurrentSettingsRef().SetStringValue(Path(kLdapPassword), CXString(u"ldap-pass-1357"));
   model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD).SetStringValue(Path(kCommunity),
                                                                                          CXString(u"community-0815"));
   RegistryKey key = Key();
@@ -400,12 +402,16 @@ TEST_F(ModelStateTest, SecretsAreStoredSealedAndRestored) {
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.find(Hex(Bytes("pass-4711"))), std::string::npos);
   EXPECT_EQ(stored.find(Hex16("community-0815")), std::string::npos);
+  EXPECT_EQ(stored.find(Hex(Bytes("pin-2468"))), std::string::npos);
+  EXPECT_EQ(stored.find(Hex16("ldap-pass-1357")), std::string::npos);
 
   auto fresh = m_fixture.MakeManager();
   fresh->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
   EXPECT_EQ(TextOf(fresh->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), kCommunity),
             CXString(u"community-0815"));
   EXPECT_EQ(BytesOf(fresh->GetCurrentSettingsRef(), kPasscode), Bytes("pass-4711"));
+  EXPECT_EQ(BytesOf(fresh->GetCurrentSettingsRef(), kJobPassword), Bytes("pin-2468"));
+  EXPECT_EQ(TextOf(fresh->GetCurrentSettingsRef(), kLdapPassword), CXString(u"ldap-pass-1357"));
 }
 
 }  // namespace
