@@ -489,7 +489,8 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttrib
       const CXString name = static_cast<AttributeBytesNewValueId const&>(id).GetNewValueId();
       if (ValueId::DoesValueIdExist(feature, name)) return std::make_unique<ValueId>(feature, name);
       // Outside data must not grow the value dictionary without bound.
-      if (name.IsEmpty() || name.GetLength() > kMaxNewValueNameLength || m_uiNewValuesThisImport >= kMaxNewValuesPerImport)
+      if (name.IsEmpty() || name.GetLength() > kMaxNewValueNameLength ||
+          m_uiNewValuesThisImport >= kMaxNewValuesPerImport || !ValueId::CanCreateNewValue())
         return nullptr;
       ++m_uiNewValuesThisImport;
       return std::make_unique<ValueId>(

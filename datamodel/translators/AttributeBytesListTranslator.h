@@ -19,7 +19,8 @@ class SettingIdWithContext;
 class AttributeBytesListTranslator : public AttributeTranslator {
  public:
   /// Run-time values one import may create from names it does not know, and the longest such
-  /// name; items past either bound are skipped.
+  /// name; items past either bound, or past the bound of the thread's value dictionary, are
+  /// skipped.
   static constexpr unsigned kMaxNewValuesPerImport = 256;
   static constexpr int kMaxNewValueNameLength = 255;
 

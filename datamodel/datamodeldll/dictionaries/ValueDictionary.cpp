@@ -3,6 +3,8 @@
 #include "ValueDictionary.h"
 
 #include "DictionaryExceptions.h"
+#include "ExceptionClasses.h"
+#include "TalmoThrow.h"
 
 ValueDictionary::ValueDictionary() : ValueDictionary(ValueDictionaryTables::Generated()) {}
 
@@ -48,7 +50,11 @@ std::vector<ValueDictionaryEntry const*> ValueDictionary::GetValueEntryRefs(
 }
 
 void ValueDictionary::AddNewEntry(std::unique_ptr<ValueDictionaryEntry> entry) {
+  if (!HasRoomForRunTimeValue())
+    TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ValueDictionary::AddNewEntry", u"%u values made at run time",
+                        kMaxRunTimeValues);
   m_oDictionary.AddEntry(std::move(entry));
+  ++m_uiRunTimeValues;
 }
 
 ValueDictionaryEntry const& ValueDictionary::ChangeNonKeyValuesInEntry(ValueDictionaryEntry const& current,

@@ -16,10 +16,13 @@
 #include "AttributeBytesListValue.h"
 #include "AttributeBytesValue.h"
 #include "CapabilityIdWithContext.h"
+#include "CoreDllPerThreadStorage.h"
 #include "DateTimeValue.h"
+#include "ExceptionClasses.h"
 #include "FeatureListCache.h"
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
+#include "ValueDictionary.h"
 #include "TranslatorModel.h"
 
 namespace {
@@ -414,6 +417,33 @@ TEST(AttributeBytesListTranslatorTest, OneImportCreatesABoundedNumberOfValuesFro
   EXPECT_EQ(applications.size(), Translator::kMaxNewValuesPerImport);
   ValueId type;
   EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaType}), type), Settings::SETTING_NOT_FOUND);
+}
+
+// Import after import of new names (a long-lived thread fed outside data): the thread's value
+// dictionary keeps the first 4,096 values made at run time, then the names are skipped.
+TEST(AttributeBytesListTranslatorTest, TheThreadsDictionaryHoldsABoundedNumberOfValuesFromNames) {
+  Model model;
+  ValueDictionary const& dictionary = *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetValueDictionary();
+  unsigned const before = dictionary.GetNumberOfRunTimeValues();
+  unsigned const imports = (ValueDictionary::kMaxRunTimeValues - before) / Translator::kMaxNewValuesPerImport + 2;
+  std::vector<ValueId> applications;
+  for (unsigned import = 0; import < imports; ++import) {
+    std::vector<AttributeBytes> items;
+    for (unsigned i = 0; i < Translator::kMaxNewValuesPerImport; ++i) {
+      const CXString name = TalmoUtilities::formatString(u"bound-%u-%u", import, i);
+      items.push_back(Record(AttributeBytesListOfValuesItemId(static_cast<LONG>(i)),
+                             AttributeBytesOptionValue(AttributeBytesNewValueId(name))));
+    }
+    Import(model, Raw({Record(AbF(610), Collection({Record(AbF(612), AttributeBytesListValue(0, Raw(items)))}))}));
+    model.settings.GetValueIdList(Path({610, 612}), applications);
+  }
+  EXPECT_EQ(dictionary.GetNumberOfRunTimeValues(), ValueDictionary::kMaxRunTimeValues);
+  // The last import found no room left: its names were skipped, not made.
+  EXPECT_TRUE(applications.empty());
+  EXPECT_FALSE(ValueId::CanCreateNewValue());
+  EXPECT_THROW(ValueId::CreateNewValue(FeatureId(static_cast<tagFeatureEnum>(612)), CXString(u"one-too-many"),
+                                       static_cast<tagValueEnum>(ValueId::kWildcardValue)),
+               ExceptionIndexOutOfBounds);
 }
 
 TEST(AttributeBytesListTranslatorTest, ALoneCollectionItemMergesIntoTheLoneItemThere) {
