@@ -255,6 +255,7 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
 // ---- Population ----
 
 void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& sources, bool addOwnSources) {
+  CheckThread(u"DataModelManager::PopulateFromSourceData");
   auto context = Trace(ECIE_DM_POPULATE_FROM_SOURCE_DATA, u"DataModelManager::PopulateFromSourceData", __LINE__);
   // The quiet model's suspension is its own: nothing in population ends it.
   if (m_bQuietModel) m_featureChangeObservers.DisableObserverNotification();

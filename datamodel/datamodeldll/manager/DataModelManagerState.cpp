@@ -165,6 +165,7 @@ void DataModelManager::ImportDefaultsState(AttributeBytesList const& list, Sourc
 
 void DataModelManager::ExportDataModelNameSpaces(AttributeBytesNameSpaces& nameSpaces, Kind kind, Contexts contexts,
                                                  Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelNameSpaces");
   nameSpaces = AttributeBytesNameSpaces();
   nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(kCapabilitiesNameSpace),
                                     SavedStateSecrets::Seal(ExportCapabilitiesState(kind, contexts, meaning)));
@@ -182,6 +183,7 @@ void DataModelManager::ExportDataModelNameSpaces(AttributeBytesNameSpaces& nameS
 
 void DataModelManager::ImportDataModelNameSpaces(AttributeBytesNameSpaces const& nameSpaces, Source source,
                                                  ListAction action, Kind kind, Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelNameSpaces");
   // Every name space is decoded and unsealed (which walks each record, nested lists included)
   // before the first one is imported: a state that fails in any of them leaves the model as it
   // was instead of half replaced.
@@ -224,6 +226,7 @@ void DataModelManager::ImportDataModelNameSpaces(AttributeBytesNameSpaces const&
 // ---- Byte buffers, registry values and persistent attributes ----
 
 void DataModelManager::ExportDataModelState(ByteBuffer& state, Kind kind, Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelState");
   AttributeBytesNameSpaces nameSpaces;
   ExportDataModelNameSpaces(nameSpaces, kind, contexts, meaning);
   nameSpaces.GetAttributeBytesNameSpacesState(state);
@@ -231,12 +234,14 @@ void DataModelManager::ExportDataModelState(ByteBuffer& state, Kind kind, Contex
 
 void DataModelManager::ImportDataModelState(ByteBuffer const& state, Source source, ListAction action, Kind kind,
                                             Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelState");
   AttributeBytesNameSpaces const nameSpaces(state, nullptr);
   ImportDataModelNameSpaces(nameSpaces, source, action, kind, contexts, meaning);
 }
 
 void DataModelManager::ExportDataModelState(RegistryKey& key, CXString const& valueName, Kind kind, Contexts contexts,
                                             Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelState");
   ByteBuffer state;
   ExportDataModelState(state, kind, contexts, meaning);
   key.SetBytesValue(valueName, state);
@@ -244,6 +249,7 @@ void DataModelManager::ExportDataModelState(RegistryKey& key, CXString const& va
 
 void DataModelManager::ImportDataModelState(RegistryKey& key, CXString const& valueName, ListAction action, Kind kind,
                                             Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelState");
   if (!key.DoesValueExist(valueName)) return;
   ByteBuffer const state = key.GetBytesValue(valueName, ByteBuffer());
   if (state.empty()) return;
@@ -252,6 +258,7 @@ void DataModelManager::ImportDataModelState(RegistryKey& key, CXString const& va
 
 PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(Kind kind, Contexts contexts,
                                                                           Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelPersistentAttributes");
   AttributeBytesNameSpaces nameSpaces;
   ExportDataModelNameSpaces(nameSpaces, kind, contexts, meaning);
   return PersistentAttributes(nameSpaces);
@@ -260,6 +267,7 @@ PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(Kind 
 void DataModelManager::ImportDataModelPersistentAttributes(PersistentAttributes const& attributes, Source source,
                                                            ListAction action, Kind kind, Contexts contexts,
                                                            Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelPersistentAttributes");
   ImportDataModelNameSpaces(attributes.GetAttributeBytesNameSpaces(), source, action, kind, contexts, meaning);
 }
 
@@ -284,6 +292,7 @@ void DataModelManager::ImportAttributeBytesRawListFromRegistryKey(RegistryKey& k
 
 void DataModelManager::PopulateFromStateData(ByteBuffer const& state, Source source, ListAction action, Kind kind,
                                              Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::PopulateFromStateData");
   auto context = Trace(ECIE_DM_POPULATE_FROM_STATE_DATA, u"DataModelManager::PopulateFromStateData", __LINE__);
   ImportDataModelState(state, source, action, kind, contexts, meaning);
   DefaultSettings& defaults = GetDefaultSettingsRef();
@@ -356,6 +365,7 @@ void DataModelManager::ImportVcdlXmlFromRegistryKey(RegistryKey& key, CXString c
 
 void DataModelManager::ImportQnmfDocument(ByteBuffer const& document, std::vector<CXString> const& names,
                                           ValueId const& operation, Source source, ListAction action) {
+  CheckThread(u"DataModelManager::ImportQnmfDocument");
   auto context = Trace(ECIE_IMPORT_QNMF, u"DataModelManager::ImportQnmfDocument", __LINE__);
   auto translator = CreateVcdlTranslator(VcdlTranslator::EVCDL_QNMF, names, operation,
                                          DataModelIds::DEFAULT_SETTINGS_ACTIVE,
