@@ -27,7 +27,7 @@
 #include "ManagerFixture.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
-#include "PagesServices.h"
+#include "SpecialPagesServices.h"
 
 namespace {
 

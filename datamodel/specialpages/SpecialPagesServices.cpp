@@ -1,4 +1,4 @@
 // SpecialPagesServices: construction.
-#include "PagesServices.h"
+#include "SpecialPagesServices.h"
 
 SpecialPagesServices::~SpecialPagesServices() = default;
