@@ -2,6 +2,8 @@
 // use, and the in-place changes of a value.
 #include "ValueDictionary.h"
 
+#include <utility>
+
 #include "DictionaryExceptions.h"
 #include "ExceptionClasses.h"
 #include "TalmoThrow.h"
@@ -120,7 +122,7 @@ void ValueDictionary::AddTable(ValueTable const& table) {
     for (std::size_t n = 0; n < row.featureCount; ++n)
       features.AddFeature(static_cast<DataModelIds::tagFeatureEnum>(row.features[n]));
     m_oDictionary.AddEntry(std::make_unique<ValueDictionaryEntry>(static_cast<DataModelIds::tagValueEnum>(row.value),
-                                                                  features, row.syntax, CXString(row.name)));
+                                                                  std::move(features), row.syntax, CXString(row.name)));
   }
 }
 
