@@ -273,10 +273,14 @@ void AttributeBytesListTranslator::ImportSettings(AttributeBytesList const& list
                                                   ImportListOfValuesActionEnum action) {
   auto context = Trace(u"AttributeBytesListTranslator::ImportSettings", __LINE__);
 
-  // Who wrote the data, for the upgrade handlers. Outside data may repeat an id: the first counts.
+  // Who wrote the data, for the upgrade handlers: only the identification features are read, so
+  // only they are indexed. Outside data may repeat an id: the first counts. Every record is read
+  // here, so a malformed one is refused before anything changes.
   AttributeBytesIndexedList indexed;
   for (auto records = list.GetIterator(); list.IsValid(*records);) {
     AttributeBytes record = list.GetNextAttributeBytes(*records);
+    auto const* feature = dynamic_cast<AttributeBytesFeatureId const*>(&record.GetAttributeBytesId());
+    if (!feature || !DriverVersionAttributes::IsIdentificationFeature(feature->GetFeatureId())) continue;
     if (!indexed.GetAttributeBytesPtr(record.GetAttributeBytesId())) indexed.AddAttributeBytes(record);
   }
   if (TranslatorUpgradeServices* upgrades = m_settings.GetTranslatorUpgradeServices())
