@@ -288,6 +288,18 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& sources,
                          __LINE__);
   m_eventObservers.ProcessEventNotification(
       EventNotification(EventId(DataModelIds::EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT)));
+  ForgetDeliveredNotifications();
+}
+
+void DataModelManager::ForgetDeliveredNotifications() {
+  // Population announces every setting it makes; their paths need not outlive the delivery.
+  GetCurrentSettingsRef().ForgetDeliveredNotifications();
+  GetCapabilitiesRef().GetWorkingSettings().ForgetDeliveredNotifications();
+  DefaultSettings& defaults = GetDefaultSettingsRef();
+  for (DataModelIds::DefaultSettingsEnum instance :
+       {DataModelIds::DEFAULT_SETTINGS_STANDARD, DataModelIds::DEFAULT_SETTINGS_OVERRIDDEN,
+        DataModelIds::DEFAULT_SETTINGS_SUPPLEMENTAL, DataModelIds::DEFAULT_SETTINGS_PRINTER})
+    defaults.GetSettings(instance).ForgetDeliveredNotifications();
 }
 
 void DataModelManager::IntegratePhase(std::vector<DataSource*> const& sources) {

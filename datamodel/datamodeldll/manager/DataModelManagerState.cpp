@@ -302,6 +302,7 @@ void DataModelManager::PopulateFromStateData(ByteBuffer const& state, Source sou
   // Delivery held by the import resumes once; the observer manager ignores a resume with
   // nothing held, so the count never goes below zero.
   GetFeatureChangeObserverManagerRef().EnableObserverNotification();
+  ForgetDeliveredNotifications();
 }
 
 std::unique_ptr<DataModelManager> DataModelManager::CreateReadOnlyDataModelFromStateData(
