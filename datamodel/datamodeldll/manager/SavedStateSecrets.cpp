@@ -135,6 +135,27 @@ std::unique_ptr<AttributeBytesValue> Transform(AttributeBytesValue const& value,
                         kSourceFile, line, u"SavedStateSecrets::Walk", [] { return CXString(); });
 }
 
+// Reads a record's identifier and answers the feature it names, or 0. The kinds whose only field
+// is a four-byte number, nearly every record, are read in place without making the identifier;
+// `id` is made for the other kinds only.
+LONG ReadIdentifier(unsigned char*& position, unsigned int& remaining, std::unique_ptr<AttributeBytesId>& id) {
+  constexpr unsigned kNumberIdentifier = 5;  // kind, then the number
+  if (remaining >= kNumberIdentifier) {
+    unsigned char const kind = *position;
+    if (kind == AttributeBytesId::ABIDE_FEATURE || kind == AttributeBytesId::ABIDE_VALUE ||
+        kind == AttributeBytesId::ABIDE_LISTOFVALUESITEM || kind == AttributeBytesId::ABIDE_NAMESPACE) {
+      unsigned char* cursor = position + 1;
+      unsigned int left = remaining - 1;
+      LONG const number = ByteBuffer::WalkBufferToGetLong(cursor, left);
+      position = cursor;
+      remaining = left;
+      return kind == AttributeBytesId::ABIDE_FEATURE ? number : 0;
+    }
+  }
+  id = AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(position, remaining);
+  return FeatureOf(*id);
+}
+
 void PutLong(ByteBuffer& out, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -148,7 +169,8 @@ void Walk(unsigned char* position, unsigned int remaining, Direction direction, 
   if (depth > AttributeBytesListValue::kMaxNesting) ThrowBadFormat(__LINE__);
   while (remaining > 0) {
     unsigned char* const record = position;
-    std::unique_ptr<AttributeBytesId> id = AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(position, remaining);
+    std::unique_ptr<AttributeBytesId> id;
+    LONG const feature = ReadIdentifier(position, remaining, id);
     if (remaining == 0) ThrowTooShort(__LINE__);
     if (*position == AttributeBytesValue::ABVTE_LIST) {
       // Type, specified flag, kind of list, then the length of the nested raw-list state.
@@ -173,12 +195,15 @@ void Walk(unsigned char* position, unsigned int remaining, Direction direction, 
       continue;
     }
     std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(position, remaining);
-    if (!SavedStateSecrets::IsSecretFeature(FeatureOf(*id))) {
+    if (!SavedStateSecrets::IsSecretFeature(feature)) {
       out.insert(out.end(), record, position);
       continue;
     }
     std::unique_ptr<AttributeBytesValue> transformed = Transform(*value, direction);
-    if (transformed) AttributeBytes(std::move(id), std::move(transformed)).AppendAttributeBytesState(out);
+    if (!transformed) continue;
+    // A secret read in place was a feature by number.
+    if (!id) id = std::make_unique<AttributeBytesFeatureId>(feature);
+    AttributeBytes(std::move(id), std::move(transformed)).AppendAttributeBytesState(out);
   }
 }
 
