@@ -156,6 +156,39 @@ LONG ReadIdentifier(unsigned char*& position, unsigned int& remaining, std::uniq
   return FeatureOf(*id);
 }
 
+// The length of a value of a fixed-size kind (type, specified flag, payload) that is no secret's:
+// integers, ranges and options holding a number identifier, nearly every value of saved state;
+// 0 for any other, which is then read whole.
+unsigned FixedValueLength(unsigned char const* position, unsigned int remaining) {
+  constexpr unsigned kHeader = 2;
+  if (remaining < kHeader) return 0;
+  unsigned length = 0;
+  switch (position[0]) {
+    case AttributeBytesValue::ABVTE_INTEGER:
+      length = kHeader + 4;
+      break;
+    case AttributeBytesValue::ABVTE_RANGE:
+      length = kHeader + 8;
+      break;
+    case AttributeBytesValue::ABVTE_OPTION:
+      if (remaining <= kHeader) return 0;
+      switch (position[kHeader]) {
+        case AttributeBytesId::ABIDE_FEATURE:
+        case AttributeBytesId::ABIDE_VALUE:
+        case AttributeBytesId::ABIDE_LISTOFVALUESITEM:
+        case AttributeBytesId::ABIDE_NAMESPACE:
+          length = kHeader + 5;
+          break;
+        default:
+          return 0;
+      }
+      break;
+    default:
+      return 0;
+  }
+  return length <= remaining ? length : 0;
+}
+
 void PutLong(ByteBuffer& out, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -194,8 +227,17 @@ void Walk(unsigned char* position, unsigned int remaining, Direction direction, 
       remaining = left - length;
       continue;
     }
+    bool const secret = SavedStateSecrets::IsSecretFeature(feature);
+    if (!secret) {
+      if (unsigned const length = FixedValueLength(position, remaining)) {
+        position += length;
+        remaining -= length;
+        out.insert(out.end(), record, position);
+        continue;
+      }
+    }
     std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(position, remaining);
-    if (!SavedStateSecrets::IsSecretFeature(feature)) {
+    if (!secret) {
       out.insert(out.end(), record, position);
       continue;
     }

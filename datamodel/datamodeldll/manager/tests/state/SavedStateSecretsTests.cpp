@@ -123,8 +123,9 @@ TEST_F(SavedStateSecretsTest, DeeplyNestedListIsRefused) {
   EXPECT_THROW(SavedStateSecrets::Unseal(nested(bound + 1)), ExceptionMissingOrBadAttributeBytesFormat);
 }
 
-// The walk reads nested lists where they lie: a nested list whose header or length does not fit
-// its bytes is refused as malformed state, in either direction, and nothing is read past it.
+// The walk reads nested lists and plain values where they lie: a nested list whose header or
+// length does not fit its bytes, or a value cut short, is refused as malformed state, in either
+// direction, and nothing is read past it.
 TEST_F(SavedStateSecretsTest, TruncatedOrCraftedNestedListsAreRefused) {
   auto state = [](std::vector<unsigned char> const& valueBytes) {
     ByteBuffer records;
@@ -143,6 +144,10 @@ TEST_F(SavedStateSecretsTest, TruncatedOrCraftedNestedListsAreRefused) {
       {11, 0, 1, 2, 0, 0, 0, 'A', 'B'},
       {11, 0, 1, 4, 0, 0, 0, 'X', 'B', 'R', 'L'},
       {11, 0, 1, 6, 0, 0, 0, 'A', 'B', 'R', 'L', 1, 0},
+      // Values of the kinds read in place, cut short: an integer, a range, an option.
+      {3, 0, 1, 2},
+      {6, 0, 1, 2, 3, 4, 5, 6, 7},
+      {2, 0, 2, 1, 0},
   };
   for (auto const& bytes : crafted) {
     AttributeBytesRawList const list = state(bytes);
