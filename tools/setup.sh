@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev uuid-dev nginx-light socat
   libproxy-dev libproxy1-plugin-webkit
   clang-14 libclang-rt-14-dev
+  libcups2-dev printer-driver-postscript-hp
 )
 
 missing=()

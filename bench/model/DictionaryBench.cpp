@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "PeerRatio.h"
@@ -159,10 +160,10 @@ void BM_ValueLookupByFeatureAndKeyword(benchmark::State& state) {
 BENCHMARK(BM_ValueLookupByFeatureAndKeyword);
 
 // A thread's three dictionaries built from tables of the generated tables' size, against filling
-// unordered_maps with the same entries.
+// unordered_maps with the same entries (CPU time).
 void BM_PerThreadDictionaryConstruction(benchmark::State& state) {
-  RunWithPeerRatio(
-      state, "ratio_to_unordered_map",
+  RunWithCpuRatios(
+      state,
       [] {
         FeatureDictionary features(Tables().features);
         ValueDictionary values(Tables().values);
@@ -171,7 +172,7 @@ void BM_PerThreadDictionaryConstruction(benchmark::State& state) {
         benchmark::DoNotOptimize(&values);
         benchmark::DoNotOptimize(&capabilities);
       },
-      [] {
+      std::pair{std::string("ratio_to_unordered_map"), [] {
         std::unordered_map<LONG, std::u16string> features, values;
         std::unordered_map<std::u16string, LONG> capabilities;
         for (auto const& row : Tables().featureRows) features.emplace(row.feature, row.name);
@@ -180,7 +181,7 @@ void BM_PerThreadDictionaryConstruction(benchmark::State& state) {
         benchmark::DoNotOptimize(&features);
         benchmark::DoNotOptimize(&values);
         benchmark::DoNotOptimize(&capabilities);
-      });
+      }});
 }
 BENCHMARK(BM_PerThreadDictionaryConstruction)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,11 @@
 // Benchmark of the data model's saved state: a round trip (export of the whole model, import
 // into a fresh model) of 2,000 settings in the current and in the standard default settings,
-// reported with its ratio to encoding and decoding the same attribute bytes alone (the name
-// spaces built from, and read back into, plain vectors).
+// reported with its CPU-time ratio to encoding and decoding the same attribute bytes alone (the
+// name spaces built from, and read back into, plain vectors).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,8 +43,8 @@ void BM_ModelStateRoundTrip2000Settings(benchmark::State& state) {
   auto source = host.MakeModel();
   Populate(source->GetCurrentSettingsRef(), ranges);
   Populate(source->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), ranges);
-  RunWithPeerRatio(
-      state, "ratio_to_attribute_bytes_alone",
+  RunWithCpuRatios(
+      state,
       [&] {
         ByteBuffer saved;
         source->ExportDataModelState(saved, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
@@ -52,7 +53,7 @@ void BM_ModelStateRoundTrip2000Settings(benchmark::State& state) {
                                      AttributeTranslator::E_ACTION_REPLACE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
                                      IOEFE_INCLUSIVE);
       },
-      [&] {
+      std::pair{std::string("ratio_to_attribute_bytes_alone"), [&] {
         AttributeBytesNameSpaces nameSpaces;
         nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(SETTINGS_CURRENT), Encode(ranges));
         nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(DEFAULT_SETTINGS_STANDARD), Encode(ranges));
@@ -64,7 +65,7 @@ void BM_ModelStateRoundTrip2000Settings(benchmark::State& state) {
           read.GetNameSpaceAttributes(AttributeBytesNameSpacesId(id), list);
           benchmark::DoNotOptimize(Decode(list));
         }
-      });
+      }});
 }
 BENCHMARK(BM_ModelStateRoundTrip2000Settings)->Unit(benchmark::kMillisecond);
 

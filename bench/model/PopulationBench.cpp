@@ -1,7 +1,9 @@
-// Benchmark of a data model's population: a data source supports 2,000 features spread over six
+// Benchmark of a data model's population: a data source supports 2,004 features spread over six
 // contexts (the job and five of its context collections) and the manager runs every phase of
-// population over it, reported with its ratio to building the same settings as an
-// attribute-bytes indexed list (one list of records per context) and with the heap each keeps.
+// population over it, the model built and destroyed. Reported with its CPU-time ratios to
+// libcups' whole PPD cycle over the largest PPD of the HP PostScript driver package, and to
+// building the same settings as an attribute-bytes indexed list (one list of records per
+// context); the heap each keeps is measured once, outside the timed region.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,6 +23,7 @@
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
 #include "PeerRatio.h"
+#include "PpdCyclePeer.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 
@@ -91,27 +94,40 @@ void BM_Population2000FeaturesInSixContexts(benchmark::State& state) {
   std::vector<FeatureId> const features = LeafFeatures(kSettings / contexts.size() + 1);
   ProductData product;
   ProductStringLoader loader(product);
-  std::size_t modelHeap = 0, peerHeap = 0;
-  RunWithPeerRatio(
-      state, "ratio_to_indexed_list",
-      [&] {
-        std::size_t const before = HeapInUse();
-        SupportingSource source(contexts, features);
-        auto manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader,
-                                                          nullptr, false, false);
-        std::vector<DataSource*> sources{&source};
-        manager->PopulateFromSourceData(sources, true);
-        modelHeap = HeapInUse() - before;
-        benchmark::DoNotOptimize(manager.get());
-      },
-      [&] {
-        std::size_t const before = HeapInUse();
-        auto list = BuildIndexedList(contexts.size(), features);
-        peerHeap = HeapInUse() - before;
-        benchmark::DoNotOptimize(list.get());
-      });
-  state.counters["settings"] = static_cast<double>(contexts.size() * features.size());
+  static PpdCyclePeer const ppd;
+  if (!ppd.IsReady()) {
+    state.SkipWithError(ppd.GetError().c_str());
+    return;
+  }
+  auto populate = [&] {
+    SupportingSource source(contexts, features);
+    auto manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader,
+                                                      nullptr, false, false);
+    std::vector<DataSource*> sources{&source};
+    manager->PopulateFromSourceData(sources, true);
+    return manager;
+  };
+  RunWithCpuRatios(
+      state, [&] { benchmark::DoNotOptimize(populate().get()); },
+      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }},
+      std::pair{std::string("ratio_to_indexed_list"),
+                [&] { benchmark::DoNotOptimize(BuildIndexedList(contexts.size(), features).get()); }});
+
+  // The heap each keeps, measured once outside the timed region.
+  std::size_t before = HeapInUse();
+  auto kept = populate();
+  std::size_t const modelHeap = HeapInUse() - before;
+  kept.reset();
+  before = HeapInUse();
+  auto list = BuildIndexedList(contexts.size(), features);
+  std::size_t const peerHeap = HeapInUse() - before;
+  list.reset();
+
+  double const settings = static_cast<double>(contexts.size() * features.size());
+  state.counters["settings"] = settings;
+  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
   state.counters["model_heap_bytes"] = static_cast<double>(modelHeap);
+  state.counters["heap_bytes_per_setting"] = static_cast<double>(modelHeap) / settings;
   state.counters["peer_heap_bytes"] = static_cast<double>(peerHeap);
   state.counters["heap_ratio"] = peerHeap > 0 ? static_cast<double>(modelHeap) / static_cast<double>(peerHeap) : 0.0;
 }

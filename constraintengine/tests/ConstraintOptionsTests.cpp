@@ -219,7 +219,9 @@ TEST_F(ConditionOptionsTest, ValueSetBecomesAListInTheSetsOrder) {
   LONG const expected[] = {6001, 6002, 6003};
   for (std::uint32_t i = 0; i < 3; ++i) {
     auto const* option = static_cast<OptionValue const*>(list->FindAttributeByIndex(i)->GetValue());
-    EXPECT_EQ(option->GetValueIdValueStaticCast().GetValueEnum(), expected[i]);
+    ValueId const* value = option->GetValueIdIfValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetValueEnum(), expected[i]);
   }
 }
 

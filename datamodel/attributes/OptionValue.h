@@ -36,14 +36,14 @@ class OptionValue : public TypedAttributeValue<OptionValue, AttributeValue::AVTE
 
   /// The held identifier, whatever its kind.
   AttributeId const& GetValue() const { return *m_value.Get(); }
-  ValueId const& GetValueIdValueStaticCast() const { return static_cast<ValueId const&>(*m_value.Get()); }
-  FeatureId const& GetFeatureIdValueStaticCast() const { return static_cast<FeatureId const&>(*m_value.Get()); }
   SharedAttributeId GetValueAsSharedPtr() const { return m_value; }
-  SharedPtr<ValueId const, AttributeIdCompare> GetValueIdValueAsSharedPtr(SharedPtrStaticCastEnum) const {
-    return SharedPtr<ValueId const, AttributeIdCompare>(m_value, SharedPtrStaticCast);
+  /// The held value, or null when the option holds a feature.
+  ValueId const* GetValueIdIfValue() const {
+    return m_value.Get()->GetAttributeIdType() == AttributeId::AIE_VALUEID ? &GetValueIdValueStaticCast() : nullptr;
   }
-  SharedPtr<FeatureId const, AttributeIdCompare> GetFeatureIdValueAsSharedPtr(SharedPtrStaticCastEnum) const {
-    return SharedPtr<FeatureId const, AttributeIdCompare>(m_value, SharedPtrStaticCast);
+  /// The held feature, or null when the option holds a value.
+  FeatureId const* GetFeatureIdIfFeature() const {
+    return m_value.Get()->GetAttributeIdType() == AttributeId::AIE_FEATUREID ? &GetFeatureIdValueStaticCast() : nullptr;
   }
 
   /// The held value; ExceptionAttributeValueTypeMismatch when it holds a feature.
@@ -66,6 +66,20 @@ class OptionValue : public TypedAttributeValue<OptionValue, AttributeValue::AVTE
 
  private:
   friend class TypedAttributeValue<OptionValue, AttributeValue::AVTE_OPTION>;
+  // The lists of features read their items' features without a second check of the kind.
+  friend class ListOfValues;
+  friend class FeatureListCache;
+
+  /// Unchecked: only for callers that have checked the held identifier's kind.
+  ValueId const& GetValueIdValueStaticCast() const { return static_cast<ValueId const&>(*m_value.Get()); }
+  FeatureId const& GetFeatureIdValueStaticCast() const { return static_cast<FeatureId const&>(*m_value.Get()); }
+  SharedPtr<ValueId const, AttributeIdCompare> GetValueIdValueAsSharedPtr(SharedPtrStaticCastEnum) const {
+    return SharedPtr<ValueId const, AttributeIdCompare>(m_value, SharedPtrStaticCast);
+  }
+  SharedPtr<FeatureId const, AttributeIdCompare> GetFeatureIdValueAsSharedPtr(SharedPtrStaticCastEnum) const {
+    return SharedPtr<FeatureId const, AttributeIdCompare>(m_value, SharedPtrStaticCast);
+  }
+
   bool ContentEquals(OptionValue const& other) const { return m_value.Get()->IsEqual(*other.m_value.Get()); }
   bool ContentLess(OptionValue const& other) const { return m_value.Get()->LessThan(*other.m_value.Get()); }
   void CopyContent(OptionValue const& other) { m_value = SharedAttributeId(other.m_value.Get()->Clone().release()); }

@@ -132,6 +132,8 @@ ValueId ValueId::GetValueIdForStringValueHelper(FeatureId const& feature, CXStri
   return ValueId(feature, keyword);
 }
 
+bool ValueId::CanCreateNewValue() { return GetValueDictionaryInstance().HasRoomForRunTimeValue(); }
+
 ValueId ValueId::CreateNewValue(FeatureId const& feature, CXString const& keyword, DataModelIds::tagValueEnum wanted) {
   return CreateNewValueHelper(feature, keyword, nullptr, wanted);
 }

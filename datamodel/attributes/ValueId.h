@@ -70,6 +70,8 @@ class ValueId : public AttributeId {
   static ValueId GetValueIdForStringValue(FeatureId const& feature, CXString const& keyword,
                                           CXString const& displayText);
   /// Creates a value for the feature; `wanted` 5001 has a number generated.
+  /// Whether this thread's dictionary takes another value made at run time.
+  static bool CanCreateNewValue();
   static ValueId CreateNewValue(FeatureId const& feature, CXString const& keyword, DataModelIds::tagValueEnum wanted);
   static ValueId CreateNewValue(FeatureId const& feature, CXString const& keyword, CXString const& displayText,
                                 DataModelIds::tagValueEnum wanted);

@@ -265,10 +265,14 @@ void AttributeBytesListTranslator::ImportSettings(AttributeBytesList const& list
                                                   ImportListOfValuesActionEnum action) {
   auto context = Trace(u"AttributeBytesListTranslator::ImportSettings", __LINE__);
 
-  // Who wrote the data, for the upgrade handlers. Outside data may repeat an id: the first counts.
+  // Who wrote the data, for the upgrade handlers: only the identification features are read, so
+  // only they are indexed. Outside data may repeat an id: the first counts. Every record is read
+  // here, so a malformed one is refused before anything changes.
   AttributeBytesIndexedList indexed;
   for (auto records = list.GetIterator(); list.IsValid(*records);) {
     AttributeBytes record = list.GetNextAttributeBytes(*records);
+    auto const* feature = dynamic_cast<AttributeBytesFeatureId const*>(&record.GetAttributeBytesId());
+    if (!feature || !DriverVersionAttributes::IsIdentificationFeature(feature->GetFeatureId())) continue;
     if (!indexed.GetAttributeBytesPtr(record.GetAttributeBytesId())) indexed.AddAttributeBytes(record);
   }
   if (TranslatorUpgradeServices* upgrades = m_settings.GetTranslatorUpgradeServices())
@@ -458,23 +462,31 @@ std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(
 }
 
 std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttributeId(ListValue const& destination,
-                                                                                      SettingId const& setting,
+                                                                                      SettingIdWithContext const& path,
                                                                                       AttributeBytesId const& id) {
+  SettingId const& setting = path.GetSetting();
   switch (id.GetAttributeBytesIdType()) {
     case AttributeBytesId::ABIDE_FEATURE:
     case AttributeBytesId::ABIDE_NEWFEATURE:
+      // Features are the items of the lists of features only; anywhere else they are foreign data.
+      if (!SettingIdWithContext::IsFeatureListSetting(path)) return nullptr;
       return ConvertToAttributeId(destination, id, nullptr);
     case AttributeBytesId::ABIDE_VALUE: {
       const auto value = static_cast<tagValueEnum>(static_cast<AttributeBytesValueId const&>(id).GetValueId());
       if (!ValueId::DoesValueIdExist(value)) return nullptr;
-      return std::make_unique<ValueId>(value);
+      auto known = std::make_unique<ValueId>(value);
+      // A value of another feature is skipped, as the setter drops it.
+      if (!known->IsAssociatedWithAnyFeature() && !known->IsAssociatedWithThisFeature(FeatureId(setting.GetFeatureEnum())))
+        return nullptr;
+      return known;
     }
     case AttributeBytesId::ABIDE_NEWVALUE: {
       const FeatureId feature(setting.GetFeatureEnum());
       const CXString name = static_cast<AttributeBytesNewValueId const&>(id).GetNewValueId();
       if (ValueId::DoesValueIdExist(feature, name)) return std::make_unique<ValueId>(feature, name);
       // Outside data must not grow the value dictionary without bound.
-      if (name.IsEmpty() || name.GetLength() > kMaxNewValueNameLength || m_uiNewValuesThisImport >= kMaxNewValuesPerImport)
+      if (name.IsEmpty() || name.GetLength() > kMaxNewValueNameLength ||
+          m_uiNewValuesThisImport >= kMaxNewValuesPerImport || !ValueId::CanCreateNewValue())
         return nullptr;
       ++m_uiNewValuesThisImport;
       return std::make_unique<ValueId>(
@@ -491,7 +503,7 @@ std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttribute
   switch (value.GetAttributeBytesValueType()) {
     case AttributeBytesValue::ABVTE_OPTION: {
       std::unique_ptr<AttributeId> id =
-          ConvertToOptionAttributeId(destination, childId.GetSetting(), static_cast<AttributeBytesOptionValue const&>(value).GetValue());
+          ConvertToOptionAttributeId(destination, childId, static_cast<AttributeBytesOptionValue const&>(value).GetValue());
       if (!id) return nullptr;
       return std::make_unique<OptionValue>(std::move(id));
     }

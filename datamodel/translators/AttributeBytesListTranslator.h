@@ -19,7 +19,8 @@ class SettingIdWithContext;
 class AttributeBytesListTranslator : public AttributeTranslator {
  public:
   /// Run-time values one import may create from names it does not know, and the longest such
-  /// name; items past either bound are skipped.
+  /// name; items past either bound, or past the bound of the thread's value dictionary, are
+  /// skipped.
   static constexpr unsigned kMaxNewValuesPerImport = 256;
   static constexpr int kMaxNewValueNameLength = 255;
 
@@ -67,7 +68,9 @@ class AttributeBytesListTranslator : public AttributeTranslator {
                                                           AttributeBytesValue const& value);
   std::unique_ptr<AttributeId> ConvertToAttributeId(ListValue const& destination, AttributeBytesId const& id,
                                                     SettingIdWithContext const* parentId) const;
-  std::unique_ptr<AttributeId> ConvertToOptionAttributeId(ListValue const& destination, SettingId const& setting,
+  /// The identifier an option at `path` may hold, or null for one that is not the path's: a
+  /// value of another feature, or a feature outside a list of features.
+  std::unique_ptr<AttributeId> ConvertToOptionAttributeId(ListValue const& destination, SettingIdWithContext const& path,
                                                           AttributeBytesId const& id);
   static DataModelIds::tagValueEnum ConvertDeprecatedValueEnumToReplacementEnum(DataModelIds::tagValueEnum value);
 

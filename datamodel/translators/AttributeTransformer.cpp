@@ -121,6 +121,9 @@ void AttributeTransformer::ReportImportChanges(ImportState& importState) {
   AssignTimeZoneOffsetToImportedDateTimeAttributes(*state);
   ChangeMap changes = state->GetSettingsAffectedByImport();
   if (IListOfFeaturesNotifier* notifier = settings.GetListOfFeaturesNotifier()) {
+    // An import into the capabilities may have written, replaced or removed any list of
+    // features: no cached support answer survives it.
+    notifier->ClearSupportCache();
     for (SetOfSettingIds::SharedPath const& id : state->originalFeatureListIds) {
       auto const* capability = dynamic_cast<CapabilityIdWithContext const*>(id.Get());
       if (!capability) continue;

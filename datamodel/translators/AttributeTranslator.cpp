@@ -316,6 +316,11 @@ bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportS
     if (std::find(dates.begin(), dates.end(), attribute) == dates.end()) dates.push_back(attribute);
     return true;
   }
+  // The leaf first: a whole path to compare with is built only for a time-zone leaf.
+  AttributeId const& leaf = id.GetLeafAttributeId();
+  if (leaf.GetAttributeIdType() != AttributeId::AIE_FEATUREID ||
+      static_cast<FeatureId const&>(leaf).GetFeatureEnum() != kTimeZoneOffset)
+    return false;
   if (id.IsEqual(FeatureIdWithContext(FeatureId(kTimeZoneOffset)))) {
     state.timeZoneAttribute = attribute;
     return true;

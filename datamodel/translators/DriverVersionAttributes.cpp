@@ -288,6 +288,12 @@ DriverVersionAttributes& DriverVersionAttributes::operator=(DriverVersionAttribu
 
 DriverVersionAttributes::~DriverVersionAttributes() = default;
 
+bool DriverVersionAttributes::IsIdentificationFeature(LONG feature) {
+  for (IdentificationRow const& row : kIdentificationSet)
+    if (row.feature == feature) return true;
+  return false;
+}
+
 bool DriverVersionAttributes::IsDriverVersionAttributeFeature(SettingId const& setting, KindOfDriverDataEnum kind) {
   if (setting.GetAttributeIdType() != AttributeId::AIE_FEATUREID) return false;
   const tagFeatureEnum feature = setting.GetFeatureEnum();

@@ -41,6 +41,9 @@ class DriverVersionAttributes {
   DriverVersionAttributes(Settings const& settings, KindOfDriverDataEnum kind);
   /// Kind 6; reads the features an attribute-bytes list carries.
   explicit DriverVersionAttributes(AttributeBytesIndexedList& list);
+  /// Whether the feature is one of the identification features (of any kind of driver data):
+  /// the only ones the attribute-bytes form reads.
+  static bool IsIdentificationFeature(LONG feature);
   DriverVersionAttributes(DriverVersionAttributes const& other);
   DriverVersionAttributes& operator=(DriverVersionAttributes const& other);
   ~DriverVersionAttributes();

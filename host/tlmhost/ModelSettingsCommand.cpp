@@ -90,11 +90,14 @@ class SettingsLister {
     return items;
   }
 
-  // The option value's own text when it has one, else the feature's.
+  // The option value's own text when it has one, else the feature's; an option holding a
+  // feature has no value text.
   CXString ProductString(LONG feature, AttributeValue const& value) const {
     if (auto const* option = dynamic_cast<OptionValue const*>(&value); option && option->IsSpecified()) {
-      CXString text = m_loader.GetStringForValue(option->GetValueIdValueStaticCast().GetValueEnum());
-      if (!text.IsEmpty()) return text;
+      if (ValueId const* held = option->GetValueIdIfValue()) {
+        CXString text = m_loader.GetStringForValue(held->GetValueEnum());
+        if (!text.IsEmpty()) return text;
+      }
     }
     return feature > 0 ? m_loader.GetStringForFeature(feature) : CXString();
   }

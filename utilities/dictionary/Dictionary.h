@@ -67,9 +67,15 @@ class Dictionary {
           u"Dictionary", {DictionaryExceptions::ArgumentOf<Entry>()}, u"AddEntry"));
     bool primarySkipped = Skips(skip, m_indexes.front().get());
     Entry* stored = primarySkipped ? m_indexes.front()->GetActualIndexEntry(*entry) : entry.get();
-    std::vector<Index*> targets = Targets(skip);
-    for (Index* index : targets) index->CheckIndexEntryKeys(*stored, nullptr);
-    IndexStoredEntry(*stored, targets);
+    if (!skip) {
+      // Every index: no list of targets to build (the hot path of building a dictionary).
+      for (auto const& index : m_indexes) index->CheckIndexEntryKeys(*stored, nullptr);
+      IndexStoredEntry(*stored, m_indexes);
+    } else {
+      std::vector<Index*> targets = Targets(skip);
+      for (Index* index : targets) index->CheckIndexEntryKeys(*stored, nullptr);
+      IndexStoredEntry(*stored, targets);
+    }
     if (!primarySkipped) entry.release();  // the primary index owns it now
     return *stored;
   }
@@ -136,15 +142,19 @@ class Dictionary {
     return targets;
   }
 
+  static Index* AsIndex(Index* index) { return index; }
+  static Index* AsIndex(std::unique_ptr<Index> const& index) { return index.get(); }
+
   // Adds every key of `stored` to each target; on any failure takes them out of all again.
-  static void IndexStoredEntry(Entry& stored, std::vector<Index*> const& targets) {
+  template <class Targets>
+  static void IndexStoredEntry(Entry& stored, Targets const& targets) {
     try {
-      for (Index* index : targets) {
+      for (auto const& target : targets) {
         bool more = true;
-        for (unsigned int n = 0; more; ++n) index->AddIndexEntry(&stored, n, more);
+        for (unsigned int n = 0; more; ++n) AsIndex(target)->AddIndexEntry(&stored, n, more);
       }
     } catch (...) {
-      for (Index* index : targets) index->ForgetIndexEntry(stored, &stored);
+      for (auto const& target : targets) AsIndex(target)->ForgetIndexEntry(stored, &stored);
       throw;
     }
   }

@@ -110,6 +110,17 @@ class DictionaryIndexWithUnique : public DictionaryIndex<Entry> {
   }
 
   void CheckIndexEntryKeys(Entry const& entry, Entry const* replacing) const override {
+    // Most entries have one key: checked without gathering the keys (the hot path of building
+    // a thread's dictionaries).
+    bool more = false;
+    Key first = GetKeyFromEntry(entry, 0, more);
+    if (!more) {
+      auto found = m_table.find(first);
+      if (found != m_table.end() && found->second != replacing)
+        DictionaryExceptions::ThrowDuplicateDictionaryIndexEntry(DictionaryExceptions::kUniqueIndexSource, 260,
+                                                                 MemberName(u"AddIndexEntry"));
+      return;
+    }
     std::vector<Key> keys = AllKeys(entry);
     for (std::size_t i = 0; i < keys.size(); ++i) {
       auto found = m_table.find(keys[i]);

@@ -313,11 +313,16 @@ TEST(OptionValueTest, KindChecksAndSharing) {
   OptionValue holdsValue(ValueId(static_cast<DataModelIds::tagValueEnum>(42)));
   EXPECT_THROW(holdsValue.GetFeatureIdValue(), ExceptionAttributeValueTypeMismatch);
   EXPECT_THROW(holdsValue.GetFeatureIdValueAsSharedPtr(), ExceptionAttributeValueTypeMismatch);
-  EXPECT_EQ(holdsValue.GetFeatureIdValueStaticCast().GetAttributeIdType(), AttributeId::AIE_VALUEID);
+  EXPECT_EQ(holdsValue.GetFeatureIdIfFeature(), nullptr);
+  ASSERT_NE(holdsValue.GetValueIdIfValue(), nullptr);
+  EXPECT_EQ(holdsValue.GetValueIdIfValue()->GetValueEnum(), 42);
 
   OptionValue holdsFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(7)));
   EXPECT_THROW(holdsFeature.GetValueIdValue(), ExceptionAttributeValueTypeMismatch);
   EXPECT_EQ(holdsFeature.GetFeatureIdValue().GetFeatureEnum(), 7);
+  EXPECT_EQ(holdsFeature.GetValueIdIfValue(), nullptr);
+  ASSERT_NE(holdsFeature.GetFeatureIdIfFeature(), nullptr);
+  EXPECT_EQ(holdsFeature.GetFeatureIdIfFeature()->GetFeatureEnum(), 7);
   EXPECT_TRUE(holdsFeature.IsSpecified());
 
   // The shared constructor shares; copies clone.

@@ -2,6 +2,8 @@
 // and the indexes built on first use.
 #include "CapabilityDictionary.h"
 
+#include <utility>
+
 #include "ListOfValuesItemId.h"
 
 namespace {
@@ -93,7 +95,7 @@ void CapabilityDictionary::AddTable(CapabilityTable const& table) {
                                               : NestedAttributeId(static_cast<SettingId const&>(id));
     if (row.listForm) nestedId.PushParentCapability(id, name);
     m_oDictionary.AddEntry(std::make_unique<CapabilityDictionaryEntry>(
-        nestedId, row.listForm ? itemName : name, row.valueKind, CpssSyntax(row.syntax), row.scope));
+        std::move(nestedId), row.listForm ? itemName : name, row.valueKind, CpssSyntax(row.syntax), row.scope));
   }
 }
 

@@ -14,6 +14,15 @@ CapabilityDictionaryEntry::CapabilityDictionaryEntry(NestedAttributeId const& ne
       m_eCpssSyntax(cpssSyntax.GetSyntaxEnum()),
       m_eScope(scope) {}
 
+CapabilityDictionaryEntry::CapabilityDictionaryEntry(NestedAttributeId&& nestedId, CXString const& name,
+                                                     AttributeValue::AttributeValueEnum syntax,
+                                                     CpssSyntax const& cpssSyntax, DataModelIds::SpecScopeEnum scope)
+    : m_oNestedId(std::move(nestedId)),
+      m_sName(name),
+      m_eSyntax(syntax),
+      m_eCpssSyntax(cpssSyntax.GetSyntaxEnum()),
+      m_eScope(scope) {}
+
 CapabilityDictionaryEntry& CapabilityDictionaryEntry::operator=(CapabilityDictionaryEntry const& other) {
   if (this == &other) return *this;
   // The nested id is copied first, so that a failure to copy leaves this entry as it was.

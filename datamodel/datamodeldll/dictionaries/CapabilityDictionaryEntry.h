@@ -16,6 +16,10 @@ class CapabilityDictionaryEntry {
   CapabilityDictionaryEntry(NestedAttributeId const& nestedId, CXString const& name,
                             AttributeValue::AttributeValueEnum syntax, CpssSyntax const& cpssSyntax,
                             DataModelIds::SpecScopeEnum scope);
+  /// The same, taking the nested id over (building the dictionary from its tables).
+  CapabilityDictionaryEntry(NestedAttributeId&& nestedId, CXString const& name,
+                            AttributeValue::AttributeValueEnum syntax, CpssSyntax const& cpssSyntax,
+                            DataModelIds::SpecScopeEnum scope);
   CapabilityDictionaryEntry(CapabilityDictionaryEntry const& other) = default;
   CapabilityDictionaryEntry& operator=(CapabilityDictionaryEntry const& other);
   ~CapabilityDictionaryEntry() = default;

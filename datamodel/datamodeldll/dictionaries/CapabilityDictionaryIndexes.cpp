@@ -1,11 +1,17 @@
 // Key rules of the capability dictionary's indexes.
 #include "CapabilityDictionaryIndexes.h"
 
+#include <cstddef>
+
+#include "DictionaryNumberKey.h"
 #include "TalmoUtilities.h"
 
 CXString CapabilityEnumAndTypeIndex::MakeKeyValue(DataModelIds::tagFeatureEnum feature,
                                                   DataModelIds::CapabilityTypeEnum type) const {
-  return TalmoUtilities::formatString(u"%.5d%.5d", static_cast<int>(feature), static_cast<int>(type));
+  WCHAR key[24];
+  std::size_t length = WriteDictionaryNumberKey(key, static_cast<int>(feature));
+  length += WriteDictionaryNumberKey(key + length, static_cast<int>(type));
+  return CXString(key, static_cast<int>(length));
 }
 
 CXString CapabilityEnumAndTypeIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,

@@ -2,7 +2,11 @@
 // use, and the in-place changes of a value.
 #include "ValueDictionary.h"
 
+#include <utility>
+
 #include "DictionaryExceptions.h"
+#include "ExceptionClasses.h"
+#include "TalmoThrow.h"
 
 ValueDictionary::ValueDictionary() : ValueDictionary(ValueDictionaryTables::Generated()) {}
 
@@ -48,7 +52,11 @@ std::vector<ValueDictionaryEntry const*> ValueDictionary::GetValueEntryRefs(
 }
 
 void ValueDictionary::AddNewEntry(std::unique_ptr<ValueDictionaryEntry> entry) {
+  if (!HasRoomForRunTimeValue())
+    TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ValueDictionary::AddNewEntry", u"%u values made at run time",
+                        kMaxRunTimeValues);
   m_oDictionary.AddEntry(std::move(entry));
+  ++m_uiRunTimeValues;
 }
 
 ValueDictionaryEntry const& ValueDictionary::ChangeNonKeyValuesInEntry(ValueDictionaryEntry const& current,
@@ -114,7 +122,7 @@ void ValueDictionary::AddTable(ValueTable const& table) {
     for (std::size_t n = 0; n < row.featureCount; ++n)
       features.AddFeature(static_cast<DataModelIds::tagFeatureEnum>(row.features[n]));
     m_oDictionary.AddEntry(std::make_unique<ValueDictionaryEntry>(static_cast<DataModelIds::tagValueEnum>(row.value),
-                                                                  features, row.syntax, CXString(row.name)));
+                                                                  std::move(features), row.syntax, CXString(row.name)));
   }
 }
 

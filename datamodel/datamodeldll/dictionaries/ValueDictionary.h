@@ -40,9 +40,15 @@ class ValueDictionary {
   /// Every value the feature owns; ExceptionUnknownKeyRequest when it owns none.
   std::vector<ValueDictionaryEntry const*> GetValueEntryRefs(DataModelIds::tagFeatureEnum const& feature) const;
 
+  /// Values made at run time one thread's dictionary holds at most: outside data names values
+  /// by keyword, and a long-lived thread must not grow its dictionary without end.
+  static constexpr unsigned kMaxRunTimeValues = 4096;
   /// Stores a value made at run time in every index; a key already held raises
-  /// ExceptionDuplicateDictionaryIndexEntry and stores nothing.
+  /// ExceptionDuplicateDictionaryIndexEntry and one past kMaxRunTimeValues
+  /// ExceptionIndexOutOfBounds, and nothing is stored.
   void AddNewEntry(std::unique_ptr<ValueDictionaryEntry> entry);
+  unsigned GetNumberOfRunTimeValues() const { return m_uiRunTimeValues; }
+  bool HasRoomForRunTimeValue() const { return m_uiRunTimeValues < kMaxRunTimeValues; }
   /// Gives the stored entry `current` names the values of `replacement`, which keeps its keys.
   ValueDictionaryEntry const& ChangeNonKeyValuesInEntry(ValueDictionaryEntry const& current,
                                                         ValueDictionaryEntry& replacement);
@@ -83,4 +89,5 @@ class ValueDictionary {
   mutable ValueNameIndex* m_pValueNameIndex = nullptr;
   mutable ValueFeatureEnumIndex* m_pValueFeatureEnumIndex = nullptr;
   ValueDictionaryTables const* m_pTables = nullptr;  // only while the constructor runs
+  unsigned m_uiRunTimeValues = 0;
 };

@@ -7,6 +7,10 @@ ValueDictionaryEntry::ValueDictionaryEntry(DataModelIds::tagValueEnum value, Fea
                                            AttributeValue::AttributeValueEnum syntax, CXString const& name)
     : m_eValue(value), m_oFeatures(features), m_eSyntax(syntax), m_sName(name), m_sDisplayString(name) {}
 
+ValueDictionaryEntry::ValueDictionaryEntry(DataModelIds::tagValueEnum value, FeatureIdList&& features,
+                                           AttributeValue::AttributeValueEnum syntax, CXString const& name)
+    : m_eValue(value), m_oFeatures(std::move(features)), m_eSyntax(syntax), m_sName(name), m_sDisplayString(name) {}
+
 ValueDictionaryEntry& ValueDictionaryEntry::operator=(ValueDictionaryEntry const& other) {
   if (this == &other) return *this;
   // The list is copied first, so that a failure to copy leaves this entry as it was.

@@ -14,6 +14,9 @@ class ValueDictionaryEntry {
   /// The display string starts as the keyword.
   ValueDictionaryEntry(DataModelIds::tagValueEnum value, FeatureIdList const& features,
                        AttributeValue::AttributeValueEnum syntax, CXString const& name);
+  /// The same, taking the list over (building the dictionary from its tables).
+  ValueDictionaryEntry(DataModelIds::tagValueEnum value, FeatureIdList&& features,
+                       AttributeValue::AttributeValueEnum syntax, CXString const& name);
   ValueDictionaryEntry(ValueDictionaryEntry const& other) = default;
   ValueDictionaryEntry& operator=(ValueDictionaryEntry const& other);
   ~ValueDictionaryEntry() = default;

@@ -1,6 +1,10 @@
 // Key rules of the value dictionary's indexes.
 #include "ValueDictionaryIndexes.h"
 
+#include <iterator>
+#include <string>
+
+#include "DictionaryNumberKey.h"
 #include "TalmoUtilities.h"
 
 namespace {
@@ -27,7 +31,20 @@ CXString ValueEnumIndex::GetKeyNameForDebugDisplay(DataModelIds::tagValueEnum co
 }
 
 CXString ValueNameIndex::MakeKeyValue(DataModelIds::tagFeatureEnum feature, CXString const& name) const {
-  return TalmoUtilities::formatString(u"%.5d%s", static_cast<int>(feature), static_cast<LPCWSTR>(name));
+  // The keyword as text: up to its first NUL, as the formatter's "%s" took it.
+  LPCWSTR const keyword = static_cast<LPCWSTR>(name);
+  std::size_t const keywordLength = std::char_traits<WCHAR>::length(keyword);
+  // Short keys, nearly all, are composed on the stack.
+  WCHAR small[64];
+  std::u16string large;
+  WCHAR* key = small;
+  if (12 + keywordLength > std::size(small)) {
+    large.resize(12 + keywordLength);
+    key = large.data();
+  }
+  std::size_t const length = WriteDictionaryNumberKey(key, static_cast<int>(feature));
+  std::char_traits<WCHAR>::copy(key + length, keyword, keywordLength);
+  return CXString(key, static_cast<int>(length + keywordLength));
 }
 
 CXString ValueNameIndex::GetKeyFromEntry(ValueDictionaryEntry const& entry, unsigned int keyNumber,

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-CapabilityCache::CapabilityCache(CXString const& name, int hitWeight, int ageWeight, int idleWeight)
+#include "CacheEvictionScore.h"
+
+CapabilityCache::CapabilityCache(CXString const& name, std::int32_t hitWeight, std::int32_t ageWeight,
+                                 std::int32_t idleWeight)
     : m_iHitWeight(hitWeight), m_iAgeWeight(ageWeight), m_iIdleWeight(idleWeight) {}
 
 CapabilityCache::~CapabilityCache() = default;
@@ -34,6 +37,11 @@ void CapabilityCache::Insert(SharedPath const& key, bool value) {
   }
   if (m_bBounded && m_entries.size() > m_uiCapacity) Evict(m_uiDropCount, &position->second);
   ++m_iClock;
+}
+
+std::int32_t CapabilityCache::Score(Entry const& entry) const {
+  return CacheEvictionScore(m_iHitWeight, m_iAgeWeight, m_iIdleWeight, entry.hits, m_iClock - entry.created,
+                            m_iClock - entry.lastUse);
 }
 
 void CapabilityCache::Evict(std::uint32_t count, Entry const* spared) {

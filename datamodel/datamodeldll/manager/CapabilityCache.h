@@ -18,13 +18,13 @@ class CapabilityCache {
 
   struct Entry {
     bool value;
-    int created;  // the clock when the key was inserted
-    int lastUse;  // the clock at the last touch
-    int hits;     // number of touches
+    std::uint32_t created;  // the clock when the key was inserted
+    std::uint32_t lastUse;  // the clock at the last touch
+    std::uint32_t hits;     // number of touches
   };
 
   /// The name only identifies the cache to its creator; it is not kept.
-  CapabilityCache(CXString const& name, int hitWeight, int ageWeight, int idleWeight);
+  CapabilityCache(CXString const& name, std::int32_t hitWeight, std::int32_t ageWeight, std::int32_t idleWeight);
   CapabilityCache(CapabilityCache const&) = delete;
   CapabilityCache& operator=(CapabilityCache const&) = delete;
   ~CapabilityCache();
@@ -54,16 +54,14 @@ class CapabilityCache {
     entry.lastUse = m_iClock;
     ++entry.hits;
   }
-  int Score(Entry const& entry) const {
-    return m_iHitWeight * entry.hits + m_iAgeWeight * (m_iClock - entry.created) + m_iIdleWeight * (m_iClock - entry.lastUse);
-  }
+  std::int32_t Score(Entry const& entry) const;
 
   bool m_bBounded = false;
   std::uint32_t m_uiCapacity = 0;
   std::uint32_t m_uiDropCount = 0;
-  int m_iHitWeight;
-  int m_iAgeWeight;
-  int m_iIdleWeight;
-  int m_iClock = 0;
+  std::int32_t m_iHitWeight;
+  std::int32_t m_iAgeWeight;
+  std::int32_t m_iIdleWeight;
+  std::uint32_t m_iClock = 0;
   EntryMap m_entries;
 };

@@ -20,6 +20,7 @@
 #include "EventObserverManager.h"
 #include "EventObserverSubject.h"
 #include "ExceptionClasses.h"
+#include "ExceptionWrongThread.h"
 #include "ExecutionContextIds.h"
 #include "ExecutionContextLifetime.h"
 #include "FeatureChangeObserverManager.h"
@@ -43,6 +44,7 @@
 #include "TransactionManager.h"
 #include "TransactionRef.h"
 #include "TranslatorUpgradeServices.h"
+#include "tlmwin/kernel.h"
 
 namespace {
 
@@ -92,7 +94,15 @@ FeatureChangeObserverManager::SharedPath SharedCopy(SettingIdWithContext const& 
 
 }  // namespace
 
-DataModelFeatureServices::DataModelFeatureServices() = default;
+DataModelFeatureServices::DataModelFeatureServices() : m_dwOwningThread(::GetCurrentThreadId()) {}
+
+#ifndef NDEBUG
+void DataModelFeatureServices::CheckThread(WCHAR const* function) const {
+  if (::GetCurrentThreadId() == m_dwOwningThread) return;
+  TalmoThrowSite::Throw(u"ExceptionWrongThread", &GetExceptionWrongThread, kSourceFile, __LINE__, function,
+                        [] { return CXString(u"the data model belongs to another thread"); });
+}
+#endif
 
 DataModelFeatureServices::~DataModelFeatureServices() = default;
 
@@ -107,66 +117,79 @@ FeatureRefComponents const& DataModelFeatureServices::GetFeatureRefComponents() 
 // ---- Observers ----
 
 void DataModelFeatureServices::RegisterObserver(IObserver& observer, EventId event, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::RegisterObserver");
   GetEventObserverManagerRef().RegisterObserver(observer, EventObserverSubject(event), priority);
 }
 
 void DataModelFeatureServices::RegisterObserver(IObserver& observer, SettingsInstanceId settings,
                                                 SettingIdWithContext const& path, FeatureChangeId change,
                                                 unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::RegisterObserver");
   GetFeatureChangeObserverManagerRef().RegisterObserver(observer, settings, SharedCopy(path), change, priority);
 }
 
 void DataModelFeatureServices::RegisterObserver(IObserver& observer, SettingsInstanceId settings,
                                                 SettingIdWithContext const& path, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::RegisterObserver");
   RegisterObserver(observer, settings, path, FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED),
                    priority);
 }
 
 void DataModelFeatureServices::UnregisterObserver(IObserver& observer, EventId event, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::UnregisterObserver");
   GetEventObserverManagerRef().UnregisterObserver(observer, EventObserverSubject(event), priority);
 }
 
 void DataModelFeatureServices::UnregisterObserver(IObserver& observer, SettingsInstanceId settings,
                                                   SettingIdWithContext const& path, FeatureChangeId change,
                                                   unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::UnregisterObserver");
   GetFeatureChangeObserverManagerRef().UnregisterObserver(observer, settings, SharedCopy(path), change, priority);
 }
 
 void DataModelFeatureServices::UnregisterObserver(IObserver& observer, SettingsInstanceId settings,
                                                   SettingIdWithContext const& path, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::UnregisterObserver");
   UnregisterObserver(observer, settings, path,
                      FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED), priority);
 }
 
 void DataModelFeatureServices::ProcessEvent(EventNotification const& event) {
+  CheckThread(u"DataModelFeatureServices::ProcessEvent");
   GetEventObserverManagerRef().ProcessEventNotification(event);
 }
 
 void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& observer, SettingsInstanceId settings,
                                                        SettingIdWithContext const& path, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::RegisterUpgradeObserver");
   GetTranslatorUpgradeServicesRef().RegisterUpgradeObserver(observer, settings, path, priority);
 }
 
 void DataModelFeatureServices::UnregisterUpgradeObserver(IObserver& observer, SettingsInstanceId settings,
                                                          SettingIdWithContext const& path, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::UnregisterUpgradeObserver");
   GetTranslatorUpgradeServicesRef().UnregisterUpgradeObserver(observer, settings, path, priority);
 }
 
 void DataModelFeatureServices::RegisterForUpgradeEvent(IObserver& observer, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::RegisterForUpgradeEvent");
   GetTranslatorUpgradeServicesRef().RegisterForUpgradeEvent(observer, priority);
 }
 
 void DataModelFeatureServices::UnregisterForUpgradeEvent(IObserver& observer, unsigned int priority) {
+  CheckThread(u"DataModelFeatureServices::UnregisterForUpgradeEvent");
   GetTranslatorUpgradeServicesRef().UnregisterForUpgradeEvent(observer, priority);
 }
 
 // ---- Mass changes ----
 
 void DataModelFeatureServices::BeginMassSet() {
+  CheckThread(u"DataModelFeatureServices::BeginMassSet");
   GetFeatureChangeObserverManagerRef().DisableObserverNotification();
 }
 
 void DataModelFeatureServices::EndMassSet() {
+  CheckThread(u"DataModelFeatureServices::EndMassSet");
   GetFeatureChangeObserverManagerRef().EnableObserverNotification();
   NotifyObservers();
 }
@@ -178,18 +201,22 @@ void DataModelFeatureServices::NotifyObservers() {
 // ---- Queries and references ----
 
 bool DataModelFeatureServices::IsFeatureSupported(FeatureIdWithContext const& feature, bool useCache) {
+  CheckThread(u"DataModelFeatureServices::IsFeatureSupported");
   return GetCapabilitiesRef().IsFeatureSupported(feature, useCache, useCache);
 }
 
 ListOfFeaturesRef DataModelFeatureServices::GetFeatures() {
+  CheckThread(u"DataModelFeatureServices::GetFeatures");
   return GetFeatures(FeatureId(DataModelIds::FE_TLMD_JOB));
 }
 
 ListOfFeaturesRef DataModelFeatureServices::GetFeatures(FeatureId const& feature) {
+  CheckThread(u"DataModelFeatureServices::GetFeatures");
   return ListOfFeaturesRef(GetFeatureRefComponents(), FeatureIdWithContext(feature));
 }
 
 std::unique_ptr<FeatureRef> DataModelFeatureServices::GetFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetFeature");
   PathFeature const leaf(path);
   FeatureRefComponents const& components = GetFeatureRefComponents();
   if (leaf.feature.IsWildcard()) return std::make_unique<OptionFeatureRef>(components, path);
@@ -227,11 +254,13 @@ Ref TypedReference(FeatureRefComponents const& components, FeatureIdWithContext 
 }  // namespace
 
 ListOfFeaturesRef DataModelFeatureServices::GetListOfFeatures(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetListOfFeatures");
   return TypedReference<ListOfFeaturesRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_LISTOFATTRIBUTES,
                                            u"DataModelFeatureServices::GetListOfFeatures", __LINE__);
 }
 
 ListOfValuesRef DataModelFeatureServices::GetListOfValues(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetListOfValues");
   PathFeature const leaf(path);
   if (leaf.feature.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES || !leaf.items.empty()) {
     ThrowOtherType(u"DataModelFeatureServices::GetListOfValues", __LINE__);
@@ -240,58 +269,69 @@ ListOfValuesRef DataModelFeatureServices::GetListOfValues(FeatureIdWithContext c
 }
 
 BooleanFeatureRef DataModelFeatureServices::GetBooleanFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetBooleanFeature");
   return TypedReference<BooleanFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_BOOLEAN,
                                            u"DataModelFeatureServices::GetBooleanFeature", __LINE__);
 }
 
 IntegerFeatureRef DataModelFeatureServices::GetIntegerFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetIntegerFeature");
   return TypedReference<IntegerFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_INTEGER,
                                            u"DataModelFeatureServices::GetIntegerFeature", __LINE__);
 }
 
 DimensionFeatureRef DataModelFeatureServices::GetDimensionFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetDimensionFeature");
   return TypedReference<DimensionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_DIMENSION,
                                              u"DataModelFeatureServices::GetDimensionFeature", __LINE__);
 }
 
 OptionFeatureRef DataModelFeatureServices::GetOptionFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetOptionFeature");
   return TypedReference<OptionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_OPTION,
                                           u"DataModelFeatureServices::GetOptionFeature", __LINE__);
 }
 
 RangeFeatureRef DataModelFeatureServices::GetRangeFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetRangeFeature");
   return TypedReference<RangeFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_RANGEOFINTEGER,
                                          u"DataModelFeatureServices::GetRangeFeature", __LINE__);
 }
 
 RangeOfDimensionFeatureRef DataModelFeatureServices::GetRangeOfDimensionFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetRangeOfDimensionFeature");
   return TypedReference<RangeOfDimensionFeatureRef>(GetFeatureRefComponents(), path,
                                                     AttributeValue::AVTE_RANGEOFDIMENSION,
                                                     u"DataModelFeatureServices::GetRangeOfDimensionFeature", __LINE__);
 }
 
 ResolutionFeatureRef DataModelFeatureServices::GetResolutionFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetResolutionFeature");
   return TypedReference<ResolutionFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_RESOLUTION,
                                               u"DataModelFeatureServices::GetResolutionFeature", __LINE__);
 }
 
 BytesFeatureRef DataModelFeatureServices::GetBytesFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetBytesFeature");
   return TypedReference<BytesFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_BYTES,
                                          u"DataModelFeatureServices::GetBytesFeature", __LINE__);
 }
 
 DateTimeFeatureRef DataModelFeatureServices::GetDateTimeFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetDateTimeFeature");
   return TypedReference<DateTimeFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_DATETIME,
                                             u"DataModelFeatureServices::GetDateTimeFeature", __LINE__);
 }
 
 StringFeatureRef DataModelFeatureServices::GetStringFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetStringFeature");
   return TypedReference<StringFeatureRef>(GetFeatureRefComponents(), path, AttributeValue::AVTE_STRING,
                                           u"DataModelFeatureServices::GetStringFeature", __LINE__);
 }
 
 std::unique_ptr<AttributeValue> DataModelFeatureServices::GetFeatureDefaultAttributeValue(
     FeatureIdWithContext const& path) const {
+  CheckThread(u"DataModelFeatureServices::GetFeatureDefaultAttributeValue");
   // The query changes nothing; the reference it goes through needs the non-const facade only
   // to build the components cache on first use.
   return const_cast<DataModelFeatureServices&>(*this).GetFeature(path)->GetDefaultAttributeValue();
@@ -306,6 +346,7 @@ bool DataModelFeatureServices::AreConstraintsInvolvingFeatureAllowed(FeatureIdWi
 }
 
 void DataModelFeatureServices::GetAllContextsForFeature(FeatureId feature, std::vector<FeatureIdWithContext>& contexts) {
+  CheckThread(u"DataModelFeatureServices::GetAllContextsForFeature");
   GetFeatureContextTrackerRef().GetCurrentSettingsContexts(feature, contexts);
 }
 
@@ -317,6 +358,7 @@ void DataModelFeatureServices::GetAllSupportedContextsForFeature(FeatureId const
 // The default settings keep a list-valued context under its corresponding context feature.
 std::unique_ptr<FeatureIdWithContext> DataModelFeatureServices::GetAppropriateFeatureForDefaults(
     FeatureIdWithContext const& feature) const {
+  CheckThread(u"DataModelFeatureServices::GetAppropriateFeatureForDefaults");
   std::vector<FeatureIdWithContext> components;
   feature.GetComponents(components);
   if (components.empty()) return feature.CloneFeature();
@@ -337,12 +379,14 @@ std::unique_ptr<FeatureIdWithContext> DataModelFeatureServices::GetAppropriateFe
 // ---- Capability validation ----
 
 void DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings(EnforceRequiredFeaturesEnum enforce) {
+  CheckThread(u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings");
   auto context = Trace(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION,
                        u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings", __LINE__);
   ExecuteCapabilitiesValidationOnSettings(GetCurrentSettingsRef(), SettingsValidator::SVME_CORRECT_SETTINGS, enforce);
 }
 
 void DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults(EnforceRequiredFeaturesEnum enforce) {
+  CheckThread(u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults");
   auto context = Trace(ECIE_ACTIVE_DEFAULTS_CAPABILITIES_VALIDATION,
                        u"DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults", __LINE__);
   ExecuteCapabilitiesValidationOnSettings(GetDefaultSettingsRef().GetSettings(DataModelIds::DEFAULT_SETTINGS_ACTIVE),
@@ -353,16 +397,19 @@ void DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults(EnforceRe
 
 std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
     std::unique_ptr<AttributeFilter> filter) {
+  CheckThread(u"DataModelFeatureServices::GetAttributeBytesListTranslator");
   return std::make_unique<AttributeBytesListTranslator>(std::move(filter), GetCurrentSettingsRef());
 }
 
 std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslator(
     DataModelIds::FeaturesParticipatingInFormatEnum features, DataModelIds::IncludeOrExcludeContextsEnum contexts,
     DataModelIds::IncludeOrExcludeFeaturesEnum meaning) {
+  CheckThread(u"DataModelFeatureServices::GetAttributeBytesListTranslator");
   return GetAttributeBytesListTranslator(CreateAttributeFilter(features, contexts, meaning));
 }
 
 std::unique_ptr<JotfTranslator> DataModelFeatureServices::GetJotfTranslator(std::unique_ptr<AttributeFilter> filter) {
+  CheckThread(u"DataModelFeatureServices::GetJotfTranslator");
   CapabilitiesManager& capabilities = GetCapabilitiesRef();
   return std::make_unique<JotfTranslator>(capabilities, *this, static_cast<FeaturePolicies const&>(capabilities),
                                           GetTranslatorUpgradeServicesRef(), GetSpecialPagesServices(),
@@ -371,6 +418,7 @@ std::unique_ptr<JotfTranslator> DataModelFeatureServices::GetJotfTranslator(std:
 
 std::unique_ptr<JotfTranslator> DataModelFeatureServices::GetJotfTranslator(
     DataModelIds::FeaturesParticipatingInFormatEnum features) {
+  CheckThread(u"DataModelFeatureServices::GetJotfTranslator");
   return GetJotfTranslator(CreateAttributeFilter(features, DataModelIds::IOECONTEXT_EXCLUSIVE, DataModelIds::IOEFE_INCLUSIVE));
 }
 
@@ -383,29 +431,35 @@ std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttri
 
 std::unique_ptr<AttributeBytesListTranslator> DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaults(
     DataModelIds::FeaturesParticipatingInFormatEnum features) {
+  CheckThread(u"DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaults");
   return GetAttributeBytesListTranslatorForDefaultSettings(features, DataModelIds::DEFAULT_SETTINGS_ACTIVE);
 }
 
 // ---- Transactions ----
 
 void DataModelFeatureServices::RecordTransactions() {
+  CheckThread(u"DataModelFeatureServices::RecordTransactions");
   GetTransactionManagerRef().RecordTransactions();
 }
 
 bool DataModelFeatureServices::CanUndo() const {
+  CheckThread(u"DataModelFeatureServices::CanUndo");
   // Only the accessor is non-const; the question changes nothing.
   return const_cast<DataModelFeatureServices&>(*this).GetTransactionManagerRef().CanUndo();
 }
 
 std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenTransactionRef() {
+  CheckThread(u"DataModelFeatureServices::GetOpenTransactionRef");
   return std::make_unique<TransactionRef>(GetTransactionManagerRef(), false);
 }
 
 std::unique_ptr<TransactionRef> DataModelFeatureServices::GetOpenGroupTransactionRef() {
+  CheckThread(u"DataModelFeatureServices::GetOpenGroupTransactionRef");
   return std::make_unique<TransactionRef>(GetTransactionManagerRef(), true);
 }
 
 void DataModelFeatureServices::UndoLastTransaction() {
+  CheckThread(u"DataModelFeatureServices::UndoLastTransaction");
   GetTransactionManagerRef().UndoLastTransaction();
 }
 
@@ -429,6 +483,7 @@ void DataModelFeatureServices::SetToDefaultValues(SetOfSettingIds const& setting
                                                   DataModelIds::FeaturesParticipatingInFormatEnum features,
                                                   DataModelIds::IncludeOrExcludeContextsEnum contexts,
                                                   DataModelIds::IncludeOrExcludeFeaturesEnum meaning) {
+  CheckThread(u"DataModelFeatureServices::SetToDefaultValues");
   auto context = Trace(ECIE_SET_TO_DEFAULT_VALUES, u"DataModelFeatureServices::SetToDefaultValues", __LINE__);
   std::unique_ptr<TransactionRef> transaction = GetOpenTransactionRef();
   BeginMassSet();

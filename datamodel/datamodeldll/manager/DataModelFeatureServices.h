@@ -165,11 +165,23 @@ class DataModelFeatureServices : public FeatureServices, public IDefaultValuesPr
   ListOfFeaturesRef GetFeaturesFromSettings(FeatureId const& feature, Settings& settings);
 
  protected:
+  /// The model belongs to the thread that builds it.
   DataModelFeatureServices();
   /// The collaborators of every reference the facade makes; built on first use and kept, since
   /// the parts it names live as long as the model.
   FeatureRefComponents const& GetFeatureRefComponents();
 
+ public:
+  /// Debug builds raise ExceptionWrongThread, naming `function`, when the calling thread is not
+  /// the one that built the model: its identifiers live in that thread's dictionaries. Release
+  /// builds check nothing.
+#ifdef NDEBUG
+  void CheckThread(WCHAR const*) const {}
+#else
+  void CheckThread(WCHAR const* function) const;
+#endif
+
  private:
   std::unique_ptr<FeatureRefComponents> m_pComponents;
+  DWORD m_dwOwningThread;
 };

@@ -35,8 +35,8 @@
 #include "SettingsContext.h"
 #include "SettingsImporter.h"
 #include "SettingsValidationAttributeFilter.h"
-#include "PagesDataSource.h"
-#include "PagesServices.h"
+#include "SpecialPagesDataSource.h"
+#include "SpecialPagesServices.h"
 #include "StatusFeatureManager.h"
 #include "SupportedFeatureNotificationManager.h"
 #include "TransactionManager.h"
@@ -255,6 +255,7 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
 // ---- Population ----
 
 void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& sources, bool addOwnSources) {
+  CheckThread(u"DataModelManager::PopulateFromSourceData");
   auto context = Trace(ECIE_DM_POPULATE_FROM_SOURCE_DATA, u"DataModelManager::PopulateFromSourceData", __LINE__);
   // The quiet model's suspension is its own: nothing in population ends it.
   if (m_bQuietModel) m_featureChangeObservers.DisableObserverNotification();
@@ -287,6 +288,18 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& sources,
                          __LINE__);
   m_eventObservers.ProcessEventNotification(
       EventNotification(EventId(DataModelIds::EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT)));
+  ForgetDeliveredNotifications();
+}
+
+void DataModelManager::ForgetDeliveredNotifications() {
+  // Population announces every setting it makes; their paths need not outlive the delivery.
+  GetCurrentSettingsRef().ForgetDeliveredNotifications();
+  GetCapabilitiesRef().GetWorkingSettings().ForgetDeliveredNotifications();
+  DefaultSettings& defaults = GetDefaultSettingsRef();
+  for (DataModelIds::DefaultSettingsEnum instance :
+       {DataModelIds::DEFAULT_SETTINGS_STANDARD, DataModelIds::DEFAULT_SETTINGS_OVERRIDDEN,
+        DataModelIds::DEFAULT_SETTINGS_SUPPLEMENTAL, DataModelIds::DEFAULT_SETTINGS_PRINTER})
+    defaults.GetSettings(instance).ForgetDeliveredNotifications();
 }
 
 void DataModelManager::IntegratePhase(std::vector<DataSource*> const& sources) {

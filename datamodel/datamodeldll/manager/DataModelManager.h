@@ -222,6 +222,8 @@ class DataModelManager : public SourceDataIntegratorInterfaces, public DataModel
 
   void IntegratePhase(std::vector<DataSource*> const& sources);
   void SettingsPhase(std::vector<DataSource*> const& sources);
+  /// Every settings instance lets go of the paths of announcements already delivered.
+  void ForgetDeliveredNotifications();
   void InitializeConstraintEngine();
   void HandleDefaultAll();
   ListOfFeaturesRef DefaultsReference(DataModelIds::DefaultSettingsEnum kind);

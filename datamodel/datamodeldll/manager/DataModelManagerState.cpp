@@ -3,6 +3,8 @@
 // filters and the attribute-bytes translators over the model's settings.
 #include "DataModelManager.h"
 
+#include <iterator>
+
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
@@ -163,6 +165,7 @@ void DataModelManager::ImportDefaultsState(AttributeBytesList const& list, Sourc
 
 void DataModelManager::ExportDataModelNameSpaces(AttributeBytesNameSpaces& nameSpaces, Kind kind, Contexts contexts,
                                                  Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelNameSpaces");
   nameSpaces = AttributeBytesNameSpaces();
   nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(kCapabilitiesNameSpace),
                                     SavedStateSecrets::Seal(ExportCapabilitiesState(kind, contexts, meaning)));
@@ -180,33 +183,50 @@ void DataModelManager::ExportDataModelNameSpaces(AttributeBytesNameSpaces& nameS
 
 void DataModelManager::ImportDataModelNameSpaces(AttributeBytesNameSpaces const& nameSpaces, Source source,
                                                  ListAction action, Kind kind, Contexts contexts, Meaning meaning) {
-  AttributeBytesRawList list;
-  auto take = [&](LONG id) {
-    AttributeBytesNameSpacesId const nameSpace(id);
-    if (!nameSpaces.Exists(nameSpace)) return false;
-    nameSpaces.GetNameSpaceAttributes(nameSpace, list);
-    list = SavedStateSecrets::Unseal(list);
-    return true;
+  CheckThread(u"DataModelManager::ImportDataModelNameSpaces");
+  // Every name space is decoded and unsealed (which walks each record, nested lists included)
+  // before the first one is imported: a state that fails in any of them leaves the model as it
+  // was instead of half replaced.
+  struct Decoded {
+    bool present = false;
+    AttributeBytesRawList list;
   };
-  if (take(kCapabilitiesNameSpace)) ImportCapabilitiesState(list, action, kind, contexts, meaning);
-  if (take(kCurrentSettingsNameSpace)) ImportCurrentSettingsState(list, source, action, kind, contexts, meaning);
-  for (DataModelIds::DefaultSettingsEnum defaults : kDefaultNameSpaces) {
-    if (take(defaults)) ImportDefaultsState(list, source, action, defaults, kind, contexts, meaning);
+  auto decode = [&](LONG id) {
+    Decoded decoded;
+    AttributeBytesNameSpacesId const nameSpace(id);
+    if (!nameSpaces.Exists(nameSpace)) return decoded;
+    nameSpaces.GetNameSpaceAttributes(nameSpace, decoded.list);
+    decoded.list = SavedStateSecrets::Unseal(decoded.list);
+    decoded.present = true;
+    return decoded;
+  };
+  Decoded const capabilities = decode(kCapabilitiesNameSpace);
+  Decoded const current = decode(kCurrentSettingsNameSpace);
+  Decoded defaults[std::size(kDefaultNameSpaces)];
+  for (size_t i = 0; i < std::size(kDefaultNameSpaces); ++i) defaults[i] = decode(kDefaultNameSpaces[i]);
+  Decoded const activeNameSpace = decode(kActiveDefaultsNameSpace);
+  AttributeBytesIndexedList active;
+  if (activeNameSpace.present) active.ImportFromRawList(activeNameSpace.list);
+
+  if (capabilities.present) ImportCapabilitiesState(capabilities.list, action, kind, contexts, meaning);
+  if (current.present) ImportCurrentSettingsState(current.list, source, action, kind, contexts, meaning);
+  for (size_t i = 0; i < std::size(kDefaultNameSpaces); ++i) {
+    if (defaults[i].present)
+      ImportDefaultsState(defaults[i].list, source, action, kDefaultNameSpaces[i], kind, contexts, meaning);
   }
-  if (!take(kActiveDefaultsNameSpace)) return;
-  AttributeBytesIndexedList indexed;
-  indexed.ImportFromRawList(list);
-  AttributeBytesValue const* value = indexed.GetAttributeBytesValue(AttributeBytesFeatureId(kActiveDefaultsFeature),
-                                                                    AttributeBytesValue::ABVTE_INTEGER, nullptr);
+  if (!activeNameSpace.present) return;
+  AttributeBytesValue const* value = active.GetAttributeBytesValue(AttributeBytesFeatureId(kActiveDefaultsFeature),
+                                                                   AttributeBytesValue::ABVTE_INTEGER, nullptr);
   if (!value) return;
-  LONG const active = static_cast<AttributeBytesIntegerValue const*>(value)->GetValue();
-  if (MayBecomeActive(active))
-    GetDefaultSettingsRef().SetActiveDefaults(static_cast<DataModelIds::DefaultSettingsEnum>(active), false);
+  LONG const activeDefaults = static_cast<AttributeBytesIntegerValue const*>(value)->GetValue();
+  if (MayBecomeActive(activeDefaults))
+    GetDefaultSettingsRef().SetActiveDefaults(static_cast<DataModelIds::DefaultSettingsEnum>(activeDefaults), false);
 }
 
 // ---- Byte buffers, registry values and persistent attributes ----
 
 void DataModelManager::ExportDataModelState(ByteBuffer& state, Kind kind, Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelState");
   AttributeBytesNameSpaces nameSpaces;
   ExportDataModelNameSpaces(nameSpaces, kind, contexts, meaning);
   nameSpaces.GetAttributeBytesNameSpacesState(state);
@@ -214,12 +234,14 @@ void DataModelManager::ExportDataModelState(ByteBuffer& state, Kind kind, Contex
 
 void DataModelManager::ImportDataModelState(ByteBuffer const& state, Source source, ListAction action, Kind kind,
                                             Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelState");
   AttributeBytesNameSpaces const nameSpaces(state, nullptr);
   ImportDataModelNameSpaces(nameSpaces, source, action, kind, contexts, meaning);
 }
 
 void DataModelManager::ExportDataModelState(RegistryKey& key, CXString const& valueName, Kind kind, Contexts contexts,
                                             Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelState");
   ByteBuffer state;
   ExportDataModelState(state, kind, contexts, meaning);
   key.SetBytesValue(valueName, state);
@@ -227,6 +249,7 @@ void DataModelManager::ExportDataModelState(RegistryKey& key, CXString const& va
 
 void DataModelManager::ImportDataModelState(RegistryKey& key, CXString const& valueName, ListAction action, Kind kind,
                                             Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelState");
   if (!key.DoesValueExist(valueName)) return;
   ByteBuffer const state = key.GetBytesValue(valueName, ByteBuffer());
   if (state.empty()) return;
@@ -235,6 +258,7 @@ void DataModelManager::ImportDataModelState(RegistryKey& key, CXString const& va
 
 PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(Kind kind, Contexts contexts,
                                                                           Meaning meaning) {
+  CheckThread(u"DataModelManager::ExportDataModelPersistentAttributes");
   AttributeBytesNameSpaces nameSpaces;
   ExportDataModelNameSpaces(nameSpaces, kind, contexts, meaning);
   return PersistentAttributes(nameSpaces);
@@ -243,6 +267,7 @@ PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(Kind 
 void DataModelManager::ImportDataModelPersistentAttributes(PersistentAttributes const& attributes, Source source,
                                                            ListAction action, Kind kind, Contexts contexts,
                                                            Meaning meaning) {
+  CheckThread(u"DataModelManager::ImportDataModelPersistentAttributes");
   ImportDataModelNameSpaces(attributes.GetAttributeBytesNameSpaces(), source, action, kind, contexts, meaning);
 }
 
@@ -267,6 +292,7 @@ void DataModelManager::ImportAttributeBytesRawListFromRegistryKey(RegistryKey& k
 
 void DataModelManager::PopulateFromStateData(ByteBuffer const& state, Source source, ListAction action, Kind kind,
                                              Contexts contexts, Meaning meaning) {
+  CheckThread(u"DataModelManager::PopulateFromStateData");
   auto context = Trace(ECIE_DM_POPULATE_FROM_STATE_DATA, u"DataModelManager::PopulateFromStateData", __LINE__);
   ImportDataModelState(state, source, action, kind, contexts, meaning);
   DefaultSettings& defaults = GetDefaultSettingsRef();
@@ -276,6 +302,7 @@ void DataModelManager::PopulateFromStateData(ByteBuffer const& state, Source sou
   // Delivery held by the import resumes once; the observer manager ignores a resume with
   // nothing held, so the count never goes below zero.
   GetFeatureChangeObserverManagerRef().EnableObserverNotification();
+  ForgetDeliveredNotifications();
 }
 
 std::unique_ptr<DataModelManager> DataModelManager::CreateReadOnlyDataModelFromStateData(
@@ -339,6 +366,7 @@ void DataModelManager::ImportVcdlXmlFromRegistryKey(RegistryKey& key, CXString c
 
 void DataModelManager::ImportQnmfDocument(ByteBuffer const& document, std::vector<CXString> const& names,
                                           ValueId const& operation, Source source, ListAction action) {
+  CheckThread(u"DataModelManager::ImportQnmfDocument");
   auto context = Trace(ECIE_IMPORT_QNMF, u"DataModelManager::ImportQnmfDocument", __LINE__);
   auto translator = CreateVcdlTranslator(VcdlTranslator::EVCDL_QNMF, names, operation,
                                          DataModelIds::DEFAULT_SETTINGS_ACTIVE,

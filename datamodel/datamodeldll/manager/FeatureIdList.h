@@ -13,7 +13,9 @@ class FeatureIdList {
   explicit FeatureIdList(FeatureId const& feature) { m_features.push_back(feature); }
   explicit FeatureIdList(DataModelIds::tagFeatureEnum feature) { m_features.emplace_back(feature); }
   FeatureIdList(FeatureIdList const& other) = default;
+  FeatureIdList(FeatureIdList&& other) noexcept = default;
   FeatureIdList& operator=(FeatureIdList const& other) = default;
+  FeatureIdList& operator=(FeatureIdList&& other) noexcept = default;
 
   /// Appends unless a feature of the same enum is present.
   void AddFeature(FeatureId const& feature);

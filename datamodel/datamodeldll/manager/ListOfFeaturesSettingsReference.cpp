@@ -11,9 +11,7 @@ namespace {
 FeatureId const* FeatureOfItem(Attribute const& item) {
   AttributeValue const* value = item.GetValue();
   if (!value || value->GetAttributeValueType() != AttributeValue::AVTE_OPTION) return nullptr;
-  auto const& option = static_cast<OptionValue const&>(*value);
-  if (option.GetValue().GetAttributeIdType() != AttributeId::AIE_FEATUREID) return nullptr;
-  return &option.GetFeatureIdValueStaticCast();
+  return static_cast<OptionValue const&>(*value).GetFeatureIdIfFeature();
 }
 
 }  // namespace

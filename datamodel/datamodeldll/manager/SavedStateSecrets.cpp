@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "AttributeBytes.h"
@@ -19,8 +21,9 @@
 namespace {
 
 // tlmd-job-accounting-user-id-passcode, tlmd-job-billing-id-passcode, save-password,
-// job-accounting-user-passcode, job-billing-passcode, the SNMP read and write community names.
-constexpr std::array<LONG, 7> kSecretFeatures = {604, 605, 640, 847, 853, 259, 260};
+// job-accounting-user-passcode, job-billing-passcode, the SNMP read and write community names,
+// job-password (the secure-print PIN), ldap-server-password.
+constexpr std::array<LONG, 9> kSecretFeatures = {604, 605, 640, 847, 853, 259, 260, 638, 905};
 
 // A sealed blob starts with this marker; no plain passcode or password blob does in practice,
 // and a blob that has it but does not unseal is dropped, never imported.
@@ -30,6 +33,8 @@ constexpr char16_t kStringPrefix[] = u"\x0001TLMSEAL:";
 constexpr int kStringPrefixLength = static_cast<int>(std::size(kStringPrefix)) - 1;
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\datamodeldll\\SavedStateSecrets.cpp";
+// Every raw-list state, the nested ones too, starts with "ABRL".
+constexpr unsigned char kRawListSignature[] = {0x41, 0x42, 0x52, 0x4C};
 
 enum class Direction { Seal, Unseal };
 
@@ -120,33 +125,139 @@ std::unique_ptr<AttributeBytesValue> Transform(AttributeBytesValue const& value,
   return value.Clone();
 }
 
-AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction direction, unsigned depth) {
+[[noreturn]] void ThrowBadFormat(int line) {
+  TalmoThrowSite::Throw(u"ExceptionMissingOrBadAttributeBytesFormat", &GetExceptionMissingOrBadAttributeBytesFormat,
+                        kSourceFile, line, u"SavedStateSecrets::Walk", [] { return CXString(); });
+}
+
+[[noreturn]] void ThrowTooShort(int line) {
+  TalmoThrowSite::Throw(u"ExceptionNotEnoughBytesForDesiredDataType", &GetExceptionNotEnoughBytesForDesiredDataType,
+                        kSourceFile, line, u"SavedStateSecrets::Walk", [] { return CXString(); });
+}
+
+// Reads a record's identifier and answers the feature it names, or 0. The kinds whose only field
+// is a four-byte number, nearly every record, are read in place without making the identifier;
+// `id` is made for the other kinds only.
+LONG ReadIdentifier(unsigned char*& position, unsigned int& remaining, std::unique_ptr<AttributeBytesId>& id) {
+  constexpr unsigned kNumberIdentifier = 5;  // kind, then the number
+  if (remaining >= kNumberIdentifier) {
+    unsigned char const kind = *position;
+    if (kind == AttributeBytesId::ABIDE_FEATURE || kind == AttributeBytesId::ABIDE_VALUE ||
+        kind == AttributeBytesId::ABIDE_LISTOFVALUESITEM || kind == AttributeBytesId::ABIDE_NAMESPACE) {
+      unsigned char* cursor = position + 1;
+      unsigned int left = remaining - 1;
+      LONG const number = ByteBuffer::WalkBufferToGetLong(cursor, left);
+      position = cursor;
+      remaining = left;
+      return kind == AttributeBytesId::ABIDE_FEATURE ? number : 0;
+    }
+  }
+  id = AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(position, remaining);
+  return FeatureOf(*id);
+}
+
+// The length of a value of a fixed-size kind (type, specified flag, payload) that is no secret's:
+// integers, ranges and options holding a number identifier, nearly every value of saved state;
+// 0 for any other, which is then read whole.
+unsigned FixedValueLength(unsigned char const* position, unsigned int remaining) {
+  constexpr unsigned kHeader = 2;
+  if (remaining < kHeader) return 0;
+  unsigned length = 0;
+  switch (position[0]) {
+    case AttributeBytesValue::ABVTE_INTEGER:
+      length = kHeader + 4;
+      break;
+    case AttributeBytesValue::ABVTE_RANGE:
+      length = kHeader + 8;
+      break;
+    case AttributeBytesValue::ABVTE_OPTION:
+      if (remaining <= kHeader) return 0;
+      switch (position[kHeader]) {
+        case AttributeBytesId::ABIDE_FEATURE:
+        case AttributeBytesId::ABIDE_VALUE:
+        case AttributeBytesId::ABIDE_LISTOFVALUESITEM:
+        case AttributeBytesId::ABIDE_NAMESPACE:
+          length = kHeader + 5;
+          break;
+        default:
+          return 0;
+      }
+      break;
+    default:
+      return 0;
+  }
+  return length <= remaining ? length : 0;
+}
+
+void PutLong(ByteBuffer& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Copies the records of [position, position + remaining) to `out`, sealing or unsealing the
+// secret values. It works on the bytes in place: a record without a secret is copied as it
+// stands, a nested list is walked where it lies and its length written afterwards, so no level
+// holds a copy of the list below it and the memory stays near the size of the state.
+void Walk(unsigned char* position, unsigned int remaining, Direction direction, unsigned depth, ByteBuffer& out) {
   // Saved state nested deeper than any tree of ours is not ours; walking it could exhaust the stack.
-  if (depth > AttributeBytesListValue::kMaxNesting) {
-    TalmoThrowSite::Throw(u"ExceptionMissingOrBadAttributeBytesFormat", &GetExceptionMissingOrBadAttributeBytesFormat,
-                          kSourceFile, __LINE__, u"SavedStateSecrets::Walk", [] { return CXString(); });
-  }
-  AttributeBytesRawList out;
-  auto iterator = list.GetRawListIterator();
-  while (list.IsValidRawListIterator(iterator)) {
-    AttributeBytesSharedPtr record = list.GetNextAttributeBytesFromRawListIterator(iterator);
-    AttributeBytesValue const& value = record->GetAttributeBytesValue();
-    if (value.IsList()) {
-      AttributeBytesListValue const& nested = value.GetListValue();
-      AttributeBytesRawList items;
-      nested.GetValue(items);
-      AttributeBytesListValue replaced(nested.GetKindOfList(), Walk(items, direction, depth + 1), nested.IsSpecified());
-      out.AddAttributeBytes(AttributeBytes(record->GetAttributeBytesId(), replaced));
+  if (depth > AttributeBytesListValue::kMaxNesting) ThrowBadFormat(__LINE__);
+  while (remaining > 0) {
+    unsigned char* const record = position;
+    std::unique_ptr<AttributeBytesId> id;
+    LONG const feature = ReadIdentifier(position, remaining, id);
+    if (remaining == 0) ThrowTooShort(__LINE__);
+    if (*position == AttributeBytesValue::ABVTE_LIST) {
+      // Type, specified flag, kind of list, then the length of the nested raw-list state.
+      constexpr unsigned kListHeader = 3;
+      if (remaining < kListHeader + 4) ThrowTooShort(__LINE__);
+      unsigned char* cursor = position + kListHeader;
+      unsigned int left = remaining - kListHeader;
+      auto const length = static_cast<std::uint32_t>(ByteBuffer::WalkBufferToGetLong(cursor, left));
+      if (length > left) ThrowTooShort(__LINE__);
+      if (length < sizeof kRawListSignature) ThrowTooShort(__LINE__);
+      if (!std::equal(std::begin(kRawListSignature), std::end(kRawListSignature), cursor)) ThrowBadFormat(__LINE__);
+      out.insert(out.end(), record, position + kListHeader);
+      std::size_t const lengthAt = out.size();
+      out.insert(out.end(), 4, 0);
+      out.insert(out.end(), std::begin(kRawListSignature), std::end(kRawListSignature));
+      Walk(cursor + sizeof kRawListSignature, length - sizeof kRawListSignature, direction, depth + 1, out);
+      std::size_t const written = out.size() - lengthAt - 4;
+      if (written > 0xFFFFFFFFu) ThrowBadFormat(__LINE__);
+      PutLong(out, lengthAt, static_cast<std::uint32_t>(written));
+      position = cursor + length;
+      remaining = left - length;
       continue;
     }
-    if (!SavedStateSecrets::IsSecretFeature(FeatureOf(record->GetAttributeBytesId()))) {
-      out.AddAttributeBytes(*record.Get());
+    bool const secret = SavedStateSecrets::IsSecretFeature(feature);
+    if (!secret) {
+      if (unsigned const length = FixedValueLength(position, remaining)) {
+        position += length;
+        remaining -= length;
+        out.insert(out.end(), record, position);
+        continue;
+      }
+    }
+    std::unique_ptr<AttributeBytesValue> value = AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(position, remaining);
+    if (!secret) {
+      out.insert(out.end(), record, position);
       continue;
     }
-    std::unique_ptr<AttributeBytesValue> transformed = Transform(value, direction);
-    if (transformed) out.AddAttributeBytes(AttributeBytes(record->GetAttributeBytesId().Clone(), std::move(transformed)));
+    std::unique_ptr<AttributeBytesValue> transformed = Transform(*value, direction);
+    if (!transformed) continue;
+    // A secret read in place was a feature by number.
+    if (!id) id = std::make_unique<AttributeBytesFeatureId>(feature);
+    AttributeBytes(std::move(id), std::move(transformed)).AppendAttributeBytesState(out);
   }
-  return out;
+}
+
+AttributeBytesRawList Walk(AttributeBytesRawList const& list, Direction direction) {
+  ByteBuffer state = list.GetAttributeBytesRawListState();
+  ByteBuffer out;
+  out.reserve(state.size() + state.size() / 8);
+  out.insert(out.end(), std::begin(kRawListSignature), std::end(kRawListSignature));
+  Walk(state.data() + sizeof kRawListSignature, static_cast<unsigned int>(state.size() - sizeof kRawListSignature),
+       direction, 0, out);
+  state = ByteBuffer();
+  return AttributeBytesRawList(out);
 }
 
 }  // namespace
@@ -155,8 +266,6 @@ bool SavedStateSecrets::IsSecretFeature(LONG featureEnum) {
   return std::find(kSecretFeatures.begin(), kSecretFeatures.end(), featureEnum) != kSecretFeatures.end();
 }
 
-AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal, 0); }
+AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal); }
 
-AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) {
-  return Walk(list, Direction::Unseal, 0);
-}
+AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) { return Walk(list, Direction::Unseal); }

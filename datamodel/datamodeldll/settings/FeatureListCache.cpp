@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AttributeValue.h"
+#include "CacheEvictionScore.h"
 #include "FeatureListSettingsLookup.h"
 #include "ListOfValues.h"
 #include "OptionValue.h"
@@ -122,7 +123,6 @@ void FeatureListCache::Evict(std::uint32_t count, EntryMap::iterator spared) {
       entry = entry == spared ? std::next(entry) : m_entries.erase(entry);
     return;
   }
-  // The score wraps as a signed 32-bit sum; it is summed unsigned so that the wrap is defined.
   struct Ranked {
     std::int32_t score;
     EntryMap::iterator entry;
@@ -131,10 +131,9 @@ void FeatureListCache::Evict(std::uint32_t count, EntryMap::iterator spared) {
   ranking.reserve(m_entries.size());
   for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
     FeatureListCacheEntry const& e = entry->second;
-    const std::uint32_t sum = static_cast<std::uint32_t>(m_iHitWeight) * e.m_uiHits +
-                              static_cast<std::uint32_t>(m_iAgeWeight) * (m_uiTick - e.m_uiStoredTick) +
-                              static_cast<std::uint32_t>(m_iIdleWeight) * (m_uiTick - e.m_uiLastUseTick);
-    ranking.push_back({static_cast<std::int32_t>(sum), entry});
+    ranking.push_back({CacheEvictionScore(m_iHitWeight, m_iAgeWeight, m_iIdleWeight, e.m_uiHits,
+                                          m_uiTick - e.m_uiStoredTick, m_uiTick - e.m_uiLastUseTick),
+                       entry});
   }
   std::stable_sort(ranking.begin(), ranking.end(), [](Ranked const& a, Ranked const& b) { return a.score < b.score; });
   std::uint32_t removed = 0;

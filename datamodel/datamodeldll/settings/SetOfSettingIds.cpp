@@ -2,6 +2,7 @@
 // operators, and the parent-list item fix-up of every member.
 #include "SetOfSettingIds.h"
 
+#include <algorithm>
 #include <iterator>
 
 SetOfSettingIds::SetOfSettingIds() = default;
@@ -79,6 +80,10 @@ void SetOfSettingIds::RemoveUnsharedIds() {
 }
 
 bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds() {
+  // Usually no path lacks an item id: the set is then left as it is, not rebuilt.
+  if (std::none_of(m_members.begin(), m_members.end(),
+                   [](SharedPath const& member) { return member.Get()->NeedsParentListOfValuesItemIds(); }))
+    return true;
   bool noneNeeded = true;
   MemberSet fixed;
   fixed.reserve(m_members.size());

@@ -211,6 +211,12 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds() {
   return nothingInserted;
 }
 
+bool SettingIdWithContext::NeedsParentListOfValuesItemIds() const {
+  for (std::size_t i = 1; i < m_elements.size(); ++i)
+    if (IsSetting(*m_elements[i].Get()) && NeedsItemAfter(*m_elements[i - 1].Get())) return true;
+  return false;
+}
+
 bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(SettingIdWithContext const& source) {
   ElementVector rebuilt;
   rebuilt.reserve(source.m_elements.size() + 4);

@@ -54,6 +54,8 @@ class SettingIdWithContext {
   /// Inserts item 0 after every inner list-of-values setting that lacks an item; true when none
   /// was missing.
   bool EnsureParentListOfValuesHaveItemIds();
+  /// Whether EnsureParentListOfValuesHaveItemIds would insert an item id.
+  bool NeedsParentListOfValuesItemIds() const;
   /// Rebuilds this path from `source` with every item 0 and missing items added; true when the
   /// source had only items 0 and none missing.
   bool CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(SettingIdWithContext const& source);

@@ -64,6 +64,10 @@ class SettingsNotificationManager : public IObserver {
   /// Items of the list moved (old, new): sends the reordered-items event and renumbers pending paths.
   void ListItemsReordered(SettingIdWithContext const& listPath, ItemIdPairVector const& pairs);
 
+  /// Lets go of the paths of announcements already delivered, which are otherwise kept until
+  /// the next announcement of their kind; pending ones stay. For a model coming to rest.
+  void ForgetDeliveredNotifications() { PruneDeliveredIds(); }
+
   // ---- Queries ----
   /// Whether the deferred set of exactly `change` holds `path` (its lists of values given item ids).
   bool IsChangeDeferred(SettingIdWithContext const& path, FeatureChangeId change) const;

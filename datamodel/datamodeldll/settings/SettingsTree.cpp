@@ -275,8 +275,9 @@ int Settings::GetOptionValue(SettingIdWithContext const& path, ValueId& value) c
   int state = SETTING_NOT_FOUND;
   auto const* option = static_cast<OptionValue const*>(FindTypedValue(path, AttributeValue::AVTE_OPTION, state));
   if (!option) return state;
-  if (option->GetValue().GetAttributeIdType() != AttributeId::AIE_VALUEID) return SETTING_NOT_FOUND;
-  value = ValueId(option->GetValueIdValueStaticCast().GetValueEnum());
+  ValueId const* held = option->GetValueIdIfValue();
+  if (!held) return SETTING_NOT_FOUND;
+  value = ValueId(held->GetValueEnum());
   return state;
 }
 

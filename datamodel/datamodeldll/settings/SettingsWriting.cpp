@@ -508,6 +508,8 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   }
 
   if (changed) {
+    // Cached support answers depend on every list of features of the capabilities.
+    if (notifier) notifier->ClearSupportCache();
     ReportValueChanged(path);
     if (notifier && path.GetPathKind() == AttributeId::AIE_CAPABILITYID) {
       notifier->ReportListOfFeaturesChanges(static_cast<CapabilityIdWithContext const&>(path), added, removed);

@@ -16,9 +16,13 @@
 #include "AttributeBytesListValue.h"
 #include "AttributeBytesValue.h"
 #include "CapabilityIdWithContext.h"
+#include "CoreDllPerThreadStorage.h"
 #include "DateTimeValue.h"
+#include "ExceptionClasses.h"
+#include "FeatureListCache.h"
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
+#include "ValueDictionary.h"
 #include "TranslatorModel.h"
 
 namespace {
@@ -266,6 +270,46 @@ TEST(AttributeBytesListTranslatorTest, OlderIdsAreMappedAndUnknownOnesSkipped) {
   EXPECT_EQ(copies, 4);
 }
 
+// An option holds a value of its own feature, and a feature only as an item of a list of
+// features: anything else is foreign data and skipped, as the setter skips it.
+TEST(AttributeBytesListTranslatorTest, OptionsHoldOnlyTheirOwnFeaturesValues) {
+  Model model;
+  Import(model, Raw({
+                    Record(AbF(kSides), AbOption(kStationery)),
+                    Record(AbF(kJobSheets), AttributeBytesOptionValue(AbF(kCopies))),
+                    Record(AbF(kMediaCol), Collection({Record(AbF(kMediaType), AbOption(kTop)),
+                                                       Record(AbF(kInputTray), AbOption(kTop))})),
+                }));
+  ValueId option;
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kSides}), option), Settings::SETTING_NOT_FOUND);
+  int state = 0;
+  EXPECT_EQ(model.settings.GetOptionAttributeId(Path({kJobSheets}), state), nullptr);
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kMediaType}), option), Settings::SETTING_NOT_FOUND);
+  EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaCol, kInputTray}), option), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(option.GetValueEnum(), kTop);
+
+  // In the capabilities: features in a list of features, values in their own feature's list.
+  Model capabilities(SETTINGS_CAPABILITIES);
+  CapabilityIdWithContext const features(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES);
+  auto item = [](int index, AttributeBytesId const& id) {
+    return Record(AttributeBytesListOfValuesItemId(index), AttributeBytesOptionValue(id));
+  };
+  Import(capabilities,
+         Raw({Record(AttributeBytesCapabilityId(FeatureId::kJobFeature, CAPTYPE_SUPPORTED_FEATURES),
+                     AttributeBytesListValue(0, Raw({item(1, AbF(kSides)), item(2, AbF(kCopies))}))),
+              Record(AbF(kMediaCol),
+                     Collection({Record(AttributeBytesCapabilityId(kMediaType, CAPTYPE_SUPPORTED_VALUES),
+                                        AttributeBytesListValue(0, Raw({item(1, AttributeBytesValueId(kStationery)),
+                                                                        item(2, AttributeBytesValueId(kTop)),
+                                                                        item(3, AbF(kCopies))})))}))}));
+  std::vector<ValueId> values;
+  capabilities.settings.GetValueIdList(CapabilityIdWithContext(Path({kMediaCol, kMediaType}), CAPTYPE_SUPPORTED_VALUES),
+                                       values);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].GetValueEnum(), kStationery);
+  EXPECT_EQ(FeatureListCache::ComputeFeatureIdSet(capabilities.settings, features, nullptr).GetSetRef().size(), 2u);
+}
+
 TEST(AttributeBytesListTranslatorTest, ListsOfTheWrongKindOrPlaceAreSkipped) {
   Model model;
   EXPECT_NO_THROW(Import(
@@ -373,6 +417,33 @@ TEST(AttributeBytesListTranslatorTest, OneImportCreatesABoundedNumberOfValuesFro
   EXPECT_EQ(applications.size(), Translator::kMaxNewValuesPerImport);
   ValueId type;
   EXPECT_EQ(model.settings.GetOptionValue(Path({kMediaType}), type), Settings::SETTING_NOT_FOUND);
+}
+
+// Import after import of new names (a long-lived thread fed outside data): the thread's value
+// dictionary keeps the first 4,096 values made at run time, then the names are skipped.
+TEST(AttributeBytesListTranslatorTest, TheThreadsDictionaryHoldsABoundedNumberOfValuesFromNames) {
+  Model model;
+  ValueDictionary const& dictionary = *CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetValueDictionary();
+  unsigned const before = dictionary.GetNumberOfRunTimeValues();
+  unsigned const imports = (ValueDictionary::kMaxRunTimeValues - before) / Translator::kMaxNewValuesPerImport + 2;
+  std::vector<ValueId> applications;
+  for (unsigned import = 0; import < imports; ++import) {
+    std::vector<AttributeBytes> items;
+    for (unsigned i = 0; i < Translator::kMaxNewValuesPerImport; ++i) {
+      const CXString name = TalmoUtilities::formatString(u"bound-%u-%u", import, i);
+      items.push_back(Record(AttributeBytesListOfValuesItemId(static_cast<LONG>(i)),
+                             AttributeBytesOptionValue(AttributeBytesNewValueId(name))));
+    }
+    Import(model, Raw({Record(AbF(610), Collection({Record(AbF(612), AttributeBytesListValue(0, Raw(items)))}))}));
+    model.settings.GetValueIdList(Path({610, 612}), applications);
+  }
+  EXPECT_EQ(dictionary.GetNumberOfRunTimeValues(), ValueDictionary::kMaxRunTimeValues);
+  // The last import found no room left: its names were skipped, not made.
+  EXPECT_TRUE(applications.empty());
+  EXPECT_FALSE(ValueId::CanCreateNewValue());
+  EXPECT_THROW(ValueId::CreateNewValue(FeatureId(static_cast<tagFeatureEnum>(612)), CXString(u"one-too-many"),
+                                       static_cast<tagValueEnum>(ValueId::kWildcardValue)),
+               ExceptionIndexOutOfBounds);
 }
 
 TEST(AttributeBytesListTranslatorTest, ALoneCollectionItemMergesIntoTheLoneItemThere) {

@@ -15,7 +15,7 @@
 #include "DateTimeValue.h"
 #include "DimensionValue.h"
 #include "JotfParseException.h"
-#include "PagesServices.h"
+#include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "TempRoot.h"
 #include "TranslatorModel.h"

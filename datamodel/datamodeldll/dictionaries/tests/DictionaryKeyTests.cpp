@@ -22,6 +22,14 @@ TEST(DictionaryKeys, NumberAndTextKeysPadEachNumberToFiveDigits) {
       {capabilities.MakeKeyValue(F(43), DataModelIds::CAPTYPE_INT_RANGE), u"0004324002"},
       {capabilities.MakeKeyValue(F(7), DataModelIds::CAPTYPE_SUPPORTED_VALUES), u"0000724005"},
       {capabilities.MakeKeyValue(F(2364), DataModelIds::CAPTYPE_SUPPORTED_CHARS), u"0236424006"},
+      // As "%.5d" writes them: the sign before the padded digits, every digit of the extremes,
+      // a keyword up to its first NUL.
+      {values.MakeKeyValue(F(-3), u"x"), u"-00003x"},
+      {values.MakeKeyValue(F(0), u""), u"00000"},
+      {values.MakeKeyValue(F(2147483647), u"m"), u"2147483647m"},
+      {values.MakeKeyValue(F(-2147483647 - 1), u"n"), u"-2147483648n"},
+      {values.MakeKeyValue(F(12), CXString(u"ab\0cd", 5)), u"00012ab"},
+      {capabilities.MakeKeyValue(F(-41), static_cast<DataModelIds::CapabilityTypeEnum>(-7)), u"-00041-00007"},
   };
   for (Case const& c : cases) EXPECT_EQ(c.key, CXString(c.expected));
 }

@@ -2,12 +2,18 @@
 // restoring of held deliveries after a failure, the DEFAULT_ALL event and the lazy members.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <typeinfo>
 
 #include "ApplicationFeatureServicesBase.h"
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
+#include "ExceptionWrongThread.h"
 #include "FeatureContextTracker.h"
 #include "MediaHandler.h"
 #include "PrintWith.h"
@@ -21,7 +27,7 @@
 #include "ManagerFixture.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
-#include "PagesServices.h"
+#include "SpecialPagesServices.h"
 
 namespace {
 
@@ -283,6 +289,56 @@ TEST(DataModelManagerMembers, TemporarySpecialPagesServicesNameTheirInstance) {
     EXPECT_EQ(&m.GetTemporarySpecialPagesServicesForSpecificSettings(SettingsInstanceId(c.instance))->GetSettings(),
               c.settings);
   }
+}
+
+// A model belongs to the thread that built it: its identifiers live in that thread's
+// dictionaries. A call from another thread is refused at the facade, naming the function,
+// before it reaches the settings; the model keeps working on its own thread.
+TEST(DataModelManagerThread, CallsFromAnotherThreadAreRefusedAtTheFacade) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "release builds do not check the thread";
+#else
+  ManagerFixture fixture;
+  DataModelManager& model = *fixture.manager;
+  FeatureIdWithContext const copies(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(43)));
+  ByteBuffer state;
+  model.ExportDataModelState(state, DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOECONTEXT_INCLUSIVE,
+                             DataModelIds::IOEFE_INCLUSIVE);
+  using Call = std::pair<char16_t const*, std::function<void()>>;
+  std::vector<Call> const calls = {
+      {u"DataModelFeatureServices::GetIntegerFeature", [&] { model.GetIntegerFeature(copies); }},
+      {u"DataModelFeatureServices::IsFeatureSupported", [&] { model.IsFeatureSupported(copies, true); }},
+      {u"DataModelFeatureServices::BeginMassSet", [&] { model.BeginMassSet(); }},
+      {u"DataModelManager::ExportDataModelState",
+       [&] {
+         ByteBuffer out;
+         model.ExportDataModelState(out, DataModelIds::FPE_ALL_FEATURES, DataModelIds::IOECONTEXT_INCLUSIVE,
+                                    DataModelIds::IOEFE_INCLUSIVE);
+       }},
+      {u"DataModelManager::ImportDataModelState",
+       [&] {
+         model.ImportDataModelState(state, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
+                                    AttributeTranslator::E_ACTION_REPLACE, DataModelIds::FPE_ALL_FEATURES,
+                                    DataModelIds::IOECONTEXT_INCLUSIVE, DataModelIds::IOEFE_INCLUSIVE);
+       }},
+  };
+  std::vector<std::u16string> refused;
+  std::thread other([&] {
+    for (Call const& call : calls) {
+      try {
+        call.second();
+        refused.emplace_back(u"served");
+      } catch (ExceptionWrongThread const& error) {
+        CXString const function = error.GetExceptionLocationFunctionName();
+        refused.emplace_back(static_cast<LPCWSTR>(function), function.GetLength());
+      }
+    }
+  });
+  other.join();
+  ASSERT_EQ(refused.size(), calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(refused[i], std::u16string(calls[i].first));
+  EXPECT_NO_THROW(model.GetIntegerFeature(copies));
+#endif
 }
 
 }  // namespace

@@ -418,6 +418,19 @@ TEST_F(SettingsNotificationTest, ARepeatedAnnouncementSharesThePendingPath) {
   EXPECT_EQ(Deliver(), (std::multiset<Change>{{FEAT_CHANGE_VALUE_CHANGED, {kCovers, kItem + 1, kMedia}}}));
 }
 
+TEST_F(SettingsNotificationTest, ForgettingDeliveredAnnouncementsKeepsThePendingOnes) {
+  m_settings.NotifyObserversOfPathChange(*PathOf({kMedia}).Get(), FEAT_CHANGE_VALUE_CHANGED);
+  ASSERT_EQ(Deliver(), (std::multiset<Change>{{FEAT_CHANGE_VALUE_CHANGED, {kMedia}}}));
+  m_settings.NotifyObserversOfPathChange(*PathOf({kCopies}).Get(), FEAT_CHANGE_SUPPORTED_CHANGED);
+  m_settings.ForgetDeliveredNotifications();
+  std::vector<SharedPath> kept;
+  m_settings.GetSentNotifications().at(FEAT_CHANGE_VALUE_CHANGED).PopulateVector(kept);
+  EXPECT_TRUE(kept.empty());
+  m_settings.GetSentNotifications().at(FEAT_CHANGE_SUPPORTED_CHANGED).PopulateVector(kept);
+  EXPECT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Deliver(), (std::multiset<Change>{{FEAT_CHANGE_SUPPORTED_CHANGED, {kCopies}}}));
+}
+
 TEST_F(SettingsNotificationTest, DeletingAnItemRenumbersThePendingChangesOfLaterItems) {
   // Four items; a change of item 3 is pending, and one of item 1, which is deleted.
   m_settings.NotifyObserversOfChange(SetOf({{kCovers, kItem + 3, kMedia}, {kCovers, kItem + 1, kCopies}}),

@@ -8,18 +8,21 @@
 
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
+#include "AttributeBytesListValue.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesNameSpaces.h"
 #include "AttributeBytesRawList.h"
 #include "AttributeBytesValue.h"
 #include "BytesValue.h"
 #include "CapabilitiesManager.h"
+#include "CapabilityIdWithContext.h"
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
 #include "ICapabilitiesIntegrator.h"
 #include "PersistentAttributes.h"
 #include "RegistryKey.h"
 #include "Settings.h"
+#include "PeakHeap.h"
 #include "StateFixture.h"
 #include "../ManagerFixture.h"
 
@@ -291,10 +294,106 @@ TEST_F(ModelStateTest, EmptiedRawListInTheRegistryDoesNotComeBack) {
                                                     Translator::E_ACTION_REPLACE);
 }
 
+// A state whose capabilities are good but whose current settings are nested past the bound is
+// refused whole, through a buffer and through a registry value: the live model keeps every
+// name space it had, the capabilities included.
+TEST_F(ModelStateTest, RefusedStateLeavesTheModelAsItWas) {
+  auto other = m_fixture.MakeManager();
+  other->GetCapabilitiesRef().AddSupportedFeature(FeatureIdWithContext(),
+                                                  FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+  other->GetCapabilitiesRef().SetIntegerRange(Path(kCopies), 1, 5);
+  AttributeBytesNameSpaces nameSpaces;
+  other->ExportDataModelNameSpaces(nameSpaces, kAll, kWithContexts, kInclusive);
+  AttributeBytesRawList deep;
+  deep.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCopies), AttributeBytesIntegerValue(7)));
+  for (unsigned i = 0; i < AttributeBytesListValue::kMaxNesting + 6; ++i) {
+    AttributeBytesRawList outer;
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(300), AttributeBytesListValue(1, deep)));
+    deep = outer;
+  }
+  nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(SETTINGS_CURRENT), deep);
+  ByteBuffer state;
+  nameSpaces.GetAttributeBytesNameSpacesState(state);
+
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  ByteBuffer const before = Export(*model);
+  EXPECT_THROW(Import(*model, state), ExceptionMissingOrBadAttributeBytesFormat);
+  ExpectFilled(*model);
+  EXPECT_EQ(Export(*model), before);
+
+  RegistryKey key = Key();
+  key.SetBytesValue(kValue, state);
+  EXPECT_THROW(model->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts,
+                                           kInclusive),
+               ExceptionMissingOrBadAttributeBytesFormat);
+  EXPECT_EQ(Export(*model), before);
+}
+
+// A cached support answer follows what an import or a plain write of the capabilities does to
+// the supported-features lists.
+TEST_F(ModelStateTest, SupportAnswersFollowImportsAndWritesOfTheLists) {
+  auto other = m_fixture.MakeManager();
+  other->GetCapabilitiesRef().AddSupportedFeature(FeatureIdWithContext(),
+                                                  FeatureId(static_cast<tagFeatureEnum>(kSaveName)), false);
+  ByteBuffer const onlySaveName = Export(*other);
+
+  auto model = m_fixture.MakeManager();
+  FillModel(*model);
+  CapabilitiesManager& capabilities = model->GetCapabilitiesRef();
+  ASSERT_TRUE(capabilities.IsFeatureSupported(Path(kCopies), true, true));
+  ASSERT_FALSE(capabilities.IsFeatureSupported(Path(kSaveName), true, true));
+  Import(*model, onlySaveName);
+  EXPECT_FALSE(capabilities.IsFeatureSupported(Path(kCopies), true, true));
+  EXPECT_TRUE(capabilities.IsFeatureSupported(Path(kSaveName), true, true));
+
+  // A write of the list through the capability settings themselves.
+  auto written = m_fixture.MakeManager();
+  FillModel(*written);
+  CapabilitiesManager& writtenCapabilities = written->GetCapabilitiesRef();
+  ASSERT_TRUE(writtenCapabilities.IsFeatureSupported(Path(kCopies), true, true));
+  ASSERT_FALSE(writtenCapabilities.IsFeatureSupported(Path(kSaveName), true, true));
+  CapabilityIdWithContext const list(FeatureIdWithContext(), CAPTYPE_SUPPORTED_FEATURES);
+  writtenCapabilities.GetWorkingSettings().SetFeatureIdList(list, {FeatureId(static_cast<tagFeatureEnum>(kSaveName))});
+  EXPECT_FALSE(writtenCapabilities.IsFeatureSupported(Path(kCopies), true, true));
+  EXPECT_TRUE(writtenCapabilities.IsFeatureSupported(Path(kSaveName), true, true));
+}
+
+// Saved state is outside input, up to tens of MiB: importing a state nested deep with its bulk
+// at the bottom holds at most a few times the state's size, not a copy per level.
+TEST_F(ModelStateTest, ImportOfDeeplyNestedStateHoldsAFewTimesItsSize) {
+  if (!PeakHeap::kMeasures) GTEST_SKIP() << "the heap is measured in sanitized builds";
+  AttributeBytesRawList deep;
+  for (int i = 0; i < 20000; ++i)
+    deep.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(kSaveName), AttributeBytesStringValue(CXString(u"bulk of the state"))));
+  deep.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCommunity), AttributeBytesStringValue(CXString(u"x"))));
+  for (unsigned i = 0; i < AttributeBytesListValue::kMaxNesting - 2; ++i) {
+    AttributeBytesRawList outer;
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCopies), AttributeBytesIntegerValue(1)));
+    outer.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(300), AttributeBytesListValue(1, deep)));
+    deep = outer;
+  }
+  AttributeBytesNameSpaces nameSpaces;
+  nameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(SETTINGS_CURRENT), deep);
+  deep = AttributeBytesRawList();
+  ByteBuffer state;
+  nameSpaces.GetAttributeBytesNameSpacesState(state);
+  nameSpaces = AttributeBytesNameSpaces();
+  ASSERT_GT(state.size(), 700000u);
+
+  auto model = m_fixture.MakeManager();
+  PeakHeap peak;
+  Import(*model, state);
+  EXPECT_LE(peak.Bytes(), 8 * state.size()) << "a state of " << state.size() << " bytes";
+}
+
 // Secrets reach the stored value only sealed, and come back whole.
 TEST_F(ModelStateTest, SecretsAreStoredSealedAndRestored) {
   auto model = m_fixture.MakeManager();
   model->GetCurrentSettingsRef().SetAttributeValue(Path(kPasscode), std::make_unique<BytesValue>(Bytes("pass-4711")));
+  model->GetCurrentSettingsRef().SetAttributeValue(Path(kJobPassword), std::make_unique<BytesValue>(Bytes("pin-2468")));
+  model->GetCurrentSettingsRef().SetStringValue(Path(kLdapPassword), CXString(u"ldap-pass-1357"));
   model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD).SetStringValue(Path(kCommunity),
                                                                                          CXString(u"community-0815"));
   RegistryKey key = Key();
@@ -303,12 +402,16 @@ TEST_F(ModelStateTest, SecretsAreStoredSealedAndRestored) {
   ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored.find(Hex(Bytes("pass-4711"))), std::string::npos);
   EXPECT_EQ(stored.find(Hex16("community-0815")), std::string::npos);
+  EXPECT_EQ(stored.find(Hex(Bytes("pin-2468"))), std::string::npos);
+  EXPECT_EQ(stored.find(Hex16("ldap-pass-1357")), std::string::npos);
 
   auto fresh = m_fixture.MakeManager();
   fresh->ImportDataModelState(key, CXString(kValue), Translator::E_ACTION_REPLACE, kAll, kWithContexts, kInclusive);
   EXPECT_EQ(TextOf(fresh->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD), kCommunity),
             CXString(u"community-0815"));
   EXPECT_EQ(BytesOf(fresh->GetCurrentSettingsRef(), kPasscode), Bytes("pass-4711"));
+  EXPECT_EQ(BytesOf(fresh->GetCurrentSettingsRef(), kJobPassword), Bytes("pin-2468"));
+  EXPECT_EQ(TextOf(fresh->GetCurrentSettingsRef(), kLdapPassword), CXString(u"ldap-pass-1357"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -14,6 +15,7 @@
 #include "CXString.h"
 #include "ExceptionClasses.h"
 #include "SavedStateSecrets.h"
+#include "TalmoException.h"
 #include "TempRoot.h"
 
 namespace {
@@ -64,8 +66,10 @@ class SavedStateSecretsTest : public ::testing::Test {
 };
 
 TEST_F(SavedStateSecretsTest, SecretFeaturesAreTheListedOnes) {
-  for (LONG feature : {604, 605, 640, 847, 853, 259, 260}) EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature));
-  for (LONG feature : {0, 1, 258, 261, 603, 606, 846}) EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature));
+  for (LONG feature : {604, 605, 640, 847, 853, 259, 260, 638, 905})
+    EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature));
+  for (LONG feature : {0, 1, 258, 261, 603, 606, 846, 637, 639, 904, 906})
+    EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature));
 }
 
 TEST_F(SavedStateSecretsTest, SealedListHidesSecretsAndUnsealsToTheOriginal) {
@@ -117,6 +121,42 @@ TEST_F(SavedStateSecretsTest, DeeplyNestedListIsRefused) {
   EXPECT_TRUE(SavedStateSecrets::Unseal(SavedStateSecrets::Seal(deepest)) == deepest);
   EXPECT_THROW(SavedStateSecrets::Seal(nested(bound + 1)), ExceptionMissingOrBadAttributeBytesFormat);
   EXPECT_THROW(SavedStateSecrets::Unseal(nested(bound + 1)), ExceptionMissingOrBadAttributeBytesFormat);
+}
+
+// The walk reads nested lists and plain values where they lie: a nested list whose header or
+// length does not fit its bytes, or a value cut short, is refused as malformed state, in either
+// direction, and nothing is read past it.
+TEST_F(SavedStateSecretsTest, TruncatedOrCraftedNestedListsAreRefused) {
+  auto state = [](std::vector<unsigned char> const& valueBytes) {
+    ByteBuffer records;
+    AttributeBytesFeatureId(300).AppendTypeAndIdentifierState(records);
+    records.insert(records.end(), valueBytes.begin(), valueBytes.end());
+    ByteBuffer bytes(reinterpret_cast<unsigned char const*>("ABRL"), 4);
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    return AttributeBytesRawList(bytes);
+  };
+  // Type 11 (a list), specified, kind 1, then a little-endian length and the nested state.
+  std::vector<std::vector<unsigned char>> const crafted = {
+      {11},
+      {11, 0, 1, 8, 0},
+      {11, 0, 1, 8, 0, 0, 0, 'A', 'B', 'R', 'L'},
+      {11, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 'A', 'B', 'R', 'L'},
+      {11, 0, 1, 2, 0, 0, 0, 'A', 'B'},
+      {11, 0, 1, 4, 0, 0, 0, 'X', 'B', 'R', 'L'},
+      {11, 0, 1, 6, 0, 0, 0, 'A', 'B', 'R', 'L', 1, 0},
+      // Values of the kinds read in place, cut short: an integer, a range, an option.
+      {3, 0, 1, 2},
+      {6, 0, 1, 2, 3, 4, 5, 6, 7},
+      {2, 0, 2, 1, 0},
+  };
+  for (auto const& bytes : crafted) {
+    AttributeBytesRawList const list = state(bytes);
+    EXPECT_THROW(SavedStateSecrets::Unseal(list), TalmoException) << bytes.size();
+    EXPECT_THROW(SavedStateSecrets::Seal(list), TalmoException) << bytes.size();
+  }
+  // The well-formed empty nested list passes.
+  AttributeBytesRawList const empty = state({11, 0, 1, 4, 0, 0, 0, 'A', 'B', 'R', 'L'});
+  EXPECT_TRUE(SavedStateSecrets::Unseal(empty) == empty);
 }
 
 }  // namespace

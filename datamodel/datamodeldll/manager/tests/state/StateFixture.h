@@ -30,6 +30,8 @@ constexpr LONG kCopies = 43;      // integer
 constexpr LONG kSaveName = 65;    // string
 constexpr LONG kPasscode = 847;   // bytes, a secret
 constexpr LONG kCommunity = 259;  // string, a secret
+constexpr LONG kJobPassword = 638;   // bytes, a secret: the secure-print PIN
+constexpr LONG kLdapPassword = 905;  // string, a secret
 
 inline FeatureIdWithContext Path(LONG feature) {
   return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature)));

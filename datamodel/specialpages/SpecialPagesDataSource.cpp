@@ -1,5 +1,5 @@
 // SpecialPagesDataSource: construction and the (still empty) population steps.
-#include "PagesDataSource.h"
+#include "SpecialPagesDataSource.h"
 
 SpecialPagesDataSource::~SpecialPagesDataSource() = default;
 

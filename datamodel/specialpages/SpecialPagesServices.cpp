@@ -1,5 +1,5 @@
 // SpecialPagesServices: construction and the summary hook.
-#include "PagesServices.h"
+#include "SpecialPagesServices.h"
 
 SpecialPagesServices::~SpecialPagesServices() = default;
 
