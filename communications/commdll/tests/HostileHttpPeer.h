@@ -3,24 +3,25 @@
 // second, "/stall" ten bytes and then silence, "/size/N" a body of N bytes (Content-Length).
 #pragma once
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "PythonPeer.h"
 
 namespace tlm::testing {
 
 class HostileHttpPeer {
  public:
-  explicit HostileHttpPeer(std::filesystem::path const& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "server.py") << R"(import http.server, os, socketserver, sys, time
+  explicit HostileHttpPeer(std::filesystem::path const& folder)
+      : process_(folder, std::string(kScript) + PythonPeer::kServeAndAnnouncePort) {}
+  HostileHttpPeer(HostileHttpPeer const&) = delete;
+  HostileHttpPeer& operator=(HostileHttpPeer const&) = delete;
+
+  int Port() const { return process_.Port(); }
+
+ private:
+  static constexpr char const* kScript = R"(import http.server, os, socketserver, sys, time
 folder = sys.argv[1]
 block = b"x" * 65536
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -60,36 +61,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 server = Server(("127.0.0.1", 0), Handler)
-with open(os.path.join(folder, "port.tmp"), "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-server.serve_forever()
 )";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      ::execlp("python3", "python3", (folder_ / "server.py").c_str(), folder_.c_str(), nullptr);
-      ::_exit(127);
-    }
-    for (int i = 0; i < 250 && !std::filesystem::exists(folder_ / "port"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream(folder_ / "port") >> port_;
-  }
-  ~HostileHttpPeer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  HostileHttpPeer(HostileHttpPeer const&) = delete;
-  HostileHttpPeer& operator=(HostileHttpPeer const&) = delete;
 
-  int Port() const { return port_; }
-
- private:
-  std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+  PythonPeer process_;
 };
 
 }  // namespace tlm::testing

@@ -4,24 +4,31 @@
 // "@MESSAGEID@" in it replaced by the request's MessageID (as a device's RelatesTo names it).
 #pragma once
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "PythonPeer.h"
 
 namespace tlm::testing {
 
 class WsdPeer {
  public:
-  explicit WsdPeer(std::filesystem::path const& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "server.py") << R"(import http.server, os, re, sys
+  explicit WsdPeer(std::filesystem::path const& folder)
+      : folder_(folder), process_(folder, std::string(kScript) + PythonPeer::kServeAndAnnouncePort) {}
+  WsdPeer(WsdPeer const&) = delete;
+  WsdPeer& operator=(WsdPeer const&) = delete;
+
+  int Port() const { return process_.Port(); }
+  void Reply(std::string const& xml, int status = 200) {
+    std::ofstream(folder_ / "reply.xml", std::ios::binary) << xml;
+    std::ofstream(folder_ / "status.txt") << status;
+  }
+  std::filesystem::path RequestFile(int n) const { return folder_ / ("request-" + std::to_string(n) + ".xml"); }
+  std::filesystem::path HeadFile(int n) const { return folder_ / ("head-" + std::to_string(n) + ".txt"); }
+
+ private:
+  static constexpr char const* kScript = R"(import http.server, os, re, sys
 folder = sys.argv[1]
 count = 0
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -58,42 +65,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-with open(os.path.join(folder, "port.tmp"), "w") as f:
-    f.write(str(server.server_address[1]))
-os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-server.serve_forever()
 )";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      ::execlp("python3", "python3", (folder_ / "server.py").c_str(), folder_.c_str(), nullptr);
-      ::_exit(127);
-    }
-    for (int i = 0; i < 250 && !std::filesystem::exists(folder_ / "port"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream(folder_ / "port") >> port_;
-  }
-  ~WsdPeer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  WsdPeer(WsdPeer const&) = delete;
-  WsdPeer& operator=(WsdPeer const&) = delete;
 
-  int Port() const { return port_; }
-  void Reply(std::string const& xml, int status = 200) {
-    std::ofstream(folder_ / "reply.xml", std::ios::binary) << xml;
-    std::ofstream(folder_ / "status.txt") << status;
-  }
-  std::filesystem::path RequestFile(int n) const { return folder_ / ("request-" + std::to_string(n) + ".xml"); }
-  std::filesystem::path HeadFile(int n) const { return folder_ / ("head-" + std::to_string(n) + ".txt"); }
-
- private:
   std::filesystem::path folder_;
-  int port_ = 0;
-  pid_t pid_ = -1;
+  PythonPeer process_;
 };
 
 }  // namespace tlm::testing
