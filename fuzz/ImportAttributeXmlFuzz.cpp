@@ -4,50 +4,17 @@
 // must export again in both forms. Links tlmmodel.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "../datamodel/translators/tests/ModelServices.h"
+#include "TranslatorFuzzServices.h"
 #include "../datamodel/translators/tests/XmlTestTranslator.h"
-#include "../datamodel/datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
 #include "ByteBuffer.h"
-#include "CoreDllPerThreadStorage.h"
-#include "IObserver.h"
 #include "Settings.h"
 #include "TalmoException.h"
-#include "ValueDictionary.h"
-
-namespace {
 
 using namespace DataModelIds;
 
-/// Values made from names accumulate in the thread's dictionary: it is renewed this often.
-constexpr unsigned kInputsPerValueDictionary = 256;
-
-class Sink : public IObserver {
- public:
-  void ProcessNotification(INotification const&, unsigned int) override {}
-};
-
-/// The dictionaries and the managers a settings instance reports through, kept for the whole
-/// process.
-struct Services {
-  ThreadModelDictionaries dictionaries;
-  Sink sink;
-  translator_model::ModelServices model;
-
-  Services() {
-    model.ObserveEveryChange(sink);
-    model.ObserveUpgrades(sink);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Services* services = new Services();
-  static unsigned inputs = 0;
-  if (++inputs % kInputsPerValueDictionary == 0)
-    CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().SetValueDictionary(std::make_unique<ValueDictionary>());
+  translator_fuzz::Services* services = &translator_fuzz::ServicesForNextInput();
 
   ByteBuffer document;
   document.assign(data, data + size);

@@ -4,52 +4,18 @@
 // exceptions, and whatever it built must export again. Links tlmmodel.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "../datamodel/translators/tests/ModelServices.h"
-#include "../datamodel/datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
+#include "TranslatorFuzzServices.h"
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesRawList.h"
 #include "ByteBuffer.h"
-#include "CoreDllPerThreadStorage.h"
-#include "IObserver.h"
 #include "Settings.h"
 #include "TalmoException.h"
-#include "ValueDictionary.h"
-
-namespace {
 
 using namespace DataModelIds;
 
-/// Values made from names accumulate in the thread's dictionary: it is renewed this often.
-constexpr unsigned kInputsPerValueDictionary = 256;
-
-class Sink : public IObserver {
- public:
-  void ProcessNotification(INotification const&, unsigned int) override {}
-};
-
-/// The dictionaries and the managers a settings instance reports through, kept for the whole
-/// process.
-struct Services {
-  // The dictionaries exist before any id is made, as in the data model.
-  ThreadModelDictionaries dictionaries;
-  Sink sink;
-  translator_model::ModelServices model;
-
-  Services() {
-    model.ObserveEveryChange(sink);
-    model.ObserveUpgrades(sink);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Services* services = new Services();
-  static unsigned inputs = 0;
-  if (++inputs % kInputsPerValueDictionary == 0)
-    CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().SetValueDictionary(std::make_unique<ValueDictionary>());
+  translator_fuzz::Services* services = &translator_fuzz::ServicesForNextInput();
 
   ByteBuffer state(reinterpret_cast<unsigned char const*>("ABRL"), 4);
   state.append(ByteBuffer(data, static_cast<DWORD>(size)));
