@@ -18,9 +18,9 @@
 
 namespace {
 
-// tlmd-job-accounting-user-id-passcode, tlmd-job-billing-id-passcode, save-password,
+// tlmd-job-accounting-user-id-passcode, tlmd-job-billing-id-passcode, job-password, save-password,
 // job-accounting-user-passcode, job-billing-passcode, the SNMP read and write community names.
-constexpr std::array<LONG, 7> kSecretFeatures = {604, 605, 640, 847, 853, 259, 260};
+constexpr std::array<LONG, 8> kSecretFeatures = {604, 605, 638, 640, 847, 853, 259, 260};
 
 // A sealed blob starts with this marker; no plain passcode or password blob does in practice,
 // and a blob that has it but does not unseal is dropped, never imported.

@@ -64,7 +64,7 @@ class SavedStateSecretsTest : public ::testing::Test {
 };
 
 TEST_F(SavedStateSecretsTest, SecretFeaturesAreTheListedOnes) {
-  for (LONG feature : {604, 605, 640, 847, 853, 259, 260}) EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature));
+  for (LONG feature : {604, 605, 638, 640, 847, 853, 259, 260}) EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature));
   for (LONG feature : {0, 1, 258, 261, 603, 606, 846}) EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature));
 }
 
