@@ -155,6 +155,8 @@ bool SavedStateSecrets::IsSecretFeature(LONG featureEnum) {
   return std::find(kSecretFeatures.begin(), kSecretFeatures.end(), featureEnum) != kSecretFeatures.end();
 }
 
+std::span<LONG const> SavedStateSecrets::SecretFeatures() { return kSecretFeatures; }
+
 AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal, 0); }
 
 AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) {
