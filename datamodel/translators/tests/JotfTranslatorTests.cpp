@@ -229,6 +229,59 @@ TEST(JotfTranslatorTest, AnImportReadsEveryGroupIntoTheRootListAndSkipsValuesBel
       << again;
 }
 
+TEST(JotfTranslatorTest, ATicketThatIsNoJobTicketChangesNothing) {
+  struct Case {
+    char const* what;
+    std::string ticket;
+  } const cases[] = {
+      {"truncated", std::string(kHead) + "<job-template-attributes><copies syntax=\"integer\">7</copies>"},
+      {"no XML", "copies=7"},
+      {"empty", ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    JotfModel model;
+    model.Current().SetIntegerValue(Path({kCopies}), 2);
+    ByteBuffer bytes;
+    bytes.assign(c.ticket.begin(), c.ticket.end());
+    EXPECT_THROW(model.Translator()->ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                                      AttributeTranslator::E_ACTION_REPLACE),
+                 JotfParseException);
+    int copies = 0;
+    EXPECT_TRUE(model.Current().GetIntegerValue(Path({kCopies}), copies));
+    EXPECT_EQ(copies, 2);
+  }
+  // An external entity is never read: the name stays empty.
+  JotfModel model;
+  const std::string ticket = "<?xml version=\"1.0\"?><!DOCTYPE jotf [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                             "<jotf><jotf-operation-attributes><job-name syntax=\"name\">&x;</job-name>"
+                             "</jotf-operation-attributes></jotf>";
+  ByteBuffer bytes;
+  bytes.assign(ticket.begin(), ticket.end());
+  try {
+    model.Translator()->ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                         AttributeTranslator::E_ACTION_REPLACE);
+  } catch (JotfParseException const&) {
+  }
+  CXString name;
+  if (model.Current().GetStringValue(Path({kJobName}), name)) {
+    EXPECT_TRUE(name.IsEmpty());
+  }
+}
+
+TEST(JotfTranslatorTest, TheFacadeHandsOutTranslatorsWithTheFilterItIsGiven) {
+  JotfModel model;
+  model.Current().SetIntegerValue(Path({kCopies}), 2);
+  auto filter = model.Model().CreateAttributeFilter(FPE_JOTF_PRINT_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+  AttributeFilter const* given = filter.get();
+  std::unique_ptr<JotfTranslator> translator = model.Model().GetJotfTranslator(std::move(filter));
+  EXPECT_EQ(&translator->GetFilter(), given);
+  EXPECT_EQ(&translator->GetSettings(), &model.Current());
+  ByteBuffer out;
+  translator->ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+  EXPECT_NE(std::string(out.begin(), out.end()).find("<copies syntax=\"integer\">2</copies>"), std::string::npos);
+}
+
 TEST(JotfTranslatorTest, TheDocumentIsReadWithoutValidationAndNamesItsDtd) {
   JotfModel model;
   auto translator = model.Translator();
