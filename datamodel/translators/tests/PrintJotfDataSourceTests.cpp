@@ -267,3 +267,40 @@ TEST(PrintJotfDataSourceTest, AFailedWriteOfTheDefaultLeavesTheSourceRegistered)
 }
 
 }  // namespace
+
+namespace {
+
+// The data model's own data source, in a population whose device reports what the case says.
+TEST(PrintJotfDataSourceTest, APopulatedModelKeepsTheDefaultThatTheDeviceCallsFor) {
+  struct Case {
+    char const* what;
+    bool supported;
+    bool featureList;
+    char const* kept;
+  } const cases[] = {
+      {"supported, with a list", true, true, "false"},
+      {"supported, no list", true, false, "true"},
+      {"not supported", false, true, "unspecified"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> trace;
+    TracingDataSource device("device", trace);
+    device.integrate = [&c](SourceDataIntegratorInterfaces& integrator) {
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      std::vector<FeatureId> top{F(kCopies)};
+      if (c.supported) top.push_back(F(kPrintJotf));
+      caps.AddSupportedFeatures(FeatureIdWithContext(), top, true);
+      if (c.featureList) caps.AddSupportedFeatures(Top(kPrintJotf), {F(kCopies)}, true);
+    };
+    ManagerFixture fixture;
+    std::vector<DataSource*> sources{&device};
+    fixture.manager->PopulateFromSourceData(sources, true);
+    bool value = false;
+    BooleanFeatureRef printJotf = fixture.manager->GetDefaultSettings().GetBooleanFeature(F(kPrintJotf));
+    const bool specified = printJotf.GetDefaultValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+    EXPECT_EQ(!specified ? "unspecified" : value ? "true" : "false", std::string(c.kept));
+  }
+}
+
+}  // namespace
