@@ -156,6 +156,16 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"reg", "import", missing.string()}, 1, "",
        "ERROR: Error opening the file " + missing.string() + ": No such file or directory."},
       {{"reg", "frobnicate"}, 1, "", "ERROR: Invalid syntax."},
+      // model jotf: its wrong uses, refused before any model is built
+      {{"model", "jotf"}, 2, "",
+       "usage: tlmhost model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]"},
+      {{"model", "jotf", "Office", "--import", ""}, 2, "", "tlmhost model jotf: a FILE must not be empty"},
+      {{"model", "jotf", "Office", "--import", "t.xml", "--pjl"}, 2, "",
+       "tlmhost model jotf: --pjl and --unformatted shape an export, not an import"},
+      {{"model", "jotf", "Office", "--import", "a", "--import", "b"}, 2, "", "tlmhost model jotf: --import is given twice"},
+      {{"model", "jotf", "Office", "--colour"}, 2, "", "tlmhost model jotf: unknown option --colour"},
+      {{"model", "jotf", "Office", "--", "--pjl"}, 2, "",
+       "usage: tlmhost model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]"},
       // the command line itself
       {{"frobnicate"}, 2, "", "tlmhost: unknown command 'frobnicate' (see tlmhost --help)"},
       {{"root", "extra"}, 2, "", "usage: tlmhost root"},
@@ -215,11 +225,12 @@ TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   // A command's own help: its usage and what it does, on stdout.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"model", "settings", "--help"}, {"printer", "--help"}, {"reg", "-h"}, {"job", "--help"}}) {
+           {"model", "settings", "--help"}, {"model", "jotf", "--help"}, {"printer", "--help"}, {"reg", "-h"},
+           {"job", "--help"}}) {
     TlmhostRun own = Tlmhost(args);
     EXPECT_EQ(own.exitCode, 0) << Shown(args);
     EXPECT_EQ(own.err, "") << Shown(args);
-    std::string name = args[0] == "model" ? "model settings" : args[0];
+    std::string name = args[0] == "model" ? "model " + args[1] : args[0];
     EXPECT_EQ(own.out.rfind("usage: tlmhost " + name + " ", 0), 0u) << own.out;
   }
   EXPECT_NE(Tlmhost({"printer", "--help"}).out.find("       tlmhost printer data list PRINTER [--key KEY]\n"),

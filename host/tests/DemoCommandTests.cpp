@@ -13,7 +13,9 @@ TEST(DemoCommand, RunsTheMainJobAndLeavesNothingBehind) {
                            "IP_192.0.2.10\tStandard TCP/IP Port", "Talmo Demo\tIP_192.0.2.10\tTalmo Universal Driver",
                            "xProdUID\tREG_SZ\tQKAV", "xModelVersion\tREG_SZ\t3",
                            "$ tlmhost model settings \"Talmo Model 31\" | head -5",
-                           "copies\tAVTE_INTEGER\tspecified\t1\t"})
+                           "copies\tAVTE_INTEGER\tspecified\t1\t", "$ tlmhost model jotf \"Talmo Model 31\" | head -6",
+                           "<jotf version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">\n"
+                           "\t<job-template-attributes>\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   auto at = run.out.find("a fresh system root at ");
   ASSERT_NE(at, std::string::npos);

@@ -232,14 +232,16 @@ void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, 
   if (command(args, text, err) != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
   std::istringstream in(text.str());
   int count = 0;
-  for (std::string line; std::getline(in, line); ++count)
+  for (std::string line; std::getline(in, line); ++count) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a job ticket's lines end in CR LF
     if (count < lines) out << line << "\n";
+  }
   out << "  (" << count << " lines in all)\n";
 }
 
 // The data model's dictionaries as this build makes them from its tables, the product strings
 // of the sample printer's model, and that printer's data model built over its product data:
-// its current settings (the factory defaults) and its capabilities.
+// its current settings (the factory defaults), their job ticket and its capabilities.
 void ShowDataModel(std::ostream& out, std::ostream& err) {
   out << "Data model: the generated dictionaries and the product strings of a sample model\n";
   for (const char* which : {"features", "values", "capabilities"})
@@ -248,6 +250,7 @@ void ShowDataModel(std::ostream& out, std::ostream& err) {
   out << "Data model of the sample printer: its current settings and its capabilities\n";
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31"}, 5);
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31", "--capabilities"}, 3);
+  StepHead(out, err, RunModelJotfInModule, "model jotf", {"Talmo Model 31"}, 6);
 }
 
 }  // namespace

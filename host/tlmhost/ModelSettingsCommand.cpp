@@ -15,6 +15,7 @@
 #include "HostDataSource.h"
 #include "ListOfAttributes.h"
 #include "ModelStateFile.h"
+#include "PrinterModel.h"
 #include "OptionValue.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
@@ -149,37 +150,47 @@ Request Parse(Args const& args) {
 }
 
 int ListModel(Request const& request, std::ostream& out) {
-  PrinterHandle printer(U16(request.printer), PRINTER_ACCESS_USE);
-  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
-  if (!product.IsValidated())
-    throw SpoolerFailure{"printer '" + request.printer + "' is not of a model of the installed driver package", 0};
-  if (!TextResourceLoader::Initialize(printer.Get(), false) &&
-      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
-    throw SpoolerFailure{"no text library serves printer '" + request.printer + "'", 0};
-  ProductStringLoader loader(product);
-  CXString const root = product.GetPrinterModelProductDataFolder();
-
-  std::unique_ptr<DataModelManager> manager;
-  // The sources outlive the model that keeps pointers to them.
-  std::unique_ptr<HostDataSource> host;
-  if (!request.fromState.empty()) {
-    manager = LoadModelState(request.fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr);
-  } else {
-    host = std::make_unique<HostDataSource>(HostSettingsOf(product));
-    manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr, false,
-                                                 false);
-    std::vector<DataSource*> sources{host.get()};
-    manager->PopulateFromSourceData(sources, true);
-  }
-  if (!request.saveState.empty()) SaveModelState(*manager, request.saveState);
-
-  SettingsLister lister(loader, out);
-  lister.List(request.capabilities ? manager->GetCapabilitiesManager().GetWorkingSettings()
-                                   : manager->GetCurrentSettingsRef());
+  PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
+  if (!request.saveState.empty()) SaveModelState(*model.manager, request.saveState);
+  ListSettings(*model.loader, request.capabilities ? model.manager->GetCapabilitiesManager().GetWorkingSettings()
+                                                   : model.manager->GetCurrentSettingsRef(),
+               out);
   return 0;
 }
 
 }  // namespace
+
+PrinterModel::PrinterModel() = default;
+PrinterModel::PrinterModel(PrinterModel&&) noexcept = default;
+PrinterModel::~PrinterModel() = default;
+
+PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState) {
+  PrinterModel model;
+  model.printer = std::make_unique<PrinterHandle>(U16(name), PRINTER_ACCESS_USE);
+  model.product = std::make_unique<ProductData>(model.printer->Get(), CXString(),
+                                                ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  if (!model.product->IsValidated())
+    throw SpoolerFailure{"printer '" + name + "' is not of a model of the installed driver package", 0};
+  if (!TextResourceLoader::Initialize(model.printer->Get(), false) &&
+      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
+    throw SpoolerFailure{"no text library serves printer '" + name + "'", 0};
+  model.loader = std::make_unique<ProductStringLoader>(*model.product);
+  CXString const root = model.product->GetPrinterModelProductDataFolder();
+  if (!fromState.empty()) {
+    model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader, nullptr);
+  } else {
+    model.host = std::make_unique<HostDataSource>(HostSettingsOf(*model.product));
+    model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
+                                                       nullptr, false, false);
+    std::vector<DataSource*> sources{model.host.get()};
+    model.manager->PopulateFromSourceData(sources, true);
+  }
+  return model;
+}
+
+void ListSettings(ProductStringLoader const& loader, Settings const& settings, std::ostream& out) {
+  SettingsLister(loader, out).List(settings);
+}
 
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model settings", err, [&]() -> int {

@@ -17,6 +17,7 @@
 #include "OptionFeatureRef.h"
 #include "ProductStringLoader.h"
 #include "RangeOfInteger.h"
+#include "RegistrationSuspension.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 
@@ -292,15 +293,8 @@ void MediaWeightHandler::ProcessWeightChange(FeatureIdWithContext const& path, P
   OptionFeatureRef option = m_pServices->GetOptionFeature(optionPath);
   bool collectionSpecified = context && IsSpecified(*context);
   // The handler's own writes must not come back to it as changes.
-  bool observing = m_bObservingWeightValues;
-  if (observing) RegisterForWeightValueChanges(false);
-  struct Reregister {
-    MediaWeightHandler& handler;
-    bool observing;
-    ~Reregister() {
-      if (observing) handler.RegisterForWeightValueChanges(true);
-    }
-  } reregister{*this, observing};
+  RegistrationSuspension suspended(m_bObservingWeightValues,
+                                   [this](bool registering) { RegisterForWeightValueChanges(registering); });
 
   int grams = 0;
   if (weightChanged && weight.GetValue(grams, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) {

@@ -266,6 +266,8 @@ bool SavedStateSecrets::IsSecretFeature(LONG featureEnum) {
   return std::find(kSecretFeatures.begin(), kSecretFeatures.end(), featureEnum) != kSecretFeatures.end();
 }
 
+std::span<LONG const> SavedStateSecrets::SecretFeatures() { return kSecretFeatures; }
+
 AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal); }
 
 AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) { return Walk(list, Direction::Unseal); }

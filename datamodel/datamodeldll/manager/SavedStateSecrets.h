@@ -3,6 +3,8 @@
 // way back, so saved model state never holds them in the clear.
 #pragma once
 
+#include <span>
+
 #include "tlmwin/types.h"
 
 class AttributeBytesRawList;
@@ -13,6 +15,8 @@ class SavedStateSecrets {
  public:
   /// True for the features whose values are secrets.
   static bool IsSecretFeature(LONG featureEnum);
+  /// Those features, for showing their values hidden.
+  static std::span<LONG const> SecretFeatures();
 
   /// A copy of `list` whose secret values are sealed with the system's data protection.
   static AttributeBytesRawList Seal(AttributeBytesRawList const& list);

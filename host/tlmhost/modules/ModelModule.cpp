@@ -7,6 +7,7 @@ namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -23,4 +24,8 @@ extern "C" int TlmhostRunDictPageSizes(const tlm::host::Args& args, std::ostream
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelSettings(args, out, err);
+}
+
+extern "C" int TlmhostRunModelJotf(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelJotf(args, out, err);
 }

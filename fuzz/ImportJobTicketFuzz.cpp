@@ -1,0 +1,49 @@
+// Fuzz target of the job-ticket import: the input is read as an outside job ticket into the
+// current settings of a data model over empty product data; the import may only raise the
+// library's exceptions, and the job ticket of whatever it left must export again (or refuse a
+// feature of no category with the library's exception). Links tlmmodel.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "ByteBuffer.h"
+#include "JotfTranslator.h"
+#include "TalmoException.h"
+
+namespace {
+
+/// The model is built again this often, so that imported values do not pile up.
+constexpr unsigned kInputsPerModel = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::unique_ptr<ManagerFixture> fixture;
+  static unsigned inputs = 0;
+  if (!fixture || ++inputs % kInputsPerModel == 0) {
+    fixture.reset();
+    fixture = std::make_unique<ManagerFixture>(true);
+    std::vector<DataSource*> none;
+    fixture->manager->PopulateFromSourceData(none, true);
+  }
+  ByteBuffer document;
+  document.assign(data, data + size);
+  const bool printed = size > 0 && (data[0] & 1);
+  std::unique_ptr<JotfTranslator> translator = fixture->manager->GetJotfTranslator(
+      printed ? DataModelIds::FPE_JOTF_PRINT_FEATURES : DataModelIds::FPE_JOTF_FILE_FEATURES);
+  try {
+    translator->ImportFromBuffer(document, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE);
+  } catch (TalmoException const&) {
+    // Not a job ticket, or one that no settings of ours could be: the expected answer.
+  }
+  try {
+    ByteBuffer out;
+    translator->ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+    translator->ExportToBuffer(out, AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_ZVTK_PJL_COMMENT, false);
+  } catch (TalmoException const&) {
+    // A feature that no job-ticket group holds ends the export.
+  }
+  return 0;
+}

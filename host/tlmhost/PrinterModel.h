@@ -1,0 +1,41 @@
+// PrinterModel: the data model of a printer as the model commands build it (over the model's
+// product data and host settings table, or from a saved state file), and the listing of a
+// settings tree a line per setting.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class DataModelManager;
+class ProductData;
+class ProductStringLoader;
+class Settings;
+
+namespace tlm::host {
+
+class HostDataSource;
+class PrinterHandle;
+
+/// Destroyed model first: the model keeps pointers to its sources and strings.
+struct PrinterModel {
+  PrinterModel();
+  PrinterModel(PrinterModel&&) noexcept;
+  ~PrinterModel();
+
+  std::unique_ptr<PrinterHandle> printer;
+  std::unique_ptr<ProductData> product;
+  std::unique_ptr<ProductStringLoader> loader;
+  std::unique_ptr<HostDataSource> host;
+  std::unique_ptr<DataModelManager> manager;
+};
+
+/// Builds the model of the printer; from the state file when `fromState` is not empty.
+/// Raises SpoolerFailure when the printer is of no installed model.
+PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState);
+
+/// Lists the settings a line each: path, syntax, state, CPSS text ("(hidden)" for secrets),
+/// product string.
+void ListSettings(ProductStringLoader const& loader, Settings const& settings, std::ostream& out);
+
+}  // namespace tlm::host
