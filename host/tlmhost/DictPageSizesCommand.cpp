@@ -4,10 +4,9 @@
 #include <string>
 
 #include "PageSizeDictionary.h"
-#include "ProductData.h"
+#include "PrinterModel.h"
 #include "ProductStringLoader.h"
 #include "SpoolerClient.h"
-#include "TextResourceLoader.h"
 #include "TsvCell.h"
 
 namespace tlm::host {
@@ -47,15 +46,8 @@ void DumpEntry(PageSizeDictionaryEntry const& e, std::ostream& out) {
 }
 
 int ListPageSizes(std::string const& printerName, bool custom, std::ostream& out) {
-  PrinterHandle printer(U16(printerName), PRINTER_ACCESS_USE);
-  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
-  if (!product.IsValidated())
-    throw SpoolerFailure{"printer '" + printerName + "' is not of a model of the installed driver package", 0};
-  if (!TextResourceLoader::Initialize(printer.Get(), false) &&
-      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
-    throw SpoolerFailure{"no text library serves printer '" + printerName + "'", 0};
-  ProductStringLoader loader(product);
-  PageSizeDictionary dictionary(&loader, custom);
+  PrinterModel const strings = OpenPrinterStrings(printerName);
+  PageSizeDictionary dictionary(strings.loader.get(), custom);
   out << kHeader << "\n";
   for (PageSizeDictionaryEntry const* entry : dictionary.GetEntriesInOrder()) DumpEntry(*entry, out);
   return 0;

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "FeatureDictionaryTables.h"
-#include "ProductData.h"
+#include "PrinterModel.h"
 #include "ProductStringLoader.h"
 #include "SpoolerClient.h"
-#include "TextResourceLoader.h"
 #include "TsvCell.h"
 #include "ValueDictionaryTables.h"
 
@@ -39,17 +38,9 @@ void ListValues(ProductStringLoader const& loader, std::ostream& out) {
 }
 
 int ListStrings(std::string const& printerName, std::ostream& out) {
-  PrinterHandle printer(U16(printerName), PRINTER_ACCESS_USE);
-  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
-  if (!product.IsValidated())
-    throw SpoolerFailure{"printer '" + printerName + "' is not of a model of the installed driver package", 0};
-  // The printer's own language first, as the driver binds its threads; else the English texts.
-  if (!TextResourceLoader::Initialize(printer.Get(), false) &&
-      !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
-    throw SpoolerFailure{"no text library serves printer '" + printerName + "'", 0};
-  ProductStringLoader loader(product);
-  ListFeatures(loader, out);
-  ListValues(loader, out);
+  PrinterModel const strings = OpenPrinterStrings(printerName);
+  ListFeatures(*strings.loader, out);
+  ListValues(*strings.loader, out);
   return 0;
 }
 

@@ -164,7 +164,7 @@ PrinterModel::PrinterModel() = default;
 PrinterModel::PrinterModel(PrinterModel&&) noexcept = default;
 PrinterModel::~PrinterModel() = default;
 
-PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState) {
+PrinterModel OpenPrinterStrings(std::string const& name) {
   PrinterModel model;
   model.printer = std::make_unique<PrinterHandle>(U16(name), PRINTER_ACCESS_USE);
   model.product = std::make_unique<ProductData>(model.printer->Get(), CXString(),
@@ -175,6 +175,11 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
       !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
     throw SpoolerFailure{"no text library serves printer '" + name + "'", 0};
   model.loader = std::make_unique<ProductStringLoader>(*model.product);
+  return model;
+}
+
+PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState) {
+  PrinterModel model = OpenPrinterStrings(name);
   CXString const root = model.product->GetPrinterModelProductDataFolder();
   if (!fromState.empty()) {
     model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader, nullptr);

@@ -30,6 +30,11 @@ struct PrinterModel {
   std::unique_ptr<DataModelManager> manager;
 };
 
+/// Opens the printer with its product data and product strings (the printer's own language first,
+/// as the driver binds its threads, else the English texts); the model is left empty.
+/// Raises SpoolerFailure when the printer is of no installed model or no text library serves it.
+PrinterModel OpenPrinterStrings(std::string const& printer);
+
 /// Builds the model of the printer; from the state file when `fromState` is not empty.
 /// Raises SpoolerFailure when the printer is of no installed model.
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState);
