@@ -74,7 +74,9 @@ BENCHMARK(BM_Download1MiB_BareCurl)->Unit(benchmark::kMillisecond);
 
 const char kReply[] =
     "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-    "xmlns:p=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\"><s:Body><p:GetPrinterElementsResponse>"
+    "xmlns:p=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\"><s:Header><a:RelatesTo "
+    "xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">@MESSAGEID@</a:RelatesTo></s:Header>"
+    "<s:Body><p:GetPrinterElementsResponse>"
     "<p:PrinterElements><p:ElementData Valid=\"true\"><p:PrinterStatus><p:PrinterState>Idle</p:PrinterState>"
     "</p:PrinterStatus></p:ElementData></p:PrinterElements></p:GetPrinterElementsResponse></s:Body></s:Envelope>";
 

@@ -31,7 +31,6 @@ class TalmoWsdRequest {
  private:
   TalmoWsdRequest(CXString const& host, HANDLE stopEvent, DWORD timeLimit);
   std::unique_ptr<GetPrinterElementsResponse> Run(std::vector<int> const& groups);
-  std::string Envelope(std::vector<int> const& groups) const;
 
   CXString m_host;
   std::string m_endpoint;

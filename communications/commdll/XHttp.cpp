@@ -38,9 +38,10 @@ constexpr WCHAR kClearCredentialsKey[] = u"HTTP_CLEARTEXT_CREDENTIALS";
 constexpr WCHAR kLimitsKey[] = u"SOFTWARE\\Talmo\\utility\\http";
 constexpr DWORD kPlatformTimeout = 300000;
 constexpr DWORD kCloseTimeout = 16000;
-// The body is read in blocks of 64 KiB: each read crosses to the client's thread and back, so
-// 8 KiB blocks cost eight times the crossings for the same bytes.
-constexpr DWORD kBlockSize = 64 * 1024;
+// The body is read in blocks of 1 MiB: each read crosses to the client's thread and back, so
+// small blocks cost a crossing for every few kilobytes; a read answers with what the client has
+// buffered, up to the block.
+constexpr DWORD kBlockSize = 512 * 1024;
 constexpr UINT kProgressMessage = WM_APP + 201;
 
 [[noreturn]] void Fail(int line) {
@@ -371,7 +372,6 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
         if (Signalled(m_hStopEvent)) break;
         ResetEvent(context.hReadCompleteEvent);
         ResetEvent(context.hErrorEvent);
-        std::memset(block, 0, kBlockSize);
         if (!WinHttpReadData(request, block, kBlockSize, nullptr)) Fail(__LINE__);
         if (!BlockOnEvent(context.hReadCompleteEvent, context.hErrorEvent)) break;
         if (context.dwBytesRead > 0) {

@@ -32,8 +32,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Body bytes kept for the caller before the transfer is paused.
-constexpr std::size_t kBufferedBody = 256 * 1024;
+// Body bytes kept for the caller before the transfer is paused: two of the caller's largest reads
+// (1 MiB), so that a read finds a full block while the next one arrives.
+constexpr std::size_t kBufferedBody = 1024 * 1024;
+// The size of libcurl's receive buffer: fewer, larger pieces of body to append.
+constexpr std::size_t kReceiveBuffer = 128 * 1024;
 // Redirects followed, as WinHTTP's default.
 constexpr long kMaxRedirects = 10;
 // Time-outs WinHTTP starts with (ms); 0 means none.
@@ -509,6 +512,7 @@ class Engine {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::OnBody);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
     request.lastActivity = Clock::now();
     Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER);
@@ -620,11 +624,16 @@ class Engine {
       request.paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
-    if (request.bodyPos > 0 && request.bodyPos * 2 > request.body.size()) {
+    // The buffer keeps the capacity it was given: read bytes are dropped (nothing to move when
+    // the caller took all) before a piece would make it grow, so its pages are touched once.
+    std::size_t n = size * count;
+    if (request.body.capacity() < kBufferedBody + kReceiveBuffer) request.body.reserve(kBufferedBody + kReceiveBuffer);
+    if (request.bodyPos > 0 &&
+        (request.bodyPos == request.body.size() || request.body.size() + n > request.body.capacity())) {
       request.body.erase(0, request.bodyPos);
       request.bodyPos = 0;
     }
-    request.body.append(data, size * count);
+    request.body.append(data, n);
     request.lastActivity = Clock::now();
     engine.Advance(request);
     return size * count;

@@ -1,5 +1,6 @@
 // TalmoWsdRequest against a canned SOAP 1.2 endpoint of the test (port 3303 through the host
 // profile's port map); the envelope is checked with xmllint.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,6 +65,22 @@ class WsdRequest : public ::testing::Test {
   tlm::testing::TempRoot root_;
   tlm::testing::WsdPeer peer_{root_.Path() / "wsd"};
 };
+
+// The network library loads libcurl and libxml2 with its first WSD request, not with itself: an
+// SNMP query or a download never maps them. Each case runs in a process of its own.
+TEST_F(WsdRequest, LibcurlAndLibxml2LoadWithTheFirstRequestOnly) {
+  auto loaded = [](char const* library) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+  };
+  EXPECT_FALSE(loaded("libcurl.so.4"));
+  EXPECT_FALSE(loaded("libxml2.so.2"));
+  peer_.Reply(Reply(StatusEntry(true)));
+  ASSERT_NE(TalmoWsdRequest::GetPrinterElements(u"", R::PrinterStatus), nullptr);
+  EXPECT_TRUE(loaded("libcurl.so.4"));
+  EXPECT_TRUE(loaded("libxml2.so.2"));
+}
 
 TEST_F(WsdRequest, EnvelopeNamesTheGroupsInOrderWithFreshAddressingHeaders) {
   peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
