@@ -325,7 +325,7 @@ int Walk(Reader& in, int index, std::int32_t* requestId, char* oidText, int& tag
 
 void CopyCommunity(char* to, char const* from) {
   std::memset(to, 0, CSNMPWrapper::kCommunitySize);
-  if (from) std::strncpy(to, from, CSNMPWrapper::kCommunitySize - 1);
+  if (from) std::memcpy(to, from, ::strnlen(from, CSNMPWrapper::kCommunitySize - 1));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // IP Helper and ICMP echo: GetAdaptersInfo over getifaddrs, the echo calls over ping sockets
 // (raw sockets where the process may).
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -35,7 +36,7 @@ HANDLE CreateEcho(int family) {
 
 void CopyString(char (&to)[16], const std::string& from) {
   std::memset(to, 0, sizeof to);
-  std::strncpy(to, from.c_str(), sizeof to - 1);
+  std::memcpy(to, from.data(), std::min(from.size(), sizeof to - 1));
 }
 
 }  // namespace
