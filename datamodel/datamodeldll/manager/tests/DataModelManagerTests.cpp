@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "ApplicationFeatureServicesBase.h"
+#include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "FeatureContextTracker.h"
@@ -246,9 +246,9 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
 // The application's services are reset before the media handler is made and detached when the
 // model goes away.
 TEST(DataModelManagerMembers, ApplicationServicesAreResetThenDetached) {
-  struct Application : ApplicationFeatureServicesBase {
+  struct Application : ApplicationFeatureServices {
     std::vector<std::string>& calls;
-    explicit Application(std::vector<std::string>& log) : calls(log) {}
+    explicit Application(std::vector<std::string>& log) : ApplicationFeatureServices(nullptr, false), calls(log) {}
     void Attach(FeatureServices* services, Settings* settings, MediaHandler* media, ProductStringLoader* strings) override {
       calls.push_back(services || settings || media || strings ? "attach" : "detach");
     }
