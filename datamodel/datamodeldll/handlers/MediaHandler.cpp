@@ -69,23 +69,6 @@ ICapabilitiesIntegrator& MediaHandler::Capabilities(char16_t const* operation) c
   return *m_pCapabilities;
 }
 
-// ---- DataSource ------------------------------------------------------------------------------
-
-void MediaHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) {
-  m_pObserverInterfaces = &interfaces;
-}
-
-void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
-  m_pIntegrator = &integrator;
-  m_pCapabilities = &integrator.GetCapabilitiesIntegrator();
-}
-
-void MediaHandler::UpdateCurrentSettings(FeatureServices& services) {
-  m_pServices = &services;
-  if (m_pApplication != nullptr)
-    m_pApplication->SetDataModelInterfaces(&services, m_pCapabilities, m_pIntegrator, &m_oDataModelServices);
-}
-
 void MediaHandler::ProcessNotification(INotification const&, unsigned int) {}
 
 // ---- Forwarded ---------------------------------------------------------------------------------

@@ -30,9 +30,16 @@ class MediaHandler : public DataSource, public IObserver {
   void SetApplicationFeatureServicesBase(ApplicationFeatureServicesBase* application) { m_pApplication = application; }
 
   // ---- DataSource ------------------------------------------------------------------------------
+  /// Observes the media capabilities' changes (population and later).
   void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) override;
+  /// The media capabilities, defaults and feature lists every data model has.
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
+  /// Observes the media settings' changes and the custom-size and import events.
+  void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
+  /// Sets the media-type dependency flags and withdraws the observations the device needs not.
   void UpdateCurrentSettings(FeatureServices& services) override;
+  /// Withdraws the inserter unit's observation.
+  void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
   bool ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&) override { return false; }
   void Dump() const override {}
   using IObserver::Dump;
