@@ -103,6 +103,19 @@ class MediaHandler : public DataSource, public IObserver {
   /// The effective media size becomes the application's; the output size is no longer honoured.
   virtual void ResetOutputSizeToMatchApplicationSize();
 
+  // ---- Scaling and page-size change ------------------------------------------------------------
+  /// The percentage that scales the application's page onto the effective media size (100 when
+  /// either is no single size).
+  int CalculateAutoScale() const;
+  /// With automatic scaling, the scale setting becomes CalculateAutoScale's answer.
+  void UpdateScaleToValue(FeatureIdWithContext const& changed) const;
+  /// The localized stem and the first number that no saved custom size's name has.
+  CXString GetDefaultCustomPaperSizeName() const;
+  /// Keeps a collection's size option (`sizeOption`) and its dimensions (`mediaSize`) consistent
+  /// after `changed` (one of the two, compared by identity) changed, in one mass change.
+  void ProcessPageSizeChange(FeatureIdWithContext const* changed, FeatureIdWithContext const* mediaSize,
+                             FeatureIdWithContext const* sizeOption);
+
  protected:
   bool IsSupportForUseMediaByNameRequired(FeatureIdWithContext const& context) const;
 
@@ -127,5 +140,6 @@ class MediaHandler : public DataSource, public IObserver {
   /// The application services, or ExceptionAccessPriorToInitialization naming `operation`.
   ApplicationFeatureServicesBase& Required(char16_t const* operation) const;
   ICapabilitiesIntegrator& Capabilities(char16_t const* operation) const;
+  FeatureServices& CurrentSettings(char16_t const* operation) const;
   bool ReadRanges(Dimension& xmin, Dimension& xmax, Dimension& ymin, Dimension& ymax) const;
 };
