@@ -105,7 +105,7 @@ class MediaHandler : public DataSource, public IObserver {
 
   // ---- Scaling and page-size change ------------------------------------------------------------
   /// The percentage that scales the application's page onto the effective media size (100 when
-  /// either is no single size).
+  /// either is no single size, or the application's size has a side of zero).
   int CalculateAutoScale() const;
   /// With automatic scaling, the scale setting becomes CalculateAutoScale's answer.
   void UpdateScaleToValue(FeatureIdWithContext const& changed) const;

@@ -73,6 +73,8 @@ int MediaHandler::CalculateAutoScale() const {
   PageSizeDictionaryEntry const& e = dictionary.GetPageSizeEntryRef(effective);
   PageSizeDictionaryEntry const& a = dictionary.GetPageSizeEntryRef(application);
   int const aW = Thousandths(a.GetWidth()), aL = Thousandths(a.GetLength());
+  // A size with a side of zero (a form made at run time can have one) has no scale to fit.
+  if (aW == 0 || aL == 0) return 100;
   int const sx = MulDiv(Thousandths(e.GetWidth()), 100, aW);
   int const sy = MulDiv(Thousandths(e.GetLength()), 100, aL);
   return std::min(sx, sy);

@@ -49,7 +49,7 @@ TEST(MediaHandlerScale, AutoScaleOfTheApplicationsPageOntoTheEffectiveSize) {
     int scale;
   } const cases[] = {
       {kA4, kLetter, 97}, {kA3, kA4, 141},   {kA5, kA4, 70},          {kMixed, kA4, 100},
-      {kUnspecified, kA4, 100}, {kA4, kMixed, 100},
+      {kUnspecified, kA4, 100}, {kA4, kMixed, 100}, {kA4, strip, 100},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::to_string(c.effective) + " on " + std::to_string(c.application));
