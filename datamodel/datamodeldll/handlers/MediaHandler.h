@@ -4,15 +4,16 @@
 // device's limits and follows the default custom-size units.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "ApplicationFeatureServicesBase.h"
 #include "DataSource.h"
+#include "FeatureIdWithContext.h"
 #include "IObserver.h"
 #include "PageSize.h"
 
 class DataModelFeatureServices;
-class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
 class ProductStringLoader;
 
@@ -115,6 +116,15 @@ class MediaHandler : public DataSource, public IObserver {
   /// after `changed` (one of the two, compared by identity) changed, in one mass change.
   void ProcessPageSizeChange(FeatureIdWithContext const* changed, FeatureIdWithContext const* mediaSize,
                              FeatureIdWithContext const* sizeOption);
+
+  // ---- Output, application and effective size ---------------------------------------------------
+  using PathSet = std::set<FeatureIdWithContext>;
+  /// After a bundle: the scaling, then which of the application's, the output and the effective
+  /// size wins and whether the output size is honoured, in one mass-set scope.
+  void ProcessMediaSizeDecisions(PathSet const& changed);
+  /// Each changed collection's size option and dimensions, once per collection; their paths
+  /// leave the set.
+  void ProcessPageSizeChanges(PathSet& changed);
 
  protected:
   bool IsSupportForUseMediaByNameRequired(FeatureIdWithContext const& context) const;
