@@ -15,6 +15,7 @@
 
 class DataModelFeatureServices;
 class ICapabilitiesIntegrator;
+class OptionFeatureRef;
 class ProductStringLoader;
 
 /// One per data model; used on the data model's thread only. Operations that need application
@@ -126,6 +127,12 @@ class MediaHandler : public DataSource, public IObserver {
   /// leave the set.
   void ProcessPageSizeChanges(PathSet& changed);
 
+  // ---- Effective media type ---------------------------------------------------------------------
+  /// For a changed media-col attribute or effective media type: derives the effective type from
+  /// the attributes, or (when the effective type itself changed after the first sync) splits it
+  /// back into them; the collection's paths leave the set.
+  void ProcessEffectiveMediaType(FeatureIdWithContext const& changedPath, PathSet& changed);
+
  protected:
   bool IsSupportForUseMediaByNameRequired(FeatureIdWithContext const& context) const;
 
@@ -152,4 +159,7 @@ class MediaHandler : public DataSource, public IObserver {
   ICapabilitiesIntegrator& Capabilities(char16_t const* operation) const;
   FeatureServices& CurrentSettings(char16_t const* operation) const;
   bool ReadRanges(Dimension& xmin, Dimension& xmax, Dimension& ymin, Dimension& ymax) const;
+  struct MediaAttributes;
+  void DeriveEffectiveMediaType(MediaAttributes& attributes, OptionFeatureRef& target);
+  void DecomposeEffectiveMediaType(MediaAttributes& attributes, OptionFeatureRef& target);
 };
