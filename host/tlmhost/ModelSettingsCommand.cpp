@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
@@ -156,15 +157,17 @@ int ListModel(Request const& request, std::ostream& out) {
   ProductStringLoader loader(product);
   CXString const root = product.GetPrinterModelProductDataFolder();
 
+  // The page sizes the media handler asks for; like the sources, they outlive the model.
+  ApplicationFeatureServices application(&loader);
   std::unique_ptr<DataModelManager> manager;
   // The sources outlive the model that keeps pointers to them.
   std::unique_ptr<HostDataSource> host;
   if (!request.fromState.empty()) {
-    manager = LoadModelState(request.fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr);
+    manager = LoadModelState(request.fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, &application);
   } else {
     host = std::make_unique<HostDataSource>(HostSettingsOf(product));
-    manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, nullptr, false,
-                                                 false);
+    manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, loader, &application,
+                                                 false, false);
     std::vector<DataSource*> sources{host.get()};
     manager->PopulateFromSourceData(sources, true);
   }
