@@ -59,13 +59,23 @@ TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
   for (std::string const& line : Lines(current.out)) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
   for (char const* line : {"copies\tAVTE_INTEGER\tspecified\t1\t", "sheet-collate\tAVTE_OPTION\tspecified\tcollated\t",
                            "print-quality-level\tAVTE_OPTION\tspecified\tstandard\tStandard",
-                           "sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided"})
+                           "sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
+                           // The media handler's defaults: the host profile's paper locale is the
+                           // United States'.
+                           "tlmd-anchor-point\tAVTE_OPTION\tspecified\tdrv-anchor-point-center\t",
+                           "tlmd-application-col/media-col/tlmd-media-size-option\tAVTE_OPTION\tspecified\tna-letter\t"
+                           "Letter (8.5 x 11 in)",
+                           "tlmd-application-col/media-col/media-size/x-dimension\tAVTE_DIMENSION\tspecified\t21590\t"})
     EXPECT_TRUE(HasLine(current.out, line)) << line << "\n" << current.out;
 
   TlmhostRun capabilities = Tlmhost({"model", "settings", kPrinter, "--capabilities"});
   ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
   for (char const* line : {"copies-supported\tAVTE_RANGEOFINTEGER\tspecified\t1x999\t",
-                           "sheet-collate-supported\tAVTE_LISTOFVALUES\tspecified\tcollated,uncollated\t"})
+                           "sheet-collate-supported\tAVTE_LISTOFVALUES\tspecified\tcollated,uncollated\t",
+                           "media-col/tlmd-media-size-option-supported\tAVTE_LISTOFVALUES\tspecified\tMixed_Sizes\t",
+                           "tlmd-media-size-custom-name-supported\tAVTE_RANGEOFINTEGER\tspecified\t1x31\t",
+                           "tlmd-honor-output-size-supported\tAVTE_LISTOFVALUES\tspecified\t"
+                           "honor-last-output-size-true,honor-last-output-size-false\t"})
     EXPECT_TRUE(HasLine(capabilities.out, line)) << line << "\n" << capabilities.out;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
@@ -175,6 +176,8 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
       !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
     throw SpoolerFailure{"no text library serves printer '" + name + "'", 0};
   model.loader = std::make_unique<ProductStringLoader>(*model.product);
+  // The page sizes the media handler asks for; like the sources, they outlive the model.
+  model.application = std::make_unique<ApplicationFeatureServices>(model.loader.get());
   return model;
 }
 
@@ -182,11 +185,12 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
   PrinterModel model = OpenPrinterStrings(name);
   CXString const root = model.product->GetPrinterModelProductDataFolder();
   if (!fromState.empty()) {
-    model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader, nullptr);
+    model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
+                                   model.application.get());
   } else {
     model.host = std::make_unique<HostDataSource>(HostSettingsOf(*model.product));
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
-                                                       nullptr, false, false);
+                                                       model.application.get(), false, false);
     std::vector<DataSource*> sources{model.host.get()};
     model.manager->PopulateFromSourceData(sources, true);
   }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+class ApplicationFeatureServices;
 class DataModelManager;
 class ProductData;
 class ProductStringLoader;
@@ -26,6 +27,7 @@ struct PrinterModel {
   std::unique_ptr<PrinterHandle> printer;
   std::unique_ptr<ProductData> product;
   std::unique_ptr<ProductStringLoader> loader;
+  std::unique_ptr<ApplicationFeatureServices> application;
   std::unique_ptr<HostDataSource> host;
   std::unique_ptr<DataModelManager> manager;
 };

@@ -12,6 +12,7 @@
 #include "FeatureServices.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
+#include "MassSetScope.h"
 #include "NotificationBundle.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
@@ -104,18 +105,6 @@ void ResetToDefault(OptionFeatureRef& feature) {
   else
     feature.SetIsSpecified(false);
 }
-
-// Brackets a mass change of the feature services, also when a write throws.
-class MassSet {
- public:
-  explicit MassSet(FeatureServices& services) : m_services(services) { m_services.BeginMassSet(); }
-  ~MassSet() { m_services.EndMassSet(); }
-  MassSet(MassSet const&) = delete;
-  MassSet& operator=(MassSet const&) = delete;
-
- private:
-  FeatureServices& m_services;
-};
 
 }  // namespace
 
@@ -251,7 +240,7 @@ void MediaWeightHandler::FormatWeightClassTexts() {
 void MediaWeightHandler::ObserveWeightChanges() {
   if (!m_pServices) return;
   {
-    MassSet mass(*m_pServices);
+    MassSetScope mass(*m_pServices);
     RegisterForWeightValueChanges(true);
     m_bObservingWeightValues = true;
     std::vector<FeatureIdWithContext> contexts;

@@ -154,6 +154,11 @@ TLM_API BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 TLM_API void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 TLM_API void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
+// Arithmetic. nNumber * nNumerator / nDenominator through a 64-bit product, rounded to the
+// nearest integer with halves away from zero; -1 when the divisor is 0 or the result leaves the
+// 32-bit range.
+TLM_API int MulDiv(int nNumber, int nNumerator, int nDenominator);
+
 // Interlocked operations, sequentially consistent. The Increment/Decrement forms answer the new
 // value, the others the value before the operation.
 inline LONG InterlockedIncrement(LONG volatile* Addend) { return __atomic_add_fetch(Addend, 1, __ATOMIC_SEQ_CST); }

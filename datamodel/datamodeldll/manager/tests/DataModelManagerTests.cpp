@@ -10,7 +10,7 @@
 #include <vector>
 #include <typeinfo>
 
-#include "ApplicationFeatureServicesBase.h"
+#include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "DefaultSettings.h"
 #include "ExceptionWrongThread.h"
@@ -25,8 +25,11 @@
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "ManagerFixture.h"
+#include "MassSetScope.h"
 #include "NotificationBundle.h"
 #include "Settings.h"
+#include "RangeOfInteger.h"
+#include "SourceDataIntegratorInterfaces.h"
 #include "SpecialPagesServices.h"
 
 namespace {
@@ -249,9 +252,9 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
 // The application's services are reset before the media handler is made and detached when the
 // model goes away.
 TEST(DataModelManagerMembers, ApplicationServicesAreResetThenDetached) {
-  struct Application : ApplicationFeatureServicesBase {
+  struct Application : ApplicationFeatureServices {
     std::vector<std::string>& calls;
-    explicit Application(std::vector<std::string>& log) : calls(log) {}
+    explicit Application(std::vector<std::string>& log) : ApplicationFeatureServices(nullptr, false), calls(log) {}
     void Attach(FeatureServices* services, Settings* settings, MediaHandler* media, ProductStringLoader* strings) override {
       calls.push_back(services || settings || media || strings ? "attach" : "detach");
     }
@@ -339,6 +342,47 @@ TEST(DataModelManagerThread, CallsFromAnotherThreadAreRefusedAtTheFacade) {
   for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(refused[i], std::u16string(calls[i].first));
   EXPECT_NO_THROW(model.GetIntegerFeature(copies));
 #endif
+}
+
+// A write inside a mass change stays when the change fails; its notification comes as the scope
+// ends, and the next change is delivered at once (no mass change is left open).
+TEST(MassSetScope, AFailureInsideEndsTheMassChange) {
+  ManagerFixture model;
+  constexpr LONG kMediaCol = 210, kWeight = 179;
+  FeatureIdWithContext const weight(FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kMediaCol))),
+                                    FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kWeight)));
+  std::vector<std::string> sourceTrace;
+  TracingDataSource source("device", sourceTrace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    caps.AddSupportedFeatures(FeatureIdWithContext(), {FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kMediaCol))}, true);
+    caps.AddSupportedFeatures(FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kMediaCol))),
+                              {FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kWeight))}, true);
+    caps.SetListOfRanges(weight, {RangeOfInteger(50, 300)}, false);
+  };
+  std::vector<DataSource*> sources{&source};
+  model.manager->PopulateFromSourceData(sources, true);
+
+  std::vector<std::string> trace;
+  TracingObserver observer(trace);
+  SettingsInstanceId const current(DataModelIds::SETTINGS_CURRENT);
+  FeatureChangeId const changed(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
+  model.manager->RegisterObserver(observer, current, weight, changed, kPriority);
+  EXPECT_THROW(
+      {
+        MassSetScope scope(*model.manager);
+        model.manager->GetIntegerFeature(weight).SetValue(64);
+        EXPECT_TRUE(trace.empty());
+        throw std::runtime_error("a service fails");
+      },
+      std::runtime_error);
+  EXPECT_EQ(trace, (std::vector<std::string>{"change:22003"}));
+  int grams = 0;
+  model.manager->GetIntegerFeature(weight).GetValue(grams, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  EXPECT_EQ(grams, 64);
+  model.manager->GetIntegerFeature(weight).SetValue(90);
+  EXPECT_EQ(trace, (std::vector<std::string>{"change:22003", "change:22003"}));
+  model.manager->UnregisterObserver(observer, current, weight, changed, kPriority);
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+// ApplicationFeatureServices: page sizes from the dictionary, and the choice among several sizes
+// of the same sides.
+#include "ApplicationFeatureServices.h"
+
+#include <algorithm>
+
+#include "FeatureIdWithContext.h"
+#include "FeatureRef.h"
+#include "FeatureServices.h"
+#include "ICapabilitiesIntegrator.h"
+#include "OptionFeatureRef.h"
+#include "PageSizeDictionary.h"
+
+namespace {
+
+using namespace DataModelIds;
+
+constexpr LONG kMediaCol = 210, kSizeOption = 168, kSizeUnits = 238, kEffectiveCol = 477;
+constexpr LONG kMillimetres = 7491, kEnvelope = 6806, kLetter = 6430, kA4 = 6436, kCustomSizeEntry = 6730;
+
+FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
+ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
+
+// media-col/feature, in the job's media collection.
+FeatureIdWithContext MediaColPath(LONG feature) {
+  return FeatureIdWithContext(FeatureIdWithContext(F(kMediaCol)), F(feature));
+}
+
+std::vector<PageSize> Handles(PageSizeDictionary& dictionary, PageSizeDictionary::EntryRefs const& entries) {
+  std::vector<PageSize> sizes;
+  sizes.reserve(entries.size());
+  for (PageSizeDictionaryEntry const* entry : entries) sizes.emplace_back(dictionary, *entry);
+  return sizes;
+}
+
+}  // namespace
+
+ApplicationFeatureServices::ApplicationFeatureServices(ProductStringLoader* strings, bool loadCustomSizes)
+    : m_pDictionary(std::make_unique<PageSizeDictionary>(strings, loadCustomSizes)) {}
+
+ApplicationFeatureServices::~ApplicationFeatureServices() = default;
+
+void ApplicationFeatureServices::Attach(FeatureServices* services, Settings*, MediaHandler*, ProductStringLoader*) {
+  m_pServices = services;
+  if (services == nullptr) m_pCapabilities = nullptr;
+}
+
+void ApplicationFeatureServices::Reset() {
+  m_pServices = nullptr;
+  m_pCapabilities = nullptr;
+}
+
+void ApplicationFeatureServices::SetDataModelInterfaces(FeatureServices* services, ICapabilitiesIntegrator* capabilities,
+                                                        SourceDataIntegratorInterfaces*, DataModelFeatureServices*) {
+  m_pServices = services;
+  m_pCapabilities = capabilities;
+}
+
+bool ApplicationFeatureServices::AnyExist(Dimension const& width, Dimension const& length) {
+  return m_pDictionary->AnyExist(width, length);
+}
+
+bool ApplicationFeatureServices::Exists(ValueId const& value) { return m_pDictionary->Exists(value); }
+
+std::vector<PageSize> ApplicationFeatureServices::GetPageSizes(Dimension const& width, Dimension const& length,
+                                                               bool supportedOnly, bool addWhenNone) {
+  std::vector<PageSize> sizes;
+  for (PageSizeDictionaryEntry const* entry : m_pDictionary->GetPageSizeEntryRefs(width, length)) {
+    if (entry->IsFlaggedForDeletion()) continue;
+    PageSize size(*m_pDictionary, *entry);
+    if (supportedOnly && !IsSupportedSize(size)) continue;
+    sizes.push_back(size);
+  }
+  if (sizes.empty() && addWhenNone) {
+    ValueId const units = m_pDictionary->GetPageSizeEntryRef(V(kCustomSizeEntry)).GetDisplayUnits();
+    PageSizeDictionaryEntry const& added =
+        m_pDictionary->AddNewEntry(width, length, units, PSTE_STANDARD_TURNED_CUSTOM, CXString(), 0, CXString());
+    sizes.emplace_back(*m_pDictionary, added);
+  }
+  return sizes;
+}
+
+std::vector<PageSize> ApplicationFeatureServices::GetPageSizes(PageSizeTypeEnum type) {
+  return Handles(*m_pDictionary, m_pDictionary->GetPageSizeEntryRefs(type));
+}
+
+std::vector<PageSize> ApplicationFeatureServices::GetPageSizes(int msId) {
+  return Handles(*m_pDictionary, m_pDictionary->GetPageSizeEntryRefs(static_cast<LONG>(msId)));
+}
+
+std::vector<PageSize> ApplicationFeatureServices::GetPageSizes(CXString const& name) {
+  return Handles(*m_pDictionary, m_pDictionary->GetPageSizeEntryRefs(name));
+}
+
+PageSize ApplicationFeatureServices::GetPageSize(ValueId const& value) {
+  PageSizeDictionaryEntry const* entry = &m_pDictionary->GetPageSizeEntryRef(value);
+  if (entry->IsFlaggedForDeletion()) {
+    // A size asked for again is no longer on its way out; it lives on as a turned custom size.
+    PageSizeDictionaryEntry revived(*entry);
+    revived.SetFlagForDeletion(false);
+    revived.SetType(PSTE_STANDARD_TURNED_CUSTOM);
+    entry = &m_pDictionary->ReplaceEntry(*entry, revived);
+  }
+  return PageSize(*m_pDictionary, *entry);
+}
+
+PageSize ApplicationFeatureServices::GetBestMatchPageSize(Dimension const& width, Dimension const& length,
+                                                          ValueId const& mediaType, bool preferStandardOfUnits,
+                                                          std::vector<PageSize> const* candidates) {
+  std::vector<PageSize> own;
+  if (candidates == nullptr || candidates->empty()) {
+    own = GetPageSizes(width, length, true, true);
+    candidates = &own;
+  }
+  std::vector<PageSize> const& list = *candidates;
+  if (list.empty()) return PageSize();
+  if (list.size() == 1) return list.front();
+  if (preferStandardOfUnits) return GetPageSize(V(DefaultUnitsAreMillimetres() ? kA4 : kLetter));
+  if (mediaType.GetValueEnum() == kEnvelope) {
+    auto envelope = std::find_if(list.begin(), list.end(),
+                                 [](PageSize const& size) { return size.GetType() == PSTE_ENVELOPE; });
+    if (envelope != list.end()) return *envelope;
+  }
+  ValueId const current = CurrentEffectiveSize();
+  for (PageSize const& size : list)
+    if (size.GetValueId().GetValueEnum() == current.GetValueEnum()) return size;
+  PageSize const* chosen = nullptr;
+  for (PageSize const& size : list) {
+    PageSizeTypeEnum const type = size.GetType();
+    if (type == PSTE_ENVELOPE || type == PSTE_CUSTOM_SIZE_ENTRY) continue;
+    chosen = &size;
+    if (type == PSTE_STANDARD) break;
+  }
+  return chosen != nullptr ? *chosen : list.front();
+}
+
+void ApplicationFeatureServices::GetDefaultMargins(Dimension& margin1, Dimension& margin2, Dimension& margin3,
+                                                   Dimension& margin4) {
+  m_pDictionary->GetDefaultMargins(margin1, margin2, margin3, margin4);
+}
+
+void ApplicationFeatureServices::SetDefaultMargins(Dimension const& margin1, Dimension const& margin2,
+                                                   Dimension const& margin3, Dimension const& margin4) {
+  m_pDictionary->SetDefaultMargins(margin1, margin2, margin3, margin4);
+}
+
+PageSize ApplicationFeatureServices::AddNewMsForm(Dimension const& width, Dimension const& length,
+                                                  ValueId const& units, bool custom, int msId, CXString& formName) {
+  PageSizeDictionaryEntry const& stored = m_pDictionary->AddNewEntry(
+      width, length, units, custom ? PSTE_OTHER_CUSTOM : PSTE_STANDARD, CXString(), static_cast<LONG>(msId), formName);
+  formName = stored.GetMsFormName();
+  return PageSize(*m_pDictionary, stored);
+}
+
+bool ApplicationFeatureServices::IsSupportedSize(PageSize const& size) const {
+  if (size.GetMsId() != 0) return true;
+  if (m_pCapabilities == nullptr) return false;
+  std::vector<ValueId> supported;
+  m_pCapabilities->GetSupportedValues(MediaColPath(kSizeOption), supported);
+  LONG const value = size.GetValueId().GetValueEnum();
+  return std::any_of(supported.begin(), supported.end(),
+                     [value](ValueId const& v) { return v.GetValueEnum() == value; });
+}
+
+bool ApplicationFeatureServices::DefaultUnitsAreMillimetres() const {
+  if (m_pServices == nullptr) return false;
+  ValueId units;
+  m_pServices->GetOptionFeature(MediaColPath(kSizeUnits)).GetDefaultValue(units, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  return units.GetValueEnum() == kMillimetres;
+}
+
+ValueId ApplicationFeatureServices::CurrentEffectiveSize() const {
+  if (m_pServices == nullptr) return ValueId();
+  FeatureIdWithContext path(F(kEffectiveCol));
+  path.PushFeature(F(kMediaCol));
+  path.PushFeature(F(kSizeOption));
+  ValueId value;
+  if (!m_pServices->GetOptionFeature(path).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) return ValueId();
+  return value;
+}
