@@ -160,6 +160,16 @@ class FeatureInfo {
 
   IConstraintEngineMkIIHost& GetHost() const;
 
+  /// The typed records know the value better than the host's copy: they settle the cached state.
+  void SetHasCurrentValueState(bool has) { m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE; }
+  /// Keeps the value to roll back to unless one is held already; once held it stays.
+  void KeepPriorValueIfNone(SharedValue const& value) {
+    if (!m_priorValue.Get()) m_priorValue = value;
+  }
+  void AddPreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.insert(&constraint); }
+  void RemovePreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.erase(&constraint); }
+  void ClearPreferredUnspecified() { m_preferredUnspecified.clear(); }
+
  private:
   /// Answers a cached fact from this record or the canonical one, else asks once.
   template <class Ask>

@@ -1,11 +1,21 @@
-// FeatureInfo::CreateFeatureInfo: the record class for an address by its feature's syntax. Of the
-// typed records only the list of collections exists yet; every other syntax is answered with an
-// empty pointer, so its conditions see no record.
+// FeatureInfo::CreateFeatureInfo: the record class for an address by its feature's unique syntax.
+// Option features get an option record and lists of collections a context record; every other
+// syntax is answered with an empty pointer, so its conditions see no record.
 #include "ContextFeatureInfo.h"
+#include "OptionFeatureInfo.h"
 
 SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const& address, ConstraintEngineMkII* engine) {
-  if (!address.IsFeatJob() && address.GetFeatureId().IsListOfValuesOfListOfAttributes()) {
-    return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
+  if (address.IsFeatJob()) return SharedPtr<FeatureInfo>();
+  FeatureId const& feature = address.GetFeatureId();
+  switch (feature.GetUniqueSyntax()) {
+    case AttributeValue::AVTE_OPTION:
+      return SharedPtr<FeatureInfo>(new OptionFeatureInfo(address, engine));
+    case AttributeValue::AVTE_LISTOFVALUES:
+      if (feature.GetSyntax() == AttributeValue::AVTE_LISTOFATTRIBUTES) {
+        return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
+      }
+      return SharedPtr<FeatureInfo>();
+    default:
+      return SharedPtr<FeatureInfo>();
   }
-  return SharedPtr<FeatureInfo>();
 }

@@ -26,7 +26,9 @@
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
+#include "ListOfValues.h"
 #include "ListOfValuesSettingsReference.h"
+#include "OptionValue.h"
 #include "RangeOfInteger.h"
 #include "SettingsNotificationManager.h"
 
@@ -62,6 +64,14 @@ struct StoreRow {
   bool supported = true;
   bool immutable = false;
   bool noRecordClass = false;  // page size, resolution: no record class
+  // An option feature: the record comes from the factory, the value is the option `value`
+  // (5001 unspecified) out of `options`.
+  bool option = false;
+  std::vector<LONG> options;
+  bool required = false;
+  bool dynamic = false;         // values outside the value dictionary are allowed
+  LONG defaultValue = 0;        // 0: none
+  LONG specifiedDefault = 0;    // 0: none
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -132,7 +142,15 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(f);
     return found == m_store.end() || found->second.supported;
   }
-  bool IsFeatureRequired(FeatureIdWithContext const&) override { return Log("required"), false; }
+  bool IsFeatureRequired(FeatureIdWithContext const& f) override {
+    Log("required");
+    auto found = m_store.find(f);
+    return found != m_store.end() && found->second.required;
+  }
+  bool AllowsDynamicallyGeneratedValues(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    return found != m_store.end() && found->second.dynamic;
+  }
   bool IsFeatureListedInParent(FeatureIdWithContext const&) override { return true; }
   bool IsFeatureFixed(FeatureIdWithContext const&) override { return false; }
   bool IsFeatureStateOnly(FeatureIdWithContext const& f) override { return Log("state-only " + Text(f)), false; }
@@ -154,10 +172,22 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("value " + Text(path));
     auto found = m_store.find(path);
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
+    if (found->second.option) return Option(found->second.value);
     return SharedPtr<AttributeValue>(new IntegerValue(found->second.value));
   }
-  SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const&) override { return {}; }
-  SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const&) override { return {}; }
+  static SharedPtr<AttributeValue> Option(LONG value) {
+    return SharedPtr<AttributeValue>(new OptionValue(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+  }
+  SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end() || found->second.defaultValue == 0) return {};
+    return Option(found->second.defaultValue);
+  }
+  SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end() || found->second.specifiedDefault == 0) return {};
+    return Option(found->second.specifiedDefault);
+  }
   void GetAllContextsForFeature(FeatureId const& feature, std::vector<FeatureIdWithContext>& contexts) override {
     for (auto const& [path, row] : m_store) {
       if (!path.IsFeatJob() && path.GetFeatureId().GetFeatureEnum() == feature.GetFeatureEnum()) {
@@ -165,7 +195,15 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
       }
     }
   }
-  ListOfValuesSettingsReference GetSupportedValues(FeatureIdWithContext const&) override { return {}; }
+  ListOfValuesSettingsReference GetSupportedValues(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return {};
+    ListOfValuesSettingsReference::SharedListOfValues list(new ListOfValues);
+    for (LONG value : found->second.options) {
+      list->AddAttributeValue(std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+    }
+    return ListOfValuesSettingsReference(list, false);
+  }
   void GetIntegerRanges(FeatureIdWithContext const&, std::vector<RangeOfInteger>&) override {}
   void GetDimensionRange(FeatureIdWithContext const&, Dimension&, Dimension&) override {}
   std::unique_ptr<DeferSettingsNotifications> DeferCurrentSettingsNotifications() override {
@@ -177,8 +215,11 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   void SetValue(FeatureIdWithContext const& f, AttributeValue const& value, std::uint32_t constraint) override {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
+    auto const* option = dynamic_cast<OptionValue const*>(&value);
     Row(f).value = integer ? integer->GetInteger() : 0;
-    Row(f).specified = value.IsSpecified();
+    if (option) Row(f).value = option->GetValueIdValueIncludeUnspecified().GetValueEnum();
+    Row(f).specified = value.IsSpecified() && !(option && Row(f).value == ValueId::kWildcardValue);
+    log.back() += " = " + std::to_string(Row(f).value);
     Changed(f);
   }
   void SetIsSpecified(SettingIdWithContext const&, bool, std::uint32_t, bool) override {}
@@ -203,14 +244,18 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("post " + Text(*f.Get()) + " " + std::to_string(change));
   }
   void SetIntegerRangesCapability(FeatureIdWithContext const&, std::vector<RangeOfInteger> const&) override {}
-  void SetSupportedValuesCapability(FeatureIdWithContext const&, std::vector<ValueId> const&) override {}
-  void RemoveFeatureFromParent(FeatureIdWithContext const&) override {}
+  void SetSupportedValuesCapability(FeatureIdWithContext const& f, std::vector<ValueId> const& values) override {
+    std::string text = "take out " + Text(f);
+    for (ValueId const& value : values) text += " " + std::to_string(value.GetValueEnum());
+    Log(text);
+  }
+  void RemoveFeatureFromParent(FeatureIdWithContext const& f) override { Log("remove feature " + Text(f)); }
   void RefreshCapability(FeatureIdWithContext const&) override {}
   void SetDimensionRangeCapability(FeatureIdWithContext const&, Dimension const&, Dimension const&) override {}
   void SetIntegerRangeCapability(FeatureIdWithContext const&, LONG, LONG) override {}
   void BeginMassSet() override { Log("begin mass set"), ++massSetDepth; }
   void EndMassSet() override { Log("end mass set"), --massSetDepth; }
-  void MakeFeatureRequired(FeatureIdWithContext const&) override {}
+  void MakeFeatureRequired(FeatureIdWithContext const& f) override { Log("make required " + Text(f)); }
 
   /// Paths read as numbers, items as negative numbers (-1 - index).
   static std::string Text(FeatureIdWithContext const& path) {
@@ -240,6 +285,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(address);
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
+    if (found != m_store.end() && found->second.option) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
     if (!address.IsFeatJob() && address.GetFeatureId().IsListOfValuesOfListOfAttributes()) {
       return SharedFeatureInfo(new ContextFeatureInfo(address, GetEngine()));
     }
