@@ -449,7 +449,9 @@ TEST_F(OptionRecordTest, OneStatePerValueWithAndWithoutMessages) {
   tlm::testing::TempRoot root;
   std::filesystem::path const folder = root.Path() / "c" / "texts";
   std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(std::filesystem::path(std::getenv("TLM_BIN_DIR")) / "libtlmtxtKq.so",
+  char const* bin = std::getenv("TLM_BIN_DIR");
+  ASSERT_NE(bin, nullptr) << "the tests run under ctest, which names the folder of the text library";
+  std::filesystem::copy_file(std::filesystem::path(bin) / "libtlmtxtKq.so",
                              folder / "tlmtxtKq.dll");
   ASSERT_TRUE(TextResourceLoader::Initialize(
       CXString(tlm::platform::UnmapPath(folder).c_str()) + u"\\tlmtxtKq.dll", true));
