@@ -131,6 +131,7 @@ class FeatureInfo {
   bool UpdateConstraintTable(ConstraintSet& set, ConstraintMkII& constraint, bool add);
   ConstraintSet const& GetFeatureDisableSet() const { return m_featureDisable; }
   ConstraintSet const& GetUnspecifiedDisableSet() const { return m_unspecifiedDisable; }
+  ConstraintSet const& GetPreferredUnspecifiedSet() const { return m_preferredUnspecified; }
   void AddChangingConstraint(ConstraintMkII& constraint) { m_changing.insert(&constraint); }
   void RemoveChangingConstraints();
   bool IsUserChanged() const { return m_bUserChange; }

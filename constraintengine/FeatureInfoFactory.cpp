@@ -1,7 +1,9 @@
 // FeatureInfo::CreateFeatureInfo: the record class for an address by its feature's unique syntax.
-// Option features get an option record and lists of collections a context record; every other
+// Option features get an option record, lists of options a multi-option record and lists of
+// collections a context record; every other
 // syntax is answered with an empty pointer, so its conditions see no record.
 #include "ContextFeatureInfo.h"
+#include "MultiOptionFeatureInfo.h"
 #include "OptionFeatureInfo.h"
 
 SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const& address, ConstraintEngineMkII* engine) {
@@ -11,6 +13,9 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const
     case AttributeValue::AVTE_OPTION:
       return SharedPtr<FeatureInfo>(new OptionFeatureInfo(address, engine));
     case AttributeValue::AVTE_LISTOFVALUES:
+      if (feature.GetSyntax() == AttributeValue::AVTE_OPTION) {
+        return SharedPtr<FeatureInfo>(new MultiOptionFeatureInfo(address, engine));
+      }
       if (feature.GetSyntax() == AttributeValue::AVTE_LISTOFATTRIBUTES) {
         return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
       }

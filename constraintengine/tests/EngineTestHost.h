@@ -26,6 +26,7 @@
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
+#include "MultiOptionFeatureInfo.h"
 #include "ListOfValues.h"
 #include "ListOfValuesSettingsReference.h"
 #include "OptionValue.h"
@@ -72,6 +73,9 @@ struct StoreRow {
   bool dynamic = false;         // values outside the value dictionary are allowed
   LONG defaultValue = 0;        // 0: none
   LONG specifiedDefault = 0;    // 0: none
+  // A list of options: its record is a multi-option record, its value the items of `list`.
+  bool multi = false;
+  std::vector<LONG> list;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -173,10 +177,18 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(path);
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
     if (found->second.option) return Option(found->second.value);
+    if (found->second.multi) return List(found->second.list);
     return SharedPtr<AttributeValue>(new IntegerValue(found->second.value));
   }
   static SharedPtr<AttributeValue> Option(LONG value) {
     return SharedPtr<AttributeValue>(new OptionValue(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+  }
+  static SharedPtr<AttributeValue> List(std::vector<LONG> const& values) {
+    auto list = std::make_unique<ListOfValues>();
+    for (LONG value : values) {
+      list->AddAttributeValue(std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+    }
+    return SharedPtr<AttributeValue>(list.release());
   }
   SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const& f) override {
     auto found = m_store.find(f);
@@ -216,14 +228,45 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
     auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (auto const* list = dynamic_cast<ListOfValues const*>(&value)) {
+      std::vector<LONG> values;
+      for (std::uint32_t i = 0; i < list->GetSize(); ++i) {
+        auto const& item = static_cast<OptionValue const&>(list->GetAttributeValueByIndex(i));
+        values.push_back(item.GetValueIdValueIncludeUnspecified().GetValueEnum());
+      }
+      Row(f).list = values;
+      Row(f).specified = !values.empty();
+      Changed(f);
+      return;
+    }
     Row(f).value = integer ? integer->GetInteger() : 0;
     if (option) Row(f).value = option->GetValueIdValueIncludeUnspecified().GetValueEnum();
     Row(f).specified = value.IsSpecified() && !(option && Row(f).value == ValueId::kWildcardValue);
     log.back() += " = " + std::to_string(Row(f).value);
     Changed(f);
   }
-  void SetIsSpecified(SettingIdWithContext const&, bool, std::uint32_t, bool) override {}
-  void SetValueIdList(SettingIdWithContext const&, std::vector<ValueId> const&, bool) override {}
+  void SetIsSpecified(SettingIdWithContext const& s, bool specified, std::uint32_t constraint, bool) override {
+    FeatureIdWithContext path;
+    path.PushSettingIdWithContext(s);
+    Log("specified " + Text(path) + " " + std::to_string(specified) + " by " + std::to_string(constraint));
+    Row(path).specified = specified;
+    if (!specified) Row(path).list.clear();
+    Changed(path);
+  }
+  void SetValueIdList(SettingIdWithContext const& s, std::vector<ValueId> const& values, bool replace) override {
+    FeatureIdWithContext path;
+    path.PushSettingIdWithContext(s);
+    std::string text = "list " + Text(path);
+    if (!replace) text += " add";
+    if (replace) Row(path).list.clear();
+    for (ValueId const& value : values) {
+      text += " " + std::to_string(value.GetValueEnum());
+      Row(path).list.push_back(value.GetValueEnum());
+    }
+    Log(text);
+    Row(path).specified = true;
+    Changed(path);
+  }
   /// The job-level counterparts the fixture names.
   std::vector<std::pair<FeatureIdWithContext, FeatureIdWithContext>> jobLevelOf;
   SharedFeatureInfo GetParentLevelFeatureInfo(FeatureIdWithContext const& f) override {
@@ -286,6 +329,9 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
     if (found != m_store.end() && found->second.option) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && found->second.multi) {
+      return SharedFeatureInfo(new MultiOptionFeatureInfo(address, GetEngine()));
+    }
     if (!address.IsFeatJob() && address.GetFeatureId().IsListOfValuesOfListOfAttributes()) {
       return SharedFeatureInfo(new ContextFeatureInfo(address, GetEngine()));
     }
