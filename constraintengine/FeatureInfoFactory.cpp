@@ -1,7 +1,7 @@
 // FeatureInfo::CreateFeatureInfo: the record class for an address by its feature's unique syntax.
-// Option features get an option record, lists of options a multi-option record and lists of
-// collections a context record; every other
-// syntax is answered with an empty pointer, so its conditions see no record.
+// Option features get an option record, lists of options a multi-option record, collections and
+// lists of collections a context record; every other syntax is answered with an empty pointer,
+// so its conditions see no record.
 #include "ContextFeatureInfo.h"
 #include "MultiOptionFeatureInfo.h"
 #include "OptionFeatureInfo.h"
@@ -20,6 +20,8 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const
         return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
       }
       return SharedPtr<FeatureInfo>();
+    case AttributeValue::AVTE_LISTOFATTRIBUTES:
+      return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
     default:
       return SharedPtr<FeatureInfo>();
   }

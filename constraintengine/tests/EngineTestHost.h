@@ -19,6 +19,7 @@
 #include "ConstrainableFeature.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkII.h"
+#include "ConstraintMkIIOptions.h"
 #include "ContextFeatureInfo.h"
 #include "DeferSettingsNotifications.h"
 #include "Dimension.h"
@@ -26,6 +27,7 @@
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
+#include "ListOfAttributes.h"
 #include "MultiOptionFeatureInfo.h"
 #include "ListOfValues.h"
 #include "ListOfValuesSettingsReference.h"
@@ -76,6 +78,10 @@ struct StoreRow {
   // A list of options: its record is a multi-option record, its value the items of `list`.
   bool multi = false;
   std::vector<LONG> list;
+  // A context feature: the record comes from the factory. With `collections`, the value is a
+  // list of `value` empty collections.
+  bool context = false;
+  bool collections = false;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -175,9 +181,19 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     path.PushSettingIdWithContext(s);
     Log("value " + Text(path));
     auto found = m_store.find(path);
+    if (found != m_store.end() && found->second.context && !found->second.specified) {
+      auto held = std::make_unique<ListOfAttributes>();  // a context keeps its value while unspecified
+      held->SetIsSpecified(false);
+      return SharedPtr<AttributeValue>(held.release());
+    }
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
     if (found->second.option) return Option(found->second.value);
     if (found->second.multi) return List(found->second.list);
+    if (found->second.collections) {
+      auto list = std::make_unique<ListOfValues>();
+      for (LONG i = 0; i < found->second.value; ++i) list->AddAttributeValue(std::make_unique<ListOfAttributes>());
+      return SharedPtr<AttributeValue>(list.release());
+    }
     return SharedPtr<AttributeValue>(new IntegerValue(found->second.value));
   }
   static SharedPtr<AttributeValue> Option(LONG value) {
@@ -228,6 +244,13 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
     auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (auto const* list = dynamic_cast<ListOfValues const*>(&value); list && Row(f).collections) {
+      Row(f).value = static_cast<LONG>(list->GetSize());
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(Row(f).value) + " items";
+      Changed(f);
+      return;
+    }
     if (auto const* list = dynamic_cast<ListOfValues const*>(&value)) {
       std::vector<LONG> values;
       for (std::uint32_t i = 0; i < list->GetSize(); ++i) {
@@ -328,7 +351,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(address);
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
-    if (found != m_store.end() && found->second.option) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && (found->second.option || found->second.context)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
     if (found != m_store.end() && found->second.multi) {
       return SharedFeatureInfo(new MultiOptionFeatureInfo(address, GetEngine()));
     }
@@ -480,5 +503,20 @@ class ScriptedCondition : public IConditionMkII {
   SharedPtr<FeatureInfo> m_record;
   SharedPtr<FeatureInfo> m_secondRecord;
 };
+
+/// A constraint over scripted conditions bound to no record: the trigger on `trigger` holds with
+/// the given lowest priority, the target is on `target`, so that feature takes part in the
+/// second condition only.
+inline std::unique_ptr<ConstraintMkII> ScriptedConstraint(ConstraintEngineMkII& engine, LONG trigger, LONG target,
+                                                          ConstraintMkIIOptions const& options, std::uint32_t priority) {
+  auto first = std::make_shared<Script>();
+  first->lowest = FeaturePriority(false, {priority});
+  std::vector<SharedPtr<FeatureInfo>> records;
+  auto feature = [](LONG n) { return ConstrainableFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n))); };
+  ScriptedCondition const triggerCondition(feature(trigger), first);
+  ScriptedCondition const targetCondition(feature(target), std::make_shared<Script>());
+  return std::make_unique<ConstraintMkII>(&engine, triggerCondition, targetCondition, options, CXString(), CXString(),
+                                          records);
+}
 
 }  // namespace engine_test

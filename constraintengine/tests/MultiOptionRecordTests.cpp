@@ -52,13 +52,7 @@ class MultiWorld {
     return dynamic_cast<MultiOptionFeatureInfo&>(*record.Get());
   }
   ConstraintMkII& Constraint(O const& options = O(), std::uint32_t priority = 20) {
-    auto trigger = std::make_shared<Script>();
-    trigger->lowest = FeaturePriority(false, {priority});
-    std::vector<SharedPtr<FeatureInfo>> records;
-    ScriptedCondition const first(ConstrainableFeature(Feature(kMediaType)), trigger);
-    ScriptedCondition const second(ConstrainableFeature(Feature(kMediaAlt)), std::make_shared<Script>());
-    m_constraints.push_back(
-        std::make_unique<ConstraintMkII>(&m_engine, first, second, options, CXString(), CXString(), records));
+    m_constraints.push_back(ScriptedConstraint(m_engine, kMediaType, kMediaAlt, options, priority));
     return *m_constraints.back();
   }
   bool Satisfy(ConditionStateEnum state, tagComparisonEnum comparison, ValSet const& values, FeaturePriority& blocking,

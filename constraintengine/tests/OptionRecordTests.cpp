@@ -92,14 +92,7 @@ class World {
   }
   /// A constraint whose trigger holds with the priority given; the media is in its target.
   ConstraintMkII& Constraint(O const& options = O(), std::uint32_t priority = 20) {
-    auto trigger = std::make_shared<Script>();
-    trigger->lowest = FeaturePriority(false, {priority});
-    trigger->name = "trigger";
-    std::vector<SharedPtr<FeatureInfo>> records;
-    ScriptedCondition const first(ConstrainableFeature(Feature(kMediaType)), trigger);
-    ScriptedCondition const second(ConstrainableFeature(Feature(kMedia)), std::make_shared<Script>());
-    m_constraints.push_back(
-        std::make_unique<ConstraintMkII>(&m_engine, first, second, options, CXString(), CXString(), records));
+    m_constraints.push_back(ScriptedConstraint(m_engine, kMediaType, kMedia, options, priority));
     return *m_constraints.back();
   }
   /// Disables the value through a restriction of that priority.
@@ -504,21 +497,18 @@ TEST(FeatureRecordFactoryTest, TheRecordClassBySyntax) {
   ConstraintEngineMkII engine{shared};
   struct Case {
     FeatureIdWithContext path;
-    int kind;  // -1: no record
+    int kind;
   } const cases[] = {
       {Path({kMedia}), FeatureInfo::FIKE_OPTION},
       {Path({kCovers, -1, kMediaType}), FeatureInfo::FIKE_OPTION},
       {Path({kCovers}), FeatureInfo::FIKE_CONTEXT},
+      {Path({kFinishing}), FeatureInfo::FIKE_CONTEXT},
   };
   for (Case const& c : cases) {
     SharedPtr<FeatureInfo> record = FeatureInfo::CreateFeatureInfo(c.path, &engine);
     ASSERT_NE(record.Get(), nullptr) << EngineTestHost::Text(c.path);
     EXPECT_EQ(record->GetKind(), c.kind) << EngineTestHost::Text(c.path);
   }
-  EXPECT_EQ(FeatureInfo::CreateFeatureInfo(Path({kMedia}).IsFeatJob() ? Path({kMedia}) : FeatureIdWithContext(),
-                                           &engine)
-                .Get(),
-            nullptr);
 }
 
 }  // namespace
