@@ -82,6 +82,9 @@ struct StoreRow {
   // list of `value` empty collections.
   bool context = false;
   bool collections = false;
+  // An integer feature: the record comes from the factory; `ranges` are its allowed ranges.
+  bool integer = false;
+  std::vector<std::pair<LONG, LONG>> ranges;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -232,7 +235,11 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     }
     return ListOfValuesSettingsReference(list, false);
   }
-  void GetIntegerRanges(FeatureIdWithContext const&, std::vector<RangeOfInteger>&) override {}
+  void GetIntegerRanges(FeatureIdWithContext const& f, std::vector<RangeOfInteger>& ranges) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return;
+    for (auto const& [lo, hi] : found->second.ranges) ranges.emplace_back(lo, hi);
+  }
   void GetDimensionRange(FeatureIdWithContext const&, Dimension&, Dimension&) override {}
   std::unique_ptr<DeferSettingsNotifications> DeferCurrentSettingsNotifications() override {
     Log("defer");
@@ -318,7 +325,9 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   void RemoveFeatureFromParent(FeatureIdWithContext const& f) override { Log("remove feature " + Text(f)); }
   void RefreshCapability(FeatureIdWithContext const&) override {}
   void SetDimensionRangeCapability(FeatureIdWithContext const&, Dimension const&, Dimension const&) override {}
-  void SetIntegerRangeCapability(FeatureIdWithContext const&, LONG, LONG) override {}
+  void SetIntegerRangeCapability(FeatureIdWithContext const& f, LONG lo, LONG hi) override {
+    Log("range " + Text(f) + " " + std::to_string(lo) + " " + std::to_string(hi));
+  }
   void BeginMassSet() override { Log("begin mass set"), ++massSetDepth; }
   void EndMassSet() override { Log("end mass set"), --massSetDepth; }
   void MakeFeatureRequired(FeatureIdWithContext const& f) override { Log("make required " + Text(f)); }
@@ -351,7 +360,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(address);
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
-    if (found != m_store.end() && (found->second.option || found->second.context)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && (found->second.option || found->second.context || found->second.integer)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
     if (found != m_store.end() && found->second.multi) {
       return SharedFeatureInfo(new MultiOptionFeatureInfo(address, GetEngine()));
     }
