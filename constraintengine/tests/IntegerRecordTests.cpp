@@ -92,6 +92,11 @@ class IntegerRecordTest : public ::testing::Test {
     m_constraints.push_back(ScriptedConstraint(m_engine, kMediaType, kCopies, options, priority));
     return *m_constraints.back();
   }
+  /// A constraint in whose first condition the copies are: it changes them but restricts nothing.
+  ConstraintMkII& Chooser() {
+    m_constraints.push_back(ScriptedConstraint(m_engine, kCopies, kMediaType, O(), 20));
+    return *m_constraints.back();
+  }
   bool Satisfy(ConditionStateEnum state, tagComparisonEnum comparison, SharedPtr<AttributeValue> const& value,
                ConstraintMkII& constraint, FeaturePriority& blocking, C const& options = C(), bool force = false,
                bool skipChoice = false) {
@@ -173,25 +178,25 @@ TEST_F(IntegerRecordTest, SupportAndSatisfiability) {
 TEST_F(IntegerRecordTest, ChoosingAValueAgainstRestrictions) {
   Restrict(NOT_EQUAL_TO, Int(50));
   FeaturePriority blocking;
-  EXPECT_TRUE(Satisfy(CSE_TRUE, GREATER_THAN, Int(40), Constraint(), blocking));
+  EXPECT_TRUE(Satisfy(CSE_TRUE, GREATER_THAN, Int(40), Chooser(), blocking));
   EXPECT_EQ(Row().value, 51);
 
   // The direct case sets the operand even when the candidate test rejects it.
-  EXPECT_TRUE(Satisfy(CSE_FALSE, NOT_EQUAL_TO, Int(500), Constraint(), blocking));
+  EXPECT_TRUE(Satisfy(CSE_FALSE, NOT_EQUAL_TO, Int(500), Chooser(), blocking));
   EXPECT_EQ(Row().value, 500);
 
   // A restricted direct value is refused with the restriction's priority, unless forced.
   Restrict(GREATER_THAN, Int(60), 30);
-  EXPECT_FALSE(Satisfy(CSE_TRUE, EQUAL_TO, Int(20), Constraint(), blocking));
+  EXPECT_FALSE(Satisfy(CSE_TRUE, EQUAL_TO, Int(20), Chooser(), blocking));
   EXPECT_EQ(blocking, FeaturePriority(false, {30}));
-  EXPECT_TRUE(Satisfy(CSE_TRUE, EQUAL_TO, Int(20), Constraint(), blocking, C(), true));
+  EXPECT_TRUE(Satisfy(CSE_TRUE, EQUAL_TO, Int(20), Chooser(), blocking, C(), true));
   EXPECT_EQ(Row().value, 20);
 
   // Searched: "below 30" made false with the restrictions > 60 and != 50: 61 from the ranges.
-  EXPECT_TRUE(Satisfy(CSE_FALSE, LESS_THAN, Int(30), Constraint(), blocking));
+  EXPECT_TRUE(Satisfy(CSE_FALSE, LESS_THAN, Int(30), Chooser(), blocking));
   EXPECT_EQ(Row().value, 61);
   // The preferred alternate comes first.
-  EXPECT_TRUE(Satisfy(CSE_FALSE, LESS_THAN, Int(30), Constraint(), blocking, C(70)));
+  EXPECT_TRUE(Satisfy(CSE_FALSE, LESS_THAN, Int(30), Chooser(), blocking, C(70)));
   EXPECT_EQ(Row().value, 70);
 }
 

@@ -474,10 +474,12 @@ TEST_F(OptionRecordTest, OneStatePerValueWithAndWithoutMessages) {
     EXPECT_FALSE(states[2].HasCbrBtnMsg());
     EXPECT_EQ(Str(states[4].GetCbrBtnMsg()), u"TESTING: CBR MSG");
     EXPECT_FALSE(states[0].HasInfoBtnMsg());  // disables nothing: no texts
-    std::u16string const texts =
-        u"Duplex needs the tray of heavier paper.\n\nStapling is off for transparencies: 100% %s %n.";
-    EXPECT_EQ(Str(information), texts);
-    EXPECT_EQ(Str(restriction), texts + u"limited %s%n");
+    // The constraints are met in the order of their identity: either text may come first.
+    std::u16string const first = u"Duplex needs the tray of heavier paper.";
+    std::u16string const second = u"Stapling is off for transparencies: 100% %s %n.";
+    std::u16string const text = Str(information);
+    EXPECT_TRUE(text == first + u"\n\n" + second || text == second + u"\n\n" + first) << std::string(text.begin(), text.end());
+    EXPECT_EQ(Str(restriction), text + u"limited %s%n");
   }
 }
 
