@@ -1,9 +1,10 @@
 // FeatureInfo::CreateFeatureInfo: the record class for an address by its feature's unique syntax.
-// Option features get an option record, lists of options a multi-option record, integers, ranges
-// of integers and their lists an integer record, collections and lists of collections a context
-// record; every other syntax is answered with an empty pointer,
-// so its conditions see no record.
+// Options get an option record, lists of options a multi-option record, integers and ranges of
+// integers (and their lists) an integer record, lengths and ranges of lengths (and their lists) a
+// dimension record, collections and lists of collections a context record; every other syntax is
+// answered with an empty pointer, so its conditions see no record.
 #include "ContextFeatureInfo.h"
+#include "DimensionFeatureInfo.h"
 #include "IntegerFeatureInfo.h"
 #include "MultiOptionFeatureInfo.h"
 #include "OptionFeatureInfo.h"
@@ -17,6 +18,9 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const
     case AttributeValue::AVTE_INTEGER:
     case AttributeValue::AVTE_RANGEOFINTEGER:
       return SharedPtr<FeatureInfo>(new IntegerFeatureInfo(address, engine));
+    case AttributeValue::AVTE_DIMENSION:
+    case AttributeValue::AVTE_RANGEOFDIMENSION:
+      return SharedPtr<FeatureInfo>(new DimensionFeatureInfo(address, engine));
     case AttributeValue::AVTE_LISTOFVALUES:
       if (feature.GetSyntax() == AttributeValue::AVTE_OPTION) {
         return SharedPtr<FeatureInfo>(new MultiOptionFeatureInfo(address, engine));
@@ -27,6 +31,10 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const
       if (feature.GetSyntax() == AttributeValue::AVTE_INTEGER ||
           feature.GetSyntax() == AttributeValue::AVTE_RANGEOFINTEGER) {
         return SharedPtr<FeatureInfo>(new IntegerFeatureInfo(address, engine));
+      }
+      if (feature.GetSyntax() == AttributeValue::AVTE_DIMENSION ||
+          feature.GetSyntax() == AttributeValue::AVTE_RANGEOFDIMENSION) {
+        return SharedPtr<FeatureInfo>(new DimensionFeatureInfo(address, engine));
       }
       return SharedPtr<FeatureInfo>();
     case AttributeValue::AVTE_LISTOFATTRIBUTES:

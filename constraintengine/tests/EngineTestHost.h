@@ -23,6 +23,8 @@
 #include "ContextFeatureInfo.h"
 #include "DeferSettingsNotifications.h"
 #include "Dimension.h"
+#include "DimensionFeatureInfo.h"
+#include "DimensionValue.h"
 #include "FeatureInfo.h"
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
@@ -85,6 +87,11 @@ struct StoreRow {
   // An integer feature: the record comes from the factory; `ranges` are its allowed ranges.
   bool integer = false;
   std::vector<std::pair<LONG, LONG>> ranges;
+  // A length feature (a dimension record on any feature): its value and capability bounds.
+  bool dimension = false;
+  Dimension length;
+  Dimension minimum;
+  Dimension maximum;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -192,6 +199,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
     if (found->second.option) return Option(found->second.value);
     if (found->second.multi) return List(found->second.list);
+    if (found->second.dimension) return SharedPtr<AttributeValue>(new DimensionValue(found->second.length));
     if (found->second.collections) {
       auto list = std::make_unique<ListOfValues>();
       for (LONG i = 0; i < found->second.value; ++i) list->AddAttributeValue(std::make_unique<ListOfAttributes>());
@@ -240,7 +248,12 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found == m_store.end()) return;
     for (auto const& [lo, hi] : found->second.ranges) ranges.emplace_back(lo, hi);
   }
-  void GetDimensionRange(FeatureIdWithContext const&, Dimension&, Dimension&) override {}
+  void GetDimensionRange(FeatureIdWithContext const& f, Dimension& minimum, Dimension& maximum) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return;
+    minimum = found->second.minimum;
+    maximum = found->second.maximum;
+  }
   std::unique_ptr<DeferSettingsNotifications> DeferCurrentSettingsNotifications() override {
     Log("defer");
     return std::make_unique<DeferSettingsNotifications>(m_notifications);
@@ -251,6 +264,13 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
     auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (auto const* length = dynamic_cast<DimensionValue const*>(&value)) {
+      Row(f).length = length->GetDimension();
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(length->GetDimension().GetDoubleValue(Dimension::ThousandthsOfMMs)) + " um";
+      Changed(f);
+      return;
+    }
     if (auto const* list = dynamic_cast<ListOfValues const*>(&value); list && Row(f).collections) {
       Row(f).value = static_cast<LONG>(list->GetSize());
       Row(f).specified = value.IsSpecified();
@@ -324,7 +344,11 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   }
   void RemoveFeatureFromParent(FeatureIdWithContext const& f) override { Log("remove feature " + Text(f)); }
   void RefreshCapability(FeatureIdWithContext const&) override {}
-  void SetDimensionRangeCapability(FeatureIdWithContext const&, Dimension const&, Dimension const&) override {}
+  void SetDimensionRangeCapability(FeatureIdWithContext const& f, Dimension const& minimum,
+                                   Dimension const& maximum) override {
+    Log("lengths " + Text(f) + " " + std::to_string(minimum.GetDoubleValue(Dimension::MMs)) + " " +
+        std::to_string(maximum.GetDoubleValue(Dimension::MMs)));
+  }
   void SetIntegerRangeCapability(FeatureIdWithContext const& f, LONG lo, LONG hi) override {
     Log("range " + Text(f) + " " + std::to_string(lo) + " " + std::to_string(hi));
   }
@@ -361,6 +385,9 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
     if (found != m_store.end() && (found->second.option || found->second.context || found->second.integer)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && found->second.dimension) {
+      return SharedFeatureInfo(new DimensionFeatureInfo(address, GetEngine()));  // the fixture has no length feature
+    }
     if (found != m_store.end() && found->second.multi) {
       return SharedFeatureInfo(new MultiOptionFeatureInfo(address, GetEngine()));
     }
