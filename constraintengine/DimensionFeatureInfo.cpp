@@ -188,6 +188,8 @@ bool DimensionFeatureInfo::NarrowRange(tagComparisonEnum comparison, SharedValue
   if (RangeOfDimensionValue const* range = AsRange(operand)) {
     Span const other = SpanOf(*range);
     if (comparison == EQUAL_TO) {
+      // Ranges that share no value leave none (their "intersection" would be the gap between them).
+      if (other.hi < lo || hi < other.lo) return false;
       Span const common{std::max(lo, other.lo), std::min(hi, other.hi)};
       if (RangeOfDimension(other.lo, other.hi).Compare(RangeOfDimension(lo, hi)) == RANGE_COMPARE_NOT_ORDERED) {
         excluded.push_back(common);

@@ -56,6 +56,9 @@ TEST(DimensionRangeTest, NarrowRange) {
       {"at most", LESS_THAN_OR_EQUAL_TO, Len(Mm(120)), true, 100, 120, 0},
       {"at least", GREATER_THAN_OR_EQUAL_TO, Len(Mm(120)), true, 120, 300, 0},
       {"range overlapping", EQUAL_TO, Lens(Mm(50), Mm(150)), true, 100, 150, 0},
+      // Ranges that share no value: none remain, not the gap between them.
+      {"range below", EQUAL_TO, Lens(Mm(10), Mm(50)), false, 0, 0, 0},
+      {"range above", EQUAL_TO, Lens(Mm(400), Mm(500)), false, 0, 0, 0},
       {"unspecified, equal", EQUAL_TO, EngineTestHost::Option(5001), false, 0, 0, 0},
       {"unspecified, not equal", NOT_EQUAL_TO, EngineTestHost::Option(5001), true, 100, 300, 0},
       {"another kind", EQUAL_TO, SharedPtr<AttributeValue>(new IntegerValue(3)), false, 0, 0, 0},
