@@ -306,11 +306,7 @@ bool DimensionFeatureInfo::IsCurrentPreferredByOtherConstraint(ConstraintMkII co
 
 LONG DimensionFeatureInfo::TestCandidateValue(SharedValue const& candidate, SharedValue const& operand,
                                               tagComparisonEnum comparison, LONG treatment) {
-  SharedValue tested = candidate;
-  SharedPtr<FeatureInfo> jobLevel = GetJobLevelFeatureInfo();
-  if ((!tested.Get() || !tested->IsSpecified()) && jobLevel.Get() && jobLevel->HasCurrentValue() && treatment == 0) {
-    tested = jobLevel->GetCurrentValue();
-  }
+  SharedValue const tested = SubstituteJobLevel(candidate, treatment);
   DimensionValue const* length = AsLength(tested);
   if (length && length->IsSpecified()) {
     Dimension const v = length->GetDimension();
@@ -324,32 +320,19 @@ LONG DimensionFeatureInfo::TestCandidateValue(SharedValue const& candidate, Shar
     if (!met || !GetAllowedRange().Holds(v)) return 0;
     return IsValueUnrestricted(v) ? 1 : 2;
   }
-  bool const met = (IsOption(operand) && comparison == EQUAL_TO) ||
-                   (!IsOption(operand) && comparison == NOT_EQUAL_TO) || treatment == 0;
-  if (!met || IsRequired()) return 0;
-  return GetUnspecifiedDisableSet().empty() ? 1 : 2;
+  return TestUnspecifiedCandidate(operand, comparison, treatment);
 }
 
 FeaturePriority DimensionFeatureInfo::GetCandidatePriority(SharedValue const& candidate) {
-  FeaturePriority highest;
   DimensionValue const* length = AsLength(candidate);
-  if (!length) return highest;
+  if (!length) return FeaturePriority();
   Dimension const v = length->GetDimension();
-  bool first = true;
-  for (auto const& [constraint, entry] : GetRestrictions()) {
-    bool violated = false;
-    if (IsOption(entry.second)) {
-      violated = entry.first == EQUAL_TO;
-    } else if (AsRange(entry.second) || AsLength(entry.second)) {
-      violated = !Meets(v, entry.first, entry.second) &&
-                 (AsLength(entry.second) || entry.first == EQUAL_TO || entry.first == NOT_EQUAL_TO);
-    }
-    if (!violated) continue;
-    FeaturePriority const lowest = constraint->GetTriggerCondition().GetLowestPriority();
-    if (first || highest < lowest) highest = lowest;
-    first = false;
-  }
-  return highest;
+  return HighestViolatedPriority([&v](Entry const& entry) {
+    if (IsOption(entry.second)) return entry.first == EQUAL_TO;
+    if (AsLength(entry.second)) return !Meets(v, entry.first, entry.second);
+    if (AsRange(entry.second)) return (entry.first == EQUAL_TO || entry.first == NOT_EQUAL_TO) && !Meets(v, entry.first, entry.second);
+    return false;
+  });
 }
 
 std::vector<ScalarFeatureInfo::Candidate> DimensionFeatureInfo::GetLastResortCandidates(SharedValue const& operand,

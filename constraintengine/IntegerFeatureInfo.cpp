@@ -342,11 +342,7 @@ bool IntegerFeatureInfo::IsCurrentPreferredByOtherConstraint(ConstraintMkII cons
 
 LONG IntegerFeatureInfo::TestCandidateValue(SharedValue const& candidate, SharedValue const& operand,
                                             tagComparisonEnum comparison, LONG treatment) {
-  SharedValue tested = candidate;
-  SharedPtr<FeatureInfo> jobLevel = GetJobLevelFeatureInfo();
-  if ((!tested.Get() || !tested->IsSpecified()) && jobLevel.Get() && jobLevel->HasCurrentValue() && treatment == 0) {
-    tested = jobLevel->GetCurrentValue();
-  }
+  SharedValue const tested = SubstituteJobLevel(candidate, treatment);
   IntegerValue const* integer = AsInteger(tested);
   if (integer && integer->IsSpecified()) {
     LONG const v = integer->GetInteger();
@@ -362,33 +358,20 @@ LONG IntegerFeatureInfo::TestCandidateValue(SharedValue const& candidate, Shared
     if (!met || !IsInAllowedRanges(v)) return 0;
     return IsValueUnrestricted(v) ? 1 : 2;
   }
-  bool const met = (IsOption(operand) && comparison == EQUAL_TO) ||
-                   (!IsOption(operand) && comparison == NOT_EQUAL_TO) || treatment == 0;
-  if (!met || IsRequired()) return 0;
-  return GetUnspecifiedDisableSet().empty() ? 1 : 2;
+  return TestUnspecifiedCandidate(operand, comparison, treatment);
 }
 
 FeaturePriority IntegerFeatureInfo::GetCandidatePriority(SharedValue const& candidate) {
-  FeaturePriority highest;
   IntegerValue const* integer = AsInteger(candidate);
-  if (!integer) return highest;
+  if (!integer) return FeaturePriority();
   LONG const v = integer->GetInteger();
-  bool first = true;
-  for (auto const& [constraint, entry] : GetRestrictions()) {
-    bool violated = false;
-    if (IntegerValue const* c = AsInteger(entry.second)) {
-      violated = !CompareIntegers(v, entry.first, c->GetInteger());
-    } else if (RangeOfIntegerValue const* range = AsRange(entry.second)) {
-      violated = (entry.first == EQUAL_TO && !Holds(*range, v)) || (entry.first == NOT_EQUAL_TO && Holds(*range, v));
-    } else if (IsOption(entry.second)) {
-      violated = entry.first == EQUAL_TO;
+  return HighestViolatedPriority([v](Entry const& entry) {
+    if (IntegerValue const* c = AsInteger(entry.second)) return !CompareIntegers(v, entry.first, c->GetInteger());
+    if (RangeOfIntegerValue const* range = AsRange(entry.second)) {
+      return (entry.first == EQUAL_TO && !Holds(*range, v)) || (entry.first == NOT_EQUAL_TO && Holds(*range, v));
     }
-    if (!violated) continue;
-    FeaturePriority const lowest = constraint->GetTriggerCondition().GetLowestPriority();
-    if (first || highest < lowest) highest = lowest;
-    first = false;
-  }
-  return highest;
+    return IsOption(entry.second) && entry.first == EQUAL_TO;
+  });
 }
 
 std::vector<ScalarFeatureInfo::Candidate> IntegerFeatureInfo::GetLastResortCandidates(SharedValue const& operand,

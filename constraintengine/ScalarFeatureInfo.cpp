@@ -50,6 +50,27 @@ void ScalarFeatureInfo::PostOptionsStateChanged() {
                               DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);
 }
 
+FeaturePriority ScalarFeatureInfo::LowestPriorityOf(ConstraintMkII const& constraint) {
+  return constraint.GetTriggerCondition().GetLowestPriority();
+}
+
+FeatureInfo::SharedValue ScalarFeatureInfo::SubstituteJobLevel(SharedValue const& candidate, LONG treatment) {
+  SharedPtr<FeatureInfo> jobLevel = GetJobLevelFeatureInfo();
+  if ((!candidate.Get() || !candidate->IsSpecified()) && jobLevel.Get() && jobLevel->HasCurrentValue() &&
+      treatment == 0) {
+    return jobLevel->GetCurrentValue();
+  }
+  return candidate;
+}
+
+LONG ScalarFeatureInfo::TestUnspecifiedCandidate(SharedValue const& operand, DataModelIds::tagComparisonEnum comparison,
+                                                 LONG treatment) {
+  bool const met = (IsOption(operand) && comparison == DataModelIds::EQUAL_TO) ||
+                   (!IsOption(operand) && comparison == DataModelIds::NOT_EQUAL_TO) || treatment == 0;
+  if (!met || IsRequired()) return 0;
+  return GetUnspecifiedDisableSet().empty() ? 1 : 2;
+}
+
 bool ScalarFeatureInfo::InsertEntry(Table& table, ConstraintMkII const& constraint, Entry const& entry) {
   return table.emplace(&constraint, entry).second;
 }

@@ -53,6 +53,14 @@ class ScalarFeatureInfo : public FeatureInfo {
   virtual SharedValue GetUnspecifiedPlaceholder() const = 0;
 
   void PostOptionsStateChanged();
+  /// The candidate to test: the job-level value stands in for an unspecified one when the
+  /// treatment is "or unspecified".
+  SharedValue SubstituteJobLevel(SharedValue const& candidate, LONG treatment);
+  /// The verdict on an unspecified candidate.
+  LONG TestUnspecifiedCandidate(SharedValue const& operand, DataModelIds::tagComparisonEnum comparison, LONG treatment);
+  /// The highest of the lowest priorities of the restrictions for which `violated` holds.
+  template <class Violated>
+  FeaturePriority HighestViolatedPriority(Violated violated) const;
 
  private:
   void KeepPreference(DataModelIds::ConditionStateEnum state, DataModelIds::tagComparisonEnum comparison,
@@ -63,7 +71,21 @@ class ScalarFeatureInfo : public FeatureInfo {
                        SharedValue const& value, LONG treatment, ConstraintMkII& constraint);
   void Apply(SharedValue const& chosen, ConstraintMkII& constraint, bool recordChange);
   bool InsertEntry(Table& table, ConstraintMkII const& constraint, Entry const& entry);
+  static FeaturePriority LowestPriorityOf(ConstraintMkII const& constraint);
 
   Table m_restrictions;
   Table m_preferences;
 };
+
+template <class Violated>
+FeaturePriority ScalarFeatureInfo::HighestViolatedPriority(Violated violated) const {
+  FeaturePriority highest;
+  bool first = true;
+  for (auto const& [constraint, entry] : m_restrictions) {
+    if (!violated(entry)) continue;
+    FeaturePriority const lowest = LowestPriorityOf(*constraint);
+    if (first || highest < lowest) highest = lowest;
+    first = false;
+  }
+  return highest;
+}
