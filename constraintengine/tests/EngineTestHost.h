@@ -15,6 +15,8 @@
 #include "../../datamodel/attributes/tests/ModelFixture.h"
 #include "../../datamodel/datamodeldll/settings/tests/NumberedPath.h"
 #include "AttributeValue.h"
+#include "BooleanFeatureInfo.h"
+#include "BooleanValue.h"
 #include "ConditionOptions.h"
 #include "ConstrainableFeature.h"
 #include "ConstraintEngineMkII.h"
@@ -92,6 +94,8 @@ struct StoreRow {
   Dimension length;
   Dimension minimum;
   Dimension maximum;
+  // A flag feature (a boolean record on any feature): `value` 0 or 1.
+  bool flag = false;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -199,6 +203,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
     if (found->second.option) return Option(found->second.value);
     if (found->second.multi) return List(found->second.list);
+    if (found->second.flag) return SharedPtr<AttributeValue>(new BooleanValue(found->second.value != 0));
     if (found->second.dimension) return SharedPtr<AttributeValue>(new DimensionValue(found->second.length));
     if (found->second.collections) {
       auto list = std::make_unique<ListOfValues>();
@@ -264,6 +269,13 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
     auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (auto const* flag = dynamic_cast<BooleanValue const*>(&value)) {
+      Row(f).value = flag->GetBoolean() ? 1 : 0;
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(Row(f).value);
+      Changed(f);
+      return;
+    }
     if (auto const* length = dynamic_cast<DimensionValue const*>(&value)) {
       Row(f).length = length->GetDimension();
       Row(f).specified = value.IsSpecified();
@@ -385,6 +397,9 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
     if (found != m_store.end() && (found->second.option || found->second.context || found->second.integer)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && found->second.flag) {
+      return SharedFeatureInfo(new BooleanFeatureInfo(address, GetEngine()));  // the fixture has no flag feature
+    }
     if (found != m_store.end() && found->second.dimension) {
       return SharedFeatureInfo(new DimensionFeatureInfo(address, GetEngine()));  // the fixture has no length feature
     }
