@@ -96,6 +96,9 @@ struct StoreRow {
   Dimension maximum;
   // A flag feature (a boolean record on any feature): `value` 0 or 1.
   bool flag = false;
+  // Any other record: built by `make`, its value `held` (a copy is handed out and stored).
+  std::function<FeatureInfo*(FeatureIdWithContext const&, ConstraintEngineMkII*)> make;
+  SharedPtr<AttributeValue> held;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -195,6 +198,10 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     path.PushSettingIdWithContext(s);
     Log("value " + Text(path));
     auto found = m_store.find(path);
+    if (found != m_store.end() && found->second.make) {
+      AttributeValue const* held = found->second.held.Get();
+      return held ? SharedPtr<AttributeValue>(held->Clone().release()) : SharedPtr<AttributeValue>();
+    }
     if (found != m_store.end() && found->second.context && !found->second.specified) {
       auto held = std::make_unique<ListOfAttributes>();  // a context keeps its value while unspecified
       held->SetIsSpecified(false);
@@ -269,6 +276,12 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
     auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (Row(f).make) {
+      Row(f).held = SharedPtr<AttributeValue>(value.Clone().release());
+      Row(f).specified = value.IsSpecified();
+      Changed(f);
+      return;
+    }
     if (auto const* flag = dynamic_cast<BooleanValue const*>(&value)) {
       Row(f).value = flag->GetBoolean() ? 1 : 0;
       Row(f).specified = value.IsSpecified();
@@ -397,6 +410,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
     if (found != m_store.end() && (found->second.option || found->second.context || found->second.integer)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && found->second.make) return SharedFeatureInfo(found->second.make(address, GetEngine()));
     if (found != m_store.end() && found->second.flag) {
       return SharedFeatureInfo(new BooleanFeatureInfo(address, GetEngine()));  // the fixture has no flag feature
     }

@@ -505,6 +505,8 @@ TEST(FeatureRecordFactoryTest, TheRecordClassBySyntax) {
       {Path({kCovers, -1, kMediaType}), FeatureInfo::FIKE_OPTION},
       {Path({kCovers}), FeatureInfo::FIKE_CONTEXT},
       {Path({kFinishing}), FeatureInfo::FIKE_CONTEXT},
+      {Path({kCopies}), FeatureInfo::FIKE_INTEGER},
+      {Path({kCovers, -2, kCopies}), FeatureInfo::FIKE_INTEGER},
   };
   for (Case const& c : cases) {
     SharedPtr<FeatureInfo> record = FeatureInfo::CreateFeatureInfo(c.path, &engine);
