@@ -14,6 +14,7 @@
 #include "IConstraintMsgRequest.h"
 #include "InterpretedState.h"
 #include "OptionFeatureInfo.h"
+#include "StateInfoManagerMkII.h"
 #include "TempRoot.h"
 #include "TextResourceLoader.h"
 #include "ValSet.h"
@@ -490,6 +491,55 @@ TEST_F(OptionRecordTest, AFixedFeatureKeepsOnlyItsValue) {
   EXPECT_TRUE(Media().IsValueChoiceFixed());
   Media().ResetCachedStates();
   EXPECT_EQ(Table(), (std::vector<LONG>{kNone, kA, kB, kC, kD}));
+}
+
+// The state information answers from the records, without creating any.
+TEST_F(OptionRecordTest, StateInformationFromTheRecords) {
+  IStateInfoManager& info = *m_engine.GetStateInfoManager();
+  int const records = m_host->recordsCreated;
+  EXPECT_EQ(m_engine.GetStateInfoManager(), &info);  // built once
+  // No record: neutral answers, one per candidate.
+  FeatureIdWithContext const other = Path({kMediaAlt});
+  EXPECT_FALSE(info.GetInterpretedState(other)->IsDisabled());
+  EXPECT_FALSE(info.GetUnspecifiedInterpretedState(other)->IsDisabled());
+  std::vector<InterpretedState> states;
+  EXPECT_EQ(info.GetValueStates(other, {Id(kA), Id(kB)}, states, true, nullptr, nullptr), 0);
+  EXPECT_EQ(states.size(), 2u);
+  EXPECT_EQ(m_host->recordsCreated, records);
+
+  // The option record: one state per candidate, with or without message texts to fill.
+  Disable(kB);
+  states.clear();
+  CXString information;
+  EXPECT_EQ(info.GetValueStates(m_media, {Id(kA), Id(kB), Id(kMissing)}, states, false, &information, nullptr), 0);
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_TRUE(!states[0].IsDisabled() && states[1].IsDisabled() && !states[2].IsDisabled());
+  ConstraintMkII& controls = Constraint(O(O::DBE_DISABLE_CONTROLS));
+  Media().AddConstraintToPrimaryTable(controls);
+  EXPECT_TRUE(info.GetInterpretedState(m_media)->IsDisabled());
+  Media().AddConstraintToSecondaryTable(controls);
+  EXPECT_TRUE(info.GetUnspecifiedInterpretedState(m_media)->IsDisabled());
+
+  // A record of another kind leaves the states as they were.
+  m_host->Row(Path({kCopies})).integer = true;
+  m_host->GetOrCreateFeatureInfo(Path({kCopies}), true);
+  states.clear();
+  info.GetValueStates(Path({kCopies}), {Id(kA)}, states, true, nullptr, nullptr);
+  EXPECT_TRUE(states.empty());
+
+  // Item 0 of a list of collections is answered by the list's record; item 1 by its own.
+  SharedPtr<FeatureInfo> covers = m_host->GetOrCreateFeatureInfo(Path({kCovers}), true);
+  covers->AddConstraintToPrimaryTable(controls);
+  EXPECT_TRUE(info.GetInterpretedState(Path({kCovers, -1}))->IsDisabled());
+  EXPECT_FALSE(info.GetInterpretedState(Path({kCovers, -2}))->IsDisabled());
+
+  // Aliases keep the first pair registered for an alias setting.
+  auto& mkII = static_cast<StateInfoManagerMkII&>(info);
+  info.AddOptionConstrAlias(m_media, Id(kA), other, Id(kD));
+  info.AddOptionConstrAlias(m_media, Id(kB), other, Id(kD));
+  ASSERT_NE(mkII.FindAlias(Id(kD), other), nullptr);
+  EXPECT_EQ(mkII.FindAlias(Id(kD), other)->second.GetValueEnum(), kA);
+  EXPECT_EQ(mkII.FindAlias(Id(kC), other), nullptr);
 }
 
 TEST(FeatureRecordFactoryTest, TheRecordClassBySyntax) {
