@@ -249,15 +249,15 @@ FeatureInfo::SharedValue DimensionFeatureInfo::PickValueFromRange(Dimension cons
                                                                    Dimension::UnitsEnum units) {
   Dimension d = lo;
   if (!(d < hi)) return SharedValue();
-  for (std::size_t guard = 0; guard <= excluded.size(); ++guard) {
-    bool const held = std::any_of(excluded.begin(), excluded.end(), [&d](Span const& s) { return s.Holds(d); });
-    if (!held) return SharedValue(new DimensionValue(d));
-    d = Step(d, units, 1);
+  // Each step leaves the excluded range that holds d behind, so the walk takes at most one step
+  // per excluded range (a single excluded length is stepped past by one unit).
+  for (std::size_t step = 0; step <= excluded.size(); ++step) {
+    auto held = std::find_if(excluded.begin(), excluded.end(), [&d](Span const& s) { return s.Holds(d); });
+    if (held == excluded.end()) return SharedValue(new DimensionValue(d));
+    d = Step(std::max(d, held->hi), units, 1);
     if (!(d < hi)) return SharedValue();
   }
-  // Each step leaves at least one excluded range behind; the guard only bounds the loop.
-  bool const held = std::any_of(excluded.begin(), excluded.end(), [&d](Span const& s) { return s.Holds(d); });
-  return held ? SharedValue() : SharedValue(new DimensionValue(d));
+  return SharedValue();
 }
 
 LONG DimensionFeatureInfo::FindValueInAllowedRange(SharedValue const& operand, tagComparisonEnum comparison,

@@ -81,6 +81,11 @@ TEST(DimensionRangeTest, PickingWholeUnits) {
   ASSERT_NE(picked.Get(), nullptr);
   EXPECT_DOUBLE_EQ(MmOf(static_cast<DimensionValue const*>(picked.Get())->GetDimension()), 101);
   EXPECT_EQ(DimensionFeatureInfo::PickValueFromRange(Mm(100), Mm(100), {}, Dimension::MMs).Get(), nullptr);
+  // Several excluded lengths and a wide excluded range are stepped past in one walk.
+  std::vector<Span> several{{Mm(101), Mm(101)}, {Mm(100), Mm(100)}, {Mm(102), Mm(150.2)}};
+  picked = DimensionFeatureInfo::PickValueFromRange(Mm(100), Mm(300), several, Dimension::MMs);
+  ASSERT_NE(picked.Get(), nullptr);
+  EXPECT_DOUBLE_EQ(MmOf(static_cast<DimensionValue const*>(picked.Get())->GetDimension()), 151);
   std::vector<Span> all{{Mm(100), Mm(300)}};
   EXPECT_EQ(DimensionFeatureInfo::PickValueFromRange(Mm(100), Mm(300), all, Dimension::MMs).Get(), nullptr);
 }
