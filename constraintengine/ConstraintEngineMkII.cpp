@@ -7,6 +7,7 @@
 #include "ConstraintMkIIOptions.h"
 #include "ContextFeatureInfo.h"
 #include "IConditionMkII.h"
+#include "StateInfoManagerMkII.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ constexpr LONG kUseFirstGenerationEngine = 722;
 ConstraintEngineMkII::ConstraintEngineMkII(SharedPtr<IConstraintEngineMkIIHost> host) : m_host(std::move(host)) {}
 
 ConstraintEngineMkII::~ConstraintEngineMkII() = default;
+
+IStateInfoManager* ConstraintEngineMkII::GetStateInfoManager() {
+  if (!m_stateInfo) m_stateInfo = std::make_unique<StateInfoManagerMkII>(m_host.Get());
+  return m_stateInfo.get();
+}
 
 bool ConstraintEngineMkII::DefinitionLess::operator()(SharedPtr<ConstraintMkIIDefinition> const& a,
                                                       SharedPtr<ConstraintMkIIDefinition> const& b) const {

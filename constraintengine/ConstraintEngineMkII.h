@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "FeatureIdWithContext.h"
@@ -17,6 +18,7 @@
 class ConstraintMkII;
 class FeatureInfo;
 class IStateInfoManager;
+class StateInfoManagerMkII;
 
 class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
  public:
@@ -45,8 +47,8 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   bool IsInitialized() const { return m_bInitialized; }
   /// Keeps the constraint; it may remove capabilities only when both its conditions can take part.
   void AddConstraint(SharedPtr<ConstraintMkII> constraint);
-  /// The state-information manager; none is built yet.
-  IStateInfoManager* GetStateInfoManager() { return nullptr; }
+  /// The state-information manager over the host's records, built on first request.
+  IStateInfoManager* GetStateInfoManager();
   /// The number of an address, 0 when none.
   LONG GetOrderNumber(FeatureIdWithContext const& address) const;
   /// The next number; stored for the address unless it has one already.
@@ -72,6 +74,7 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
 
   SharedPtr<bool> m_inUse;
   SharedPtr<IConstraintEngineMkIIHost> m_host;
+  std::unique_ptr<StateInfoManagerMkII> m_stateInfo;
   std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionLess> m_definitions;
   std::set<SharedPtr<ConstraintMkII>, ConstraintLess> m_constraints;
   std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_generators;

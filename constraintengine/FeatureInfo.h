@@ -131,6 +131,7 @@ class FeatureInfo {
   bool UpdateConstraintTable(ConstraintSet& set, ConstraintMkII& constraint, bool add);
   ConstraintSet const& GetFeatureDisableSet() const { return m_featureDisable; }
   ConstraintSet const& GetUnspecifiedDisableSet() const { return m_unspecifiedDisable; }
+  ConstraintSet const& GetPreferredUnspecifiedSet() const { return m_preferredUnspecified; }
   void AddChangingConstraint(ConstraintMkII& constraint) { m_changing.insert(&constraint); }
   void RemoveChangingConstraints();
   bool IsUserChanged() const { return m_bUserChange; }
@@ -159,6 +160,16 @@ class FeatureInfo {
   FeatureInfo& operator=(FeatureInfo const&) = delete;
 
   IConstraintEngineMkIIHost& GetHost() const;
+
+  /// The typed records know the value better than the host's copy: they settle the cached state.
+  void SetHasCurrentValueState(bool has) { m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE; }
+  /// Keeps the value to roll back to unless one is held already; once held it stays.
+  void KeepPriorValueIfNone(SharedValue const& value) {
+    if (!m_priorValue.Get()) m_priorValue = value;
+  }
+  void AddPreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.insert(&constraint); }
+  void RemovePreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.erase(&constraint); }
+  void ClearPreferredUnspecified() { m_preferredUnspecified.clear(); }
 
  private:
   /// Answers a cached fact from this record or the canonical one, else asks once.

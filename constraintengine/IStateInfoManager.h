@@ -28,6 +28,10 @@ class IStateInfoManager {
   virtual std::int32_t GetValueStates(SettingIdWithContext const& setting, std::vector<ValueId> const& candidates,
                                       std::vector<InterpretedState>& states, bool withMessages,
                                       CXString* combinedInformationMessage, CXString* combinedCbrMessage) const = 0;
+  /// Registers an alias of an option value for the option constraints; an alias setting that is
+  /// registered already keeps its first pair. The engines that keep aliases override it.
+  virtual void AddOptionConstrAlias(FeatureIdWithContext const&, ValueId const&, SettingIdWithContext const&,
+                                    ValueId const&) {}
 
  protected:
   IStateInfoManager() = default;

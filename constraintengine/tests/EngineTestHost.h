@@ -15,18 +15,27 @@
 #include "../../datamodel/attributes/tests/ModelFixture.h"
 #include "../../datamodel/datamodeldll/settings/tests/NumberedPath.h"
 #include "AttributeValue.h"
+#include "BooleanFeatureInfo.h"
+#include "BooleanValue.h"
 #include "ConditionOptions.h"
 #include "ConstrainableFeature.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkII.h"
+#include "ConstraintMkIIOptions.h"
 #include "ContextFeatureInfo.h"
 #include "DeferSettingsNotifications.h"
 #include "Dimension.h"
+#include "DimensionFeatureInfo.h"
+#include "DimensionValue.h"
 #include "FeatureInfo.h"
 #include "IConditionMkII.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
+#include "ListOfAttributes.h"
+#include "MultiOptionFeatureInfo.h"
+#include "ListOfValues.h"
 #include "ListOfValuesSettingsReference.h"
+#include "OptionValue.h"
 #include "RangeOfInteger.h"
 #include "SettingsNotificationManager.h"
 
@@ -62,6 +71,34 @@ struct StoreRow {
   bool supported = true;
   bool immutable = false;
   bool noRecordClass = false;  // page size, resolution: no record class
+  // An option feature: the record comes from the factory, the value is the option `value`
+  // (5001 unspecified) out of `options`.
+  bool option = false;
+  std::vector<LONG> options;
+  bool required = false;
+  bool dynamic = false;         // values outside the value dictionary are allowed
+  LONG defaultValue = 0;        // 0: none
+  LONG specifiedDefault = 0;    // 0: none
+  // A list of options: its record is a multi-option record, its value the items of `list`.
+  bool multi = false;
+  std::vector<LONG> list;
+  // A context feature: the record comes from the factory. With `collections`, the value is a
+  // list of `value` empty collections.
+  bool context = false;
+  bool collections = false;
+  // An integer feature: the record comes from the factory; `ranges` are its allowed ranges.
+  bool integer = false;
+  std::vector<std::pair<LONG, LONG>> ranges;
+  // A length feature (a dimension record on any feature): its value and capability bounds.
+  bool dimension = false;
+  Dimension length;
+  Dimension minimum;
+  Dimension maximum;
+  // A flag feature (a boolean record on any feature): `value` 0 or 1.
+  bool flag = false;
+  // Any other record: built by `make`, its value `held` (a copy is handed out and stored).
+  std::function<FeatureInfo*(FeatureIdWithContext const&, ConstraintEngineMkII*)> make;
+  SharedPtr<AttributeValue> held;
 };
 
 class EngineTestHost : public IConstraintEngineMkIIHost {
@@ -132,7 +169,15 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(f);
     return found == m_store.end() || found->second.supported;
   }
-  bool IsFeatureRequired(FeatureIdWithContext const&) override { return Log("required"), false; }
+  bool IsFeatureRequired(FeatureIdWithContext const& f) override {
+    Log("required");
+    auto found = m_store.find(f);
+    return found != m_store.end() && found->second.required;
+  }
+  bool AllowsDynamicallyGeneratedValues(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    return found != m_store.end() && found->second.dynamic;
+  }
   bool IsFeatureListedInParent(FeatureIdWithContext const&) override { return true; }
   bool IsFeatureFixed(FeatureIdWithContext const&) override { return false; }
   bool IsFeatureStateOnly(FeatureIdWithContext const& f) override { return Log("state-only " + Text(f)), false; }
@@ -153,11 +198,47 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     path.PushSettingIdWithContext(s);
     Log("value " + Text(path));
     auto found = m_store.find(path);
+    if (found != m_store.end() && found->second.make) {
+      AttributeValue const* held = found->second.held.Get();
+      return held ? SharedPtr<AttributeValue>(held->Clone().release()) : SharedPtr<AttributeValue>();
+    }
+    if (found != m_store.end() && found->second.context && !found->second.specified) {
+      auto held = std::make_unique<ListOfAttributes>();  // a context keeps its value while unspecified
+      held->SetIsSpecified(false);
+      return SharedPtr<AttributeValue>(held.release());
+    }
     if (found == m_store.end() || !found->second.specified) return SharedPtr<AttributeValue>();
+    if (found->second.option) return Option(found->second.value);
+    if (found->second.multi) return List(found->second.list);
+    if (found->second.flag) return SharedPtr<AttributeValue>(new BooleanValue(found->second.value != 0));
+    if (found->second.dimension) return SharedPtr<AttributeValue>(new DimensionValue(found->second.length));
+    if (found->second.collections) {
+      auto list = std::make_unique<ListOfValues>();
+      for (LONG i = 0; i < found->second.value; ++i) list->AddAttributeValue(std::make_unique<ListOfAttributes>());
+      return SharedPtr<AttributeValue>(list.release());
+    }
     return SharedPtr<AttributeValue>(new IntegerValue(found->second.value));
   }
-  SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const&) override { return {}; }
-  SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const&) override { return {}; }
+  static SharedPtr<AttributeValue> Option(LONG value) {
+    return SharedPtr<AttributeValue>(new OptionValue(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+  }
+  static SharedPtr<AttributeValue> List(std::vector<LONG> const& values) {
+    auto list = std::make_unique<ListOfValues>();
+    for (LONG value : values) {
+      list->AddAttributeValue(std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+    }
+    return SharedPtr<AttributeValue>(list.release());
+  }
+  SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end() || found->second.defaultValue == 0) return {};
+    return Option(found->second.defaultValue);
+  }
+  SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end() || found->second.specifiedDefault == 0) return {};
+    return Option(found->second.specifiedDefault);
+  }
   void GetAllContextsForFeature(FeatureId const& feature, std::vector<FeatureIdWithContext>& contexts) override {
     for (auto const& [path, row] : m_store) {
       if (!path.IsFeatJob() && path.GetFeatureId().GetFeatureEnum() == feature.GetFeatureEnum()) {
@@ -165,9 +246,26 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
       }
     }
   }
-  ListOfValuesSettingsReference GetSupportedValues(FeatureIdWithContext const&) override { return {}; }
-  void GetIntegerRanges(FeatureIdWithContext const&, std::vector<RangeOfInteger>&) override {}
-  void GetDimensionRange(FeatureIdWithContext const&, Dimension&, Dimension&) override {}
+  ListOfValuesSettingsReference GetSupportedValues(FeatureIdWithContext const& f) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return {};
+    ListOfValuesSettingsReference::SharedListOfValues list(new ListOfValues);
+    for (LONG value : found->second.options) {
+      list->AddAttributeValue(std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(value))));
+    }
+    return ListOfValuesSettingsReference(list, false);
+  }
+  void GetIntegerRanges(FeatureIdWithContext const& f, std::vector<RangeOfInteger>& ranges) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return;
+    for (auto const& [lo, hi] : found->second.ranges) ranges.emplace_back(lo, hi);
+  }
+  void GetDimensionRange(FeatureIdWithContext const& f, Dimension& minimum, Dimension& maximum) override {
+    auto found = m_store.find(f);
+    if (found == m_store.end()) return;
+    minimum = found->second.minimum;
+    maximum = found->second.maximum;
+  }
   std::unique_ptr<DeferSettingsNotifications> DeferCurrentSettingsNotifications() override {
     Log("defer");
     return std::make_unique<DeferSettingsNotifications>(m_notifications);
@@ -177,12 +275,73 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   void SetValue(FeatureIdWithContext const& f, AttributeValue const& value, std::uint32_t constraint) override {
     Log("set " + Text(f) + " by " + std::to_string(constraint));
     auto const* integer = dynamic_cast<IntegerValue const*>(&value);
+    auto const* option = dynamic_cast<OptionValue const*>(&value);
+    if (Row(f).make) {
+      Row(f).held = SharedPtr<AttributeValue>(value.Clone().release());
+      Row(f).specified = value.IsSpecified();
+      Changed(f);
+      return;
+    }
+    if (auto const* flag = dynamic_cast<BooleanValue const*>(&value)) {
+      Row(f).value = flag->GetBoolean() ? 1 : 0;
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(Row(f).value);
+      Changed(f);
+      return;
+    }
+    if (auto const* length = dynamic_cast<DimensionValue const*>(&value)) {
+      Row(f).length = length->GetDimension();
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(length->GetDimension().GetDoubleValue(Dimension::ThousandthsOfMMs)) + " um";
+      Changed(f);
+      return;
+    }
+    if (auto const* list = dynamic_cast<ListOfValues const*>(&value); list && Row(f).collections) {
+      Row(f).value = static_cast<LONG>(list->GetSize());
+      Row(f).specified = value.IsSpecified();
+      log.back() += " = " + std::to_string(Row(f).value) + " items";
+      Changed(f);
+      return;
+    }
+    if (auto const* list = dynamic_cast<ListOfValues const*>(&value)) {
+      std::vector<LONG> values;
+      for (std::uint32_t i = 0; i < list->GetSize(); ++i) {
+        auto const& item = static_cast<OptionValue const&>(list->GetAttributeValueByIndex(i));
+        values.push_back(item.GetValueIdValueIncludeUnspecified().GetValueEnum());
+      }
+      Row(f).list = values;
+      Row(f).specified = !values.empty();
+      Changed(f);
+      return;
+    }
     Row(f).value = integer ? integer->GetInteger() : 0;
-    Row(f).specified = value.IsSpecified();
+    if (option) Row(f).value = option->GetValueIdValueIncludeUnspecified().GetValueEnum();
+    Row(f).specified = value.IsSpecified() && !(option && Row(f).value == ValueId::kWildcardValue);
+    log.back() += " = " + std::to_string(Row(f).value);
     Changed(f);
   }
-  void SetIsSpecified(SettingIdWithContext const&, bool, std::uint32_t, bool) override {}
-  void SetValueIdList(SettingIdWithContext const&, std::vector<ValueId> const&, bool) override {}
+  void SetIsSpecified(SettingIdWithContext const& s, bool specified, std::uint32_t constraint, bool) override {
+    FeatureIdWithContext path;
+    path.PushSettingIdWithContext(s);
+    Log("specified " + Text(path) + " " + std::to_string(specified) + " by " + std::to_string(constraint));
+    Row(path).specified = specified;
+    if (!specified) Row(path).list.clear();
+    Changed(path);
+  }
+  void SetValueIdList(SettingIdWithContext const& s, std::vector<ValueId> const& values, bool replace) override {
+    FeatureIdWithContext path;
+    path.PushSettingIdWithContext(s);
+    std::string text = "list " + Text(path);
+    if (!replace) text += " add";
+    if (replace) Row(path).list.clear();
+    for (ValueId const& value : values) {
+      text += " " + std::to_string(value.GetValueEnum());
+      Row(path).list.push_back(value.GetValueEnum());
+    }
+    Log(text);
+    Row(path).specified = true;
+    Changed(path);
+  }
   /// The job-level counterparts the fixture names.
   std::vector<std::pair<FeatureIdWithContext, FeatureIdWithContext>> jobLevelOf;
   SharedFeatureInfo GetParentLevelFeatureInfo(FeatureIdWithContext const& f) override {
@@ -203,14 +362,24 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     Log("post " + Text(*f.Get()) + " " + std::to_string(change));
   }
   void SetIntegerRangesCapability(FeatureIdWithContext const&, std::vector<RangeOfInteger> const&) override {}
-  void SetSupportedValuesCapability(FeatureIdWithContext const&, std::vector<ValueId> const&) override {}
-  void RemoveFeatureFromParent(FeatureIdWithContext const&) override {}
+  void SetSupportedValuesCapability(FeatureIdWithContext const& f, std::vector<ValueId> const& values) override {
+    std::string text = "take out " + Text(f);
+    for (ValueId const& value : values) text += " " + std::to_string(value.GetValueEnum());
+    Log(text);
+  }
+  void RemoveFeatureFromParent(FeatureIdWithContext const& f) override { Log("remove feature " + Text(f)); }
   void RefreshCapability(FeatureIdWithContext const&) override {}
-  void SetDimensionRangeCapability(FeatureIdWithContext const&, Dimension const&, Dimension const&) override {}
-  void SetIntegerRangeCapability(FeatureIdWithContext const&, LONG, LONG) override {}
+  void SetDimensionRangeCapability(FeatureIdWithContext const& f, Dimension const& minimum,
+                                   Dimension const& maximum) override {
+    Log("lengths " + Text(f) + " " + std::to_string(minimum.GetDoubleValue(Dimension::MMs)) + " " +
+        std::to_string(maximum.GetDoubleValue(Dimension::MMs)));
+  }
+  void SetIntegerRangeCapability(FeatureIdWithContext const& f, LONG lo, LONG hi) override {
+    Log("range " + Text(f) + " " + std::to_string(lo) + " " + std::to_string(hi));
+  }
   void BeginMassSet() override { Log("begin mass set"), ++massSetDepth; }
   void EndMassSet() override { Log("end mass set"), --massSetDepth; }
-  void MakeFeatureRequired(FeatureIdWithContext const&) override {}
+  void MakeFeatureRequired(FeatureIdWithContext const& f) override { Log("make required " + Text(f)); }
 
   /// Paths read as numbers, items as negative numbers (-1 - index).
   static std::string Text(FeatureIdWithContext const& path) {
@@ -240,6 +409,17 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     auto found = m_store.find(address);
     if (found != m_store.end() && found->second.noRecordClass) return SharedFeatureInfo();
     ++recordsCreated;
+    if (found != m_store.end() && (found->second.option || found->second.context || found->second.integer)) return FeatureInfo::CreateFeatureInfo(address, GetEngine());
+    if (found != m_store.end() && found->second.make) return SharedFeatureInfo(found->second.make(address, GetEngine()));
+    if (found != m_store.end() && found->second.flag) {
+      return SharedFeatureInfo(new BooleanFeatureInfo(address, GetEngine()));  // the fixture has no flag feature
+    }
+    if (found != m_store.end() && found->second.dimension) {
+      return SharedFeatureInfo(new DimensionFeatureInfo(address, GetEngine()));  // the fixture has no length feature
+    }
+    if (found != m_store.end() && found->second.multi) {
+      return SharedFeatureInfo(new MultiOptionFeatureInfo(address, GetEngine()));
+    }
     if (!address.IsFeatJob() && address.GetFeatureId().IsListOfValuesOfListOfAttributes()) {
       return SharedFeatureInfo(new ContextFeatureInfo(address, GetEngine()));
     }
@@ -388,5 +568,20 @@ class ScriptedCondition : public IConditionMkII {
   SharedPtr<FeatureInfo> m_record;
   SharedPtr<FeatureInfo> m_secondRecord;
 };
+
+/// A constraint over scripted conditions bound to no record: the trigger on `trigger` holds with
+/// the given lowest priority, the target is on `target`, so that feature takes part in the
+/// second condition only.
+inline std::unique_ptr<ConstraintMkII> ScriptedConstraint(ConstraintEngineMkII& engine, LONG trigger, LONG target,
+                                                          ConstraintMkIIOptions const& options, std::uint32_t priority) {
+  auto first = std::make_shared<Script>();
+  first->lowest = FeaturePriority(false, {priority});
+  std::vector<SharedPtr<FeatureInfo>> records;
+  auto feature = [](LONG n) { return ConstrainableFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n))); };
+  ScriptedCondition const triggerCondition(feature(trigger), first);
+  ScriptedCondition const targetCondition(feature(target), std::make_shared<Script>());
+  return std::make_unique<ConstraintMkII>(&engine, triggerCondition, targetCondition, options, CXString(), CXString(),
+                                          records);
+}
 
 }  // namespace engine_test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GregorianCalendar.h"
+#include "SettableClock.h"
 #include "TalmoUtilities.h"
 
 UtcTime::StaticLibCriticalResource UtcTime::m_StaticLibCriticalResource;
@@ -132,7 +133,7 @@ LONG UtcTime::CurrentZoneOffsetAt(std::int64_t seconds) {
 }
 
 void UtcTime::SetToCurrentTime() {
-  std::int64_t now = std::time(nullptr);
+  std::int64_t now = SettableClock::Now();
   SetUtcSeconds(now);
   m_originalOffsetMinutes = CurrentZoneOffsetAt(now);
   m_originalZoneKnown = true;
@@ -191,7 +192,7 @@ void UtcTime::ModifyTimeInUnits(std::int64_t n, std::int64_t secondsPerUnit) {
 }
 
 bool UtcTime::EnsureTimeIsWithinOneDayAfterCurrentTime() {
-  std::int64_t now = std::time(nullptr);
+  std::int64_t now = SettableClock::Now();
   std::int64_t at = GetAsTime64();
   if (at >= now && at <= now + 86400) return false;
   std::tm local = GetTimeInCurrentTimeZone();
@@ -361,7 +362,7 @@ bool UtcTime::ConvertIso8601StringToTmStructInUtc(CXString const& text, std::tm&
       if (!GregorianCalendar::FieldsFromSeconds(wall, local)) return false;
       local.tm_isdst = -1;
       std::int64_t instant = ThreadSafe_mktime64(&local);
-      offset = instant != -1 ? static_cast<LONG>((wall - instant) / 60) : CurrentZoneOffsetAt(std::time(nullptr));
+      offset = instant != -1 ? static_cast<LONG>((wall - instant) / 60) : CurrentZoneOffsetAt(SettableClock::Now());
       break;
     }
   }

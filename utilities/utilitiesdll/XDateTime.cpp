@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "GregorianCalendar.h"
+#include "SettableClock.h"
 #include "UtcTime.h"
 
 XDateTime::XDateTime() { SetCurrentTime(); }
@@ -36,7 +37,7 @@ std::int64_t XDateTime::GetTimeInUTC() const {
 }
 
 std::tm XDateTime::GetTickCount() {
-  std::int64_t now = std::time(nullptr);
+  std::int64_t now = SettableClock::Now();
   std::tm fields{};
   UtcTime::ThreadSafe_localtime64(&now, &fields);
   return fields;

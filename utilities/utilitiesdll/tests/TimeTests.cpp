@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "OutsideTool.h"
+#include "SettableClock.h"
 #include "UtcTime.h"
 #include "XDateTime.h"
 #include "tlmwin/unicode.h"
@@ -480,4 +482,30 @@ TEST(XDateTime, TimeValues) {
   std::tm now = XDateTime::GetTickCount();
   std::int64_t seconds = XDateTime(now).GetTimeInUTC();
   EXPECT_LE(std::llabs(seconds - std::time(nullptr)), 5);
+}
+
+// The time classes read the current time from one settable clock.
+TEST(SettableClockTest, UtcTimeAndXDateTimeReadTheSetMoment) {
+  std::int64_t const moment = 1700000000;  // 2023-11-14 22:13:20 UTC
+  {
+    ScopedSettableClock clock(moment);
+    EXPECT_TRUE(SettableClock::IsSet());
+    EXPECT_EQ(UtcTime().GetAsTime64(), moment);
+    UtcTime later;
+    later.SetToCurrentTime();
+    EXPECT_EQ(later.GetAsTime64(), moment);
+    std::tm expected{};
+    std::int64_t copy = moment;
+    ASSERT_TRUE(UtcTime::ThreadSafe_localtime64(&copy, &expected));
+    std::tm const now = XDateTime::GetTickCount();
+    EXPECT_EQ(now.tm_year, expected.tm_year);
+    EXPECT_EQ(now.tm_yday, expected.tm_yday);
+    EXPECT_EQ(now.tm_sec, expected.tm_sec);
+  }
+  EXPECT_FALSE(SettableClock::IsSet());
+  std::int64_t const system = static_cast<std::int64_t>(std::time(nullptr));
+  EXPECT_LE(std::llabs(SettableClock::Now() - system), 2);
+  SettableClock::Set(std::numeric_limits<std::int64_t>::min());  // the earliest moment stays a set one
+  EXPECT_TRUE(SettableClock::IsSet());
+  SettableClock::Clear();
 }

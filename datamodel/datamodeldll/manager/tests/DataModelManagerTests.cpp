@@ -245,7 +245,8 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
   EXPECT_EQ(m.GetStatusFeatureManager().currentSettings, &m.GetCurrentSettingsRef());
   EXPECT_EQ(&m.GetFeatureServices(), static_cast<FeatureServices*>(&m));
   EXPECT_EQ(m.GetDataModelMode(), DataModelIds::DM_MODE_DOC_AND_DEVICE);
-  EXPECT_EQ(m.GetStateInfoManagerPtr(), nullptr);
+  EXPECT_NE(m.GetStateInfoManagerPtr(), nullptr);  // the MkII engine's, made once
+  EXPECT_EQ(m.GetStateInfoManagerPtr(), m.GetStateInfoManagerPtr());
   EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
 }
 

@@ -1,0 +1,35 @@
+// OptionFeatureInfo: the record of a feature whose value is one option (kind 4): it compares the
+// current value with a condition's value or value set, chooses replacements and removes values
+// from the capabilities.
+#pragma once
+
+#include <optional>
+
+#include "OptionBaseFeatureInfo.h"
+
+class OptionFeatureInfo : public OptionBaseFeatureInfo {
+ public:
+  OptionFeatureInfo(FeatureIdWithContext const& address, ConstraintEngineMkII* engine);
+  ~OptionFeatureInfo() override;
+
+  /// The id of the current value, "unspecified" (5001) when there is none; cached until the
+  /// value changes.
+  ValueId const& GetCurrentValueId();
+
+  LONG EvaluateValueCondition(DataModelIds::tagComparisonEnum comparison, SharedValue const& value,
+                              ConditionOptions const& options) override;
+  bool AttemptToSatisfyCondition(DataModelIds::ConditionStateEnum state, DataModelIds::tagComparisonEnum comparison,
+                                 SharedValue const& value, ConditionOptions const& options, ConstraintMkII& constraint,
+                                 bool skipChoice, bool force, bool recordChange, FeaturePriority& blocking) override;
+  void ApplyCapabilityRemoval(DataModelIds::tagComparisonEnum comparison, SharedValue const& value,
+                              ConditionOptions const& options, ConstraintMkII& constraint) override;
+  void ResetCurrentValueCache() override;
+  /// Whether some value of the feature can make the comparison with the set true.
+  virtual bool IsSetConditionSatisfiable(DataModelIds::tagComparisonEnum comparison, ValSet const& values);
+
+ protected:
+  ValueId CurrentValueId() override { return GetCurrentValueId(); }
+
+ private:
+  std::optional<ValueId> m_currentValueId;
+};
