@@ -22,7 +22,9 @@ class SettingIdWithContext {
   using SharedAttributeId = SharedPtr<AttributeId, AttributeIdCompare>;
   using ElementVector = std::vector<SharedAttributeId>;
 
-  SettingIdWithContext(SettingIdWithContext const& other) = default;
+  /// Shares the elements of `other`, with room for one more: a copy is most often made to name
+  /// a child, and pushing onto an exactly sized copy would move its elements a second time.
+  SettingIdWithContext(SettingIdWithContext const& other);
   virtual ~SettingIdWithContext();
 
   /// An owned copy of the same class.
