@@ -144,11 +144,21 @@ void AttributeBytesListTranslator::ExportAttributeInstance(Attribute const& attr
   const int kindOfData = filter.GetKindOfData();
   if (!specified && !filter.PassesEverySetting() && kindOfData == 1) return;
 
-  std::unique_ptr<SettingIdWithContext> childId =
-      GetUpdatedContextForAttribute(parentId, attribute.GetAttributeId(), true, false);
-  if (!childId) return;
+  AttributeId const& id = attribute.GetAttributeId();
   const bool isList = value.IsList();
-  if (!filter.PassesEverySetting() && !filter.IsParticipatingInExport(*childId, isList)) return;
+  const bool checksFeatureListItem = !isList && value.GetAttributeValueType() == AttributeValue::AVTE_OPTION &&
+                                     id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&
+                                     filter.RestrictsFeatureListItems();
+  // The child's path is made only when something asks about it: a feature or an item always has
+  // one, and a plain value that every setting passes needs none (most of what a state holds).
+  const bool alwaysHasPath =
+      id.GetAttributeIdType() == AttributeId::AIE_FEATUREID || id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
+  std::unique_ptr<SettingIdWithContext> childId;
+  if (isList || checksFeatureListItem || !alwaysHasPath || !filter.PassesEverySetting()) {
+    childId = GetUpdatedContextForAttribute(parentId, id, true, false);
+    if (!childId) return;
+    if (!filter.PassesEverySetting() && !filter.IsParticipatingInExport(*childId, isList)) return;
+  }
 
   if (isList) {
     AttributeBytesRawList nested;
@@ -165,9 +175,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(Attribute const& attr
   }
 
   if (!specified && kindOfData != 3) return;
-  if (value.GetAttributeValueType() == AttributeValue::AVTE_OPTION &&
-      attribute.GetAttributeId().GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&
-      filter.RestrictsFeatureListItems()) {
+  if (checksFeatureListItem) {
     AttributeId const& named = static_cast<OptionValue const&>(value).GetValue();
     if (named.GetAttributeIdType() == AttributeId::AIE_FEATUREID &&
         !filter.IsFeatureListItemParticipatingInExport(parentId, *childId, static_cast<FeatureId const&>(named)))
