@@ -351,6 +351,11 @@ SettingId const& SettingIdWithContext::GetSetting(std::vector<ListOfValuesItemId
   return GetSetting();
 }
 
+bool SettingIdWithContext::HasItemsAfterSetting() const {
+  const std::size_t leaf = GetLeafSettingIdIterator();
+  return IsValidSettingIdIterator(leaf) && leaf + 1 < m_elements.size();
+}
+
 AttributeId const& SettingIdWithContext::GetLeafAttributeId() const {
   if (m_elements.empty()) {
     return FeatureId::GetConstantFeatureId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature));
