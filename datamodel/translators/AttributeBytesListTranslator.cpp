@@ -319,10 +319,12 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
                                  wasUnspecified, nowUnspecified);
   const bool oneItem = items.LengthIsExactlyOne();
   const auto count = static_cast<unsigned>(destination.GetSize());
+  // The paths of the items of a list of values: one path, its last item changed for each.
+  std::unique_ptr<SettingIdWithContext> itemPath;
   for (auto records = items.GetIterator(); items.IsValid(*records);) {
     AttributeBytes record = items.GetNextAttributeBytes(*records);
     ImportAttributeBytesInstance(source, action, state, listId, record, wasUnspecified, nowUnspecified, isFeatureList,
-                                 oneItem, count, destination, depth);
+                                 oneItem, count, destination, depth, itemPath);
   }
   state.ForgetParentToUnspecify(listId);
 }
@@ -331,7 +333,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
     SettingIdWithContext const& parentId, AttributeBytes const& item, bool parentWasUnspecified,
     bool parentNowUnspecified, bool collectFeatures, bool oneItem, unsigned count, ListValue& destination,
-    unsigned depth) {
+    unsigned depth, std::unique_ptr<SettingIdWithContext>& itemPath) {
   AttributeBytesId const* abId = &item.GetAttributeBytesId();
   AttributeBytesValue const& abValue = item.GetAttributeBytesValue();
   const bool specified = abValue.IsSpecified();
@@ -350,8 +352,19 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   // Items belong in lists of values, settings in collections: outside data may mix them up.
   const bool isItem = attributeId->GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
   if (isItem != (destination.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES)) return;
-  std::unique_ptr<SettingIdWithContext> childId = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
-  if (!childId) return;
+  // An item's path is the list's path and the item: the list's items share one, its item
+  // changed, instead of each copying the list's path (nothing keeps a path it is handed).
+  std::unique_ptr<SettingIdWithContext> ownPath;
+  SettingIdWithContext const* childId = nullptr;
+  if (isItem && itemPath) {
+    itemPath->ChangeLastListOfValuesItemId(static_cast<ListOfValuesItemId const&>(*attributeId));
+    childId = itemPath.get();
+  } else {
+    ownPath = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
+    if (!ownPath) return;
+    childId = ownPath.get();
+    if (isItem) itemPath = std::move(ownPath);
+  }
   const bool isList = abValue.IsList();
   if (!filter.PassesEverySetting() && !filter.IsParticipatingInImport(*childId, isList)) return;
 
