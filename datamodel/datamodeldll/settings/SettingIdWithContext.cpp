@@ -194,7 +194,12 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
 bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const& item) {
   for (std::size_t i = m_elements.size(); i-- > 0;) {
     if (!IsItem(*m_elements[i].Get())) continue;
-    m_elements[i] = SharedAttributeId(item.Clone().release());
+    // An element no copy shares is changed where it is; a shared one is replaced, so that the
+    // copies keep theirs.
+    if (m_elements[i].IsUnshared())
+      static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
+    else
+      m_elements[i] = SharedAttributeId(item.Clone().release());
     ItemChanged();
     return true;
   }
