@@ -81,16 +81,6 @@ SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind, Se
   PushListOfValuesItemId(items);
 }
 
-SettingIdWithContext::SettingIdWithContext(SettingIdWithContext const& other)
-    : m_ePathKind(other.m_ePathKind),
-      m_eWildcardState(other.m_eWildcardState),
-      m_bChecksumValid(other.m_bChecksumValid),
-      m_uiChecksum(other.m_uiChecksum),
-      m_checksumValues(other.m_checksumValues) {
-  m_elements.reserve(other.m_elements.size() + 1);
-  m_elements.insert(m_elements.end(), other.m_elements.begin(), other.m_elements.end());
-}
-
 SettingIdWithContext::~SettingIdWithContext() = default;
 
 SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const& other) {

@@ -22,9 +22,7 @@ class SettingIdWithContext {
   using SharedAttributeId = SharedPtr<AttributeId, AttributeIdCompare>;
   using ElementVector = std::vector<SharedAttributeId>;
 
-  /// Shares the elements of `other`, with room for one more: a copy is most often made to name
-  /// a child, and pushing onto an exactly sized copy would move its elements a second time.
-  SettingIdWithContext(SettingIdWithContext const& other);
+  SettingIdWithContext(SettingIdWithContext const& other) = default;
   virtual ~SettingIdWithContext();
 
   /// An owned copy of the same class.
