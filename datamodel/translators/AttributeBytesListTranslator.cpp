@@ -144,11 +144,21 @@ void AttributeBytesListTranslator::ExportAttributeInstance(Attribute const& attr
   const int kindOfData = filter.GetKindOfData();
   if (!specified && !filter.PassesEverySetting() && kindOfData == 1) return;
 
-  std::unique_ptr<SettingIdWithContext> childId =
-      GetUpdatedContextForAttribute(parentId, attribute.GetAttributeId(), true, false);
-  if (!childId) return;
+  AttributeId const& id = attribute.GetAttributeId();
   const bool isList = value.IsList();
-  if (!filter.PassesEverySetting() && !filter.IsParticipatingInExport(*childId, isList)) return;
+  const bool checksFeatureListItem = !isList && value.GetAttributeValueType() == AttributeValue::AVTE_OPTION &&
+                                     id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&
+                                     filter.RestrictsFeatureListItems();
+  // The child's path is made only when something asks about it: a feature or an item always has
+  // one, and a plain value that every setting passes needs none (most of what a state holds).
+  const bool alwaysHasPath =
+      id.GetAttributeIdType() == AttributeId::AIE_FEATUREID || id.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
+  std::unique_ptr<SettingIdWithContext> childId;
+  if (isList || checksFeatureListItem || !alwaysHasPath || !filter.PassesEverySetting()) {
+    childId = GetUpdatedContextForAttribute(parentId, id, true, false);
+    if (!childId) return;
+    if (!filter.PassesEverySetting() && !filter.IsParticipatingInExport(*childId, isList)) return;
+  }
 
   if (isList) {
     AttributeBytesRawList nested;
@@ -165,9 +175,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(Attribute const& attr
   }
 
   if (!specified && kindOfData != 3) return;
-  if (value.GetAttributeValueType() == AttributeValue::AVTE_OPTION &&
-      attribute.GetAttributeId().GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID &&
-      filter.RestrictsFeatureListItems()) {
+  if (checksFeatureListItem) {
     AttributeId const& named = static_cast<OptionValue const&>(value).GetValue();
     if (named.GetAttributeIdType() == AttributeId::AIE_FEATUREID &&
         !filter.IsFeatureListItemParticipatingInExport(parentId, *childId, static_cast<FeatureId const&>(named)))
@@ -311,10 +319,12 @@ void AttributeBytesListTranslator::ImportAttributeBytesList(SourceOfTranslatorDa
                                  wasUnspecified, nowUnspecified);
   const bool oneItem = items.LengthIsExactlyOne();
   const auto count = static_cast<unsigned>(destination.GetSize());
+  // The paths of the items of a list of values: one path, its last item changed for each.
+  std::unique_ptr<SettingIdWithContext> itemPath;
   for (auto records = items.GetIterator(); items.IsValid(*records);) {
     AttributeBytes record = items.GetNextAttributeBytes(*records);
     ImportAttributeBytesInstance(source, action, state, listId, record, wasUnspecified, nowUnspecified, isFeatureList,
-                                 oneItem, count, destination, depth);
+                                 oneItem, count, destination, depth, itemPath);
   }
   state.ForgetParentToUnspecify(listId);
 }
@@ -323,7 +333,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action, SingleSettingsImportState& state,
     SettingIdWithContext const& parentId, AttributeBytes const& item, bool parentWasUnspecified,
     bool parentNowUnspecified, bool collectFeatures, bool oneItem, unsigned count, ListValue& destination,
-    unsigned depth) {
+    unsigned depth, std::unique_ptr<SettingIdWithContext>& itemPath) {
   AttributeBytesId const* abId = &item.GetAttributeBytesId();
   AttributeBytesValue const& abValue = item.GetAttributeBytesValue();
   const bool specified = abValue.IsSpecified();
@@ -342,8 +352,19 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
   // Items belong in lists of values, settings in collections: outside data may mix them up.
   const bool isItem = attributeId->GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
   if (isItem != (destination.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES)) return;
-  std::unique_ptr<SettingIdWithContext> childId = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
-  if (!childId) return;
+  // An item's path is the list's path and the item: the list's items share one, its item
+  // changed, instead of each copying the list's path (nothing keeps a path it is handed).
+  std::unique_ptr<SettingIdWithContext> ownPath;
+  SettingIdWithContext const* childId = nullptr;
+  if (isItem && itemPath) {
+    itemPath->ChangeLastListOfValuesItemId(static_cast<ListOfValuesItemId const&>(*attributeId));
+    childId = itemPath.get();
+  } else {
+    ownPath = GetUpdatedContextForAttribute(parentId, *attributeId, true, false);
+    if (!ownPath) return;
+    childId = ownPath.get();
+    if (isItem) itemPath = std::move(ownPath);
+  }
   const bool isList = abValue.IsList();
   if (!filter.PassesEverySetting() && !filter.IsParticipatingInImport(*childId, isList)) return;
 

@@ -62,7 +62,7 @@ class AttributeBytesListTranslator : public AttributeTranslator {
                                     SingleSettingsImportState& state, SettingIdWithContext const& parentId,
                                     AttributeBytes const& item, bool parentWasUnspecified, bool parentNowUnspecified,
                                     bool collectFeatures, bool oneItem, unsigned count, ListValue& destination,
-                                    unsigned depth);
+                                    unsigned depth, std::unique_ptr<SettingIdWithContext>& itemPath);
   std::unique_ptr<AttributeValue> ConvertToAttributeValue(ListValue const& destination,
                                                           SettingIdWithContext const& childId,
                                                           AttributeBytesValue const& value);

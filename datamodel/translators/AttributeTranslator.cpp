@@ -329,9 +329,8 @@ bool AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportS
 }
 
 AttributeValue::AttributeValueEnum AttributeTranslator::ExpectedSyntax(SettingIdWithContext const& path) {
-  std::vector<ListOfValuesItemId> items;
-  SettingId const& setting = path.GetSetting(items);
-  return items.empty() ? setting.GetUniqueSyntax() : setting.GetSyntax();
+  SettingId const& setting = path.GetSetting();
+  return path.HasItemsAfterSetting() ? setting.GetSyntax() : setting.GetUniqueSyntax();
 }
 
 // ---- Supported-feature notifications ---------------------------------------------------------

@@ -36,13 +36,17 @@ struct SharedPtrInfoStruct {
 template <class T, class Compare = SharedPtrCompare<std::remove_const_t<T>>>
 class SharedPtr {
  public:
-  /// A null pointer with a block of its own (count 1, owned).
-  SharedPtr() : m_pInfo(NewInfo(nullptr, true)) {}
+  /// A null pointer. A null pointer has no block: nothing is allocated for it, so that the many
+  /// empty pointers of the model's nodes (backups, paths not yet known) cost no heap.
+  SharedPtr() = default;
   /// A new block for `object` with count 1; `owned` says whether the last sharer deletes it.
+  /// A null `object` gets no block.
   explicit SharedPtr(T* object, bool owned = true) : m_pInfo(NewInfo(object, owned)) {}
 
   /// Shares the block of `other`.
-  SharedPtr(SharedPtr const& other) : m_pInfo(other.m_pInfo) { ++m_pInfo->m_uiRefCount; }
+  SharedPtr(SharedPtr const& other) : m_pInfo(other.m_pInfo) {
+    if (m_pInfo) ++m_pInfo->m_uiRefCount;
+  }
 
   /// Shares the block of `other`, whose object is seen as a T. The cast must not move the
   /// pointer (single inheritance): a cast that does is refused with std::bad_cast.
@@ -56,7 +60,7 @@ class SharedPtr {
   /// Releases this block and shares that of `other`; nothing for itself.
   SharedPtr& operator=(SharedPtr const& other) {
     if (this == &other) return *this;
-    ++other.m_pInfo->m_uiRefCount;  // raised first: the source may live inside the object released below
+    if (other.m_pInfo) ++other.m_pInfo->m_uiRefCount;  // raised first: the source may live inside the object released below
     Unshare();
     m_pInfo = other.m_pInfo;
     return *this;
@@ -72,16 +76,16 @@ class SharedPtr {
 
   /// Clears the owned flag of the shared block and answers the object: no sharer deletes it.
   T* ReleaseOwnership() {
-    m_pInfo->m_bOwned = false;
+    if (m_pInfo) m_pInfo->m_bOwned = false;
     return Get();
   }
 
   /// The object, or null.
-  T* Get() const { return static_cast<T*>(m_pInfo->m_pObject); }
+  T* Get() const { return m_pInfo ? static_cast<T*>(m_pInfo->m_pObject) : nullptr; }
   T* operator->() const { return Get(); }
 
   /// True when no other SharedPtr shares the block.
-  bool IsUnshared() const { return m_pInfo->m_uiRefCount < 2; }
+  bool IsUnshared() const { return !m_pInfo || m_pInfo->m_uiRefCount < 2; }
 
   /// The policy applied to the two objects; both must exist.
   bool operator==(SharedPtr const& other) const { return Compare::IsEqual(Get(), other.Get()); }
@@ -93,9 +97,9 @@ class SharedPtr {
 
   struct InfoTag {};
 
-  /// Shares `info` (count up by one); with none, a block for a null pointer.
-  SharedPtr(SharedPtrInfoStruct* info, InfoTag) : m_pInfo(info ? info : NewInfo(nullptr, true)) {
-    if (info) ++m_pInfo->m_uiRefCount;
+  /// Shares `info` (count up by one); with none, a null pointer.
+  SharedPtr(SharedPtrInfoStruct* info, InfoTag) : m_pInfo(info) {
+    if (m_pInfo) ++m_pInfo->m_uiRefCount;
   }
 
   template <class U>
@@ -111,6 +115,7 @@ class SharedPtr {
   static void DeleteObject(void* object) { delete static_cast<T*>(object); }
 
   static SharedPtrInfoStruct* NewInfo(T* object, bool owned) {
+    if (object == nullptr) return nullptr;
     try {
       return new SharedPtrInfoStruct{const_cast<std::remove_const_t<T>*>(object), 1, owned, &DeleteObject};
     } catch (...) {
@@ -129,7 +134,7 @@ class SharedPtr {
     delete info;
   }
 
-  SharedPtrInfoStruct* m_pInfo;
+  SharedPtrInfoStruct* m_pInfo = nullptr;
 };
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

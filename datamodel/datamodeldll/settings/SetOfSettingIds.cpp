@@ -37,6 +37,13 @@ void SetOfSettingIds::InsertSettings(SetOfSettingIds const& other) {
 
 void SetOfSettingIds::InsertCopyOfSettings(SetOfSettingIds const& other) {
   if (&other == this) return;
+  if (m_members.empty()) {
+    // The members of a set are distinct already: into an empty set their copies go without
+    // looking each up first, into a table sized once.
+    m_members.reserve(other.m_members.size());
+    for (SharedPath const& member : other.m_members) m_members.insert(SharedPath(member.Get()->Clone().release()));
+    return;
+  }
   for (SharedPath const& member : other.m_members) InsertSetting(*member.Get());
 }
 

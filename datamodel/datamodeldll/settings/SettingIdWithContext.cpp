@@ -184,7 +184,12 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
 bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const& item) {
   for (std::size_t i = m_elements.size(); i-- > 0;) {
     if (!IsItem(*m_elements[i].Get())) continue;
-    m_elements[i] = SharedAttributeId(item.Clone().release());
+    // An element no copy shares is changed where it is; a shared one is replaced, so that the
+    // copies keep theirs.
+    if (m_elements[i].IsUnshared())
+      static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
+    else
+      m_elements[i] = SharedAttributeId(item.Clone().release());
     ItemChanged();
     return true;
   }
@@ -339,6 +344,11 @@ SettingId const& SettingIdWithContext::GetSetting(std::vector<ListOfValuesItemId
     items.push_back(static_cast<ListOfValuesItemId const&>(*m_elements[i].Get()));
   }
   return GetSetting();
+}
+
+bool SettingIdWithContext::HasItemsAfterSetting() const {
+  const std::size_t leaf = GetLeafSettingIdIterator();
+  return IsValidSettingIdIterator(leaf) && leaf + 1 < m_elements.size();
 }
 
 AttributeId const& SettingIdWithContext::GetLeafAttributeId() const {

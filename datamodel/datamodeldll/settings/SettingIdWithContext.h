@@ -77,6 +77,8 @@ class SettingIdWithContext {
   SettingId const& GetSetting() const;
   /// As GetSetting; `items` receives the items after the leaf.
   SettingId const& GetSetting(std::vector<ListOfValuesItemId>& items) const;
+  /// Whether items follow the leaf setting (what GetSetting(items) would hand back is not empty).
+  bool HasItemsAfterSetting() const;
   /// The last element of any kind; the root feature for the empty path.
   AttributeId const& GetLeafAttributeId() const;
   /// The empty path names the root feature.

@@ -146,6 +146,33 @@ TEST(SharedPtr, StaticCastSharesTheBlockAndDeletesAsTheMadeType) {
   EXPECT_EQ(none.Get(), nullptr);
 }
 
+TEST(SharedPtr, NullPointersAndTheirCopiesBehaveAsOneWithoutABlock) {
+  int deaths = 0;
+  SharedPtr<Tracked> empty;
+  SharedPtr<Tracked> made(nullptr, false);
+  EXPECT_EQ(empty.Get(), nullptr);
+  EXPECT_EQ(made.Get(), nullptr);
+  EXPECT_EQ(empty.ReleaseOwnership(), nullptr);
+  SharedPtr<Tracked> copy(empty);
+  copy = made;
+  copy = copy;
+  EXPECT_TRUE(copy.IsUnshared());  // nothing held, nothing shared
+  EXPECT_EQ(copy.Get(), nullptr);
+  copy.Reset(nullptr);  // the held pointer: nothing changes
+  EXPECT_EQ(copy.Get(), nullptr);
+
+  // A null pointer takes an object and hands one on like any other.
+  copy.Reset(new Tracked(4, &deaths));
+  SharedPtr<Tracked> second(copy);
+  EXPECT_FALSE(copy.IsUnshared());
+  copy = empty;
+  EXPECT_EQ(copy.Get(), nullptr);
+  EXPECT_TRUE(second.IsUnshared());
+  EXPECT_EQ(deaths, 0);
+  second = SharedPtr<Tracked>();
+  EXPECT_EQ(deaths, 1);
+}
+
 std::u16string Text(WCHAR const* p) { return std::u16string(p); }
 
 TEST(MemoryPool, BlockListGeometryAndDumpText) {

@@ -139,6 +139,17 @@ TEST_F(SettingPathTest, LeafSettingsAndTheirItems) {
   FeatureIdWithContext twoItems = Path({Feat(L), Item(1), Feat(A), Item(2)});
   EXPECT_TRUE(twoItems.ChangeLastListOfValuesItemId(Item(9)));
   EXPECT_TRUE(twoItems == Path({Feat(L), Item(1), Feat(A), Item(9)}));
+  // A copy keeps its own item when the original's changes, whether or not it shares the element,
+  // and the checksum follows the change.
+  FeatureIdWithContext copy = twoItems;
+  EXPECT_TRUE(twoItems.ChangeLastListOfValuesItemId(Item(7)));
+  EXPECT_TRUE(copy == Path({Feat(L), Item(1), Feat(A), Item(9)}));
+  EXPECT_TRUE(twoItems == Path({Feat(L), Item(1), Feat(A), Item(7)}));
+  const std::uint32_t before = twoItems.GetSettingIdWithContextChecksum();
+  EXPECT_TRUE(twoItems.ChangeLastListOfValuesItemId(Item(8)));
+  EXPECT_NE(twoItems.GetSettingIdWithContextChecksum(), before);
+  EXPECT_TRUE(twoItems == Path({Feat(L), Item(1), Feat(A), Item(8)}));
+  EXPECT_TRUE(copy == Path({Feat(L), Item(1), Feat(A), Item(9)}));
   EXPECT_TRUE(twoItems.ContainsNonZeroListOfValuesItemId());
   EXPECT_FALSE(Path({Feat(L), Item(0)}).ContainsNonZeroListOfValuesItemId());
 }
