@@ -101,6 +101,8 @@ function(tlm_fuzzer name)
   tlm_target_defaults(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # What a fuzzer's inputs make the library write stays in a home of its own, never the user's root.
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:tlmplatform_testhome>)
 endfunction()
 
 # tlm_benchmark(name SOURCES ... LIBS ...)
