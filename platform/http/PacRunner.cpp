@@ -84,9 +84,9 @@ int Evaluate(const char* script, const char* url) {
       std::printf("%s\n", *p);
       code = kAnswered;
     }
-    px_proxy_factory_free_proxies(proxies);
   }
-  px_proxy_factory_free(factory);
+  // The process ends with the answer: the factory and its evaluator are not torn down, since the
+  // evaluator's own threads can still be running then and its teardown crashes now and again.
   return code;
 }
 
@@ -102,5 +102,6 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_FSIZE, &files);
   std::thread(WatchResidentSize).detach();
   int code = Evaluate(argv[1], argv[2]);
-  return std::fflush(stdout) == 0 ? code : kBadArguments;
+  // Ended without running the exit handlers (see Evaluate), once the answer is written.
+  std::_Exit(std::fflush(stdout) == 0 ? code : kBadArguments);
 }

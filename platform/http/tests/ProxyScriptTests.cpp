@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
 #include "TempRoot.h"
@@ -178,6 +184,37 @@ TEST_F(ProxyScript, AScriptThatAllocatesWithoutEndFailsAtItsMemoryBound) {
   EXPECT_LT(children.ru_maxrss, 320L * 1024) << "kilobytes resident at the children's peak";
   // The bound leaves room for an ordinary script.
   EXPECT_TRUE(Ask(u"http://printer.example/", ScriptUrl("proxy.pac")).ok);
+}
+
+}  // namespace
+
+namespace {
+
+// Many evaluations at once, as a busy machine runs them: every one answers. The evaluator's
+// teardown once crashed now and again after the answer was made (a run in thirty or so).
+TEST(ProxyScriptRunner, EveryOneOfManyRunsAtOnceAnswers) {
+  const char* bin = std::getenv("TLM_BIN_DIR");
+  const std::string runner = std::string(bin && *bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmpacrunner";
+  const std::filesystem::path script = std::filesystem::temp_directory_path() / "tlm-many-runs.pac";
+  std::ofstream(script) << kScript;
+  const std::string command = "env -i " + runner + " " + script.string() + " http://printer.example/";
+  constexpr int kThreads = 32, kRunsEach = 4;
+  std::atomic<int> answered{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRunsEach; ++i) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) continue;
+        char line[256] = {};
+        bool const read = std::fgets(line, sizeof line, pipe) != nullptr;
+        int const status = ::pclose(pipe);
+        if (read && status == 0 && std::string(line) == "http://127.0.0.1:3128\n") ++answered;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::filesystem::remove(script);
+  EXPECT_EQ(answered.load(), kThreads * kRunsEach);
 }
 
 }  // namespace
