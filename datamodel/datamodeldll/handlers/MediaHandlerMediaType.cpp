@@ -203,6 +203,22 @@ void MediaHandler::DecomposeEffectiveMediaType(MediaAttributes& a, OptionFeature
     return 0;
   };
   auto is = [e](std::initializer_list<LONG> values) { return std::find(values.begin(), values.end(), e) != values.end(); };
+  // A type the device names by one option attribute: with that attribute, the type becomes `typeAfter`
+  // (kNoType: unspecified) and the attribute `value`; without it, the type stays as chosen. Every
+  // other dependent attribute is cleared.
+  constexpr LONG kNoType = 0;
+  auto intoOneAttribute = [&](auto& attribute, LONG typeAfter, LONG value, unsigned bit) {
+    if (attribute) {
+      if (typeAfter == kNoType)
+        typeUnspecified();
+      else
+        setType(typeAfter);
+      attribute->SetValue(V(value), true, false);
+    } else {
+      setType(e);
+    }
+    clear(allButType & ~bit);
+  };
 
   if (e == kUnspecified) {
     auto offIfSpecified = [](auto& ref, bool flag) {
@@ -245,37 +261,13 @@ void MediaHandler::DecomposeEffectiveMediaType(MediaAttributes& a, OptionFeature
     }
     clear(allButType & ~Weight & ~Coating);
   } else if (is({6821, 6834})) {
-    if (a.prePrinted) {
-      typeUnspecified();
-      a.prePrinted->SetValue(V(e == 6821 ? kLetterHead : kPrePrintedValue), true, false);
-    } else {
-      setType(e);
-    }
-    clear(allButType & ~PrePrinted);
+    intoOneAttribute(a.prePrinted, kNoType, e == 6821 ? kLetterHead : kPrePrintedValue, PrePrinted);
   } else if (e == 6833) {
-    if (a.holes) {
-      setType(kStationery);
-      a.holes->SetValue(V(kThreeHoles), true, false);
-    } else {
-      setType(e);
-    }
-    clear(allButType & ~Holes);
+    intoOneAttribute(a.holes, kStationery, kThreeHoles, Holes);
   } else if (e == 6839) {
-    if (a.recycled) {
-      typeUnspecified();
-      a.recycled->SetValue(V(kRecycledStandard), true, false);
-    } else {
-      setType(e);
-    }
-    clear(allButType & ~Recycled);
+    intoOneAttribute(a.recycled, kNoType, kRecycledStandard, Recycled);
   } else if (e == 6864) {
-    if (a.tooth) {
-      setType(kStationery);
-      a.tooth->SetValue(V(kCoarse), true, false);
-    } else {
-      setType(e);
-    }
-    clear(allButType & ~Tooth);
+    intoOneAttribute(a.tooth, kStationery, kCoarse, Tooth);
   } else if (is({kOrderedStock, kOrderedTextured})) {
     if (a.orderCount && a.type) {
       ValueId current = V(kUnspecified);
