@@ -14,6 +14,7 @@
 #include "DataSource.h"
 #include "DimensionFeatureRef.h"
 #include "FeatureIdWithContext.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "MassSetScope.h"
@@ -29,18 +30,13 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
+using handler_ids::Path;
 
 constexpr LONG kMediaSize = 164, kSizeOption = 168, kX = 172, kY = 173, kMediaCol = 210;
 constexpr LONG kSizes[] = {6430, 6436};
 
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  auto it = features.begin();
-  FeatureIdWithContext path(F(*it));
-  for (++it; it != features.end(); ++it) path.PushFeature(F(*it));
-  return path;
-}
 Dimension In(double inches) { return Dimension(Number(inches), Dimension::Inches); }
 
 /// A device with Letter and A4 in the job's media collection and its size ranges.

@@ -10,6 +10,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureRef.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "Number.h"
@@ -21,22 +22,15 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
+using handler_ids::Path;
 
 constexpr LONG kMediaSize = 164, kSizeOption = 168, kXDimension = 172, kYDimension = 173, kMediaCol = 210,
                kCustomWidth = 434, kCustomLength = 435, kCustomUnits = 436, kEffectiveCol = 477,
                kApplicationCol = 478, kHonorOutputSize = 751, kMedia = 162;
 constexpr LONG kUnspecified = 5001, kMixedSizes = 6732, kHonorFalse = 9686;
 constexpr double kThreshold = 0.499999;
-
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
-
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  auto it = features.begin();
-  FeatureIdWithContext path(F(*it));
-  for (++it; it != features.end(); ++it) path.PushFeature(F(*it));
-  return path;
-}
 
 LONG Hundredths(Dimension const& d) { return d.GetValue(Dimension::HundredthsOfInches).GetIntValue(kThreshold); }
 bool Near(Dimension const& a, Dimension const& b) {

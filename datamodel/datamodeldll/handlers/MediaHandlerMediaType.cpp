@@ -9,6 +9,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureRef.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "OptionCapability.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
 
 constexpr LONG kMediaType = 175, kOrderCount = 176, kHoleCount = 178, kWeight = 179, kFrontCoating = 180,
                kTooth = 182, kPrePrinted = 184, kRecycled = 185, kMediaCol = 210, kEffectiveCol = 477;
@@ -24,9 +27,6 @@ constexpr LONG kUnspecified = 5001, kFirstCreatedValue = 10210;
 constexpr LONG kStationery = 6800, kStationery2 = 6862, kLabels = 6805, kGlossy = 6931, kThreeHoles = 6921,
                kCoarse = 7032, kPrePrintedValue = 6890, kLetterHead = 6892, kRecycledStandard = 6910,
                kOrderedStock = 6865, kPreCutTabs = 6803, kPreCutTabsTextured = 6879, kOrderedTextured = 6881;
-
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 FeatureIdWithContext Below(FeatureIdWithContext const& parent, LONG feature) {
   FeatureIdWithContext path(parent);

@@ -10,6 +10,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureRef.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
@@ -26,22 +27,15 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
+using handler_ids::Path;
 
 constexpr LONG kScale = 160, kSizeOption = 168, kX = 172, kY = 173, kMediaType = 175, kMediaCol = 210,
                kFitToPage = 219, kEffectiveCol = 477, kApplicationCol = 478;
 constexpr LONG kUnspecified = 5001, kCustomEntry = 6730, kMixedSizes = 6732, kAutoScale = 7260;
 constexpr UINT kCustomSizeNameStem = 34603;
 constexpr double kThreshold = 0.499999;
-
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
-
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  auto it = features.begin();
-  FeatureIdWithContext path(F(*it));
-  for (++it; it != features.end(); ++it) path.PushFeature(F(*it));
-  return path;
-}
 
 FeatureIdWithContext Below(FeatureIdWithContext const& parent, LONG feature) {
   FeatureIdWithContext path(parent);

@@ -16,6 +16,7 @@
 #include "FeatureIdList.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "OperatingSystem.h"
@@ -29,6 +30,9 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
+using handler_ids::Path;
 
 constexpr LONG kAny = 1;  // the wildcard feature: every context
 constexpr LONG kMedia = 162, kMediaSize = 164, kSizeOption = 168, kX = 172, kY = 173, kMediaType = 175,
@@ -41,8 +45,6 @@ constexpr unsigned int kFeatureSync = 26007, kEventPriority = 26022;
 constexpr UINT kMixedSizesText = 31585;
 constexpr LONG kSizeAdjustedTrimWidth = 2275;
 
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 // A feature of the generated dictionary by its name.
 FeatureId Named(char16_t const* name) { return FeatureId(CXString(name)); }
@@ -54,13 +56,6 @@ struct Registration {
   LONG change;  // kEvery: every change of the path
   unsigned int priority;
 };
-
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  auto it = features.begin();
-  FeatureIdWithContext path(F(*it));
-  for (++it; it != features.end(); ++it) path.PushFeature(F(*it));
-  return path;
-}
 
 constexpr LONG kBookletMaking = -1, kBookletTrimWidth = -2, kInstalledOptions = -3, kOutputDeliveryUnit = -4,
                kProductivityPack = -5, kPrintEngine = -6, kInputTray = -7, kInserterUnit = -8;

@@ -8,6 +8,7 @@
 #include "FeatureIdWithContext.h"
 #include "FeatureRef.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "MassSetScope.h"
 #include "OptionFeatureRef.h"
@@ -15,20 +16,13 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
+using handler_ids::Path;
 
 constexpr LONG kMediaSize = 164, kSizeOption = 168, kMediaCol = 210, kFitToPage = 219, kEffectiveCol = 477,
                kApplicationCol = 478, kHonorOutputSize = 751, kClientDefaults = 753;
 constexpr LONG kUnspecified = 5001, kMixedSizes = 6732, kHonorFalse = 9686;
-
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
-
-FeatureIdWithContext Path(std::initializer_list<LONG> features) {
-  auto it = features.begin();
-  FeatureIdWithContext path(F(*it));
-  for (++it; it != features.end(); ++it) path.PushFeature(F(*it));
-  return path;
-}
 
 // The option's value; 5001 when it is unspecified or cannot be read.
 ValueId Read(FeatureServices& services, FeatureIdWithContext const& path) {

@@ -10,6 +10,7 @@
 #include "FeatureChangeNotification.h"
 #include "FeatureRef.h"
 #include "FeatureServices.h"
+#include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "MassSetScope.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace DataModelIds;
+using handler_ids::F;
+using handler_ids::V;
 
 // The features and values the handler works with.
 constexpr LONG kWildcardFeature = 1;
@@ -56,8 +59,6 @@ constexpr unsigned int kPrioritySupportedSync = 26002;
 constexpr unsigned int kPriorityFeatureSync = 26007;
 constexpr double kRoundingThreshold = 0.499999;
 
-FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
-ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 // feature, at the job level.
 FeatureIdWithContext JobPath(LONG feature) { return FeatureIdWithContext(F(feature)); }
