@@ -19,12 +19,8 @@ SharedPtr<AttributeValue> Flag(bool b) { return SharedPtr<AttributeValue>(new Bo
 SharedPtr<AttributeValue> Unspecified() { return EngineTestHost::Option(5001); }
 
 /// A flag feature holding true.
-class BooleanRecordTest : public ::testing::Test {
+class BooleanRecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
   FeatureIdWithContext const m_duplex = Path({kMediaType});
   std::vector<std::unique_ptr<ConstraintMkII>> m_constraints;
 

@@ -21,12 +21,8 @@ using namespace DataModelIds;
 SharedPtr<AttributeValue> Unspecified() { return EngineTestHost::Option(5001); }
 
 /// A present finishing context (a collection) and a list of three covers.
-class ContextRecordTest : public ::testing::Test {
+class ContextRecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
   FeatureIdWithContext const m_finishing = Path({kFinishing});
   FeatureIdWithContext const m_covers = Path({kCovers});
   std::vector<std::unique_ptr<ConstraintMkII>> m_constraints;

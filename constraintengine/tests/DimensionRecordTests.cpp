@@ -91,12 +91,8 @@ TEST(DimensionRangeTest, PickingWholeUnits) {
 }
 
 /// A length feature with capability [100 mm, 300 mm] holding 150 mm.
-class DimensionRecordTest : public ::testing::Test {
+class DimensionRecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
   FeatureIdWithContext const m_width = Path({kMediaType});
   std::vector<std::unique_ptr<ConstraintMkII>> m_constraints;
 

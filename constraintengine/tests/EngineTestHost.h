@@ -29,6 +29,7 @@
 #include "DimensionValue.h"
 #include "FeatureInfo.h"
 #include "IConditionMkII.h"
+#include "IConstraintMsgGenerator.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
@@ -583,5 +584,46 @@ inline std::unique_ptr<ConstraintMkII> ScriptedConstraint(ConstraintEngineMkII& 
   return std::make_unique<ConstraintMkII>(&engine, triggerCondition, targetCondition, options, CXString(), CXString(),
                                           records);
 }
+
+/// An engine over a fresh in-memory test host, over the model fixture's dictionaries: what every
+/// engine and record test starts from, with a log its scripts write into.
+struct EngineOverTestHost {
+  model_fixture::ModelFixture m_model;
+  EngineTestHost* m_host = new EngineTestHost;
+  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
+  ConstraintEngineMkII m_engine{m_sharedHost};
+  std::vector<std::string> m_log;
+
+  /// A script of the given name that logs into m_log.
+  std::shared_ptr<Script> NewScript(std::string name) {
+    auto script = std::make_shared<Script>();
+    script->name = std::move(name);
+    script->log = &m_log;
+    return script;
+  }
+};
+
+/// A message request carrying its text, and a generator that joins the requests' texts (a text
+/// is data, never a format).
+class Request : public IConstraintMsgRequest {
+ public:
+  explicit Request(std::u16string text)
+      : IConstraintMsgRequest(IConstraintMsgGenerator::CMTE_CBR_MESSAGE), m_text(std::move(text)) {}
+  bool IsEqual(IConstraintMsgRequest const& other) const override { return &other == this; }
+  bool LessThan(IConstraintMsgRequest const&) const override { return false; }
+  std::u16string m_text;
+};
+
+class Generator : public IConstraintMsgGenerator {
+ public:
+  Generator() : IConstraintMsgGenerator(CMTE_CBR_MESSAGE) {}
+  CXString GenerateMessage(std::vector<SharedPtr<IConstraintMsgRequest>> const& requests) override {
+    std::u16string text;
+    for (auto const& request : requests) text += static_cast<Request const*>(request.Get())->m_text;
+    return CXString(text.c_str());
+  }
+  bool IsEqual(IConstraintMsgGenerator const& other) const override { return &other == this; }
+  bool LessThan(IConstraintMsgGenerator const&) const override { return false; }
+};
 
 }  // namespace engine_test

@@ -66,12 +66,8 @@ TEST(IntegerRangesTest, RestrictRanges) {
 }
 
 /// Copies: allowed [1, 100], value 10; constraints as for the option records.
-class IntegerRecordTest : public ::testing::Test {
+class IntegerRecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
   FeatureIdWithContext const m_copies = Path({kCopies});
   std::vector<std::unique_ptr<ConstraintMkII>> m_constraints;
 

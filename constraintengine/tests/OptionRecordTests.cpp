@@ -39,27 +39,6 @@ ValSet Set(std::initializer_list<LONG> values) {
 }
 std::u16string Str(CXString const& s) { return std::u16string(static_cast<LPCWSTR>(s), s.GetLength()); }
 
-class Request : public IConstraintMsgRequest {
- public:
-  explicit Request(std::u16string text)
-      : IConstraintMsgRequest(IConstraintMsgGenerator::CMTE_CBR_MESSAGE), m_text(std::move(text)) {}
-  bool IsEqual(IConstraintMsgRequest const& other) const override { return &other == this; }
-  bool LessThan(IConstraintMsgRequest const&) const override { return false; }
-  std::u16string m_text;
-};
-
-class Generator : public IConstraintMsgGenerator {
- public:
-  Generator() : IConstraintMsgGenerator(CMTE_CBR_MESSAGE) {}
-  CXString GenerateMessage(std::vector<SharedPtr<IConstraintMsgRequest>> const& requests) override {
-    std::u16string text;
-    for (auto const& request : requests) text += static_cast<Request const*>(request.Get())->m_text;
-    return CXString(text.c_str());
-  }
-  bool IsEqual(IConstraintMsgGenerator const& other) const override { return &other == this; }
-  bool LessThan(IConstraintMsgGenerator const&) const override { return false; }
-};
-
 /// A media feature with four values, current value A, and constraints whose trigger is a
 /// scripted condition on media-type with a scripted priority and whose target is the media. A
 /// case of a table builds a world of its own.

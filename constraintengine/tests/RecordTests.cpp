@@ -20,34 +20,8 @@ using namespace engine_test;
 using namespace model_fixture;
 using O = ConstraintMkIIOptions;
 
-class Request : public IConstraintMsgRequest {
- public:
-  explicit Request(std::u16string text) : IConstraintMsgRequest(IConstraintMsgGenerator::CMTE_CBR_MESSAGE), m_text(std::move(text)) {}
-  bool IsEqual(IConstraintMsgRequest const& other) const override { return &other == this; }
-  bool LessThan(IConstraintMsgRequest const&) const override { return false; }
-  std::u16string m_text;
-};
-
-/// Joins the requests' texts; a text is data, never a format.
-class Generator : public IConstraintMsgGenerator {
- public:
-  Generator() : IConstraintMsgGenerator(CMTE_CBR_MESSAGE) {}
-  CXString GenerateMessage(std::vector<SharedPtr<IConstraintMsgRequest>> const& requests) override {
-    std::u16string text;
-    for (auto const& request : requests) text += static_cast<Request const*>(request.Get())->m_text;
-    return CXString(text.c_str());
-  }
-  bool IsEqual(IConstraintMsgGenerator const& other) const override { return &other == this; }
-  bool LessThan(IConstraintMsgGenerator const&) const override { return false; }
-};
-
-class RecordTest : public ::testing::Test {
+class RecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
-  std::vector<std::string> m_log;
 
   void SetUp() override { m_engine.Initialize(); }
 

@@ -18,20 +18,8 @@ using namespace engine_test;
 using namespace model_fixture;
 using O = ConstraintMkIIOptions;
 
-class SchedulingTest : public ::testing::Test {
+class SchedulingTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
-  std::vector<std::string> m_log;
-
-  std::shared_ptr<Script> NewScript(std::string name) {
-    auto script = std::make_shared<Script>();
-    script->name = std::move(name);
-    script->log = &m_log;
-    return script;
-  }
   void Define(ConstrainableFeature const& trigger, std::shared_ptr<Script> const& triggerScript,
               ConstrainableFeature const& target, O const& options = O()) {
     m_engine.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(

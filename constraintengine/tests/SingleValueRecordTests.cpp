@@ -29,12 +29,8 @@ SharedPtr<AttributeValue> Bytes(std::initializer_list<unsigned char> bytes) {
 SharedPtr<AttributeValue> Unspecified() { return EngineTestHost::Option(5001); }
 std::u16string Str(CXString const& s) { return std::u16string(static_cast<LPCWSTR>(s), s.GetLength()); }
 
-class SingleValueRecordTest : public ::testing::Test {
+class SingleValueRecordTest : public ::testing::Test, protected EngineOverTestHost {
  protected:
-  ModelFixture m_model;
-  EngineTestHost* m_host = new EngineTestHost;
-  SharedPtr<IConstraintEngineMkIIHost> m_sharedHost{m_host};
-  ConstraintEngineMkII m_engine{m_sharedHost};
   std::vector<std::unique_ptr<ConstraintMkII>> m_constraints;
 
   void SetUp() override { m_engine.Initialize(); }
