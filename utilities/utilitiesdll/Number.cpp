@@ -113,8 +113,13 @@ double ReadScaledDecimal(CXString const& text, int fractionDigits) {
 // The integer and the first `places` fraction digits of |value| from its exact decimal expansion,
 // truncated as the digit arithmetic truncates; for values whose scaled digits pass 2^63.
 void ExactDigits(double value, int places, std::string& whole, std::string& fraction) {
-  std::vector<char> text(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", kExactFractionDigits,
-                                                                std::fabs(value))) + 1);
+  int length = std::snprintf(nullptr, 0, "%.*f", kExactFractionDigits, std::fabs(value));
+  if (length <= 0) {
+    whole = "0";
+    fraction.clear();
+    return;
+  }
+  std::vector<char> text(static_cast<std::size_t>(length) + 1);
   std::snprintf(text.data(), text.size(), "%.*f", kExactFractionDigits, std::fabs(value));
   std::string_view all(text.data(), text.size() - 1);
   std::size_t point = all.find('.');

@@ -2,6 +2,7 @@
 // choosing a printing interface, the port's status pipes, and the status packets on the wire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,9 +44,11 @@ std::string Table() {
 
 Bytes Packet(unsigned char last, Bytes payload, unsigned char magic = 0x78, unsigned char version = 1,
              unsigned char reserved = 0) {
-  Bytes p = {magic, version, last, reserved, static_cast<unsigned char>(payload.size() >> 8),
-             static_cast<unsigned char>(payload.size()), 0, 1, 0, 2};
-  p.insert(p.end(), payload.begin(), payload.end());
+  unsigned char const header[] = {magic, version, last, reserved, static_cast<unsigned char>(payload.size() >> 8),
+                                  static_cast<unsigned char>(payload.size()), 0, 1, 0, 2};
+  Bytes p(sizeof header + payload.size());
+  std::copy(std::begin(header), std::end(header), p.begin());
+  std::copy(payload.begin(), payload.end(), p.begin() + sizeof header);
   return p;
 }
 
