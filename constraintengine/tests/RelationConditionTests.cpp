@@ -283,4 +283,17 @@ TEST_F(RelationConditionTest, ParticipationBookkeepingAndEquality) {
   EXPECT_TRUE(live.AreFeaturesApplicable());
 }
 
+TEST_F(SingleValueConditionTest, AJoinedTriggerHoldsOnlyWhenAllItsPartsHold) {
+  // Copies ranks below both media features, so the target gives way.
+  Define(Condition(Feat(kMedia), EQUAL_TO, model_fixture::Value(kB), C()) |
+             Condition(Feat(kMediaAlt), EQUAL_TO, model_fixture::Value(kB), C()),
+         Condition(Feat(kCopies), EQUAL_TO, 5, C()));
+  Live();
+  m_host->UserSets(m_media, kB);
+  EXPECT_EQ(Value(m_copies), 1);  // media-alt is still A
+  m_host->UserSets(m_alt, kB);
+  EXPECT_EQ(Value(m_copies), 5);
+  EXPECT_EQ(Value(m_media), kB);
+}
+
 }  // namespace
