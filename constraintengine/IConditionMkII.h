@@ -32,6 +32,7 @@ class IConditionMkII {
     DCE_FEATURE_RELATION_CONDITION = 12,
     DCE_COMPLEX_CONDITION = 13,
     DCE_DISABLE_CONDITION = 14,
+    DCE_CALCULATED_CONDITION = 17,
   };
   /// 40 unless the engine's calculated conditions set another.
   enum ConditionEvaluationOverrideEnum : LONG {
