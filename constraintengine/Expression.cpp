@@ -1,7 +1,9 @@
-// Expression: integer arithmetic over two operand records: sums, differences and products in int,
-// quotients in double precision rounded to the nearest integer.
+// Expression: integer arithmetic over two operand records, computed in 64 bits (quotients in
+// double precision) and refused when it leaves the int range or divides by zero.
 #include "Expression.h"
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "AttributeValue.h"
@@ -21,9 +23,22 @@ constexpr double kRoundingThreshold = 0.499999;
 
 using Result = std::optional<int>;
 
-/// numerator ÷ denominator × scale, rounded to the nearest integer with halves away from zero.
+/// The value when it fits an int.
+Result InRange(std::int64_t value) {
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+/// numerator ÷ denominator × scale, rounded to the nearest integer with halves away from zero;
+/// no value for a zero divisor or a result outside the int range.
 Result Quotient(double numerator, double denominator, double scale) {
-  return Number(numerator / denominator * scale).GetIntValue(kRoundingThreshold);
+  if (denominator == 0.0) return std::nullopt;
+  double const rounded = Number::Round(numerator / denominator * scale, 0, kRoundingThreshold);
+  if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
+      rounded > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(rounded);
 }
 
 /// The integer of a present, specified integer value.
@@ -135,17 +150,16 @@ Expression::SharedValue Expression::EvaluateExpression() const {
   std::optional<std::int64_t> const a = IntegerOf(m_leftRecord->GetCurrentValue());
   std::optional<std::int64_t> const b = IntegerOf(m_rightRecord->GetCurrentValue());
   if (!a || !b) return {};
-  int const x = static_cast<int>(*a);
-  int const y = static_cast<int>(*b);
   Result value;
   switch (m_eOperator) {
-    case OPERATOR_ADD: value = x + y; break;
-    case OPERATOR_SUBTRACT: value = x - y; break;
-    case OPERATOR_MULTIPLY: value = x * y; break;
+    case OPERATOR_ADD: value = InRange(*a + *b); break;
+    case OPERATOR_SUBTRACT: value = InRange(*a - *b); break;
+    case OPERATOR_MULTIPLY: value = InRange(*a * *b); break;
     case OPERATOR_DIVIDE: value = Quotient(static_cast<double>(*a), static_cast<double>(*b), 1.0); break;
     case OPERATOR_PERCENT: value = Quotient(static_cast<double>(*a), static_cast<double>(*b), 100.0); break;
     default: value = 0; break;
   }
+  if (!value) return {};
   return SharedValue(new IntegerValue(*value));
 }
 
@@ -167,19 +181,18 @@ bool Expression::AttemptToSatisfyExpression(ConstraintEngineMkII*, ConditionStat
   std::optional<std::int64_t> const f = IntegerOf(target);
   std::optional<std::int64_t> const kept = IntegerOf(changeLeft ? r : l);
   if (!f || !kept) return true;  // nothing to compute with
-  int const fi = static_cast<int>(*f);
-  int const ki = static_cast<int>(*kept);
   double const fd = static_cast<double>(*f);
   double const kd = static_cast<double>(*kept);
   Result value;
   switch (m_eOperator) {
-    case OPERATOR_ADD: value = fi - ki; break;
-    case OPERATOR_SUBTRACT: value = changeLeft ? fi + ki : ki - fi; break;
+    case OPERATOR_ADD: value = InRange(*f - *kept); break;
+    case OPERATOR_SUBTRACT: value = changeLeft ? InRange(*f + *kept) : InRange(*kept - *f); break;
     case OPERATOR_MULTIPLY: value = Quotient(fd, kd, 1.0); break;
-    case OPERATOR_DIVIDE: value = changeLeft ? Quotient(fd * kd, 1.0, 1.0) : Quotient(kd, fd, 1.0); break;
+    case OPERATOR_DIVIDE: value = changeLeft ? InRange(*f * *kept) : Quotient(kd, fd, 1.0); break;
     case OPERATOR_PERCENT: value = changeLeft ? Quotient(fd * kd, 100.0, 1.0) : Quotient(kd, fd, 100.0); break;
     default: value = 0; break;
   }
+  if (!value) return false;  // no operand value gives the target
   FeatureInfo& changed = changeLeft ? *m_leftRecord.Get() : *m_rightRecord.Get();
   FeatureInfo& other = changeLeft ? *m_rightRecord.Get() : *m_leftRecord.Get();
   SharedValue const wanted(new IntegerValue(*value));

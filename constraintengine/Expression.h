@@ -64,14 +64,16 @@ class Expression {
   virtual void Initialize(ConstraintEngineMkII* engine, DataModelIds::ObserverPriorityEnum priority);
   virtual void ClearCachedFeatureAndValueStates(ConstraintMkII& constraint, bool flag);
   /// Makes the expression take `target` by changing one operand (the one of lower priority) and
-  /// keeping the other; false when an operand is unsupported or the changed record refuses.
+  /// keeping the other; false when an operand is unsupported, the new operand value has no value
+  /// (a zero divisor, outside the int range) or the changed record refuses.
   virtual bool AttemptToSatisfyExpression(ConstraintEngineMkII* engine, DataModelIds::ConditionStateEnum state,
                                           DataModelIds::tagComparisonEnum comparison, SharedValue const& target,
                                           ConditionOptions const& options, ConstraintMkII& constraint, bool flag,
                                           bool forced, FeaturePriority& blocking);
   virtual void Dump(bool, std::uint64_t) const {}
 
-  /// The value of A op B, empty when an operand is unsupported, unspecified or not an integer.
+  /// The value of A op B, empty when an operand is unsupported, unspecified or not an integer, a
+  /// divisor is 0, or the result lies outside the int range.
   SharedValue EvaluateExpression() const;
   ValueChangeEnum HasValueChanged() const;
   /// "OPERATOR_ADD" and so on; "[not cached]!" for any other value.

@@ -1,6 +1,7 @@
 // Calculated conditions over integer records: the arithmetic of the expression (halves away from
-// zero), the operand that changes to reach a target, the side that changes first by the change
-// marks, the forced results, the priorities and equality.
+// zero, a zero divisor and a result outside the int range giving no value), the operand that
+// changes to reach a target and the refusal when no operand value can, the side that changes
+// first by the change marks, the forced results, the priorities and equality.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -72,6 +73,15 @@ TEST_F(CalculatedConditionTest, TheArithmeticOfTheExpression) {
       {1, Expression::OPERATOR_PERCENT, 3, "33"},
       {2, Expression::OPERATOR_PERCENT, 3, "67"},
       {2, static_cast<Op>(105), 3, "0"},  // not an operator: 0
+      // No value: a zero divisor, or a result outside the int range.
+      {7, Expression::OPERATOR_DIVIDE, 0, "none"},
+      {0, Expression::OPERATOR_DIVIDE, 0, "none"},
+      {7, Expression::OPERATOR_PERCENT, 0, "none"},
+      {INT_MAX, Expression::OPERATOR_ADD, 1, "none"},
+      {INT_MIN, Expression::OPERATOR_SUBTRACT, 1, "none"},
+      {65536, Expression::OPERATOR_MULTIPLY, 65536, "none"},
+      {INT_MIN, Expression::OPERATOR_DIVIDE, -1, "none"},
+      {INT_MAX, Expression::OPERATOR_PERCENT, 1, "none"},
       {INT_MAX, Expression::OPERATOR_ADD, 0, "2147483647"},
       {INT_MIN, Expression::OPERATOR_SUBTRACT, 0, "-2147483648"},
   };
@@ -100,6 +110,9 @@ TEST_F(CalculatedConditionTest, WithoutAValueXIsComparedWithUnspecified) {
     EXPECT_EQ(live.GetConditionExecutableState(), IConditionMkII::CESE_EXECUTABLE);
     EXPECT_EQ(live.EvaluateCondition(), c.expected) << c.b;
   }
+  // Copies 0 against a division by zero is not "0": the expression has no value.
+  CalculatedWorld world(7, 0, 0);
+  EXPECT_EQ(world.LiveCalculated(Expression::OPERATOR_DIVIDE).EvaluateCondition(), CSE_FALSE);
 }
 
 TEST_F(CalculatedConditionTest, OperatorNames) {
@@ -129,6 +142,11 @@ TEST_F(CalculatedConditionTest, TheOperandOfLowerPriorityChangesToReachTheTarget
       {1, Expression::OPERATOR_MULTIPLY, 4, 10, 3},    // 10 / 4, halves away from zero
       {1, Expression::OPERATOR_DIVIDE, 4, 10, 40},     // 10 * 4
       {1, Expression::OPERATOR_PERCENT, 4, 50, 2},     // 50 * 4 / 100
+      // No value of A gives the target: nothing changes and the condition refuses.
+      {1, Expression::OPERATOR_MULTIPLY, 0, 10, 0},
+      {1, Expression::OPERATOR_ADD, -1, INT_MAX, 0},  // A would be INT_MAX + 1
+      {1, Expression::OPERATOR_SUBTRACT, 1, INT_MAX, 0},
+      {1, Expression::OPERATOR_DIVIDE, 65536, 65536, 0},
   };
   for (Case const& c : cases) {
     CalculatedWorld world(c.a, c.b, c.target);
