@@ -89,7 +89,7 @@ class IConditionMkII {
   ConditionEvaluationOverrideEnum GetConditionEvaluationOverrideEnum() const { return m_eOverride; }
   void SetConditionEvaluationOverrideEnum(ConditionEvaluationOverrideEnum value) { m_eOverride = value; }
 
-  /// Starts an alternation with this condition.
+  /// Joins this condition (a clone of it) with the other: both must hold.
   Condition operator|(Condition const& other) const;
   bool operator==(IConditionMkII const& other) const { return IsEqual(other); }
   /// True when the other's lowest natural priority is less than this one's.

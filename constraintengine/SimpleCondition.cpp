@@ -123,31 +123,29 @@ void SimpleCondition::ClearCachedFeatureAndValueStates(ConstraintMkII& constrain
 
 // ---- Executable state ----
 
-bool SimpleCondition::ForceByUnsupportedFeatureTreatment() {
-  switch (m_options->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
-      return false;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
-      return false;
-    default: return true;
+bool SimpleCondition::ForceResultByTreatment(LONG treatment) {
+  if (treatment == ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED) {
+    SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
+    return true;
   }
+  if (treatment == ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED) {
+    SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
+    return true;
+  }
+  return false;
+}
+
+bool SimpleCondition::ForceByUnsupportedFeatureTreatment() {
+  return !ForceResultByTreatment(m_options->GetInterpretedTreatmentOfUnsupportedFeature());
 }
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecutableState() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
   if (m_record->IsSupported()) {
     if (!IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()) return CESE_EXECUTABLE;
-    switch (m_options->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues()) {
-      case ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
-        return CESE_UNSUPPORTED_VALUES_FORCE_RESULT;
-      case ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
-        return CESE_UNSUPPORTED_VALUES_FORCE_RESULT;
-      default: return CESE_NOT_EXECUTABLE_UNSUPPORTED_VALUES;
-    }
+    return ForceResultByTreatment(m_options->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues())
+               ? CESE_UNSUPPORTED_VALUES_FORCE_RESULT
+               : CESE_NOT_EXECUTABLE_UNSUPPORTED_VALUES;
   }
   return ForceByUnsupportedFeatureTreatment() ? CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE
                                               : CESE_UNSUPPORTED_FEATURE_FORCES_RESULT;

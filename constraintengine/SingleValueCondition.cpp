@@ -61,15 +61,7 @@ bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues
     }
   }
   if (!invalid) return false;
-  switch (GetConditionOptions().GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues()) {
-    case ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
-      return false;
-    case ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
-      return false;
-    default: return true;
-  }
+  return !ForceResultByTreatment(GetConditionOptions().GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues());
 }
 
 ConditionStateEnum SingleValueCondition::EvaluateCondition() const {
