@@ -42,11 +42,12 @@ bool CalculatedCondition::DoesContextParticipate(FeatureIdWithContext const& con
 }
 
 bool CalculatedCondition::AreFeaturesApplicable() const {
-  return SimpleCondition::AreFeaturesApplicable() && m_expression.AreFeaturesApplicable();
+  return HasAllRecords() && SimpleCondition::AreFeaturesApplicable() && m_expression.AreFeaturesApplicable();
 }
 
 IConditionMkII::ValueChangeEnum CalculatedCondition::IsValueChanged() const {
-  LONG const changed = VCE_UNCHANGED + (Record().IsUserChanged() ? 1 : 0) + (m_expression.IsValueChanged() ? 1 : 0);
+  LONG const changed =
+      VCE_UNCHANGED + (HasRecord() && Record().IsUserChanged() ? 1 : 0) + (m_expression.IsValueChanged() ? 1 : 0);
   return static_cast<ValueChangeEnum>(changed);
 }
 
@@ -84,6 +85,7 @@ void CalculatedCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStat
 
 IConditionMkII::ConditionExecutableStateEnum CalculatedCondition::GetConditionExecutableState() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
   if (m_expression.AreFeaturesSupported()) return SimpleCondition::GetConditionExecutableState();
   return ForceByUnsupportedFeatureTreatment() ? CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE
                                               : CESE_UNSUPPORTED_FEATURE_FORCES_RESULT;
@@ -91,6 +93,7 @@ IConditionMkII::ConditionExecutableStateEnum CalculatedCondition::GetConditionEx
 
 bool CalculatedCondition::IsConditionInvalidDueToUnsupportedFeatures() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return true;
   if (m_expression.AreFeaturesSupported()) return SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures();
   return ForceByUnsupportedFeatureTreatment();
 }
@@ -155,6 +158,7 @@ IConditionMkII::RectifyConditionResultEnum CalculatedCondition::AttemptToRectify
 }
 
 FeaturePriority CalculatedCondition::GetLowestNaturalPriority() const {
+  if (!HasAllRecords()) return FeaturePriority();
   FeaturePriority const& own = Record().GetNaturalPriority();
   if (GetConditionOptions().GetInterpretedFeatureRelationBehavior() ==
       ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE) {
@@ -165,6 +169,7 @@ FeaturePriority CalculatedCondition::GetLowestNaturalPriority() const {
 }
 
 FeaturePriority CalculatedCondition::GetLowestPriority() const {
+  if (!HasAllRecords()) return FeaturePriority();
   FeaturePriority const& own = Record().GetPriority();
   ConditionOptions::FeatureRelationBehaviorEnum const behavior =
       GetConditionOptions().GetInterpretedFeatureRelationBehavior();

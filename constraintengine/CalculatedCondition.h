@@ -50,6 +50,7 @@ class CalculatedCondition : public SimpleCondition {
  private:
   CalculatedCondition& operator=(CalculatedCondition const&) = delete;
 
+  bool HasAllRecords() const override { return HasRecord() && m_expression.HasRecords(); }
   /// Whether rectification changes the expression first (else X first).
   bool ChangesExpressionFirst() const;
 

@@ -76,16 +76,19 @@ bool Expression::DoesContextParticipate(FeatureIdWithContext const& context) con
   return m_left->IsContextInvolved(context) || m_right->IsContextInvolved(context);
 }
 
-bool Expression::AreFeaturesSupported() const { return m_leftRecord->IsSupported() && m_rightRecord->IsSupported(); }
+bool Expression::AreFeaturesSupported() const {
+  return HasRecords() && m_leftRecord->IsSupported() && m_rightRecord->IsSupported();
+}
 
 bool Expression::AreFeaturesApplicable() const {
-  return m_leftRecord->IsApplicableInMode() && m_rightRecord->IsApplicableInMode() &&
+  return HasRecords() && m_leftRecord->IsApplicableInMode() && m_rightRecord->IsApplicableInMode() &&
          m_leftRecord->IsManagedParentSpecified() && m_rightRecord->IsManagedParentSpecified();
 }
 
-bool Expression::IsValueChanged() const { return m_leftRecord->IsUserChanged() || m_rightRecord->IsUserChanged(); }
+bool Expression::IsValueChanged() const { return HasValueChanged() != EVCE_NONE_CHANGED; }
 
 Expression::ValueChangeEnum Expression::HasValueChanged() const {
+  if (!HasRecords()) return EVCE_NONE_CHANGED;
   int const changed = (m_leftRecord->IsUserChanged() ? 1 : 0) + (m_rightRecord->IsUserChanged() ? 1 : 0);
   return changed == 2 ? EVCE_BOTH_CHANGED : changed == 1 ? EVCE_ONE_CHANGED : EVCE_NONE_CHANGED;
 }
@@ -96,10 +99,12 @@ void Expression::GetParticipatingFeatureIds(std::vector<FeatureId>& features) co
 }
 
 FeaturePriority Expression::GetLowestNaturalPriority() const {
+  if (!HasRecords()) return FeaturePriority();
   return Lower(m_leftRecord->GetNaturalPriority(), m_rightRecord->GetNaturalPriority());
 }
 
 FeaturePriority Expression::GetLowestPriority() const {
+  if (!HasRecords()) return FeaturePriority();
   return Lower(m_leftRecord->GetPriority(), m_rightRecord->GetPriority());
 }
 

@@ -80,6 +80,8 @@ class Expression {
   static CXString GetDebugDisplayStringForOperatorEnum(OperatorEnum op);
 
   OperatorEnum GetOperator() const { return m_eOperator; }
+  /// Both operands have their records (a feature without a record class leaves one empty).
+  bool HasRecords() const { return m_leftRecord.Get() && m_rightRecord.Get(); }
   SharedPtr<FeatureInfo> GetLeftFeatureInfo() const { return m_leftRecord; }
   SharedPtr<FeatureInfo> GetRightFeatureInfo() const { return m_rightRecord; }
 

@@ -62,10 +62,11 @@ bool FeatureRelationCondition::CanCapabilityConstraintIncludeThisCondition(Const
 }
 
 bool FeatureRelationCondition::AreFeaturesApplicable() const {
-  return SimpleCondition::AreFeaturesApplicable() && IsRecordApplicable(*m_secondRecord.Get());
+  return HasAllRecords() && SimpleCondition::AreFeaturesApplicable() && IsRecordApplicable(*m_secondRecord.Get());
 }
 
 IConditionMkII::ValueChangeEnum FeatureRelationCondition::IsValueChanged() const {
+  if (!HasAllRecords()) return VCE_UNCHANGED;
   int const changed = (Record().IsUserChanged() ? 1 : 0) + (m_secondRecord->IsUserChanged() ? 1 : 0);
   return changed == 2 ? VCE_CHANGED : changed == 1 ? VCE_SOME_CHANGED : VCE_UNCHANGED;
 }
@@ -98,6 +99,7 @@ void FeatureRelationCondition::ClearCachedFeatureAndValueStates(ConstraintMkII& 
 
 IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetConditionExecutableState() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
   if (m_secondRecord->IsSupported()) return SimpleCondition::GetConditionExecutableState();
   return ForceByUnsupportedFeatureTreatment() ? CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE
                                               : CESE_UNSUPPORTED_FEATURE_FORCES_RESULT;
@@ -105,6 +107,7 @@ IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetCondit
 
 bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return true;
   if (m_secondRecord->IsSupported()) return SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures();
   return ForceByUnsupportedFeatureTreatment();
 }
@@ -165,12 +168,14 @@ IConditionMkII::RectifyConditionResultEnum FeatureRelationCondition::AttemptToRe
 }
 
 FeaturePriority FeatureRelationCondition::GetLowestNaturalPriority() const {
+  if (!HasAllRecords()) return FeaturePriority();
   FeaturePriority const& first = Record().GetNaturalPriority();
   if (Choice() == ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE) return first;
   return Lower(first, m_secondRecord->GetNaturalPriority());
 }
 
 FeaturePriority FeatureRelationCondition::GetLowestPriority() const {
+  if (!HasAllRecords()) return FeaturePriority();
   FeaturePriority const& first = Record().GetPriority();
   FeaturePriority const& second = m_secondRecord->GetPriority();
   switch (Choice()) {

@@ -50,6 +50,7 @@ class FeatureRelationCondition : public SimpleCondition {
  private:
   FeatureRelationCondition& operator=(FeatureRelationCondition const&) = delete;
 
+  bool HasAllRecords() const override { return HasRecord() && m_secondRecord.Get(); }
   /// The relation choice of the options.
   ConditionOptions::FeatureRelationBehaviorEnum Choice() const;
   /// Whether rectification adjusts the second feature rather than the first.

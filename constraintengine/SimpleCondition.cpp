@@ -86,7 +86,7 @@ void SimpleCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& feature
 }
 
 IConditionMkII::ValueChangeEnum SimpleCondition::IsValueChanged() const {
-  return m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
+  return HasRecord() && m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
 }
 
 bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const {
@@ -141,6 +141,7 @@ bool SimpleCondition::ForceByUnsupportedFeatureTreatment() {
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecutableState() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
   if (m_record->IsSupported()) {
     if (!IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()) return CESE_EXECUTABLE;
     return ForceResultByTreatment(m_options->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues())
@@ -153,6 +154,7 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecut
 
 bool SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return true;
   if (m_record->IsSupported()) return false;
   return ForceByUnsupportedFeatureTreatment();
 }
@@ -161,7 +163,7 @@ bool SimpleCondition::IsRecordApplicable(FeatureInfo& record) {
   return record.IsApplicableInMode() && record.IsManagedParentSpecified();
 }
 
-bool SimpleCondition::AreFeaturesApplicable() const { return IsRecordApplicable(*m_record.Get()); }
+bool SimpleCondition::AreFeaturesApplicable() const { return HasRecord() && IsRecordApplicable(*m_record.Get()); }
 
 bool SimpleCondition::IsCapabilityConstraint(ConditionStateEnum state, ConstraintMkII const& constraint) {
   ConstraintMkIIOptions const& options = constraint.GetConstraintOptions();
@@ -202,9 +204,13 @@ void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUns
 
 // ---- Priorities and equality ----
 
-FeaturePriority SimpleCondition::GetLowestNaturalPriority() const { return m_record->GetNaturalPriority(); }
+FeaturePriority SimpleCondition::GetLowestNaturalPriority() const {
+  return HasRecord() ? m_record->GetNaturalPriority() : FeaturePriority();
+}
 
-FeaturePriority SimpleCondition::GetLowestPriority() const { return m_record->GetPriority(); }
+FeaturePriority SimpleCondition::GetLowestPriority() const {
+  return HasRecord() ? m_record->GetPriority() : FeaturePriority();
+}
 
 bool SimpleCondition::FeaturesMatch(SharedPtr<FeatureInfo> const& record, ConstrainableFeature const& feature,
                                     SharedPtr<FeatureInfo> const& otherRecord,

@@ -41,6 +41,7 @@ SingleValueCondition::~SingleValueCondition() = default;
 
 bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasRecord()) return true;
   FeatureInfo& record = Record();
   bool invalid = false;
   if (GetComparison() == EQUAL_TO || GetComparison() == CONTAINS) {
