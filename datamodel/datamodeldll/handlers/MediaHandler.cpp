@@ -63,8 +63,6 @@ ICapabilitiesIntegrator& MediaHandler::Capabilities(char16_t const* operation) c
   return *m_pCapabilities;
 }
 
-void MediaHandler::ProcessNotification(INotification const&, unsigned int) {}
-
 // ---- Forwarded ---------------------------------------------------------------------------------
 
 CXString MediaHandler::GetTrayName(ValueId const& tray, bool displayName) const {

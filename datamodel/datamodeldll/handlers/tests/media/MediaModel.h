@@ -3,12 +3,15 @@
 // media collection, and the scaling features.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../manager/tests/ManagerFixture.h"
 #include "ApplicationFeatureServices.h"
 #include "DimensionFeatureRef.h"
+#include "DisableSettingsNotifications.h"
+#include "Settings.h"
 #include "FeatureRef.h"
 #include "ICapabilitiesIntegrator.h"
 #include "MediaHandler.h"
@@ -86,6 +89,11 @@ class MediaModel {
   }
 
   DataModelManager& Model() { return m_manager; }
+  /// While it lives, writes to the current settings reach no observer: the state a test sets up
+  /// for a member it calls itself.
+  std::unique_ptr<DisableSettingsNotifications> Quiet() {
+    return std::make_unique<DisableSettingsNotifications>(m_manager.GetCurrentSettingsRef());
+  }
   MediaHandler& Media() { return m_manager.GetMediaHandler(); }
   ApplicationFeatureServices& Application() { return m_application; }
   void SetCustomSize(double width, double length) {
