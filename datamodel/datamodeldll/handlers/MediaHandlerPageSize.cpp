@@ -126,7 +126,12 @@ void MediaHandler::ProcessPageSizeChange(FeatureIdWithContext const* changed, Fe
     }
     candidates.push_back(GetPageSize(value));
   } else if (changed == mediaSize) {
-    if (hasDims) {
+    PageSize const current = hasDims && hasValue && usable ? GetPageSize(value) : PageSize();
+    if (current.IsValid() && current.GetWidth() == width && current.GetLength() == length) {
+      // The dimensions are the selected size's own (as its own writes echo them): it stays,
+      // supported or not, and no size is made for them.
+      candidates.push_back(current);
+    } else if (hasDims) {
       candidates = GetPageSizes(width, length, true, true);
     } else {
       if (hasValue && usable) {
