@@ -49,6 +49,11 @@ Dimension ReadDimension(FeatureServices& services, LONG feature) {
   return value;
 }
 
+// The name a size is shown by: its own name, else its default display name.
+CXString DisplayName(PageSizeDictionaryEntry const& entry) {
+  return entry.GetOverrideDisplayString().IsEmpty() ? entry.GetDefaultDisplayString() : entry.GetOverrideDisplayString();
+}
+
 bool IsZero(Dimension const& d) { return d.GetValue(Dimension::ThousandthsOfMMs).GetIntValue(0.499999) <= 0; }
 
 }  // namespace
@@ -103,8 +108,8 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
     PageSizeDictionaryEntry flagged(E);
     flagged.SetFlagForDeletion(true);
     dictionary.ReplaceEntry(dictionary.GetPageSizeEntryRef(S), flagged);
-    PageSizeDictionary::DeleteCustomSize(E.GetOverrideDisplayString());
-    PageSizeDictionary::DeleteCustomSizeMsId(E.GetOverrideDisplayString());
+    PageSizeDictionary::DeleteCustomSize(DisplayName(E));
+    PageSizeDictionary::DeleteCustomSizeMsId(DisplayName(E));
     mass.End();
     return;
   }
@@ -130,7 +135,7 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
   }
   // Only a user's own size has a form id and a key of its own to give up; a standard size turned
   // custom or the custom-size entry shares its name with nothing the user saved.
-  if (id == kSaveModified && userSize) PageSizeDictionary::DeleteCustomSizeMsId(E.GetOverrideDisplayString());
+  if (id == kSaveModified && userSize) PageSizeDictionary::DeleteCustomSizeMsId(DisplayName(E));
   PageSizeDictionary::DeleteCustomSizeMsId(name);
   LONG const msId = PageSizeDictionary::GetCustomSizeMsId(name);
   Dimension const margin = dictionary.GetInitialMarginValue();
@@ -153,7 +158,7 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
       services.GetDimensionFeature(Below(Below(C, kMediaSize), kX)).SetValue(width);
       services.GetDimensionFeature(Below(Below(C, kMediaSize), kY)).SetValue(length);
     }
-    if (userSize) PageSizeDictionary::DeleteCustomSize(E.GetOverrideDisplayString());
+    if (userSize) PageSizeDictionary::DeleteCustomSize(DisplayName(E));
   }
   PageSizeDictionary::StoreCustomSize(name, width, length, units.GetValueEnum() == kMillimetres);
   selected.SetValue(N, true, false);

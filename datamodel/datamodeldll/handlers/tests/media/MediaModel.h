@@ -3,6 +3,7 @@
 // media collection, and the scaling features.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ class MediaModel {
   }
 
   DataModelManager& Model() { return m_manager; }
+  std::filesystem::path const& RootPath() const { return m_root.Path(); }
   /// While it lives, writes to the current settings reach no observer: the state a test sets up
   /// for a member it calls itself.
   std::unique_ptr<DisableSettingsNotifications> Quiet() {
