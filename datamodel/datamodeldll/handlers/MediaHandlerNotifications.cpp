@@ -188,8 +188,11 @@ void MediaHandler::ClearNameIfMediaAttributesChanged(PathSet const& changed) {
   FeatureServices& services = CurrentSettings(u"ClearNameIfMediaAttributesChanged");
   PathSet contexts;
   for (FeatureIdWithContext const& path : changed) {
-    // A changed name is not a changed attribute.
+    // A changed name is not a changed attribute, nor is an attribute that became unspecified
+    // (as the collection's are when a media is chosen by name).
     if (path.IsFeatJob() || Leaf(path) == kName) continue;
+    std::unique_ptr<FeatureRef> attribute = services.GetFeature(path);
+    if (attribute == nullptr || !attribute->IsSpecified()) continue;
     FeatureIdWithContext context = Parent(path);
     if (!context.IsFeatJob() && Leaf(context) == kMediaCol) context = Parent(context);
     if (!context.IsFeatJob() && Leaf(context) == kEffectiveCol) context = Parent(context);
@@ -351,7 +354,10 @@ void MediaHandler::ProcessCurrentSettingsChange(FeatureIdWithContext const& path
 void MediaHandler::ProcessTrayChange() {
   if (m_pApplication == nullptr) return;
   FeatureServices& services = CurrentSettings(u"ProcessNotification");
-  ValueId const tray = Read(services.GetOptionFeature(Below(Path({kMediaCol}), Named(u"input-tray"))));
+  // The tray's value as stored: while its change is delivered, the write's transaction is still
+  // open and the value does not yet read as specified.
+  ValueId tray = V(kUnspecified);
+  services.GetOptionFeature(Below(Path({kMediaCol}), Named(u"input-tray"))).GetValue(tray, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   if (!m_pApplication->IsTrayMediaType(tray)) return;
   services.GetOptionFeature(Path({kEffectiveCol, kMediaCol, kMediaType})).SetValue(V(GetTrayMediaType(tray)), true, false);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ inline double Inches(Dimension const& d) { return d.GetDoubleValue(Dimension::In
 struct Device {
   double xmin = 3, xmax = 12, ymin = 5, ymax = 18;
   std::vector<LONG> sizes{kLetter, kA4};
+  /// Further capabilities of the device, when given.
+  std::function<void(ICapabilitiesIntegrator&)> extra;
 };
 
 class MediaModel {
@@ -81,6 +84,7 @@ class MediaModel {
       caps.SetIntegerRange(Path({kScale}), -1000, 1000);
       caps.AddSupportedFeatures(Path({kMediaCol}), {F(kMediaType)}, true);
       caps.SetSupportedValues(Path({kMediaCol, kMediaType}), {V(6801), V(6806)}, false);
+      if (device.extra) device.extra(caps);
     };
   }
 
