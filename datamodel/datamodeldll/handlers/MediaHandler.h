@@ -4,6 +4,7 @@
 // device's limits and follows the default custom-size units.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,10 @@ class EventWithFeatureNotification;
 class FeatureChangeId;
 class NotificationBundle;
 class ValSet;
+class MediaSizeRangeCondition;
+class MediaSizeTypeCondition;
+template <class Condition>
+class MediaSizeConditionRegistry;
 class ICapabilitiesIntegrator;
 class OptionFeatureRef;
 class ProductStringLoader;
@@ -157,6 +162,20 @@ class MediaHandler : public DataSource, public IObserver {
   /// services ask nothing of the handler yet.
   void StreamlineNamedPaperImport(bool printerPapers);
 
+  // ---- Media-size conditions -------------------------------------------------------------------
+  /// A specialized condition's registration: a new entry (also beside an equal one) whose value
+  /// set the handler fills now and recomputes with every change of the option's supported values;
+  /// the condition and its copies share the set from then on. Called by the conditions' Specialize.
+  void RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition);
+  void RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition);
+  /// The registrations, in their order (descending option path, the latest first within one).
+  MediaSizeConditionRegistry<MediaSizeRangeCondition> const& GetMediaSizeRangeConditions() const {
+    return *m_pRangeConditions;
+  }
+  MediaSizeConditionRegistry<MediaSizeTypeCondition> const& GetMediaSizeTypeConditions() const {
+    return *m_pTypeConditions;
+  }
+
   // ---- Supported media sizes by bounds and types ------------------------------------------------
   /// The supported values of `option` whose page size fits the process and cross-process ranges,
   /// in either orientation (bounds inclusive to the whole millimetre).
@@ -188,6 +207,8 @@ class MediaHandler : public DataSource, public IObserver {
   bool m_bFirstFeatureSync = true;
   /// The option paths whose size capabilities already mirror the main media collection's.
   std::set<FeatureIdWithContext> m_mirroredMediaSizeContexts;
+  std::unique_ptr<MediaSizeConditionRegistry<MediaSizeRangeCondition>> m_pRangeConditions;
+  std::unique_ptr<MediaSizeConditionRegistry<MediaSizeTypeCondition>> m_pTypeConditions;
 
  private:
   /// The working sets of one call: all changes, coating changes, name changes, the inserter's
