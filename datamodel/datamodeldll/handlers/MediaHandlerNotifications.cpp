@@ -188,14 +188,14 @@ void MediaHandler::ClearNameIfMediaAttributesChanged(PathSet const& changed) {
   FeatureServices& services = CurrentSettings(u"ClearNameIfMediaAttributesChanged");
   PathSet contexts;
   for (FeatureIdWithContext const& path : changed) {
-    // A changed name is not a changed attribute, nor is an attribute that became unspecified
-    // (as the collection's are when a media is chosen by name).
+    // A changed name is not a changed attribute.
     if (path.IsFeatJob() || Leaf(path) == kName) continue;
-    std::unique_ptr<FeatureRef> attribute = services.GetFeature(path);
-    if (attribute == nullptr || !attribute->IsSpecified()) continue;
     FeatureIdWithContext context = Parent(path);
     if (!context.IsFeatJob() && Leaf(context) == kMediaCol) context = Parent(context);
     if (!context.IsFeatJob() && Leaf(context) == kEffectiveCol) context = Parent(context);
+    // Where the media collection is unspecified the media is given by name (choosing it by name
+    // made the collection unspecified): its attributes do not describe it.
+    if (!services.GetListOfFeatures(Below(context, kMediaCol)).IsSpecified()) continue;
     contexts.insert(context);
   }
   MassSetScope mass(services);
