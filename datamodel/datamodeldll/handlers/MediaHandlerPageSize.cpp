@@ -185,10 +185,9 @@ void MediaHandler::ProcessPageSizeChange(FeatureIdWithContext const* changed, Fe
       dictionary.SetPageSizeType(entry, PSTE_STANDARD_TURNED_CUSTOM);
       dictionary.SetMsId(entry, PageSizeDictionary::GetCustomSizeMsId(chosen.GetDisplayString()));
     }
-    if (entry.GetType() == PSTE_STANDARD_TURNED_CUSTOM) {
-      supported.push_back(entry.GetValueId());
-      capabilities.SetSupportedValues(supportedPath, supported, false);
-    }
+    // Added to what the capability holds: the list read can be empty (the option itself not
+    // offered), and replacing the capability by it lost the values it held, Mixed_Sizes among them.
+    if (entry.GetType() == PSTE_STANDARD_TURNED_CUSTOM) capabilities.SetSupportedValues(supportedPath, {entry.GetValueId()}, true);
   }
   size.SetIsSpecified(true);
   x.SetValue(entry.GetWidth());
