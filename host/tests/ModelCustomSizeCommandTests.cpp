@@ -81,12 +81,22 @@ TEST_F(ModelCustomSizeCommand, RefusedUsesChangeNothing) {
       {{"model", "custom-size", "delete", "P", "Keep", "--inches"}, 2, "delete takes no --inches"},
       {{"model", "custom-size", "rename", "P", "Keep"}, 2, "usage: tlmhost model custom-size"},
       {{"model", "custom-size", "add", "Q", "X", "10", "10"}, 1, "Q"},
+      {{"model", "custom-size", "add", "P", std::string(65536, 'l'), "10", "10"}, 1, "cannot name a custom size"},
+      {{"model", "custom-size", "add", "P", "X", "10", "10", "--metric"}, 2, "unknown option --metric"},
+      {{"model", "custom-size", "add", "P", "X", "10", "10", "--inches", "--inches"}, 2, "usage:"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.args[2] + " " + c.args[c.args.size() - 1]);
     TlmhostRun run = Tlmhost(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[Keep] 100000 100000 mm"}));
   }
+}
+
+TEST_F(ModelCustomSizeCommand, ANameWithALeadingDashAfterTheEndOfOptions) {
+  TlmhostRun add = Tlmhost({"model", "custom-size", "add", "P", "--", "-wide", "300", "200"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[-wide] 200000 300000 mm"}));
 }
