@@ -372,3 +372,39 @@ TEST(MediaHandlerChanges, TheTrayRuleRunsOncePerRegistration) {
   manager.GetOptionFeature(FeatureIdWithContext(Path({kMediaCol}), tray)).SetValue(V(7120), true, false);
   EXPECT_EQ(type(), 6801);
 }
+
+TEST(MediaHandlerChanges, TheApplicationsSizeAndASavedSettingsImportReachTheEffectiveSize) {
+  FeatureIdWithContext const application = Path({kApplicationCol, kMediaCol, kSizeOption});
+  FeatureIdWithContext const effective = Path({kEffectiveCol, kMediaCol, kSizeOption});
+  struct Case {
+    LONG honor;
+    bool follows;
+  } const cases[] = {{9686, true}, {9685, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.honor);
+    ChangeModel model;
+    model.Set(effective, kLetter);
+    model.Set(Path({kHonor}), c.honor);
+    model.Set(application, kA4);
+    EXPECT_EQ(model.Get(effective), c.follows ? kA4 : kLetter);
+    // A saved-settings import: the effective size takes the application's when the output size
+    // is not honoured.
+    {
+      auto quiet = model.Quiet();
+      model.Set(effective, kLetter);
+      model.Set(Path({kHonor}), c.honor);
+    }
+    model.Model().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21152))));
+    EXPECT_EQ(model.Get(effective), c.follows ? kA4 : kLetter);
+  }
+}
+
+TEST(MediaHandlerChanges, TheEffectiveDefaultMediaTypeFollowsTheDefaultOne) {
+  ChangeModel model;
+  ListOfFeaturesRef defaults = model.Model().GetDefaultSettings();
+  defaults.GetOptionFeature(Path({kMediaCol, kMediaType})).SetValue(V(6806), true, false);
+  ValueId value;
+  EXPECT_TRUE(defaults.GetOptionFeature(Path({kEffectiveCol, kMediaCol, kMediaType}))
+                  .GetDefaultValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED));
+  EXPECT_EQ(value.GetValueEnum(), 6806);
+}
