@@ -34,6 +34,8 @@ class MultiValueCondition : public SimpleCondition {
   void Dump(bool, std::uint64_t) const override {}
 
   ValSet const& GetValueSet() const { return *m_values.Get(); }
+  /// From now on the condition (and each copy made later) compares with `values`, shared.
+  void SetValSet(SharedPtr<ValSet> const& values) { m_values = values; }
   /// The set as "{a, b}".
   CXString GetValueToCompareDumpDisplayString(bool verbose) const;
 

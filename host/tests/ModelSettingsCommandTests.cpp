@@ -72,7 +72,10 @@ TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
   ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
   for (char const* line : {"copies-supported\tAVTE_RANGEOFINTEGER\tspecified\t1x999\t",
                            "sheet-collate-supported\tAVTE_LISTOFVALUES\tspecified\tcollated,uncollated\t",
-                           "media-col/tlmd-media-size-option-supported\tAVTE_LISTOFVALUES\tspecified\tMixed_Sizes\t",
+                           // The default size Letter, which the host table does not offer, lives
+                           // on as a custom size beside Mixed_Sizes once the media handler handles it.
+                           "media-col/tlmd-media-size-option-supported\tAVTE_LISTOFVALUES\tspecified\t"
+                           "Mixed_Sizes,na-letter\t",
                            "tlmd-media-size-custom-name-supported\tAVTE_RANGEOFINTEGER\tspecified\t1x31\t",
                            "tlmd-honor-output-size-supported\tAVTE_LISTOFVALUES\tspecified\t"
                            "honor-last-output-size-true,honor-last-output-size-false\t"})

@@ -146,6 +146,15 @@ const std::vector<Command>& Commands() {
        "reads a job ticket from FILE into the current settings instead and lists them as model\n"
        "settings does.",
        true, RunModelJotfInModule},
+      {"model custom-size",
+       "model custom-size add PRINTER NAME WIDTH LENGTH [--inches]\n"
+       "       model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
+       "       model custom-size delete PRINTER NAME",
+       "build the data model of PRINTER as model settings does and add, modify or delete a custom\n"
+       "paper size of the current user as the driver's UI does (its custom-size events in the UI's\n"
+       "order); sides in millimetres, or inches with --inches. dict pagesizes PRINTER --custom shows\n"
+       "the result. a name has 1 to 31 characters, no backslash and no control character.",
+       true, RunModelCustomSizeInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

@@ -23,6 +23,14 @@ inline std::string Hex16(std::string const& text) {
   return hex;
 }
 
+/// The text UserHiveValue gives for a 32-bit value: type 4 and its little-endian bytes.
+inline std::string HiveDword(unsigned long value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "4:%02lX%02lX%02lX%02lX", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF,
+                (value >> 24) & 0xFF);
+  return text;
+}
+
 /// "type:hex data" of value `value` of the key named `key` (its last name) in the user's hive
 /// below `root`; empty when there is none.
 inline std::string UserHiveValue(std::filesystem::path const& root, std::string const& key, std::string const& value) {

@@ -13,6 +13,9 @@
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
+#include "MediaSizeConditionRegistry.h"
+#include "MediaSizeRangeCondition.h"
+#include "MediaSizeTypeCondition.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
@@ -41,7 +44,11 @@ bool Near(Dimension const& a, Dimension const& b) {
 
 MediaHandler::MediaHandler(ProductStringLoader& strings, DataModelFeatureServices& services,
                            ApplicationFeatureServicesBase* application)
-    : m_oDataModelServices(services), m_pApplication(application), m_oStrings(strings) {
+    : m_oDataModelServices(services),
+      m_pApplication(application),
+      m_oStrings(strings),
+      m_pRangeConditions(std::make_unique<MediaSizeConditionRegistry<MediaSizeRangeCondition>>()),
+      m_pTypeConditions(std::make_unique<MediaSizeConditionRegistry<MediaSizeTypeCondition>>()) {
   if (m_pApplication != nullptr) m_pApplication->SetDataModelInterfaces(nullptr, nullptr, nullptr, &services);
 }
 
@@ -62,8 +69,6 @@ ICapabilitiesIntegrator& MediaHandler::Capabilities(char16_t const* operation) c
                         operation);
   return *m_pCapabilities;
 }
-
-void MediaHandler::ProcessNotification(INotification const&, unsigned int) {}
 
 // ---- Forwarded ---------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // device's limits and follows the default custom-size units.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -13,7 +14,17 @@
 #include "IObserver.h"
 #include "PageSize.h"
 
+
 class DataModelFeatureServices;
+class EventNotification;
+class EventWithFeatureNotification;
+class FeatureChangeId;
+class NotificationBundle;
+class ValSet;
+class MediaSizeRangeCondition;
+class MediaSizeTypeCondition;
+template <class Condition>
+class MediaSizeConditionRegistry;
 class ICapabilitiesIntegrator;
 class OptionFeatureRef;
 class ProductStringLoader;
@@ -126,12 +137,54 @@ class MediaHandler : public DataSource, public IObserver {
   /// Each changed collection's size option and dimensions, once per collection; their paths
   /// leave the set.
   void ProcessPageSizeChanges(PathSet& changed);
+  /// The size option and dimensions of `path`'s collection; both paths leave the set.
+  void ProcessPageSizeChangeOf(FeatureIdWithContext const& path, PathSet& changed);
 
   // ---- Effective media type ---------------------------------------------------------------------
   /// For a changed media-col attribute or effective media type: derives the effective type from
   /// the attributes, or (when the effective type itself changed after the first sync) splits it
   /// back into them; the collection's paths leave the set.
   void ProcessEffectiveMediaType(FeatureIdWithContext const& changedPath, PathSet& changed);
+
+  // ---- Synchronisation after a bundle -----------------------------------------------------------
+  /// The media by name and the media by attributes of each changed context agree again, in one
+  /// mass change.
+  void SynchronizeMediaNameFeatures(PathSet changed);
+  /// The side-coated summary, the coating kind and the two coatings of each changed collection
+  /// agree again, in one mass change.
+  void SynchronizeMediaCoatingFeatures(PathSet changed);
+  /// Takes the inserter-related changes of a bundle; nothing calls it.
+  void SynchronizeInserterRelatedFeatures(PathSet changed);
+  /// The media name ("media" and "tlmd-media-or-media-key-name") of every context whose media
+  /// attributes changed becomes unspecified.
+  void ClearNameIfMediaAttributesChanged(PathSet const& changed);
+  /// After named papers were imported (the printer's when `printerPapers`); the named-paper
+  /// services ask nothing of the handler yet.
+  void StreamlineNamedPaperImport(bool printerPapers);
+
+  // ---- Media-size conditions -------------------------------------------------------------------
+  /// A specialized condition's registration: a new entry (also beside an equal one) whose value
+  /// set the handler fills now and recomputes with every change of the option's supported values;
+  /// the condition and its copies share the set from then on. Called by the conditions' Specialize.
+  void RegisterMediaSizeRangeCondition(MediaSizeRangeCondition& condition);
+  void RegisterMediaSizeTypeCondition(MediaSizeTypeCondition& condition);
+  /// The registrations, in their order (descending option path, the latest first within one).
+  MediaSizeConditionRegistry<MediaSizeRangeCondition> const& GetMediaSizeRangeConditions() const {
+    return *m_pRangeConditions;
+  }
+  MediaSizeConditionRegistry<MediaSizeTypeCondition> const& GetMediaSizeTypeConditions() const {
+    return *m_pTypeConditions;
+  }
+
+  // ---- Supported media sizes by bounds and types ------------------------------------------------
+  /// The supported values of `option` whose page size fits the process and cross-process ranges,
+  /// in either orientation (bounds inclusive to the whole millimetre).
+  void GetSupportedMediaSizesInRange(FeatureIdWithContext const& option, ValSet& values, Dimension const& minProcess,
+                                     Dimension const& maxProcess, Dimension const& minCrossProcess,
+                                     Dimension const& maxCrossProcess) const;
+  /// The supported values of `option` whose page size is of one of the types.
+  void GetSupportedMediaSizesOfTypes(FeatureIdWithContext const& option, ValSet& values,
+                                     std::vector<DataModelIds::PageSizeTypeEnum> const& types) const;
 
  protected:
   bool IsSupportForUseMediaByNameRequired(FeatureIdWithContext const& context) const;
@@ -152,8 +205,37 @@ class MediaHandler : public DataSource, public IObserver {
   bool m_bPostFuserInserterInstalled = false;
   bool m_bMediaSupportedAtJobLevel = false;
   bool m_bFirstFeatureSync = true;
+  /// The option paths whose size capabilities already mirror the main media collection's.
+  std::set<FeatureIdWithContext> m_mirroredMediaSizeContexts;
+  std::unique_ptr<MediaSizeConditionRegistry<MediaSizeRangeCondition>> m_pRangeConditions;
+  std::unique_ptr<MediaSizeConditionRegistry<MediaSizeTypeCondition>> m_pTypeConditions;
 
  private:
+  /// The working sets of one call: all changes, coating changes, name changes, the inserter's
+  /// changes, and whether the custom-size ranges were set.
+  struct Call {
+    PathSet all, coating, names, inserter;
+    bool customRangesSet = false;
+  };
+  void ProcessBundle(NotificationBundle const& bundle, unsigned int priority);
+  void ProcessRequiredFeatureEnforcement(NotificationBundle const& bundle);
+  void ProcessDelayedChanges(NotificationBundle const& bundle);
+  void ProcessDefaultSettingsChange(FeatureIdWithContext const& path);
+  void ProcessCurrentSettingsChange(FeatureIdWithContext const& path, Call& call);
+  void ProcessCapabilitiesChange(FeatureIdWithContext const& path, FeatureChangeId const& change, Call& call);
+  void ProcessCapabilitiesSupportedChange(FeatureIdWithContext const& path);
+  void ProcessCapabilitiesRequiredChange(FeatureIdWithContext const& path);
+  void ProcessCapabilitiesValueChange(FeatureIdWithContext const& path, Call& call);
+  void ProcessPlainEvent(EventNotification const& event);
+  void ProcessTrayChange();
+  void ProcessApplicationSizeChange();
+  void ProcessSavedSettingsImport();
+  void ProcessCustomSizeEvent(EventWithFeatureNotification const& event);
+  void DrainAllChanges(PathSet& changed);
+  /// The option's supported values that are sizes, in the store's order.
+  std::vector<ValueId> SupportedSizes(FeatureIdWithContext const& option) const;
+  /// The value sets of the media-size conditions registered on `option`, computed anew.
+  void RecomputeMediaSizeConditions(FeatureIdWithContext const& option);
   /// The application services, or ExceptionAccessPriorToInitialization naming `operation`.
   ApplicationFeatureServicesBase& Required(char16_t const* operation) const;
   ICapabilitiesIntegrator& Capabilities(char16_t const* operation) const;

@@ -126,7 +126,12 @@ void MediaHandler::ProcessPageSizeChange(FeatureIdWithContext const* changed, Fe
     }
     candidates.push_back(GetPageSize(value));
   } else if (changed == mediaSize) {
-    if (hasDims) {
+    PageSize const current = hasDims && hasValue && usable ? GetPageSize(value) : PageSize();
+    if (current.IsValid() && current.GetWidth() == width && current.GetLength() == length) {
+      // The dimensions are the selected size's own (as its own writes echo them): it stays,
+      // supported or not, and no size is made for them.
+      candidates.push_back(current);
+    } else if (hasDims) {
       candidates = GetPageSizes(width, length, true, true);
     } else {
       if (hasValue && usable) {
@@ -180,10 +185,9 @@ void MediaHandler::ProcessPageSizeChange(FeatureIdWithContext const* changed, Fe
       dictionary.SetPageSizeType(entry, PSTE_STANDARD_TURNED_CUSTOM);
       dictionary.SetMsId(entry, PageSizeDictionary::GetCustomSizeMsId(chosen.GetDisplayString()));
     }
-    if (entry.GetType() == PSTE_STANDARD_TURNED_CUSTOM) {
-      supported.push_back(entry.GetValueId());
-      capabilities.SetSupportedValues(supportedPath, supported, false);
-    }
+    // Added to what the capability holds: the list read can be empty (the option itself not
+    // offered), and replacing the capability by it lost the values it held, Mixed_Sizes among them.
+    if (entry.GetType() == PSTE_STANDARD_TURNED_CUSTOM) capabilities.SetSupportedValues(supportedPath, {entry.GetValueId()}, true);
   }
   size.SetIsSpecified(true);
   x.SetValue(entry.GetWidth());

@@ -90,12 +90,16 @@ void MediaHandler::ProcessPageSizeChanges(PathSet& changed) {
   }
   for (FeatureIdWithContext const& path : sizes) {
     if (changed.count(path) == 0) continue;  // its collection was handled already
-    FeatureIdWithContext mediaSize(path), sizeOption(path);
-    mediaSize.SetSettingId(F(kMediaSize));
-    sizeOption.SetSettingId(F(kSizeOption));
-    FeatureIdWithContext const* which = changed.count(mediaSize) != 0 ? &mediaSize : &sizeOption;
-    changed.erase(mediaSize);
-    changed.erase(sizeOption);
-    ProcessPageSizeChange(which, &mediaSize, &sizeOption);
+    ProcessPageSizeChangeOf(path, changed);
   }
+}
+
+void MediaHandler::ProcessPageSizeChangeOf(FeatureIdWithContext const& path, PathSet& changed) {
+  FeatureIdWithContext mediaSize(path), sizeOption(path);
+  mediaSize.SetSettingId(F(kMediaSize));
+  sizeOption.SetSettingId(F(kSizeOption));
+  FeatureIdWithContext const* which = changed.count(mediaSize) != 0 ? &mediaSize : &sizeOption;
+  changed.erase(mediaSize);
+  changed.erase(sizeOption);
+  ProcessPageSizeChange(which, &mediaSize, &sizeOption);
 }

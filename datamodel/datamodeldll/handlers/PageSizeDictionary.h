@@ -107,6 +107,16 @@ class PageSizeDictionary {
   /// IsValidCustomSizeName, when the ids up to kLastCustomFormId are used up, or when the
   /// registry cannot be written.
   static LONG GetCustomSizeMsId(CXString const& name);
+  /// Writes the named size's key below the user's custom sizes: both sides in whole thousandths
+  /// of a millimetre and whether it is shown in millimetres. Nothing for a name that fails
+  /// IsValidCustomSizeName; a registry failure is ignored.
+  static void StoreCustomSize(CXString const& name, Dimension const& width, Dimension const& length, bool metric);
+  /// Deletes the named size's own key (never another); nothing for a name that fails
+  /// IsValidCustomSizeName.
+  static void DeleteCustomSize(CXString const& name);
+  /// Deletes the form id handed out to the name; nothing for a name that fails
+  /// IsValidCustomSizeName, so the counter is never deleted.
+  static void DeleteCustomSizeMsId(CXString const& name);
   /// Adds the named custom size (type 25003); false when its value is in the dictionary already.
   bool AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                      DataModelIds::tagValueEnum units, LONG msId);

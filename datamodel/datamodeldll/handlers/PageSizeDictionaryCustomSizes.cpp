@@ -73,6 +73,40 @@ LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
   return next;
 }
 
+namespace {
+
+CXString CustomSizeKey(CXString const& name) {
+  CXString key(kCustomSizesKey);
+  key += u"\\";
+  key += name;
+  return key;
+}
+
+}  // namespace
+
+void PageSizeDictionary::StoreCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
+                                         bool metric) {
+  if (!IsValidCustomSizeName(name)) return;
+  auto thousandths = [](Dimension const& d) {
+    return static_cast<long>(d.GetValue(Dimension::ThousandthsOfMMs).GetIntValue(0.499999));
+  };
+  User user;
+  CXString const key = CustomSizeKey(name);
+  user.StoreUserDataLongInRegistry(key, kWidthValue, false, thousandths(width), false);
+  user.StoreUserDataLongInRegistry(key, kLengthValue, false, thousandths(length), false);
+  user.StoreUserDataBooleanInRegistry(key, kMetricValue, false, metric, false);
+}
+
+void PageSizeDictionary::DeleteCustomSize(CXString const& name) {
+  if (!IsValidCustomSizeName(name)) return;
+  User().DeleteUserKeyInRegistry(CustomSizeKey(name), false);
+}
+
+void PageSizeDictionary::DeleteCustomSizeMsId(CXString const& name) {
+  if (!IsValidCustomSizeName(name)) return;
+  User().DeleteUserDataInRegistry(kFormIdsKey, name, false);
+}
+
 bool PageSizeDictionary::AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                                        DataModelIds::tagValueEnum units, LONG msId) {
   ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FE_TLMD_MEDIA_SIZE_OPTION),
@@ -120,9 +154,7 @@ void PageSizeDictionary::LoadCustomSizes() {
   for (CXString const& name : names) {
     // A key whose name could not have been written by the driver is neither read nor touched.
     if (!IsValidCustomSizeName(name)) continue;
-    CXString key(kCustomSizesKey);
-    key += u"\\";
-    key += name;
+    CXString const key = CustomSizeKey(name);
     long width = user.GetUserDataLongFromRegistry(key, kWidthValue, 0, false);
     long length = user.GetUserDataLongFromRegistry(key, kLengthValue, 0, false);
     bool metric = user.GetUserDataBooleanFromRegistry(key, kMetricValue, false, false);

@@ -34,13 +34,7 @@ CXString U16(std::string const& s) {
 }
 Dimension Mm(double value) { return Dimension(Number(value), Dimension::MMs); }
 
-// The hive's text of a 32-bit value: type 4 and its little-endian bytes.
-std::string Dword(unsigned long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "4:%02lX%02lX%02lX%02lX", value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF,
-                (value >> 24) & 0xFF);
-  return text;
-}
+std::string Dword(unsigned long value) { return tlm::testing::HiveDword(value); }
 
 constexpr WCHAR kSizes[] = u"Talmo Custom Paper Sizes\\";
 

@@ -1,6 +1,7 @@
 // The effective media type derived from a media collection's attributes and split back into them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ class TypeModel {
   }
 
   TypeMedia& Media() { return m_media; }
+  /// While it lives, writes reach no observer: the attributes a test sets up for a call it makes.
+  std::unique_ptr<DisableSettingsNotifications> Quiet() {
+    return std::make_unique<DisableSettingsNotifications>(m_fixture.manager->GetCurrentSettingsRef());
+  }
   FeatureIdWithContext A(LONG f) { return Path({kMediaCol, f}); }
   FeatureIdWithContext T() { return Path({kEffectiveCol, kMediaCol, kMediaType}); }
   void SetOption(LONG f, LONG value) { m_fixture.manager->GetOptionFeature(A(f)).SetValue(V(value), true, false); }
@@ -129,13 +134,16 @@ TEST(MediaHandlerMediaType, DerivedFromTheAttributes) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    model.Clear();
-    if (c.type != kUnspecified) model.SetOption(kMediaType, c.type);
-    if (c.weight) model.SetInteger(kWeight, c.weight);
-    if (c.coating) model.SetOption(kCoating, c.coating);
-    if (c.holes) model.SetOption(kHoles, c.holes);
-    if (c.tooth) model.SetOption(kTooth, c.tooth);
-    if (c.prePrinted) model.SetOption(kPrePrinted, c.prePrinted);
+    {
+      auto quiet = model.Quiet();
+      model.Clear();
+      if (c.type != kUnspecified) model.SetOption(kMediaType, c.type);
+      if (c.weight) model.SetInteger(kWeight, c.weight);
+      if (c.coating) model.SetOption(kCoating, c.coating);
+      if (c.holes) model.SetOption(kHoles, c.holes);
+      if (c.tooth) model.SetOption(kTooth, c.tooth);
+      if (c.prePrinted) model.SetOption(kPrePrinted, c.prePrinted);
+    }
     model.Derive(kWeight);
     EXPECT_EQ(model.Option(model.T()), c.expected);
   }

@@ -24,9 +24,11 @@ std::string Utf8(CXString const& s) { return tlm::platform::Utf16ToUtf8(std::u16
 class ScaleModel : public MediaModel {
  public:
   explicit ScaleModel(Device const& device) : MediaModel(device) {}
+  // The application's size first: while the output size is not honoured, the effective size
+  // follows each change of the application's.
   void Sizes(LONG effective, LONG application) {
-    Model().GetOptionFeature(Path({kEffectiveCol, kMediaCol, kSizeOption})).SetValue(V(effective), true, false);
     Model().GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption})).SetValue(V(application), true, false);
+    Model().GetOptionFeature(Path({kEffectiveCol, kMediaCol, kSizeOption})).SetValue(V(effective), true, false);
   }
   int Scale() {
     int scale = 0;
@@ -260,7 +262,10 @@ TEST(MediaHandlerScale, PageSizeChangeKeepsOptionAndDimensionsConsistent) {
     SCOPED_TRACE(c.name);
     ChangeModel model(c.device, c.effective);
     model.Populate();
-    c.setup(model);
+    {
+      auto quiet = model.Quiet();
+      c.setup(model);
+    }
     model.Change(c.changed);
     ValueId value;
     bool const specified = model.Option().GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
@@ -281,7 +286,10 @@ TEST(MediaHandlerScale, PageSizeChangeKeepsOptionAndDimensionsConsistent) {
 TEST(MediaHandlerScale, AnUnsupportedStandardSizeTurnsCustomAndJoinsTheSupportedSizes) {
   ChangeModel model(Device{}, false);
   model.Populate();
-  model.Option().SetValue(V(kA5), true, false);
+  {
+    auto quiet = model.Quiet();
+    model.Option().SetValue(V(kA5), true, false);
+  }
   model.Change(Changed::Option);
   PageSizeDictionaryEntry const& a5 = model.Application().GetPageSizeDictionary().GetPageSizeEntryRef(V(kA5));
   EXPECT_EQ(a5.GetType(), PSTE_STANDARD_TURNED_CUSTOM);
@@ -294,7 +302,10 @@ TEST(MediaHandlerScale, AnUnsupportedStandardSizeTurnsCustomAndJoinsTheSupported
   PageSizeDictionary& dictionary = model.Application().GetPageSizeDictionary();
   ASSERT_TRUE(dictionary.AddCustomSize(CXString(u"Card"), In(4), In(6), VE_DRV_UNITS_INCHES_7492, 0));
   ValueId const card(FeatureId(FE_TLMD_MEDIA_SIZE_OPTION), PageSizeDictionary::CreateCustomSizeValueString(CXString(u"Card")));
-  model.Option().SetValue(card, true, false);
+  {
+    auto quiet = model.Quiet();
+    model.Option().SetValue(card, true, false);
+  }
   model.Change(Changed::Option);
   EXPECT_EQ(model.Option().GetValue().GetValueEnum(), card.GetValueEnum());
   std::vector<LONG> const after = model.Supported();

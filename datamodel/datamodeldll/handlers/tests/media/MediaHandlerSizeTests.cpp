@@ -66,10 +66,13 @@ TEST(MediaHandlerSizes, DecisionsOverSetsOfChangedPaths) {
     SCOPED_TRACE(c.name);
     SizeModel model;
     model.Populate();
-    model.Set(model.ApplicationSize(), c.before.application);
-    model.Set(model.Output(), c.before.output);
-    model.Set(model.Effective(), c.before.effective);
-    model.Set(Path({kHonor}), 9685);
+    {
+      auto quiet = model.Quiet();
+      model.Set(model.ApplicationSize(), c.before.application);
+      model.Set(model.Output(), c.before.output);
+      model.Set(model.Effective(), c.before.effective);
+      model.Set(Path({kHonor}), 9685);
+    }
     MediaHandler::PathSet changed;
     if (c.changed & App) changed.insert(model.ApplicationSize());
     if (c.changed & Out) changed.insert(model.Output());

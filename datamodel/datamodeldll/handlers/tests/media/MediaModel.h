@@ -3,12 +3,17 @@
 // media collection, and the scaling features.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../manager/tests/ManagerFixture.h"
 #include "ApplicationFeatureServices.h"
 #include "DimensionFeatureRef.h"
+#include "DisableSettingsNotifications.h"
+#include "Settings.h"
 #include "FeatureRef.h"
 #include "ICapabilitiesIntegrator.h"
 #include "MediaHandler.h"
@@ -41,6 +46,8 @@ inline double Inches(Dimension const& d) { return d.GetDoubleValue(Dimension::In
 struct Device {
   double xmin = 3, xmax = 12, ymin = 5, ymax = 18;
   std::vector<LONG> sizes{kLetter, kA4};
+  /// Further capabilities of the device, when given.
+  std::function<void(ICapabilitiesIntegrator&)> extra;
 };
 
 class MediaModel {
@@ -77,6 +84,7 @@ class MediaModel {
       caps.SetIntegerRange(Path({kScale}), -1000, 1000);
       caps.AddSupportedFeatures(Path({kMediaCol}), {F(kMediaType)}, true);
       caps.SetSupportedValues(Path({kMediaCol, kMediaType}), {V(6801), V(6806)}, false);
+      if (device.extra) device.extra(caps);
     };
   }
 
@@ -86,6 +94,12 @@ class MediaModel {
   }
 
   DataModelManager& Model() { return m_manager; }
+  std::filesystem::path const& RootPath() const { return m_root.Path(); }
+  /// While it lives, writes to the current settings reach no observer: the state a test sets up
+  /// for a member it calls itself.
+  std::unique_ptr<DisableSettingsNotifications> Quiet() {
+    return std::make_unique<DisableSettingsNotifications>(m_manager.GetCurrentSettingsRef());
+  }
   MediaHandler& Media() { return m_manager.GetMediaHandler(); }
   ApplicationFeatureServices& Application() { return m_application; }
   void SetCustomSize(double width, double length) {
