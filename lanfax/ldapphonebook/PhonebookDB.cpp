@@ -410,6 +410,36 @@ bool PhonebookDB::LoadPhonebook(std::vector<FAX_RECIPIENT>& recipients, bool inc
   return true;
 }
 
+PhonebookEntry PhonebookDB::ToEntry(Row const& row) {
+  PhonebookEntry e;
+  e.id = row.id;
+  e.type = row.type;
+  e.name = row.name;
+  e.faxNumber = row.fax;
+  e.organization = row.field[0];
+  e.mailbox = row.field[2];
+  e.phoneNumber = row.field[3];
+  e.emailAddress = row.field[4];
+  return e;
+}
+
+bool PhonebookDB::LoadPhonebookEntries(std::vector<PhonebookEntry>& entries, bool includeGroups) {
+  entries.clear();
+  std::vector<Row> rows;
+  if (!LoadRows(rows, includeGroups, true)) return false;
+  entries.reserve(rows.size());
+  for (Row const& row : rows) entries.push_back(ToEntry(row));
+  return true;
+}
+
+bool PhonebookDB::GetPhonebookEntry(PhonebookEntry& entry, CXString const& name, CXString const& fax,
+                                    std::uint16_t id) {
+  Row row;
+  if (!ReadRow(row, name, fax, id)) return false;
+  entry = ToEntry(row);
+  return true;
+}
+
 void PhonebookDB::AddEntryToVector(WPBE const& record, std::vector<FAX_RECIPIENT>& recipients) const {
   recipients.push_back(ToRecipient(RowOf(record)));
 }
