@@ -13,7 +13,10 @@ class RecordingEditorPort : public EditorPort {
   /// Every call in order: "wait on", "wait off", "redraw 1045 off", "repaint 1045 3",
   /// "box <type>|<caption>|<text>", "dialog <caption>|<text>", "beep <type>" (texts as UTF-8).
   std::vector<std::string> const& Calls() const { return m_calls; }
-  void ClearCalls() { m_calls.clear(); }
+  void ClearCalls() {
+    m_calls.clear();
+    m_messages.clear();
+  }
   /// The answers the next message boxes give, in order; without one a box answers IDOK (1).
   void AnswerNextBoxes(std::vector<int> answers) { m_answers.assign(answers.begin(), answers.end()); }
   /// The texts of the message boxes and dialogs shown, in order.
