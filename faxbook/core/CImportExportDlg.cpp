@@ -1,12 +1,12 @@
-// CImportExportDlg: delimiters and fields of the CSV dialog, the record reader (quoted values as
-// CSV writers write them, and the undoubled quotes of earlier files), decoding of UTF-8 and ANSI
-// files with the byte offset of every character, the export and the import summary.
+// CImportExportDlg: delimiters and fields of the CSV dialog, an import run over the file's records
+// (refused, duplicate and full counts, where it stopped), the export and the import summary.
 #include "CImportExportDlg.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "CPhonebook.h"
+#include "CsvFormat.h"
 #include "EditorPort.h"
 #include "ListViewUIControl.h"
 #include "SafeFile.h"
@@ -59,163 +59,6 @@ constexpr const char16_t* kFieldDelimiters[] = {u",", u"\t"};
 CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
 View ViewOf(CXString const& s) { return View(static_cast<LPCWSTR>(s), static_cast<std::size_t>(s.GetLength())); }
 CXString StringOf(View v) { return CXString(v.data(), static_cast<int>(v.size())); }
-bool StartsAt(View text, std::size_t i, View what) { return !what.empty() && text.substr(i, what.size()) == what; }
-
-// A value that begins with double quotes at `i`: how it reads and where it ends (just after its
-// closing quote, kNone when it has none; the value is then the rest of the text).
-struct Quoted {
-  std::u16string value;
-  std::size_t end = kNone;
-};
-
-// A CSV writer's value (an odd run of leading quotes, or an even run right before a delimiter or
-// the end) is quoted with doubled inner quotes. Any other run of leading quotes comes from files
-// of earlier versions: the quotes are dropped and the value ends at the next quote.
-Quoted ReadQuoted(View text, std::size_t i, View fieldDelimiter, View recordDelimiter) {
-  std::size_t k = 0;
-  while (i + k < text.size() && text[i + k] == u'"') ++k;
-  std::size_t after = i + k;
-  Quoted q;
-  if (k % 2 == 0) {
-    if (after == text.size() || StartsAt(text, after, fieldDelimiter) || StartsAt(text, after, recordDelimiter)) {
-      q.value.assign((k - 2) / 2, u'"');
-      q.end = after;
-      return q;
-    }
-    std::size_t close = text.find(u'"', after);
-    q.value = text.substr(after, close == kNone ? kNone : close - after);
-    q.end = close == kNone ? kNone : close + 1;
-    return q;
-  }
-  q.value.assign((k - 1) / 2, u'"');
-  for (std::size_t j = after; j < text.size(); ++j) {
-    if (text[j] != u'"') {
-      q.value.push_back(text[j]);
-    } else if (j + 1 < text.size() && text[j + 1] == u'"') {
-      q.value.push_back(u'"');
-      ++j;
-    } else {
-      q.end = j + 1;
-      return q;
-    }
-  }
-  return q;
-}
-
-// Where the record that starts at `begin` ends (the index of its record delimiter), kNone when
-// it runs to the end of the text. Delimiters inside quoted values do not count. With equal
-// delimiters the record ends at the n-th delimiter, counted from its second character.
-std::size_t FindRecordEnd(View text, std::size_t begin, View fieldDelimiter, View recordDelimiter, int fields) {
-  bool equal = fieldDelimiter == recordDelimiter;
-  int seen = 0;
-  bool fieldStart = true;
-  std::size_t i = begin;
-  while (i < text.size()) {
-    if (fieldStart && text[i] == u'"') {
-      Quoted q = ReadQuoted(text, i, fieldDelimiter, recordDelimiter);
-      if (q.end == kNone) return kNone;
-      i = q.end;
-      fieldStart = false;
-      continue;
-    }
-    fieldStart = false;
-    if (equal) {
-      if (i > begin && StartsAt(text, i, recordDelimiter)) {
-        if (++seen == fields) return i;
-        i += recordDelimiter.size();
-        fieldStart = true;
-        continue;
-      }
-    } else if (StartsAt(text, i, recordDelimiter)) {
-      return i;
-    } else if (StartsAt(text, i, fieldDelimiter)) {
-      i += fieldDelimiter.size();
-      fieldStart = true;
-      continue;
-    }
-    ++i;
-  }
-  return kNone;
-}
-
-// A file's text with the byte offset of each character (offset[i] where character i begins,
-// offset[size] the file's size) and the characters that could not be decoded.
-struct Decoded {
-  std::u16string text;
-  std::vector<std::size_t> offset;
-  std::vector<bool> bad;
-  void Add(char16_t c, std::size_t at, bool invalid) {
-    text.push_back(c);
-    offset.push_back(at);
-    bad.push_back(invalid);
-  }
-};
-
-// UTF-8; a byte-order mark stays the first character. Ill-formed sequences become U+FFFD.
-Decoded DecodeUtf8(std::string const& bytes) {
-  Decoded d;
-  std::size_t i = 0;
-  auto const* b = reinterpret_cast<unsigned char const*>(bytes.data());
-  std::size_t n = bytes.size();
-  while (i < n) {
-    unsigned c = b[i];
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = length > 0 && i + length <= n;
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      ok = (b[i + k] & 0xC0) == 0x80;
-      code = (code << 6) | (b[i + k] & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    if (!ok) {
-      d.Add(u'\xFFFD', i, true);
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      d.Add(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)), i, false);
-      d.Add(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)), i, false);
-    } else {
-      d.Add(static_cast<char16_t>(code), i, false);
-    }
-    i += length;
-  }
-  d.offset.push_back(n);
-  return d;
-}
-
-// The system's ANSI code page, a character of one or two bytes at a time, so that every
-// character keeps its byte offset. Bytes the page does not map become U+FFFD.
-Decoded DecodeAnsi(std::string const& bytes) {
-  Decoded d;
-  UINT page = GetACP();
-  std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {  // every ANSI code page keeps ASCII
-      d.Add(c, i, false);
-      ++i;
-      continue;
-    }
-    WCHAR out[2] = {};
-    int length = 1;
-    int got = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data() + i, 1, out, 2);
-    if (got != 1 && i + 1 < n) {
-      length = 2;
-      got = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data() + i, 2, out, 2);
-    }
-    if (got == 1) {
-      d.Add(out[0], i, false);
-      i += static_cast<std::size_t>(length);
-    } else {
-      d.Add(u'\xFFFD', i, true);
-      ++i;
-    }
-  }
-  d.offset.push_back(n);
-  return d;
-}
 
 std::string Encode(CXString const& text, bool utf8) {
   if (utf8) return tlm::platform::Utf16ToUtf8(ViewOf(text));
@@ -339,17 +182,7 @@ CXString CImportExportDlg::ExportPath(CXString const& path) {
 }
 
 CXString CImportExportDlg::QuoteField(CXString const& value) const {
-  View v = ViewOf(value);
-  bool quote = v.find(ViewOf(m_sFieldDelimiter)) != kNone || v.find(ViewOf(m_sRecordDelimiter)) != kNone ||
-               v.find_first_of(u"\"\r\n") != kNone;
-  if (!quote) return value;
-  std::u16string out = u"\"";
-  for (char16_t c : v) {
-    out.push_back(c);
-    if (c == u'"') out.push_back(u'"');
-  }
-  out.push_back(u'"');
-  return StringOf(out);
+  return StringOf(faxbook::csv::QuoteValue(ViewOf(value), {ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)}));
 }
 
 bool CImportExportDlg::ExportFile(CXString const& given) {
@@ -431,14 +264,13 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
   {
     WaitCursor wait(port);
     RedrawOff redraw(m_phonebook.GetMainList());
-    Decoded decoded = IsUtf8() ? DecodeUtf8(bytes) : DecodeAnsi(bytes);
+    faxbook::csv::DecodedText decoded = IsUtf8() ? faxbook::csv::DecodeUtf8(bytes) : faxbook::csv::DecodeAnsi(bytes);
     m_oBadCharacters = std::move(decoded.bad);
     View text = decoded.text;
-    View fieldDelimiter = ViewOf(m_sFieldDelimiter);
-    View recordDelimiter = ViewOf(m_sRecordDelimiter);
+    faxbook::csv::Delimiters delimiters{ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)};
     std::size_t begin = 0;
     while (begin < text.size()) {
-      std::size_t end = FindRecordEnd(text, begin, fieldDelimiter, recordDelimiter, fields);
+      std::size_t end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
       std::size_t stop = end == kNone ? text.size() : end;
       bool goOn = true;
       if (RecordHasDecodingError(begin, stop)) {
@@ -453,7 +285,7 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
         break;
       }
       if (end == kNone) break;
-      begin = end + recordDelimiter.size();
+      begin = end + delimiters.record.size();
     }
     m_oBadCharacters.clear();
   }
@@ -462,45 +294,22 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
 }
 
 bool CImportExportDlg::ImportRecord(CXString const& record) {
-  View rest = ViewOf(record);
-  View fieldDelimiter = ViewOf(m_sFieldDelimiter);
-  View recordDelimiter = ViewOf(m_sRecordDelimiter);
+  std::vector<faxbook::csv::Value> split = faxbook::csv::SplitRecord(
+      ViewOf(record), {ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)}, CheckedCount());
   CXString values[FieldCount];
   bool assigned[FieldCount] = {};
+  std::size_t next = 0;
   for (FieldItem const& f : m_oFields) {
     if (!f.checked) continue;
-    std::u16string value;
-    bool ended = true;
-    if (!rest.empty() && rest[0] == u'"') {
-      Quoted q = ReadQuoted(rest, 0, fieldDelimiter, recordDelimiter);
-      value = std::move(q.value);
-      if (q.end == kNone) {
-        ended = false;
-      } else {
-        // What follows the closing quote up to the field delimiter is not part of any value.
-        std::size_t next = fieldDelimiter.empty() ? kNone : rest.find(fieldDelimiter, q.end);
-        rest = next == kNone ? View() : rest.substr(next + fieldDelimiter.size());
-      }
-    } else {
-      std::size_t next = fieldDelimiter.empty() ? kNone : rest.find(fieldDelimiter);
-      if (next == kNone) {
-        ended = false;
-        value = rest;
-      } else {
-        value = rest.substr(0, next);
-        rest = rest.substr(next + fieldDelimiter.size());
-      }
+    faxbook::csv::Value const& v = split[next++];
+    // A value without an end takes the rest of the record once the entry has a name or fax
+    // number; a record whose first values have no end is not a record: the import stops.
+    if (!v.ended && !(assigned[FieldName] || assigned[FieldNamePart1] || assigned[FieldNamePart2] || assigned[FieldFax])) {
+      ++m_oCounters.processed;
+      ++m_oCounters.refused;
+      return false;
     }
-    if (!ended) {
-      bool named = assigned[FieldName] || assigned[FieldNamePart1] || assigned[FieldNamePart2] || assigned[FieldFax];
-      if (!named) {
-        ++m_oCounters.processed;
-        ++m_oCounters.refused;
-        return false;
-      }
-      rest = View();
-    }
-    values[f.field] = StringOf(value);
+    values[f.field] = StringOf(v.text);
     assigned[f.field] = true;
   }
   CXString name = values[FieldName];

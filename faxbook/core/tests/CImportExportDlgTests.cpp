@@ -236,18 +236,19 @@ TEST_F(CsvTest, AFullBookRoundTripsThroughPythonsCsvModule) {
 TEST_F(CsvTest, ExportWritesEntriesNotGroupsAndQuotesRfcStyle) {
   NewBook("export.tpb", true,
           {{u"[Boss]", u"1", u"", u"", u"", u""}, {u"Smith, J", u"2", u"say \"hi\"", u"", u"", u"5"},
-           {u"Team", u"", u"", u"", u"", u""}, {u"Multi", u"3", u"a##b", u"", u"", u""}});
+           {u"Team", u"", u"", u"", u"", u""}, {u"Multi", u"3", u"a##b", u"5#", u"", u""}});
   ASSERT_TRUE(Export("plain"));
   // A name with brackets is an entry and is written; the group is not.
   EXPECT_EQ(ReadFile(books_.File("plain.csv")),
-            "[Boss],1,,,,\r\n\"Smith, J\",2,\"say \"\"hi\"\"\",,,5\r\nMulti,3,a##b,,,\r\n");
-  // A value holding a custom record delimiter is quoted and reads back whole.
+            "[Boss],1,,,,\r\n\"Smith, J\",2,\"say \"\"hi\"\"\",,,5\r\nMulti,3,a##b,5#,,\r\n");
+  // A value holding a custom record delimiter, or a character of it ("5#" before "##"), is
+  // quoted and reads back whole.
   ASSERT_TRUE(Export("custom.csv", u"##", u";"));
   std::string custom = ReadFile(books_.File("custom.csv"));
   EXPECT_NE(custom.find("\"a##b\""), std::string::npos) << custom;
   Import(custom, "NFOPEM", u"##", u";");
   book_->Reload(true);
-  EXPECT_EQ(Dump(), (std::vector<std::string>{"Multi|3|a##b|||", "Smith, J|2|say \"hi\"|||5", "[Boss]|1||||"}));
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"Multi|3|a##b|5#||", "Smith, J|2|say \"hi\"|||5", "[Boss]|1||||"}));
   Dlg dlg(Dlg::ModeExport, *book_, true);
   struct Quote {
     CXString value;
