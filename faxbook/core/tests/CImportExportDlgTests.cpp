@@ -132,6 +132,10 @@ TEST_F(CsvTest, ImportsTheFixtures) {
        {"Z|1||||"}, 3, 1, 2, 0},
       {"name parts", "John,Smith,1,,,,\r\n", "12FOPEM", u"\r\n", u",", true, {"John Smith|1||||"}, 1, 1, 0, 0},
       {"duplicates", "Anna,1,,,,\r\nAnna,1,,,,\r\n", "NFOPEM", u"\r\n", u",", true, {"Anna|1||||"}, 2, 1, 0, 1},
+      // A quote that never closes takes the rest of the file as one value: one refused record.
+      {"an unclosed quote", "\"Anna,1,,,,\r\nBert,2,,,,\r\n", "NFOPEM", u"\r\n", u",", true, {}, 1, 0, 1, 0},
+      {"only delimiters", "\r\n\r\n\r\n", "NFOPEM", u"\r\n", u",", true, {}, 1, 0, 1, 0},
+      {"a truncated UTF-8 character", "Anna,1,,,,\r\nJos\xC3", "NFOPEM", u"\r\n", u",", true, {"Anna|1||||"}, 2, 1, 1, 0},
   };
   for (auto const& c : cases) {
     Dlg::Counters n = Import(c.bytes, c.fields, c.record, c.field, c.utf8);
@@ -303,6 +307,17 @@ TEST_F(CsvTest, ExportPathsAndFilesItMustNotWrite) {
   // No temporary files are left beside the exports.
   for (auto const& e : std::filesystem::directory_iterator(books_.Folder()))
     EXPECT_EQ(e.path().extension(), e.path().extension() == ".tmp" ? ".none" : e.path().extension()) << e.path();
+}
+
+TEST_F(CsvTest, FilesTooLargeAreRefusedUnread) {
+  NewBook("large.tpb", true);
+  std::filesystem::path file = books_.File("large.csv");
+  WriteFile(file, "Anna,1\r\n");
+  std::filesystem::resize_file(file, CImportExportDlg::kMaxImportBytes + 1);  // sparse: no disk used
+  Dlg dlg(Dlg::ModeImport, *book_, true);
+  EXPECT_FALSE(dlg.ImportFile(books_.Book("large.csv")));
+  EXPECT_EQ(port_.Messages(), (std::vector<std::string>{"The file could not be opened."}));
+  EXPECT_EQ(dlg.GetCounters().processed, 0);
 }
 
 TEST_F(CsvTest, DelimitersFieldsAndOk) {
