@@ -12,6 +12,7 @@
 
 #include "OperatingSystem.h"
 #include "PhonebookEngine.h"
+#include "PhonebookText.h"
 #include "PrintDriver.h"
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
@@ -184,15 +185,25 @@ struct PhonebookDB::Book {
 namespace {
 
 // Record of the set from a row.
+// A text of the set for a field of `size` characters: an ANSI text is cut between characters
+// first, so that a double-byte character is never split by the field's end.
+template <typename Char>
+std::basic_string<Char> FieldText(CXString const& text, int size) {
+  if constexpr (std::is_same_v<Char, char>)
+    return ToSet(phonebooktext::CutToAnsiBytes(text, size - 1), char());
+  else
+    return ToSet(text, Char());
+}
+
 template <typename Char>
 void FillRecord(OwnedRecord<Char>& out, PhonebookRow const& row) {
   out.Reset();
   out.record.type = row.type;
   out.record.id = row.id;
-  CopyInto(out.record.name, kPhonebookNameLength, ToSet(row.name, Char()));
-  CopyInto(out.record.fax, kPhonebookFaxLength, ToSet(row.fax, Char()));
+  CopyInto(out.record.name, kPhonebookNameLength, FieldText<Char>(row.name, kPhonebookNameLength));
+  CopyInto(out.record.fax, kPhonebookFaxLength, FieldText<Char>(row.fax, kPhonebookFaxLength));
   for (int i = 0; i < kFieldCount; ++i)
-    if (Char* field = out.Field(i)) CopyInto(field, kPhonebookFieldLength, ToSet(row.field[i], Char()));
+    if (Char* field = out.Field(i)) CopyInto(field, kPhonebookFieldLength, FieldText<Char>(row.field[i], kPhonebookFieldLength));
 }
 
 // Row from a record of the set.
