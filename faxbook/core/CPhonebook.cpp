@@ -8,8 +8,8 @@
 #include "EditorPort.h"
 #include "ListViewUIControl.h"
 #include "PhonebookRecords.h"
+#include "PhonebookText.h"
 #include "TextResourceLoader.h"
-#include "tlmwin/text.h"
 
 namespace {
 
@@ -43,34 +43,6 @@ CXString CutUnits(CXString const& text, int limit) {
   while (kept < n) {
     int units = CharacterUnits(p, kept, n);
     if (kept + units > limit) break;
-    kept += units;
-  }
-  return kept == n ? text : text.Left(kept);
-}
-
-// The bytes of a text in the system's ANSI code page.
-std::string AnsiBytes(LPCWSTR text, int units) {
-  if (units <= 0) return std::string();
-  int size = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, units, bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
-std::string AnsiBytes(CXString const& text) { return AnsiBytes(text, text.GetLength()); }
-
-// As much of the text as fits `limit` bytes of the ANSI code page, cut between characters so
-// that a double-byte character is never split.
-CXString CutAnsiBytes(CXString const& text, int limit) {
-  LPCWSTR p = text;
-  int n = text.GetLength();
-  int kept = 0;
-  int bytes = 0;
-  while (kept < n) {
-    int units = CharacterUnits(p, kept, n);
-    int size = static_cast<int>(AnsiBytes(p + kept, units).size());
-    if (bytes + size > limit) break;
-    bytes += size;
     kept += units;
   }
   return kept == n ? text : text.Left(kept);
@@ -175,7 +147,7 @@ CPhonebook::Texts CPhonebook::ApplyLimits(Texts const& texts) const {
     CXString text = texts[c];
     if (!unicode && c == ColumnMailbox && !text.IsEmpty() && text.GetLength() < kAnsiMailboxWidth)
       text = CXString(u' ', kAnsiMailboxWidth - text.GetLength()) + text;
-    out[c] = unicode ? CutUnits(text, kUnicodeLimits[c]) : CutAnsiBytes(text, kAnsiLimits[c]);
+    out[c] = unicode ? CutUnits(text, kUnicodeLimits[c]) : phonebooktext::CutToAnsiBytes(text, kAnsiLimits[c]);
   }
   return out;
 }
@@ -262,7 +234,7 @@ bool CPhonebook::IsSameEntry(int row, Texts const& texts) {
   // An old-format entry compares as stored: the texts written with the limits, byte for byte.
   Texts want = ApplyLimits(texts);
   for (int c = 0; c < ListViewUIControl::kColumns; ++c)
-    if (AnsiBytes(want[c]) != AnsiBytes(have[c])) return false;
+    if (phonebooktext::AnsiBytes(want[c]) != phonebooktext::AnsiBytes(have[c])) return false;
   return true;
 }
 
