@@ -46,6 +46,9 @@ class ListViewUIControl : public ObserverSubject {
   void Attach(int baseWidth);
   bool IsAttached() const { return m_bAttached; }
   int GetBaseWidth() const { return m_nBaseWidth; }
+  /// The base width when the control measured none: the front end's width of the first column
+  /// sized to its header.
+  void SetBaseWidth(int width) { m_nBaseWidth = width & 0xFFFF; }
 
   /// Clears the three event flags, sets the one the notification is and tells the observers;
   /// true for a selection change and a double click.

@@ -114,6 +114,10 @@ TEST_F(CsvTest, ImportsTheFixtures) {
        {"B|2||||", "two\r\nlines|1||||"}, 2, 2, 0, 0},
       {"equal delimiters", "a;1;c;d;2;f;", "NFO", u";", u";", true, {"a|1|c|||", "d|2|f|||"}, 2, 2, 0, 0},
       {"custom delimiters", "Anna|1|||||##Bert|2|||||##", "NFOPEM", u"##", u"|", true, {"Anna|1||||", "Bert|2||||"}, 2, 2, 0, 0},
+      // Delimiters of several bytes each in UTF-8: the records after them start where they should.
+      {"custom delimiters beyond ASCII", "Anna\xC2\xA6" "1\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xB6\xE2\x82\xAC"
+       "Bert\xC2\xA6" "2\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xB6\xE2\x82\xAC", "NFOPEM", u"\u00B6\u20AC", u"\u00A6", true,
+       {"Anna|1||||", "Bert|2||||"}, 2, 2, 0, 0},
       {"tab and form feed", "Anna\t1\t\t\t\t\fBert\t2\t\t\t\t\f", "NFOPEM", u"\f", u"\t", true,
        {"Anna|1||||", "Bert|2||||"}, 2, 2, 0, 0},
       {"an empty fax value makes a group", "Team,,,,,\r\n", "NFOPEM", u"\r\n", u",", true, {"[Team]"}, 1, 1, 0, 0},
