@@ -12,6 +12,7 @@
 
 #include "OperatingSystem.h"
 #include "PhonebookEngine.h"
+#include "PhonebookText.h"
 #include "PrintDriver.h"
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
@@ -184,15 +185,25 @@ struct PhonebookDB::Book {
 namespace {
 
 // Record of the set from a row.
+// A text of the set for a field of `size` characters: an ANSI text is cut between characters
+// first, so that a double-byte character is never split by the field's end.
+template <typename Char>
+std::basic_string<Char> FieldText(CXString const& text, int size) {
+  if constexpr (std::is_same_v<Char, char>)
+    return ToSet(phonebooktext::CutToAnsiBytes(text, size - 1), char());
+  else
+    return ToSet(text, Char());
+}
+
 template <typename Char>
 void FillRecord(OwnedRecord<Char>& out, PhonebookRow const& row) {
   out.Reset();
   out.record.type = row.type;
   out.record.id = row.id;
-  CopyInto(out.record.name, kPhonebookNameLength, ToSet(row.name, Char()));
-  CopyInto(out.record.fax, kPhonebookFaxLength, ToSet(row.fax, Char()));
+  CopyInto(out.record.name, kPhonebookNameLength, FieldText<Char>(row.name, kPhonebookNameLength));
+  CopyInto(out.record.fax, kPhonebookFaxLength, FieldText<Char>(row.fax, kPhonebookFaxLength));
   for (int i = 0; i < kFieldCount; ++i)
-    if (Char* field = out.Field(i)) CopyInto(field, kPhonebookFieldLength, ToSet(row.field[i], Char()));
+    if (Char* field = out.Field(i)) CopyInto(field, kPhonebookFieldLength, FieldText<Char>(row.field[i], kPhonebookFieldLength));
 }
 
 // Row from a record of the set.
@@ -407,6 +418,36 @@ bool PhonebookDB::LoadPhonebook(std::vector<FAX_RECIPIENT>& recipients, bool inc
   std::vector<Row> rows;
   if (!LoadRows(rows, includeGroups, true)) return false;
   for (Row const& row : rows) recipients.push_back(ToRecipient(row));
+  return true;
+}
+
+PhonebookEntry PhonebookDB::ToEntry(Row const& row) {
+  PhonebookEntry e;
+  e.id = row.id;
+  e.type = row.type;
+  e.name = row.name;
+  e.faxNumber = row.fax;
+  e.organization = row.field[0];
+  e.mailbox = row.field[2];
+  e.phoneNumber = row.field[3];
+  e.emailAddress = row.field[4];
+  return e;
+}
+
+bool PhonebookDB::LoadPhonebookEntries(std::vector<PhonebookEntry>& entries, bool includeGroups) {
+  entries.clear();
+  std::vector<Row> rows;
+  if (!LoadRows(rows, includeGroups, true)) return false;
+  entries.reserve(rows.size());
+  for (Row const& row : rows) entries.push_back(ToEntry(row));
+  return true;
+}
+
+bool PhonebookDB::GetPhonebookEntry(PhonebookEntry& entry, CXString const& name, CXString const& fax,
+                                    std::uint16_t id) {
+  Row row;
+  if (!ReadRow(row, name, fax, id)) return false;
+  entry = ToEntry(row);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CXString.h"
 #include "FaxRecipient.h"
+#include "PhonebookEntry.h"
 #include "PhonebookRecords.h"
 
 class PhonebookEngine;
@@ -58,6 +59,11 @@ class PhonebookDB {
                CXString const& field4, CXString const& number, bool showWarnings);
   /// Adds an engine record (Unicode form; converted for an ANSI book).
   int AddEntry(WPBE const& record, bool showWarnings);
+  /// The records of the book that pass the filter (groups too when asked) with all their texts;
+  /// at most 1001, as LoadPhonebook.
+  bool LoadPhonebookEntries(std::vector<PhonebookEntry>& entries, bool includeGroups);
+  /// The record with that id (id 0: with that name and fax number) with all its texts.
+  bool GetPhonebookEntry(PhonebookEntry& entry, CXString const& name, CXString const& fax, std::uint16_t id);
   /// Appends the recipient of an engine record.
   void AddEntryToVector(WPBE const& record, std::vector<FAX_RECIPIENT>& recipients) const;
   /// The entry with that id (id 0: with that name and fax number); false when there is none.
@@ -122,6 +128,7 @@ class PhonebookDB {
   /// `filtered`; stops after 1001 rows.
   bool LoadRows(std::vector<Row>& rows, bool includeGroups, bool filtered);
   FAX_RECIPIENT ToRecipient(Row const& row) const;
+  static PhonebookEntry ToEntry(Row const& row);
   template <typename F>
   auto WithSet(F&& f);
 

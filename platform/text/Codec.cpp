@@ -215,7 +215,11 @@ std::unique_ptr<Codec> BuildSingleByte(UINT codePage, const std::string& name, b
     char units[8];
     char* o = units;
     std::size_t oLeft = sizeof units;
-    std::size_t r = iconv(descriptor.Fresh(), &in, &inLeft, &o, &oLeft);
+    iconv_t cd = descriptor.Fresh();
+    std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    // A page that composes letters with following marks (1255, 1258) holds a letter back until
+    // it sees the next byte: the flush gives it.
+    if (r != static_cast<std::size_t>(-1)) r = iconv(cd, nullptr, nullptr, &o, &oLeft);
     if (r == static_cast<std::size_t>(-1) && errno == EINVAL) {
       *multiByte = true;
       return nullptr;

@@ -12,6 +12,7 @@
 #include "TestPrinter.h"
 #include "TextResourceLoader.h"
 #include "PrintDriver.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/ui.h"
 
 using tlm::testing::BinFolder;
@@ -190,6 +191,20 @@ TEST_F(PhonebookDBTest, AnsiBookTextsTravelInTheAnsiCodePage) {
   ASSERT_TRUE(db->LoadPhonebook(all, false));
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(Str(all[0].name), u"M\u00fcller Caf\u00e9");
+}
+
+TEST_F(PhonebookDBTest, AnsiTextsAreCutBetweenDoubleByteCharacters) {
+  tlm::platform::HostProfile::Set("locale", "ansi_code_page", "932");
+  auto db = Model();
+  ASSERT_TRUE(db->CreatePhonebook(books_.Book("sjis.pb"), false));
+  // Sixteen two-byte characters: 32 bytes, one more than a name holds.
+  std::u16string name(16, u'\u65E5');
+  ASSERT_GT(db->AddEntry(name.c_str(), u"030", u"", u"", u"", u"", false), 0);
+  std::vector<FAX_RECIPIENT> all;
+  ASSERT_TRUE(db->LoadPhonebook(all, false));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(Str(all[0].name), std::u16string(15, u'\u65E5'));  // the last one left out whole
+  tlm::platform::HostProfile::Set("locale", "ansi_code_page", "1252");
 }
 
 TEST_F(PhonebookDBTest, ConversionKeepsGroupsWithRemappedMembers) {

@@ -129,6 +129,9 @@ TEST_F(CodePages, RoundTrips) {
       {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},  // the page's free bytes
       {1250, "\x8A\xB9", u"\u0160\u0105"},
       {1251, "\xC0\xFF", u"\u0410\u044F"},
+      // Pages whose converter composes a letter with the marks after it.
+      {1255, "\xE3\xE5\xE3", u"\u05D3\u05D5\u05D3"},
+      {1258, "\xC3", u"\u0102"},
       {437, "\x82\xB0", u"\u00E9\u2591"},
       {850, "\x9B", u"\u00F8"},
       {932, "\x82\xA0", u"\u3042"},

@@ -1,0 +1,39 @@
+// RecordingEditorPort: an EditorPort that keeps every call as a line of text and answers
+// message boxes from a script; for tests and for runs without a screen.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "EditorPort.h"
+
+class RecordingEditorPort : public EditorPort {
+ public:
+  /// Every call in order: "wait on", "wait off", "redraw 1045 off", "repaint 1045 3",
+  /// "box <type>|<caption>|<text>", "dialog <caption>|<text>", "beep <type>" (texts as UTF-8).
+  std::vector<std::string> const& Calls() const { return m_calls; }
+  void ClearCalls() {
+    m_calls.clear();
+    m_messages.clear();
+  }
+  /// The answers the next message boxes give, in order; without one a box answers IDOK (1).
+  void AnswerNextBoxes(std::vector<int> answers) { m_answers.assign(answers.begin(), answers.end()); }
+  /// The texts of the message boxes and dialogs shown, in order.
+  std::vector<std::string> Messages() const;
+  int WaitDepth() const { return m_waitDepth; }
+
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  void SetRedraw(int controlId, bool on) override;
+  void RepaintRow(int controlId, int row) override;
+  int MessageBox(CXString const& text, CXString const& caption, unsigned type) override;
+  void MessageDialog(CXString const& caption, CXString const& text) override;
+  void Beep(unsigned type) override;
+
+ private:
+  std::vector<std::string> m_calls;
+  std::vector<std::string> m_messages;
+  std::deque<int> m_answers;
+  int m_waitDepth = 0;
+};
