@@ -347,6 +347,34 @@ TEST(UtcTime, KeepsATimeWithinOneDayAfterNow) {
   }
 }
 
+// A time moved to tomorrow keeps its wall-clock hour and minute across a daylight-saving change:
+// tomorrow is one calendar day later, not 86,400 seconds.
+TEST(UtcTime, MovesToTomorrowByOneCalendarDayAcrossDaylightChanges) {
+  struct Case {
+    char const* zone;
+    char const* now;       // the clock, local wall time
+    char const* time;      // the time to keep within a day, local wall time
+    char const* expected;  // where it ends, local wall time
+  } cases[] = {
+      {"Europe/Berlin", "2026-03-28 12:00", "2026-03-31 10:30", "2026-03-29 10:30"},     // 23-hour day
+      {"Europe/Berlin", "2026-10-24 12:00", "2026-10-27 10:30", "2026-10-25 10:30"},     // 25-hour day
+      {"America/New_York", "2026-03-07 12:00", "2026-03-10 10:30", "2026-03-08 10:30"},
+      {"America/New_York", "2026-10-31 12:00", "2026-11-03 10:30", "2026-11-01 10:30"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.now);
+    std::int64_t now = std::stoll(Date({"-d", c.now, "+%s"}, c.zone));
+    std::int64_t at = std::stoll(Date({"-d", c.time, "+%s"}, c.zone));
+    std::int64_t expected = std::stoll(Date({"-d", c.expected, "+%s"}, c.zone));
+    ScopedZone zone(c.zone);
+    ScopedSettableClock clock(now);
+    UtcTime t;
+    t.SetWithTime64(at);
+    EXPECT_TRUE(t.EnsureTimeIsWithinOneDayAfterCurrentTime());
+    EXPECT_EQ(t.GetAsTime64(), expected);
+  }
+}
+
 TEST(UtcTime, LockedConversions) {
   std::tm out{};
   std::time_t t = 86400;
