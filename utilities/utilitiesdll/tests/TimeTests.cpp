@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OutsideTool.h"
+#include "ScopedZone.h"
 #include "SettableClock.h"
 #include "UtcTime.h"
 #include "XDateTime.h"
@@ -30,27 +31,7 @@ std::string Date(std::vector<std::string> args, std::string const& zone = "UTC")
   return out ? tlm::testing::Chomp(*out) : std::string("<date failed>");
 }
 
-// Makes `zone` the process's zone for the lifetime of the object.
-class ScopedZone {
- public:
-  explicit ScopedZone(std::string const& zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-  }
-  ~ScopedZone() {
-    if (previous_)
-      setenv("TZ", previous_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedZone(ScopedZone const&) = delete;
-  ScopedZone& operator=(ScopedZone const&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
+using tlm::testing::ScopedZone;
 
 const char* const kZones[] = {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"};
 
@@ -363,9 +344,9 @@ TEST(UtcTime, MovesToTomorrowByOneCalendarDayAcrossDaylightChanges) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + " " + c.now);
-    std::int64_t now = std::stoll(Date({"-d", c.now, "+%s"}, c.zone));
-    std::int64_t at = std::stoll(Date({"-d", c.time, "+%s"}, c.zone));
-    std::int64_t expected = std::stoll(Date({"-d", c.expected, "+%s"}, c.zone));
+    std::int64_t now = tlm::testing::InstantInZone(c.now, c.zone);
+    std::int64_t at = tlm::testing::InstantInZone(c.time, c.zone);
+    std::int64_t expected = tlm::testing::InstantInZone(c.expected, c.zone);
     ScopedZone zone(c.zone);
     ScopedSettableClock clock(now);
     UtcTime t;
