@@ -77,9 +77,10 @@ bool UsesTwentyFourHourClock() {
   return _wtoi(answer) == 1;
 }
 
-/// The hour of a 12-hour clock's hour and AM/PM on a 24-hour day.
+/// The hour of a 12-hour clock's hour and AM/PM on a 24-hour day: 12 AM is midnight, 12 PM noon.
 LONG HourOfDay(LONG hour, LONG amPm) {
   if (amPm == kPm && hour < 12) hour += 12;
+  if (amPm == kAm && hour == 12) hour = 0;
   return hour;
 }
 

@@ -273,6 +273,7 @@ TEST(JobTypeHandler, PrivateDelayTimesBecomeTheHoldTimeOnEitherClock) {
     char const* expected;  // local wall time; now is 2026-06-10 12:00
   } const cases[] = {
       {"12", u"9", u"15", kPm, "2026-06-10 21:15"},
+      {"12", u"12", u"05", kAm, "2026-06-11 00:05"},  // 12 AM is midnight
       {"12", u"12", u"05", kPm, "2026-06-10 12:05"},  // 12 PM is noon
       {"12", u"7", u"30", kAm, "2026-06-11 07:30"},
       {"12", u"13", u"00", kPm, "2026-06-10 13:00"},  // past 12 on a 12-hour clock is taken as it is
