@@ -15,6 +15,7 @@
 #include "MassSetScope.h"
 #include "NotificationBundle.h"
 #include "OptionFeatureRef.h"
+#include "RegistrationSuspension.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "TalmoUtilities.h"
@@ -265,18 +266,20 @@ void JobTypeHandler::ProcessSettings(SettingsInstanceId settings, unsigned int f
 // ---- Hold times ---------------------------------------------------------------------------------
 
 void JobTypeHandler::ValidateDelayPrintCPSSFeature(SettingsInstanceId settings, ListOfFeaturesRef& features) {
-  // The handler's own write must not come back to it.
-  UnregisterForValueChanges(settings);
+  // The handler's own write must not come back to it; the registration returns however this ends.
+  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
+    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
+  });
   DateTimeFeatureRef holdTime = features.GetDateTimeFeature(PrintHoldTime());
   FixUpDelayPrintCPSSFeature(settings, holdTime);
-  RegisterForValueChanges(settings);
 }
 
 void JobTypeHandler::ValidateDelayFaxCpssFeature(SettingsInstanceId settings, ListOfFeaturesRef& features) {
-  UnregisterForValueChanges(settings);
+  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
+    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
+  });
   DateTimeFeatureRef holdTime = features.GetDateTimeFeature(FaxHoldTime());
   FixUpDelayPrintCPSSFeature(settings, holdTime);
-  RegisterForValueChanges(settings);
 }
 
 void JobTypeHandler::FixUpDelayPrintCPSSFeature(SettingsInstanceId settings, DateTimeFeatureRef& holdTime) {
@@ -324,7 +327,9 @@ void JobTypeHandler::SetCppsValueFromDriverPrivateTimeValues(SettingsInstanceId 
 
 void JobTypeHandler::UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(SettingsInstanceId settings,
                                                                                  ListOfFeaturesRef& features) {
-  UnregisterForValueChanges(settings);
+  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
+    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
+  });
   StringFeatureRef hour = features.GetStringFeature(F(kPrintHour));
   StringFeatureRef minute = features.GetStringFeature(F(kPrintMinute));
   OptionFeatureRef amPm = features.GetOptionFeature(F(kPrintAmPm));
@@ -336,12 +341,13 @@ void JobTypeHandler::UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(
   bool read = IsDefaults(settings) ? jobType.GetDefaultValue(type, FeatureRef::UFAE_IGNORE_UNSUPPORTED)
                                    : jobType.GetValue(type, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   if (read && type.GetValueEnum() != kDelayedPrint && holdTime.IsSpecified()) holdTime.SetIsSpecified(false);
-  RegisterForValueChanges(settings);
 }
 
 void JobTypeHandler::UpgradeCpssDelayFaxFeaturesWithDeprecatedPrivateFeatures(SettingsInstanceId settings,
                                                                                ListOfFeaturesRef& features) {
-  UnregisterForValueChanges(settings);
+  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
+    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
+  });
   StringFeatureRef hour = features.GetStringFeature(Path({kFaxOutCol, kFaxHour}));
   StringFeatureRef minute = features.GetStringFeature(Path({kFaxOutCol, kFaxMinute}));
   OptionFeatureRef amPm = features.GetOptionFeature(Path({kFaxOutCol, kFaxAmPm}));
@@ -353,5 +359,4 @@ void JobTypeHandler::UpgradeCpssDelayFaxFeaturesWithDeprecatedPrivateFeatures(Se
   bool read = IsDefaults(settings) ? send.GetDefaultValue(how, FeatureRef::UFAE_IGNORE_UNSUPPORTED)
                                    : send.GetValue(how, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   if ((!read || how.GetValueEnum() != kLanfaxSendAt) && holdTime.IsSpecified()) holdTime.SetIsSpecified(false);
-  RegisterForValueChanges(settings);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,28 @@ TEST(JobTypeHandler, OwnWriteIsHeardAgainButChangesNothing) {
   model.handler.ProcessNotification(again, 26007);
   EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), InstantInZone("2026-06-11 10:30", "Europe/Berlin"));
   EXPECT_EQ(log.size(), deliveries);
+}
+
+// A failure while the handler's hold-time registrations are taken away (here an observer of the
+// defaults that fails on the hold time the upgrade writes) does not leave the handler deaf.
+TEST(JobTypeHandler, FailureDuringItsOwnWriteKeepsItRegistered) {
+  ScopedZone zone("Europe/Berlin");
+  ScopedSettableClock clock(InstantInZone("2026-06-10 12:00", "Europe/Berlin"));
+  JobModel model;
+  HostProfile::Set("locale", "clock", "24");
+  std::vector<Delivery> log;
+  RecordingObserver thrower("thrower", log);
+  bool arm = true;
+  thrower.m_react = [&](int) {
+    if (arm) throw std::runtime_error("observer failed");
+  };
+  model.Model().RegisterObserver(thrower, SettingsInstanceId(SETTINGS_DEFAULT), Path({kHoldUntilTime}),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), 26010);
+  EXPECT_THROW(model.Import({Text(kPrintHour, u"9"), Text(kPrintMinute, u"15")}, true), std::runtime_error);
+  ASSERT_FALSE(log.empty());
+  arm = false;
+  model.SetHoldTime(Path({kHoldUntilTime}), InstantInZone("2026-06-14 11:45", "Europe/Berlin"), true);
+  EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime}), true), InstantInZone("2026-06-11 11:45", "Europe/Berlin"));
 }
 
 // ---- Private delay times of older drivers ---------------------------------------------------------
