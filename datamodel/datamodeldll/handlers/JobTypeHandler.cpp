@@ -5,17 +5,25 @@
 #include <vector>
 
 #include "BooleanFeatureRef.h"
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
 #include "DataModelObserverInterfaces.h"
 #include "DateTimeFeatureRef.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureServices.h"
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
 #include "MassSetScope.h"
 #include "NotificationBundle.h"
 #include "OptionFeatureRef.h"
+#include "OptionValue.h"
 #include "RegistrationSuspension.h"
+#include "SingleValueCondition.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "TalmoUtilities.h"
@@ -36,7 +44,7 @@ constexpr LONG kJobType = 36, kSecureSavedJob = 38, kPrintHour = 39, kPrintMinut
                kFaxOutCol = 332, kLanfaxSend = 341, kFaxHour = 342, kFaxMinute = 343, kFaxAmPm = 344,
                kPrintWithSavedJobs = 636, kJobPassword = 638, kProofPrint = 642, kHoldUntilTime = 827,
                kMailboxNumber = 839;
-constexpr LONG kPm = 8001, kAm = 8000, kIndefinite = 7090, kPersonalRelease = 7092, kLanfaxSendAt = 8231;
+constexpr LONG kUnspecified = 5001, kPm = 8001, kAm = 8000, kIndefinite = 7090, kPersonalRelease = 7092, kLanfaxSendAt = 8231;
 constexpr LONG kNormalPrint = 7890, kSecurePrint = 7891, kDelayedPrint = 7893, kFax = 7894, kSave = 7895,
                kPersonalPrint = 7897, kPersonalSavedPrint = 7898, kProofPrintType = 7899, kSavedPrint = 7900,
                kPrintWith = 7901, kHoldJob = 7902, kCreateBackgroundForm = 7903;
@@ -69,6 +77,24 @@ LONG TimeFieldValue(CXString text) {
       remaining != 0)
     return 0;
   return value;
+}
+
+/// The job-level feature compared with a value id (5001 for "unspecified").
+Condition Compare(LONG feature, tagComparisonEnum comparison, LONG value) {
+  return Condition(SingleValueCondition(ConstrainableFeature(F(feature)), comparison,
+                                        OptionValue(std::make_unique<ValueId>(static_cast<tagValueEnum>(value))),
+                                        ConditionOptions()));
+}
+
+/// The job type "delayed-print" exactly when a hold time is given; no control is disabled for it.
+void AddDelayedPrintConstraints(IConstraintsIntegratorMkII& constraints) {
+  ConstraintMkIIOptions const options(ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+  auto add = [&](Condition const& first, Condition const& second) {
+    constraints.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(first, second, options)));
+  };
+  add(Compare(kHoldUntilTime, EQUAL_TO, kUnspecified), Compare(kJobType, NOT_EQUAL_TO, kDelayedPrint));
+  add(Compare(kHoldUntilTime, NOT_EQUAL_TO, kUnspecified), Compare(kJobType, EQUAL_TO, kDelayedPrint));
 }
 
 /// Whether the user's clock shows 24 hours; a failed query counts as 12 hours.
@@ -123,6 +149,7 @@ void JobTypeHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
     capabilities.AddSupportedFeature(FeatureIdWithContext(), F(kSecureSavedJob), true);
     integrator.GetDefaultSettings().GetBooleanFeature(F(kSecureSavedJob)).SetValue(true);
   }
+  AddDelayedPrintConstraints(integrator.GetConstraintsIntegrator());
 }
 
 void JobTypeHandler::AddJobType(ICapabilitiesIntegrator& capabilities) {
@@ -306,7 +333,7 @@ void JobTypeHandler::SetCppsValueFromDriverPrivateTimeValues(SettingsInstanceId 
   readText(minuteText, minuteRead);
   bool amPmOk = defaults ? amPm.GetDefaultValue(amPmRead, FeatureRef::UFAE_IGNORE_UNSUPPORTED)
                          : amPm.GetValue(amPmRead, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
-  LONG marker = amPmOk ? amPmRead.GetValueEnum() : 5001;
+  LONG marker = amPmOk ? amPmRead.GetValueEnum() : kUnspecified;
 
   LONG hour = TimeFieldValue(hourRead);
   LONG minute = TimeFieldValue(minuteRead);

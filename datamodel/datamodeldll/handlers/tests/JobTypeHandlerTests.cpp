@@ -10,6 +10,7 @@
 
 #include "../../../../utilities/utilitiesdll/tests/ScopedZone.h"
 #include "../../manager/tests/ManagerFixture.h"
+#include "../../manager/tests/RecordingIntegrator.h"
 #include "../../settings/tests/RecordingObserver.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -388,4 +389,15 @@ TEST(JobTypeHandler, HoldTimeChangedWithAPrivateTimeInOneBundleOnlyIsValidated) 
   alone.AddNotification(change(kPrintHour, {kPrintHour}, FeatureChangeId(FEAT_CHANGE_FEATURE_IMPORTED)));
   model.handler.ProcessNotification(alone, 26007);
   EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), InstantInZone("2026-06-10 21:00", berlin));
+}
+
+// ---- Constraints ----------------------------------------------------------------------------------
+
+TEST(JobTypeHandler, DelayedPrintingIsTiedToTheHoldTimeWithoutDisablingControls) {
+  JobModel model;
+  RecordingIntegrator integrator(model.Model());
+  model.handler.IntegrateSourceData(integrator);
+  EXPECT_EQ(integrator.constraints.lines, (std::vector<std::string>{"827=5001 -> 36!=7893", "827!=5001 -> 36=7893"}));
+  EXPECT_EQ(integrator.constraints.behaviors,
+            (std::vector<ConstraintMkIIOptions::DisableBehaviorEnum>(2, ConstraintMkIIOptions::DBE_DISABLE_NOTHING)));
 }
