@@ -280,11 +280,12 @@ void ResolutionHandler::DealWithSettingChanges(bool registered, SettingsInstance
     Resolution resolution;
     bool read = defaults ? resolutionRef.GetDefaultValue(resolution, FeatureRef::UFAE_IGNORE_UNSUPPORTED)
                          : resolutionRef.GetValue(resolution, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
-    if (registered) Register({instance, &m_optionPath, FEAT_CHANGE_VALUE_CHANGED, kPriorityFeatureSync}, false);
+    RegistrationSuspension suspended(registered, [this, instance](bool registering) {
+      Register({instance, &m_optionPath, FEAT_CHANGE_VALUE_CHANGED, kPriorityFeatureSync}, registering);
+    });
     OptionFeatureRef option = features.GetOptionFeature(m_optionPath);
     if (!read) {
       option.SetIsSpecified(false);
-      if (registered) Register({instance, &m_optionPath, FEAT_CHANGE_VALUE_CHANGED, kPriorityFeatureSync}, true);
       return;
     }
     auto found = m_valueIds.find(resolution);
@@ -293,7 +294,6 @@ void ResolutionHandler::DealWithSettingChanges(bool registered, SettingsInstance
                         : GetOrCreateValueIdFromResolution(m_pIntegratorInterfaces->GetCapabilitiesIntegrator(),
                                                            resolution);
     if (value.GetValueEnum() != kUnspecified) option.SetValue(value, true, false);
-    if (registered) Register({instance, &m_optionPath, FEAT_CHANGE_VALUE_CHANGED, kPriorityFeatureSync}, true);
     return;
   }
   if (!changed.Contains(m_optionPath)) return;

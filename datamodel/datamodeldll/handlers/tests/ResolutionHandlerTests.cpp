@@ -3,6 +3,7 @@
 // while capabilities are built, and the two features kept in step in the defaults and the job.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -230,3 +231,32 @@ TEST(ResolutionHandler, OwnWritesDoNotComeBack) {
   EXPECT_EQ(model.ResolutionText(), "1200x1200/3");
 }
 
+// A failure while a registration is taken away around the handler's write does not leave it deaf.
+TEST(ResolutionHandler, FailureDuringItsOwnWriteKeepsItRegistered) {
+  ResolutionModel model;
+  DataModelManager& facade = model.Model();
+  std::vector<Delivery> log;
+  RecordingObserver thrower("thrower", log);
+  bool arm = false;
+  thrower.m_react = [&](int) {
+    if (arm) throw std::runtime_error("observer failed");
+  };
+  facade.RegisterObserver(thrower, SettingsInstanceId(SETTINGS_CURRENT), Path({kOption}),
+                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), 26010);
+  // The resolution changes while the handler does not listen; then the change reaches it outside
+  // any delivery, so that its write of the option is delivered at once and the observer fails
+  // while the handler's option registration is away.
+  SettingsInstanceId current(SETTINGS_CURRENT);
+  FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+  facade.UnregisterObserver(model.handler, current, Path({kResolution}), changed, 26007);
+  facade.GetFeatures().GetResolutionFeature(F(kResolution)).SetValue(Resolution(600, 600, kDpi));
+  facade.RegisterObserver(model.handler, current, Path({kResolution}), changed, 26007);
+  NotificationBundle bundle;
+  bundle.AddNotification(FeatureChangeNotification(
+      current, FeatureChangeObserverSubject::SharedPath(new FeatureIdWithContext(Path({kResolution}))), changed));
+  arm = true;
+  EXPECT_THROW(model.handler.ProcessNotification(bundle, 26007), std::runtime_error);
+  arm = false;
+  facade.GetFeatures().GetOptionFeature(F(kOption)).SetValue(model.OptionNamed(u"1200 x 1200 x 3"), true, false);
+  EXPECT_EQ(model.ResolutionText(), "1200x1200/3");
+}
