@@ -126,6 +126,7 @@ TEST(UpgradeImportedDataHandler, DeprecatedValuesBecomeTheirSuccessorsWithTheirS
     bool specified;
     FeatureIdWithContext successor;
     char const* expected;
+    char const* expectedInCurrent = nullptr;  // where the current settings differ
   } const cases[] = {
       {kDraft, 8391, true, Path({kTonerSaver}), "7060"},
       {kDraft, 8391, false, Path({kTonerSaver}), "7060?"},
@@ -136,7 +137,8 @@ TEST(UpgradeImportedDataHandler, DeprecatedValuesBecomeTheirSuccessorsWithTheirS
       {kColorTrapping, 9560, true, Path({kTrapping}), "6000"},
       {kPersonal, 8071, true, Path({kJobSaveDisposition, kSaveInfo, kSaveContext}), "8786"},
       {kPersonal, 8072, true, Path({kJobSaveDisposition, kSaveDisposition}), "5532"},
-      {kPersonal, 8072, false, Path({kJobSaveDisposition, kSaveDisposition}), "5532?"},
+      // The collection the upgrade creates in the job has its required features specified.
+      {kPersonal, 8072, false, Path({kJobSaveDisposition, kSaveDisposition}), "5532?", "5532"},
   };
   for (bool defaults : {false, true}) {
     for (Case const& c : cases) {
@@ -144,7 +146,7 @@ TEST(UpgradeImportedDataHandler, DeprecatedValuesBecomeTheirSuccessorsWithTheirS
                    (defaults ? " defaults" : " current"));
       UpgradeModel model;
       model.Import({Option(c.deprecated, c.value, c.specified)}, defaults);
-      EXPECT_EQ(model.Read(c.successor, defaults), c.expected);
+      EXPECT_EQ(model.Read(c.successor, defaults), !defaults && c.expectedInCurrent ? c.expectedInCurrent : c.expected);
       // The other settings instance is not touched (an absent current setting reads the default's, unspecified).
       EXPECT_EQ(model.Read(c.successor, !defaults).back(), defaults ? '?' : '-');
     }
