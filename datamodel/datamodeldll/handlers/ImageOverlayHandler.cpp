@@ -124,14 +124,17 @@ FeatureIdWithContext ImageOverlayHandler::getContext(SettingIdWithContext const&
 
 // ---- Supported names ----------------------------------------------------------------------------
 
+// Runs once: the first change of the database that finds the source-data interfaces saved. The
+// flag is set only once the names were added, so that an earlier change, or a failure on the way,
+// leaves the work to the next change.
 void ImageOverlayHandler::setImageOverlayCapabilities() {
-  if (m_bCapabilitiesSet) return;
-  m_bCapabilitiesSet = true;
+  if (m_bCapabilitiesSet || !m_pIntegratorInterfaces) return;
   ListOfValuesRef database = m_pIntegratorInterfaces->GetDefaultSettings().GetListOfValues(F(kDatabase));
   std::vector<ValueId> names;
   for (std::uint32_t k = 0; k < database.GetNumItems(); ++k)
     names.push_back(database.GetListOfFeatures(k).GetOptionFeature(Path({kImageOverlay, kSaveName})).GetDefaultValue());
   m_pIntegratorInterfaces->GetCapabilitiesIntegrator().SetSupportedValues(Path({kPickedName}), names, true);
+  m_bCapabilitiesSet = true;
 }
 
 // ---- The pick and the overlay -------------------------------------------------------------------

@@ -57,7 +57,8 @@ struct Device {
 
 class OverlayModel {
  public:
-  explicit OverlayModel(Device device = {}, ImageOverlayHandler* own = nullptr) : m_source("device", m_trace) {
+  /// With `ownSources` false the model has no overlay handler of its own.
+  explicit OverlayModel(Device device = {}, bool ownSources = true) : m_source("device", m_trace) {
     m_source.integrate = [device](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       std::vector<FeatureId> job{F(kDatabase), F(kPickedName), F(kMediaCol), F(kEffectiveCol)};
@@ -82,8 +83,7 @@ class OverlayModel {
     };
     m_source.update = [](FeatureServices&) {};
     std::vector<DataSource*> sources{&m_source};
-    if (own) sources.push_back(own);
-    m_fixture.manager->PopulateFromSourceData(sources, own == nullptr);
+    m_fixture.manager->PopulateFromSourceData(sources, ownSources);
   }
 
   DataModelManager& Model() { return *m_fixture.manager; }
@@ -200,4 +200,25 @@ TEST(ImageOverlayHandler, NothingIsDroppedWhileOverlaysAreUnsupported) {
   model.Pick(u"Logo");
   model.Option({kMediaCol, kInputTray}).SetValue(V(kTop), true, false);
   EXPECT_EQ(model.Read({kPickedName}), "Logo");
+}
+
+// The database's change may arrive before the handler has the source-data interfaces: it waits
+// for them instead of failing, and offers the names once it has them.
+TEST(ImageOverlayHandler, TheNamesWaitForTheSourceDataInterfaces) {
+  OverlayModel model(Device(), false);
+  ASSERT_EQ(model.OfferedNames(), std::vector<std::string>{"Letterhead"});
+  NotificationBundle bundle;
+  bundle.AddNotification(FeatureChangeNotification(
+      SettingsInstanceId(SETTINGS_DEFAULT),
+      FeatureChangeObserverSubject::SharedPath(new FeatureIdWithContext(Path({kDatabase}))),
+      FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)));
+  ImageOverlayHandler handler;
+  handler.ProcessNotification(bundle, 26007);
+  EXPECT_EQ(model.OfferedNames(), std::vector<std::string>{"Letterhead"});
+  handler.IntegrateSourceData(model.Model());
+  handler.ProcessNotification(bundle, 26007);
+  EXPECT_EQ(model.OfferedNames(), (std::vector<std::string>{"Letterhead", "Logo", "Draft"}));
+  // Once offered, later changes of the database add nothing.
+  handler.ProcessNotification(bundle, 26007);
+  EXPECT_EQ(model.OfferedNames(), (std::vector<std::string>{"Letterhead", "Logo", "Draft"}));
 }
