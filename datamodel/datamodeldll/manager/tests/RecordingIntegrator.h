@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BooleanValue.h"
+#include "ComplexCondition.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
 #include "DataModelManager.h"
@@ -19,7 +20,7 @@
 #include "SpecialPagesServices.h"
 
 /// Every definition added, as "trigger -> target" texts of single-value conditions ("286=true",
-/// "827!=5001"), with the disable behaviour of each.
+/// "827!=5001", the parts of a complex condition joined by " & "), with the disable behaviour of each.
 class RecordingConstraints : public IConstraintsIntegratorMkII {
  public:
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
@@ -35,6 +36,11 @@ class RecordingConstraints : public IConstraintsIntegratorMkII {
     return Text(definition.GetTriggerCondition()) + " -> " + Text(definition.GetTargetCondition());
   }
   static std::string Text(IConditionMkII const& condition) {
+    if (auto const* all = dynamic_cast<ComplexCondition const*>(&condition)) {
+      std::string text;
+      for (auto const& part : all->GetParts()) text += (text.empty() ? "" : " & ") + Text(*part.Get());
+      return text;
+    }
     auto const* single = dynamic_cast<SingleValueCondition const*>(&condition);
     if (!single) return "?";
     std::string value;
