@@ -28,6 +28,7 @@ using handler_ids::F;
 using handler_ids::Path;
 using handler_ids::V;
 
+constexpr LONG kCoverFront = 197;
 constexpr LONG kMediaType = 175, kInputTray = 193, kMediaCol = 210, kImageOverlay = 446, kSaveName = 448,
                kSaveType = 449, kMergeMethod = 450, kDatabase = 451, kPickedName = 452, kEffectiveCol = 477;
 constexpr LONG kUnspecified = 5001, kStationery = 6800, kTop = 7147, kAutomatic = 7165, kNone = 8180,
@@ -72,6 +73,14 @@ class OverlayModel {
       caps.AddSupportedFeatures(Path({kMediaCol}), {F(kInputTray)}, true);
       caps.AddSupportedFeatures(Path({kEffectiveCol}), {F(kMediaCol)}, true);
       caps.AddSupportedFeatures(Path({kEffectiveCol, kMediaCol}), {F(kMediaType)}, true);
+      // The front cover has an overlay, a pick and media of its own.
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kCoverFront)}, true);
+      caps.AddSupportedFeatures(Path({kCoverFront}), {F(kImageOverlay), F(kPickedName), F(kMediaCol), F(kEffectiveCol)},
+                                true);
+      caps.AddSupportedFeatures(Path({kCoverFront, kImageOverlay}), {F(kSaveName), F(kSaveType), F(kMergeMethod)}, true);
+      caps.AddSupportedFeatures(Path({kCoverFront, kMediaCol}), {F(kInputTray)}, true);
+      caps.AddSupportedFeatures(Path({kCoverFront, kEffectiveCol}), {F(kMediaCol)}, true);
+      caps.AddSupportedFeatures(Path({kCoverFront, kEffectiveCol, kMediaCol}), {F(kMediaType)}, true);
       caps.SetSupportedValues(Path({kMediaCol, kInputTray}), {V(kAutomatic), V(kTop)}, false);
       caps.SetSupportedValues(Path({kEffectiveCol, kMediaCol, kMediaType}), {V(kStationery)}, false);
       // A name offered before the database arrives.
@@ -190,6 +199,27 @@ TEST(ImageOverlayHandler, AChosenTrayOrMediaTypeDropsThePick) {
     c.choose(model);
     EXPECT_EQ(model.Read({kPickedName}).substr(0, 1), c.dropped ? "-" : "L");
     EXPECT_EQ(model.OverlaySpecified(), !c.dropped);
+  }
+}
+
+// A tray or media type chosen in a context drops the pick of that context, the one that holds the
+// overlay features, and no other.
+TEST(ImageOverlayHandler, TheTrayOrMediaTypeOfAContextDropsThatContextsPick) {
+  for (bool tray : {true, false}) {
+    SCOPED_TRACE(tray ? "tray" : "media type");
+    OverlayModel model;
+    model.Pick(u"Draft");
+    model.Option({kCoverFront, kPickedName}).SetValue(Name(u"Logo"), true, false);
+    EXPECT_EQ(model.Read({kCoverFront, kImageOverlay, kSaveType}), "public");
+    EXPECT_EQ(model.Read({kMediaCol, kInputTray}), "automatic");  // the job's tray, whatever the context
+    if (tray)
+      model.Option({kCoverFront, kMediaCol, kInputTray}).SetValue(V(kTop), true, false);
+    else
+      model.Option({kCoverFront, kEffectiveCol, kMediaCol, kMediaType}).SetValue(V(kStationery), true, false);
+    EXPECT_EQ(model.Read({kCoverFront, kPickedName}).front(), '-');
+    EXPECT_FALSE(model.Model().GetListOfFeatures(Path({kCoverFront, kImageOverlay})).IsSpecified());
+    EXPECT_EQ(model.Read({kPickedName}), "Draft");
+    EXPECT_TRUE(model.OverlaySpecified());
   }
 }
 
