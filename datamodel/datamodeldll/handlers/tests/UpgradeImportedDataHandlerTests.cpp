@@ -268,3 +268,16 @@ TEST(UpgradeImportedDataHandler, TheDeprecatedValueWinsOverItsSuccessorInTheSame
   model.Import({Option(kTonerSaver, 7061), Option(kDraft, 8391)});
   EXPECT_EQ(model.Read(Path({kTonerSaver})), "7060");
 }
+
+// Outside data imported into settings other than the current and default ones is not upgraded.
+TEST(UpgradeImportedDataHandler, OtherSettingsInstancesAreNotUpgraded) {
+  UpgradeModel model;
+  model.Model()
+      .GetAttributeBytesListTranslatorForDefaultSettings(FPE_ALL_FEATURES, DEFAULT_SETTINGS_SUPPLEMENTAL)
+      ->ImportSettings(Raw({Option(kDraft, 8391)}), AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                       AttributeTranslator::E_ACTION_REPLACE);
+  ListOfFeaturesRef supplemental = model.Model().GetSupplementalDefaultSettings();
+  ASSERT_EQ(supplemental.GetOptionFeature(F(kDraft)).GetValue().GetValueEnum(), 8391);
+  EXPECT_EQ(supplemental.GetOptionFeature(F(kTonerSaver)).GetValue().GetValueEnum(), kUnspecified);
+  EXPECT_EQ(model.Read(Path({kTonerSaver}), true), "-");
+}
