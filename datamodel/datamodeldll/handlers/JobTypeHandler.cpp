@@ -203,6 +203,12 @@ void JobTypeHandler::RegisterForUpgradeChanges(SettingsInstanceId settings) {
     m_pObserverInterfaces->RegisterUpgradeObserver(*this, settings, path, kPriorityFeatureSync);
 }
 
+RegistrationSuspension JobTypeHandler::SuspendValueChanges(SettingsInstanceId settings) {
+  return RegistrationSuspension(RegisteredForValueChanges(settings), [this, settings](bool registering) {
+    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
+  });
+}
+
 bool& JobTypeHandler::RegisteredForValueChanges(SettingsInstanceId settings) {
   return IsDefaults(settings) ? m_bValueChangesOfDefaults : m_bValueChangesOfCurrent;
 }
@@ -272,39 +278,32 @@ void JobTypeHandler::ProcessNotification(INotification const& notification, unsi
 // feature services, the defaults as they are.
 void JobTypeHandler::ProcessSettings(SettingsInstanceId settings, unsigned int flags) {
   if (!flags) return;
-  if (IsDefaults(settings)) {
-    if (!m_pIntegratorInterfaces) return;
-    ListOfFeaturesRef features = m_pIntegratorInterfaces->GetDefaultSettings();
+  auto run = [&](ListOfFeaturesRef features) {
     if (flags & kPrintHoldTimeChanged) ValidateDelayPrintCPSSFeature(settings, features);
     if (flags & kFaxHoldTimeChanged) ValidateDelayFaxCpssFeature(settings, features);
     if (flags & kPrintDelayChanged) UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(settings, features);
     if (flags & kFaxDelayChanged) UpgradeCpssDelayFaxFeaturesWithDeprecatedPrivateFeatures(settings, features);
+  };
+  if (IsDefaults(settings)) {
+    if (m_pIntegratorInterfaces) run(m_pIntegratorInterfaces->GetDefaultSettings());
     return;
   }
   if (!m_pServices) return;
   MassSetScope mass(*m_pServices);
-  ListOfFeaturesRef features = m_pServices->GetFeatures();
-  if (flags & kPrintHoldTimeChanged) ValidateDelayPrintCPSSFeature(settings, features);
-  if (flags & kFaxHoldTimeChanged) ValidateDelayFaxCpssFeature(settings, features);
-  if (flags & kPrintDelayChanged) UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(settings, features);
-  if (flags & kFaxDelayChanged) UpgradeCpssDelayFaxFeaturesWithDeprecatedPrivateFeatures(settings, features);
+  run(m_pServices->GetFeatures());
 }
 
 // ---- Hold times ---------------------------------------------------------------------------------
 
 void JobTypeHandler::ValidateDelayPrintCPSSFeature(SettingsInstanceId settings, ListOfFeaturesRef& features) {
   // The handler's own write must not come back to it; the registration returns however this ends.
-  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
-    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
-  });
+  RegistrationSuspension suspended = SuspendValueChanges(settings);
   DateTimeFeatureRef holdTime = features.GetDateTimeFeature(PrintHoldTime());
   FixUpDelayPrintCPSSFeature(settings, holdTime);
 }
 
 void JobTypeHandler::ValidateDelayFaxCpssFeature(SettingsInstanceId settings, ListOfFeaturesRef& features) {
-  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
-    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
-  });
+  RegistrationSuspension suspended = SuspendValueChanges(settings);
   DateTimeFeatureRef holdTime = features.GetDateTimeFeature(FaxHoldTime());
   FixUpDelayPrintCPSSFeature(settings, holdTime);
 }
@@ -354,9 +353,7 @@ void JobTypeHandler::SetCppsValueFromDriverPrivateTimeValues(SettingsInstanceId 
 
 void JobTypeHandler::UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(SettingsInstanceId settings,
                                                                                  ListOfFeaturesRef& features) {
-  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
-    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
-  });
+  RegistrationSuspension suspended = SuspendValueChanges(settings);
   StringFeatureRef hour = features.GetStringFeature(F(kPrintHour));
   StringFeatureRef minute = features.GetStringFeature(F(kPrintMinute));
   OptionFeatureRef amPm = features.GetOptionFeature(F(kPrintAmPm));
@@ -372,9 +369,7 @@ void JobTypeHandler::UpgradeCpssDelayPrintFeaturesWithDeprecatedPrivateFeatures(
 
 void JobTypeHandler::UpgradeCpssDelayFaxFeaturesWithDeprecatedPrivateFeatures(SettingsInstanceId settings,
                                                                                ListOfFeaturesRef& features) {
-  RegistrationSuspension suspended(RegisteredForValueChanges(settings), [this, settings](bool registering) {
-    registering ? RegisterForValueChanges(settings) : UnregisterForValueChanges(settings);
-  });
+  RegistrationSuspension suspended = SuspendValueChanges(settings);
   StringFeatureRef hour = features.GetStringFeature(Path({kFaxOutCol, kFaxHour}));
   StringFeatureRef minute = features.GetStringFeature(Path({kFaxOutCol, kFaxMinute}));
   OptionFeatureRef amPm = features.GetOptionFeature(Path({kFaxOutCol, kFaxAmPm}));

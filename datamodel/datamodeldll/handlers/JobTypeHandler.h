@@ -5,6 +5,7 @@
 
 #include "DataSource.h"
 #include "IObserver.h"
+#include "RegistrationSuspension.h"
 #include "SettingsInstanceId.h"
 
 class DateTimeFeatureRef;
@@ -53,6 +54,9 @@ class JobTypeHandler : public DataSource, public IObserver {
   void SetCppsValueFromDriverPrivateTimeValues(SettingsInstanceId settings, StringFeatureRef& hour,
                                                StringFeatureRef& minute, OptionFeatureRef& amPm,
                                                DateTimeFeatureRef& holdTime);
+  /// Takes the value-change registrations of that instance away until the result is destroyed,
+  /// however the scope is left, so that the handler does not hear its own writes.
+  RegistrationSuspension SuspendValueChanges(SettingsInstanceId settings);
   /// Whether the handler's value-change registrations of that instance are in place.
   bool& RegisteredForValueChanges(SettingsInstanceId settings);
   void ProcessSettings(SettingsInstanceId settings, unsigned int flags);

@@ -26,7 +26,6 @@ using namespace DataModelIds;
 using handler_ids::F;
 
 constexpr LONG kJob = 2, kPrinterResolution = 94, kResolutionOption = 470;
-constexpr LONG kUnspecified = 5001;
 constexpr unsigned int kPrioritySupportedSync = 26002;
 constexpr unsigned int kPriorityValuesSync = 26003;
 constexpr unsigned int kPriorityFeatureSync = 26007;
@@ -289,11 +288,11 @@ void ResolutionHandler::DealWithSettingChanges(bool registered, SettingsInstance
       return;
     }
     auto found = m_valueIds.find(resolution);
-    ValueId value = found != m_valueIds.end() || !m_pIntegratorInterfaces
-                        ? (found != m_valueIds.end() ? found->second : ValueId())
-                        : GetOrCreateValueIdFromResolution(m_pIntegratorInterfaces->GetCapabilitiesIntegrator(),
-                                                           resolution);
-    if (value.GetValueEnum() != kUnspecified) option.SetValue(value, true, false);
+    if (found != m_valueIds.end())
+      option.SetValue(found->second, true, false);
+    else if (m_pIntegratorInterfaces)
+      option.SetValue(GetOrCreateValueIdFromResolution(m_pIntegratorInterfaces->GetCapabilitiesIntegrator(), resolution),
+                      true, false);
     return;
   }
   if (!changed.Contains(m_optionPath)) return;
