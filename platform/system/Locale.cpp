@@ -43,6 +43,14 @@ LCID Resolve(LCID lcid) {
   }
 }
 
+// Locales whose clock shows 12 hours with AM and PM; every other locale of the table shows 24.
+bool HasTwelveHourClock(const LocaleRow& row) {
+  static constexpr const char16_t* kTwelveHour[] = {u"en-US", u"en-CA", u"en-AU", u"en-NZ", u"en-PH", u"en-IN"};
+  for (const char16_t* name : kTwelveHour)
+    if (std::u16string_view(row.name) == name) return true;
+  return false;
+}
+
 // Numbers are written in decimal except the language id, which Windows writes as four hex digits.
 std::u16string NumberText(DWORD item, DWORD value) {
   char text[16];
@@ -64,6 +72,13 @@ std::optional<DWORD> NumberItem(const LocaleRow& row, DWORD item, bool userOverr
     case LOCALE_IPAPERSIZE:
       if (userOverrides) return ProfileWord("locale", "paper", row.paperSize == 1 ? "letter" : "a4") == "letter" ? 1u : 9u;
       return row.paperSize;
+    case LOCALE_ITIME: {
+      // 1 for a 24-hour clock, 0 for a 12-hour one; the user's clock setting overrides the locale's.
+      DWORD own = HasTwelveHourClock(row) ? 0u : 1u;
+      if (!userOverrides) return own;
+      std::string clock = ProfileWord("locale", "clock", "");
+      return clock == "12" ? 0u : clock == "24" ? 1u : own;
+    }
     case LOCALE_IDEFAULTANSICODEPAGE:
       return row.ansiCodePage;
     case LOCALE_IDEFAULTCODEPAGE:

@@ -202,9 +202,15 @@ bool UtcTime::EnsureTimeIsWithinOneDayAfterCurrentTime() {
   today.tm_min = local.tm_min;
   today.tm_sec = 0;
   today.tm_isdst = -1;
-  std::int64_t moved = ThreadSafe_mktime64(&today);
+  std::tm fields = today;
+  std::int64_t moved = ThreadSafe_mktime64(&fields);
   if (moved == -1) return false;
-  if (moved < now) moved += 86400;
+  if (moved < now) {
+    // Tomorrow at the same wall time: one calendar day on, which a daylight change makes 23 or 25 hours.
+    ++today.tm_mday;
+    moved = ThreadSafe_mktime64(&today);
+    if (moved == -1) return false;
+  }
   SetUtcSeconds(moved);
   return true;
 }

@@ -43,7 +43,8 @@ class UtcTime {
   void ModifyTimeInDays(std::int64_t n);
 
   /// Leaves a time from now to one day ahead alone (false); otherwise moves its local hour and
-  /// minute to today, or to tomorrow when that has passed, and answers true.
+  /// minute to today, or to the same wall time one calendar day later when that has passed, and
+  /// answers true.
   bool EnsureTimeIsWithinOneDayAfterCurrentTime();
 
   /// The 64-bit time value (seconds since 1970-01-01 UTC).

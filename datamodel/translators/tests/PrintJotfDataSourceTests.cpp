@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../datamodeldll/manager/tests/ManagerFixture.h"
+#include "../../datamodeldll/manager/tests/RecordingIntegrator.h"
 #include "AttributeBytesListTranslator.h"
 #include "BooleanFeatureRef.h"
 #include "BooleanValue.h"
@@ -36,82 +37,7 @@ constexpr LONG kJob = 2, kCopies = 43, kSides = 46, kPageOverrides = 199, kInser
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 FeatureIdWithContext Top(LONG feature) { return FeatureIdWithContext(F(feature)); }
 
-/// Every definition added, as "trigger -> target" texts.
-class RecordingConstraints : public IConstraintsIntegratorMkII {
- public:
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    lines.push_back(Text(*definition.Get()));
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-
-  static std::string Text(ConstraintMkIIDefinition const& definition) {
-    return Text(definition.GetTriggerCondition()) + " -> " + Text(definition.GetTargetCondition());
-  }
-  static std::string Text(IConditionMkII const& condition) {
-    if (auto const* all = dynamic_cast<ComplexCondition const*>(&condition)) {
-      std::string text;
-      for (auto const& part : all->GetParts()) text += (text.empty() ? "" : " & ") + Text(*part.Get());
-      return text;
-    }
-    auto const* single = dynamic_cast<SingleValueCondition const*>(&condition);
-    if (!single) return "?";
-    std::string value;
-    if (auto const* flag = dynamic_cast<BooleanValue const*>(&single->GetValue()))
-      value = flag->GetBoolean() ? "true" : "false";
-    else if (auto const* option = dynamic_cast<OptionValue const*>(&single->GetValue()))
-      value = std::to_string(option->GetValueIdValue().GetValueEnum());
-    return std::to_string(single->GetConstrainableFeature().GetFeatureId().GetFeatureEnum()) +
-           (single->GetComparison() == EQUAL_TO ? "=" : "!=") + value;
-  }
-
-  std::vector<std::string> lines;
-};
-
-/// The integrator interfaces of a real data model, with the recording constraints; the defaults
-/// can be made to fail.
-class Integrator : public SourceDataIntegratorInterfaces {
- public:
-  explicit Integrator(DataModelManager& model) : m_model(model) {}
-  bool failDefaults = false;
-  RecordingConstraints constraints;
-
-  void ImportQnmfDocument(ByteBuffer const& d, std::vector<CXString> const& n, ValueId const& o,
-                          AttributeTranslator::SourceOfTranslatorDataEnum s,
-                          AttributeTranslator::ImportListOfValuesActionEnum a) override {
-    m_model.ImportQnmfDocument(d, n, o, s, a);
-  }
-  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum c) override {
-    return m_model.GetVcdlTranslator(c);
-  }
-  void ImportCBRs(ByteBuffer const& d, int t) override { m_model.ImportCBRs(d, t); }
-  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
-  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return constraints; }
-  ListOfFeaturesRef GetDefaultSettings() override {
-    if (failDefaults) throw std::runtime_error("the defaults cannot be written");
-    return m_model.GetDefaultSettings();
-  }
-  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
-  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
-    return m_model.GetAdvancedDefaultSettingsInterface();
-  }
-  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
-  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
-      FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForCapabilities(f);
-  }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
-      FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(f);
-  }
-  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
-      SettingsInstanceId const& d) override {
-    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(d);
-  }
-
- private:
-  DataModelManager& m_model;
-};
+using Integrator = RecordingIntegrator;
 
 /// Counts the feature-change registrations held per instance and path.
 class CountingObservers : public DataModelObserverInterfaces {

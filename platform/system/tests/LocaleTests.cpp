@@ -139,3 +139,27 @@ TEST(Locale, ThreadSettingsBelongToTheirThread) {
 }
 
 }  // namespace
+
+TEST(Locale, ClockFormatFollowsTheLocaleUnlessTheUserSetsOne) {
+  tlm::testing::TempRoot root;
+  struct Case {
+    const char* lcid;
+    const char* clock;  // the profile's clock setting; "" for none
+    const char* user;   // LOCALE_ITIME of the user's locale
+    const char* own;    // the same without the user's settings
+  } cases[] = {
+      {"1033", "", "0", "0"},    // en-US: 12 hours
+      {"1031", "", "1", "1"},    // de-DE: 24 hours
+      {"1033", "24", "1", "0"},  // the user's setting wins over the locale's
+      {"1031", "12", "0", "1"},
+  };
+  for (const Case& c : cases) {
+    HostProfile::Set("locale", "user_lcid", c.lcid);
+    HostProfile::Set("locale", "clock", c.clock);
+    EXPECT_EQ(Item(LOCALE_USER_DEFAULT, LOCALE_ITIME), c.user) << c.lcid << " " << c.clock;
+    EXPECT_EQ(Item(LOCALE_USER_DEFAULT, LOCALE_ITIME | LOCALE_NOUSEROVERRIDE), c.own) << c.lcid << " " << c.clock;
+  }
+  // Three characters hold the answer with its terminator, as callers size it.
+  WCHAR text[3];
+  EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ITIME, text, 3), 2);
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OutsideTool.h"
+#include "ScopedZone.h"
 #include "SettableClock.h"
 #include "UtcTime.h"
 #include "XDateTime.h"
@@ -30,27 +31,7 @@ std::string Date(std::vector<std::string> args, std::string const& zone = "UTC")
   return out ? tlm::testing::Chomp(*out) : std::string("<date failed>");
 }
 
-// Makes `zone` the process's zone for the lifetime of the object.
-class ScopedZone {
- public:
-  explicit ScopedZone(std::string const& zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-  }
-  ~ScopedZone() {
-    if (previous_)
-      setenv("TZ", previous_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  ScopedZone(ScopedZone const&) = delete;
-  ScopedZone& operator=(ScopedZone const&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
+using tlm::testing::ScopedZone;
 
 const char* const kZones[] = {"UTC", "America/New_York", "Asia/Kolkata", "Pacific/Chatham"};
 
@@ -344,6 +325,34 @@ TEST(UtcTime, KeepsATimeWithinOneDayAfterNow) {
     EXPECT_EQ(after.tm_hour, before.tm_hour);
     EXPECT_EQ(after.tm_min, before.tm_min);
     EXPECT_EQ(after.tm_sec, 0);
+  }
+}
+
+// A time moved to tomorrow keeps its wall-clock hour and minute across a daylight-saving change:
+// tomorrow is one calendar day later, not 86,400 seconds.
+TEST(UtcTime, MovesToTomorrowByOneCalendarDayAcrossDaylightChanges) {
+  struct Case {
+    char const* zone;
+    char const* now;       // the clock, local wall time
+    char const* time;      // the time to keep within a day, local wall time
+    char const* expected;  // where it ends, local wall time
+  } cases[] = {
+      {"Europe/Berlin", "2026-03-28 12:00", "2026-03-31 10:30", "2026-03-29 10:30"},     // 23-hour day
+      {"Europe/Berlin", "2026-10-24 12:00", "2026-10-27 10:30", "2026-10-25 10:30"},     // 25-hour day
+      {"America/New_York", "2026-03-07 12:00", "2026-03-10 10:30", "2026-03-08 10:30"},
+      {"America/New_York", "2026-10-31 12:00", "2026-11-03 10:30", "2026-11-01 10:30"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.now);
+    std::int64_t now = tlm::testing::InstantInZone(c.now, c.zone);
+    std::int64_t at = tlm::testing::InstantInZone(c.time, c.zone);
+    std::int64_t expected = tlm::testing::InstantInZone(c.expected, c.zone);
+    ScopedZone zone(c.zone);
+    ScopedSettableClock clock(now);
+    UtcTime t;
+    t.SetWithTime64(at);
+    EXPECT_TRUE(t.EnsureTimeIsWithinOneDayAfterCurrentTime());
+    EXPECT_EQ(t.GetAsTime64(), expected);
   }
 }
 
