@@ -49,13 +49,16 @@ void SetOfSettingIds::InsertCopyOfSettings(SetOfSettingIds const& other) {
 
 void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
   if (&other == this) return;
+  // Sized once for all the new members, not rehashed as they arrive.
+  m_members.reserve(m_members.size() + other.m_members.size());
+  bool allNew = true;
+  for (SharedPath const& member : other.m_members) allNew = m_members.insert(member).second && allNew;
+  // Usually every path is new here: both sets then share every object already.
+  if (allNew) return;
   MemberSet synced;
   synced.reserve(other.m_members.size());
-  for (SharedPath const& member : other.m_members) {
-    auto inserted = m_members.insert(member);
-    // Either the member itself or this set's equal object: both sets now share one.
-    synced.insert(*inserted.first);
-  }
+  // Either the member itself or this set's equal object: both sets now share one.
+  for (SharedPath const& member : other.m_members) synced.insert(*m_members.find(member));
   other.m_members.swap(synced);
 }
 
