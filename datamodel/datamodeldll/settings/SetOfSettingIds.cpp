@@ -62,6 +62,18 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
   other.m_members.swap(synced);
 }
 
+void SetOfSettingIds::InsertSettingsAndSyncSource(std::vector<SharedPath>& paths) {
+  m_members.reserve(m_members.size() + paths.size());
+  for (SharedPath& path : paths) {
+    auto inserted = m_members.insert(path);
+    if (!inserted.second) path = *inserted.first;
+  }
+}
+
+void SetOfSettingIds::InsertSettings(std::vector<SharedPath> const& paths) {
+  for (SharedPath const& path : paths) InsertSetting(path);
+}
+
 bool SetOfSettingIds::RemoveSetting(SettingIdWithContext const& path) {
   auto found = m_members.find(path);
   if (found == m_members.end()) return false;
@@ -83,17 +95,24 @@ void SetOfSettingIds::RemoveSettingsIfInThisSet(SetOfSettingIds const& other) {
   for (SharedPath const& member : other.m_members) RemoveSetting(*member.Get());
 }
 
+void SetOfSettingIds::RemoveSettingsIfInThisSet(std::vector<SharedPath> const& paths) {
+  for (SharedPath const& path : paths) RemoveSetting(*path.Get());
+}
+
 void SetOfSettingIds::RemoveUnsharedIds() {
   for (auto member = m_members.begin(); member != m_members.end();) {
     member = member->IsUnshared() ? m_members.erase(member) : std::next(member);
   }
 }
 
+bool SetOfSettingIds::NeedsParentListOfValuesItemIds() const {
+  return std::any_of(m_members.begin(), m_members.end(),
+                     [](SharedPath const& member) { return member.Get()->NeedsParentListOfValuesItemIds(); });
+}
+
 bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds() {
   // Usually no path lacks an item id: the set is then left as it is, not rebuilt.
-  if (std::none_of(m_members.begin(), m_members.end(),
-                   [](SharedPath const& member) { return member.Get()->NeedsParentListOfValuesItemIds(); }))
-    return true;
+  if (!NeedsParentListOfValuesItemIds()) return true;
   bool noneNeeded = true;
   MemberSet fixed;
   fixed.reserve(m_members.size());
@@ -144,4 +163,10 @@ void SetOfSettingIds::PopulateVector(std::vector<SharedConstPath>& paths) const 
   paths.clear();
   paths.reserve(m_members.size());
   for (SharedPath const& member : m_members) paths.emplace_back(member, SharedPtrStaticCast);
+}
+
+void SetOfSettingIds::PopulateVectorWithCopies(std::vector<SharedPath>& paths) const {
+  paths.clear();
+  paths.reserve(m_members.size());
+  for (SharedPath const& member : m_members) paths.emplace_back(member.Get()->Clone().release());
 }
