@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CIPAddress.h"
+#include "NetSnmpLibrary.h"
 #include "SnmpText.h"
 #include "SnmpV3Settings.h"
 
@@ -297,6 +298,11 @@ bool CTlmSNMPV3::initialize(int version) {
   std::vector<char*> argv;
   for (auto& argument : m_arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  // net-snmp is opened here, on the first version 3 request, not with the library.
+  if (!NetSnmpLibrary::Load()) {
+    m_lastStatus = NETSNMP_ERROR;
+    return false;
+  }
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
   netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
   *m_template = snmp_session{};

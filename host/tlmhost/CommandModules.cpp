@@ -38,7 +38,7 @@ void* ModuleSymbol(const char* module, const char* entry) {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) throw SpoolerFailure{"cannot find tlmhost's own folder: " + ec.message(), 0};
   std::filesystem::path path = self.parent_path() / module;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) throw SpoolerFailure{"cannot load " + path.string() + ": " + dlerror(), 0};
   void* symbol = dlsym(handle, entry);
   if (!symbol) throw SpoolerFailure{path.string() + " has no " + entry, 0};

@@ -624,18 +624,33 @@ class Engine {
       request.paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
+    std::size_t n = size * count;
+    // A caller waiting on an empty buffer gets the piece straight into its own buffer: the body
+    // is then copied once on its way to the caller, not twice.
+    DWORD direct = 0;
+    bool const handOver = request.readPending && request.receiveAnswered && !request.closed &&
+                          request.bodyPos == request.body.size() && n > 0;
+    if (handOver) {
+      direct = static_cast<DWORD>(std::min<std::size_t>(n, request.readSize));
+      std::memcpy(request.readBuffer, data, direct);
+      request.readPending = false;
+    }
     // The buffer keeps the capacity it was given: read bytes are dropped (nothing to move when
     // the caller took all) before a piece would make it grow, so its pages are touched once.
-    std::size_t n = size * count;
-    if (request.body.capacity() < kBufferedBody + kReceiveBuffer) request.body.reserve(kBufferedBody + kReceiveBuffer);
-    if (request.bodyPos > 0 &&
-        (request.bodyPos == request.body.size() || request.body.size() + n > request.body.capacity())) {
-      request.body.erase(0, request.bodyPos);
-      request.bodyPos = 0;
+    if (n > direct) {
+      if (request.body.capacity() < kBufferedBody + kReceiveBuffer)
+        request.body.reserve(kBufferedBody + kReceiveBuffer);
+      if (request.bodyPos > 0 &&
+          (request.bodyPos == request.body.size() || request.body.size() + (n - direct) > request.body.capacity())) {
+        request.body.erase(0, request.bodyPos);
+        request.bodyPos = 0;
+      }
+      request.body.append(data + direct, n - direct);
     }
-    request.body.append(data, n);
     request.lastActivity = Clock::now();
-    engine.Advance(request);
+    // Answered last: the caller's next read is served only after this piece is stored.
+    if (handOver) engine.Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, direct);
+    else engine.Advance(request);
     return size * count;
   }
 

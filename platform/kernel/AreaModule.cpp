@@ -37,7 +37,7 @@ const void* AreaModule::Open() {
       return;
     }
     // Only the layer's own folder: the object is never looked for on a search path.
-    handle_ = dlopen((folder + fileName_).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    handle_ = dlopen((folder + fileName_).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
       error_ = ERROR_MOD_NOT_FOUND;
       return;

@@ -326,9 +326,10 @@ TEST(XHttpSilent, EachAttemptEndsAtTheTimeLimit) {
 
 namespace {
 
-std::string Tlmhost(std::string const& arguments) {
+std::string Tlmhost(std::string const& arguments, std::string const& environment = "") {
   char const* bin = std::getenv("TLM_BIN_DIR");
-  return tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments + " 2>&1");
+  return tlm::testing::Run(environment + std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments +
+                           " 2>&1");
 }
 
 TEST_F(XHttpNginx, TlmhostHttpGetShowsTheBody) {
@@ -341,6 +342,15 @@ TEST_F(XHttpNginx, TlmhostHttpGetShowsTheBody) {
   EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
   std::string wrong = Tlmhost("http get 127.0.0.1 2>/dev/null; echo \" exit $?\"");
   EXPECT_NE(wrong.find("exit 2"), std::string::npos) << wrong;
+}
+
+// A download neither loads nor binds net-snmp, which only the version 3 requests call: the
+// loader's own trace of the files it opens names the network library and not net-snmp.
+TEST_F(XHttpNginx, TlmhostHttpGetLoadsNoNetSnmp) {
+  std::string traced = Tlmhost("http get 127.0.0.1 hello.txt --protocol http", "LD_DEBUG=files ");
+  EXPECT_NE(traced.find("hello from the device"), std::string::npos) << traced;
+  EXPECT_NE(traced.find("libtlmnetlink.so"), std::string::npos) << traced;
+  EXPECT_EQ(traced.find("libnetsnmp"), std::string::npos) << traced;
 }
 
 }  // namespace

@@ -49,14 +49,29 @@ void SetOfSettingIds::InsertCopyOfSettings(SetOfSettingIds const& other) {
 
 void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
   if (&other == this) return;
+  // Sized once for all the new members, not rehashed as they arrive.
+  m_members.reserve(m_members.size() + other.m_members.size());
+  bool allNew = true;
+  for (SharedPath const& member : other.m_members) allNew = m_members.insert(member).second && allNew;
+  // Usually every path is new here: both sets then share every object already.
+  if (allNew) return;
   MemberSet synced;
   synced.reserve(other.m_members.size());
-  for (SharedPath const& member : other.m_members) {
-    auto inserted = m_members.insert(member);
-    // Either the member itself or this set's equal object: both sets now share one.
-    synced.insert(*inserted.first);
-  }
+  // Either the member itself or this set's equal object: both sets now share one.
+  for (SharedPath const& member : other.m_members) synced.insert(*m_members.find(member));
   other.m_members.swap(synced);
+}
+
+void SetOfSettingIds::InsertSettingsAndSyncSource(std::vector<SharedPath>& paths) {
+  m_members.reserve(m_members.size() + paths.size());
+  for (SharedPath& path : paths) {
+    auto inserted = m_members.insert(path);
+    if (!inserted.second) path = *inserted.first;
+  }
+}
+
+void SetOfSettingIds::InsertSettings(std::vector<SharedPath> const& paths) {
+  for (SharedPath const& path : paths) InsertSetting(path);
 }
 
 bool SetOfSettingIds::RemoveSetting(SettingIdWithContext const& path) {
@@ -80,17 +95,24 @@ void SetOfSettingIds::RemoveSettingsIfInThisSet(SetOfSettingIds const& other) {
   for (SharedPath const& member : other.m_members) RemoveSetting(*member.Get());
 }
 
+void SetOfSettingIds::RemoveSettingsIfInThisSet(std::vector<SharedPath> const& paths) {
+  for (SharedPath const& path : paths) RemoveSetting(*path.Get());
+}
+
 void SetOfSettingIds::RemoveUnsharedIds() {
   for (auto member = m_members.begin(); member != m_members.end();) {
     member = member->IsUnshared() ? m_members.erase(member) : std::next(member);
   }
 }
 
+bool SetOfSettingIds::NeedsParentListOfValuesItemIds() const {
+  return std::any_of(m_members.begin(), m_members.end(),
+                     [](SharedPath const& member) { return member.Get()->NeedsParentListOfValuesItemIds(); });
+}
+
 bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds() {
   // Usually no path lacks an item id: the set is then left as it is, not rebuilt.
-  if (std::none_of(m_members.begin(), m_members.end(),
-                   [](SharedPath const& member) { return member.Get()->NeedsParentListOfValuesItemIds(); }))
-    return true;
+  if (!NeedsParentListOfValuesItemIds()) return true;
   bool noneNeeded = true;
   MemberSet fixed;
   fixed.reserve(m_members.size());
@@ -141,4 +163,10 @@ void SetOfSettingIds::PopulateVector(std::vector<SharedConstPath>& paths) const 
   paths.clear();
   paths.reserve(m_members.size());
   for (SharedPath const& member : m_members) paths.emplace_back(member, SharedPtrStaticCast);
+}
+
+void SetOfSettingIds::PopulateVectorWithCopies(std::vector<SharedPath>& paths) const {
+  paths.clear();
+  paths.reserve(m_members.size());
+  for (SharedPath const& member : m_members) paths.emplace_back(member.Get()->Clone().release());
 }

@@ -40,17 +40,25 @@ class SetOfSettingIds {
   /// As InsertSettings; where a path is already a member, the other set is changed to share
   /// this set's object.
   void InsertSettingsAndSyncSource(SetOfSettingIds& other);
+  /// The same over distinct paths held in a vector: where a path is already a member, the
+  /// vector's element becomes this set's object.
+  void InsertSettingsAndSyncSource(std::vector<SharedPath>& paths);
+  /// Inserts the vector's shared pointers.
+  void InsertSettings(std::vector<SharedPath> const& paths);
 
   /// True when an equal member was removed.
   bool RemoveSetting(SettingIdWithContext const& path);
   /// Removes every member that starts with `prefix` (the prefix itself too).
   void RemoveEachThatStartsWith(SettingIdWithContext const& prefix);
   void RemoveSettingsIfInThisSet(SetOfSettingIds const& other);
+  void RemoveSettingsIfInThisSet(std::vector<SharedPath> const& paths);
   /// Removes the members that no other holder shares.
   void RemoveUnsharedIds();
   /// Gives every member's inner lists of values an item id, in place; members that become
   /// equal collapse. True when none needed one.
   bool EnsureParentListOfValuesHaveItemIds();
+  /// Whether EnsureParentListOfValuesHaveItemIds would give any member an item id.
+  bool NeedsParentListOfValuesItemIds() const;
 
   /// Calls the operator's read-only form on every member.
   void ForEach(SettingIdWithContextOperator const& op) const;
@@ -63,6 +71,8 @@ class SetOfSettingIds {
 
   void PopulateVector(std::vector<SharedPath>& paths) const;
   void PopulateVector(std::vector<SharedConstPath>& paths) const;
+  /// Owned clones of the members, distinct as the members are.
+  void PopulateVectorWithCopies(std::vector<SharedPath>& paths) const;
   void Dump(bool) const {}
 
  private:

@@ -74,22 +74,28 @@ void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const&
 void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const& paths, FeatureChangeId change,
                                                           bool keepItemIds) {
   if (!IsNotificationGateOpen()) return;
-  SetOfSettingIds copy;
-  copy.InsertCopyOfSettings(paths);
-  if (!keepItemIds) copy.EnsureParentListOfValuesHaveItemIds();
+  // The copies, distinct as the set's members are; giving item ids can make two paths one, so
+  // only then do the copies go through a set of their own.
+  std::vector<SharedPath> announced;
+  if (!keepItemIds && paths.NeedsParentListOfValuesItemIds()) {
+    SetOfSettingIds copy;
+    copy.InsertCopyOfSettings(paths);
+    copy.EnsureParentListOfValuesHaveItemIds();
+    copy.PopulateVector(announced);
+  } else {
+    paths.PopulateVectorWithCopies(announced);
+  }
   if (m_uiDeferralCount > 0) {
-    GetNotificationSet(m_deferredNotifications, change).InsertSettings(copy);
+    GetNotificationSet(m_deferredNotifications, change).InsertSettings(announced);
     return;
   }
   SetOfSettingIds& sent = GetNotificationSet(m_sentNotifications, change);
   sent.RemoveUnsharedIds();
   // A path still pending becomes the very object the staged notification holds.
-  sent.InsertSettingsAndSyncSource(copy);
+  sent.InsertSettingsAndSyncSource(announced);
   auto deferred = m_deferredNotifications.find(change);
   if (deferred != m_deferredNotifications.end() && !deferred->second.IsEmpty())
-    deferred->second.RemoveSettingsIfInThisSet(copy);
-  std::vector<SharedPath> announced;
-  copy.PopulateVector(announced);
+    deferred->second.RemoveSettingsIfInThisSet(announced);
   m_pObserverManager->AddNotification(m_instance, announced, change);
 }
 

@@ -1,0 +1,50 @@
+# Writes the linker's dynamic list of a shared library's writable data, from its objects' symbol
+# tables: every global, weak or unique data object outside the read-only sections (.rodata and
+# .data.rel.ro), and every unique one. Linked with that list, the library binds its references to
+# its own functions and constant data (vtables, type information) inside itself, while its
+# writable data stays one object for the whole process (a program's copy of a static member is
+# the one the library uses too).
+# cmake -DOBJDUMP=... -DOBJECTS_FILE=<file with one object a line> -DOUTPUT=<list> -P WritableDataList.cmake
+file(STRINGS "${OBJECTS_FILE}" objects)
+execute_process(COMMAND "${OBJDUMP}" -t ${objects} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -t failed on the objects of ${OUTPUT}")
+endif()
+string(REPLACE ";" "\\;" table "${table}")
+string(REPLACE "\n" ";" lines "${table}")
+set(names)
+foreach(line IN LISTS lines)
+  # value, seven flag columns, section, size, name
+  if(NOT line MATCHES "^[0-9a-f]+ (.)(.)(.)(.)(.)(.)(.) ([^\t]+)\t[0-9a-f]+ +(.*)$")
+    continue()
+  endif()
+  set(scope "${CMAKE_MATCH_1}")
+  set(weak "${CMAKE_MATCH_2}")
+  set(kind "${CMAKE_MATCH_7}")
+  set(section "${CMAKE_MATCH_8}")
+  set(name "${CMAKE_MATCH_9}")
+  if(NOT kind STREQUAL "O" OR scope STREQUAL "l" OR name MATCHES "^\\.hidden " OR section MATCHES "^\\*")
+    continue()
+  endif()
+  if(NOT (scope STREQUAL "g" OR scope STREQUAL "u" OR weak STREQUAL "w"))
+    continue()
+  endif()
+  if(scope STREQUAL "u" OR NOT section MATCHES "^\\.(rodata|data\\.rel\\.ro)")
+    list(APPEND names "${name}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(text "{\n")
+foreach(name IN LISTS names)
+  string(APPEND text "  ${name};\n")
+endforeach()
+string(APPEND text "};\n")
+# Rewritten only when it changes, so that an unchanged list relinks nothing by itself.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${text}")
