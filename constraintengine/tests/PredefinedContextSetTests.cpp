@@ -182,3 +182,17 @@ TEST_F(PredefinedContextSetTest, AUnionLeavesBothPredefinedSetsAsTheyWere) {
   EXPECT_EQ(ContextSet::AnyCover().GetSize(), 2u);
   EXPECT_EQ(ContextSet::AnyInsert().GetSize(), 2u);
 }
+
+TEST(PredefinedContextSetDictionary, ASetOutlivesTheDictionaryItsMembersFirstRead) {
+  CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+  ThreadModelDictionaries dictionaries;
+  ContextSet const& covers = ContextSet::AnyCoverMediaCol();
+  auto nameOfFirst = [&] {
+    SettingIdWithContextIterator elements = covers.GetIterator().GetItem().GetIterator();
+    return CXString(static_cast<FeatureId const&>(elements.GetNext()).GetUniqueName());
+  };
+  CXString const before = nameOfFirst();
+  // A replaced dictionary is freed; the set's members must read the new one.
+  storage.SetFeatureDictionary(std::make_unique<FeatureDictionary>());
+  EXPECT_EQ(nameOfFirst(), before);
+}
