@@ -20,6 +20,7 @@
 #include "FeatureInfo.h"
 #include "FeaturePolicies.h"
 #include "FeatureRef.h"
+#include "ListOfAttributes.h"
 #include "ListOfValues.h"
 #include "ListOfValuesSettingsReference.h"
 #include "NotificationBundle.h"
@@ -133,8 +134,11 @@ std::uint32_t ConstraintEngineMkIIHost::GetListValueCount(SettingIdWithContext c
 
 SharedPtr<AttributeValue> ConstraintEngineMkIIHost::GetCurrentValue(SettingIdWithContext const& setting) {
   constexpr int kHeldUnspecified = 2;
+  Settings const& settings = m_pServices->GetCurrentSettingsRef();
+  // The job level is the settings' root, which no path below it names.
+  if (setting.IsFeatJob()) return SharedPtr<AttributeValue>(settings.GetRootList()->Clone().release());
   int state = 0;
-  std::unique_ptr<AttributeValue> value = m_pServices->GetCurrentSettingsRef().GetAttributeValueCopy(setting, state);
+  std::unique_ptr<AttributeValue> value = settings.GetAttributeValueCopy(setting, state);
   if (!value) return {};
   if (state == kHeldUnspecified) value->SetIsSpecified(false);
   return SharedPtr<AttributeValue>(value.release());
@@ -196,7 +200,8 @@ std::unique_ptr<DeferSettingsNotifications> ConstraintEngineMkIIHost::DeferCurre
 // ---- Changes of settings ----
 
 void ConstraintEngineMkIIHost::SetValue(FeatureIdWithContext const& feature, AttributeValue const& value,
-                                        std::uint32_t) {
+                                        std::uint32_t constraintId) {
+  Trace("set", 0, constraintId, &feature, &value);
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   auto const* option = dynamic_cast<OptionValue const*>(&value);
   bool const unspecifiedOption =
@@ -216,14 +221,22 @@ void ConstraintEngineMkIIHost::SetValue(FeatureIdWithContext const& feature, Att
   m_pServices->NotifyObservers();
 }
 
-void ConstraintEngineMkIIHost::SetIsSpecified(SettingIdWithContext const& setting, bool specified, std::uint32_t,
-                                              bool notify) {
+void ConstraintEngineMkIIHost::SetIsSpecified(SettingIdWithContext const& setting, bool specified,
+                                              std::uint32_t constraintId, bool notify) {
+  if (!specified && m_trace) {
+    FeatureIdWithContext const feature = AsFeature(setting);
+    Trace("unspecify", 0, constraintId, &feature);
+  }
   m_pServices->GetCurrentSettingsRef().SetIsSpecified(setting, specified);
   if (notify) m_pServices->NotifyObservers();
 }
 
 void ConstraintEngineMkIIHost::SetValueIdList(SettingIdWithContext const& setting, std::vector<ValueId> const& values,
                                               bool replace) {
+  if (m_trace) {
+    FeatureIdWithContext const feature = AsFeature(setting);
+    Trace("list", 0, 0, &feature);
+  }
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   if (replace && values.size() == 1 && values.front().GetValueEnum() == ValueId::kWildcardValue) {
     settings.SetIsSpecified(setting, false);
@@ -381,6 +394,7 @@ void ConstraintEngineMkIIHost::ProcessNotification(INotification const& notifica
   switch (priority) {
     case kFirstChange:
       // The first value change of a user change: the host sees it before every other observer.
+      Trace("change", priority);
       ArmWildcard(false);
       RegisterForTicks(kStart);
       PostTick();
@@ -390,6 +404,7 @@ void ConstraintEngineMkIIHost::ProcessNotification(INotification const& notifica
       return;
     case kStart:
       if (!dynamic_cast<NotificationBundle const*>(&notification)) return;
+      Trace("start", priority);
       UnregisterForTicks(kStart);
       ClearOutsideRun();
       return;
@@ -422,6 +437,7 @@ void ConstraintEngineMkIIHost::ProcessChangedFeatures(INotification const& notif
       valueChanges.push_back(AsFeature(path));
     }
   }
+  Trace("gather", kGather);
   for (FeatureIdWithContext const& feature : capabilityChanges) {
     SharedFeatureInfo record = GetOrCreateFeatureInfo(feature, false);
     if (!record.Get()) continue;
@@ -469,9 +485,16 @@ void ConstraintEngineMkIIHost::ProcessTicks(INotification const& notification, u
   if (!ticked) return;
   if (priority == kEnd) {
     // The user change is over: counts and marks go, and the next change wakes the host again.
+    Trace("end", priority);
     EndChange();
     ArmWildcard(true);
     return;
   }
+  Trace("run", priority);
   RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
+}
+
+void ConstraintEngineMkIIHost::Trace(char const* what, unsigned int priority, std::uint32_t constraintId,
+                                     FeatureIdWithContext const* feature, AttributeValue const* value) const {
+  if (m_trace) m_trace(TraceStep{what, priority, constraintId, feature, value});
 }

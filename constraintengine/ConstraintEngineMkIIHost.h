@@ -4,6 +4,8 @@
 // constraints' runs, priority by priority, through ticks of its private notifier feature.
 #pragma once
 
+#include <functional>
+
 #include "DataModelIds.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IObserver.h"
@@ -13,6 +15,19 @@ class INotification;
 
 class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObserver {
  public:
+  /// One step of a user change as the host sees it, for a trace: `what` is "change" (the first
+  /// value change, at 0), "gather" (the changed features, at 26005), "start" (26009), "run" (the
+  /// constraints of a priority), "end" (26020), or "set" / "unspecify" / "list" (a change made on
+  /// behalf of constraint `constraintId`, 0 for none, of `feature`, with `value` for "set").
+  struct TraceStep {
+    char const* what;
+    unsigned int priority;
+    std::uint32_t constraintId;
+    FeatureIdWithContext const* feature;
+    AttributeValue const* value;
+  };
+  using TraceSink = std::function<void(TraceStep const&)>;
+
   /// The private notifier feature "tlmd-priv-mkii-notifier" whose ticks pace the priorities.
   static constexpr LONG kNotifierFeature = 2221;
   static constexpr WCHAR const kNotifierName[] = u"tlmd-priv-mkii-notifier";
@@ -65,6 +80,9 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   /// The data model's deliveries, by the priority registered under.
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
 
+  /// Every later step goes to the sink as well; an empty sink ends the trace.
+  void SetTraceSink(TraceSink sink) { m_trace = std::move(sink); }
+
  private:
   /// Stages one tick of the notifier for every registration of it.
   void PostTick();
@@ -74,6 +92,9 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   void ProcessChangedFeatures(INotification const& notification);
   void ProcessEvent(INotification const& notification);
   void ProcessTicks(INotification const& notification, unsigned int priority);
+  void Trace(char const* what, unsigned int priority, std::uint32_t constraintId = 0,
+             FeatureIdWithContext const* feature = nullptr, AttributeValue const* value = nullptr) const;
 
   DataModelFeatureServices* m_pServices;
+  TraceSink m_trace;
 };
