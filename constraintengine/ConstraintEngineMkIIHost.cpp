@@ -8,6 +8,8 @@
 #include <set>
 
 #include "AttributeValue.h"
+#include "ConstraintEngineMkII.h"
+#include "ConstraintMkII.h"
 #include "CapabilitiesManager.h"
 #include "DataModelFeatureServices.h"
 #include "DeferSettingsNotifications.h"
@@ -201,7 +203,7 @@ std::unique_ptr<DeferSettingsNotifications> ConstraintEngineMkIIHost::DeferCurre
 
 void ConstraintEngineMkIIHost::SetValue(FeatureIdWithContext const& feature, AttributeValue const& value,
                                         std::uint32_t constraintId) {
-  Trace("set", 0, constraintId, &feature, &value);
+  Trace("set", m_uiRunningPriority, constraintId, &feature, &value);
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   auto const* option = dynamic_cast<OptionValue const*>(&value);
   bool const unspecifiedOption =
@@ -225,7 +227,7 @@ void ConstraintEngineMkIIHost::SetIsSpecified(SettingIdWithContext const& settin
                                               std::uint32_t constraintId, bool notify) {
   if (!specified && m_trace) {
     FeatureIdWithContext const feature = AsFeature(setting);
-    Trace("unspecify", 0, constraintId, &feature);
+    Trace("unspecify", m_uiRunningPriority, constraintId, &feature);
   }
   m_pServices->GetCurrentSettingsRef().SetIsSpecified(setting, specified);
   if (notify) m_pServices->NotifyObservers();
@@ -235,7 +237,7 @@ void ConstraintEngineMkIIHost::SetValueIdList(SettingIdWithContext const& settin
                                               bool replace) {
   if (m_trace) {
     FeatureIdWithContext const feature = AsFeature(setting);
-    Trace("list", 0, 0, &feature);
+    Trace("list", m_uiRunningPriority, 0, &feature);
   }
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   if (replace && values.size() == 1 && values.front().GetValueEnum() == ValueId::kWildcardValue) {
@@ -491,7 +493,23 @@ void ConstraintEngineMkIIHost::ProcessTicks(INotification const& notification, u
     return;
   }
   Trace("run", priority);
+  m_uiRunningPriority = priority;
+  struct Done {
+    unsigned int& running;
+    ~Done() { running = 0; }
+  } const done{m_uiRunningPriority};
+  if (!m_trace || !GetEngine()) {
+    RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
+    return;
+  }
+  // Traced: every constraint of the priority whose run count grew ran.
+  std::vector<std::pair<ConstraintMkII*, std::uint32_t>> before;
+  for (ConstraintMkII* constraint : GetEngine()->GetConstraints())
+    if (static_cast<unsigned int>(constraint->GetPriority()) == priority)
+      before.emplace_back(constraint, constraint->GetTotalExecutionsForUserInitiatedChange());
   RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
+  for (auto const& [constraint, runs] : before)
+    if (constraint->GetTotalExecutionsForUserInitiatedChange() != runs) Trace("ran", priority, constraint->GetConstraintId());
 }
 
 void ConstraintEngineMkIIHost::Trace(char const* what, unsigned int priority, std::uint32_t constraintId,

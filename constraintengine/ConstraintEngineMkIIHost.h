@@ -17,7 +17,8 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
  public:
   /// One step of a user change as the host sees it, for a trace: `what` is "change" (the first
   /// value change, at 0), "gather" (the changed features, at 26005), "start" (26009), "run" (the
-  /// constraints of a priority), "end" (26020), or "set" / "unspecify" / "list" (a change made on
+  /// constraints of a priority), "ran" (constraint `constraintId` ran at the priority), "end"
+  /// (26020), or "set" / "unspecify" / "list" (a change made on
   /// behalf of constraint `constraintId`, 0 for none, of `feature`, with `value` for "set").
   struct TraceStep {
     char const* what;
@@ -97,4 +98,5 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
 
   DataModelFeatureServices* m_pServices;
   TraceSink m_trace;
+  unsigned int m_uiRunningPriority = 0;  ///< the priority whose constraints run, for the trace
 };

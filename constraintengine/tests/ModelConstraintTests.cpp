@@ -109,7 +109,8 @@ TEST(ModelConstraints, AUserChangeStandsAndTheOtherFeatureGivesWay) {
   // The host wakes once at 0; the constraint's own change comes back at 26005 but not at 0.
   EXPECT_EQ(model.steps, (std::vector<std::string>{"change 0", "gather 26005", "start 26009", "run 26012",
                                                    "set #" + std::to_string(model.FirstConstraintId()) + " 139=5001",
-                                                   "gather 26005", "run 26012", "end 26020"}));
+                                                   "ran 26012", "gather 26005", "run 26012", "ran 26012",
+                                                   "end 26020"}));
   // Choosing the bottom bin again makes sides one-sided.
   model.UserSets(kOutputBin, kBottom);
   EXPECT_EQ(model.Value(kOutputBin), kBottom);
