@@ -2,6 +2,7 @@
 // through its host, priority by priority, and the settings end up satisfying the restriction.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr LONG kSides = 46;
 constexpr LONG kOneSided = 5420, kLongEdge = 5421, kShortEdge = 5422;
 constexpr LONG kOutputBin = 139;
 constexpr LONG kAutomatic = 6380, kTop = 6381, kBottom = 6415;
+constexpr LONG kCollate = 45;
+constexpr LONG kCollated = 5410, kUncollated = 5411;
 
 FeatureId F(LONG n) { return FeatureId(static_cast<tagFeatureEnum>(n)); }
 ValueId V(LONG n) { return ValueId(static_cast<tagValueEnum>(n)); }
@@ -49,7 +52,9 @@ Condition Is(LONG feature, tagComparisonEnum comparison, std::initializer_list<L
 /// integrates its data as a device's constraint set would.
 struct ConstrainedModel : ManagerFixture {
   using Restriction = std::pair<Condition, Condition>;
-  explicit ConstrainedModel(std::vector<Restriction> restrictions) {
+  explicit ConstrainedModel(std::vector<Restriction> restrictions,
+                            ConstraintMkIIOptions::ConstraintType type = ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION,
+                            std::vector<LONG> order = {kCollate, kOutputBin, kSides}) {
     TracingDataSource source("source", trace);
     source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -57,15 +62,18 @@ struct ConstrainedModel : ManagerFixture {
       caps.AddSupportedFeature(FeatureIdWithContext(), F(kOutputBin), true);
       caps.SetSupportedValues(FeatureIdWithContext(F(kSides)), {V(kOneSided), V(kLongEdge), V(kShortEdge)}, false);
       caps.SetSupportedValues(FeatureIdWithContext(F(kOutputBin)), {V(kAutomatic), V(kTop), V(kBottom)}, false);
+      caps.AddSupportedFeature(FeatureIdWithContext(), F(kCollate), true);
+      caps.SetSupportedValues(FeatureIdWithContext(F(kCollate)), {V(kCollated), V(kUncollated)}, false);
+      integrator.GetDefaultSettings().GetOptionFeature(F(kCollate)).SetValue(V(kCollated), true, false);
       integrator.GetDefaultSettings().GetOptionFeature(F(kSides)).SetValue(V(kOneSided), true, false);
       integrator.GetDefaultSettings().GetOptionFeature(F(kOutputBin)).SetValue(V(kBottom), true, false);
-      // The feature order, which the driver's first-generation host will provide: the bin ranks first.
+      // The feature order, which the driver's first-generation host will provide (the first ranks highest).
       IConstraintsIntegratorMkII& constraints = integrator.GetConstraintsIntegrator();
       ConstraintEngineMkII& engine = *manager->GetConstraintEngineMkII();
-      for (LONG feature : {kOutputBin, kSides}) engine.AssignOrderNumber(FeatureIdWithContext(F(feature)));
+      for (LONG feature : order) engine.AssignOrderNumber(FeatureIdWithContext(F(feature)));
       for (Restriction const& restriction : restrictions) {
         constraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
-            new ConstraintMkIIDefinition(restriction.first, restriction.second, ConstraintMkIIOptions())));
+            new ConstraintMkIIDefinition(restriction.first, restriction.second, ConstraintMkIIOptions(type))));
       }
     };
     std::vector<DataSource*> sources{&source};
@@ -122,4 +130,48 @@ TEST(ModelConstraints, TheStateInformationIsTheMkIIEngines) {
   IStateInfoManager* states = model.manager->GetStateInfoManagerPtr();
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states, model.manager->GetStateInfoManagerPtr());
+}
+
+// Preferences that chase each other round a cycle, started by a change of a third feature: the
+// priorities they respect end the chase, and the change comes to its end.
+TEST(ModelConstraints, CyclicPreferencesEndWithTheChange) {
+  ConstrainedModel model({{Is(kCollate, EQUAL_TO, {kUncollated}), Is(kSides, EQUAL_TO, {kLongEdge})},
+                          {Is(kSides, EQUAL_TO, {kLongEdge}), Is(kOutputBin, EQUAL_TO, {kTop})},
+                          {Is(kOutputBin, EQUAL_TO, {kTop}), Is(kSides, EQUAL_TO, {kOneSided})},
+                          {Is(kSides, EQUAL_TO, {kOneSided}), Is(kOutputBin, EQUAL_TO, {kBottom})},
+                          {Is(kOutputBin, EQUAL_TO, {kBottom}), Is(kSides, EQUAL_TO, {kLongEdge})}},
+                         ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
+  model.steps.clear();
+  model.UserSets(kCollate, kUncollated);
+  std::size_t sets = 0;
+  for (std::string const& step : model.steps) sets += step.rfind("set", 0) == 0 ? 1 : 0;
+  EXPECT_GT(sets, 0u);
+  EXPECT_EQ(model.steps.back(), "end 26020");  // the change came to its end
+  EXPECT_EQ(model.Value(kCollate), kUncollated);
+  for (ConstraintMkII* constraint : model.manager->GetConstraintEngineMkII()->GetConstraints())
+    EXPECT_EQ(constraint->GetTotalExecutionsForUserInitiatedChange(), 0u);  // cleared at the end
+}
+
+// Restrictions that undo each other: the user's collation makes the bin leave automatic, which the
+// sides force back, again and again; each constraint stops at its run limit of 50 runs, the change
+// ends and the user's value stands.
+TEST(ModelConstraints, CyclicRestrictionsStopAtTheRunLimit) {
+  ConstrainedModel model({{Is(kSides, EQUAL_TO, {kOneSided}), Is(kOutputBin, EQUAL_TO, {kAutomatic})},
+                          {Is(kOutputBin, EQUAL_TO, {kAutomatic}), Is(kCollate, EQUAL_TO, {kCollated})}},
+                         ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION, {kSides, kOutputBin, kCollate});
+  ASSERT_EQ(model.Value(kOutputBin), kAutomatic);
+  model.steps.clear();
+  model.UserSets(kCollate, kUncollated);
+  std::size_t sets = 0;
+  for (std::string const& step : model.steps) sets += step.rfind("set", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(sets, 2 * ConstraintMkII::kMaxRunsPerChange);  // each of the two, fifty times
+  EXPECT_EQ(model.steps.back(), "end 26020");
+  EXPECT_EQ(model.Value(kCollate), kUncollated);
+  // The next change starts from zero runs: the cycle runs its fifty rounds again.
+  model.steps.clear();
+  model.UserSets(kCollate, kCollated);
+  model.UserSets(kCollate, kUncollated);
+  sets = 0;
+  for (std::string const& step : model.steps) sets += step.rfind("set", 0) == 0 ? 1 : 0;
+  EXPECT_GE(sets, 2 * ConstraintMkII::kMaxRunsPerChange);
 }
