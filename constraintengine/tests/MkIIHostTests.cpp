@@ -8,11 +8,17 @@
 
 #include "../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
 #include "CapabilitiesManager.h"
+#include "ConstraintEngineMkII.h"
+#include "ContextFeatureInfo.h"
+#include "FeatureInfo.h"
+#include "ListOfAttributes.h"
+#include "ListOfValues.h"
 #include "ConstraintEngineMkIIHost.h"
 #include "Dimension.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IConstraintsIntegratorMkII.h"
 #include "IntegerFeatureRef.h"
 #include "IObserver.h"
 #include "ListOfFeaturesRef.h"
@@ -43,6 +49,7 @@ struct HostModel : ManagerFixture {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       for (LONG feature : {kCopies, kRanged, kShift}) caps.AddSupportedFeature(FeatureIdWithContext(), F(feature), true);
       caps.SetIntegerRange(P(kRanged), 10, 5);
+      integrator.GetConstraintsIntegrator();  // the model's engines, initialised with the model
     };
     std::vector<DataSource*> sources{&source};
     manager->PopulateFromSourceData(sources, false);
@@ -141,4 +148,53 @@ TEST(MkIIHostSlots, PoliciesAndSupportComeFromTheModel) {
   EXPECT_TRUE(model.host.IsFeatureAllowedInDataModelMode(P(kCopies)));
   EXPECT_TRUE(model.host.IsFeatureListedInParent(P(kCopies)));
   EXPECT_FALSE(model.host.IsFeatureListedInParent(P(kStatus)));
+}
+
+// Page exceptions deleted or reordered through the settings tree: the engine's records of the
+// items' features follow their items (the host hears 21063 and 21064 from the model).
+TEST(MkIIHostEvents, DeletedAndReorderedPageExceptionsReKeyTheRecords) {
+  constexpr LONG kPageOverrides = 199;
+  constexpr LONG kSides = 46;
+  HostModel model;
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  FeatureIdWithContext const list(F(kPageOverrides));
+  auto setThreeExceptions = [&] {
+    auto exceptions = std::make_unique<ListOfValues>();
+    for (int i = 0; i < 3; ++i) exceptions->AddAttributeValue(std::make_unique<ListOfAttributes>());
+    current.SetAttributeValue(list, std::move(exceptions));
+    model.manager->NotifyObservers();
+  };
+  setThreeExceptions();
+  ASSERT_EQ(current.GetListValueCount(list), 3u);
+
+  IConstraintEngineMkIIHost& host = model.manager->GetConstraintEngineMkII()->GetHost();
+  auto item = [&](std::uint32_t index) {
+    FeatureIdWithContext path(F(kPageOverrides), ListOfValuesItemId(index));
+    path.PushSetting(F(kSides));
+    return path;
+  };
+  SharedPtr<FeatureInfo> first = host.GetOrCreateFeatureInfo(item(0), true);
+  SharedPtr<FeatureInfo> second = host.GetOrCreateFeatureInfo(item(1), true);
+  SharedPtr<FeatureInfo> third = host.GetOrCreateFeatureInfo(item(2), true);
+  ASSERT_NE(first.Get(), nullptr);
+  // The list's record has seen its three items, as it has once a change went through it.
+  auto* listRecord = static_cast<ContextFeatureInfo*>(host.GetOrCreateFeatureInfo(list, false).Get());
+  ASSERT_NE(listRecord, nullptr);
+  EXPECT_EQ(listRecord->GetItemCount(), 3u);
+  setThreeExceptions();
+
+  // Deleting the first item: the others move down one place, the deleted one's record stands
+  // for the free place at the end.
+  current.DeleteListItems(list, {ListOfValuesItemId(0)});
+  model.manager->NotifyObservers();
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(item(0), false).Get(), second.Get());
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(item(1), false).Get(), third.Get());
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(item(2), false).Get(), first.Get());
+  EXPECT_TRUE(second->GetFeatureIdWithContext().IsEqual(item(0)));
+
+  // Swapping the two left: each record goes with its item.
+  current.SwapListItems(list, ListOfValuesItemId(0), ListOfValuesItemId(1));
+  model.manager->NotifyObservers();
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(item(0), false).Get(), third.Get());
+  EXPECT_EQ(host.GetOrCreateFeatureInfo(item(1), false).Get(), second.Get());
 }
