@@ -117,7 +117,18 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   TlmhostRun all = Tlmhost({"model", "states", kPrinter});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   EXPECT_NE(all.out.find("sides\ttwo-sided-long-edge\t"), std::string::npos) << all.out;
-  EXPECT_EQ(all.out.find("sesame"), std::string::npos);
+
+  // A restriction whose trigger holds disables the values its target rules out; choosing one
+  // anyway moves the trigger.
+  fs::path const table = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(table.empty());
+  std::ofstream(table, std::ios::app) << "restriction\ttlmd-job-type=normal-print\tprint-quality-level!=toner-saver\tkeep\n";
+  TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
+  ASSERT_EQ(restricted.exitCode, 0) << restricted.err;
+  EXPECT_EQ(Lines(restricted.out).back(), "print-quality-level\ttoner-saver\tdisabled\t-\t-\t\t");
+  TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_NE(chosen.out.find("tlmd-job-type\tAVTE_OPTION\tspecified\tsecure-print\t"), std::string::npos) << chosen.out;
 }
 
 TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
