@@ -45,19 +45,22 @@ bool DisableCondition::DoesContextParticipate(FeatureIdWithContext const& contex
   return m_feature->IsContextInvolved(context);
 }
 
-bool DisableCondition::IsConditionInvalidDueToUnsupportedFeatures() { return !m_record->IsSupported(); }
+// A feature without a record class leaves the condition without a record: it never runs.
+bool DisableCondition::IsConditionInvalidDueToUnsupportedFeatures() {
+  return !m_record.Get() || !m_record->IsSupported();
+}
 
 IConditionMkII::ConditionExecutableStateEnum DisableCondition::GetConditionExecutableState() {
-  return m_record->IsSupported() ? CESE_EXECUTABLE : CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
+  return m_record.Get() && m_record->IsSupported() ? CESE_EXECUTABLE : CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
 }
 
 bool DisableCondition::AreFeaturesApplicable() const {
-  if (!m_record->IsApplicableInMode()) return false;
+  if (!m_record.Get() || !m_record->IsApplicableInMode()) return false;
   return m_bApplicable || m_record->IsManagedParentSpecified();
 }
 
 IConditionMkII::ValueChangeEnum DisableCondition::IsValueChanged() const {
-  return m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
+  return m_record.Get() && m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
 }
 
 void DisableCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& features) const {
@@ -84,9 +87,13 @@ IConditionMkII::RectifyConditionResultEnum DisableCondition::AttemptToRectifyCon
   return RCRE_DONE;
 }
 
-FeaturePriority DisableCondition::GetLowestNaturalPriority() const { return m_record->GetNaturalPriority(); }
+FeaturePriority DisableCondition::GetLowestNaturalPriority() const {
+  return m_record.Get() ? m_record->GetNaturalPriority() : FeaturePriority();
+}
 
-FeaturePriority DisableCondition::GetLowestPriority() const { return m_record->GetPriority(); }
+FeaturePriority DisableCondition::GetLowestPriority() const {
+  return m_record.Get() ? m_record->GetPriority() : FeaturePriority();
+}
 
 void DisableCondition::GetRepresentedFeatures(RepresentedFeatureGroups& groups) const {
   SimpleCondition::AppendRepresentedGroup(*m_feature.Get(), groups);

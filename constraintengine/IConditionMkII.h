@@ -32,6 +32,7 @@ class IConditionMkII {
     DCE_FEATURE_RELATION_CONDITION = 12,
     DCE_COMPLEX_CONDITION = 13,
     DCE_DISABLE_CONDITION = 14,
+    DCE_CALCULATED_CONDITION = 17,
   };
   /// 40 unless the engine's calculated conditions set another.
   enum ConditionEvaluationOverrideEnum : LONG {
@@ -88,7 +89,7 @@ class IConditionMkII {
   ConditionEvaluationOverrideEnum GetConditionEvaluationOverrideEnum() const { return m_eOverride; }
   void SetConditionEvaluationOverrideEnum(ConditionEvaluationOverrideEnum value) { m_eOverride = value; }
 
-  /// Starts an alternation with this condition.
+  /// Joins this condition (a clone of it) with the other: both must hold.
   Condition operator|(Condition const& other) const;
   bool operator==(IConditionMkII const& other) const { return IsEqual(other); }
   /// True when the other's lowest natural priority is less than this one's.

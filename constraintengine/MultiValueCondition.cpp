@@ -51,6 +51,7 @@ MultiValueCondition::~MultiValueCondition() = default;
 
 bool MultiValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasRecord()) return true;
   FeatureInfo& record = Record();
   ValSet const& values = *m_values.Get();
   bool const inclusive = GetComparison() == EQUAL_TO || GetComparison() == CONTAINS;

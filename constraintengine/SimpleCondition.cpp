@@ -86,7 +86,7 @@ void SimpleCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& feature
 }
 
 IConditionMkII::ValueChangeEnum SimpleCondition::IsValueChanged() const {
-  return m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
+  return HasRecord() && m_record->IsUserChanged() ? VCE_CHANGED : VCE_UNCHANGED;
 }
 
 bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII& engine) const {
@@ -123,31 +123,30 @@ void SimpleCondition::ClearCachedFeatureAndValueStates(ConstraintMkII& constrain
 
 // ---- Executable state ----
 
-bool SimpleCondition::ForceByUnsupportedFeatureTreatment() {
-  switch (m_options->GetInterpretedTreatmentOfUnsupportedFeature()) {
-    case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
-      return false;
-    case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
-      return false;
-    default: return true;
+bool SimpleCondition::ForceResultByTreatment(LONG treatment) {
+  if (treatment == ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED) {
+    SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
+    return true;
   }
+  if (treatment == ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED) {
+    SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
+    return true;
+  }
+  return false;
+}
+
+bool SimpleCondition::ForceByUnsupportedFeatureTreatment() {
+  return !ForceResultByTreatment(m_options->GetInterpretedTreatmentOfUnsupportedFeature());
 }
 
 IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecutableState() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
   if (m_record->IsSupported()) {
     if (!IsConditionInvalidDueToInvolvingOnlyUnsupportedValues()) return CESE_EXECUTABLE;
-    switch (m_options->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues()) {
-      case ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
-        return CESE_UNSUPPORTED_VALUES_FORCE_RESULT;
-      case ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED:
-        SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
-        return CESE_UNSUPPORTED_VALUES_FORCE_RESULT;
-      default: return CESE_NOT_EXECUTABLE_UNSUPPORTED_VALUES;
-    }
+    return ForceResultByTreatment(m_options->GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues())
+               ? CESE_UNSUPPORTED_VALUES_FORCE_RESULT
+               : CESE_NOT_EXECUTABLE_UNSUPPORTED_VALUES;
   }
   return ForceByUnsupportedFeatureTreatment() ? CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE
                                               : CESE_UNSUPPORTED_FEATURE_FORCES_RESULT;
@@ -155,6 +154,7 @@ IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetConditionExecut
 
 bool SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures() {
   SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  if (!HasAllRecords()) return true;
   if (m_record->IsSupported()) return false;
   return ForceByUnsupportedFeatureTreatment();
 }
@@ -163,7 +163,7 @@ bool SimpleCondition::IsRecordApplicable(FeatureInfo& record) {
   return record.IsApplicableInMode() && record.IsManagedParentSpecified();
 }
 
-bool SimpleCondition::AreFeaturesApplicable() const { return IsRecordApplicable(*m_record.Get()); }
+bool SimpleCondition::AreFeaturesApplicable() const { return HasRecord() && IsRecordApplicable(*m_record.Get()); }
 
 bool SimpleCondition::IsCapabilityConstraint(ConditionStateEnum state, ConstraintMkII const& constraint) {
   ConstraintMkIIOptions const& options = constraint.GetConstraintOptions();
@@ -204,9 +204,13 @@ void SimpleCondition::SetTreatmentOfUnspecified(ConditionOptions::TreatmentOfUns
 
 // ---- Priorities and equality ----
 
-FeaturePriority SimpleCondition::GetLowestNaturalPriority() const { return m_record->GetNaturalPriority(); }
+FeaturePriority SimpleCondition::GetLowestNaturalPriority() const {
+  return HasRecord() ? m_record->GetNaturalPriority() : FeaturePriority();
+}
 
-FeaturePriority SimpleCondition::GetLowestPriority() const { return m_record->GetPriority(); }
+FeaturePriority SimpleCondition::GetLowestPriority() const {
+  return HasRecord() ? m_record->GetPriority() : FeaturePriority();
+}
 
 bool SimpleCondition::FeaturesMatch(SharedPtr<FeatureInfo> const& record, ConstrainableFeature const& feature,
                                     SharedPtr<FeatureInfo> const& otherRecord,

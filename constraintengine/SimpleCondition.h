@@ -68,6 +68,12 @@ class SimpleCondition : public IConditionMkII {
   /// The record; only after Specialize.
   FeatureInfo& Record() const { return *m_record.Get(); }
   bool HasRecord() const { return m_record.Get() != nullptr; }
+  /// Whether specialisation gave the condition every record it needs. A feature without a record
+  /// class leaves its condition without one: such a condition is never executable.
+  virtual bool HasAllRecords() const { return HasRecord(); }
+  /// Sets the forced result by a treatment whose 1 makes the condition true and 2 false (both
+  /// treatments of unsupported features and values number them so); false for any other.
+  bool ForceResultByTreatment(LONG treatment);
   /// Sets the forced result by the treatment of an unsupported feature: true when the treatment
   /// gives no result (the condition is invalid).
   bool ForceByUnsupportedFeatureTreatment();

@@ -58,6 +58,7 @@ struct ConditionWorld {
     StoreRow& copies = m_host->Row(m_copies);
     copies.integer = true;
     copies.value = 1;
+    copies.ranges = {{1, 999}};
     // Priorities by feature order: media ranks above media-alt, which ranks above the others.
     for (FeatureIdWithContext const& path : {m_media, m_alt, m_list, m_copies}) m_engine.AssignOrderNumber(path);
   }

@@ -4,8 +4,10 @@
 // constraint branch, and the disable condition's view of disabled values.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
+#include "CalculatedCondition.h"
 #include "ConditionWorld.h"
 #include "DisableCondition.h"
 #include "MultiValueCondition.h"
@@ -327,6 +329,47 @@ TEST_F(MultiValueConditionTest, CopiesShareTheirPartsAndCompareByFeatureComparis
   EXPECT_TRUE(disable.IsEqual(*disable.CloneToPreSpecializeState().Get()));
   EXPECT_FALSE(disable.IsEqual(DisableCondition(Feat(kMedia), SET_INCLUDE, Set({kA}))));
   EXPECT_FALSE(disable.IsEqual(condition));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace condition_test;
+
+class RecordlessConditionTest : public ::testing::Test, protected ModelHolder {};
+
+TEST_F(RecordlessConditionTest, AConditionOnAFeatureWithoutARecordNeverRuns) {
+  // Page ranges here have no record class: a definition on them still expands (their group is
+  // empty), and its conditions must stay inert instead of reaching for a record.
+  std::vector<std::function<Condition()>> const conditions = {
+      [] { return Condition(MultiValueCondition(Feat(kPageRanges), EQUAL_TO, Set({kA}), ConditionOptions())); },
+      [] { return Condition(Feat(kPageRanges), EQUAL_TO, ValueId(static_cast<tagValueEnum>(kA)), ConditionOptions()); },
+      [] { return Condition(Feat(kPageRanges), EQUAL_TO, Feat(kMedia), ConditionOptions()); },
+      [] { return Condition(Feat(kMedia), EQUAL_TO, Feat(kPageRanges), ConditionOptions()); },
+      [] { return Condition(DisableCondition(Feat(kPageRanges), SET_INCLUDE, Set({kA}))); },
+      [] {
+        Expression const sum(Feat(kCopies), Expression::OPERATOR_ADD, Feat(kPageRanges));
+        return Condition(CalculatedCondition(Feat(kCopies), EQUAL_TO, sum, ConditionOptions()));
+      },
+  };
+  for (std::size_t i = 0; i < conditions.size(); ++i) {
+    for (bool asTrigger : {true, false}) {
+      ConditionWorld world;
+      world.m_host->Row(world.m_list).noRecordClass = true;
+      Condition const other(MultiValueCondition(Feat(kMediaAlt), EQUAL_TO, Set({kB}), ConditionOptions()));
+      if (asTrigger) {
+        world.Define(conditions[i](), other);
+      } else {
+        world.Define(other, conditions[i]());
+      }
+      world.Live();
+      world.m_host->UserSets(world.m_alt, kB);
+      world.m_host->UserSets(world.m_media, kC);
+      EXPECT_EQ(world.Value(world.m_media), kC) << i << asTrigger;
+      EXPECT_EQ(world.Value(world.m_alt), kB) << i << asTrigger;
+    }
+  }
 }
 
 }  // namespace
