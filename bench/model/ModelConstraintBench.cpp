@@ -37,6 +37,7 @@
 #include "tlmwin/unicode.h"
 
 #ifdef TLM_BENCH_CUPS
+#include <cups/cups.h>
 #include <cups/ppd.h>
 #endif
 
@@ -171,6 +172,9 @@ class WorklistPeer {
 };
 
 #ifdef TLM_BENCH_CUPS
+// libcups marks its PPD interface deprecated; the peer is that interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 /// The peer from libcups: a PPD with a PickOne option per feature and the rules as UIConstraints
 /// (the trigger's value against each value of the target but the one it must hold).
 class CupsPeer {
@@ -216,6 +220,7 @@ class CupsPeer {
   std::string m_path;
   ppd_file_t* m_ppd = nullptr;
 };
+#pragma GCC diagnostic pop
 #endif
 
 void BM_UserChange(benchmark::State& state) {
