@@ -119,6 +119,14 @@ std::filesystem::path ProductDataFile(ProductData& product, char const* file) {
   return tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / file;
 }
 
+// A table is read only from a regular file: a FIFO in its place would block the command forever
+// and a folder would read as an empty table.
+void CheckRegularFile(std::filesystem::path const& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    throw SpoolerFailure{path.string() + " is not a regular file", 0};
+}
+
 // A model without a constraints table has no host constraints.
 std::vector<HostConstraintRow> HostConstraintsOf(ProductData& product) {
   std::filesystem::path const path = ProductDataFile(product, kHostConstraintsFile);
@@ -131,6 +139,7 @@ std::vector<HostConstraintRow> HostConstraintsOf(ProductData& product) {
 
 std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
   std::filesystem::path const path = ProductDataFile(product, kHostSettingsFile);
+  CheckRegularFile(path);
   std::ifstream in(path);
   if (!in)
     throw SpoolerFailure{"model '" + Text(product.GetModelName()) + "' has no host settings table (" +
