@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "HostDataSource.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
@@ -168,6 +170,19 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("HostConstraints.tsv:10: copies has no option values"), std::string::npos) << run.err;
+
+  // A FIFO in the table's place is refused, not waited on.
+  fs::remove(table);
+  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+  TlmhostRun fifo = Tlmhost({"model", "set", kPrinter, "copies=2"});
+  EXPECT_EQ(fifo.exitCode, 1);
+  EXPECT_EQ(fifo.out, "");
+  EXPECT_NE(fifo.err.find("HostConstraints.tsv is not a regular file"), std::string::npos) << fifo.err;
+  // Without a table the model has no host constraints.
+  fs::remove(table);
+  TlmhostRun none = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(Lines(none.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver"}));
 }
 
 // Each malformed row is refused with its line; a good table gives its rows.

@@ -132,6 +132,7 @@ std::vector<HostConstraintRow> HostConstraintsOf(ProductData& product) {
   std::filesystem::path const path = ProductDataFile(product, kHostConstraintsFile);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return {};
+  CheckRegularFile(path);
   std::ifstream in(path);
   if (!in) throw SpoolerFailure{"cannot read " + path.string(), 0};
   return ReadHostConstraints(in, path.string());
