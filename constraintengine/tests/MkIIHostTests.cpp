@@ -198,3 +198,29 @@ TEST(MkIIHostEvents, DeletedAndReorderedPageExceptionsReKeyTheRecords) {
   EXPECT_EQ(host.GetOrCreateFeatureInfo(item(0), false).Get(), third.Get());
   EXPECT_EQ(host.GetOrCreateFeatureInfo(item(1), false).Get(), second.Get());
 }
+
+// A record inside a list of collections is watched over every item: a change of the same feature
+// in another item reaches the host's gathering, which makes that item's record.
+TEST(MkIIHostEvents, ARecordInAListOfCollectionsWatchesEveryItem) {
+  constexpr LONG kPageOverrides = 199;
+  constexpr LONG kSides = 46;
+  constexpr LONG kOneSided = 5420;
+  HostModel model;
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  FeatureIdWithContext const list(F(kPageOverrides));
+  auto exceptions = std::make_unique<ListOfValues>();
+  for (int i = 0; i < 3; ++i) exceptions->AddAttributeValue(std::make_unique<ListOfAttributes>());
+  current.SetAttributeValue(list, std::move(exceptions));
+  model.manager->NotifyObservers();
+  auto item = [&](std::uint32_t index) {
+    FeatureIdWithContext path(F(kPageOverrides), ListOfValuesItemId(index));
+    path.PushSetting(F(kSides));
+    return path;
+  };
+  IConstraintEngineMkIIHost& host = model.manager->GetConstraintEngineMkII()->GetHost();
+  ASSERT_NE(host.GetOrCreateFeatureInfo(item(0), true).Get(), nullptr);
+  ASSERT_EQ(host.GetOrCreateFeatureInfo(item(2), false).Get(), nullptr);
+  current.SetOptionValue(item(2), ValueId(static_cast<tagValueEnum>(kOneSided)));
+  model.manager->NotifyObservers();
+  EXPECT_NE(host.GetOrCreateFeatureInfo(item(2), false).Get(), nullptr);
+}
