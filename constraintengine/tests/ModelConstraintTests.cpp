@@ -18,6 +18,7 @@
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "IStateInfoManager.h"
+#include "InterpretedState.h"
 #include "ListOfFeaturesRef.h"
 #include "MultiValueCondition.h"
 #include "OptionFeatureRef.h"
@@ -129,7 +130,15 @@ TEST(ModelConstraints, TheStateInformationIsTheMkIIEngines) {
   ConstrainedModel model({{Is(kOutputBin, EQUAL_TO, {kBottom}), Is(kSides, EQUAL_TO, {kOneSided})}});
   IStateInfoManager* states = model.manager->GetStateInfoManagerPtr();
   ASSERT_NE(states, nullptr);
-  EXPECT_EQ(states, model.manager->GetStateInfoManagerPtr());
+  EXPECT_EQ(states, model.manager->GetConstraintEngineMkII()->GetStateInfoManager());
+  // The bottom bin allows one-sided only: the other sides are disabled, one-sided is not.
+  std::vector<ValueId> const values{V(kOneSided), V(kLongEdge), V(kShortEdge)};
+  std::vector<InterpretedState> valueStates;
+  states->GetValueStates(FeatureIdWithContext(F(kSides)), values, valueStates, false, nullptr, nullptr);
+  ASSERT_EQ(valueStates.size(), 3u);
+  EXPECT_FALSE(valueStates[0].IsDisabled());
+  EXPECT_TRUE(valueStates[1].IsDisabled());
+  EXPECT_TRUE(valueStates[2].IsDisabled());
 }
 
 // Preferences that chase each other round a cycle, started by a change of a third feature: the
