@@ -60,13 +60,13 @@ class ComplexCondition : public IConditionMkII {
   void Dump(bool, std::uint64_t) const override {}
 
   Parts const& GetParts() const { return m_parts; }
+  /// Appends an operand's parts (a complex operand) or the operand itself, shared; empty adds nothing.
+  void AppendShared(SharedPtr<IConditionMkII> const& operand);
   ComplexConditionOptions const& GetComplexConditionOptions() const { return m_options; }
 
  private:
   ComplexCondition();
 
-  /// Appends an operand's parts (a complex operand) or the operand itself, shared.
-  void AppendShared(SharedPtr<IConditionMkII> const& operand);
   /// The first part of strictly lowest priority; `priority` holds it.
   static SharedPtr<IConditionMkII> FindLowestNaturalPriorityConditionInVector(Parts parts, FeaturePriority& priority);
   static SharedPtr<IConditionMkII> FindLowestPriorityConditionInVector(Parts parts, FeaturePriority& priority);

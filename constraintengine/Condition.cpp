@@ -88,8 +88,18 @@ bool Condition::operator==(Condition const& other) const {
   return m_condition->IsEqual(*other.m_condition.Get());
 }
 
-Condition Condition::operator|(Condition const& other) const {
+Condition Condition::operator|(Condition const& other) const& {
   if (!m_condition.Get()) return other;
   if (!other.m_condition.Get()) return *this;
   return Condition(*this, other, ComplexConditionOptions());
+}
+
+Condition Condition::operator|(Condition const& other) && {
+  auto* complex = dynamic_cast<ComplexCondition*>(m_condition.Get());
+  // Nobody else can see the object: it may grow in place.
+  if (!complex || !m_condition.IsUnshared() || other.m_condition.Get() == complex) {
+    return static_cast<Condition const&>(*this) | other;
+  }
+  complex->AppendShared(other.m_condition);
+  return *this;
 }

@@ -69,7 +69,10 @@ class Condition {
   bool operator==(Condition const& other) const;
   /// Both hold: a complex condition whose parts are the operands' (a complex operand's parts one
   /// by one); an empty operand gives the other.
-  Condition operator|(Condition const& other) const;
+  Condition operator|(Condition const& other) const&;
+  /// The same; a complex condition that only this expiring handle holds takes the other's parts
+  /// itself, so that a join built up in a loop (`all = std::move(all) | next`) stays linear.
+  Condition operator|(Condition const& other) &&;
 
  private:
   SharedPtr<IConditionMkII> m_condition;

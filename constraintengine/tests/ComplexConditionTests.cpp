@@ -4,6 +4,7 @@
 // joining conditions with operator| into one complex condition that shares its parts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,24 @@ TEST_F(ComplexConditionTest, OrJoinsConditionsIntoOneThatSharesItsParts) {
   EXPECT_EQ(abc.GetICondition()->EvaluateCondition(), CSE_FALSE);
   m_scripts[1]->state = CSE_TRUE;
   EXPECT_EQ(abc.GetICondition()->EvaluateCondition(), CSE_TRUE);
+}
+
+TEST_F(ComplexConditionTest, AJoinBuiltUpInALoopStaysLinearAndLeavesOtherHoldersAlone) {
+  SharedPtr<IConditionMkII> a = Part("a"), b = Part("b"), c = Part("c");
+  Condition all = Condition(a) | Condition(b);
+  Condition const kept = all;  // shares the object: it must not grow
+  all = std::move(all) | Condition(c);
+  EXPECT_EQ(static_cast<ComplexCondition const&>(*kept.GetICondition().Get()).GetParts().size(), 2u);
+  EXPECT_EQ(static_cast<ComplexCondition const&>(*all.GetICondition().Get()).GetParts().size(), 3u);
+  all = std::move(all) | all;  // joined with itself: its own parts once more
+  EXPECT_EQ(static_cast<ComplexCondition const&>(*all.GetICondition().Get()).GetParts().size(), 6u);
+  // Device constraint sets may join thousands of conditions: each join adds its part in place.
+  Condition many;
+  auto const start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100000; ++i) many = std::move(many) | Condition(a);
+  auto const elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(static_cast<ComplexCondition const&>(*many.GetICondition().Get()).GetParts().size(), 100000u);
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
 }  // namespace

@@ -270,6 +270,20 @@ TEST_F(MultiValueConditionTest, AFixedTriggerRemovesCapabilitiesThenSetsWhatRema
   }
 }
 
+TEST_F(MultiValueConditionTest, AFixedTriggerOnAListOfOptionsRemovesItsUnspecifiedValue) {
+  // The list's own capability removal receives the comparison itself: "not unspecified" makes the
+  // feature required.
+  m_host->Row(m_media).supported = false;
+  Define(Condition(Multi(kMedia, EQUAL_TO, Set({kA}), C(C::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED))),
+         Condition(Multi(kPageRanges, NOT_EQUAL_TO, Set({kNone}))));
+  Live();
+  m_host->Row(m_list).list = {kB};
+  m_host->Changed(m_list);
+  m_host->Settle();
+  EXPECT_FALSE(Logged("make required [60]").empty());
+  EXPECT_EQ(m_host->Row(m_list).list, (std::vector<LONG>{kB}));
+}
+
 TEST_F(MultiValueConditionTest, ADisableConditionDisablesTheNamedValuesWhileItsTriggerHolds) {
   Define(Condition(Multi(kMedia, EQUAL_TO, Set({kB}))),
          Condition(DisableCondition(Feat(kMediaAlt), SET_INCLUDE, Set({kC}))));

@@ -2,6 +2,8 @@
 // that follows from it, and the constraints that switch the job ticket on and off.
 #include "PrintJotfDataSource.h"
 
+#include <utility>
+
 #include "BooleanFeatureRef.h"
 #include "BooleanValue.h"
 #include "Condition.h"
@@ -170,18 +172,18 @@ void PrintJotfDataSource::ProcessPrintJotfFeatureList(std::set<FeatureId> const&
         new ConstraintMkIIDefinition(trigger, target, ConstraintMkIIOptions())));
   };
   const Condition jobTicketOn = IsOn(kPrintJotf, true);
-  Condition any;
+  Condition any;  // every feature of the list unspecified: joined in place, one part a feature
   for (FeatureId const& feature : features) {
     const LONG id = feature.GetFeatureEnum();
     if (id == kInsertSheet) {
       add(IsOn(kOneOrMoreInserts, true), jobTicketOn);
-      any = any | IsOn(kOneOrMoreInserts, false);
+      any = std::move(any) | IsOn(kOneOrMoreInserts, false);
     } else if (id == kPageOverrides) {
       add(IsOn(kOneOrMoreExceptions, true), jobTicketOn);
-      any = any | IsOn(kOneOrMoreExceptions, false);
+      any = std::move(any) | IsOn(kOneOrMoreExceptions, false);
     } else if (feature.GetCpssSyntax().GetSyntaxEnum() != CpssSyntax::ECPSS_1SETOF_COLLECTION) {
       add(Unspecified(feature, NOT_EQUAL_TO), jobTicketOn);
-      any = any | Unspecified(feature, EQUAL_TO);
+      any = std::move(any) | Unspecified(feature, EQUAL_TO);
     }
   }
   add(any, IsOn(kPrintJotf, false));
