@@ -6,6 +6,8 @@
 // records) against a std::multimap index of the same pairs.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -274,18 +276,26 @@ BENCHMARK(BM_UserChange)->Args({100, 500})->Args({1000, 5000})->Unit(benchmark::
 
 /// A model built with its restrictions (population, definitions to live constraints and records)
 /// against the same model built without them, and against a multimap from each feature to the
-/// rules it takes part in. The counters give the live constraints and records.
+/// rules it takes part in. The counters give the live constraints, records and the heap each
+/// constraint adds to the model.
 void BM_EngineInitialization(benchmark::State& state) {
   Shape const shape = MakeShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 7);
   Shape const bare{shape.features, {}};
   std::size_t records = 0, constraints = 0;
+  double withHeap = 0, withoutHeap = 0;  // the heap a built model holds (glibc's count)
   auto withRules = [&] {
+    std::size_t const before = mallinfo2().uordblks;
     BenchModel model(shape);
+    withHeap = static_cast<double>(mallinfo2().uordblks - before);
     ConstraintEngineMkII& engine = *model.fixture.manager->GetConstraintEngineMkII();
     records = engine.GetHost().GetAllFeatureInfos().size();
     constraints = engine.GetConstraints().size();
   };
-  auto withoutRules = [&] { BenchModel model(bare); };
+  auto withoutRules = [&] {
+    std::size_t const before = mallinfo2().uordblks;
+    BenchModel model(bare);
+    withoutHeap = static_cast<double>(mallinfo2().uordblks - before);
+  };
   auto multimap = [&] {
     std::multimap<int, std::size_t> index;
     for (std::size_t i = 0; i < shape.rules.size(); ++i) {
@@ -299,6 +309,7 @@ void BM_EngineInitialization(benchmark::State& state) {
                    std::pair<std::string, decltype(multimap)>("ratio_to_multimap", multimap));
   state.counters["records"] = static_cast<double>(records);
   state.counters["constraints"] = static_cast<double>(constraints);
+  state.counters["heap_bytes_per_constraint"] = constraints ? (withHeap - withoutHeap) / constraints : 0;
 }
 BENCHMARK(BM_EngineInitialization)->Args({100, 500})->Args({1000, 5000})->Unit(benchmark::kMillisecond);
 
