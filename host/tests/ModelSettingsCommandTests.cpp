@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "HostDataSource.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
@@ -152,6 +154,27 @@ TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("HostSettings.tsv:14: the default of copies lies outside its range"), std::string::npos)
       << run.err;
+}
+
+// A FIFO or a folder where the table belongs is refused at once: the FIFO blocked the command.
+TEST_F(ModelSettingsCommand, ATableThatIsNoRegularFileIsRefused) {
+  fs::path const table = HostSettingsFile();
+  ASSERT_FALSE(table.empty());
+  fs::remove(table);
+  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+  TlmhostRun fifo = Tlmhost({"model", "settings", kPrinter});
+  EXPECT_EQ(fifo.exitCode, 1);
+  EXPECT_EQ(fifo.out, "");
+  std::string const refused = "HostSettings.tsv is not a regular file\n";
+  auto endsWith = [](std::string const& text, std::string const& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(endsWith(fifo.err, refused)) << fifo.err;
+  fs::remove(table);
+  fs::create_directory(table);
+  TlmhostRun folder = Tlmhost({"model", "settings", kPrinter});
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_TRUE(endsWith(folder.err, refused)) << folder.err;
 }
 
 // Every sample model the package installs builds its model; a model is found without case, and

@@ -67,6 +67,12 @@ int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err)
 int RunModelCustomSizeInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCustomSize", args, out, err);
 }
+int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelSet", args, out, err);
+}
+int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelStates", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -241,7 +241,8 @@ void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, 
 
 // The data model's dictionaries as this build makes them from its tables, the product strings
 // of the sample printer's model, and that printer's data model built over its product data:
-// its current settings (the factory defaults), their job ticket and its capabilities.
+// its current settings (the factory defaults), their job ticket and its capabilities, and a user
+// change that the model's constraints carry further.
 void ShowDataModel(std::ostream& out, std::ostream& err) {
   out << "Data model: the generated dictionaries and the product strings of a sample model\n";
   for (const char* which : {"features", "values", "capabilities"})
@@ -251,6 +252,8 @@ void ShowDataModel(std::ostream& out, std::ostream& err) {
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31"}, 5);
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31", "--capabilities"}, 3);
   StepHead(out, err, RunModelJotfInModule, "model jotf", {"Talmo Model 31"}, 6);
+  out << "A user change: toner saving is for monochrome only, so the colour mode follows\n";
+  StepHead(out, err, RunModelSetInModule, "model set", {"Talmo Model 31", "print-quality-level=toner-saver"}, 2);
 }
 
 }  // namespace

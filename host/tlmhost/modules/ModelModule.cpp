@@ -9,6 +9,8 @@ int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -33,4 +35,12 @@ extern "C" int TlmhostRunModelJotf(const tlm::host::Args& args, std::ostream& ou
 
 extern "C" int TlmhostRunModelCustomSize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelCustomSize(args, out, err);
+}
+
+extern "C" int TlmhostRunModelSet(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelSet(args, out, err);
+}
+
+extern "C" int TlmhostRunModelStates(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelStates(args, out, err);
 }

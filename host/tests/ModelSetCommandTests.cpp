@@ -1,0 +1,227 @@
+// tlmhost model set and model states on a printer of a sample model: a user change runs the
+// model's host constraints, the trace shows each step, secrets stay hidden, the wrong uses and a
+// broken constraints table are refused; and the reading of constraints tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "HostDataSource.h"
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+constexpr char kPrinter[] = "Talmo Model 31";
+
+std::vector<std::string> Lines(std::string const& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Untraced(std::string const& text) {
+  std::vector<std::string> lines;
+  for (std::string const& line : Lines(text))
+    if (line.rfind("trace\t", 0) != 0) lines.push_back(line);
+  return lines;
+}
+
+class ModelSetCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+      GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+  fs::path ProductFile(char const* name) {
+    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path()))
+      if (entry.path().filename() == name) return entry.path();
+    return {};
+  }
+  tlm::testing::TempRoot m_root;
+};
+
+}  // namespace
+
+// The model's table restricts toner saving to monochrome: choosing it changes the colour mode too.
+TEST_F(ModelSetCommand, AUserChangeListsWhatTheConstraintsChangedWithIt) {
+  struct Case {
+    std::vector<std::string> assignments;
+    std::vector<std::string> lines;  // the settings the change left different
+  } const cases[] = {
+      {{"print-quality-level=toner-saver"},
+       {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
+        "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
+      // Both in one change: the user's colour mode gives way to the higher-ranked quality.
+      {{"tlmd-ms-color-mode=color", "print-quality-level=toner-saver"},
+       {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
+        "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
+      {{"copies=3"}, {"copies\tAVTE_INTEGER\tspecified\t3\t"}},
+      {{"sides=one-sided"}, {}},  // the value it has: nothing changes
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> args{"model", "set", kPrinter};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    TlmhostRun run = Tlmhost(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), c.lines) << c.assignments.front();
+  }
+}
+
+TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
+  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver", "--trace"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> const lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines.front(), "trace\t0\tchange");
+  bool set = false;
+  bool end = false;
+  for (std::string const& line : lines) {
+    std::string const tail = "\ttlmd-ms-color-mode\tmonochrome-grayscale";
+    if (line.find("\tset\tConstraint #") != std::string::npos)
+      set = line.rfind("trace\t26012\tset\tConstraint #", 0) == 0 && line.size() > tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    end = end || line == "trace\t26020\tend";
+  }
+  EXPECT_TRUE(set) << run.out;
+  EXPECT_TRUE(end) << run.out;
+  EXPECT_EQ(Untraced(run.out).size(), 2u);
+
+  TlmhostRun secret =
+      Tlmhost({"model", "set", kPrinter, "tlmd-job-accounting-user-id-passcode=sesame-4711", "--trace"});
+  ASSERT_EQ(secret.exitCode, 0) << secret.err;
+  EXPECT_EQ(secret.out.find("sesame"), std::string::npos) << secret.out;
+  EXPECT_NE(secret.out.find("tlmd-job-accounting-user-id-passcode\tAVTE_STRING\tspecified\t(hidden)\t"),
+            std::string::npos)
+      << secret.out;
+}
+
+TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
+  TlmhostRun run = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"print-quality-level\t-\t-\t-\t-\t\t",
+                                                      "print-quality-level\tenhanced\t-\t-\t-\t\t",
+                                                      "print-quality-level\tstandard\t-\t-\t-\t\t",
+                                                      "print-quality-level\ttoner-saver\t-\t-\t-\t\t"}));
+  TlmhostRun all = Tlmhost({"model", "states", kPrinter});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_NE(all.out.find("sides\ttwo-sided-long-edge\t"), std::string::npos) << all.out;
+
+  // A restriction whose trigger holds disables the values its target rules out; choosing one
+  // anyway moves the trigger.
+  fs::path const table = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(table.empty());
+  std::ofstream(table, std::ios::app) << "restriction\ttlmd-job-type=normal-print\tprint-quality-level!=toner-saver\tkeep\n";
+  TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
+  ASSERT_EQ(restricted.exitCode, 0) << restricted.err;
+  EXPECT_EQ(Lines(restricted.out).back(), "print-quality-level\ttoner-saver\tdisabled\t-\t-\t\t");
+  TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
+  ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  EXPECT_NE(chosen.out.find("tlmd-job-type\tAVTE_OPTION\tspecified\tsecure-print\t"), std::string::npos) << chosen.out;
+}
+
+TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
+  std::string const usage =
+      "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // the first line of stderr
+  } const cases[] = {
+      {{"model", "set", kPrinter}, 2, usage},
+      {{"model", "set", kPrinter, "sides"}, 2, "tlmhost model set: 'sides' is not PATH=VALUE"},
+      {{"model", "set", kPrinter, "=one-sided"}, 2, "tlmhost model set: '=one-sided' is not PATH=VALUE"},
+      {{"model", "set", kPrinter, "sides=one-sided", "--save-state", "a", "--from-state", "b"},
+       2,
+       "tlmhost model set: --save-state and --from-state exclude each other"},
+      {{"model", "set", kPrinter, "nope=1"}, 1, "tlmhost model set: unknown feature 'nope' in 'nope'"},
+      {{"model", "set", kPrinter, "sides=sideways"}, 1, "tlmhost model set: unknown value 'sideways' of sides"},
+      {{"model", "set", kPrinter, "copies=three"}, 1, "tlmhost model set: copies takes a number"},
+      {{"model", "set", "Nowhere", "copies=3"},
+       1,
+       "tlmhost model set: cannot open printer 'Nowhere': The printer name is invalid."},
+      {{"model", "states"}, 2, "usage: tlmhost model states PRINTER [PATH] [--from-state FILE]"},
+      {{"model", "states", kPrinter, "nope"}, 1, "tlmhost model states: unknown feature 'nope' in 'nope'"},
+  };
+  for (Case const& c : cases) {
+    TlmhostRun run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+    EXPECT_EQ(run.out, "") << c.args.back();
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err) << c.args.back();
+  }
+
+  fs::path const table = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(table.empty());
+  std::ofstream(table, std::ios::app) << "restriction\tsides=one-sided\tcopies=1\tkeep\n";
+  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "copies=2"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("HostConstraints.tsv:10: copies has no option values"), std::string::npos) << run.err;
+
+  // A FIFO in the table's place is refused, not waited on.
+  fs::remove(table);
+  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+  TlmhostRun fifo = Tlmhost({"model", "set", kPrinter, "copies=2"});
+  EXPECT_EQ(fifo.exitCode, 1);
+  EXPECT_EQ(fifo.out, "");
+  EXPECT_NE(fifo.err.find("HostConstraints.tsv is not a regular file"), std::string::npos) << fifo.err;
+  // Without a table the model has no host constraints.
+  fs::remove(table);
+  TlmhostRun none = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(Lines(none.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver"}));
+}
+
+// Each malformed row is refused with its line; a good table gives its rows.
+TEST(HostConstraintsTable, ReadsRowsAndRefusesMalformedOnes) {
+  std::string const header = "# a comment\ntype\ttrigger\ttarget\tcapabilities\n";
+  std::istringstream good(header + "restriction\tsides=one-sided\tsheet-collate!=uncollated,collated\tremove\n"
+                                   "preference\tsides=two-sided-long-edge\tsheet-collate=collated\tkeep\n");
+  std::vector<tlm::host::HostConstraintRow> rows = tlm::host::ReadHostConstraints(good, "c.tsv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].type, tlm::host::HostConstraintRow::Type::Restriction);
+  EXPECT_TRUE(rows[0].removeCapabilities);
+  EXPECT_FALSE(rows[0].target.equal);
+  EXPECT_EQ(rows[0].target.values, (std::vector<std::string>{"uncollated", "collated"}));
+  EXPECT_EQ(rows[1].type, tlm::host::HostConstraintRow::Type::Preference);
+  EXPECT_EQ(rows[1].line, 4);
+
+  struct Case {
+    std::string row;
+    std::string message;
+  } const cases[] = {
+      {"restriction\tsides=one-sided\tsheet-collate=collated", "c.tsv:3: a row has four columns"},
+      {"forbid\tsides=one-sided\tsheet-collate=collated\tkeep", "c.tsv:3: a type is restriction"},
+      {"restriction\tsides\tsheet-collate=collated\tkeep", "c.tsv:3: a condition is 'feature=A,B'"},
+      {"restriction\tnope=1\tsheet-collate=collated\tkeep", "c.tsv:3: unknown feature 'nope'"},
+      {"restriction\tsides=sideways\tsheet-collate=collated\tkeep", "c.tsv:3: unknown value 'sideways' of sides"},
+      {"restriction\tsides=one-sided,\tsheet-collate=collated\tkeep", "c.tsv:3: an empty value"},
+      {"restriction\tsides=\tsheet-collate=collated\tkeep", "c.tsv:3: no values"},
+      {"restriction\tcopies=1\tsheet-collate=collated\tkeep", "c.tsv:3: copies has no option values"},
+      {"restriction\tsides=one-sided\tsheet-collate=collated\tmaybe", "c.tsv:3: capabilities are keep or remove"},
+  };
+  for (Case const& c : cases) {
+    std::istringstream in(header + c.row + "\n");
+    try {
+      tlm::host::ReadHostConstraints(in, "c.tsv");
+      ADD_FAILURE() << c.row;
+    } catch (std::runtime_error const& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  std::istringstream headless("restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
+  EXPECT_THROW(tlm::host::ReadHostConstraints(headless, "c.tsv"), std::runtime_error);
+}
