@@ -124,13 +124,14 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   // anyway moves the trigger.
   fs::path const table = ProductFile("HostConstraints.tsv");
   ASSERT_FALSE(table.empty());
-  std::ofstream(table, std::ios::app) << "restriction\ttlmd-job-type=normal-print\tprint-quality-level!=toner-saver\tkeep\n";
+  std::ofstream(table, std::ios::app) << "restriction\tsides=one-sided\tprint-quality-level!=toner-saver\tkeep\n";
   TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
   ASSERT_EQ(restricted.exitCode, 0) << restricted.err;
   EXPECT_EQ(Lines(restricted.out).back(), "print-quality-level\ttoner-saver\tdisabled\t-\t-\t\t");
   TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
-  EXPECT_NE(chosen.out.find("tlmd-job-type\tAVTE_OPTION\tspecified\tsecure-print\t"), std::string::npos) << chosen.out;
+  EXPECT_NE(chosen.out.find("print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\t"), std::string::npos) << chosen.out;
+  EXPECT_NE(chosen.out.find("sides\tAVTE_OPTION\tunspecified\t"), std::string::npos) << chosen.out;
 }
 
 TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
