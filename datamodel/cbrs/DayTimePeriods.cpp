@@ -83,7 +83,8 @@ void DayTimePeriods::ElminateDuplicateRangesAndMergeOverlappingRanges(std::vecto
       ++first;
       continue;
     }
-    ranges[first] = RangeOfInteger(a.GetLowerBound(), b.GetUpperBound());
+    // A first range that contains the second keeps its own end.
+    ranges[first] = RangeOfInteger(a.GetLowerBound(), std::max(a.GetUpperBound(), b.GetUpperBound()));
     ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(first) + 1);
   }
 }

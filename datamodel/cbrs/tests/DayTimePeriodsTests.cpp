@@ -132,6 +132,8 @@ TEST(DayTimePeriodsTest, MergingJoinsOverlappingTouchingAndEqualRanges) {
     char const* what;
     Ranges mine, other, expected;
   } const cases[] = {
+      // A first range that contains the second keeps its own end: no restricted time is lost.
+      {"containing", {{0, 100}}, {{10, 20}}, {{0, 100}}},
       {"touching", {{0, 10}}, {{11, 20}}, {{0, 20}}},
       {"apart", {{0, 10}}, {{12, 20}}, {{0, 10}, {12, 20}}},
       {"equal", {{5, 9}}, {{5, 9}}, {{5, 9}}},
@@ -151,6 +153,7 @@ TEST(DayTimePeriodsTest, MergingJoinsOverlappingTouchingAndEqualRanges) {
 }
 
 TEST(DayTimePeriodsTest, EqualityComparesTheSecondsCovered) {
+  EXPECT_TRUE(Periods({{0, 100}, {10, 20}}) == Periods({{0, 100}}));
   EXPECT_TRUE(Periods({{11, 20}, {0, 10}}) == Periods({{0, 20}}));
   EXPECT_FALSE(Periods({{0, 10}}) == Periods({{0, 11}}));
   EXPECT_FALSE(Periods({{0, 10}, {12, 14}}) == Periods({{0, 14}}));
