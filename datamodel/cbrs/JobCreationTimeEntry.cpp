@@ -115,13 +115,15 @@ void JobCreationTimeEntry::MergeDays(JobCreationTimeEntry const& other, bool atF
 }
 
 void JobCreationTimeEntry::MergeTimes(JobCreationTimeEntry const& other) {
-  if (&other == this || !other.m_bHasTimes) return;
-  if (m_bHasTimes) {
-    m_pPeriods->Merge(*other.m_pPeriods);
+  if (&other == this) return;
+  // Without times a rule holds all day: the union with it is all day too.
+  if (!m_bHasTimes) return;
+  if (!other.m_bHasTimes) {
+    m_bHasTimes = false;
+    m_pPeriods = std::make_unique<DayTimePeriods>();
     return;
   }
-  m_pPeriods = std::make_unique<DayTimePeriods>(*other.m_pPeriods);
-  m_bHasTimes = true;
+  m_pPeriods->Merge(*other.m_pPeriods);
 }
 
 bool JobCreationTimeEntry::AdjacentWeekDaysAndSameTimes(JobCreationTimeEntry const& other,

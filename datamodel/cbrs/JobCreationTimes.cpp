@@ -25,11 +25,21 @@ constexpr std::array<int, 7> kBucketOrder = {6, 0, 1, 2, 3, 4, 5};
 
 using SharedEntry = SharedPtr<JobCreationTimeEntry>;
 
-// Merges `entry` into `bucket`, making the bucket (every day for `day` < 0) when there is none yet.
+// A new rule for one bucket that holds what `first` holds on that day (every day for `day` < 0).
+SharedEntry NewBucket(JobCreationTimeEntry const& first, int day) {
+  std::vector<ValueId> days;
+  if (day >= 0) days.push_back(JobCreationTimeEntry::GetDayOfWeekValueFromOrderIndex(day));
+  if (first.HasTimes()) return SharedEntry(new JobCreationTimeEntry(days, first.GetPeriods()));
+  SharedEntry bucket(new JobCreationTimeEntry());
+  if (day >= 0) bucket->SetDayOfWeek(days.front());
+  return bucket;
+}
+
+// Merges `entry` into `bucket`, making the bucket from it when there is none yet.
 void AddToBucket(SharedEntry& bucket, JobCreationTimeEntry const& entry, int day) {
   if (!bucket.Get()) {
-    bucket = SharedEntry(new JobCreationTimeEntry());
-    if (day >= 0) bucket->SetDayOfWeek(JobCreationTimeEntry::GetDayOfWeekValueFromOrderIndex(day));
+    bucket = NewBucket(entry, day);
+    return;
   }
   bucket->MergeTimes(entry);
 }

@@ -117,6 +117,10 @@ TEST(JobCreationTimesTest, MergingKeepsOneRulePerDayAndJoinsNeighbours) {
        "1|32400-61200; 2|32400-61260"},
       {"one rule for several days is split per day", {Rule({kMon, kWed}, Ranges{{0, 10}})},
        {Rule({kWed}, Ranges{{20, 30}})}, "1|0-10; 3|0-10,20-30"},
+      // A rule without times holds all day: the union with a timed rule is all day.
+      {"all day, then timed", {Rule({kMon}, std::nullopt)}, {Rule({kMon}, Ranges{{k9, k17}})}, "1|all"},
+      {"timed, then all day", {Rule({kMon}, Ranges{{k9, k17}})}, {Rule({kMon}, std::nullopt)}, "1|all"},
+      {"every day: all day, then timed", {Rule({}, std::nullopt)}, {Rule({}, Ranges{{1, 2}})}, "*|all"},
       {"every day comes first", {Rule({kMon}, Ranges{{1, 2}})}, {Rule({}, Ranges{{5, 6}})}, "*|5-6; 1|1-2"},
       {"into an empty list", {}, {Rule({kMon}, Ranges{{1, 2}})}, "1|1-2"},
       {"with an empty list", {Rule({kMon}, Ranges{{1, 2}})}, {}, "1|1-2"},
@@ -199,6 +203,70 @@ TEST(JobCreationTimesTest, Descriptions) {
     const JobCreationTimes times = List(c.rules);
     EXPECT_EQ(Utf8(times.GetDescription(strings)), c.description);
     EXPECT_EQ(Utf8(times.GetDumpDisplayString()), c.dump);
+  }
+}
+
+// Restricted at computer time t exactly when the shifted rule is restricted at device time
+// t + difference. Midnight itself is left out on both clocks: a period ending at 86400 ends the
+// day it names, and the same instant is 0 of the next day.
+TEST(JobCreationTimesTest, ShiftedRulesAnswerAtDeviceTimeAsTheRulesAtComputerTime) {
+  std::mt19937 random(38);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto utc = [](std::int64_t instant) {
+    std::tm time{};
+    const std::time_t t = static_cast<std::time_t>(instant);
+    gmtime_r(&t, &time);
+    return time;
+  };
+  auto midnight = [](std::tm const& time) { return time.tm_hour == 0 && time.tm_min == 0 && time.tm_sec == 0; };
+  const bool date = tlm::testing::RunTool({"date", "--version"}).has_value();
+  int checkedWeekdays = 0, restricted = 0, samples = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Entry> rules;
+    for (int n = pick(1, 3); n > 0; --n) {
+      std::vector<int> days;
+      if (pick(0, 3) != 0)
+        for (int day = 0; day < 7; ++day)
+          if (pick(0, 2) == 0) days.push_back(day);
+      std::optional<Ranges> periods;
+      if (pick(0, 2) != 0) {
+        periods.emplace();
+        for (int p = pick(1, 3); p > 0; --p) {
+          const int a = pick(0, 86400), b = pick(0, 86400);
+          periods->emplace_back(std::min(a, b), std::max(a, b));
+        }
+      }
+      rules.push_back(Rule(days, periods));
+    }
+    const int delta = round % 10 == 0 ? (round % 20 == 0 ? 86400 : -86400) : pick(-86400, 86400);
+    // Separate rule objects for both sides: the shift must not reach the unshifted list.
+    std::vector<Entry> copies;
+    for (Entry const& rule : rules) copies.emplace_back(new JobCreationTimeEntry(*rule.Get()));
+    const JobCreationTimes computer = List(rules);
+    JobCreationTimes device = List(copies);
+    device.AdjustForDeviceClock(delta);
+    for (int s = 0; s < 40; ++s) {
+      const std::int64_t t = 946684800 + static_cast<std::int64_t>(pick(0, 30 * 365)) * 86400 + pick(0, 86399);
+      const std::tm at = utc(t), atDevice = utc(t + delta);
+      if (midnight(at) || midnight(atDevice)) continue;
+      ++samples;
+      const bool expected = computer.IsDayAndTimeRestricted(at);
+      restricted += expected;
+      ASSERT_EQ(device.IsDayAndTimeRestricted(atDevice), expected)
+          << "round " << round << " delta " << delta << " t " << t << "\n rules " << Show(computer)
+          << "\n shifted " << Show(device);
+      if (date && round < 3 && s < 4) {
+        auto weekday = tlm::testing::RunTool({"date", "-d", "@" + std::to_string(t), "+%w"}, {"TZ=UTC"});
+        ASSERT_TRUE(weekday.has_value());
+        EXPECT_EQ(std::stoi(*weekday), at.tm_wday) << t;
+        ++checkedWeekdays;
+      }
+    }
+  }
+  EXPECT_GT(restricted, samples / 10);
+  EXPECT_LT(restricted, samples - samples / 10);
+  if (date) {
+    EXPECT_GE(checkedWeekdays, 10);
   }
 }
 
