@@ -224,6 +224,8 @@ void JobCreationTimeEntry::AdjustDaysOfWeek(std::vector<ValueId>& days, int step
   if (step == 0 || step == kDaysPerWeek || step == -kDaysPerWeek) return;
   for (ValueId& day : days) {
     int index = GetDayOfWeekOrderIndex(day);
+    // A value that names no weekday names no day to move to: it stays as it is.
+    if (index == kNotAWeekday) continue;
     index += step;
     if (index < 0) index += kDaysPerWeek;
     if (index >= kDaysPerWeek) index -= kDaysPerWeek;

@@ -92,6 +92,9 @@ TEST(JobCreationTimesTest, TheDeviceClockShiftMovesRulesAcrossMidnight) {
       {"every day all day is never shifted", Rule({}, std::nullopt), 7200, "*|all"},
       {"every day with times", Rule({}, Ranges{{82800, 86400}}), 7200, "*|3600-7200"},
       {"a zero shift changes nothing", Rule({kMon}, std::nullopt), 0, "1|all"},
+      // A value that names no weekday restricts no day the device named: it stays as it was.
+      {"no weekday, forwards", Rule({kMon, 9}, Ranges{{81000, 86000}}), 7200, "2|1800-6800"},
+      {"no weekday, backwards", Rule({kMon, 9}, Ranges{{0, 3600}}), -7200, "0|79200-82800"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
