@@ -1,50 +1,131 @@
-// SingleValueCondition: what a writer stated, kept and compared; no evaluation yet.
+// SingleValueCondition: which values are unsupported, evaluation and rectification through the
+// feature's record, and the capability removal of a fixed restriction.
 #include "SingleValueCondition.h"
 
 #include "AttributeValue.h"
-#include "FeatureIdWithContext.h"
+#include "ConstraintMkII.h"
+#include "FeatureInfo.h"
+#include "MultiOptionFeatureInfo.h"
+#include "OptionBaseFeatureInfo.h"
+#include "OptionValue.h"
+#include "RangeOfDimension.h"
+#include "RangeOfDimensionValue.h"
+#include "ValSet.h"
+#include "ValueId.h"
 
-SingleValueCondition::SingleValueCondition(ConstrainableFeature const& feature,
-                                           DataModelIds::tagComparisonEnum comparison, AttributeValue const& value,
-                                           ConditionOptions const& options)
-    : IConditionMkII(DCE_SIMPLE_CONDITION),
-      m_feature(std::make_shared<ConstrainableFeature const>(feature)),
-      m_eComparison(comparison),
-      m_value(value.Clone()),
-      m_options(options.Clone()) {}
+using namespace DataModelIds;
+
+namespace {
+
+const ValueId kUnspecified(static_cast<tagValueEnum>(5001));
+
+}  // namespace
+
+SingleValueCondition::SingleValueCondition(ConstrainableFeature const& feature, tagComparisonEnum comparison,
+                                           AttributeValue const& value, ConditionOptions const& options)
+    : SimpleCondition(feature, comparison, options, DCE_SIMPLE_CONDITION), m_value(value.Clone().release()) {}
+
+SingleValueCondition::SingleValueCondition(ConstrainableFeature const& feature, tagComparisonEnum comparison,
+                                           ValueId const& value, ConditionOptions const& options)
+    : SimpleCondition(feature, comparison, options, DCE_SIMPLE_CONDITION), m_value(new OptionValue(value)) {}
+
+SingleValueCondition::SingleValueCondition(ConstrainableFeature const& feature, tagComparisonEnum comparison,
+                                           RangeOfDimension const& value, ConditionOptions const& options)
+    : SimpleCondition(feature, comparison, options, DCE_SIMPLE_CONDITION),
+      m_value(new RangeOfDimensionValue(value.GetLowerBound(), value.GetUpperBound())) {}
 
 SingleValueCondition::SingleValueCondition(SingleValueCondition const& other)
-    : IConditionMkII(other),
-      m_feature(other.m_feature),
-      m_eComparison(other.m_eComparison),
-      m_value(other.m_value),
-      m_options(other.m_options) {}
+    : SimpleCondition(other), m_value(other.m_value) {}
 
 SingleValueCondition::~SingleValueCondition() = default;
 
-bool SingleValueCondition::DoesFeatureParticipate(FeatureIdWithContext const& feature) const {
-  return m_feature->IsRepresented(feature);
+bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() {
+  SetConditionEvaluationOverrideEnum(CEOE_NO_OVERRIDE);
+  FeatureInfo& record = Record();
+  bool invalid = false;
+  if (GetComparison() == EQUAL_TO || GetComparison() == CONTAINS) {
+    if (record.IsValueSupported(m_value)) return false;
+    // "Or unspecified" leaves the condition something to be, unless the feature must hold a value.
+    bool const orUnspecified =
+        GetConditionOptions().GetInterpretedTreatmentOfUnspecified() == ConditionOptions::OR_VALUE_IS_UNSPECIFIED;
+    invalid = !orUnspecified || record.IsRequired();
+  } else if (record.GetKind() == FeatureInfo::FIKE_OPTION || record.GetKind() == FeatureInfo::FIKE_MULTI_OPTION) {
+    ValSet only;
+    ValueId id;
+    if (OptionBaseFeatureInfo::ValueIdOf(m_value, id)) only.Add(id);
+    if (record.GetKind() == FeatureInfo::FIKE_OPTION) {
+      invalid = static_cast<OptionBaseFeatureInfo&>(record).DoesSetCoverAllValues(only);
+    } else {
+      auto& multi = static_cast<MultiOptionFeatureInfo&>(record);
+      invalid = only.Contains(multi.GetSupportedValueSet()) && only.Contains(multi.GetCurrentValueSet());
+    }
+  }
+  if (!invalid) return false;
+  switch (GetConditionOptions().GetInterpretedTreatmentIfOnlyInvolvesUnsupportedValues()) {
+    case ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED:
+      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_41);
+      return false;
+    case ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED:
+      SetConditionEvaluationOverrideEnum(CEOE_CALCULATED_42);
+      return false;
+    default: return true;
+  }
 }
 
-bool SingleValueCondition::DoesContextParticipate(FeatureIdWithContext const& context) const {
-  return m_feature->IsContextInvolved(context);
+ConditionStateEnum SingleValueCondition::EvaluateCondition() const {
+  ConditionStateEnum const forced = ForcedState();
+  if (forced != CSE_INVALID) return forced;
+  return StateOfRecordAnswer(Record().EvaluateValueCondition(GetComparison(), m_value, GetConditionOptions()));
 }
 
-// Until the engine evaluates these conditions, none is run.
-IConditionMkII::ConditionExecutableStateEnum SingleValueCondition::GetConditionExecutableState() {
-  return CESE_NOT_EXECUTABLE_UNSUPPORTED_FEATURE;
+IConditionMkII::RectifyConditionResultEnum SingleValueCondition::AttemptToRectifyCondition(
+    ConditionStateEnum state, ConstraintMkII& constraint, bool flag, RectifyConditionEnum how,
+    FeaturePriority& blocking, SharedPtr<IConditionMkII>&) {
+  FeatureInfo& record = Record();
+  ConditionOptions const& options = GetConditionOptions();
+  if (!IsCapabilityConstraint(state, constraint)) {
+    return record.AttemptToSatisfyCondition(state, GetComparison(), m_value, options, constraint, flag,
+                                            how == RCE_FORCE, false, blocking)
+               ? RCRE_DONE
+               : RCRE_FAILED;
+  }
+  // A capability constraint takes the values out of the capabilities, then sets what remains.
+  ConditionOptions const removal(options.GetInterpretedTreatmentOfUnspecified());
+  tagComparisonEnum const comparison =
+      state == CSE_TRUE_AND_FIXED ? GetComparison() : GetInverseComparisonEnum(GetComparison());
+  record.ApplyCapabilityRemoval(comparison, m_value, removal, constraint);
+  if (record.IsSupported()) {
+    record.AttemptToSatisfyCondition(state == CSE_TRUE_AND_FIXED ? CSE_TRUE : CSE_FALSE, GetComparison(), m_value,
+                                     options, constraint, flag, true, false, blocking);
+  }
+  return RCRE_DONE;
 }
 
-void SingleValueCondition::GetParticipatingFeatureIds(std::vector<FeatureId>& features) const {
-  features.push_back(m_feature->GetFeatureId());
+void SingleValueCondition::Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records,
+                                      unsigned int& index, bool flag) {
+  SimpleCondition::Specialize(constraint, records, index, flag);
+  ValueId id;
+  FillTreatmentOfUnspecified(OptionBaseFeatureInfo::ValueIdOf(m_value, id) && id == kUnspecified);
 }
+
+void SingleValueCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const {}
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const {
   return SharedPtr<IConditionMkII>(new SingleValueCondition(*this));
 }
 
+SharedPtr<IConditionMkII> SingleValueCondition::CloneToPreSpecializeState() const {
+  return SharedPtr<IConditionMkII>(
+      new SingleValueCondition(GetConstrainableFeature(), GetComparison(), *m_value.Get(), GetConditionOptions()));
+}
+
 bool SingleValueCondition::IsEqual(IConditionMkII const& other) const {
+  if (&other == this) return true;
+  if (other.GetDerivedClassEnum() != GetDerivedClassEnum() || !SimpleCondition::IsEqual(other)) return false;
   auto const* single = dynamic_cast<SingleValueCondition const*>(&other);
-  return single && *single->m_feature == *m_feature && single->m_eComparison == m_eComparison &&
-         single->m_value->IsEqual(*m_value) && *single->m_options == *m_options;
+  return single && single->m_value->IsEqual(*m_value.Get());
+}
+
+CXString SingleValueCondition::GetValueToCompareDumpDisplayString(bool verbose) const {
+  return m_value->GetDumpDisplayString(verbose);
 }

@@ -1,61 +1,53 @@
-// SingleValueCondition: one constrainable feature compared with one value. So far it only holds
-// what its writer stated (feature, comparison, value, options) so that definitions can be built
-// and read back; it is not evaluated or rectified yet and represents no feature instances, so a
-// definition holding it expands into no run-time constraint.
+// SingleValueCondition: one constrainable feature compared with one value: an option, an
+// integer, a length, a range, a text or a flag. The feature's record decides what the comparison
+// means for its syntax.
 #pragma once
 
-#include <memory>
-
-#include "ConditionOptions.h"
-#include "ConstrainableFeature.h"
-#include "ConstraintEngineIds.h"
-#include "IConditionMkII.h"
+#include "SimpleCondition.h"
 
 class AttributeValue;
+class RangeOfDimension;
+class ValueId;
 
-class SingleValueCondition : public IConditionMkII {
+class SingleValueCondition : public SimpleCondition {
  public:
-  /// Copies the feature and the value and clones the options.
+  /// Copies the feature, clones the value and the options; class code 10.
   SingleValueCondition(ConstrainableFeature const& feature, DataModelIds::tagComparisonEnum comparison,
                        AttributeValue const& value, ConditionOptions const& options);
-  /// Shares the feature, the value and the options.
+  /// The value is the option value of the id.
+  SingleValueCondition(ConstrainableFeature const& feature, DataModelIds::tagComparisonEnum comparison,
+                       ValueId const& value, ConditionOptions const& options);
+  /// The value is the range of lengths from the range's lower to its upper bound.
+  SingleValueCondition(ConstrainableFeature const& feature, DataModelIds::tagComparisonEnum comparison,
+                       RangeOfDimension const& value, ConditionOptions const& options);
+  /// Shares feature, record, options and value; forced result 40.
   SingleValueCondition(SingleValueCondition const& other);
-  SingleValueCondition& operator=(SingleValueCondition const&) = delete;
   ~SingleValueCondition() override;
 
-  ConstrainableFeature const& GetConstrainableFeature() const { return *m_feature; }
-  DataModelIds::tagComparisonEnum GetComparison() const { return m_eComparison; }
-  AttributeValue const& GetValue() const { return *m_value; }
-  ConditionOptions const& GetConditionOptions() const { return *m_options; }
+  AttributeValue const& GetValue() const { return *m_value.Get(); }
 
-  bool DoesFeatureParticipate(FeatureIdWithContext const& feature) const override;
-  bool DoesContextParticipate(FeatureIdWithContext const& context) const override;
-  bool IsConditionInvalidDueToUnsupportedFeatures() override { return false; }
-  ConditionExecutableStateEnum GetConditionExecutableState() override;
-  bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override { return false; }
-  bool CanCapabilityConstraintIncludeThisCondition(ConstraintEngineMkII&) const override { return false; }
-  bool AreFeaturesApplicable() const override { return true; }
-  ValueChangeEnum IsValueChanged() const override { return VCE_UNCHANGED; }
-  void GetParticipatingFeatureIds(std::vector<FeatureId>& features) const override;
-  DataModelIds::ConditionStateEnum EvaluateCondition() const override { return DataModelIds::CSE_INVALID; }
-  RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum, ConstraintMkII&, bool,
-                                                       RectifyConditionEnum, FeaturePriority&,
-                                                       SharedPtr<IConditionMkII>&) override {
-    return RCRE_FAILED;
-  }
-  FeaturePriority GetLowestNaturalPriority() const override { return FeaturePriority(); }
-  FeaturePriority GetLowestPriority() const override { return FeaturePriority(); }
-  void GetRepresentedFeatures(RepresentedFeatureGroups&) const override {}
-  void Specialize(ConstraintMkII&, std::vector<SharedPtr<FeatureInfo>>&, unsigned int&, bool) override {}
-  void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const override {}
+  bool IsConditionInvalidDueToInvolvingOnlyUnsupportedValues() override;
+  DataModelIds::ConditionStateEnum EvaluateCondition() const override;
+  RectifyConditionResultEnum AttemptToRectifyCondition(DataModelIds::ConditionStateEnum state,
+                                                       ConstraintMkII& constraint, bool flag, RectifyConditionEnum how,
+                                                       FeaturePriority& blocking,
+                                                       SharedPtr<IConditionMkII>& other) override;
+  /// The common steps, then the treatment of unspecified when the options leave it unset.
+  void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records, unsigned int& index,
+                  bool flag) override;
+  /// The driver-state results of the first-generation engine: none yet.
+  void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const override;
   SharedPtr<IConditionMkII> Clone() const override;
-  SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override { return Clone(); }
+  /// A new condition from the feature, comparison, a clone of the value and the options.
+  SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;
   bool IsEqual(IConditionMkII const& other) const override;
-  void ClearCachedFeatureAndValueStates(ConstraintMkII&, bool) override {}
+  void Dump(bool, std::uint64_t) const override {}
+
+  /// The value's display text.
+  CXString GetValueToCompareDumpDisplayString(bool verbose) const;
 
  private:
-  std::shared_ptr<ConstrainableFeature const> m_feature;
-  DataModelIds::tagComparisonEnum m_eComparison;
-  std::shared_ptr<AttributeValue const> m_value;
-  std::shared_ptr<ConditionOptions const> m_options;
+  SingleValueCondition& operator=(SingleValueCondition const&) = delete;
+
+  SharedPtr<AttributeValue> m_value;
 };

@@ -1,9 +1,10 @@
 // The members every MkII condition shares: copies forget the engine and the override,
-// priorities compare through the lowest priorities, and any condition starts an alternation.
+// priorities compare through the lowest priorities, and any condition starts a join.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "ComplexCondition.h"
 #include "Condition.h"
 #include "IConditionMkII.h"
 #include "InterpretedState.h"
@@ -73,13 +74,15 @@ TEST(ConditionInterfaceTest, PrioritiesCompareTheLowestPriorities) {
   EXPECT_FALSE(high == low);
 }
 
-TEST(ConditionInterfaceTest, AnyConditionStartsAnAlternation) {
+TEST(ConditionInterfaceTest, AnyConditionStartsAJoin) {
   FixedPriorityCondition a({1}, {1});
   FixedPriorityCondition b({2}, {2});
   FixedPriorityCondition c({3}, {3});
-  Condition either = a | Condition(b) | Condition(c);
-  ASSERT_EQ(either.GetAlternatives().size(), 3u);
-  EXPECT_EQ(either.GetAlternatives()[2].Get()->GetLowestPriority(), FeaturePriority(false, {3}));
+  Condition const all = a | Condition(b) | Condition(c);
+  auto const* complex = dynamic_cast<ComplexCondition const*>(all.GetICondition().Get());
+  ASSERT_TRUE(complex);
+  ASSERT_EQ(complex->GetParts().size(), 3u);
+  EXPECT_EQ(complex->GetParts()[2]->GetLowestPriority(), FeaturePriority(false, {3}));
 }
 
 TEST(ConditionInterfaceTest, InterpretedStateAssignmentCopiesEveryField) {

@@ -74,10 +74,9 @@ TEST_F(EngineTest, DefinitionsAreFrozenAfterInitializeAndNumbered) {
 }
 
 TEST_F(EngineTest, DefinitionsWithoutBothConditionsAreIgnored) {
-  // An alternation has no condition object until complex conditions exist.
-  Condition const either = On(ConstrainableFeature(Feature(kCopies)), NewScript("a")) |
-                           On(ConstrainableFeature(Feature(kMedia)), NewScript("b"));
-  Define(either, On(ConstrainableFeature(Feature(kMediaAlt)), NewScript("c")));
+  // An empty condition has no condition object.
+  Define(Condition(), On(ConstrainableFeature(Feature(kMediaAlt)), NewScript("c")));
+  Define(On(ConstrainableFeature(Feature(kMedia)), NewScript("b")), Condition() | Condition());
   m_engine.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition));
   EXPECT_EQ(m_engine.GetDefinitionCount(), 0u);
   m_engine.Initialize();

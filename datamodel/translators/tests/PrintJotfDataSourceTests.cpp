@@ -12,6 +12,7 @@
 #include "AttributeBytesListTranslator.h"
 #include "BooleanFeatureRef.h"
 #include "BooleanValue.h"
+#include "ComplexCondition.h"
 #include "ConstraintMkIIDefinition.h"
 #include "DataModelObserverInterfaces.h"
 #include "FeatureChangeNotification.h"
@@ -44,10 +45,14 @@ class RecordingConstraints : public IConstraintsIntegratorMkII {
   void AddContextSet(SharedPtr<ContextSet>) override {}
 
   static std::string Text(ConstraintMkIIDefinition const& definition) {
-    if (!definition.HasConditions()) return "(all of the others) -> 286=false";
     return Text(definition.GetTriggerCondition()) + " -> " + Text(definition.GetTargetCondition());
   }
   static std::string Text(IConditionMkII const& condition) {
+    if (auto const* all = dynamic_cast<ComplexCondition const*>(&condition)) {
+      std::string text;
+      for (auto const& part : all->GetParts()) text += (text.empty() ? "" : " & ") + Text(*part.Get());
+      return text;
+    }
     auto const* single = dynamic_cast<SingleValueCondition const*>(&condition);
     if (!single) return "?";
     std::string value;
@@ -195,7 +200,8 @@ class JotfSource {
 };
 
 std::string Ticket(LONG feature) { return std::to_string(feature) + "!=5001 -> 286=true"; }
-const std::string kOff = "(all of the others) -> 286=false";
+/// The definition that switches the job ticket off while every one of the others holds.
+std::string Off(std::string const& all) { return all + " -> 286=false"; }
 
 TEST(PrintJotfDataSourceTest, TheDefaultFollowsTheStateOfWhatTheDeviceReported) {
   struct Case {
@@ -234,18 +240,20 @@ TEST(PrintJotfDataSourceTest, EachReportedListAddsTheDefinitionsOfItsNewFeatures
   EXPECT_TRUE(model.TakeDefinitions().empty());
   model.ReportJobLevel(true);
   EXPECT_EQ(model.TakeDefinitions(),
-            (std::vector<std::string>{Ticket(kCopies), "416=true -> 286=true", kOff}));
+            (std::vector<std::string>{Ticket(kCopies), "416=true -> 286=true", Off("43=5001 & 416=false")}));
   EXPECT_EQ(model.DefaultText(), "false");
   // A second report adds the new features only; a set of collections gets no definition of its own.
   model.ReportFeatureList({kCopies, kPageOverrides, kSides, kInsertSheet, kMediaColDatabase});
-  EXPECT_EQ(model.TakeDefinitions(), (std::vector<std::string>{Ticket(kSides), "417=true -> 286=true", kOff}));
+  EXPECT_EQ(model.TakeDefinitions(),
+            (std::vector<std::string>{Ticket(kSides), "417=true -> 286=true", Off("46=5001 & 417=false")}));
   // Support lost adds nothing and leaves the default unspecified; regained, the whole set again.
   model.ReportJobLevel(false);
   EXPECT_TRUE(model.TakeDefinitions().empty());
   EXPECT_EQ(model.DefaultText(), "unspecified");
   model.ReportJobLevel(true);
   EXPECT_EQ(model.TakeDefinitions(), (std::vector<std::string>{Ticket(kCopies), Ticket(kSides), "416=true -> 286=true",
-                                                               "417=true -> 286=true", kOff}));
+                                                               "417=true -> 286=true",
+                                                               Off("43=5001 & 46=5001 & 416=false & 417=false")}));
   EXPECT_EQ(model.DefaultText(), "false");
   // Supported again while supported: nothing happens.
   model.ReportJobLevel(true);
