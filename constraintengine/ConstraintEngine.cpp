@@ -1,5 +1,9 @@
-// ConstraintEngine: construction and the integrator operations, which keep nothing yet.
+// ConstraintEngine: construction and the integrator operations, forwarded to the second-generation
+// engine.
 #include "ConstraintEngine.h"
+
+#include "ConstraintEngineMkII.h"
+#include "IConstraintMsgGenerator.h"
 
 std::unique_ptr<ConstraintEngine> ConstraintEngine::Create(std::unique_ptr<ConstraintEngineHost> host,
                                                            ConstraintEngineMkII* engineMkII) {
@@ -11,9 +15,17 @@ ConstraintEngine::ConstraintEngine(std::unique_ptr<ConstraintEngineHost> host, C
 
 ConstraintEngine::~ConstraintEngine() = default;
 
-void ConstraintEngine::AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>) {}
+void ConstraintEngine::AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) {
+  if (m_pEngineMkII) m_pEngineMkII->AddConstraintDefinition(definition);
+}
 
-void ConstraintEngine::AddContextSet(SharedPtr<ContextSet>) {}
+void ConstraintEngine::AddContextSet(SharedPtr<ContextSet> contexts) {
+  if (m_pEngineMkII) m_pEngineMkII->AddContextSet(contexts);
+}
+
+void ConstraintEngine::AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator) {
+  if (m_pEngineMkII) m_pEngineMkII->AddConstraintMsgGenerator(generator);
+}
 
 void ConstraintEngine::SetFeatureRestrictions(std::vector<FeatureIdWithContext> const& features) {
   m_bRestricted = !features.empty();

@@ -1,6 +1,7 @@
 // ConstraintEngine: the engine object that serves a data model as its constraints integrator,
-// over its host and the second-generation engine. Only its construction and the operations the
-// data model calls are here yet; it holds no constraints.
+// over its host and the second-generation engine. Until the first-generation engine is built it
+// holds no constraints of its own: definitions, context sets and message generators go on to the
+// second-generation engine.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "IConstraintsIntegratorMkII.h"
 
 class ConstraintEngineMkII;
+class IConstraintMsgGenerator;
 class FeatureIdWithContext;
 class IStateInfoManager;
 class ValueId;
@@ -25,6 +27,8 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
 
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
+  /// Hands the generator to the second-generation engine.
+  virtual void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator);
 
   ConstraintEngineHost& GetConstraintEngineHost() { return *m_host; }
   /// Forgets the results of earlier rectifications.

@@ -45,6 +45,54 @@ class ContextSet {
   /// Diagnostics; does nothing.
   virtual void Dump() const {}
 
+  // The predefined sets (tables/contextSets.tsv): each built once per thread on first use, the
+  // reference valid on the calling thread until the thread leaves the library.
+  static ContextSet const& Job();
+  static ContextSet const& FrontCover();
+  static ContextSet const& BackCover();
+  static ContextSet const& AnyCover();
+  static ContextSet const& AnyInsert();
+  static ContextSet const& AnyException();
+  static ContextSet const& AnyUIException();
+  static ContextSet const& JobEffectiveMediaCol();
+  static ContextSet const& FrontCoverEffectiveMediaCol();
+  static ContextSet const& BackCoverEffectiveMediaCol();
+  static ContextSet const& AnyCoverMediaCol();
+  static ContextSet const& AnyCoverEffectiveMediaCol();
+  static ContextSet const& AnyInsertMediaCol();
+  static ContextSet const& AnyInsertEffectiveMediaCol();
+  static ContextSet const& AnyExceptionEffectiveMediaCol();
+  static ContextSet const& AnyJobSpecialPagePadPrinting();
+  static ContextSet const& AnyJobSpecialPagePadPrintingEffectiveMediaCol();
+  static ContextSet const& AnyJobOrSpecialPage();
+  static ContextSet const& AnySpecialPage();
+  static ContextSet const& AnyJobOrUISpecialPage();
+  static ContextSet const& AnyJobOrSpecialPageMediaCol();
+  static ContextSet const& AnyJobOrSpecialPageEffectiveMediaCol();
+  static ContextSet const& AnySpecialPageEffectiveMediaCol();
+  static ContextSet const& AnyJobOrCoverOrException();
+  static ContextSet const& AnyJobOrCoverOrExceptionEffectiveMediaCol();
+  static ContextSet const& AnyJobOrException();
+  static ContextSet const& AnyJobOrUIException();
+  static ContextSet const& AnyJobOrCover();
+  static ContextSet const& AnyJobOrCoverMediaCol();
+  static ContextSet const& AnyJobOrCoverEffectiveMediaCol();
+  static ContextSet const& AnyEditableMediaColParent();
+  static ContextSet const& AnyEditableMediaCol();
+  static ContextSet const& AnyEditableEffectiveCol();
+  static ContextSet const& AnyEditableEffectiveMediaCol();
+  static ContextSet const& AnyEditableMediaColParentExceptJob();
+  static ContextSet const& AnyEditableMediaColExceptJob();
+  static ContextSet const& AnyEditableEffectiveMediaColExceptJob();
+  static ContextSet const& AnyColorAdjustmentsCol();
+  static ContextSet const& AnyAdjustCustomColorCol();
+  static ContextSet const& AnyJobOrExceptionMediaCol();
+  static ContextSet const& AnyJobOrExceptionEffectiveMediaCol();
+  static ContextSet const& AnyHighlightMapCustomCol();
+  static ContextSet const& AnyHighlightMapCustomUICol();
+  static ContextSet const& AnyHighlightMapSrgbCol();
+  static ContextSet const& AnyHighlightMapHsvCol();
+
  private:
   std::vector<SharedContext> m_members;
   bool m_bWildcards = false;

@@ -41,7 +41,8 @@ SharedPtr<FeatureInfo> ScalarRecord(AttributeValue::AttributeValueEnum syntax, F
 }  // namespace
 
 SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(FeatureIdWithContext const& address, ConstraintEngineMkII* engine) {
-  if (address.IsFeatJob()) return SharedPtr<FeatureInfo>();
+  // The job level is the collection every feature outside another one belongs to.
+  if (address.IsFeatJob()) return SharedPtr<FeatureInfo>(new ContextFeatureInfo(address, engine));
   FeatureId const& feature = address.GetFeatureId();
   switch (feature.GetUniqueSyntax()) {
     case AttributeValue::AVTE_OPTION:

@@ -64,6 +64,12 @@ int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelJotf", args, out, err);
 }
+int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelSet", args, out, err);
+}
+int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelStates", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -1,5 +1,5 @@
-// HostDataSource: reading the host settings table and handing its capabilities and defaults to
-// the data model.
+// HostDataSource: reading the host settings and constraints tables and handing their
+// capabilities, defaults and constraint definitions to the data model.
 #include "HostDataSource.h"
 
 #include <istream>
@@ -8,6 +8,14 @@
 
 #include "BooleanFeatureRef.h"
 #include "CXString.h"
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "MultiValueCondition.h"
+#include "ValSet.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
@@ -23,6 +31,7 @@ namespace tlm::host {
 namespace {
 
 constexpr char kHeader[] = "feature\tcapability\tdefault";
+constexpr char kConstraintHeader[] = "type\ttrigger\ttarget\tcapabilities";
 
 CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
@@ -51,21 +60,73 @@ bool ParseInt(std::string const& text, int& value) {
 }
 
 // The feature or value by its name; the dictionary's exception becomes the row's message.
-FeatureId Feature(HostSettingRow const& row, std::string const& name) {
+FeatureId Feature(std::string const& feature, int line, std::string const& name) {
   try {
-    return FeatureId(Wide(row.feature));
+    return FeatureId(Wide(feature));
   } catch (std::exception const&) {
-    Fail(name, row.line, "unknown feature '" + row.feature + "'");
+    Fail(name, line, "unknown feature '" + feature + "'");
+  }
+}
+
+FeatureId Feature(HostSettingRow const& row, std::string const& name) { return Feature(row.feature, row.line, name); }
+
+void CheckValue(FeatureId const& feature, std::string const& keyword, std::string const& featureName, int line,
+                std::string const& name) {
+  try {
+    (void)ValueId(feature, Wide(keyword));
+  } catch (std::exception const&) {
+    Fail(name, line, "unknown value '" + keyword + "' of " + featureName);
   }
 }
 
 void CheckValue(FeatureId const& feature, std::string const& keyword, HostSettingRow const& row,
                 std::string const& name) {
-  try {
-    (void)ValueId(feature, Wide(keyword));
-  } catch (std::exception const&) {
-    Fail(name, row.line, "unknown value '" + keyword + "' of " + row.feature);
+  CheckValue(feature, keyword, row.feature, row.line, name);
+}
+
+// "feature=A,B" or "feature!=A,B" over an option feature's known values.
+HostConstraintRow::Side ParseSide(std::string const& text, int line, std::string const& name) {
+  HostConstraintRow::Side side;
+  std::size_t at = text.find("!=");
+  std::size_t valuesAt = at + 2;
+  if (at == std::string::npos) {
+    at = text.find('=');
+    valuesAt = at + 1;
+  } else {
+    side.equal = false;
   }
+  if (at == std::string::npos || at == 0)
+    Fail(name, line, "a condition is 'feature=A,B' or 'feature!=A,B', not '" + text + "'");
+  side.feature = text.substr(0, at);
+  side.values = Split(text.substr(valuesAt), ',');
+  FeatureId const feature = Feature(side.feature, line, name);
+  if (feature.GetSyntax() != AttributeValue::AVTE_OPTION) Fail(name, line, side.feature + " has no option values");
+  if (side.values.empty()) Fail(name, line, "no values in '" + text + "'");
+  for (std::string const& value : side.values) {
+    if (value.empty()) Fail(name, line, "an empty value in '" + text + "'");
+    CheckValue(feature, value, side.feature, line, name);
+  }
+  return side;
+}
+
+// The builder of one row: a condition per side, the row's type and capability removal.
+Condition ConditionOf(HostConstraintRow::Side const& side) {
+  FeatureId const feature(Wide(side.feature));
+  ValSet values;
+  for (std::string const& value : side.values) values.Add(ValueId(feature, Wide(value)));
+  return Condition(MultiValueCondition(ConstrainableFeature(feature),
+                                       side.equal ? DataModelIds::EQUAL_TO : DataModelIds::NOT_EQUAL_TO, values,
+                                       ConditionOptions()));
+}
+
+SharedPtr<ConstraintMkIIDefinition> DefinitionOf(HostConstraintRow const& row) {
+  using O = ConstraintMkIIOptions;
+  O::ConstraintType const type = row.type == HostConstraintRow::Type::Restriction  ? O::CT_INTERATTRIBUTE_RESTRICTION
+                                 : row.type == HostConstraintRow::Type::Preference ? O::CT_INTERATTRIBUTE_PREFERENCE
+                                                                                    : O::CT_INTERATTRIBUTE_SYNCHRONIZATION;
+  O const options = O(type) | O(row.removeCapabilities ? O::CRE_ALLOW_CAPABILITY_REMOVAL : O::CRE_PREVENT_CAPABILITY_REMOVAL);
+  return SharedPtr<ConstraintMkIIDefinition>(
+      new ConstraintMkIIDefinition(ConditionOf(row.trigger), ConditionOf(row.target), options));
 }
 
 void ParseCapability(std::string const& text, HostSettingRow& row, std::string const& name) {
@@ -152,6 +213,43 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
   return rows;
 }
 
+std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string const& name) {
+  std::vector<HostConstraintRow> rows;
+  std::string text;
+  int line = 0;
+  bool header = false;
+  while (std::getline(in, text)) {
+    ++line;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.empty() || text[0] == '#') continue;
+    if (!header) {
+      if (text != kConstraintHeader) Fail(name, line, std::string("the header must be '") + kConstraintHeader + "'");
+      header = true;
+      continue;
+    }
+    std::vector<std::string> const cells = Split(text, '\t');
+    if (cells.size() != 4) Fail(name, line, "a row has four columns: type, trigger, target, capabilities");
+    HostConstraintRow row;
+    row.line = line;
+    if (cells[0] == "restriction")
+      row.type = HostConstraintRow::Type::Restriction;
+    else if (cells[0] == "preference")
+      row.type = HostConstraintRow::Type::Preference;
+    else if (cells[0] == "synchronization")
+      row.type = HostConstraintRow::Type::Synchronization;
+    else
+      Fail(name, line, "a type is restriction, preference or synchronization, not '" + cells[0] + "'");
+    row.trigger = ParseSide(cells[1], line, name);
+    row.target = ParseSide(cells[2], line, name);
+    if (cells[3] != "keep" && cells[3] != "remove")
+      Fail(name, line, "capabilities are keep or remove, not '" + cells[3] + "'");
+    row.removeCapabilities = cells[3] == "remove";
+    rows.push_back(std::move(row));
+  }
+  if (!header) Fail(name, line, "no header line");
+  return rows;
+}
+
 void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
   ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
   std::vector<FeatureId> features;
@@ -188,6 +286,9 @@ void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
         break;
     }
   }
+  if (m_constraints.empty()) return;
+  IConstraintsIntegratorMkII& constraints = integrator.GetConstraintsIntegrator();
+  for (HostConstraintRow const& row : m_constraints) constraints.AddConstraintDefinition(DefinitionOf(row));
 }
 
 }  // namespace tlm::host

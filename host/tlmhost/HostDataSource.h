@@ -1,5 +1,6 @@
-// HostDataSource: the capabilities and factory defaults of a printer model, read from the host
-// settings table beside the model's product data, for a data model built without a device.
+// HostDataSource: the capabilities, factory defaults and constraints of a printer model, read from
+// the host settings and host constraints tables beside the model's product data, for a data model
+// built without a device.
 #pragma once
 
 #include <iosfwd>
@@ -27,17 +28,43 @@ struct HostSettingRow {
 /// `name` and the line for a malformed row, an unknown feature or an unknown value.
 std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name);
 
+/// One row of the constraints table: a constraint between two option features of the job.
+struct HostConstraintRow {
+  /// One side: the feature is (or is not) one of the values.
+  struct Side {
+    std::string feature;
+    bool equal = true;                ///< "feature=A,B"; false for "feature!=A,B"
+    std::vector<std::string> values;  ///< the values' keywords
+  };
+  enum class Type { Restriction, Preference, Synchronization };
+
+  Type type = Type::Restriction;  ///< "restriction", "preference" or "synchronization"
+  Side trigger;                   ///< when this holds ...
+  Side target;                    ///< ... this must (restriction) or should (preference) hold
+  bool removeCapabilities = false;  ///< "remove": values the target excludes leave the capabilities
+  int line = 0;
+};
+
+/// Reads the constraints table: '#' and blank lines skipped; the header
+/// "type<TAB>trigger<TAB>target<TAB>capabilities"; each further line one constraint, its sides
+/// "feature=A,B" or "feature!=A,B" over option features, its capabilities "keep" or "remove".
+/// std::runtime_error naming `name` and the line for a malformed row, an unknown feature or value.
+std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string const& name);
+
 /// Supports every row's feature in the job, with its values or range, and sets the standard
-/// defaults; the current settings come from the defaults.
+/// defaults; the current settings come from the defaults. Each constraint row becomes a
+/// constraint definition of the model's engine, as a device's constraint set would add it.
 class HostDataSource : public DataSource {
  public:
-  explicit HostDataSource(std::vector<HostSettingRow> rows) : m_rows(std::move(rows)) {}
+  explicit HostDataSource(std::vector<HostSettingRow> rows, std::vector<HostConstraintRow> constraints = {})
+      : m_rows(std::move(rows)), m_constraints(std::move(constraints)) {}
 
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
   void UpdateCurrentSettings(FeatureServices&) override {}
 
  private:
   std::vector<HostSettingRow> m_rows;
+  std::vector<HostConstraintRow> m_constraints;
 };
 
 }  // namespace tlm::host

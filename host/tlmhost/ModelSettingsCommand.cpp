@@ -11,6 +11,8 @@
 
 #include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
+#include "ConstraintEngineMkII.h"
+#include "FeatureIdWithContext.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
 #include "HostDataSource.h"
@@ -28,13 +30,15 @@
 #include "TextResourceLoader.h"
 #include "TsvCell.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] = "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]";
-// The host settings table in the model's product data folder.
+// The host settings table in the model's product data folder, and the constraints beside it.
 constexpr char kHostSettingsFile[] = "HostSettings.tsv";
+constexpr char kHostConstraintsFile[] = "HostConstraints.tsv";
 
 std::string Text(CXString const& text) {
   return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));
@@ -108,12 +112,25 @@ class SettingsLister {
   std::ostream& m_out;
 };
 
-std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
+std::filesystem::path ProductDataFile(ProductData& product, char const* file) {
   if (!product.HasProductCabBeenExtracted() && !product.UnpackProductCabFile(0))
     throw SpoolerFailure{"cannot unpack the product data of " + Text(product.GetModelName()), 0};
   CXString const folder = product.GetPrinterModelProductDataFolder();
-  std::filesystem::path const path =
-      tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kHostSettingsFile;
+  return tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / file;
+}
+
+// A model without a constraints table has no host constraints.
+std::vector<HostConstraintRow> HostConstraintsOf(ProductData& product) {
+  std::filesystem::path const path = ProductDataFile(product, kHostConstraintsFile);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return {};
+  std::ifstream in(path);
+  if (!in) throw SpoolerFailure{"cannot read " + path.string(), 0};
+  return ReadHostConstraints(in, path.string());
+}
+
+std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
+  std::filesystem::path const path = ProductDataFile(product, kHostSettingsFile);
   std::ifstream in(path);
   if (!in)
     throw SpoolerFailure{"model '" + Text(product.GetModelName()) + "' has no host settings table (" +
@@ -188,9 +205,19 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                    model.application.get());
   } else {
-    model.host = std::make_unique<HostDataSource>(HostSettingsOf(*model.product));
+    std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
+    std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                                        model.application.get(), false, false);
+    if (!constraints.empty()) {
+      // The feature order ranks the constraints' features (the first row highest), as a device's
+      // feature order would.
+      model.manager->GetConstraintsIntegrator();
+      for (HostSettingRow const& row : rows)
+        model.manager->GetConstraintEngineMkII()->AssignOrderNumber(
+            FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
+    }
+    model.host = std::make_unique<HostDataSource>(std::move(rows), std::move(constraints));
     std::vector<DataSource*> sources{model.host.get()};
     model.manager->PopulateFromSourceData(sources, true);
   }

@@ -146,6 +146,20 @@ const std::vector<Command>& Commands() {
        "reads a job ticket from FILE into the current settings instead and lists them as model\n"
        "settings does.",
        true, RunModelJotfInModule},
+      {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
+       "build the data model of PRINTER as model settings does (or from a state FILE), apply the\n"
+       "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
+       "true/false or text) and list the settings the change left different, in the columns of model\n"
+       "settings. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
+       "gather, start, run, ran, set, unspecify, list, end), \"Constraint #n\", path and value\n"
+       "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
+       true, RunModelSetInModule},
+      {"model states", "model states PRINTER [PATH] [--from-state FILE]",
+       "build the data model of PRINTER as model settings does (or from a state FILE) and list the\n"
+       "states the constraints give the job's settings (or the one at PATH): path, value (\"-\" for\n"
+       "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
+       "hidden, information text, CBR text (\"(hidden)\" for secrets).",
+       true, RunModelStatesInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

@@ -154,6 +154,12 @@ void CoreDllPerThreadStorage::ForgetCachedEntriesOfConstants() {
   for (auto const& id : m_pConstantCapabilityIds)
     if (id) id->ForgetDictionaryEntry();
   if (m_pConstantCapabilityIdWithContext) ForgetCachedEntries(*m_pConstantCapabilityIdWithContext);
+  // The cached context sets' members are identifiers of the same kind, held as long as the thread.
+  for (auto const& [key, set] : m_oContextSets) {
+    if (!set.Get()) continue;
+    for (ContextSetIterator members = set->GetIterator(); members.MoreContexts();)
+      ForgetCachedEntries(members.GetItemThenIncrement());
+  }
 }
 
 FeatureId const& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum feature) {

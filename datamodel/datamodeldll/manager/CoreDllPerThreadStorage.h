@@ -73,8 +73,8 @@ class CoreDllPerThreadStorage {
  private:
   CoreDllPerThreadStorage();
   static void DestroyObject(CoreDllPerThreadStorage* object);
-  /// The constant ids drop the entries they cached, in place: a dictionary they read is going,
-  /// and references that callers hold to them stay valid.
+  /// The constant ids and the cached context sets' members drop the entries they cached, in
+  /// place: a dictionary they read is going, and references that callers hold to them stay valid.
   void ForgetCachedEntriesOfConstants();
 
   std::unique_ptr<FeatureDictionary> m_pFeatureDictionary;

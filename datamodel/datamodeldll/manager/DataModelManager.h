@@ -188,6 +188,8 @@ class DataModelManager : public SourceDataIntegratorInterfaces, public DataModel
   void RemoveFeatureRestrictionsForConstraints() override;
   DataModelIds::DataModelModeEnum GetDataModelMode() const override { return m_eMode; }
   IStateInfoManager* GetStateInfoManagerPtr() override;
+  /// The second-generation constraint engine; null until the constraints integrator is first asked for.
+  ConstraintEngineMkII* GetConstraintEngineMkII() const { return m_engineMkII.get(); }
   CapabilitiesManager& GetCapabilitiesRef() override { return GetCapabilitiesManager(); }
   CapabilitiesManager const& GetCapabilitiesRef() const override;
   DefaultSettings& GetDefaultSettingsRef() override { return GetPrivateDefaultSettings(); }

@@ -59,6 +59,9 @@ class FeaturePolicies {
   bool IsContextParent(FeatureIdWithContext const& feature) const;
   bool IsPrintedJotfCapable_ThisDoesNotConsiderCapabilities(FeatureIdWithContext const& feature) const;
 
+  /// A document-only feature while the model is in device mode (the constraint engine's mode test).
+  bool IsDocumentOnlyFeatureInDeviceMode(FeatureIdWithContext const& feature) const;
+
  protected:
   FeaturePolicies(FeaturePolicies const& other) = default;
 
@@ -70,7 +73,6 @@ class FeaturePolicies {
   bool IsNonDocumentFeatureInDocumentMode(FeatureIdWithContext const& feature) const;
   bool IsDeviceOnlyFeatureInDocumentMode(FeatureIdWithContext const& feature) const;
   bool IsNonDeviceFeatureInDeviceMode(FeatureIdWithContext const& feature) const;
-  bool IsDocumentOnlyFeatureInDeviceMode(FeatureIdWithContext const& feature) const;
   DataModelIds::RequiredEnum GetRequiredEnum(FeatureId const& feature) const { return feature.GetRequiredEnum(); }
 
  private:

@@ -1,0 +1,144 @@
+// ConstraintEngineMkIIHost over a real data model: its answers and changes through the model's
+// services, as the engine sees them.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "CapabilitiesManager.h"
+#include "ConstraintEngineMkIIHost.h"
+#include "Dimension.h"
+#include "FeatureChangeNotification.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IntegerFeatureRef.h"
+#include "IObserver.h"
+#include "ListOfFeaturesRef.h"
+#include "NotificationBundle.h"
+#include "NotificationBundleIterator.h"
+#include "OptionValue.h"
+#include "RangeOfInteger.h"
+#include "Settings.h"
+#include "SourceDataIntegratorInterfaces.h"
+
+namespace {
+
+using namespace DataModelIds;
+
+constexpr LONG kCopies = 43;        // integer, no range capability
+constexpr LONG kRanged = 644;       // integer, given a range
+constexpr LONG kShift = 75;         // dimension
+constexpr LONG kStatus = 899;       // a status feature
+
+FeatureId F(LONG n) { return FeatureId(static_cast<tagFeatureEnum>(n)); }
+FeatureIdWithContext P(LONG n) { return FeatureIdWithContext(F(n)); }
+
+/// A manager populated with a few supported features, and a host of its own over it.
+struct HostModel : ManagerFixture {
+  HostModel() {
+    TracingDataSource source("source", trace);
+    source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      for (LONG feature : {kCopies, kRanged, kShift}) caps.AddSupportedFeature(FeatureIdWithContext(), F(feature), true);
+      caps.SetIntegerRange(P(kRanged), 10, 5);
+    };
+    std::vector<DataSource*> sources{&source};
+    manager->PopulateFromSourceData(sources, false);
+  }
+  std::vector<std::string> trace;
+  ConstraintEngineMkIIHost host{*manager};
+};
+
+/// Records "<settings instance> <kind>" of every feature change of the watched path.
+class ChangeRecorder : public IObserver {
+ public:
+  std::vector<std::string> seen;
+  void ProcessNotification(INotification const& notification, unsigned int) override {
+    auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification);
+    if (!bundle) return;
+    for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) {
+      if (auto const* change = dynamic_cast<FeatureChangeNotification const*>(&it.GetNext()))
+        seen.push_back(std::to_string(change->GetSettingsInstanceId().GetSettingsEnum()) + " " +
+                       std::to_string(change->GetFeatureChangeId().GetFeatureChangeEnum()));
+    }
+  }
+};
+
+}  // namespace
+
+TEST(MkIIHostSlots, IntegerRangesFallBackToTheWholeRangeAndComeLowFirst) {
+  HostModel model;
+  struct Case {
+    LONG feature;
+    int low;
+    int high;
+  } const cases[] = {
+      {kCopies, INT_MIN, INT_MAX},  // no range capability
+      {kRanged, 5, 10},             // written as 10 to 5
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.feature);
+    std::vector<RangeOfInteger> ranges;
+    model.host.GetIntegerRanges(P(c.feature), ranges);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].GetLowerBound(), c.low);
+    EXPECT_EQ(ranges[0].GetUpperBound(), c.high);
+  }
+}
+
+TEST(MkIIHostSlots, ZeroDimensionBoundsBecomeAMetreEitherWay) {
+  HostModel model;
+  Dimension minimum;
+  Dimension maximum;
+  model.host.GetDimensionRange(P(kShift), minimum, maximum);
+  EXPECT_DOUBLE_EQ(minimum.GetDoubleValue(Dimension::MMs), -1000.0);
+  EXPECT_DOUBLE_EQ(maximum.GetDoubleValue(Dimension::MMs), 1000.0);
+
+  model.manager->GetCapabilitiesRef().SetDimensionRange(P(kShift), Dimension(Number(0.2), Dimension::MMs),
+                                                        Dimension(Number(20), Dimension::MMs));
+  model.host.GetDimensionRange(P(kShift), minimum, maximum);
+  EXPECT_NEAR(maximum.GetDoubleValue(Dimension::MMs), 20.0, 1e-9);
+}
+
+TEST(MkIIHostSlots, TheUnspecifiedOptionOnAnIntegerOnlyClearsItsSpecifiedFlag) {
+  HostModel model;
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  model.manager->GetFeatures().GetIntegerFeature(F(kCopies)).SetValue(7);
+  ASSERT_TRUE(model.host.IsSettingSpecified(P(kCopies)));
+  model.host.SetValue(P(kCopies), OptionValue(ValueId(static_cast<tagValueEnum>(ValueId::kWildcardValue))), 0);
+  EXPECT_FALSE(model.host.IsSettingSpecified(P(kCopies)));
+  int state = 0;
+  std::unique_ptr<AttributeValue> held = current.GetAttributeValueCopy(P(kCopies), state);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->GetAttributeValueType(), AttributeValue::AVTE_INTEGER);  // the value stays, unspecified
+  SharedPtr<AttributeValue> seen = model.host.GetCurrentValue(P(kCopies));
+  ASSERT_NE(seen.Get(), nullptr);
+  EXPECT_FALSE(seen->IsSpecified());
+}
+
+TEST(MkIIHostSlots, PostedChangesGoToTheCurrentSettingsOrTheCapabilitiesByKind) {
+  HostModel model;
+  ChangeRecorder recorder;
+  for (SettingsEnum settings : {SETTINGS_CURRENT, SETTINGS_CAPABILITIES})
+    model.manager->RegisterObserver(recorder, settings, P(kCopies), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_DELAYED);
+  for (FeatureChangeEnum change : {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED}) {
+    model.host.PostFeatureChange(SharedPtr<FeatureIdWithContext>(new FeatureIdWithContext(P(kCopies))), change);
+    model.manager->NotifyObservers();
+  }
+  EXPECT_EQ(recorder.seen, (std::vector<std::string>{"23002 22003", "23004 22010"}));
+  for (SettingsEnum settings : {SETTINGS_CURRENT, SETTINGS_CAPABILITIES})
+    model.manager->UnregisterObserver(recorder, settings, P(kCopies), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_DELAYED);
+}
+
+TEST(MkIIHostSlots, PoliciesAndSupportComeFromTheModel) {
+  HostModel model;
+  EXPECT_TRUE(model.host.IsFeatureSupported(P(kCopies)));
+  EXPECT_FALSE(model.host.IsFeatureSupported(P(kStatus)));
+  EXPECT_TRUE(model.host.IsConstrainableFeature(F(kCopies)));
+  EXPECT_FALSE(model.host.IsConstrainableFeature(F(kStatus)));
+  EXPECT_TRUE(model.host.IsFeatureAllowedInDataModelMode(P(kCopies)));
+  EXPECT_TRUE(model.host.IsFeatureListedInParent(P(kCopies)));
+  EXPECT_FALSE(model.host.IsFeatureListedInParent(P(kStatus)));
+}
