@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "CbrConstraintServices.h"
+#include "Condition.h"
+#include "ConditionOptions.h"
 #include "FeatureId.h"
+#include "FeatureIdWithContext.h"
 #include "JobCreationTimes.h"
 #include "ListOfValuesSettingsReference.h"
 #include "SettingIdWithContext.h"
@@ -13,6 +17,7 @@ namespace {
 
 constexpr LONG kContext = 610, kUserName = 611, kApplications = 612, kApplicationsAllBut = 613, kUserDomain = 916;
 constexpr LONG kUnknownApplication = 8835;
+constexpr LONG kUserRestricted = 625, kTimeRestricted = 626, kCreatorNamePdl = 628;
 
 FeatureId Feature(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 
@@ -124,6 +129,26 @@ bool CbrContext::PopulateFromSettings(SettingIdWithContext const& itemPath, Sett
   }
   return valid && (m_bUserRestricted || m_bHasRestrictedApplications || m_bHasUnrestrictedApplications ||
                    m_bContainsTimeRestriction);
+}
+
+void CbrContext::PopulateConstraintCondition(CbrConstraintServices& services, SharedPtr<Condition>& trigger,
+                                             bool) const {
+  if (!m_bAppliesNow) return;
+  const FeatureIdWithContext root;
+  if (m_bUserRestricted)
+    CbrConstraintServices::AddOrAssignCondition(
+        trigger, services.BuildCondition(root, Feature(kUserRestricted), DataModelIds::EQUAL_TO, true, ConditionOptions()));
+  if (m_bHasRestrictedApplications)
+    CbrConstraintServices::AddOrAssignCondition(
+        trigger, services.BuildCondition(root, Feature(kCreatorNamePdl), DataModelIds::EQUAL_TO, m_restrictedApplications,
+                                         ConditionOptions()));
+  if (m_bHasUnrestrictedApplications)
+    CbrConstraintServices::AddOrAssignCondition(
+        trigger, services.BuildCondition(root, Feature(kCreatorNamePdl), DataModelIds::NOT_EQUAL_TO, m_unrestrictedApplications,
+                                         ConditionOptions()));
+  if (m_bTimeRestrictionApplies && m_bContainsTimeRestriction)
+    CbrConstraintServices::AddOrAssignCondition(
+        trigger, services.BuildCondition(root, Feature(kTimeRestricted), DataModelIds::EQUAL_TO, true, ConditionOptions()));
 }
 
 bool CbrContext::operator==(CbrContext const& other) const {

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "CXString.h"
+#include "SharedPtr.h"
 #include "ValueId.h"
 
+class CbrConstraintServices;
+class Condition;
 class JobCreationTimes;
 class SettingIdWithContext;
 class Settings;
@@ -39,6 +42,10 @@ class CbrContext {
   bool ContainsTimeRestriction() const { return m_bContainsTimeRestriction; }
   bool DoesTimeRestrictionApply() const { return m_bTimeRestrictionApplies; }
   JobCreationTimes const& GetRestrictionTimes() const { return *m_pRestrictionTimes; }
+
+  /// Joins the conditions of whom and when this context concerns to `trigger`; nothing when the
+  /// context does not apply now.
+  void PopulateConstraintCondition(CbrConstraintServices& services, SharedPtr<Condition>& trigger, bool testOnly) const;
 
   bool operator==(CbrContext const& other) const;
   CXString GetDumpDisplayString() const;

@@ -2,8 +2,18 @@
 // constraints.
 #include "CbrInstance.h"
 
+#include "CbrConstraintServices.h"
 #include "CbrContext.h"
 #include "CbrRestrictionList.h"
+#include "Condition.h"
+
+namespace {
+
+// More constraints than any restriction makes (trays make six): a bound on the loop whatever the
+// restrictions answer.
+constexpr unsigned int kMaxConstraintsPerInstance = 16;
+
+}  // namespace
 
 SharedPtr<CbrInstance> CbrInstance::CreateFromSettings(SettingIdWithContext const& itemPath, Settings const& settings,
                                                        int const& timeDelta, ValueId const& currentApplication,
@@ -43,3 +53,20 @@ bool CbrInstance::LessThan(IConstraintMsgRequest const& other) const {
 FeatureId CbrInstance::GetTargetFeature() const { return m_pRestrictions->GetTargetFeature(); }
 
 std::vector<ValueId> CbrInstance::GetRestrictedValues() const { return m_pRestrictions->GetRestrictedValues(); }
+
+void CbrInstance::AddCbrConstraint(SharedPtr<CbrInstance> const& self, CbrConstraintServices& services,
+                                   DataModelObserverInterfaces& interfaces, bool testOnly) {
+  CbrInstance const& instance = *self.Get();
+  if (!instance.m_bActive) return;
+  const SharedPtr<IConstraintMsgRequest> request(self.Get(), false);
+  for (unsigned int index = 0; index < kMaxConstraintsPerInstance; ++index) {
+    SharedPtr<Condition> trigger, target;
+    instance.m_pContext->PopulateConstraintCondition(services, trigger, testOnly);
+    if (!trigger.Get()) return;
+    const bool last =
+        instance.m_pRestrictions->PopulateConstraintConditions(services, interfaces, index, trigger, target, testOnly);
+    if (target.Get() && !testOnly) services.AddConstraintToSystem(request, *trigger.Get(), *target.Get());
+    if (last) return;
+  }
+}
+

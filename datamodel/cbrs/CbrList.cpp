@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "CbrConstraintServices.h"
 #include "CbrContext.h"
 #include "CbrInstance.h"
 #include "CbrRestrictionList.h"
@@ -135,4 +136,9 @@ bool CbrList::GetAllRestrictedDateTimes(JobCreationTimes& times) const {
     any = true;
   }
   return any;
+}
+
+void CbrList::AddCbrConstraints(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces,
+                                bool testOnly) {
+  for (SharedInstance const& instance : m_instances) CbrInstance::AddCbrConstraint(instance, services, interfaces, testOnly);
 }

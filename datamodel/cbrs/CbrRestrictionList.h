@@ -7,11 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "ConstraintEngineIds.h"
 #include "FeatureId.h"
 #include "SharedPtr.h"
 #include "ValueId.h"
 
+class CbrConstraintServices;
 class CbrRestriction;
+class Condition;
+class DataModelObserverInterfaces;
 class SettingIdWithContext;
 class Settings;
 
@@ -43,7 +47,18 @@ class CbrRestrictionList {
 
   bool operator==(CbrRestrictionList const& other) const;
 
+  /// The conditions of constraint `index`: every restriction but the last joins `trigger`, the
+  /// last `target`. True when this was the last constraint of the list.
+  bool PopulateConstraintConditions(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces,
+                                    unsigned int index, SharedPtr<Condition>& trigger, SharedPtr<Condition>& target,
+                                    bool testOnly) const;
+
  private:
+  /// One restriction's part of constraint `index`; false when the restriction makes more.
+  bool PopulateConstraintCondition(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces,
+                                   unsigned int index, CbrRestriction const& restriction,
+                                   SharedPtr<Condition>& condition, DataModelIds::tagComparisonEnum comparison,
+                                   bool testOnly) const;
   bool PopulateFromSettings(SettingIdWithContext const& itemPath, Settings const& settings);
   bool GenerateCbrRestrictionsFromListOfSettings(Settings const& settings, std::vector<SharedPath> const& list,
                                                  bool isRestricted, std::vector<SharedPath>& candidates);
