@@ -58,7 +58,9 @@ void CbrInstance::AddCbrConstraint(SharedPtr<CbrInstance> const& self, CbrConstr
                                    DataModelObserverInterfaces& interfaces, bool testOnly) {
   CbrInstance const& instance = *self.Get();
   if (!instance.m_bActive) return;
-  const SharedPtr<IConstraintMsgRequest> request(self.Get(), false);
+  // The engine shares the request: the restriction outlives the list that read it, whose next
+  // import replaces it while the engine keeps these constraints.
+  const SharedPtr<IConstraintMsgRequest> request(self, SharedPtrStaticCast);
   for (unsigned int index = 0; index < kMaxConstraintsPerInstance; ++index) {
     SharedPtr<Condition> trigger, target;
     instance.m_pContext->PopulateConstraintCondition(services, trigger, testOnly);

@@ -208,6 +208,27 @@ TEST(CbrServicesTest, AnImportWithoutRestrictionsStillSetsTheWebLink) {
   EXPECT_TRUE(cbr.constraints.definitions.empty());
 }
 
+// Every import replaces the list; the engine keeps the constraints of the earlier ones, and with
+// them the restrictions they name as their requests.
+TEST(CbrServicesTest, ASecondImportLeavesTheEarlierRequestsAlive) {
+  Services cbr;
+  cbr.strings.texts.insert({{41002, "Restricted:"}});
+  cbr.services.ImportCbrXmlData(Bytes(Document({Item(kUser, kColour), Item(kUser, kTrays)})), 0);
+  const std::size_t first = cbr.constraints.definitions.size();
+  ASSERT_EQ(first, 4U);
+  cbr.services.ImportCbrXmlData(Bytes(Document({Item(kUser, Capability("sides", "values", {"two-sided-long-edge"}))})),
+                                0);
+  ASSERT_EQ(cbr.services.GetCbrList().GetNumberOfCbrInstances(), 1U);
+  ASSERT_EQ(cbr.constraints.definitions.size(), first + 1);
+  for (std::size_t i = 0; i < first; ++i) {
+    SharedPtr<IConstraintMsgRequest> request =
+        cbr.constraints.definitions[i]->GetConstraintOptions().GetConstraintMsgRequest();
+    ASSERT_NE(request.Get(), nullptr);
+    EXPECT_EQ(request->GetConstraintMsgTypeEnum(), IConstraintMsgGenerator::CMTE_CBR_MESSAGE);
+    EXPECT_EQ(Utf8(cbr.services.GenerateMessage({request})), i < 2 ? "Restricted: color" : "Restricted: tray-1");
+  }
+}
+
 TEST(CbrServicesTest, ReportsAndMessagesExplainTheRestrictions) {
   std::setlocale(LC_TIME, "C");
   const std::string weekdays = Element(
