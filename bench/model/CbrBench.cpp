@@ -13,6 +13,7 @@
 #include "../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "../../datamodel/cbrs/tests/CbrModel.h"
 #include "CbrDataSource.h"
+#include "CbrTranslator.h"
 #include "CbrServices.h"
 #include "DataModelObserverInterfaces.h"
 #include "DayTimePeriods.h"
@@ -87,9 +88,13 @@ void BM_CbrImportOf200Instances(benchmark::State& state) {
     services.ImportCbrXmlData(bytes, 3600);
     benchmark::DoNotOptimize(constraints.definitions.size());
   };
+  // The same import into a fresh CBR settings tree over the same dictionaries and services.
   auto translatorOnly = [&] {
-    CbrSettings cbr;
-    cbr.Import(xml);
+    Settings settings(model.Context(SETTINGS_CBRS, IOECONTEXT_EXCLUSIVE));
+    CbrTranslator translator(model.Filter(FPE_CBR_FEATURES, IOECONTEXT_EXCLUSIVE), model.creator, model.policies,
+                             model.upgrades, settings);
+    translator.ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                AttributeTranslator::E_ACTION_REPLACE);
   };
   auto libxml = [&] {
     xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET);
