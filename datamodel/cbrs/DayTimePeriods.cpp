@@ -75,18 +75,20 @@ void DayTimePeriods::GetTimeComponentsFromSeconds(int seconds, int& hours, int& 
 
 void DayTimePeriods::ElminateDuplicateRangesAndMergeOverlappingRanges(std::vector<RangeOfInteger>& ranges) {
   if (ranges.size() < 2) return;
-  std::size_t first = 0;
-  while (first + 1 < ranges.size()) {
-    RangeOfInteger const& a = ranges[first];
-    RangeOfInteger const& b = ranges[first + 1];
+  // One pass that keeps the merged ranges in place: a document of many overlapping periods costs
+  // linear time, not a removal per range.
+  std::size_t kept = 0;
+  for (std::size_t next = 1; next < ranges.size(); ++next) {
+    RangeOfInteger const& a = ranges[kept];
+    RangeOfInteger const& b = ranges[next];
     if (static_cast<std::int64_t>(a.GetUpperBound()) + 1 < b.GetLowerBound()) {
-      ++first;
+      ranges[++kept] = b;
       continue;
     }
     // A first range that contains the second keeps its own end.
-    ranges[first] = RangeOfInteger(a.GetLowerBound(), std::max(a.GetUpperBound(), b.GetUpperBound()));
-    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+    ranges[kept] = RangeOfInteger(a.GetLowerBound(), std::max(a.GetUpperBound(), b.GetUpperBound()));
   }
+  ranges.resize(kept + 1);
 }
 
 bool DayTimePeriods::operator==(DayTimePeriods const& other) const {

@@ -2,6 +2,7 @@
 // comparison, the time test and the texts for the user and the debug log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -150,6 +151,20 @@ TEST(DayTimePeriodsTest, MergingJoinsOverlappingTouchingAndEqualRanges) {
   DayTimePeriods self = Periods({{0, 5}, {3, 9}});
   self.Merge(self);
   EXPECT_EQ(RangesOf(self), Ranges({{0, 5}, {3, 9}}));
+}
+
+// A device may send any number of periods: merging 200,000 overlapping ones stays linear.
+TEST(DayTimePeriodsTest, MergingManyOverlappingPeriodsIsQuick) {
+  std::vector<RangeOfInteger> many, more;
+  for (int i = 0; i < 100000; ++i) {
+    many.emplace_back(i % 80000, i % 80000 + 10);
+    more.emplace_back(i % 80000 + 5, i % 80000 + 20);
+  }
+  DayTimePeriods periods(many);
+  const auto start = std::chrono::steady_clock::now();
+  periods.Merge(DayTimePeriods(more));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(RangesOf(periods), Ranges({{0, 80019}}));
 }
 
 TEST(DayTimePeriodsTest, EqualityComparesTheSecondsCovered) {
