@@ -11,6 +11,8 @@
 #include "CbrModel.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IStateInfoManager.h"
+#include "InterpretedState.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "SourceDataIntegratorInterfaces.h"
@@ -35,8 +37,10 @@ std::string UserMayNotPrintInColour() {
          Tail();
 }
 
-// The value of colour effects after the user chooses colour, in a model whose device sent `xml`.
-LONG ColourAfterTheUserChoosesColour(std::string const& xml) {
+// The value of colour effects after the user chooses colour, in a model whose device sent `xml`
+// while the model integrated its data; with `again`, the device's next document replaces the
+// restriction list first (the engine keeps the constraints it has, and their restrictions).
+LONG ColourAfterTheUserChoosesColour(std::string const& xml, bool again = false) {
   CbrDataSource cbr;  // outlives the model that observes it
   ManagerFixture model;
   std::vector<std::string> trace;
@@ -52,6 +56,20 @@ LONG ColourAfterTheUserChoosesColour(std::string const& xml) {
   };
   std::vector<DataSource*> sources{&cbr, &device};
   model.manager->PopulateFromSourceData(sources, false);
+  if (again) {
+    const std::string next = Head() + Tail();
+    ByteBuffer document;
+    document.assign(next.begin(), next.end());
+    model.manager->ImportCBRs(document, 0);
+  }
+  // The engine explains the colour restriction with the restriction services' message.
+  std::vector<InterpretedState> states;
+  CXString message;
+  model.manager->GetStateInfoManagerPtr()->GetValueStates(FeatureIdWithContext(F(kColorEffects)),
+                                                          {V(kColor), V(kMonochrome)}, states, true, nullptr, &message);
+  if (xml != Head() + Tail()) {
+    EXPECT_FALSE(message.IsEmpty());
+  }
   OptionFeatureRef colour = model.manager->GetFeatures().GetOptionFeature(FeatureIdWithContext(F(kColorEffects)));
   EXPECT_EQ(colour.GetValue().GetValueEnum(), kMonochrome);
   colour.SetValue(V(kColor), true, false);
@@ -60,6 +78,7 @@ LONG ColourAfterTheUserChoosesColour(std::string const& xml) {
 
 TEST(CbrEngineTest, ARestrictedUserCannotChooseColour) {
   EXPECT_NE(ColourAfterTheUserChoosesColour(UserMayNotPrintInColour()), kColor);
+  EXPECT_NE(ColourAfterTheUserChoosesColour(UserMayNotPrintInColour(), true), kColor);
   // Without restrictions the choice stands.
   EXPECT_EQ(ColourAfterTheUserChoosesColour(Head() + Tail()), kColor);
 }
