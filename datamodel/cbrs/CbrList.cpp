@@ -139,6 +139,6 @@ bool CbrList::GetAllRestrictedDateTimes(JobCreationTimes& times) const {
 }
 
 void CbrList::AddCbrConstraints(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces,
-                                bool testOnly) {
+                                bool testOnly) const {
   for (SharedInstance const& instance : m_instances) CbrInstance::AddCbrConstraint(instance, services, interfaces, testOnly);
 }

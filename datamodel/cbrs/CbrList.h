@@ -42,7 +42,7 @@ class CbrList {
   CbrInstance const& GetCbrInstance(std::uint32_t index) const;
 
   /// The constraints of every instance, in order.
-  void AddCbrConstraints(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces, bool testOnly);
+  void AddCbrConstraints(CbrConstraintServices& services, DataModelObserverInterfaces& interfaces, bool testOnly) const;
   /// Copies of the instances grouped by the display name of their target feature, in the order of
   /// each group's first instance, keyed by that instance's target feature.
   void GetCbrInstancesByTargetFeature(ProductStringLoader const& loader,

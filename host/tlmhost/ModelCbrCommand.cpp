@@ -129,7 +129,7 @@ int Run(Request const& request, std::ostream& out) {
   SharedPtr<IConstraintMsgGenerator> noGenerator;
   CbrConstraintServices listing(definitions, noGenerator);
   NoObservers observers;
-  const_cast<CbrList&>(services.GetCbrList()).AddCbrConstraints(listing, observers, false);
+  services.GetCbrList().AddCbrConstraints(listing, observers, false);
   for (std::string const& line : definitions.lines) out << "definition\t" << ShownText(line) << "\n";
   std::vector<std::pair<CXString, CXString>> report;
   services.GetCbrReportForUi(report);
