@@ -73,6 +73,9 @@ int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err) 
 int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelStates", args, out, err);
 }
+int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

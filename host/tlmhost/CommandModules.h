@@ -30,6 +30,7 @@ int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err)
 int RunModelCustomSizeInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);

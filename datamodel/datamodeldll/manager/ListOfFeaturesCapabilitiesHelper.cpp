@@ -31,6 +31,12 @@ void ListOfFeaturesCapabilitiesHelper::CopyFound(Settings& capabilitySettings, S
   const SharedFeatureIdIndexedSets supported = m_pCapabilities->GetSupportedFeatureSets(askedFeature);
   if (supported.AreAllEmpty()) return;
   SharedFeatureIdSet kept = m_pResult->GetAsSharedFeatureIdIndexedSets().GetIntersection(supported);
+  // Nothing of the inherited list applies here: the answer is empty, and nothing is stored, since
+  // an empty list is never saved and a model built from its saved state would differ.
+  if (kept.GetSetRef().empty()) {
+    *m_pResult = ListOfFeaturesSettingsReference(capabilitySettings, to);
+    return;
+  }
   capabilitySettings.SetListOfFeatures(to, kept.GetSetRef(), false, nullptr);
   Evaluate(capabilitySettings, to);
 }

@@ -9,6 +9,7 @@ int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
@@ -43,4 +44,8 @@ extern "C" int TlmhostRunModelSet(const tlm::host::Args& args, std::ostream& out
 
 extern "C" int TlmhostRunModelStates(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelStates(args, out, err);
+}
+
+extern "C" int TlmhostRunModelCbr(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelCbr(args, out, err);
 }

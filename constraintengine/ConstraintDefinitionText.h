@@ -1,0 +1,12 @@
+// ConstraintDefinitionText: a MkII constraint definition as one line of text, for listings and
+// tests.
+#pragma once
+
+#include <string>
+
+class ConstraintMkIIDefinition;
+
+/// "trigger -> target", each condition as "feature comparison values [<- rollback]": the feature
+/// with its one context ("420/193") or "*" for a set of contexts ("*46"); conjunctions joined by
+/// " & "; then " [request]" and " [keeps capabilities]" as the options say.
+std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition);

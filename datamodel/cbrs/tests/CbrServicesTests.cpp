@@ -1,0 +1,301 @@
+// CbrServices: a restrictions document through the import into the constraints it adds (a table
+// of definitions over the recording integrator), a second import while the engine holds the first
+// one's requests, the rounding of the device clock's difference, and the texts of messages and
+// reports.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
+#include "CbrContext.h"
+#include "CbrDataSource.h"
+#include "CbrInstance.h"
+#include "CbrList.h"
+#include "../../datamodeldll/manager/tests/ManagerFixture.h"
+#include "CbrModel.h"
+#include "CpssSyntax.h"
+#include "FeatureServices.h"
+#include "StringFeatureRef.h"
+#include "CbrServices.h"
+#include "DataModelObserverInterfaces.h"
+#include "EventNotification.h"
+#include "SettableClock.h"
+
+namespace {
+
+using namespace cbr_model;
+using recording_integrator::RecordingConstraintsIntegrator;
+
+// 2027-01-04 10:00 UTC, a Monday.
+constexpr std::int64_t kMondayMorning = 1799056800;
+
+/// Keeps the events processed; registrations are not kept.
+class RecordingObservers : public DataModelObserverInterfaces {
+ public:
+  std::vector<LONG> events;
+  void RegisterObserver(IObserver&, EventId, unsigned int) override {}
+  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
+                        unsigned int) override {}
+  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void UnregisterObserver(IObserver&, EventId, unsigned int) override {}
+  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
+                          unsigned int) override {}
+  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void ProcessEvent(EventNotification const& event) override { events.push_back(event.GetEventId().GetEventEnum()); }
+  void RegisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void UnregisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void RegisterForUpgradeEvent(IObserver&, unsigned int) override {}
+  void UnregisterForUpgradeEvent(IObserver&, unsigned int) override {}
+  void RegisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
+  void UnregisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
+  void BeginMassSet() override {}
+  void EndMassSet() override {}
+  void DumpEventsObserverManager() override {}
+  void DumpFeaturesObserverManager() override {}
+};
+
+std::string Capability(std::string const& feature, std::string const& type, std::initializer_list<std::string> values) {
+  std::string items;
+  for (std::string const& value : values) items += Element("value", "keyword", value);
+  return "<" + feature + " syntax=\"1setOf\" type=\"" + type + "\">" + items + "</" + feature + ">";
+}
+std::string List(std::string const& name, std::initializer_list<std::string> values) {
+  std::string items;
+  for (std::string const& value : values) items += Element("value", "keyword", value);
+  return Element(name, "1setOf", items);
+}
+std::string Context(std::string const& user, std::string const& apps, std::string const& exempt,
+                    std::string const& times = {}) {
+  return Element("context", "collection",
+                 Element("user-name", "name", user) + Element("user-domain", "name", "office") + apps + exempt + times);
+}
+std::string Item(std::string const& context, std::string const& restricted, std::string const& extra = {},
+                 std::string const& allBut = {}) {
+  return Element("value", "collection",
+                 context + Element("restricted", "collection", restricted) +
+                     Element("restricted-all-but", "collection", allBut) + extra);
+}
+std::string Document(std::vector<std::string> const& items, std::string const& extra = {}) {
+  std::string body;
+  for (std::string const& item : items) body += item;
+  return Head() + Element("context-based-restrictions", "1setOf", body) + extra + Tail();
+}
+ByteBuffer Bytes(std::string const& text) {
+  ByteBuffer bytes;
+  bytes.assign(text.begin(), text.end());
+  return bytes;
+}
+
+// The clock of the import's moment, in UTC.
+struct MondayMorning {
+  MondayMorning() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+  ScopedSettableClock clock{kMondayMorning};
+};
+
+struct Services {
+  Services() : services(source, constraints, model.events, model.creator, model.policies, observers, model.upgrades,
+                        strings) {}
+  MondayMorning now;
+  Model model{SETTINGS_CBRS};
+  CbrDataSource source;
+  RecordingConstraintsIntegrator constraints;
+  RecordingObservers observers;
+  FakeStrings strings;
+  CbrServices services;
+};
+
+
+const std::string kUser = Context("bob", List("applications", {}), List("applications-all-but", {}));
+const std::string kColour = Capability("color-effects-type", "values", {"color"});
+const std::string kTrays = Capability("media", "values", {"tray-1"});
+
+TEST(CbrServicesTest, ARestrictionsDocumentBecomesConstraints) {
+  const std::string weekdayMornings =
+      Element("job-creation-times", "1setOf",
+              TimeEntry({"monday", "tuesday", "wednesday", "thursday", "friday"}, {{8 * 3600, 12 * 3600}}));
+  const std::string sundays = Element("job-creation-times", "1setOf", TimeEntry({"sunday"}, {}));
+  Services cbr;
+  cbr.services.ImportCbrXmlData(
+      Bytes(Document({
+          Item(kUser, kColour),
+          Item(Context("", List("applications", {"unknown-application"}), List("applications-all-but", {})), kTrays),
+          Item(Context("", List("applications", {}), List("applications-all-but", {"notepad"})),
+               Capability("tlmd-job", "features", {"job-password"})),
+          Item(Context("", List("applications", {}), List("applications-all-but", {}), weekdayMornings),
+               Capability("save-disposition", "values", {"none"})),
+          Item(kUser, Capability("sides", "values", {"two-sided-long-edge"}), Element("sides", "keyword", "one-sided")),
+          Item(kUser, Capability("save-disposition", "values", {"save-only"})),
+          Item(kUser, kColour, "", Capability("media", "values", {"tray-2"})),
+          Item(Context("bob", List("applications", {}), List("applications-all-but", {}), sundays), kTrays),
+      })),
+      0);
+  const std::string notepad =
+      std::to_string(ValueId::GetValueIdForStringValue(F(628), CXString(u"notepad")).GetValueEnum());
+  // A user name of its own, even an empty one, makes the restriction one of users ("*625=true").
+  const std::vector<std::string> expected = {
+      // Colour: colour effects, then the colour adjustment set; one colour-restricted event.
+      "*625=true -> *115 !in {5970} [request] [keeps capabilities]",
+      "*625=true -> *673 in {6018} [request] [keeps capabilities]",
+      // Trays without the private tray feature: the job's tray and the separator's.
+      "*625=true & *628 in {8835} -> *193 !in {7153} [request] [keeps capabilities]",
+      "*625=true & *628 in {8835} -> 420/193 !in {7153} [request] [keeps capabilities]",
+      // Every application but notepad (a value made for it); a job feature as its job type.
+      "*625=true & *628 !in {" + notepad + "} -> *36 !in {7891} [request] [keeps capabilities]",
+      // Times that hold now; no saving means personal print instead of normal print.
+      "*625=true & *626=true -> *36 !in {7890} <- 7897 [request] [keeps capabilities]",
+      // Sides, with the one-sided media types and the item's own sides as rollback.
+      "*625=true & *175 !in {6801,6805,6806} -> *46 !in {5421} <- 5420 [request] [keeps capabilities]",
+      // Saving, and the saved-job types the saved-job rule adds at the end of the list.
+      "*625=true -> *36 !in {7895} [request] [keeps capabilities]",
+      "*625=true -> *36 !in {7898} [request] [keeps capabilities]",
+      "*625=true -> *36 !in {7900} [request] [keeps capabilities]",
+  };
+  EXPECT_EQ(cbr.constraints.Lines(), expected);
+  EXPECT_EQ(cbr.observers.events, std::vector<LONG>({21122}));
+  EXPECT_EQ(cbr.constraints.generators.size(), 1U);
+  // The restricted-all-but item is dropped; the Sunday one is kept, inactive, for reports.
+  CbrList const& list = cbr.services.GetCbrList();
+  ASSERT_EQ(list.GetNumberOfCbrInstances(), 9U);
+  EXPECT_FALSE(list.GetCbrInstance(6).IsActive());
+  EXPECT_EQ(list.GetCbrInstance(6).GetTargetFeature().GetFeatureEnum(), 193);
+}
+
+TEST(CbrServicesTest, TraysMakeSixConstraintsWithThePrivateTrayFeature) {
+  Services cbr;
+  FeatureId::CreateNewFeature(CXString(u"tlmd-private-ui-tray"), AttributeValue::AVTE_OPTION, DM_MODE_DOCUMENT,
+                              E_CAPSOURCE_OTHER, RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_NONE,
+                              CDE_NOT_CODE_DRIVEN, SIDE_OMIT_FROM_DEVMODE, LDE_LOAD_DEVMODE_IGNORES,
+                              SSSE_OMIT_FROM_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_IGNORES, SDSE_OMIT_FROM_DEFAULT_SETTINGS,
+                              LDSE_LOAD_DEFAULT_SETTINGS_IGNORES, DDSE_DRIVER_DEFAULTS_IGNORES, SLPE_NOT_IN_STOCK_LIST,
+                              VCE_NOT_VALIDATED, KFE_NORMAL, PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME,
+                              FeatureIdList(), CpssSyntax(CpssSyntax::ECPSS_KEYWORD), static_cast<tagFeatureEnum>(2087));
+  cbr.services.ImportCbrXmlData(Bytes(Document({Item(kUser, Capability("media", "values", {"tray-1", "bypass-tray"}))})),
+                                0);
+  const std::vector<std::string> expected = {
+      "*625=true -> *193 !in {7151,7153} [request] [keeps capabilities]",
+      "*625=true -> 420/193 !in {7151,7153} [request] [keeps capabilities]",
+      "*625=true -> *2087 !in {20214,20223,20232,20233,20234,20235} [request] [keeps capabilities]",
+      "*625=true -> 420/2087 !in {20214,20223,20232,20233,20234,20235} [request] [keeps capabilities]",
+      "*625=true -> 197/2087 !in {20214,20223,20232,20233,20234,20235} [request] [keeps capabilities]",
+      "*625=true -> 198/2087 !in {20214,20223,20232,20233,20234,20235} [request] [keeps capabilities]",
+  };
+  EXPECT_EQ(cbr.constraints.Lines(), expected);
+}
+
+TEST(CbrServicesTest, AnImportWithoutRestrictionsStillSetsTheWebLink) {
+  CbrDataSource source;
+  ManagerFixture model;
+  std::vector<DataSource*> sources{&source};
+  model.manager->PopulateFromSourceData(sources, false);
+  Services cbr;
+  CbrServices services(source, cbr.constraints, cbr.model.events, cbr.model.creator, cbr.model.policies,
+                       cbr.observers, cbr.model.upgrades, cbr.strings);
+  services.ImportCbrXmlData(
+      Bytes(Head() + Element("web-link-user-restrictions", "uri", "http://printer/why") + Tail()), 0);
+  CXString link;
+  EXPECT_EQ(model.manager->GetFeatureServices()
+                .GetStringFeature(FeatureIdWithContext(F(915)))
+                .GetValue(link, FeatureRef::UFAE_IGNORE_UNSUPPORTED),
+            true);
+  EXPECT_EQ(link, CXString(u"http://printer/why"));
+  EXPECT_EQ(services.GetCbrList().GetNumberOfCbrInstances(), 0U);
+  EXPECT_TRUE(cbr.constraints.definitions.empty());
+}
+
+// Every import replaces the list; the engine keeps the constraints of the earlier ones, and with
+// them the restrictions they name as their requests.
+TEST(CbrServicesTest, ASecondImportLeavesTheEarlierRequestsAlive) {
+  Services cbr;
+  cbr.strings.texts.insert({{41002, "Restricted:"}});
+  cbr.services.ImportCbrXmlData(Bytes(Document({Item(kUser, kColour), Item(kUser, kTrays)})), 0);
+  const std::size_t first = cbr.constraints.definitions.size();
+  ASSERT_EQ(first, 4U);
+  cbr.services.ImportCbrXmlData(Bytes(Document({Item(kUser, Capability("sides", "values", {"two-sided-long-edge"}))})),
+                                0);
+  ASSERT_EQ(cbr.services.GetCbrList().GetNumberOfCbrInstances(), 1U);
+  ASSERT_EQ(cbr.constraints.definitions.size(), first + 1);
+  for (std::size_t i = 0; i < first; ++i) {
+    SharedPtr<IConstraintMsgRequest> request =
+        cbr.constraints.definitions[i]->GetConstraintOptions().GetConstraintMsgRequest();
+    ASSERT_NE(request.Get(), nullptr);
+    EXPECT_EQ(request->GetConstraintMsgTypeEnum(), IConstraintMsgGenerator::CMTE_CBR_MESSAGE);
+    EXPECT_EQ(Utf8(cbr.services.GenerateMessage({request})), i < 2 ? "Restricted: color" : "Restricted: tray-1");
+  }
+}
+
+TEST(CbrServicesTest, ReportsAndMessagesExplainTheRestrictions) {
+  std::setlocale(LC_TIME, "C");
+  const std::string weekdays = Element(
+      "job-creation-times", "1setOf",
+      TimeEntry({"monday", "tuesday", "wednesday", "thursday", "friday"}, {{9 * 3600, 17 * 3600}}));
+  const std::string sundays = Element("job-creation-times", "1setOf", TimeEntry({"sunday"}, {}));
+  const std::string noApps = List("applications", {}), noExempt = List("applications-all-but", {});
+  Services cbr;
+  cbr.strings.texts.insert({{41002, "Restricted:"}, {41004, "Only in:"}, {41005, "Except in:"}, {10457, "Private"},
+                            {10458, "Public"}});
+  cbr.strings.features = {{115, "Colour"}, {673, "Colour"}, {635, "Saving"}, {36, "Job Type"}};
+  const std::string inPublic = Capability("save-disposition", "values", {"save-only"}) +
+                               Capability("save-context", "values", {"public"});
+  cbr.services.ImportCbrXmlData(
+      Bytes(Document({
+          Item(kUser, kColour),
+          Item(Context("", List("applications", {"unknown-application"}), noExempt, weekdays), kColour),
+          Item(kUser, inPublic),
+          Item(Context("", noApps, List("applications-all-but", {"notepad"}), sundays), kColour),
+      })),
+      0);
+  std::vector<std::pair<CXString, CXString>> report;
+  cbr.services.GetCbrReportForUi(report);
+  std::vector<std::string> lines;
+  for (auto const& [feature, text] : report) lines.push_back(Utf8(feature) + ": " + Utf8(text));
+  // Values in value order without "unspecified"; exempt applications win over restricted ones;
+  // the times of every context with times; in a report the applications follow the times after
+  // "\r\r\n".
+  EXPECT_EQ(lines, std::vector<std::string>({
+                       "Colour: Restricted: color\r\nRestricted at: Sun/all day, Mon-Fri/9AM-5PM\r\r\nExcept in: notepad",
+                       "Saving: Restricted: Public",
+                   }));
+
+  // A message: the restriction asked about and the same restriction of the other contexts; its
+  // times and applications only as far as an active restriction applies now.
+  CbrList const& list = cbr.services.GetCbrList();
+  auto request = [&list](std::uint32_t index) {
+    CbrInstance const& instance = list.GetCbrInstance(index);
+    return SharedPtr<IConstraintMsgRequest>(const_cast<CbrInstance*>(&instance), false);
+  };
+  EXPECT_EQ(Utf8(cbr.services.GenerateMessage({request(0)})),
+            "Restricted: color\r\nRestricted at: Sun/all day, Mon-Fri/9AM-5PM\r\nExcept in: notepad");
+  EXPECT_EQ(Utf8(cbr.services.GenerateMessage({request(2)})), "Restricted: Public");
+  EXPECT_EQ(cbr.services.GenerateMessage({}), CXString(u"Restricted: "));
+
+  // Without exempt applications the restricted ones are named.
+  Services only;
+  only.strings.texts.insert({{41002, "Restricted:"}, {41004, "Only in:"}, {41005, "Except in:"}});
+  only.services.ImportCbrXmlData(
+      Bytes(Document({Item(Context("", List("applications", {"unknown-application", "winword"}), noExempt), kColour)})),
+      0);
+  std::vector<std::pair<CXString, CXString>> onlyReport;
+  only.services.GetCbrReportForUi(onlyReport);
+  ASSERT_EQ(onlyReport.size(), 1U);
+  EXPECT_EQ(Utf8(onlyReport[0].second), "Restricted: color\r\nOnly in: unknown-application, winword");
+}
+
+TEST(CbrServicesTest, TheDeviceClockDifferenceIsRoundedToHoursNearOne) {
+  struct Case {
+    int delta, rounded;
+  } const cases[] = {
+      {3599, 3600},       {3391, 3600},          {3390, 3390},       {7200 + 209, 7200},
+      {-3600 - 100, -3600}, {-3599, -3600},      {0, 0},             {210, 210},
+      {7200, 7200},       {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
+      {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+  };
+  for (Case const& c : cases) EXPECT_EQ(CbrServices::GetRoundedDeviceTimeDelta(c.delta), c.rounded) << c.delta;
+}
+
+}  // namespace

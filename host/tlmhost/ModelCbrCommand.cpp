@@ -1,0 +1,158 @@
+// tlmhost model cbr: builds a printer's data model as model settings does, imports a device's
+// restrictions document into it as the device interface would, and lists the constraint
+// definitions its restrictions make and the restriction report a line per group.
+#include <charconv>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ByteBuffer.h"
+#include "CbrConstraintServices.h"
+#include "CbrList.h"
+#include "CbrServices.h"
+#include "Command.h"
+#include "ConstraintDefinitionText.h"
+#include "ConstraintMkIIDefinition.h"
+#include "DataModelManager.h"
+#include "DataModelObserverInterfaces.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "JotfParseException.h"
+#include "PrinterModel.h"
+#include "SettableClock.h"
+#include "ShownText.h"
+#include "SpoolerClient.h"
+#include "TalmoException.h"
+#include "UserFile.h"
+#include "UtcTime.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "model cbr PRINTER --import FILE [--delta SECONDS] [--at TIME]";
+// A device's restrictions document is a few hundred restrictions at most.
+constexpr std::size_t kMaxDocumentSize = 16u << 20;
+
+struct Request {
+  std::string printer;
+  std::string import;
+  int delta = 0;
+  std::optional<std::int64_t> at;
+};
+
+Request Parse(Args const& args) {
+  Options options(args, 0, {"--import", "--delta", "--at"}, kUsage);
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  Request request;
+  request.printer = options.positional[0];
+  request.import = options.Value("--import");
+  if (request.import.empty()) throw SpoolerUsage{kUsage, "--import FILE is needed"};
+  if (options.Has("--delta")) {
+    std::string const text = options.Value("--delta");
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+      throw SpoolerUsage{kUsage, "--delta takes whole seconds (a 32-bit number)"};
+    request.delta = static_cast<int>(value);
+  }
+  if (options.Has("--at")) {
+    std::string const text = options.Value("--at");
+    UtcTime instant;
+    if (HoldsControl(text) || !instant.SetWithIso8601String(CXString(text.c_str()), true))
+      throw SpoolerUsage{kUsage, "--at takes an ISO 8601 instant"};
+    request.at = instant.GetAsTime64();
+  }
+  return request;
+}
+
+std::string Text(CXString const& text) {
+  return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));
+}
+
+/// The definitions a list makes, kept instead of reaching an engine.
+class DefinitionList : public IConstraintsIntegratorMkII {
+ public:
+  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
+    if (definition.Get()) lines.push_back(ConstraintDefinitionText(*definition.Get()));
+  }
+  void AddContextSet(SharedPtr<ContextSet>) override {}
+  std::vector<std::string> lines;
+};
+
+/// Takes the events of the listing's second pass without passing them to the model.
+class NoObservers : public DataModelObserverInterfaces {
+ public:
+  void RegisterObserver(IObserver&, EventId, unsigned int) override {}
+  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
+                        unsigned int) override {}
+  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void UnregisterObserver(IObserver&, EventId, unsigned int) override {}
+  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
+                          unsigned int) override {}
+  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void ProcessEvent(EventNotification const&) override {}
+  void RegisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void UnregisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
+  void RegisterForUpgradeEvent(IObserver&, unsigned int) override {}
+  void UnregisterForUpgradeEvent(IObserver&, unsigned int) override {}
+  void RegisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
+  void UnregisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
+  void BeginMassSet() override {}
+  void EndMassSet() override {}
+  void DumpEventsObserverManager() override {}
+  void DumpFeaturesObserverManager() override {}
+};
+
+int Run(Request const& request, std::ostream& out) {
+  std::vector<BYTE> file;
+  try {
+    file = ReadRegularFile(CommandLinePath(request.import), kMaxDocumentSize);
+  } catch (FileError const& error) {
+    throw SpoolerFailure{std::string("cannot read the restrictions document ") + error.what(), 0};
+  }
+  // The restriction services read the clock when they are made, with the first import.
+  std::optional<ScopedSettableClock> clock;
+  if (request.at) clock.emplace(*request.at);
+  PrinterModel model = BuildPrinterModel(request.printer, "");
+  ByteBuffer bytes;
+  bytes.assign(file.begin(), file.end());
+  model.manager->ImportCBRs(bytes, request.delta);
+
+  // The same definitions once more, listed: the list makes them the same way each time.
+  CbrServices& services = model.manager->GetCbrServices();
+  DefinitionList definitions;
+  SharedPtr<IConstraintMsgGenerator> noGenerator;
+  CbrConstraintServices listing(definitions, noGenerator);
+  NoObservers observers;
+  services.GetCbrList().AddCbrConstraints(listing, observers, false);
+  for (std::string const& line : definitions.lines) out << "definition\t" << ShownText(line) << "\n";
+  std::vector<std::pair<CXString, CXString>> report;
+  services.GetCbrReportForUi(report);
+  for (auto const& [feature, text] : report)
+    out << "report\t" << ShownText(Text(feature)) << "\t" << ShownText(Text(text)) << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("model cbr", err, [&]() -> int {
+    Request const request = Parse(args);
+    try {
+      return Run(request, out);
+    } catch (JotfParseException const& failure) {
+      throw SpoolerFailure{"the restrictions document failed: " + Text(failure.GetCodeString()), 0};
+    } catch (TalmoException const& failure) {
+      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
+    } catch (std::runtime_error const& failure) {
+      throw SpoolerFailure{failure.what(), 0};
+    }
+  });
+}
+
+}  // namespace tlm::host
