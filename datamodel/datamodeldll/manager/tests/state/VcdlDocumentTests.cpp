@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@
 #include "Settings.h"
 #include "StateFixture.h"
 #include "VcdlTranslator.h"
+#include "tlmwin/unicode.h"
+#include "IObserver.h"
+#include "ListOfValuesItemId.h"
 
 namespace {
 
@@ -100,12 +106,16 @@ class VcdlDocumentTest : public ::testing::Test {
         ->ImportFromBuffer(Buffer(xml), Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, Translator::E_ACTION_REPLACE);
   }
 
-  /// The copies of each tree: capabilities (upper bound), standard defaults, supplemental,
+  /// The copies of each tree: capabilities (the range's upper bound), standard defaults, supplemental,
   /// printer defaults, current; -1 where there are none.
   static std::vector<int> CopiesOf(DataModelManager& model) {
+    // Read from the tree itself: a query answer may bring a capability without the list of
+    // supported features that the capabilities manager would ask first.
     int low = -1;
     int high = -1;
-    if (!model.GetCapabilitiesRef().GetIntegerRange(Path(kCopies), low, high)) high = -1;
+    const CapabilityIdWithContext range(Path(kCopies), CAPTYPE_INT_RANGE);
+    if (model.GetCapabilitiesRef().GetWorkingSettings().GetRangeValue(range, low, high) != Settings::SETTING_SPECIFIED)
+      high = -1;
     DefaultSettings& defaults = model.GetDefaultSettingsRef();
     return {high, IntegerOf(defaults.GetSettings(DEFAULT_SETTINGS_STANDARD), kCopies),
             IntegerOf(defaults.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL), kCopies),
@@ -217,6 +227,207 @@ TEST_F(VcdlDocumentTest, BrokenDocumentsEndTheImportWithAParseError) {
     CXString name;
     model->GetCurrentSettingsRef().GetStringValue(Path(kJobName), name);
     EXPECT_EQ(name.Find(u"root:"), -1);
+  }
+}
+
+// ---- Query answers ------------------------------------------------------------------------------
+
+/// The answer to a job query: two jobs with an id and a name, the operation, and copies in the
+/// current settings and the capabilities.
+class QnmfTest : public VcdlDocumentTest {
+ protected:
+  static FeatureIdWithContext Job(unsigned item, LONG member) {
+    FeatureIdWithContext path;
+    path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(kJobObjects)), ListOfValuesItemId(item));
+    path.PushFeature(FeatureId(static_cast<tagFeatureEnum>(member)));
+    return path;
+  }
+  static ValueId Operation(WCHAR const* name) {
+    return ValueId(FeatureId(static_cast<tagFeatureEnum>(kOperationId)), CXString(name));
+  }
+
+  std::string Answer(WCHAR const* operation) {
+    auto model = m_fixture.MakeManager();
+    Fill(*model);
+    Settings& current = model->GetCurrentSettingsRef();
+    current.SetOptionValue(Path(kOperationId), Operation(operation));
+    for (unsigned job = 0; job < 2; ++job) {
+      current.SetIntegerValue(Job(job, kJobId), 100 + static_cast<int>(job));
+      current.SetStringValue(Job(job, kJobName), CXString(job ? u"second" : u"first"));
+    }
+    return Export(*model, VcdlTranslator::EVCDL_QNMF);
+  }
+
+  /// What the current settings hold of the jobs, "id:name" per job.
+  static std::vector<std::string> Jobs(DataModelManager& model) {
+    std::vector<std::string> jobs;
+    Settings& current = model.GetCurrentSettingsRef();
+    for (unsigned job = 0; job < 3; ++job) {
+      int id = -1;
+      CXString name;
+      const bool hasId = current.GetIntegerValue(Job(job, kJobId), id) == Settings::SETTING_SPECIFIED;
+      const bool hasName = current.GetStringValue(Job(job, kJobName), name) == Settings::SETTING_SPECIFIED;
+      if (!hasId && !hasName) continue;
+      std::string text = hasId ? std::to_string(id) : "-";
+      text += ":";
+      for (int i = 0; hasName && i < name.GetLength(); ++i) text += static_cast<char>(name.GetAt(i));
+      jobs.push_back(text);
+    }
+    return jobs;
+  }
+};
+
+TEST_F(QnmfTest, AJobQueryImportsOnlyTheJobsWithTheRequestedMembers) {
+  const std::string answer = Answer(u"10");
+  ASSERT_NE(answer.find("job-object-attributes"), std::string::npos) << answer;
+  struct Case {
+    std::vector<CXString> names;
+    bool operationFromTranslator;
+    std::vector<std::string> jobs;
+  } const cases[] = {
+      {{}, true, {"100:first", "101:second"}},
+      {{}, false, {"100:first", "101:second"}},  // the document names its own operation
+      {{CXString(u"job-id")}, true, {"100:", "101:"}},
+      {{CXString(u"all")}, true, {"100:first", "101:second"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.names.size());
+    auto fresh = m_fixture.MakeManager();
+    Import(*fresh, VcdlTranslator::EVCDL_QNMF, answer, VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT, c.names,
+           c.operationFromTranslator ? Operation(u"10") : ValueId(static_cast<tagValueEnum>(5001)));
+    EXPECT_EQ(Jobs(*fresh), c.jobs);
+    // Nothing but the jobs: neither the current copies nor the capabilities.
+    EXPECT_EQ(CopiesOf(*fresh), (std::vector<int>{-1, -1, -1, -1, -1}));
+  }
+}
+
+TEST_F(QnmfTest, APrinterQueryImportsOnlyTheRequestedFeaturesAndCapabilities) {
+  const std::string answer = Answer(u"11");
+  struct Case {
+    std::vector<CXString> names;
+    std::vector<int> copies;
+    bool jobs;
+  } const cases[] = {
+      // Only features asked for: the capabilities are not read.
+      {{CXString(u"copies")}, {-1, -1, -1, -1, 9}, false},
+      // Only a capability: the current settings are not read.
+      {{CXString(u"copies-supported")}, {999, -1, -1, -1, -1}, false},
+      {{CXString(u"copies"), CXString(u"copies-supported")}, {999, -1, -1, -1, 9}, false},
+      // "all" names no feature and no capability: nothing is imported.
+      {{CXString(u"all")}, {-1, -1, -1, -1, -1}, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.names.size());
+    auto fresh = m_fixture.MakeManager();
+    Import(*fresh, VcdlTranslator::EVCDL_QNMF, answer, VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT, c.names);
+    EXPECT_EQ(CopiesOf(*fresh), c.copies);
+    EXPECT_EQ(Jobs(*fresh).empty(), !c.jobs);
+  }
+}
+
+TEST_F(QnmfTest, AnOperationOfNoQueryImportsBothDestinationsWhole) {
+  const std::string answer = Answer(u"2");
+  auto fresh = m_fixture.MakeManager();
+  Import(*fresh, VcdlTranslator::EVCDL_QNMF, answer);
+  EXPECT_EQ(CopiesOf(*fresh), (std::vector<int>{999, -1, -1, -1, 9}));
+  EXPECT_EQ(Jobs(*fresh), (std::vector<std::string>{"100:first", "101:second"}));
+}
+
+TEST_F(QnmfTest, TheDataModelImportsAnAnswerInOneTransaction) {
+  const std::string answer = Answer(u"11");
+  auto model = m_fixture.MakeManager();
+  model->GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 2);
+  model->ImportQnmfDocument(Buffer(answer), {CXString(u"copies")}, Operation(u"11"),
+                            Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, Translator::E_ACTION_REPLACE);
+  EXPECT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 9);
+  EXPECT_TRUE(Jobs(*model).empty());
+}
+
+TEST_F(QnmfTest, AnObserverThatThrowsUndoesTheWholeImport) {
+  const std::string answer = Answer(u"11");
+  auto model = m_fixture.MakeManager();
+  // The model keeps what it needs for undo, as it does while a user edits the settings.
+  model->RecordTransactions();
+  model->GetCurrentSettingsRef().SetIntegerValue(Path(kCopies), 2);
+  struct Thrower : IObserver {
+    void ProcessNotification(INotification const&, unsigned int) override { throw std::runtime_error("observer"); }
+  } thrower;
+  const SettingsInstanceId current(SETTINGS_CURRENT);
+  const FeatureChangeId changed(FEAT_CHANGE_VALUE_CHANGED);
+  const unsigned priority = OBSERVER_PRIORITY_FEATURE_SYNC;
+  model->RegisterObserver(thrower, current, Path(kCopies), changed, priority);
+  EXPECT_THROW(model->ImportQnmfDocument(Buffer(answer), {CXString(u"copies")}, Operation(u"11"),
+                                         Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, Translator::E_ACTION_REPLACE),
+               std::runtime_error);
+  model->UnregisterObserver(thrower, current, Path(kCopies), changed, priority);
+  EXPECT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 2);
+  // The model goes on: the same answer imports once nobody throws.
+  model->ImportQnmfDocument(Buffer(answer), {CXString(u"copies")}, Operation(u"11"),
+                            Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, Translator::E_ACTION_REPLACE);
+  EXPECT_EQ(IntegerOf(model->GetCurrentSettingsRef(), kCopies), 9);
+}
+
+// ---- The data model's file and registry forms -----------------------------------------------------
+
+TEST_F(VcdlDocumentTest, FilesAndRegistryValuesCarryTheDocument) {
+  auto model = m_fixture.MakeManager();
+  Fill(*model);
+  const std::filesystem::path file = m_fixture.Root() / "printer.vcdl";
+  const CXString path(tlm::platform::Utf8ToUtf16(file.string()).c_str());
+  model->ExportVcdlFile(path, VcdlTranslator::EVCDL_PRINTER, DEFAULT_SETTINGS_STANDARD);
+  std::ifstream in(file, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Sections(written), (std::vector<std::string>{"capabilities-attributes", "printer-defaults"}));
+  auto fromFile = m_fixture.MakeManager();
+  fromFile->ImportVcdlFile(path, VcdlTranslator::EVCDL_PRINTER, Translator::E_ACTION_REPLACE, DEFAULT_SETTINGS_STANDARD,
+                           VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+  EXPECT_EQ(CopiesOf(*fromFile), (std::vector<int>{999, -1, -1, 4, -1}));
+
+  RegistryKey hkcu(HKEY_CURRENT_USER, false);
+  RegistryKey key = RegistryKey::CreateRegistryKey(hkcu, u"Software\\Talmo\\PrinterDriver\\V5.0\\VcdlTests",
+                                                   KEY_ALL_ACCESS, false);
+  model->ExportVcdlXmlToRegistryKey(key, CXString(u"Driver"), VcdlTranslator::EVCDL_DRIVER, DEFAULT_SETTINGS_STANDARD);
+  EXPECT_EQ(Sections(Text(key.GetBytesValue(CXString(u"Driver"), ByteBuffer()))),
+            (std::vector<std::string>{"capabilities-attributes", "default-settings-attributes", "supplemental-defaults"}));
+  auto fromRegistry = m_fixture.MakeManager();
+  fromRegistry->ImportVcdlXmlFromRegistryKey(key, CXString(u"Driver"), VcdlTranslator::EVCDL_DRIVER,
+                                             Translator::E_ACTION_REPLACE, DEFAULT_SETTINGS_STANDARD,
+                                             VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+  EXPECT_EQ(CopiesOf(*fromRegistry), (std::vector<int>{999, 1, 3, -1, -1}));
+  // A missing value is read as an empty document, which is no document at all.
+  EXPECT_THROW(fromRegistry->ImportVcdlXmlFromRegistryKey(key, CXString(u"Missing"), VcdlTranslator::EVCDL_DRIVER,
+                                                          Translator::E_ACTION_REPLACE, DEFAULT_SETTINGS_STANDARD,
+                                                          VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT),
+               JotfParseException);
+  EXPECT_EQ(CopiesOf(*fromRegistry), (std::vector<int>{999, 1, 3, -1, -1}));
+}
+
+// ---- Completing the capabilities on import ----------------------------------------------------------
+
+TEST_F(VcdlDocumentTest, Policy20CompletesTheImportedCapabilitiesAnd21LeavesThemAsTheyStand) {
+  // The job supports copies and the front cover; the cover states nothing of its own.
+  auto model = m_fixture.MakeManager();
+  Fill(*model);
+  CapabilitiesManager& capabilities = model->GetCapabilitiesRef();
+  capabilities.AddSupportedFeature(FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(kCoverFront)), true);
+  capabilities.AddSupportedFeature(Path(kCoverFront), FeatureId(static_cast<tagFeatureEnum>(kCopies)), false);
+  const std::string driver = Export(*model, VcdlTranslator::EVCDL_DRIVER);
+  FeatureIdWithContext cover = Path(kCoverFront);
+  const CapabilityIdWithContext coverCopies(FeatureIdWithContext(cover, FeatureId(static_cast<tagFeatureEnum>(kCopies))),
+                                            CAPTYPE_INT_RANGE);
+  for (auto policy : {VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT, VcdlTranslator::EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT}) {
+    SCOPED_TRACE(static_cast<int>(policy));
+    auto fresh = m_fixture.MakeManager();
+    Import(*fresh, VcdlTranslator::EVCDL_DRIVER, driver, policy);
+    Settings& tree = fresh->GetCapabilitiesRef().GetWorkingSettings();
+    int low = 0;
+    int high = 0;
+    const bool completed = tree.GetRangeValue(coverCopies, low, high) == Settings::SETTING_SPECIFIED;
+    EXPECT_EQ(completed, policy == VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
+    if (completed) {
+      EXPECT_EQ(high, 999);
+    }
+    EXPECT_EQ(CopiesOf(*fresh)[0], 999);
   }
 }
 
