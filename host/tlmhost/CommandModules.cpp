@@ -64,6 +64,9 @@ int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelJotf", args, out, err);
 }
+int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelVcdl", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -146,6 +146,15 @@ const std::vector<Command>& Commands() {
        "reads a job ticket from FILE into the current settings instead and lists them as model\n"
        "settings does.",
        true, RunModelJotfInModule},
+      {"model vcdl",
+       "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
+       "[--from-state FILE]",
+       "build the data model of PRINTER as model settings does (or from a state FILE) and write its\n"
+       "capabilities document for the contents of interest to standard output (passcodes shown as\n"
+       "\"(hidden)\"). --import reads such a document from FILE into the model instead (a qnmf answer\n"
+       "in one transaction) and lists the capabilities (driver, printer) or the current settings it\n"
+       "filled; the capabilities are completed context by context unless --no-populate.",
+       true, RunModelVcdlInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };
