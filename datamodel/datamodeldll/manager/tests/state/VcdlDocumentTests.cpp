@@ -17,6 +17,7 @@
 
 #include "../../../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "CapabilitiesManager.h"
+#include "ListOfAttributes.h"
 #include "CapabilityIdWithContext.h"
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
@@ -429,6 +430,29 @@ TEST_F(VcdlDocumentTest, Policy20CompletesTheImportedCapabilitiesAnd21LeavesThem
     }
     EXPECT_EQ(CopiesOf(*fresh)[0], 999);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The driver's capabilities document of a sample model, as its product data carries it.
+TEST_F(VcdlDocumentTest, TheSampleModelsDriverDocumentSurvivesARoundTrip) {
+  std::ifstream in(std::string(TLM_SOURCE_DIR) + "/data/products/QKAV/V5.0/QKAV/Model31.vcdl", std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(sample.empty());
+  if (tlm::testing::RunTool({"xmllint", "--version"}).has_value()) {
+    EXPECT_TRUE(XmllintAccepts(sample));
+  }
+  auto first = m_fixture.MakeManager();
+  Import(*first, VcdlTranslator::EVCDL_DRIVER, sample, VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
+  const std::string exported = Export(*first, VcdlTranslator::EVCDL_DRIVER, true);
+  EXPECT_NE(exported.find("<capabilities-attributes>"), std::string::npos);
+  EXPECT_NE(exported.find("<default-settings-attributes>"), std::string::npos);
+  auto second = m_fixture.MakeManager();
+  Import(*second, VcdlTranslator::EVCDL_DRIVER, exported, VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
+  EXPECT_EQ(Export(*second, VcdlTranslator::EVCDL_DRIVER, true), exported);
+  EXPECT_GT(first->GetCapabilitiesRef().GetWorkingSettings().GetRootList()->GetSize(), 10u);
 }
 
 }  // namespace
