@@ -63,16 +63,18 @@ void CapabilitiesTransformer::FullyPopulateCapabilities() {
   const bool observed = m_settings.HasObservers();
   const bool deferred = m_settings.GetDisableCount() != 0;
   const ReportFlags flags{observed && !deferred, observed && (!deferred || m_settings.GetPassWhileHeldFlag())};
-  FullyPopulateContext(state, {}, FeatureIdWithContext(), *root, kJob, flags, nullptr);
+  FullyPopulateContext(state, {}, FeatureIdWithContext(), *root, kJob, flags, nullptr, true);
   ReportImportChanges(state);
 }
 
 void CapabilitiesTransformer::FullyPopulateContext(SingleSettingsImportState& state, ParentLists parents,
                                                    FeatureIdWithContext const& context, ListValue& list,
-                                                   FeatureId const& id, ReportFlags flags, FeatureSet* seen) {
+                                                   FeatureId const& id, ReportFlags flags, FeatureSet* seen,
+                                                   bool mayCreate) {
   auto trace = xml_translator::Trace(u"CapabilitiesTransformer::FullyPopulateContext", __LINE__);
   FeatureIdWithContext path = context;
   ListValue* contextList = &list;
+  bool created = false;
   if (!(id == kJob)) {
     const bool listOfCollections = id.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES;
     if (id.GetSyntax() != AttributeValue::AVTE_LISTOFATTRIBUTES) return;
@@ -83,6 +85,10 @@ void CapabilitiesTransformer::FullyPopulateContext(SingleSettingsImportState& st
     }
     Attribute* attribute = list.FindAttribute(id);
     if (!attribute) {
+      // Contexts may name one another: only a list the tree held gets contexts made inside it,
+      // so the walk ends with the tree's own depth whatever the lists name.
+      if (!mayCreate) return;
+      created = true;
       // A context the tree does not hold yet is made, so that it can receive what it inherits.
       std::unique_ptr<AttributeValue> value;
       if (listOfCollections) {
@@ -124,7 +130,7 @@ void CapabilitiesTransformer::FullyPopulateContext(SingleSettingsImportState& st
   }
 
   std::vector<FeatureId> supportedAll =
-      PopulateSupportedFeatures(state, parents, path, *contextList, supported, flags, seen);
+      PopulateSupportedFeatures(state, parents, path, *contextList, supported, flags, seen, !created);
   if (seen) seen->insert(supportedAll.begin(), supportedAll.end());
   CompleteFeatureListCapability(state, path, supportedAll, requiredId, *contextList, flags);
   CompleteFeatureListCapability(state, path, supportedAll, definableId, *contextList, flags);
@@ -132,7 +138,7 @@ void CapabilitiesTransformer::FullyPopulateContext(SingleSettingsImportState& st
 
 std::vector<FeatureId> CapabilitiesTransformer::PopulateSupportedFeatures(
     SingleSettingsImportState& state, ParentLists parents, FeatureIdWithContext const& context, ListValue& list,
-    std::vector<FeatureId> const& supported, ReportFlags flags, FeatureSet* seen) {
+    std::vector<FeatureId> const& supported, ReportFlags flags, FeatureSet* seen, bool mayCreate) {
   std::deque<FeatureId> work(supported.begin(), supported.end());
   std::vector<FeatureId> all = supported;
   std::vector<FeatureId> plain;
@@ -172,7 +178,8 @@ std::vector<FeatureId> CapabilitiesTransformer::PopulateSupportedFeatures(
     }
   }
   parents.push_back(ParentList{context, &list});
-  for (FeatureId const& feature : contexts) FullyPopulateContext(state, parents, context, list, feature, flags, seen);
+  for (FeatureId const& feature : contexts)
+    FullyPopulateContext(state, parents, context, list, feature, flags, seen, mayCreate);
   return all;
 }
 

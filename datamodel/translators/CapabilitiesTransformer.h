@@ -40,8 +40,10 @@ class CapabilitiesTransformer : public AttributeTransformer {
     bool listItems;
   };
 
+  /// Completes the context `id` below `context`; makes it when the tree lacks it and `mayCreate`
+  /// (the enclosing list is the tree's own, not one this walk made).
   void FullyPopulateContext(SingleSettingsImportState& state, ParentLists parents, FeatureIdWithContext const& context,
-                            ListValue& list, FeatureId const& id, ReportFlags flags, FeatureSet* seen);
+                            ListValue& list, FeatureId const& id, ReportFlags flags, FeatureSet* seen, bool mayCreate);
   /// Copies `capability` into `list` from the nearest enclosing list that holds it; true when it did.
   bool InheritCapability(SingleSettingsImportState& state, ParentLists const& parents,
                          FeatureIdWithContext const& context, ListValue& list, CapabilityId const& capability,
@@ -54,7 +56,7 @@ class CapabilitiesTransformer : public AttributeTransformer {
   std::vector<FeatureId> PopulateSupportedFeatures(SingleSettingsImportState& state, ParentLists parents,
                                                    FeatureIdWithContext const& context, ListValue& list,
                                                    std::vector<FeatureId> const& supported, ReportFlags flags,
-                                                   FeatureSet* seen);
+                                                   FeatureSet* seen, bool mayCreate);
   /// Drops from the list `listId` the features the context does not support.
   void CompleteFeatureListCapability(SingleSettingsImportState& state, FeatureIdWithContext const& context,
                                      std::vector<FeatureId> const& supportedAll, CapabilityId const& listId,

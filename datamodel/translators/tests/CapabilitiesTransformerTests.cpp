@@ -173,8 +173,13 @@ struct CapabilitiesTransformerTest : ::testing::Test, ThreadModelDictionaries, t
 
   void Run() { CapabilitiesTransformer(policies, settings).FullyPopulateCapabilities(); }
 
+  /// Registers the recording observer for every change.
+  void Observe() { ObserveEveryChange(observer); }
+
   SettingsContext context;
   Settings settings;
+  std::vector<Delivery> log;
+  RecordingObserver observer{"observer", log};
 };
 
 TEST_F(CapabilitiesTransformerTest, NestedContextsInheritFromTheNearestEnclosingContext) {
@@ -235,6 +240,24 @@ TEST_F(CapabilitiesTransformerTest, AContextWithNothingToInheritIsNotEntered) {
   }
 }
 
+TEST_F(CapabilitiesTransformerTest, ContextsThatNameEachOtherEndTheWalk) {
+  // The sheet names the tray and the tray the sheet, and neither is in the tree: the walk makes
+  // each below the job, and nothing inside what it made, instead of nesting them without end.
+  ListValue& root = Root();
+  root.AddAttributeWithValue(Cap(kJob, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kSheet, kTray}));
+  root.AddAttributeWithValue(Cap(kSheet, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kTray, kCopies}));
+  root.AddAttributeWithValue(Cap(kTray, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kSheet, kCopies}));
+  root.AddAttributeWithValue(Cap(kCopies, CAPTYPE_INT_RANGE), Range(1, 5));
+  Run();
+  std::map<std::string, std::string> tree = Tree();
+  const std::string sheet = std::to_string(kSheet);
+  const std::string tray = std::to_string(kTray);
+  EXPECT_EQ(tree[sheet + "/" + std::to_string(kCopies) + ":" + kI], "1..5");
+  EXPECT_EQ(tree[tray + "/" + std::to_string(kCopies) + ":" + kI], "1..5");
+  EXPECT_FALSE(tree.count(sheet + "/" + tray));
+  EXPECT_FALSE(tree.count(tray + "/" + sheet));
+}
+
 TEST_F(CapabilitiesTransformerTest, ImpliedParentsAreFollowedTransitivelyAndOnce) {
   // outer-col names media-col, media-col names media-type and outer-col again.
   ListValue& root = Root();
@@ -262,9 +285,7 @@ TEST_F(CapabilitiesTransformerTest, AListWhoseFeaturesAreAllSupportedIsLeftAlone
   root.AddAttributeWithValue(Cap(kJob, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kCopies, kMedia}));
   root.AddAttributeWithValue(Cap(kJob, CAPTYPE_REQUIRED_FEATURES), FeatureList({kMedia, kCopies}));
   std::map<std::string, std::string> before = Tree();
-  std::vector<Delivery> log;
-  RecordingObserver observer{"observer", log};
-  ObserveEveryChange(observer);
+  Observe();
   Run();
   observers.NotifyObservers();
   EXPECT_EQ(Tree(), before);
@@ -274,9 +295,7 @@ TEST_F(CapabilitiesTransformerTest, AListWhoseFeaturesAreAllSupportedIsLeftAlone
 TEST_F(CapabilitiesTransformerTest, WithoutObserversNothingIsReported) {
   BuildNestedTree();
   Run();
-  std::vector<Delivery> log;
-  RecordingObserver observer{"observer", log};
-  ObserveEveryChange(observer);
+  Observe();
   observers.NotifyObservers();
   EXPECT_TRUE(log.empty());
 }
@@ -284,9 +303,7 @@ TEST_F(CapabilitiesTransformerTest, WithoutObserversNothingIsReported) {
 TEST_F(CapabilitiesTransformerTest, ObserversLearnOfEverySettingTheWalkCreatedOrFilled) {
   BuildNestedTree();
   std::map<std::string, std::string> before = Tree();
-  std::vector<Delivery> log;
-  RecordingObserver observer{"observer", log};
-  ObserveEveryChange(observer);
+  Observe();
   Run();
   observers.NotifyObservers();
   // The independent walk: every entry the trees differ in, named as observers learn of it: a
