@@ -72,6 +72,8 @@ void CapabilitiesTransformer::FullyPopulateContext(SingleSettingsImportState& st
                                                    FeatureId const& id, ReportFlags flags, FeatureSet* seen,
                                                    bool mayCreate) {
   auto trace = xml_translator::Trace(u"CapabilitiesTransformer::FullyPopulateContext", __LINE__);
+  // The job is the root context: a list naming it names no context nested anywhere.
+  if (id == kJob && !parents.empty()) return;
   FeatureIdWithContext path = context;
   ListValue* contextList = &list;
   bool created = false;

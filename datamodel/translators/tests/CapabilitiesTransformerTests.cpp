@@ -243,9 +243,11 @@ TEST_F(CapabilitiesTransformerTest, AContextWithNothingToInheritIsNotEntered) {
 TEST_F(CapabilitiesTransformerTest, ContextsThatNameEachOtherEndTheWalk) {
   // The sheet names the tray and the tray the sheet, and neither is in the tree: the walk makes
   // each below the job, and nothing inside what it made, instead of nesting them without end.
+  // The job is the root: naming it enters nothing.
   ListValue& root = Root();
-  root.AddAttributeWithValue(Cap(kJob, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kSheet, kTray}));
-  root.AddAttributeWithValue(Cap(kSheet, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kTray, kCopies}));
+  // The job names itself too, as a list of every context does.
+  root.AddAttributeWithValue(Cap(kJob, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kSheet, kTray, kJob}));
+  root.AddAttributeWithValue(Cap(kSheet, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kTray, kCopies, kJob}));
   root.AddAttributeWithValue(Cap(kTray, CAPTYPE_SUPPORTED_FEATURES), FeatureList({kSheet, kCopies}));
   root.AddAttributeWithValue(Cap(kCopies, CAPTYPE_INT_RANGE), Range(1, 5));
   Run();

@@ -3,7 +3,6 @@
 // data model's file, registry and query-answer forms.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,17 +49,6 @@ int IntegerOf(Settings const& settings, LONG feature) {
   int value = -1;
   settings.GetIntegerValue(Path(feature), value);
   return value;
-}
-
-bool XmllintAccepts(std::string const& xml) {
-  char name[] = "/tmp/tlmvcdlXXXXXX";
-  int fd = ::mkstemp(name);
-  if (fd < 0) return false;
-  ::close(fd);
-  std::ofstream(name, std::ios::binary) << xml;
-  auto out = tlm::testing::RunTool({"xmllint", "--noout", "--nonet", name});
-  std::remove(name);
-  return out.has_value();
 }
 
 /// The section element names of a document, in order.
@@ -155,8 +143,8 @@ TEST_F(VcdlDocumentTest, EachContentsOfInterestWritesAndReadsItsSections) {
     EXPECT_NE(xml.find("<vcdl cpss-version=\"2.05\" version=\"2.0\" xml:lang=\"en-US\""), std::string::npos) << xml;
     EXPECT_EQ(Sections(xml), c.sections) << xml;
     if (xmllint) {
-      EXPECT_TRUE(XmllintAccepts(xml)) << xml;
-      EXPECT_TRUE(XmllintAccepts(Export(*model, c.contents, true)));
+      EXPECT_TRUE(tlm::testing::XmllintAccepts(xml)) << xml;
+      EXPECT_TRUE(tlm::testing::XmllintAccepts(Export(*model, c.contents, true)));
     }
     auto fresh = m_fixture.MakeManager();
     Import(*fresh, c.contents, xml);
@@ -436,13 +424,24 @@ TEST_F(VcdlDocumentTest, Policy20CompletesTheImportedCapabilitiesAnd21LeavesThem
 
 namespace {
 
+// The job is a context of its own: a list of features naming it must not nest the job in itself.
+TEST_F(VcdlDocumentTest, AJobThatNamesItselfIsCompletedOnce) {
+  auto model = m_fixture.MakeManager();
+  Fill(*model);
+  model->GetCapabilitiesRef().AddSupportedFeature(FeatureIdWithContext(), FeatureId(FE_TLMD_JOB), true);
+  const std::string driver = Export(*model, VcdlTranslator::EVCDL_DRIVER);
+  auto fresh = m_fixture.MakeManager();
+  Import(*fresh, VcdlTranslator::EVCDL_DRIVER, driver, VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
+  EXPECT_EQ(CopiesOf(*fresh)[0], 999);
+}
+
 // The driver's capabilities document of a sample model, as its product data carries it.
 TEST_F(VcdlDocumentTest, TheSampleModelsDriverDocumentSurvivesARoundTrip) {
   std::ifstream in(std::string(TLM_SOURCE_DIR) + "/data/products/QKAV/V5.0/QKAV/Model31.vcdl", std::ios::binary);
   const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(sample.empty());
   if (tlm::testing::RunTool({"xmllint", "--version"}).has_value()) {
-    EXPECT_TRUE(XmllintAccepts(sample));
+    EXPECT_TRUE(tlm::testing::XmllintAccepts(sample));
   }
   auto first = m_fixture.MakeManager();
   Import(*first, VcdlTranslator::EVCDL_DRIVER, sample, VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
