@@ -7,15 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
 #include "ByteBuffer.h"
+#include "FuzzDataModel.h"
 #include "TalmoException.h"
 #include "VcdlTranslator.h"
 
 namespace {
 
-/// The model is built again this often, so that imported values do not pile up.
-constexpr unsigned kInputsPerModel = 64;
 constexpr LONG kOperationFeature = 655;  // "operation-id"
 
 ValueId Operation(std::uint8_t choice) {
@@ -29,14 +27,7 @@ ValueId Operation(std::uint8_t choice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::unique_ptr<ManagerFixture> fixture;
-  static unsigned inputs = 0;
-  if (!fixture || ++inputs % kInputsPerModel == 0) {
-    fixture.reset();
-    fixture = std::make_unique<ManagerFixture>(true);
-    std::vector<DataSource*> none;
-    fixture->manager->PopulateFromSourceData(none, true);
-  }
+  DataModelManager& model = fuzz_model::NextModel();
   // The first byte picks the contents, the policy and the query; the document is all of it, so
   // that a corpus file is a document as it stands.
   const std::uint8_t choice = size > 0 ? data[0] : 0;
@@ -45,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       : VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT;
   ByteBuffer document;
   document.assign(data, data + size);
-  DataModelManager& model = *fixture->manager;
   try {
     if (contents == VcdlTranslator::EVCDL_QNMF) {
       std::vector<CXString> names;
