@@ -328,6 +328,22 @@ void VcdlTranslator::ReportImportChanges(ImportState& importState) {
     if (state->IsFilled(i)) AttributeTransformer::ReportImportChanges(state->GetState(i));
 }
 
+void VcdlTranslator::ReportChangesOfFailedImportState(ImportState& importState) noexcept {
+  auto* state = dynamic_cast<VcdlImportState*>(&importState);
+  if (!state) return;
+  for (std::size_t i = 0; i < kDestinations; ++i) {
+    if (!state->IsFilled(i)) continue;
+    SingleSettingsImportState& destination = state->GetState(i);
+    try {
+      if (!HasSupportedFeatureNotificationManager(*destination.targetSettings))
+        destination.valueChangedSettings->InsertSettings(*destination.unspecifiedByPreparationSettings.Get());
+      AttributeTransformer::ReportImportChanges(destination);
+    } catch (...) {
+      // The import's own error is the one the caller hears of.
+    }
+  }
+}
+
 void VcdlTranslator::FullyPopulateCapabilities() {
   auto trace = xml_translator::Trace(u"VcdlTranslator::FullyPopulateCapabilities", __LINE__);
   CapabilitiesTransformer(m_policies, *m_settings[kCapabilities]).FullyPopulateCapabilities();

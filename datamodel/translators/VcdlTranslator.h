@@ -85,6 +85,7 @@ class VcdlTranslator : public AttributeTranslatorForXml {
   void ImportDomTreeIntoDestinations(XmlDomDocument& document, XmlDomNode& root,
                                      DriverVersionAttributes const& version, SourceOfTranslatorDataEnum source,
                                      ImportListOfValuesActionEnum action, ImportState& state) override;
+  void ReportChangesOfFailedImportState(ImportState& state) noexcept override;
 
  private:
   void TryToImportDomTreeIntoAnAttributeList(CXString const& sectionName, XmlDomDocument& document, XmlDomNode& root,

@@ -455,3 +455,34 @@ TEST_F(VcdlDocumentTest, TheSampleModelsDriverDocumentSurvivesARoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// An import that fails in its second section: what the first wrote stays, and its observers hear of it.
+TEST_F(VcdlDocumentTest, ObserversLearnWhatAFailedImportWroteBeforeItFailed) {
+  std::string deep;
+  for (int i = 0; i < 70; ++i) deep += "<media-col syntax=\"collection\">";
+  for (int i = 0; i < 70; ++i) deep += "</media-col>";
+  const std::string xml =
+      "<vcdl><capabilities-attributes><copies syntax=\"rangeOfInteger\" type=\"range\"><lower-bound "
+      "syntax=\"integer\">1</lower-bound><upper-bound syntax=\"integer\">7</upper-bound></copies>"
+      "</capabilities-attributes><printer-defaults>" +
+      deep + "</printer-defaults></vcdl>";
+  auto model = m_fixture.MakeManager();
+  std::vector<std::string> heard;
+  struct Listener : IObserver {
+    explicit Listener(std::vector<std::string>& log) : m_log(log) {}
+    void ProcessNotification(INotification const&, unsigned int) override { m_log.push_back("change"); }
+    std::vector<std::string>& m_log;
+  } listener(heard);
+  const SettingsInstanceId capabilities(SETTINGS_CAPABILITIES);
+  const FeatureChangeId any(FEAT_CHANGE_ANY);
+  model->RegisterObserver(listener, capabilities, Path(kCopies), any, OBSERVER_PRIORITY_FEATURE_SYNC);
+  EXPECT_THROW(Import(*model, VcdlTranslator::EVCDL_PRINTER, xml), JotfParseException);
+  model->NotifyObservers();
+  model->UnregisterObserver(listener, capabilities, Path(kCopies), any, OBSERVER_PRIORITY_FEATURE_SYNC);
+  EXPECT_EQ(CopiesOf(*model)[0], 7);
+  EXPECT_FALSE(heard.empty());
+}
+
+}  // namespace
