@@ -486,3 +486,35 @@ TEST_F(VcdlDocumentTest, ObserversLearnWhatAFailedImportWroteBeforeItFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VcdlDocumentTest, TheTranslatorNamesItsChoicesAndReadsDocumentsAsQueryAnswers) {
+  using V = VcdlTranslator;
+  struct Case {
+    LONG value;
+    char16_t const* contents;
+    char16_t const* policy;
+  } const cases[] = {
+      {1, u"EVCDL_DRIVER", u"UNKNOWN!"},
+      {5, u"EVCDL_QNMF", u"UNKNOWN!"},
+      {6, u"UNKNOWN!", u"UNKNOWN!"},
+      {20, u"UNKNOWN!", u"EVCDL_FULLY_POPULATE_ON_IMPORT"},
+      {21, u"UNKNOWN!", u"EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(V::GetDebugDisplayString(static_cast<V::VcdlContentsOfInterestEnum>(c.value)), CXString(c.contents));
+    EXPECT_EQ(V::GetDebugDisplayStringForFullyPopulatePolicy(static_cast<V::VcdlFullyPopulateOnImportEnum>(c.value)),
+              CXString(c.policy));
+  }
+  auto model = m_fixture.MakeManager();
+  auto translator = model->GetVcdlTranslator(V::EVCDL_PRINTER);
+  EXPECT_EQ(translator->GetKindOfDriverData(), DriverVersionAttributes::E_QNMF_DRIVER_DATA);
+  bool validate = true;
+  CXString dtd(u"x");
+  translator->GetXmlValidationDetails(validate, dtd);
+  EXPECT_FALSE(validate);
+  EXPECT_TRUE(dtd.IsEmpty());
+}
+
+}  // namespace
