@@ -26,8 +26,8 @@ int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
-int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -139,13 +139,6 @@ const std::vector<Command>& Commands() {
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
        "unspecified), CPSS text (\"(hidden)\" for secrets), product string.",
        true, RunModelSettingsInModule},
-      {"model jotf", "model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]",
-       "build the data model of PRINTER as model settings does (or from a state FILE) and write the\n"
-       "job ticket of its current settings to standard output, formatted (one tab a level) unless\n"
-       "--unformatted, as PJL comment lines with --pjl; passcodes are shown as \"(hidden)\". --import\n"
-       "reads a job ticket from FILE into the current settings instead and lists them as model\n"
-       "settings does.",
-       true, RunModelJotfInModule},
       {"model vcdl",
        "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
        "[--from-state FILE]",
@@ -155,6 +148,13 @@ const std::vector<Command>& Commands() {
        "in one transaction) and lists the capabilities (driver, printer) or the current settings it\n"
        "filled; the capabilities are completed context by context unless --no-populate.",
        true, RunModelVcdlInModule},
+      {"model jotf", "model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]",
+       "build the data model of PRINTER as model settings does (or from a state FILE) and write the\n"
+       "job ticket of its current settings to standard output, formatted (one tab a level) unless\n"
+       "--unformatted, as PJL comment lines with --pjl; passcodes are shown as \"(hidden)\". --import\n"
+       "reads a job ticket from FILE into the current settings instead and lists them as model\n"
+       "settings does.",
+       true, RunModelJotfInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

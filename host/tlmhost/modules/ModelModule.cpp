@@ -7,8 +7,8 @@ namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
-int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -27,10 +27,10 @@ extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream
   return tlm::host::RunModelSettings(args, out, err);
 }
 
-extern "C" int TlmhostRunModelJotf(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
-  return tlm::host::RunModelJotf(args, out, err);
-}
-
 extern "C" int TlmhostRunModelVcdl(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelVcdl(args, out, err);
+}
+
+extern "C" int TlmhostRunModelJotf(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelJotf(args, out, err);
 }
