@@ -6,31 +6,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
 #include "ByteBuffer.h"
+#include "FuzzDataModel.h"
 #include "JotfTranslator.h"
 #include "TalmoException.h"
 
-namespace {
-
-/// The model is built again this often, so that imported values do not pile up.
-constexpr unsigned kInputsPerModel = 64;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::unique_ptr<ManagerFixture> fixture;
-  static unsigned inputs = 0;
-  if (!fixture || ++inputs % kInputsPerModel == 0) {
-    fixture.reset();
-    fixture = std::make_unique<ManagerFixture>(true);
-    std::vector<DataSource*> none;
-    fixture->manager->PopulateFromSourceData(none, true);
-  }
+  DataModelManager& model = fuzz_model::NextModel();
   ByteBuffer document;
   document.assign(data, data + size);
   const bool printed = size > 0 && (data[0] & 1);
-  std::unique_ptr<JotfTranslator> translator = fixture->manager->GetJotfTranslator(
+  std::unique_ptr<JotfTranslator> translator = model.GetJotfTranslator(
       printed ? DataModelIds::FPE_JOTF_PRINT_FEATURES : DataModelIds::FPE_JOTF_FILE_FEATURES);
   try {
     translator->ImportFromBuffer(document, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,

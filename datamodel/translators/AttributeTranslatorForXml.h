@@ -111,6 +111,10 @@ class AttributeTranslatorForXml : public AttributeTranslator {
                      bool parentWasUnspecified, bool parentNowUnspecified, bool collectFeatures,
                      ListValue& destination, unsigned depth = 0);
 
+  /// After an import failed part-way: tells the observers of every tree the state imported into
+  /// what it changed so far. Never throws.
+  virtual void ReportChangesOfFailedImportState(ImportState& state) noexcept;
+
   IAttributeFilterCreator& GetFilterCreator() const { return m_filterCreator; }
   SpecialPagesServices* GetSpecialPagesServices() const { return m_pSpecialPages; }
 

@@ -176,16 +176,19 @@ void AttributeTranslatorForXml::ImportFromBuffer(ByteBuffer const& bytes, Source
     PrescanDomTreeToTailorImport(*document, *root, *version, *state);
     // What an import writes before it fails stays in the tree: the target's observers learn of
     // it before the error goes on.
-    auto* single = dynamic_cast<SingleSettingsImportState*>(state.get());
     try {
       PrepareDestinationForImport(source, action, *state);
       ImportDomTreeIntoDestinations(*document, *root, *version, source, action, *state);
     } catch (...) {
-      if (single) ReportChangesOfFailedImport(*single);
+      ReportChangesOfFailedImportState(*state);
       throw;
     }
     ReportImportChanges(*state);
   });
+}
+
+void AttributeTranslatorForXml::ReportChangesOfFailedImportState(ImportState& state) noexcept {
+  if (auto* single = dynamic_cast<SingleSettingsImportState*>(&state)) ReportChangesOfFailedImport(*single);
 }
 
 void AttributeTranslatorForXml::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode&,

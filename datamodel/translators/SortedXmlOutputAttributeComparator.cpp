@@ -55,6 +55,8 @@ bool FeaturesOrCapabilitiesLess(AttributeId const& a, AttributeId const& b) {
 bool HasNumericOwner(ValueId const& value) {
   FeatureIdList const& owners = value.GetAssociatedFeatures();
   for (unsigned int i = 0; i < owners.GetNumberOfFeatures(); ++i) {
+    // A value table may name an owner the feature dictionary lacks: it has no syntax to ask.
+    if (!FeatureId::DoesFeatureIdExist(owners.GetFeature(i).GetFeatureEnum())) continue;
     const CpssSyntax::CpssSyntaxEnum leaf = owners.GetFeature(i).GetCpssSyntax().GetLeafSyntax().GetSyntaxEnum();
     if (leaf == CpssSyntax::ECPSS_INTEGER || leaf == CpssSyntax::ECPSS_ENUM) return true;
   }

@@ -1,23 +1,27 @@
 // VcdlTranslator: the translator between a data model's settings trees and the maker's
-// capabilities XML document ("vcdl"). So far the choices and the trees a translator is made
-// with; its reading and writing do nothing yet.
+// capabilities document ("vcdl"): per contents of interest, the sections of the capabilities,
+// the default, supplemental default, printer default and current settings, on the generic
+// attribute XML; a query answer (QNMF) is narrowed to what the query asked.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
-#include "AttributeTranslator.h"
+#include "AttributeTranslatorForXml.h"
 #include "ByteBuffer.h"
 #include "CXString.h"
 #include "ValueId.h"
 #include "tlmwin/types.h"
 
+class AttributeFilter;
 class FeaturePolicies;
 class IAttributeFilterCreator;
 class Settings;
 class SpecialPagesServices;
 class TranslatorUpgradeServices;
 
-class VcdlTranslator {
+class VcdlTranslator : public AttributeTranslatorForXml {
  public:
   /// What a document is for, and so which settings trees it carries.
   enum VcdlContentsOfInterestEnum : LONG {
@@ -32,58 +36,72 @@ class VcdlTranslator {
     EVCDL_FULLY_POPULATE_ON_IMPORT = 20,
     EVCDL_DO_NOT_FULLY_POPULATE_ON_IMPORT = 21,
   };
+  /// The destinations, in the order they are written and read.
+  enum Destination : std::size_t { kCapabilities, kDefaults, kSupplemental, kPrinterDefaults, kCurrent, kDestinations };
+
+  static CXString GetDebugDisplayString(VcdlContentsOfInterestEnum contents);
+  static CXString GetDebugDisplayStringForFullyPopulatePolicy(VcdlFullyPopulateOnImportEnum policy);
+  /// The section element of a destination.
+  static WCHAR const* GetSectionName(Destination destination);
 
   /// Over the data model's trees; none is owned and all must outlive the translator. `names`
-  /// narrows a query answer to those names, `value` is the query's operation.
-  VcdlTranslator(VcdlContentsOfInterestEnum contents, std::vector<CXString> names, ValueId const& value,
-                 VcdlFullyPopulateOnImportEnum populate, TranslatorUpgradeServices const& upgradeServices,
+  /// and `operation` narrow the import of a query answer; they are copied.
+  VcdlTranslator(VcdlContentsOfInterestEnum contents, std::vector<CXString> names, ValueId const& operation,
+                 VcdlFullyPopulateOnImportEnum populate, TranslatorUpgradeServices& upgradeServices,
                  SpecialPagesServices* specialPages, IAttributeFilterCreator& filterCreator,
                  FeaturePolicies const& policies, Settings& capabilities, Settings& defaults, Settings& supplemental,
-                 Settings& printerDefaults, Settings& current)
-      : m_eContents(contents),
-        m_names(std::move(names)),
-        m_value(value),
-        m_ePopulate(populate),
-        m_upgradeServices(upgradeServices),
-        m_pSpecialPages(specialPages),
-        m_filterCreator(filterCreator),
-        m_policies(policies),
-        m_capabilities(capabilities),
-        m_defaults(defaults),
-        m_supplemental(supplemental),
-        m_printerDefaults(printerDefaults),
-        m_current(current) {}
-  virtual ~VcdlTranslator() = default;
+                 Settings& printerDefaults, Settings& current);
   VcdlTranslator(VcdlTranslator const&) = delete;
   VcdlTranslator& operator=(VcdlTranslator const&) = delete;
+  ~VcdlTranslator() override;
 
   VcdlContentsOfInterestEnum GetContents() const { return m_eContents; }
   std::vector<CXString> const& GetNames() const { return m_names; }
-  ValueId const& GetValue() const { return m_value; }
+  ValueId const& GetValue() const { return m_operation; }
   VcdlFullyPopulateOnImportEnum GetFullyPopulate() const { return m_ePopulate; }
-  Settings& GetDefaultSettings() const { return m_defaults; }
+  Settings& GetDefaultSettings() const { return *m_settings[kDefaults]; }
 
-  // The document's reading and writing; they do nothing yet, and a written document is empty.
-  virtual void ExportFile(CXString const& /*path*/, bool /*capabilities*/, bool /*settings*/) {}
-  virtual void ImportFile(CXString const& /*path*/, AttributeTranslator::SourceOfTranslatorDataEnum /*source*/,
-                          AttributeTranslator::ImportListOfValuesActionEnum /*action*/) {}
-  virtual ByteBuffer ExportToBuffer(bool /*capabilities*/, bool /*settings*/) { return ByteBuffer(); }
-  virtual void ImportFromBuffer(ByteBuffer const& /*document*/,
-                                AttributeTranslator::SourceOfTranslatorDataEnum /*source*/,
-                                AttributeTranslator::ImportListOfValuesActionEnum /*action*/) {}
+  /// Completes the capabilities settings context by context and reports the changes.
+  void FullyPopulateCapabilities();
+
+  void ReportImportChanges(ImportState& state) override;
+  std::unique_ptr<ImportState> CreateImportState(std::unique_ptr<AttributeFilter> filter) override;
+  std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(SettingIdWithContext const& parent,
+                                                                      AttributeId const& id, bool flag,
+                                                                      bool resolveContext) const override;
+  void PrepareDestinationForImport(SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                                   ImportState& state) override;
+  void ExportToDomDocument(TalmoDomDocument& layout, XmlDomElement& root) const override;
+  void GetXmlValidationDetails(bool& validate, CXString& dtdPath) const override;
+  void GetXmlTemplate(ByteBuffer& bytes) const override;
+  DriverVersionAttributes::KindOfDriverDataEnum GetKindOfDriverData() const override;
+  bool IsDocumentCategory(XmlDomNode& node) const override;
+  std::unique_ptr<TalmoDomDocument> CreateTalmoDomDocument(std::unique_ptr<XmlDomDocument> document,
+                                                           bool formatted) const override;
+  XmlDomElement& GetParentNode(TalmoDomDocument& layout, XmlDomElement& parent, bool topLevel,
+                               AttributeId const& id) const override;
+  void PrescanDomTreeToTailorImport(XmlDomDocument& document, XmlDomNode& root, DriverVersionAttributes const& version,
+                                    ImportState& state) override;
+  void ImportDomTreeIntoDestinations(XmlDomDocument& document, XmlDomNode& root,
+                                     DriverVersionAttributes const& version, SourceOfTranslatorDataEnum source,
+                                     ImportListOfValuesActionEnum action, ImportState& state) override;
+  void ReportChangesOfFailedImportState(ImportState& state) noexcept override;
 
  private:
+  void TryToImportDomTreeIntoAnAttributeList(CXString const& sectionName, XmlDomDocument& document, XmlDomNode& root,
+                                             DriverVersionAttributes const& version,
+                                             SourceOfTranslatorDataEnum source, ImportListOfValuesActionEnum action,
+                                             SingleSettingsImportState& state, bool unspecifyParents);
+  /// A custom filter passing only `ids`, for the narrowed import of a query answer.
+  std::unique_ptr<AttributeFilter> CreateQueryFilter(std::vector<DriverVersionAttributes::SharedAttributeId> const& ids,
+                                                     int matchMode, int depth) const;
+
   VcdlContentsOfInterestEnum m_eContents;
   std::vector<CXString> m_names;
-  ValueId m_value;
+  ValueId m_operation;
   VcdlFullyPopulateOnImportEnum m_ePopulate;
-  [[maybe_unused]] TranslatorUpgradeServices const& m_upgradeServices;
-  [[maybe_unused]] SpecialPagesServices* m_pSpecialPages;
-  [[maybe_unused]] IAttributeFilterCreator& m_filterCreator;
-  [[maybe_unused]] FeaturePolicies const& m_policies;
-  [[maybe_unused]] Settings& m_capabilities;
-  Settings& m_defaults;
-  [[maybe_unused]] Settings& m_supplemental;
-  [[maybe_unused]] Settings& m_printerDefaults;
-  [[maybe_unused]] Settings& m_current;
+  IAttributeFilterCreator& m_filterCreator;
+  FeaturePolicies const& m_policies;
+  std::array<std::unique_ptr<AttributeFilter>, kDestinations> m_filters;
+  std::array<Settings*, kDestinations> m_settings;
 };

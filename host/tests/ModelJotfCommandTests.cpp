@@ -12,35 +12,18 @@
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "JobTicketSecrets.h"
-#include "TempRoot.h"
-#include "TlmhostRun.h"
+#include "SamplePrinterTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tlm::testing::TlmhostRun;
 
-constexpr char kPrinter[] = "Talmo Model 31";
+constexpr char const* kPrinter = tlm::testing::kSamplePrinter;
 
-class ModelJotfCommand : public ::testing::Test {
+class ModelJotfCommand : public tlm::testing::SamplePrinterTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
-      GTEST_SKIP() << "the driver package is not built";
-    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
-  }
-  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
-  fs::path Write(std::string const& name, std::string const& text) {
-    fs::path const path = m_root.Path() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  bool XmllintAccepts(std::string const& xml) {
-    fs::path const file = Write("check.xml", xml);
-    return tlm::testing::RunTool({"xmllint", "--noout", "--nonet", file.string()}).has_value();
-  }
-  tlm::testing::TempRoot m_root;
+  static bool XmllintAccepts(std::string const& xml) { return tlm::testing::XmllintAccepts(xml); }
 };
 
 std::string WithoutPjlPrefixes(std::string const& pjl) {

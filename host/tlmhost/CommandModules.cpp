@@ -61,6 +61,9 @@ int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelSettings", args, out, err);
 }
+int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelVcdl", args, out, err);
+}
 int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelJotf", args, out, err);
 }

@@ -26,6 +26,7 @@ int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSizeInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err);

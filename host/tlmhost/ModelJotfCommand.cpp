@@ -15,11 +15,11 @@
 #include "JobTicketSecrets.h"
 #include "JotfParseException.h"
 #include "JotfTranslator.h"
+#include "ModelDocumentFile.h"
 #include "PrinterModel.h"
 #include "Settings.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
-#include "UserFile.h"
 
 namespace tlm::host {
 namespace {
@@ -71,14 +71,7 @@ int Run(Request const& request, std::ostream& out) {
   // The job ticket as the print stream carries it.
   std::unique_ptr<JotfTranslator> translator = model.manager->GetJotfTranslator(DataModelIds::FPE_JOTF_PRINT_FEATURES);
   if (!request.import.empty()) {
-    std::vector<BYTE> file;
-    try {
-      file = ReadRegularFile(CommandLinePath(request.import), kMaxTicketSize);
-    } catch (FileError const& error) {
-      throw SpoolerFailure{std::string("cannot read the job ticket ") + error.what(), 0};
-    }
-    ByteBuffer bytes;
-    bytes.assign(file.begin(), file.end());
+    ByteBuffer const bytes = ReadModelDocument(request.import, kMaxTicketSize, "job ticket");
     translator->ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, AttributeTranslator::E_ACTION_REPLACE);
     ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), out);
     return 0;

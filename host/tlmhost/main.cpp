@@ -139,6 +139,15 @@ const std::vector<Command>& Commands() {
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
        "unspecified), CPSS text (\"(hidden)\" for secrets), product string.",
        true, RunModelSettingsInModule},
+      {"model vcdl",
+       "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
+       "[--from-state FILE]",
+       "build the data model of PRINTER as model settings does (or from a state FILE) and write its\n"
+       "capabilities document for the contents of interest to standard output (passcodes shown as\n"
+       "\"(hidden)\"). --import reads such a document from FILE into the model instead (a qnmf answer\n"
+       "in one transaction) and lists the capabilities (driver, printer) or the current settings it\n"
+       "filled; the capabilities are completed context by context unless --no-populate.",
+       true, RunModelVcdlInModule},
       {"model jotf", "model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (or from a state FILE) and write the\n"
        "job ticket of its current settings to standard output, formatted (one tab a level) unless\n"

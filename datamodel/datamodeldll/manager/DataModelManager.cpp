@@ -160,7 +160,10 @@ Settings& DataModelManager::GetCurrentSettingsRef() {
 TransactionManager& DataModelManager::GetTransactionManagerRef() {
   if (!m_transactionManager) {
     m_transactionManager = std::make_unique<TransactionManager>(*this, 1U);
-    SharedPtr<Transactor> root(new Transactor(m_transactionManager.get(), &GetFeaturePoliciesRef(), nullptr));
+    // The root has the job's path: a transactor below a parent without a path records nothing,
+    // so a root without one left every change of the current settings beyond undo.
+    const FeatureIdWithContext jobPath;
+    SharedPtr<Transactor> root(new Transactor(m_transactionManager.get(), &GetFeaturePoliciesRef(), &jobPath));
     m_transactionManager->SetRootTransactor(root);
     GetCurrentSettingsRef().GetRootAttribute().ProcessParentTransactorChange(root.Get());
   }

@@ -335,7 +335,7 @@ std::unique_ptr<VcdlTranslator> DataModelManager::GetVcdlTranslator(VcdlTranslat
 void DataModelManager::ExportVcdlFile(CXString const& path, VcdlTranslator::VcdlContentsOfInterestEnum contents,
                                       DataModelIds::DefaultSettingsEnum defaults) {
   CreateVcdlTranslator(contents, {}, ValueId(kUnspecifiedValue), defaults, VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT)
-      ->ExportFile(path, true, true);
+      ->ExportFile(path, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
 }
 
 void DataModelManager::ImportVcdlFile(CXString const& path, VcdlTranslator::VcdlContentsOfInterestEnum contents,
@@ -351,7 +351,9 @@ void DataModelManager::ExportVcdlXmlToRegistryKey(RegistryKey& key, CXString con
   auto translator = CreateVcdlTranslator(contents, {}, ValueId(kUnspecifiedValue), defaults,
                                          VcdlTranslator::EVCDL_FULLY_POPULATE_ON_IMPORT);
   // Written even when empty, so that an emptied document does not come back on import.
-  key.SetBytesValue(valueName, translator->ExportToBuffer(true, false));
+  ByteBuffer document;
+  translator->ExportToBuffer(document, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+  key.SetBytesValue(valueName, document);
 }
 
 void DataModelManager::ImportVcdlXmlFromRegistryKey(RegistryKey& key, CXString const& valueName,

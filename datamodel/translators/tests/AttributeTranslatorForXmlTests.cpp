@@ -294,6 +294,22 @@ TEST(AttributeTranslatorForXmlTest, SetsAreWrittenInElementOrderWithoutDuplicate
   }
 }
 
+// The value table names a second owner of the orientation values that the feature table lacks:
+// sorting them asked that owner for its syntax and ended the export.
+TEST(AttributeTranslatorForXmlTest, ValuesNamingAnOwnerTheDictionaryLacksAreSortedAndWritten) {
+  Fixture f(SETTINGS_CAPABILITIES);
+  constexpr LONG kOrientation = 3, kPortrait = 5010, kLandscape = 5011;
+  auto list = std::make_unique<ListOfValues>();
+  list->AddAttribute(std::make_unique<Attribute>(ListOfValuesItemId(0), OptionValue(V(kPortrait))));
+  list->AddAttribute(std::make_unique<Attribute>(ListOfValuesItemId(1), OptionValue(V(kLandscape))));
+  f.model.settings.SetAttributeValue(CapabilityIdWithContext(Path({kOrientation}), CAPTYPE_SUPPORTED_VALUES),
+                                     std::move(list));
+  const std::string body = Body(f.translator.Export());
+  EXPECT_NE(body.find("<value syntax=\"keyword\">ms-landscape</value><value syntax=\"keyword\">ms-portrait</value>"),
+            std::string::npos)
+      << body;
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 void PopulateNested(Settings& s) {

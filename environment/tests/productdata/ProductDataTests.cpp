@@ -89,7 +89,7 @@ TEST_F(ProductDataTest, EveryInfoTypeOfASampleModel) {
       {3, nullptr, "QKAV\\Hotlinks.xml"},                      {4, "Talmo Model 31", nullptr},
       {5, nullptr, "SorvikPdl.xml"},  {6, nullptr, nullptr},   {7, "QKAV", "QKAV"},
       {8, "QKAV", nullptr},           {9, nullptr, "QKAV\\PWarden\\PWarden.xml"},
-      {10, nullptr, nullptr},         {11, "TM", nullptr},     {12, "5.2", nullptr},
+      {10, nullptr, "QKAV\\Model31.vcdl"},                  {11, "TM", nullptr},     {12, "5.2", nullptr},
       {13, "Color", nullptr},         {14, "45", nullptr},     {15, nullptr, "QKAV\\Margins.xml"},
       {16, "PCL6,PCL5", nullptr},     {17, "CMYK", nullptr},   {18, "2.0", nullptr},
       {19, "3.0", nullptr},           {20, "", nullptr},       {21, "Yes", nullptr},

@@ -7,6 +7,7 @@ namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
@@ -28,6 +29,10 @@ extern "C" int TlmhostRunDictPageSizes(const tlm::host::Args& args, std::ostream
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelSettings(args, out, err);
+}
+
+extern "C" int TlmhostRunModelVcdl(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelVcdl(args, out, err);
 }
 
 extern "C" int TlmhostRunModelJotf(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

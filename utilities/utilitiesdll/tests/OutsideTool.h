@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -89,6 +90,24 @@ inline std::optional<std::string> RunTool(std::vector<std::string> const& argv,
 inline std::string Chomp(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+/// Whether xmllint (without network access) reads `xml` as a well-formed document; false too when
+/// xmllint cannot be run.
+inline bool XmllintAccepts(std::string const& xml) {
+  char name[] = "/tmp/tlmxmllintXXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < xml.size();) {
+    const ssize_t n = ::write(fd, xml.data() + done, xml.size() - done);
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  const bool accepted = written && RunTool({"xmllint", "--noout", "--nonet", name}).has_value();
+  ::unlink(name);
+  return accepted;
 }
 
 }  // namespace tlm::testing
