@@ -57,9 +57,10 @@ class CbrServices : public IConstraintMsgGenerator {
   Settings& GetCbrSettings() { return *m_settings; }
   CbrConstraintServices& GetCbrConstraintServices();
   std::tm const& GetNow() const { return m_now; }
+  /// A restrictions-document translator over `settings` (the CBR settings for the device's document).
+  std::unique_ptr<CbrTranslator> CreateCbrTranslator(Settings& settings);
 
  private:
-  std::unique_ptr<CbrTranslator> CreateCbrTranslator(Settings& settings);
   CXString GetCbrDescriptionForSingleFeature(FeatureId const& feature, CbrList const& list, bool forMessage) const;
   CXString GetRestrictedValuesDescription(CbrList const& list) const;
   CXString GetApplicationContextDescription(CbrList const& list) const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -82,6 +83,16 @@ TEST_F(ModelCbrCommand, ListsTheDefinitionsAndTheReportOfTheImportedRestrictions
   }
 }
 
+TEST_F(ModelCbrCommand, WritesTheRestrictionsDocumentOfTheCbrSettings) {
+  TlmhostRun run = Tlmhost({"model", "cbr", kPrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\"", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("GetPrintContextBasedRestrictionsResponse"), std::string::npos) << run.out;
+  if (tlm::testing::RunTool({"xmllint", "--version"}).has_value()) {
+    EXPECT_TRUE(tlm::testing::XmllintAccepts(run.out)) << run.out;
+  }
+}
+
 TEST_F(ModelCbrCommand, RefusesWhatIsNoRestrictionsDocumentOrNoOption) {
   fs::path const broken = Write("broken.xml", "<GetPrintContextBasedRestrictionsResponse><context");
   struct Case {
@@ -91,7 +102,7 @@ TEST_F(ModelCbrCommand, RefusesWhatIsNoRestrictionsDocumentOrNoOption) {
       {{"--import", (m_root.Path() / "missing.xml").string()}, "tlmhost model cbr: cannot read the restrictions document "},
       {{"--import", "/dev/zero"}, "tlmhost model cbr: cannot read the restrictions document /dev/zero: is a device"},
       {{"--import", broken.string()}, "tlmhost model cbr: the restrictions document failed: "},
-      {{}, "tlmhost model cbr: --import FILE is needed"},
+      {{"--delta", "7200"}, "tlmhost model cbr: --delta and --at go with --import FILE"},
       {{"--import", m_document.string(), "--delta", "2147483648"}, "tlmhost model cbr: --delta takes whole seconds"},
       {{"--import", m_document.string(), "--delta", "12x"}, "tlmhost model cbr: --delta takes whole seconds"},
       {{"--import", m_document.string(), "--at", "yesterday"}, "tlmhost model cbr: --at takes an ISO 8601 instant"},

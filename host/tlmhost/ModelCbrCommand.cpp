@@ -1,6 +1,7 @@
-// tlmhost model cbr: builds a printer's data model as model settings does, imports a device's
-// restrictions document into it as the device interface would, and lists the constraint
-// definitions its restrictions make and the restriction report a line per group.
+// tlmhost model cbr: builds a printer's data model as model settings does and writes the
+// restrictions document of its CBR settings, or imports a device's restrictions document into it
+// as the device interface would and lists the constraint definitions its restrictions make and the
+// restriction report a line per group.
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "CbrConstraintServices.h"
 #include "CbrList.h"
 #include "CbrServices.h"
+#include "CbrTranslator.h"
 #include "Command.h"
 #include "ConstraintDefinitionText.h"
 #include "ConstraintMkIIDefinition.h"
@@ -33,7 +35,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "model cbr PRINTER --import FILE [--delta SECONDS] [--at TIME]";
+constexpr char kUsage[] = "model cbr PRINTER [--import FILE [--delta SECONDS] [--at TIME]]";
 // A device's restrictions document is a few hundred restrictions at most.
 constexpr std::size_t kMaxDocumentSize = 16u << 20;
 
@@ -50,7 +52,8 @@ Request Parse(Args const& args) {
   Request request;
   request.printer = options.positional[0];
   request.import = options.Value("--import");
-  if (request.import.empty()) throw SpoolerUsage{kUsage, "--import FILE is needed"};
+  if (request.import.empty() && (options.Has("--delta") || options.Has("--at")))
+    throw SpoolerUsage{kUsage, "--delta and --at go with --import FILE"};
   if (options.Has("--delta")) {
     std::string const text = options.Value("--delta");
     long long value = 0;
@@ -108,7 +111,20 @@ class NoObservers : public DataModelObserverInterfaces {
   void DumpFeaturesObserverManager() override {}
 };
 
+// The restrictions document of the model's CBR settings, as raw formatted XML.
+int Export(Request const& request, std::ostream& out) {
+  PrinterModel model = BuildPrinterModel(request.printer, "");
+  CbrServices& services = model.manager->GetCbrServices();
+  ByteBuffer bytes;
+  services.CreateCbrTranslator(services.GetCbrSettings())
+      ->ExportToBuffer(bytes, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+  out << std::string(bytes.begin(), bytes.end());
+  if (bytes.empty() || bytes.back() != '\n') out << '\n';
+  return 0;
+}
+
 int Run(Request const& request, std::ostream& out) {
+  if (request.import.empty()) return Export(request, out);
   std::vector<BYTE> file;
   try {
     file = ReadRegularFile(CommandLinePath(request.import), kMaxDocumentSize);

@@ -178,8 +178,9 @@ const std::vector<Command>& Commands() {
        "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
        "hidden, information text, CBR text (\"(hidden)\" for secrets).",
        true, RunModelStatesInModule},
-      {"model cbr", "model cbr PRINTER --import FILE [--delta SECONDS] [--at TIME]",
-       "build the data model of PRINTER as model settings does and import the device's restrictions\n"
+      {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--at TIME]]",
+       "build the data model of PRINTER as model settings does and write the restrictions document of\n"
+       "its CBR settings; with --import, import the device's restrictions\n"
        "document FILE into it as the device interface would, the device clock SECONDS ahead of the\n"
        "computer's (--delta, default 0) at the ISO 8601 instant TIME (--at, default now); list the\n"
        "constraint definitions its restrictions make (\"definition\", trigger -> target and options)\n"
