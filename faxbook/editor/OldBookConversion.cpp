@@ -1,0 +1,33 @@
+// OldBookConversion: converting an old-format book when the user agrees.
+#include "OldBookConversion.h"
+
+#include <sys/stat.h>
+
+#include "CConvertPhonebookDlg.h"
+#include "CPhonebook.h"
+#include "EditorText.h"
+#include "IEditorUi.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/ui.h"
+
+namespace faxbook {
+
+namespace {
+constexpr int kTextConverting = 1648;
+}  // namespace
+
+bool OfferConversion(IEditorUi& ui, EditorHelp& help, CPhonebook& phonebook, CXString& path) {
+  CXString converted = PhonebookDB::ConvertedBookPath(path);
+  struct stat st {};
+  if (::stat(tlm::platform::MapPath(static_cast<LPCWSTR>(converted)).c_str(), &st) == 0) return true;
+  CConvertPhonebookDlg prompt(ui, help, phonebook);
+  if (ui.RunConversionPrompt(prompt) != IDYES) return true;
+  ui.BeginProgress(Text(kTextConverting), CXString());
+  bool done = phonebook.ConvertToNewFormat(path);
+  ui.EndProgress();
+  if (done) path = converted;
+  else phonebook.GetDB().ClosePhonebook();
+  return done;
+}
+
+}  // namespace faxbook
