@@ -130,8 +130,9 @@ bool CPhoneBookDlg::IsNetworkFileSystem(long magic, std::string const& mountType
 
 bool CPhoneBookDlg::IsSharedLocation(CXString const& path) {
   if (path.GetLength() >= 2 && path[1] == u':') {
+    // Z: is this machine's own file system (the whole Linux tree): the file system decides.
     WCHAR drive = path[0];
-    if ((drive >= u'G' && drive <= u'Z') || (drive >= u'g' && drive <= u'z')) return true;
+    if ((drive >= u'G' && drive <= u'Y') || (drive >= u'g' && drive <= u'y')) return true;
   }
   if (path.GetLength() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;
   std::filesystem::path file;

@@ -84,7 +84,8 @@ class CPhoneBookDlg : public Observer {
   bool IsRightToLeft() const { return m_bRightToLeft; }
 
   /// Whether the path is a shared location: a network file system (NFS, CIFS/SMB, a network
-  /// FUSE mount such as sshfs), a Windows path on G: to Z:, or one beginning with two backslashes.
+  /// FUSE mount such as sshfs), a Windows path on G: to Y:, or one beginning with two backslashes.
+  /// Z: is the machine's own tree, shared only when its file system is a network one.
   static bool IsSharedLocation(CXString const& path);
   /// Whether a file system (statfs magic, the mount's type in mountinfo) is one of a network.
   static bool IsNetworkFileSystem(long magic, std::string const& mountType);

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -71,7 +72,11 @@ bool CommandLine::FromArguments(std::vector<std::string> const& arguments, Comma
       error = "missing value after " + arguments[i];
       return false;
     }
-    values.emplace(name, CXString(tlm::platform::Utf8ToUtf16(arguments[++i]).c_str()));
+    std::string const& value = arguments[++i];
+    // A Linux path of a book or help page is given to the rest of the program in Windows form.
+    bool linuxPath = (name == u"-f" || name == u"-h") && !value.empty() && value[0] == '/';
+    std::u16string text = linuxPath ? tlm::platform::UnmapPath(value) : tlm::platform::Utf8ToUtf16(value);
+    values.emplace(name, CXString(text.c_str()));
   }
   out = FromValues(values);
   return true;

@@ -24,5 +24,6 @@ struct CommandLine {
   /// The switches of the arguments after the program name: one argument is the joined form;
   /// otherwise each switch is followed by its value (a repeated switch keeps its first value;
   /// an unknown argument or a switch without a value is an error, with `error` saying which).
+  /// A value of -f or -h beginning with '/' is a Linux path, taken in its Windows form.
   static bool FromArguments(std::vector<std::string> const& arguments, CommandLine& out, std::string& error);
 };

@@ -180,7 +180,7 @@ TEST(CommandLineTest, SeparateArguments) {
   CommandLine line;
   std::string error;
   ASSERT_TRUE(CommandLine::FromArguments({"-f", "/b/x -t.tpb", "-^", "1", "-h", "/h/index.html"}, line, error));
-  EXPECT_EQ(U8(line.path), "/b/x -t.tpb");  // a separate value is never searched
+  EXPECT_EQ(U8(line.path), "Z:\\b\\x -t.tpb");  // a separate value is never searched; a Linux path in Windows form
   EXPECT_FALSE(line.fileCommandsLocked);
   EXPECT_TRUE(line.readOnlyStart);
   ASSERT_TRUE(CommandLine::FromArguments({}, line, error));

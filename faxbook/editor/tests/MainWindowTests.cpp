@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, SharedLocations) {
     const char* path;
     bool shared;
   } cases[] = {
-      {R"(G:\books\a.tpb)", true}, {R"(z:\a.tpb)", true}, {R"(F:\a.tpb)", false}, {R"(\\server\share\a.tpb)", true},
+      {R"(G:\books\a.tpb)", true}, {R"(y:\a.tpb)", true}, {R"(Z:\tmp\a.tpb)", false}, {R"(F:\a.tpb)", false}, {R"(\\server\share\a.tpb)", true},
       {R"(C:\books\a.tpb)", false}, {R"(\single\a.tpb)", false},
   };
   for (auto const& c : cases) EXPECT_EQ(D::IsSharedLocation(U16(c.path)), c.shared) << c.path;
@@ -289,5 +289,19 @@ TEST_F(MainWindowTest, ProgramOnTheTestDriver) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ui_.LastLine("title"), "title 103 Fax Phonebook - a.tpb");
   EXPECT_EQ(faxbook::RunEditorProgram({"-f", U8(path), "-x", "1"}, ui_, nullptr, error), 2);
+  EXPECT_NE(error.find("-x"), std::string::npos);
+  // A Linux path outside the root is the machine's own file system, a local book.
+  auto outside = books_.Root().parent_path() / (books_.Root().filename().string() + "-outside");
+  std::filesystem::create_directories(outside);
+  std::filesystem::copy_file(books_.File("a.tpb"), outside / "x.tpb");
+  code = faxbook::RunEditorProgram({"-f", (outside / "x.tpb").string()}, ui_,
+                                   [&](CPhoneBookDlg& w) {
+                                     EXPECT_EQ(U8(w.GetPath()).rfind("Z:\\", 0), 0u);
+                                     EXPECT_EQ(w.GetLocationKind(), D::kLocal);
+                                     EXPECT_TRUE(w.IsEditable());
+                                   },
+                                   error);
+  std::filesystem::remove_all(outside);
+  EXPECT_EQ(code, 0);
   EXPECT_NE(error.find("-x"), std::string::npos);
 }
