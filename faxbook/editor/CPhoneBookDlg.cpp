@@ -240,8 +240,7 @@ void CPhoneBookDlg::FollowEditable() {
 void CPhoneBookDlg::ReopenPrevious(CXString const& previous, bool previousReadOnly) {
   if (previous.IsEmpty()) return;
   m_pPhonebook->GetDB().SetUnicodeMode(true);
-  m_pPhonebook->GetDB().OpenPhonebook(previous, 0);
-  (void)previousReadOnly;
+  m_pPhonebook->GetDB().OpenPhonebook(previous, previousReadOnly ? 1 : 0);
   m_bOpenedReadOnly = m_pPhonebook->GetDB().IsReadOnly();
   m_pPhonebook->Reload(true);
   m_ui.ShowRows(*m_pList);
