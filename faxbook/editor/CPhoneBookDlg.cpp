@@ -294,28 +294,29 @@ void CPhoneBookDlg::OnNewPhonebook() {
   UIFileSelectionDialog dialog(UIFileSelectionDialog::ModeOpen, u".tpb", CXString(), kCreateFlags, BookFilter());
   dialog.SetTitle(Text(kTextNewTitle));
   unsigned long error = 0;
+  // Cancel changes nothing: the book, its place, the filter and the search text stay.
+  if (!dialog.Show(m_ui, error)) return;
   CXString previous = m_sPath;
   bool previousReadOnly = m_bOpenedReadOnly;
-  bool chosen = dialog.Show(m_ui, error);
-  if (chosen) m_pPhonebook->Clear();
+  m_pPhonebook->Clear();
   CXString newPath = dialog.GetPath();
-  if (!chosen) {
-  } else if (m_pPhonebook->GetDB().CreatePhonebook(newPath, true)) {
+  if (m_pPhonebook->GetDB().CreatePhonebook(newPath, true)) {
     m_sPath = newPath;
     m_bOpenedReadOnly = false;
     m_pPhonebook->GetDB().SetPhonebookFilter(CXString());
     m_pPhonebook->Reload(true);
     m_ui.ShowRows(*m_pList);
+    m_nLocationKind = kLocal;
+    m_bEditable = !m_pPhonebook->GetDB().IsReadOnly();
+    FollowEditable();
   } else {
+    // The previous book as it was, with its place and whether it may be edited.
     ReopenPrevious(previous, previousReadOnly);
   }
+  UpdateListButtons();
   RebuildMenu();
   ResetSearchText();
   UpdateTitle();
-  m_nLocationKind = kLocal;
-  m_bEditable = !m_pPhonebook->GetDB().IsReadOnly();
-  FollowEditable();
-  UpdateListButtons();
 }
 
 void CPhoneBookDlg::OnOpenPhonebook() {
