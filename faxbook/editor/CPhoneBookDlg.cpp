@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "BookFile.h"
 #include "CAddGroupMemberDlg.h"
 #include "CImportExportDlg.h"
 #include "CPhonebook.h"
@@ -90,16 +91,6 @@ std::string MountTypeOf(std::filesystem::path const& file) {
 // The file's name: the text after the last backslash.
 CXString FileName(CXString const& path) { return path.Mid(path.ReverseFind(u'\\') + 1); }
 
-// Whether a path may be opened as a book: a regular file, or nothing there yet (the engine then
-// reports it); a FIFO, device, socket or folder is refused before the engine sees it.
-bool IsBookFileOrMissing(CXString const& path) {
-  std::filesystem::path file;
-  DWORD error = 0;
-  if (!tlm::platform::MapPathChecked(static_cast<LPCWSTR>(path), file, error)) return false;
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return true;
-  return S_ISREG(st.st_mode);
-}
 
 }  // namespace
 
@@ -255,7 +246,7 @@ bool CPhoneBookDlg::OpenPhonebookFile(CXString const& given) {
   PhonebookDB& db = m_pPhonebook->GetDB();
   db.SetUnicodeMode(true);
   bool opened = false;
-  if (!IsBookFileOrMissing(path)) {
+  if (!faxbook::IsBookFileOrMissing(path)) {
     // Not a file: refused as the engine refuses a file that is no book.
     m_ui.MessageBox(TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(1392)), static_cast<LPCWSTR>(path)),
                     Text(1393), MB_OK | MB_ICONWARNING);

@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "BookFile.h"
 #include "CPhoneBookDlg.h"
 #include "EditorHelp.h"
 #include "EditorText.h"
@@ -10,6 +13,7 @@
 #include "ListViewUIControl.h"
 #include "OldBookConversion.h"
 #include "OldPhonebook.h"
+#include "User.h"
 #include "tlmwin/paths.h"
 
 namespace {
@@ -22,11 +26,6 @@ constexpr int kWindow = kEntryWindow;
 constexpr int kTextRequiredCaption = 1089;
 constexpr int kTextNameRequired = 1090;
 constexpr int kTextFaxRequired = 1092;
-
-bool Exists(CXString const& path) {
-  struct stat st {};
-  return ::stat(tlm::platform::MapPath(static_cast<LPCWSTR>(path)).c_str(), &st) == 0;
-}
 
 // Line feeds as the message control shows them: CR LF.
 CXString WithCarriageReturns(CXString const& text) {
@@ -141,7 +140,12 @@ bool CPhonebookEntryDlg::CheckRequiredFields() {
 }
 
 bool CPhonebookEntryDlg::Save() {
-  if (m_bReadOnly || !CheckRequiredFields()) return false;
+  m_bRequiredFailed = false;
+  if (m_bReadOnly) return false;
+  if (!CheckRequiredFields()) {
+    m_bRequiredFailed = true;  // the focus is on the missing field already
+    return false;
+  }
   if (m_bAddMode) return m_phonebook.AddNewEntry(Fields(), true, true) == 0;
   return m_phonebook.ModifySelected(Fields());
 }
@@ -158,7 +162,7 @@ void CPhonebookEntryDlg::OnOk() {
     m_oResult = 1;
     return;
   }
-  m_ui.SetFocus(kWindow, kName);
+  if (!m_bRequiredFailed) m_ui.SetFocus(kWindow, kName);
 }
 
 void CPhonebookEntryDlg::OnHelp() { m_help.ShowTopic(m_bAddMode ? EditorHelp::kNewEntry : EditorHelp::kEntryProperties); }
@@ -167,7 +171,7 @@ void CPhonebookEntryDlg::Step(int direction) {
   int row = m_phonebook.GetSelectedIndex();
   if (row < 0 || m_phonebook.GetSelectedCount() != 1) return;
   if (!(m_bReadOnly || !HasChanges(row) || Save())) {
-    m_ui.SetFocus(kWindow, kName);
+    if (!m_bRequiredFailed) m_ui.SetFocus(kWindow, kName);
     return;
   }
   int count = m_phonebook.GetItemCount();
@@ -181,29 +185,35 @@ void CPhonebookEntryDlg::Step(int direction) {
 }
 
 CXString CPhonebookEntryDlg::GetPersonalPhonebookPath() {
-  OldPhonebook locations;
-  CXString path = locations.GetNewPhonebook();
-  return path.Left(1) == u"\\" && path.GetLength() <= 1 ? CXString() : path;
+  CXString folder = User::GetPersonalFolder();
+  folder.TrimLeft();
+  folder.TrimRight();
+  if (folder.IsEmpty()) return CXString();
+  return OldPhonebook().GetNewPhonebook();
 }
 
 void CPhonebookEntryDlg::AddToPersonalPhonebook() {
   if (!CheckRequiredFields()) return;
   CXString path = GetPersonalPhonebookPath();
-  if (path.IsEmpty()) return;
+  OldPhonebook locations;
+  CXString older = locations.GetZOVPhonebook();
+  // Only files are books: a FIFO or device planted there would block or be written to.
+  if (path.IsEmpty() || !faxbook::IsBookFileOrMissing(path) || !faxbook::IsBookFileOrMissing(older)) return;
   CPhonebook personal(nullptr, m_ui);
   PhonebookDB& db = personal.GetDB();
   db.SetUnicodeMode(true);
   bool opened = false;
-  OldPhonebook locations;
-  CXString older = locations.GetZOVPhonebook();
-  if (Exists(path)) {
+  if (faxbook::BookFileExists(path)) {
     opened = db.OpenPhonebook(path, 0);
-  } else if (Exists(older)) {
+  } else if (faxbook::BookFileExists(older)) {
     // The older default book: offered for conversion as any old book is.
     opened = db.OpenPhonebook(older, 0);
     CXString book = older;
     if (opened && !db.IsPhonebookUnicode()) opened = faxbook::OfferConversion(m_ui, m_help, personal, book);
   } else {
+    // A first copy: the book, and the documents folder when the profile has none yet.
+    std::error_code ec;
+    std::filesystem::create_directories(tlm::platform::MapPath(static_cast<LPCWSTR>(path)).parent_path(), ec);
     opened = db.CreatePhonebook(path, true);
   }
   if (opened) personal.AddNewEntry(Fields(), true, false);

@@ -72,6 +72,8 @@ class CPhonebookEntryDlg {
   bool m_bReadOnly = false;
   bool m_bAddToPersonal = false;
   bool m_bPersonalBoxShown = false;
+  // The last Save stopped at a required field, which then has the focus.
+  bool m_bRequiredFailed = false;
   std::array<XEdit, 6> m_oEdits;
   CPhonebook::Texts m_oFields;
   std::optional<int> m_oResult;

@@ -1,22 +1,18 @@
 // EditorHelp: pages of context ids beside the help index.
 #include "EditorHelp.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 
+#include "BookFile.h"
 #include "IEditorUi.h"
-#include "tlmwin/paths.h"
 
 CXString EditorHelp::PageOf(int contextId) const {
   if (m_sIndex.IsEmpty()) return CXString();
   int slash = std::max(m_sIndex.ReverseFind(u'\\'), m_sIndex.ReverseFind(u'/'));
   std::string number = std::to_string(contextId);
   CXString page = m_sIndex.Left(slash + 1) + CXString(std::u16string(number.begin(), number.end()).c_str()) + u".html";
-  struct stat st {};
-  auto file = tlm::platform::MapPath(static_cast<LPCWSTR>(page));
-  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? page : m_sIndex;
+  return faxbook::KindOfBookFile(page) == faxbook::BookFileKind::Regular ? page : m_sIndex;
 }
 
 void EditorHelp::ShowTopic(int contextId) {

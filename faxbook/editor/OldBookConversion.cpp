@@ -1,13 +1,11 @@
 // OldBookConversion: converting an old-format book when the user agrees.
 #include "OldBookConversion.h"
 
-#include <sys/stat.h>
-
+#include "BookFile.h"
 #include "CConvertPhonebookDlg.h"
 #include "CPhonebook.h"
 #include "EditorText.h"
 #include "IEditorUi.h"
-#include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
 
 namespace faxbook {
@@ -18,8 +16,7 @@ constexpr int kTextConverting = 1648;
 
 bool OfferConversion(IEditorUi& ui, EditorHelp& help, CPhonebook& phonebook, CXString& path) {
   CXString converted = PhonebookDB::ConvertedBookPath(path);
-  struct stat st {};
-  if (::stat(tlm::platform::MapPath(static_cast<LPCWSTR>(converted)).c_str(), &st) == 0) return true;
+  if (BookFileExists(converted)) return true;
   CConvertPhonebookDlg prompt(ui, help, phonebook);
   if (ui.RunConversionPrompt(prompt) != IDYES) return true;
   ui.BeginProgress(Text(kTextConverting), CXString());
