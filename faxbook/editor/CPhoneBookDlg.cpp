@@ -138,7 +138,7 @@ bool CPhoneBookDlg::IsSharedLocation(CXString const& path) {
 void CPhoneBookDlg::OnInitDialog() {
   m_bRightToLeft = faxbook::IsRightToLeftLanguage();
   m_ui.SetDirection(m_bRightToLeft);
-  m_ui.SetEditLimit(kWindow, kSearchBox, 100);
+  m_ui.SetEditLimit(kWindow, kSearchBox, kSearchLimit);
   for (auto const& [control, enabled] : m_oButtons) m_ui.EnableControl(kWindow, control, enabled);
   RestoreSize();
   m_pList = std::make_unique<ListViewUIControl>(kList, &m_ui);
@@ -422,7 +422,9 @@ void CPhoneBookDlg::OnNewGroup() {
   RebuildMenu();
 }
 
-void CPhoneBookDlg::OnSearchChanged(CXString const& text) {
+void CPhoneBookDlg::OnSearchChanged(CXString const& given) {
+  // The box holds at most 100 characters, whatever a front end hands over.
+  CXString text = given.Left(kSearchLimit);
   m_sSearchText = text;
   if (!m_bSearchNotify || !IsPhonebookOpen()) return;
   m_pPhonebook->SetFilter(text);

@@ -30,6 +30,7 @@ class CPhoneBookDlg : public Observer {
   static constexpr int kMinWidth = 549;
   static constexpr int kMinHeight = 239;
   static constexpr int kMaxRows = 1000;
+  static constexpr int kSearchLimit = 100;
 
   CPhoneBookDlg(IEditorUi& ui, CommandLine const& commandLine);
   ~CPhoneBookDlg() override;

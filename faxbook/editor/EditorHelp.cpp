@@ -7,6 +7,21 @@
 #include "BookFile.h"
 #include "IEditorUi.h"
 
+namespace {
+
+bool IsHtmlPage(CXString const& path) {
+  for (char16_t const* extension : {u".html", u".htm"}) {
+    int length = static_cast<int>(std::char_traits<char16_t>::length(extension));
+    if (path.GetLength() > length && path.Right(length).CompareNoCase(extension) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EditorHelp::EditorHelp(IEditorUi& ui, CXString const& indexPage)
+    : m_ui(ui), m_sIndex(IsHtmlPage(indexPage) ? indexPage : CXString()) {}
+
 CXString EditorHelp::PageOf(int contextId) const {
   if (m_sIndex.IsEmpty()) return CXString();
   int slash = std::max(m_sIndex.ReverseFind(u'\\'), m_sIndex.ReverseFind(u'/'));

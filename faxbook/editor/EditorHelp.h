@@ -19,8 +19,9 @@ class EditorHelp {
   static constexpr int kAddMembers = 14200;
   static constexpr int kConversion = 14300;
 
-  /// The index page (a Windows path; empty: no help).
-  EditorHelp(IEditorUi& ui, CXString const& indexPage) : m_ui(ui), m_sIndex(indexPage) {}
+  /// The index page (a Windows path; empty: no help). Only an HTML page is taken: the desktop's
+  /// handler opens what it is given, and a script or launcher would be run.
+  EditorHelp(IEditorUi& ui, CXString const& indexPage);
 
   bool HasHelp() const { return !m_sIndex.IsEmpty(); }
   /// The page of a context id: "<id>.html" beside the index page, the index when it is missing.

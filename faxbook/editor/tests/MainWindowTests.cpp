@@ -89,6 +89,10 @@ TEST_F(MainWindowTest, StartOnABookAndTheMenuAfterEachAction) {
   EXPECT_EQ(Menu(), "menu 32771 32773 32774 32777 32772- 32778 32779- 32780- 32781 32782 32783- 32784");
   w.OnSearchChanged(CXString());
   EXPECT_EQ(Rows(), "rows 1045 [Team]*");
+  // A search longer than the box holds is cut to its 100 characters.
+  w.OnSearchChanged(CXString(u'T', 65536));
+  EXPECT_EQ(w.GetSearchText().GetLength(), 100);
+  EXPECT_EQ(Rows(), "rows 1045");
 }
 
 TEST_F(MainWindowTest, FileCommandsLockedAndHelp) {
@@ -106,6 +110,12 @@ TEST_F(MainWindowTest, FileCommandsLockedAndHelp) {
   w.OnCommand(D::kOpen);
   w.OnCommand(D::kSaveAs);
   EXPECT_TRUE(ui_.Lines("file").empty());
+  // Only an HTML page is help: anything else the desktop would open (a script, a launcher) is none.
+  for (const char* index : {"run.sh", "help.desktop", "html"}) {
+    EditorHelp other(ui_, books_.Book(index));
+    EXPECT_FALSE(other.HasHelp()) << index;
+  }
+  EXPECT_TRUE(EditorHelp(ui_, u"C:\\h\\INDEX.HTM").HasHelp());
   // Help pages: the page of the context id beside the index, else the index itself.
   w.OnCommand(D::kHelpTopics);
   w.GetHelp().ShowTopic(EditorHelp::kImport);
@@ -218,6 +228,12 @@ TEST_F(MainWindowTest, OpenSaveAsAndDroppedFiles) {
   ASSERT_EQ(::mkfifo(books_.File("pipe.tpb").c_str(), 0600), 0);
   w.OnDropFiles({books_.Book("pipe.tpb")});
   EXPECT_EQ(U8(w.GetPath()), U8(a));
+  std::filesystem::create_symlink(books_.File("pipe.tpb"), books_.File("link.tpb"));
+  std::filesystem::create_directory(books_.File("dir.tpb"));
+  w.OnDropFiles({books_.Book("link.tpb")});
+  w.OnDropFiles({books_.Book("dir.tpb")});
+  EXPECT_EQ(U8(w.GetPath()), U8(a));
+  EXPECT_EQ(ui_.Lines("box 48|Phonebook Error|").size(), 3u);  // each refusal is said
   EXPECT_EQ(Rows(), "rows 1045 Carl* | Anna | [Team]");  // the book's own order after a reload
   // Save as: a copy under the new name, which is then the open book.
   ui_.QueueFile(books_.Book("copy"));
