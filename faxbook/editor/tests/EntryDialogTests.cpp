@@ -2,6 +2,7 @@
 // fields, previous and next over the individual rows, read-only mode, and the copy into the
 // personal phonebook from a book on a shared location.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "CPhonebookEntryDlg.h"
 #include "EditorTestSupport.h"
@@ -157,4 +158,27 @@ TEST_F(EntryDialogTest, CopyToThePersonalPhonebook) {
   });
   window_->OnCommand(D::kProperties);
   EXPECT_EQ(ui_.LastLine("show 186/1038"), "show 186/1038 off");
+}
+
+TEST_F(EntryDialogTest, APlantedFifoAtThePersonalBookIsLeftAlone) {
+  std::filesystem::create_directories(books_.Root() / "g" / "team");
+  CXString shared = u"G:\\team\\shared.tpb";
+  {
+    RecordingEditorPort port;
+    CPhonebook book(nullptr, port);
+    ASSERT_TRUE(book.GetDB().CreatePhonebook(shared, true));
+    EXPECT_EQ(book.AddNewEntry({u"Anna", u"1", u"", u"", u"", u""}, false, false), 0);
+  }
+  auto personal = tlm::platform::MapPath(static_cast<LPCWSTR>(E::GetPersonalPhonebookPath()));
+  std::filesystem::create_directories(personal.parent_path());
+  ASSERT_EQ(::mkfifo(personal.c_str(), 0600), 0);
+  CPhoneBookDlg& w = StartOn(shared);
+  Select({"Anna"});
+  ui_.QueueEntry([&](E& d) {
+    d.SetAddToPersonal(true);
+    d.OnOk();  // no wait on the FIFO, and the dialog still closes
+  });
+  w.OnCommand(D::kProperties);
+  EXPECT_EQ(ui_.LastLine("end entry"), "end entry 1");
+  EXPECT_TRUE(std::filesystem::is_fifo(personal));
 }

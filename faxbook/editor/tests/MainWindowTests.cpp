@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "CImportExportDlg.h"
+#include "CPhonebookEntryDlg.h"
 #include "EditorProgram.h"
 #include "EditorTestSupport.h"
 #include "RegistryKey.h"
@@ -320,4 +322,39 @@ TEST_F(MainWindowTest, ProgramOnTheTestDriver) {
   std::filesystem::remove_all(outside);
   EXPECT_EQ(code, 0);
   EXPECT_NE(error.find("-x"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ListNotificationsAndTheCsvDialog) {
+  CPhoneBookDlg& w = StartOn(MakeBook("a.tpb", true, Three()));
+  // A click on a column header sorts by it, the other way each time.
+  ListNotification click;
+  click.code = ListNotification::ColumnClick;
+  click.column = 0;
+  w.GetList().HandleNotify(click);
+  EXPECT_EQ(Rows(), "rows 1045 [Team] | Carl | Anna");
+  // A double click with a selection opens the properties of the row.
+  Select({"Anna"});
+  ui_.QueueEntry([](CPhonebookEntryDlg& d) { d.OnCancel(); });
+  ListNotification twice;
+  twice.code = ListNotification::DoubleClick;
+  w.GetList().HandleNotify(twice);
+  EXPECT_EQ(ui_.LastLine("end entry"), "end entry 2");
+  // Export and import run the CSV dialog's own logic, with their side images.
+  auto csv = books_.Book("out.csv");
+  ui_.QueueCsv([&](CImportExportDlg& d) {
+    EXPECT_TRUE(d.IsUtf8BoxShown());
+    EXPECT_TRUE(d.OnOk(csv));
+  });
+  w.OnCommand(D::kExport);
+  EXPECT_EQ(ui_.LastLine("run csv"), "run csv 2 image 252");
+  ASSERT_TRUE(std::filesystem::exists(books_.File("out.csv")));
+  CXString other = MakeBook("b.tpb", true);
+  ui_.QueueFile(other);
+  w.OnCommand(D::kOpen);
+  ASSERT_EQ(Rows(), "rows 1045");
+  ui_.QueueCsv([&](CImportExportDlg& d) { EXPECT_TRUE(d.OnOk(csv)); });
+  w.OnCommand(D::kImport);
+  EXPECT_EQ(ui_.LastLine("run csv"), "run csv 1 image 250");
+  EXPECT_NE(Rows().find("Anna"), std::string::npos);
+  EXPECT_NE(Rows().find("Carl"), std::string::npos);
 }
