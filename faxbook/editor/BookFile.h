@@ -1,4 +1,5 @@
-// BookFile: what lies at a Windows path of a book before the engine opens it.
+// BookFile: what lies at a Windows path of a book (or another file the editor opens: a text
+// library, a help page) before it is opened.
 #pragma once
 
 #include "CXString.h"

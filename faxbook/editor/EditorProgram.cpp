@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "BookFile.h"
 #include "CPhoneBookDlg.h"
 #include "CommandLine.h"
 #include "IEditorUi.h"
@@ -23,7 +24,8 @@ CXString PrinterTextLibrary(CXString const& printerName) {
     HANDLE handle = printer.CreateHandle(printerName);
     if (!TextResourceLoader::Initialize(handle, false)) return CXString();
     CXString path = TextResourceLoader::GenerateTextDllFilePath(handle);
-    return PhonebookEngine::IsAbsolutePath(path) ? path : CXString();
+    bool usable = PhonebookEngine::IsAbsolutePath(path) && KindOfBookFile(path) == BookFileKind::Regular;
+    return usable ? path : CXString();
   } catch (...) {
     return CXString();
   }

@@ -9,6 +9,8 @@
 #include "CImportExportDlg.h"
 #include "CPhonebookEntryDlg.h"
 #include "EditorProgram.h"
+#include "PrintDriver.h"
+#include "TestPrinter.h"
 #include "EditorTestSupport.h"
 #include "RegistryKey.h"
 #include "UIFileSelectionDialog.h"
@@ -357,4 +359,26 @@ TEST_F(MainWindowTest, ListNotificationsAndTheCsvDialog) {
   EXPECT_EQ(ui_.LastLine("run csv"), "run csv 1 image 250");
   EXPECT_NE(Rows().find("Anna"), std::string::npos);
   EXPECT_NE(Rows().find("Carl"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, PrinterNamesTheTextLibrary) {
+  tlm::testing::TestPrinter printer(u"Talmo Fax Printer", u"Talmo Fax Driver");
+  std::u16string choice = u"Tq";
+  ASSERT_EQ(SetPrinterDataExW(printer.Get(), u"PrinterDriverData", u"xResDll", REG_SZ,
+                              reinterpret_cast<LPBYTE>(choice.data()), static_cast<DWORD>((choice.size() + 1) * 2)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  CXString languageData = PrintDriver::GetTalmoDriverDataFilePathFromHandle(printer.Get()) + u"\\Language Data\\V5.0";
+  auto folder = tlm::platform::MapPath(static_cast<LPCWSTR>(languageData)) / "en-us";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(tlm::testing::BinFolder() / "libtlmtxtKq.so", folder / "tlmtxtKq.dll");
+  CommandLine line;
+  line.path = MakeBook("a.tpb", true);
+  line.printerName = u"Talmo Fax Printer";
+  EXPECT_EQ(U8(faxbook::LoadTextLibrary(line, faxbook::ProgramFolder())), U8(languageData + u"\\en-us\\tlmtxtKq.dll"));
+  // Without a library at the printer, or without -f (which -n needs), the program's own folder.
+  std::filesystem::remove(folder / "tlmtxtKq.dll");
+  CXString own = faxbook::ProgramFolder() + u"Talmo\\Language Data\\V5.0\\en-us\\tlmtxtKq.dll";
+  EXPECT_EQ(U8(faxbook::LoadTextLibrary(line, faxbook::ProgramFolder())), U8(own));
+  EXPECT_EQ(U8(faxbook::LoadTextLibrary(CommandLine::FromJoined(u"-n \"Talmo Fax Printer\""), faxbook::ProgramFolder())),
+            U8(own));
 }
