@@ -53,6 +53,13 @@ void CAddGroupMemberDlg::Start() {
   SetText(ui, kWindow, kAddButton, 1022);
   SetText(ui, kWindow, 1, 165);
   SetText(ui, kWindow, 2, 166);
+  faxbook::SetImageButton(ui, kWindow, kEntryProperties, 232, 237);
+  faxbook::SetImageButton(ui, kWindow, kAddButton, 230, 231);
+  faxbook::SetImageButton(ui, kWindow, kMemberProperties, 232, 237);
+  faxbook::SetImageButton(ui, kWindow, kRemoveButton, 240, 239);
+  faxbook::SetImageButton(ui, kWindow, kHelpButton, 248, 0);
+  ui.SetSideImage(kWindow, 1406, 253);
+  ui.SetSideImage(kWindow, 1407, 201);
   m_savedMain = book.GetMainList();
   book.AttachMainList(m_pEntries.get(), CPhonebook::kMainLayout);
   book.SetupColumns(*m_pEntries, CPhonebook::kMemberLayout);

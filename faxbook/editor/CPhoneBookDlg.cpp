@@ -139,6 +139,10 @@ void CPhoneBookDlg::OnInitDialog() {
   m_bRightToLeft = faxbook::IsRightToLeftLanguage();
   m_ui.SetDirection(m_bRightToLeft);
   m_ui.SetEditLimit(kWindow, kSearchBox, kSearchLimit);
+  faxbook::SetImageButton(m_ui, kWindow, kPropertiesButton, 232, 237);
+  faxbook::SetImageButton(m_ui, kWindow, kNewEntryButton, 236, 238);
+  faxbook::SetImageButton(m_ui, kWindow, kNewGroupButton, 234, 242);
+  faxbook::SetImageButton(m_ui, kWindow, kDeleteButton, 233, 241);
   for (auto const& [control, enabled] : m_oButtons) m_ui.EnableControl(kWindow, control, enabled);
   RestoreSize();
   m_pList = std::make_unique<ListViewUIControl>(kList, &m_ui);

@@ -63,6 +63,10 @@ void CPhonebookEntryDlg::Start() {
   SetText(m_ui, kWindow, 1, 165);
   SetText(m_ui, kWindow, 2, 166);
   SetText(m_ui, kWindow, kPersonalBox, 1039);
+  faxbook::SetImageButton(m_ui, kWindow, kPrevious, 188, 0, 24, 23, 10, 7);
+  faxbook::SetImageButton(m_ui, kWindow, kNext, 189, 0, 24, 23, 10, 7);
+  faxbook::SetImageButton(m_ui, kWindow, kHelpButton, 248, 0);
+  m_ui.SetSideImage(kWindow, 1317, 200);
   for (int i = 0; i < 6; ++i) {
     if (m_bReadOnly) {
       m_ui.SetReadOnly(kWindow, kFieldControls[i], true);

@@ -63,6 +63,11 @@ void CPhonebookGroupDlg::Start() {
   SetText(m_ui, kWindow, kAddButton, 1279);
   SetText(m_ui, kWindow, 1, 165);
   SetText(m_ui, kWindow, 2, 166);
+  faxbook::SetImageButton(m_ui, kWindow, kPropertiesButton, 232, 237);
+  faxbook::SetImageButton(m_ui, kWindow, kRemoveButton, 240, 239);
+  faxbook::SetImageButton(m_ui, kWindow, kAddButton, 236, 238);
+  faxbook::SetImageButton(m_ui, kWindow, kHelpButton, 248, 0);
+  m_ui.SetSideImage(kWindow, 1380, 201);
   if (m_bReadOnly) {
     m_ui.EnableControl(kWindow, kName, false);
   } else {

@@ -1,6 +1,7 @@
 // EditorText: texts by number on the editor's controls.
 #include "EditorText.h"
 
+#include "BitmapButton.h"
 #include "IEditorUi.h"
 #include "TextResourceLoader.h"
 
@@ -16,6 +17,13 @@ void SetBoldText(IEditorUi& ui, int window, int control, int id) {
 }
 
 void SetTooltip(IEditorUi& ui, int window, int control, int id) { ui.SetTooltip(window, control, id, Text(id)); }
+
+void SetImageButton(IEditorUi& ui, int window, int control, int normalImage, int disabledImage, int width, int height,
+                    int areaWidth, int areaHeight) {
+  BitmapButton button(width, height, areaWidth, areaHeight);
+  button.LoadBitmaps(normalImage, disabledImage);
+  ui.SetImageButton(window, control, button);
+}
 
 bool IsRightToLeftLanguage() { return Text(40586).CompareNoCase(u"HEB") == 0; }
 

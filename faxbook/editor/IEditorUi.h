@@ -8,6 +8,7 @@
 #include "CXString.h"
 #include "EditorPort.h"
 
+class BitmapButton;
 class CAddGroupMemberDlg;
 class CConvertPhonebookDlg;
 class CImportExportDlg;
@@ -41,6 +42,10 @@ class IEditorUi : public EditorPort {
   /// A label drawn in a bold copy of its font (weight 700).
   virtual void SetBold(int window, int control) = 0;
   virtual void SetTooltip(int window, int control, int textId, CXString const& text) = 0;
+  /// An owner-drawn image button: its images, size and image area.
+  virtual void SetImageButton(int window, int control, BitmapButton const& button) = 0;
+  /// A side image (transparent colour RGB(0,128,0)) drawn at the place of a hidden static.
+  virtual void SetSideImage(int window, int control, int imageId) = 0;
   /// An edit field's limit in characters; read-only fields take no input.
   virtual void SetEditLimit(int window, int control, int limit) = 0;
   virtual void SetReadOnly(int window, int control, bool readOnly) = 0;

@@ -1,6 +1,7 @@
 // ScriptedEditorUi: queued answers and the transcript of the editor's port.
 #include "ScriptedEditorUi.h"
 
+#include "BitmapButton.h"
 #include "CAddGroupMemberDlg.h"
 #include "CConvertPhonebookDlg.h"
 #include "CImportExportDlg.h"
@@ -90,6 +91,16 @@ void ScriptedEditorUi::SetBold(int window, int control) { Record("bold " + Where
 
 void ScriptedEditorUi::SetTooltip(int window, int control, int textId, CXString const&) {
   Record("tooltip " + Where(window, control) + " #" + std::to_string(textId));
+}
+
+void ScriptedEditorUi::SetImageButton(int window, int control, BitmapButton const& button) {
+  Record("button " + Where(window, control) + " " + std::to_string(button.GetNormalImage()) + "/" +
+         std::to_string(button.GetDisabledImage()) + " " + std::to_string(button.GetWidth()) + "x" +
+         std::to_string(button.GetHeight()));
+}
+
+void ScriptedEditorUi::SetSideImage(int window, int control, int imageId) {
+  Record("image " + Where(window, control) + " " + std::to_string(imageId));
 }
 
 void ScriptedEditorUi::SetEditLimit(int window, int control, int limit) {

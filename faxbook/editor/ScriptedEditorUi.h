@@ -64,6 +64,8 @@ class ScriptedEditorUi : public IEditorUi {
   void SetControlText(int window, int control, int textId, CXString const& text) override;
   void SetBold(int window, int control) override;
   void SetTooltip(int window, int control, int textId, CXString const& text) override;
+  void SetImageButton(int window, int control, BitmapButton const& button) override;
+  void SetSideImage(int window, int control, int imageId) override;
   void SetEditLimit(int window, int control, int limit) override;
   void SetReadOnly(int window, int control, bool readOnly) override;
   void SetFocus(int window, int control) override;

@@ -55,6 +55,8 @@ TEST_F(MainWindowTest, StartWithoutPath) {
   EXPECT_EQ(ui_.Lines("tooltip 103"), (std::vector<std::string>{"tooltip 103/1397 #40124", "tooltip 103/1398 #1249",
                                                                   "tooltip 103/1399 #1278", "tooltip 103/1400 #133"}));
   EXPECT_EQ(ui_.LastLine("limit"), "limit 103/1027 100");
+  EXPECT_EQ(ui_.Lines("button 103"), (std::vector<std::string>{"button 103/1397 232/237 21x22", "button 103/1398 236/238 21x22",
+                                                                 "button 103/1399 234/242 21x22", "button 103/1400 233/241 21x22"}));
   w.OnCommand(D::kSystemAbout);
   EXPECT_EQ(ui_.LastLine("run"), "run about");
 }
