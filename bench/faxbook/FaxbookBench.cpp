@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CImportExportDlg.h"
+#include "FaxbookBenchSupport.h"
 #include "CPhonebook.h"
 #include "CsvFormat.h"
 #include "ListViewUIControl.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr int kEntries = 1000;
+using tlm::bench::Editor;
+using tlm::bench::kEntries;
 
 std::string Output(std::string const& command) {
   std::string out;
@@ -36,35 +38,6 @@ std::string Output(std::string const& command) {
   }
   return out;
 }
-
-// A full book, its view-model and the main list filled.
-struct Editor {
-  tlm::testing::BookFolder folder;
-  RecordingEditorPort port;
-  ListViewUIControl list{1045, &port};
-  std::unique_ptr<CPhonebook> book;
-  Editor() {
-    TextResourceLoader::Initialize(tlm::testing::WindowsName(tlm::testing::BinFolder() / "Talmo" / "Language Data" /
-                                                             "V5.0" / "en-us" / "tlmtxtKq.dll"),
-                                   true);
-    book = std::make_unique<CPhonebook>(nullptr, port);
-    if (!book->GetDB().CreatePhonebook(folder.Book("bench.tpb"), true)) throw std::runtime_error("create");
-    // Names in an order unlike their sorted one, some with brackets and of mixed case.
-    for (int i = 0; i < kEntries; ++i) {
-      int k = (i * 7919) % kEntries;
-      std::string name = (k % 3 == 0 ? "[" : "") + std::string(k % 2 ? "n" : "N") + std::to_string(k) + ", \"x\"";
-      CXString n(name.c_str());
-      book->AddNewEntry({n, CXString(("+49 30 " + std::to_string(k)).c_str()), u"Office", u"555 1234", u"m@example",
-                         u"12"},
-                        false, false);
-    }
-    list.Attach(600);
-    book->AttachMainList(&list, CPhonebook::kMainLayout);
-    book->Reload(true);
-    if (list.GetItemCount() != kEntries) throw std::runtime_error("fill");
-  }
-  std::filesystem::path File(std::string const& name) const { return folder.File(name); }
-};
 
 Editor& Shared() {
   static Editor editor;

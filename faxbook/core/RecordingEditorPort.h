@@ -22,6 +22,8 @@ class RecordingEditorPort : public EditorPort {
   /// The texts of the message boxes and dialogs shown, in order.
   std::vector<std::string> Messages() const;
   int WaitDepth() const { return m_waitDepth; }
+  /// Adds a line of a port that extends this one, so that one transcript holds every call.
+  void Record(std::string line) { m_calls.push_back(std::move(line)); }
 
   void BeginWaitCursor() override;
   void EndWaitCursor() override;

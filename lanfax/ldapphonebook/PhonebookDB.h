@@ -43,6 +43,8 @@ class PhonebookDB {
   void ClosePhonebook();
   bool isPhonebookOpen() const;
   bool IsPhonebookUnicode() const { return m_bUnicodeMode; }
+  /// The new-format mark: the next open tries the Unicode set first when it is set.
+  void SetUnicodeMode(bool unicode) { m_bUnicodeMode = unicode; }
   bool IsFileHandleValid() const;
   bool IsReady() const { return HasPhonebookDllBeenLoaded() && isPhonebookOpen(); }
   bool IsReadOnly() const { return m_bReadOnly; }
