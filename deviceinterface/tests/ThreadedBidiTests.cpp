@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -297,6 +298,18 @@ TEST_F(ThreadedBidiTest, TheWorkersResultsReachTheModelOnlyWhileItsThreadPumps) 
   std::this_thread::sleep_for(600ms);  // later posts, if any, find the result taken
   Pump();
   EXPECT_EQ(helper.Written(), std::vector<std::string>{"fresh 1"});
+}
+
+TEST_F(ThreadedBidiTest, PostsQueuedForADestroyedHelperAreDropped) {
+  {
+    auto helper = std::make_unique<FakeHelper>(ThreadedBidi::DATA_MODEL_MODE_NEVER_BLOCK, 3600);
+    helper->Initialize(ThreadedBidi::TERMINATION_MODE_5, CXString(kPort), &productData);
+    helper->UpdateDataModel(&services, nullptr);
+    helper->Release();
+    std::this_thread::sleep_for(100ms);  // the worker has posted; nobody pumped
+  }
+  Pump();  // reaches neither the destroyed helper nor the model
+  services.ProcessEvent(EventNotification(EventId(kEvent)));  // its registration is gone with it
 }
 
 TEST_F(ThreadedBidiTest, UpdateImmediatelyDownloadsAndWritesBeforeReturning) {
