@@ -127,6 +127,7 @@ void ThreadedBidi::Initialize(_TerminationMode mode, CXString const& port, Produ
     m_cacheKey = TalmoUtilities::ConvertPortNameToRegistryKey(port);
   }
 
+  m_bStale = true;  // a new initialisation looks at the cache again
   if (RetrieveCachedBidiData() && m_cachePolicy != 1) {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -163,6 +164,12 @@ void ThreadedBidi::Initialize(_TerminationMode mode, CXString const& port, Produ
   }
 
   std::lock_guard lock(m_stateMutex);
+  // A worker of an earlier initialisation has ended (m_workerRunning was false): its handle goes.
+  if (m_hRefreshThread) {
+    WaitForSingleObject(m_hRefreshThread, INFINITE);
+    CloseHandle(m_hRefreshThread);
+    m_hRefreshThread = nullptr;
+  }
   ++m_started;  // the worker's first download: from now on the model knows one is under way
   m_workerRunning = true;
   m_hRefreshThread = CreateThread(nullptr, 0, &ThreadedBidi::WorkerProc, this, 0, &m_refreshThreadId);

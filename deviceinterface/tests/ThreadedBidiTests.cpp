@@ -312,6 +312,21 @@ TEST_F(ThreadedBidiTest, PostsQueuedForADestroyedHelperAreDropped) {
   services.ProcessEvent(EventNotification(EventId(kEvent)));  // its registration is gone with it
 }
 
+TEST_F(ThreadedBidiTest, AHelperWhoseWorkerEndedMayBeInitialisedAgain) {
+  FakeHelper helper(ThreadedBidi::DATA_MODEL_MODE_NEVER_BLOCK, 3600);
+  helper.Release();
+  helper.Initialize(ThreadedBidi::TERMINATION_MODE_3, CXString(kPort), &productData);
+  helper.UpdateDataModel(&services, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return helper.Written().size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return ReadCache() == "fresh 1"; }));
+  std::this_thread::sleep_for(50ms);  // the worker ends after one cycle
+  helper.Initialize(ThreadedBidi::TERMINATION_MODE_3, CXString(kPort), &productData);
+  helper.UpdateDataModel(&services, nullptr);
+  // The fresh record is taken first, then the new worker's result arrives.
+  EXPECT_TRUE(PumpUntil([&] { return helper.Written().size() == 3; }));
+  EXPECT_EQ(helper.Written(), (std::vector<std::string>{"fresh 1", "cached fresh 1", "fresh 2"}));
+}
+
 TEST_F(ThreadedBidiTest, UpdateImmediatelyDownloadsAndWritesBeforeReturning) {
   FakeHelper helper(ThreadedBidi::DATA_MODEL_MODE_WAIT, 3600);
   helper.SetRefreshRate(60'000);
