@@ -43,18 +43,19 @@ void ReportDevice(ICapabilitiesIntegrator& caps) {
 }
 
 /// A model populated from one device source whose integration `integrate` completes; every step of
-/// the MkII host after population goes to `steps`.
+/// the MkII host after population goes to `steps`. `order` is the feature order the first-generation
+/// host provides (the first ranks highest).
 struct EngineModel : ManagerFixture {
   template <typename Integrate>
-  EngineModel(bool addOwnSources, Integrate integrate) {
+  EngineModel(bool addOwnSources, Integrate integrate,
+              std::vector<LONG> const& order = {kSides, kOutputBin, kPrintJotf}) {
     TracingDataSource device("device", trace);
     device.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       ReportDevice(integrator.GetCapabilitiesIntegrator());
-      // The feature order the first-generation host provides (the first ranks highest): the job
-      // ticket follows the features that call for it.
+      // By default the job ticket follows the features that call for it.
       integrator.GetConstraintsIntegrator();  // creates the engines
       ConstraintEngineMkII& engine = *manager->GetConstraintEngineMkII();
-      for (LONG feature : {kSides, kOutputBin, kPrintJotf}) engine.AssignOrderNumber(Top(feature));
+      for (LONG feature : order) engine.AssignOrderNumber(Top(feature));
       integrate(integrator);
     };
     std::vector<DataSource*> sources{&device};
@@ -133,6 +134,27 @@ TEST(PrintJotfEngineTest, AListedFeatureTurnsTheTicketOnAndAllUnspecifiedTurnItO
   model.Option(kSides).SetIsSpecified(false);
   EXPECT_FALSE(model.Specified(kSides));
   EXPECT_EQ(model.Ticket(), "false");
+}
+
+// Where nothing ranks the ticket below the features (no order given: the engine numbers features
+// as it first meets them, and meets the ticket first), each on rule's target leads its trigger,
+// and a restriction whose target leads does nothing of its own: the ticket stays off although a
+// listed feature is set. The data source's rules rely on the device's feature order; pinned here.
+TEST(PrintJotfEngineTest, WithoutAFeatureOrderTheTicketStaysOff) {
+  for (std::vector<LONG> const& order : {std::vector<LONG>{}, std::vector<LONG>{kPrintJotf, kSides, kOutputBin}}) {
+    SCOPED_TRACE(order.empty() ? "no order" : "the ticket first");
+    EngineModel model(
+        true,
+        [](SourceDataIntegratorInterfaces& integrator) {
+          integrator.GetCapabilitiesIntegrator().AddSupportedFeatures(Top(kPrintJotf), {F(kSides), F(kOutputBin)},
+                                                                      true);
+        },
+        order);
+    model.Option(kSides).SetValue(V(kLongEdge), true, false);
+    EXPECT_EQ(model.Option(kSides).GetValue().GetValueEnum(), kLongEdge);
+    EXPECT_EQ(model.Ticket(), "false");
+    EXPECT_EQ(Count(model.steps, "set"), 0u);
+  }
 }
 
 // The feature list grows between two reports while the model integrates (the only time the engine
