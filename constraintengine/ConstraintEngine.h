@@ -28,7 +28,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
   /// Hands the generator to the second-generation engine.
-  virtual void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator);
+  void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator) override;
 
   ConstraintEngineHost& GetConstraintEngineHost() { return *m_host; }
   /// Forgets the results of earlier rectifications.

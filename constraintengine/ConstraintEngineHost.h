@@ -37,10 +37,10 @@ class ConstraintEngineHost : public IObserver {
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
 
  private:
-  Settings* m_pSettings;
-  CapabilitiesManager* m_pCapabilities;
-  FeaturePolicies const* m_pPolicies;
-  SourceDataIntegratorInterfaces* m_pIntegratorInterfaces;
+  [[maybe_unused]] Settings* m_pSettings;
+  [[maybe_unused]] CapabilitiesManager* m_pCapabilities;
+  [[maybe_unused]] FeaturePolicies const* m_pPolicies;
+  [[maybe_unused]] SourceDataIntegratorInterfaces* m_pIntegratorInterfaces;
   SharedPtr<ConstraintEngineMkIIHost> m_mkIIHost;
   IConstraintsIntegratorMkII* m_pIntegrator = nullptr;
   bool m_bInitialized = false;

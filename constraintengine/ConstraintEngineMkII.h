@@ -37,7 +37,7 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   /// Context sets are the first-generation engine's; this engine keeps none.
   void AddContextSet(SharedPtr<ContextSet>) override {}
   /// The first generator of a message type stays.
-  virtual void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator);
+  void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator) override;
   virtual SharedPtr<IConstraintMsgGenerator> GetConstraintMsgGenerator(
       IConstraintMsgGenerator::ConstraintMsgTypeEnum type) const;
   virtual void Dump() const {}

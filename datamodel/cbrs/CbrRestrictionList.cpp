@@ -218,7 +218,8 @@ void CbrRestrictionList::GenerateCbrRestrictionsFromSupportedFeatureList(Setting
   std::vector<FeatureId> features;
   ReadItems(settings, path, values, features);
   if (mapJobTypes) {
-    for (auto const& [feature, jobType] : kJobTypeFeatures) {
+    for (auto const& [jobFeature, jobType] : kJobTypeFeatures) {
+      auto const feature = jobFeature;  // clang 14 cannot capture a structured binding
       auto found = std::find_if(features.begin(), features.end(),
                                 [feature](FeatureId const& f) { return f.GetFeatureEnum() == feature; });
       if (found == features.end()) continue;

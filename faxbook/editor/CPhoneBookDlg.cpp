@@ -50,8 +50,6 @@ constexpr int kImportImage = 250;
 constexpr int kExportImage = 252;
 constexpr std::uint32_t kNoGroup = 255;
 
-constexpr unsigned kGreyed = 1;  // MF_GRAYED
-
 // The window size values under the key.
 constexpr char16_t kSizeX[] = u"InitSize_X";
 constexpr char16_t kSizeY[] = u"InitSize_Y";

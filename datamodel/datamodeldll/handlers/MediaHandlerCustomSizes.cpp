@@ -30,7 +30,7 @@ using handler_ids::Path;
 constexpr LONG kMediaSize = 164, kSizeOption = 168, kX = 172, kY = 173, kMediaCol = 210, kSizeUnits = 238,
                kCustomWidth = 434, kCustomLength = 435, kCustomUnits = 436, kCustomName = 437;
 constexpr LONG kUnspecified = 5001, kCustomEntry = 6730, kMixedSizes = 6732, kMillimetres = 7491;
-constexpr LONG kAddInit = 21028, kEditInit = 21029, kSaveNew = 21030, kSaveModified = 21031, kDelete = 21032;
+constexpr LONG kAddInit = 21028, kEditInit = 21029, kSaveModified = 21031, kDelete = 21032;  // 21030: a new save
 
 FeatureIdWithContext Below(FeatureIdWithContext const& parent, LONG feature) {
   return FeatureIdWithContext(parent, F(feature));

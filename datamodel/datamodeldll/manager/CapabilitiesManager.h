@@ -128,6 +128,7 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
                                    bool useCacheBelow) const override;
   bool IsFeatureSupported(FeatureIdWithContext const& feature, bool useCache, bool useCacheBelow) const override;
   void Dump() const override {}
+  using IObserver::Dump;
 
   // ---- FeaturePolicies: the answers that consult the capabilities ----
   bool IsRequired(FeatureIdWithContext const& feature) const override;

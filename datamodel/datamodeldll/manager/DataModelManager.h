@@ -170,6 +170,7 @@ class DataModelManager : public SourceDataIntegratorInterfaces, public DataModel
   void DumpSpecialPagesServices() override {}
   void DumpTransactionManager() override {}
   void Dump() override {}
+  using IObserver::Dump;
   MediaHandler& GetMediaHandlerRef() override { return GetMediaHandler(); }
   SpecialPagesServices& GetSpecialPagesServices() override;
   std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(

@@ -10,7 +10,7 @@ class OptionWithState {
   OptionWithState(ValueId const& value, InterpretedState const& state) : m_value(value), m_state(state) {}
   OptionWithState(OptionWithState const& other) = default;
   OptionWithState& operator=(OptionWithState const& other) = default;
-  ~OptionWithState() = default;
+  virtual ~OptionWithState() = default;
 
   ValueId const& GetValueId() const { return m_value; }
   InterpretedState const& GetInterpretedState() const { return m_state; }

@@ -21,9 +21,10 @@ class FeatureChangeDebugger : public IObserver {
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
   CXString GetObserverClassNameHeirarchy() override { return CXString(u"IObserver FeatureChangeDebugger"); }
   void Dump() const {}
+  using IObserver::Dump;
   void RegisterFeaturesToObserve() {}
 
  private:
-  DataModelFeatureServices& m_services;
+  [[maybe_unused]] DataModelFeatureServices& m_services;
   ExecutionContextStack& m_stack;
 };

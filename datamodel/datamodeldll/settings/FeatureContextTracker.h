@@ -76,5 +76,5 @@ class FeatureContextTracker : public IObserver, public DataSource {
   DataModelObserverInterfaces* m_pObserverInterfaces = nullptr;
   ICapabilitiesIntegrator* m_pCapabilities = nullptr;
   FeatureServices* m_pServices = nullptr;
-  FeatureChangeObserverManager* m_pObserverManager;
+  [[maybe_unused]] FeatureChangeObserverManager* m_pObserverManager;
 };
