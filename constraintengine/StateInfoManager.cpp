@@ -264,33 +264,42 @@ void StateInfoManager::RemoveRecord(SharedPtr<StateInfoKey> const& key, FeatureI
 
 void StateInfoManager::UpdateForConstraint(Constraint const& constraint, SettingIdWithContext const& changed,
                                            std::set<FeatureIdWithContext> const* rectifiable, bool& ruleApplied) {
-  bool restart = true;
-  while (restart) {
+  // The entries are walked from a copy: evaluating a reason asks the host, which may file records.
+  for (bool restart = true; restart;) {
     restart = false;
+    std::vector<IndexEntry> entries;
     auto const [first, last] = m_recordIndex.equal_range(&constraint);
-    for (auto it = first; it != last; ++it) {
-      ConstraintRecord const& record = *it->second.record.Get();
-      bool obsolete = false;
-      for (auto const& [rank, reason] : record.reasons) {
-        auto const involved = std::find_if(reason.settings.begin(), reason.settings.end(),
-                                           [&](FeatureIdWithContext const& s) { return s.IsEqual(changed); });
-        if (involved == reason.settings.end() || reason.GetResult() == nullptr) continue;
-        LONG const state = reason.GetResult()->EvaluateCurrentState(*m_pEngine, changed);
-        if ((state == driver_state::kFalse && reason.mustHold) || (state == driver_state::kTrue && !reason.mustHold)) {
-          obsolete = true;
+    for (auto it = first; it != last; ++it) entries.push_back(it->second);
+    for (IndexEntry const& entry : entries) {
+      if (!IsObsolete(*entry.record.Get(), changed)) continue;
+      if (rectifiable != nullptr && rectifiable->count(entry.setting) == 0) continue;
+      ruleApplied = true;
+      auto const [from, to] = m_recordIndex.equal_range(&constraint);
+      for (auto it = from; it != to; ++it) {
+        if (it->second.record.Get() == entry.record.Get() && it->second.key.Get() == entry.key.Get() &&
+            it->second.setting.IsEqual(entry.setting)) {
+          m_recordIndex.erase(it);
           break;
         }
       }
-      if (!obsolete) continue;
-      if (rectifiable != nullptr && rectifiable->count(it->second.setting) == 0) continue;
-      ruleApplied = true;
-      IndexEntry const entry = it->second;
-      m_recordIndex.erase(it);
       RemoveRecord(entry.key, entry.setting, entry.record);
       restart = true;
       break;
     }
   }
+}
+
+bool StateInfoManager::IsObsolete(ConstraintRecord const& record, SettingIdWithContext const& changed) const {
+  for (auto const& [rank, reason] : record.reasons) {
+    auto const involved = std::find_if(reason.settings.begin(), reason.settings.end(),
+                                       [&](FeatureIdWithContext const& s) { return s.IsEqual(changed); });
+    if (involved == reason.settings.end() || reason.GetResult() == nullptr) continue;
+    LONG const state = reason.GetResult()->EvaluateCurrentState(*m_pEngine, changed);
+    if ((state == driver_state::kFalse && reason.mustHold) || (state == driver_state::kTrue && !reason.mustHold)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void StateInfoManager::RollBack(StateInfoKey const& key, FeatureIdWithContext const& setting) {

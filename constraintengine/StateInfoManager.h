@@ -78,6 +78,8 @@ class StateInfoManager : public IStateInfoManager {
                    FeatureIdWithContext const& setting);
   void NotifyStateChanged(StateInfoKey const& key, FeatureIdWithContext const& setting);
   void RollBack(StateInfoKey const& key, FeatureIdWithContext const& setting);
+  /// A reason of the record that involves the changed setting no longer holds as recorded.
+  bool IsObsolete(ConstraintRecord const& record, SettingIdWithContext const& changed) const;
   /// The message types of the records' requests and the generated texts for them.
   using RequestsByType = std::map<LONG, std::vector<SharedPtr<IConstraintMsgRequest>>>;
   void AddGeneratedTexts(RequestsByType const& requests, CXString& message, CXString& cbrMessage) const;

@@ -180,3 +180,28 @@ TEST(FirstGenStateInfoAliases, MirroredAndFirstPairKept) {
   EXPECT_TRUE(manager.GetValueRecords(world.alt, ValueId(V(kC))).empty());
   EXPECT_EQ(manager.GetValueRecords(world.media, ValueId(V(kA))).size(), 1u);
 }
+
+// A host that files further records of the same constraint while the manager asks it for values
+// (during the walk over the constraint's records) leaves the walk sound.
+TEST(FirstGenStateInfoRollBack, HostFilingRecordsDuringTheWalk) {
+  FirstGenWorld world;
+  StateInfoManager& manager = *world.engine.GetStateInfoManager().Get();
+  PlainConstraint constraint(u"c");
+  FeatureSelection reason(world.media, Opt(kA), IDriverStateResult::OPERATOR_EQUAL, CXString(), nullptr, nullptr, 0);
+  for (LONG value : {kA, kB, kC}) {
+    manager.RecordValueState(world.type, ValueId(V(value)), Record(constraint, &reason, 2, world.media));
+  }
+  int filed = 0;
+  world.host->onGetCurrentValue = [&] {
+    if (filed >= 50) return;
+    ++filed;
+    manager.RecordValueState(world.alt, ValueId(V(kD)), Record(constraint, &reason, filed, world.media));
+  };
+  world.host->Set(world.media, Opt(kB));
+  bool applied = false;
+  manager.UpdateForConstraint(constraint, world.media, nullptr, applied);
+  world.host->onGetCurrentValue = nullptr;
+  EXPECT_TRUE(applied);
+  EXPECT_TRUE(manager.GetValueRecords(world.type, ValueId(V(kA))).empty());
+  EXPECT_TRUE(manager.GetValueRecords(world.alt, ValueId(V(kD))).empty());  // obsolete as well: media left A
+}

@@ -156,7 +156,10 @@ class FirstGenTestHost : public IConstraintEngineHost {
     return true;
   }
   void RefreshCapability(FeatureIdWithContext const& f) override { log.push_back("disallow-unspecified " + Text(f)); }
+  /// Called whenever a current value is read: a host that reaches back into the engine.
+  std::function<void()> onGetCurrentValue;
   std::unique_ptr<AttributeValue> GetCurrentValue(SettingIdWithContext const& s) override {
+    if (onGetCurrentValue) onGetCurrentValue();
     AttributeValue const* value = Value(ToFeatureSetting(s));
     return value != nullptr ? value->Clone() : nullptr;
   }
