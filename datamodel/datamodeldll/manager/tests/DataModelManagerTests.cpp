@@ -13,6 +13,9 @@
 #include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "ConstraintEngine.h"
+#include "ConstraintEngineHost.h"
+#include "RegistryKey.h"
+#include "TempRoot.h"
 #include "StateInfoManager.h"
 #include "DefaultSettings.h"
 #include "ExceptionWrongThread.h"
@@ -270,6 +273,28 @@ TEST(DataModelManagerMembers, OptionAliasesReachTheFirstGenerationStateInformati
   information.RecordValueState(media, a, SharedPtr<ConstraintRecord>(new ConstraintRecord(nullptr, {})));
   EXPECT_EQ(information.GetValueRecords(alt, b).size(), 1u);
   EXPECT_TRUE(information.GetValueRecords(alt, c).empty());
+}
+
+// The first-generation engine's host reads the user's "IsProgrammaticInfoButtonMessageOn" value
+// once for each engine: false while the key or the value is missing, else the value.
+TEST(DataModelManagerMembers, ProgrammaticInfoButtonSettingOfTheUser) {
+  tlm::testing::TempRoot root;
+  auto host = [](ManagerFixture& model) {
+    auto& engine = dynamic_cast<ConstraintEngine&>(model.manager->GetConstraintsIntegrator());
+    return static_cast<ConstraintEngineHost*>(engine.GetConstraintEngineHost());
+  };
+  ManagerFixture missing;
+  EXPECT_FALSE(host(missing)->IsProgrammaticInfoButtonMessageOn());
+  RegistryKey user(HKEY_CURRENT_USER, false);
+  RegistryKey config =
+      RegistryKey::CreateRegistryKey(user, CXString(u"Software\\Talmo\\PrinterDriver\\UserConfig"), KEY_ALL_ACCESS, false);
+  ManagerFixture noValue;
+  EXPECT_FALSE(host(noValue)->IsProgrammaticInfoButtonMessageOn());
+  config.SetBooleanValue(u"IsProgrammaticInfoButtonMessageOn", true);
+  ManagerFixture on;
+  EXPECT_TRUE(host(on)->IsProgrammaticInfoButtonMessageOn());
+  config.SetBooleanValue(u"IsProgrammaticInfoButtonMessageOn", false);
+  EXPECT_FALSE(host(on)->IsProgrammaticInfoButtonMessageOn());
 }
 
 // The application's services are reset before the media handler is made and detached when the
