@@ -1,4 +1,4 @@
-// ConstraintForceSelection and its one-way variant: their settings and the force rule.
+// ConstraintForceSelection: its settings and the force rule.
 #include "ConstraintForceSelection.h"
 
 #include "ConstraintEngine.h"
@@ -64,17 +64,4 @@ bool ConstraintForceSelection::Force(SettingIdWithContext const& changed, Constr
     result = m_selection->AttemptToRectify(changed, engine, true, reasons, *this, reverse);
   }
   return result;
-}
-
-ConstraintForceSelectionUsabilityUnidirection::ConstraintForceSelectionUsabilityUnidirection(
-    std::unique_ptr<IDriverStateResult>& condition, std::unique_ptr<IDriverStateResult>& selection)
-    : ConstraintForceSelection(condition, selection, CXString(), true, false, false, 0, false, false,
-                               SharedPtr<IConstraintMsgRequest>(), false,
-                               ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_NONE) {}
-
-bool ConstraintForceSelectionUsabilityUnidirection::Evaluate(SettingIdWithContext const& changed,
-                                                             ConstraintEngine& engine, bool hostInitialized, LONG role,
-                                                             bool reverse) {
-  if (hostInitialized) Force(changed, engine, role, false, reverse);
-  return true;
 }

@@ -31,15 +31,3 @@ class ConstraintForceSelection : public Constraint {
   std::unique_ptr<DriverStateResult> m_condition;
   std::unique_ptr<DriverStateResult> m_selection;
 };
-
-/// A force-selection that acts in one direction only, once the host is initialised, and is left
-/// out of the interpreted state of settings.
-class ConstraintForceSelectionUsabilityUnidirection : public ConstraintForceSelection {
- public:
-  ConstraintForceSelectionUsabilityUnidirection(std::unique_ptr<IDriverStateResult>& condition,
-                                                std::unique_ptr<IDriverStateResult>& selection);
-
-  bool Evaluate(SettingIdWithContext const& changed, ConstraintEngine& engine, bool hostInitialized, LONG role,
-                bool reverse) override;
-  bool IsUnidirectional() const override { return true; }
-};

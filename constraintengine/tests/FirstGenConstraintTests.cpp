@@ -7,6 +7,7 @@
 
 #include "ConstraintDisableFeature.h"
 #include "ConstraintForceSelection.h"
+#include "ConstraintForceSelectionUsabilityUnidirection.h"
 #include "ConstraintInvalidCombination.h"
 #include "FeatureSelection.h"
 #include "FeatureSelectionCombination.h"
