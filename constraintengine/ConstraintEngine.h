@@ -1,50 +1,144 @@
-// ConstraintEngine: the engine object that serves a data model as its constraints integrator,
-// over its host and the second-generation engine. Until the first-generation engine is built it
-// holds no constraints of its own: definitions, context sets and message generators go on to the
-// second-generation engine.
+// ConstraintEngine: the first-generation constraint engine, the data model's constraints
+// integrator over its host and the second-generation engine. It keeps the settings whose change it
+// still has to examine, evaluates the constraints that involve each of them in a fixed order, and
+// gives constraints and driver-state results the services with which they rank settings, try
+// values and record restricted option values.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "ConstraintEngineHost.h"
+#include "FeatureIdWithContext.h"
+#include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "IDriverStateResult.h"
+#include "SharedPtr.h"
 
+class AttributeValue;
+class Constraint;
 class ConstraintEngineMkII;
 class IConstraintMsgGenerator;
 class FeatureIdWithContext;
 class IStateInfoManager;
+class IConstraint;
+class IConstraintEngineHost;
+class StateInfoManager;
 class ValueId;
+struct RectificationReason;
 
 class ConstraintEngine : public IConstraintsIntegratorMkII {
  public:
+  using OperatorComparisonEnum = IDriverStateResult::OperatorComparisonEnum;
+  using ReasonMap = std::multimap<LONG, RectificationReason>;
+
   /// The engine over its host, which it owns, and the second-generation engine (may be null).
   static std::unique_ptr<ConstraintEngine> Create(std::unique_ptr<ConstraintEngineHost> host,
                                                   ConstraintEngineMkII* engineMkII);
+  ConstraintEngine(std::unique_ptr<IConstraintEngineHost> host, ConstraintEngineMkII* engineMkII);
   ConstraintEngine(ConstraintEngine const&) = delete;
   ConstraintEngine& operator=(ConstraintEngine const&) = delete;
   ~ConstraintEngine() override;
 
+  /// Takes the constraint out of the pointer and registers it; an empty pointer does nothing.
+  virtual void AddConstraint(std::unique_ptr<IConstraint>& constraint);
+  /// Registers nothing: the caller keeps the constraint.
+  virtual void AddSecondaryConstraint(std::unique_ptr<IConstraint>&) {}
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
-  /// Hands the generator to the second-generation engine.
+  /// Keeps the first generator of each type; forwards every one to the second-generation engine.
   void AddConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator> generator) override;
 
-  ConstraintEngineHost& GetConstraintEngineHost() { return *m_host; }
+  /// The engine's host; the engine keeps ownership.
+  IConstraintEngineHost* GetConstraintEngineHost() const { return m_host.get(); }
+  SharedPtr<StateInfoManager> GetStateInfoManager() const { return m_stateInfoManager; }
+  void SetStateInfoManager(SharedPtr<StateInfoManager> manager);
+  /// Does nothing: the engine's tables are not dumped.
+  virtual void Dump() const {}
+  virtual void NoteFeatureChange(SettingIdWithContext const& setting, bool userChange);
+  virtual void NoteFeatureChanges(std::vector<FeatureIdWithContext> const& settings, bool userChange);
+  /// Examines the noted settings in rank order, pass 1 and then pass 2.
+  virtual void ProcessFeatureChanges(bool hostInitialized, bool finalPass);
+  virtual void SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings);
+  virtual void GetConstrainedFeatures(std::set<FeatureIdWithContext>& settings) const;
+  virtual void SetRectifiableFeatures(std::set<FeatureIdWithContext> const& settings);
+  virtual void ClearRectifiableFeatures() { m_bRectifiableFeaturesActive = false; }
+  virtual bool WereValuesChanged() const { return m_bValuesChanged; }
+  virtual void ResetValuesChanged() { m_bValuesChanged = false; }
+  virtual void ClearRecordedValues() { m_recordedValues.clear(); }
+  virtual bool IsOptionValueChanged(SettingIdWithContext const& setting) const;
+  virtual bool AreFeatureRestrictionsActiveForConstraints() const;
+  virtual void SetFeatureRestrictionsForConstraints(std::vector<FeatureIdWithContext> const& features);
+  virtual void RemoveFeatureRestrictionsForConstraints();
+  virtual SharedPtr<IConstraintMsgGenerator> GetConstraintMsgGenerator(
+      IConstraintMsgGenerator::ConstraintMsgTypeEnum type) const;
+  /// False for a document-only feature while the data model is in device mode.
+  virtual bool IsFeatureApplicable(SettingIdWithContext const& setting) const;
+
   /// Forgets the results of earlier rectifications.
   virtual void ClearListOfPreviousResults() {}
-  virtual bool AreFeatureRestrictionsActive() const { return m_bRestricted; }
-  virtual void SetFeatureRestrictions(std::vector<FeatureIdWithContext> const& features);
-  virtual void RemoveFeatureRestrictions() { m_bRestricted = false; }
-  virtual IStateInfoManager* GetStateInfoManager() { return nullptr; }
-  /// Registers the option value at the alias path as an alias of the value at the path.
+  /// Files the option value at the alias path as an alias of the value at the path.
   virtual void AddOptionConstrAlias(FeatureIdWithContext const& feature, ValueId const& value,
                                     FeatureIdWithContext const& aliasFeature, ValueId const& aliasValue);
 
- private:
-  ConstraintEngine(std::unique_ptr<ConstraintEngineHost> host, ConstraintEngineMkII* engineMkII);
+  // ---- Services for constraints, driver-state results and the state information ----
 
-  std::unique_ptr<ConstraintEngineHost> m_host;
+  /// The rank that orders the examination of settings: smaller first.
+  LONG GetChangeProcessingRank(SettingIdWithContext const& setting);
+  /// The rank of the setting expressed in the reference setting's context; 0 when it has none.
+  LONG GetTranslatedSettingRank(SettingIdWithContext const& setting, SettingIdWithContext const& reference);
+  /// Tries to give the setting a value satisfying the comparison; true when the host took one.
+  bool ApplyFeatureValue(SettingIdWithContext const& setting, AttributeValue const* reference,
+                         OperatorComparisonEnum comparison, AttributeValue const* preferred);
+  /// Restricts the option values that break the comparison, or records them.
+  void ApplyOptionValue(SettingIdWithContext const& setting, AttributeValue const* reference,
+                        OperatorComparisonEnum comparison, ReasonMap const& reasons, Constraint& constraint);
+  bool RestrictOptionValuesDirectly(SettingIdWithContext const& setting, AttributeValue const* reference,
+                                    OperatorComparisonEnum comparison, ReasonMap const& reasons,
+                                    Constraint& constraint);
+  /// Drops the constraint's records the change of the setting made obsolete.
+  void ReportConstraint(Constraint& constraint, SettingIdWithContext const& setting);
+  /// The value the host reported when the user change of the setting was noted, or empty.
+  SharedPtr<AttributeValue> GetRecordedValue(SettingIdWithContext const& setting) const;
+  bool IsUserChange(SettingIdWithContext const& setting) const;
+  /// Removes one occurrence of the setting from the option-value changes; true when that was
+  /// the last.
+  bool ForgetOptionValueChange(SettingIdWithContext const& setting);
+  static bool ValueSatisfies(AttributeValue const* candidate, AttributeValue const* reference, LONG comparison);
+  static bool OptionValueSatisfies(ValueId const& candidate, AttributeValue const* reference, LONG comparison);
+  static OperatorComparisonEnum NegateComparison(LONG comparison);
+
+  bool WasRuleApplied() const { return m_bRuleApplied; }
+  std::size_t GetConstraintCount() const { return m_constraints.size(); }
+
+ private:
+  /// A constraint's index with the setting it named as taking part.
+  using IndexEntry = std::pair<LONG, FeatureIdWithContext>;
+  /// Index entries by the feature's enumeration value, equal keys in insertion order.
+  using FeatureMap = std::multimap<LONG, IndexEntry>;
+
+  bool ApplySingleValue(SettingIdWithContext const& setting, AttributeValue const* reference,
+                        OperatorComparisonEnum comparison, AttributeValue const* preferred);
+  bool IsRectifiable(SettingIdWithContext const& setting) const;
+  void CollectIndexes(FeatureIdWithContext const& setting, LONG pass, LONG role, std::set<LONG>& indexes) const;
+
   ConstraintEngineMkII* m_pEngineMkII;
-  bool m_bRestricted = false;
+  std::set<FeatureIdWithContext> m_changesToExamine;
+  std::set<FeatureIdWithContext> m_userChanges;
+  std::vector<std::unique_ptr<Constraint>> m_constraints;
+  std::map<LONG, std::vector<FeatureMap>> m_constraintsByPriority;
+  std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
+  bool m_bValuesChanged = false;
+  std::unique_ptr<IConstraintEngineHost> m_host;
+  std::map<FeatureIdWithContext, LONG> m_evaluationOrder;
+  LONG m_lNextOrderNumber = 2;
+  SharedPtr<StateInfoManager> m_stateInfoManager;
+  std::map<FeatureIdWithContext, SharedPtr<AttributeValue>> m_recordedValues;
+  std::set<FeatureIdWithContext> m_rectifiableFeatures;
+  bool m_bRectifiableFeaturesActive = false;
+  bool m_bRuleApplied = false;
+  std::multiset<FeatureIdWithContext> m_optionValueChanges;
+  std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_msgGenerators;
 };

@@ -13,6 +13,7 @@
 #include "ConstraintEngineHost.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintEngineMkIIHost.h"
+#include "StateInfoManager.h"
 #include "DataSource.h"
 #include "DefaultSettings.h"
 #include "EventNotification.h"
@@ -250,7 +251,7 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
   auto host = std::make_unique<ConstraintEngineHost>(current, capabilities, GetFeaturePoliciesRef(),
                                                      static_cast<SourceDataIntegratorInterfaces&>(*this), mkIIHost);
   std::unique_ptr<ConstraintEngine> engine = ConstraintEngine::Create(std::move(host), m_engineMkII.get());
-  engine->GetConstraintEngineHost().SetConstraintsIntegrator(engine.get());
+  static_cast<ConstraintEngineHost*>(engine->GetConstraintEngineHost())->SetConstraintsIntegrator(engine.get());
   m_constraintsIntegrator = std::move(engine);
   return *m_constraintsIntegrator;
 }
@@ -497,7 +498,7 @@ void DataModelManager::InitializeConstraintEngine() {
                        __LINE__);
   if (m_constraintsIntegrator) {
     auto& engine = static_cast<ConstraintEngine&>(*m_constraintsIntegrator);
-    ConstraintEngineHost& host = engine.GetConstraintEngineHost();
+    ConstraintEngineHost& host = *static_cast<ConstraintEngineHost*>(engine.GetConstraintEngineHost());
     host.Initialize(*m_constraintsIntegrator, m_featureChangeObservers, m_eventObservers);
     host.SetConstraintsIntegrator(m_constraintsIntegrator.get());
   }
@@ -554,7 +555,7 @@ void DataModelManager::ClearPrevious() {
 
 IStateInfoManager* DataModelManager::GetStateInfoManagerPtr() {
   if (m_engineMkII && m_engineMkII->IsMkIIEngineInUse()) return m_engineMkII->GetStateInfoManager();
-  if (m_constraintsIntegrator) return static_cast<ConstraintEngine&>(*m_constraintsIntegrator).GetStateInfoManager();
+  if (m_constraintsIntegrator) return static_cast<ConstraintEngine&>(*m_constraintsIntegrator).GetStateInfoManager().Get();
   return nullptr;
 }
 
@@ -566,15 +567,15 @@ void DataModelManager::AddOptionConstrAlias(FeatureIdWithContext const& feature,
 
 bool DataModelManager::AreFeatureRestrictionsActiveForConstraints() {
   if (!m_constraintsIntegrator) return false;
-  return static_cast<ConstraintEngine&>(*m_constraintsIntegrator).AreFeatureRestrictionsActive();
+  return static_cast<ConstraintEngine&>(*m_constraintsIntegrator).AreFeatureRestrictionsActiveForConstraints();
 }
 
 void DataModelManager::SetFeatureRestrictionsForConstraints(std::vector<FeatureIdWithContext> const& features) {
-  if (m_constraintsIntegrator) static_cast<ConstraintEngine&>(*m_constraintsIntegrator).SetFeatureRestrictions(features);
+  if (m_constraintsIntegrator) static_cast<ConstraintEngine&>(*m_constraintsIntegrator).SetFeatureRestrictionsForConstraints(features);
 }
 
 void DataModelManager::RemoveFeatureRestrictionsForConstraints() {
-  if (m_constraintsIntegrator) static_cast<ConstraintEngine&>(*m_constraintsIntegrator).RemoveFeatureRestrictions();
+  if (m_constraintsIntegrator) static_cast<ConstraintEngine&>(*m_constraintsIntegrator).RemoveFeatureRestrictionsForConstraints();
 }
 
 // ---- SourceDataIntegratorInterfaces ----

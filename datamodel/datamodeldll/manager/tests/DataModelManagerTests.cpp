@@ -12,6 +12,11 @@
 
 #include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
+#include "ConstraintEngine.h"
+#include "ConstraintEngineHost.h"
+#include "RegistryKey.h"
+#include "TempRoot.h"
+#include "StateInfoManager.h"
 #include "DefaultSettings.h"
 #include "ExceptionWrongThread.h"
 #include "FeatureContextTracker.h"
@@ -248,6 +253,48 @@ TEST(DataModelManagerMembers, LazyMembersAreMadeOnce) {
   EXPECT_NE(m.GetStateInfoManagerPtr(), nullptr);  // the MkII engine's, made once
   EXPECT_EQ(m.GetStateInfoManagerPtr(), m.GetStateInfoManagerPtr());
   EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
+}
+
+// The manager's option aliases reach the first-generation engine's state information, where an
+// alias setting keeps its first pair: a restriction of the value is mirrored on the first alias
+// value only.
+TEST(DataModelManagerMembers, OptionAliasesReachTheFirstGenerationStateInformation) {
+  ManagerFixture model;
+  DataModelManager& m = *model.manager;
+  FeatureIdWithContext const media(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(6)));
+  FeatureIdWithContext const alt(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(7)));
+  ValueId const a(static_cast<DataModelIds::tagValueEnum>(6001));
+  ValueId const b(static_cast<DataModelIds::tagValueEnum>(6002));
+  ValueId const c(static_cast<DataModelIds::tagValueEnum>(6003));
+  m.AddOptionConstrAlias(media, a, alt, b);
+  m.AddOptionConstrAlias(media, a, alt, c);
+  auto& engine = dynamic_cast<ConstraintEngine&>(m.GetConstraintsIntegrator());
+  StateInfoManager& information = *engine.GetStateInfoManager().Get();
+  information.RecordValueState(media, a, SharedPtr<ConstraintRecord>(new ConstraintRecord(nullptr, {})));
+  EXPECT_EQ(information.GetValueRecords(alt, b).size(), 1u);
+  EXPECT_TRUE(information.GetValueRecords(alt, c).empty());
+}
+
+// The first-generation engine's host reads the user's "IsProgrammaticInfoButtonMessageOn" value
+// once for each engine: false while the key or the value is missing, else the value.
+TEST(DataModelManagerMembers, ProgrammaticInfoButtonSettingOfTheUser) {
+  tlm::testing::TempRoot root;
+  auto host = [](ManagerFixture& model) {
+    auto& engine = dynamic_cast<ConstraintEngine&>(model.manager->GetConstraintsIntegrator());
+    return static_cast<ConstraintEngineHost*>(engine.GetConstraintEngineHost());
+  };
+  ManagerFixture missing;
+  EXPECT_FALSE(host(missing)->IsProgrammaticInfoButtonMessageOn());
+  RegistryKey user(HKEY_CURRENT_USER, false);
+  RegistryKey config =
+      RegistryKey::CreateRegistryKey(user, CXString(u"Software\\Talmo\\PrinterDriver\\UserConfig"), KEY_ALL_ACCESS, false);
+  ManagerFixture noValue;
+  EXPECT_FALSE(host(noValue)->IsProgrammaticInfoButtonMessageOn());
+  config.SetBooleanValue(u"IsProgrammaticInfoButtonMessageOn", true);
+  ManagerFixture on;
+  EXPECT_TRUE(host(on)->IsProgrammaticInfoButtonMessageOn());
+  config.SetBooleanValue(u"IsProgrammaticInfoButtonMessageOn", false);
+  EXPECT_FALSE(host(on)->IsProgrammaticInfoButtonMessageOn());
 }
 
 // The application's services are reset before the media handler is made and detached when the
