@@ -397,7 +397,7 @@ TEST(JobTypeHandler, DelayedPrintingIsTiedToTheHoldTimeWithoutDisablingControls)
   JobModel model;
   RecordingIntegrator integrator(model.Model());
   model.handler.IntegrateSourceData(integrator);
-  EXPECT_EQ(integrator.constraints.lines, (std::vector<std::string>{"827=5001 -> 36!=7893", "827!=5001 -> 36=7893"}));
-  EXPECT_EQ(integrator.constraints.behaviors,
-            (std::vector<ConstraintMkIIOptions::DisableBehaviorEnum>(2, ConstraintMkIIOptions::DBE_DISABLE_NOTHING)));
+  EXPECT_EQ(integrator.constraints.Lines(), (std::vector<std::string>{"827=5001 -> 36!=7893", "827!=5001 -> 36=7893"}));
+  for (auto const& definition : integrator.constraints.definitions)
+    EXPECT_EQ(definition.Get()->GetConstraintOptions().GetDisableBehaviorEnum(), ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
 }
