@@ -10,6 +10,7 @@
 #include "ConstraintMkIIOptions.h"
 #include "ContextSetIterator.h"
 #include "FeatureIdWithContext.h"
+#include "FeatureRelationCondition.h"
 #include "ListOfValuesItemId.h"
 #include "MultiValueCondition.h"
 #include "OptionValue.h"
@@ -66,6 +67,10 @@ std::string Text(IConditionMkII const& condition) {
            (multi->GetComparison() == DataModelIds::EQUAL_TO ? " in {" : " !in {") + values + "}" +
            RollbackText(multi->GetConditionOptions());
   }
+  if (auto const* relation = dynamic_cast<FeatureRelationCondition const*>(&condition))
+    return FeatureText(relation->GetConstrainableFeature()) +
+           (relation->GetComparison() == DataModelIds::EQUAL_TO ? " = " : " != ") + "feature " +
+           FeatureText(relation->GetSecondConstrainableFeature());
   if (auto const* single = dynamic_cast<SingleValueCondition const*>(&condition))
     return FeatureText(single->GetConstrainableFeature()) +
            (single->GetComparison() == DataModelIds::EQUAL_TO ? "=" : "!=") + ValueText(single->GetValue()) +

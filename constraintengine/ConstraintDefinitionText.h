@@ -8,5 +8,6 @@ class ConstraintMkIIDefinition;
 
 /// "trigger -> target", each condition as "feature comparison values [<- rollback]": the feature
 /// with its one context ("420/193") or "*" for a set of contexts ("*46"); conjunctions joined by
-/// " & "; then " [request]" and " [keeps capabilities]" as the options say.
+/// " & "; a feature relation as "feature = feature other" ("*168 = feature *168"); then
+/// " [request]" and " [keeps capabilities]" as the options say.
 std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition);

@@ -226,3 +226,46 @@ TEST(HostConstraintsTable, ReadsRowsAndRefusesMalformedOnes) {
   std::istringstream headless("restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
   EXPECT_THROW(tlm::host::ReadHostConstraints(headless, "c.tsv"), std::runtime_error);
 }
+
+// A size choice: the media handler writes the size's dimensions in the job's and the effective
+// media collection and, with automatic scaling, the scale that fits the application's letter
+// page on it (A4 on letter: 97 %).
+TEST_F(ModelSetCommand, ASizeChoiceShowsDimensionsEffectiveSizeAndScale) {
+  fs::path const table = ProductFile("HostSettings.tsv");
+  ASSERT_FALSE(table.empty());
+  std::ofstream(table, std::ios::app) << "tlmd-fit-force-to-page\tvalues:auto-scale,no-scale,manual-scale\tauto-scale\n"
+                                      << "tlmd-scaling-fit-to\trange:25-400\t100\n";
+  std::vector<std::string> const a4 = {
+      "media-col/media-size\tAVTE_LISTOFATTRIBUTES\tspecified\t\t",
+      "media-col/media-size/x-dimension\tAVTE_DIMENSION\tspecified\t21000\t",
+      "media-col/media-size/y-dimension\tAVTE_DIMENSION\tspecified\t29700\t",
+      "media-col/tlmd-media-size-option\tAVTE_OPTION\tspecified\tiso-a4\tA4 (210 x 297 mm)",
+      "tlmd-effective-col/media-col/media-size/x-dimension\tAVTE_DIMENSION\tspecified\t21000\t",
+      "tlmd-effective-col/media-col/media-size/y-dimension\tAVTE_DIMENSION\tspecified\t29700\t",
+      "tlmd-effective-col/media-col/tlmd-media-size-option\tAVTE_OPTION\tspecified\tiso-a4\tA4 (210 x 297 mm)"};
+  auto with = [&a4](std::vector<std::string> const& more) {
+    std::vector<std::string> lines = a4;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  struct Case {
+    std::vector<std::string> assignments;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {{"tlmd-effective-col/media-col/tlmd-media-size-option=iso-a4"},
+       with({"tlmd-scaling-fit-to\tAVTE_INTEGER\tspecified\t97\t"})},
+      {{"media-col/tlmd-media-size-option=iso-a4"}, with({"tlmd-scaling-fit-to\tAVTE_INTEGER\tspecified\t97\t"})},
+      // Without automatic scaling the scale stays.
+      {{"tlmd-fit-force-to-page=no-scale", "tlmd-effective-col/media-col/tlmd-media-size-option=iso-a4"},
+       with({"tlmd-fit-force-to-page\tAVTE_OPTION\tspecified\tno-scale\t"})},
+      // The size it has: nothing follows.
+      {{"tlmd-effective-col/media-col/tlmd-media-size-option=na-letter"}, {}},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> args{"model", "set", kPrinter};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    TlmhostRun run = Tlmhost(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), c.lines) << c.assignments.back();
+  }
+}

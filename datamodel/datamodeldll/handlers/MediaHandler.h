@@ -217,6 +217,8 @@ class MediaHandler : public DataSource, public IObserver {
     PathSet all, coating, names, inserter;
     bool customRangesSet = false;
   };
+  /// The default size (letter or A4 as the system's paper sizes say) and the output-size defaults.
+  void IntegrateDefaultSize(SourceDataIntegratorInterfaces& integrator);
   void ProcessBundle(NotificationBundle const& bundle, unsigned int priority);
   void ProcessRequiredFeatureEnforcement(NotificationBundle const& bundle);
   void ProcessDelayedChanges(NotificationBundle const& bundle);

@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
+#include "ContextSet.h"
 #include "CpssSyntax.h"
 #include "DataModelFeatureServices.h"
 #include "DataModelObserverInterfaces.h"
@@ -18,6 +24,7 @@
 #include "FeatureServices.h"
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
 #include "OperatingSystem.h"
 #include "OptionCapability.h"
@@ -73,6 +80,65 @@ FeatureId Feature(LONG feature) {
     case kInserterUnit: return Named(u"installable-inserter-unit-actual");
     default: return F(feature);
   }
+}
+
+// ---- The constraints every data model has -------------------------------------------------------
+
+constexpr LONG kUnspecified = 5001, kHonorTrue = 9685;
+
+/// "media-col" in every editable context of a predefined set.
+ConstrainableFeature MediaColIn(ContextSet const& contexts) {
+  return ConstrainableFeature(F(kMediaCol), contexts, SET_INCLUDE);
+}
+
+/// The feature compared with "unspecified".
+Condition Unspecified(ConstrainableFeature const& feature, tagComparisonEnum comparison, ConditionOptions const& options) {
+  return Condition(feature, comparison, V(kUnspecified), options);
+}
+
+/// The specified state of "media-col" kept in step between the editable effective collections and
+/// the editable media-col parents (the reverse direction preferred at the higher priority); the
+/// size option of the editable effective collections but the job's following their media
+/// collections; honouring the output size, and the booklet trim width following the size-adjusted
+/// default, preferred while the job's effective size is set.
+void AddMediaConstraints(IConstraintsIntegratorMkII& constraints) {
+  using Options = ConstraintMkIIOptions;
+  ConditionOptions const useUnspecified(ConditionOptions::USE_UNSPECIFIED);
+  ConditionOptions const plain;
+  Options const sync = Options(OBSERVER_PRIORITY_FEATURE_SYNC) | Options(Options::DBE_DISABLE_NOTHING);
+  Options const preference = Options(OBSERVER_PRIORITY_FEATURE_SYNC_HIGH) | Options(Options::CT_INTERATTRIBUTE_PREFERENCE);
+  Options const keepCapabilities = Options(OBSERVER_PRIORITY_FEATURE_SYNC) |
+                                   Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL) |
+                                   Options(Options::DBE_DISABLE_NOTHING);
+  auto add = [&constraints](Condition const& first, Condition const& second, Options const& options) {
+    constraints.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(first, second, options)));
+  };
+  ConstrainableFeature const effective = MediaColIn(ContextSet::AnyEditableEffectiveCol());
+  ConstrainableFeature const parent = MediaColIn(ContextSet::AnyEditableMediaColParent());
+  add(Unspecified(effective, EQUAL_TO, useUnspecified), Unspecified(parent, EQUAL_TO, useUnspecified), sync);
+  add(Unspecified(effective, NOT_EQUAL_TO, useUnspecified), Unspecified(parent, NOT_EQUAL_TO, useUnspecified), sync);
+  add(Unspecified(parent, EQUAL_TO, useUnspecified), Unspecified(effective, EQUAL_TO, useUnspecified), preference);
+  add(Unspecified(parent, NOT_EQUAL_TO, useUnspecified), Unspecified(effective, NOT_EQUAL_TO, useUnspecified),
+      preference);
+
+  add(Unspecified(ConstrainableFeature(Named(u"tlmd-driver-pdl")), NOT_EQUAL_TO, plain),
+      Condition(ConstrainableFeature(F(kSizeOption), ContextSet::AnyEditableEffectiveMediaColExceptJob(), SET_INCLUDE),
+                EQUAL_TO,
+                ConstrainableFeature(F(kSizeOption), ContextSet::AnyEditableMediaColExceptJob(), SET_INCLUDE),
+                useUnspecified),
+      keepCapabilities);
+
+  ConstrainableFeature const jobEffectiveSize(F(kSizeOption), ContextSet::JobEffectiveMediaCol(), SET_INCLUDE);
+  add(Unspecified(jobEffectiveSize, NOT_EQUAL_TO, plain),
+      Condition(ConstrainableFeature(F(kHonorOutputSize)), EQUAL_TO, V(kHonorTrue), plain), preference);
+  FeatureIdWithContext trimWidth(Named(u"finishings-col"));
+  trimWidth.PushFeature(Named(u"booklet-making"));
+  trimWidth.PushFeature(Named(u"booklet-trim-width"));
+  add(Unspecified(jobEffectiveSize, NOT_EQUAL_TO, plain),
+      Condition(ConstrainableFeature(trimWidth), EQUAL_TO, ConstrainableFeature(F(kSizeAdjustedTrimWidth)),
+                ConditionOptions(ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)),
+      preference);
 }
 
 FeatureIdWithContext TablePath(std::initializer_list<LONG> features) {
@@ -273,7 +339,13 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& integrato
   caps.SetSupportedValues(Path({kHonorOutputSize}), {V(9685), V(kHonorFalse)}, true);
   caps.SetIntegerRange(Path({kCustomName}), 1, 31);
 
-  if (m_pApplication == nullptr) return;  // the default size comes from the application's sizes
+  if (m_pApplication != nullptr) IntegrateDefaultSize(integrator);  // from the application's sizes
+  AddMediaConstraints(integrator.GetConstraintsIntegrator());
+}
+
+void MediaHandler::IntegrateDefaultSize(SourceDataIntegratorInterfaces& integrator) {
+  FeatureIdWithContext const jobSizeOption = Path({kMediaCol, kSizeOption});
+  FeatureId const anchor = Named(u"tlmd-anchor-point");
   ValueId const size = V(OperatingSystem().UseEnglishPaperSizes() ? kLetter : kA4);
   PageSize const entry = m_pApplication->GetPageSize(size);
   ListOfFeaturesRef defaults = integrator.GetDefaultSettings();

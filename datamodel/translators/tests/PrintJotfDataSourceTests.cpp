@@ -115,7 +115,11 @@ class JotfSource {
     if (!Default().GetDefaultValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) return "unspecified";
     return value ? "true" : "false";
   }
-  std::vector<std::string> TakeDefinitions() { return std::exchange(m_integrator.constraints.lines, {}); }
+  std::vector<std::string> TakeDefinitions() {
+    std::vector<std::string> lines = m_integrator.constraints.Lines();
+    m_integrator.constraints.definitions.clear();
+    return lines;
+  }
 
   CountingObservers observers;
   PrintJotfDataSource source;

@@ -3,6 +3,7 @@
 // delay times of older drivers on 12- and 24-hour clocks, and its registrations around its writes.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,10 @@
 #include "AttributeBytesRawList.h"
 #include "AttributeBytesValue.h"
 #include "BooleanFeatureRef.h"
+#include "ConstraintEngineMkII.h"
+#include "IConditionMkII.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintMkII.h"
 #include "DateTimeFeatureRef.h"
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
@@ -397,7 +402,46 @@ TEST(JobTypeHandler, DelayedPrintingIsTiedToTheHoldTimeWithoutDisablingControls)
   JobModel model;
   RecordingIntegrator integrator(model.Model());
   model.handler.IntegrateSourceData(integrator);
-  EXPECT_EQ(integrator.constraints.lines, (std::vector<std::string>{"827=5001 -> 36!=7893", "827!=5001 -> 36=7893"}));
-  EXPECT_EQ(integrator.constraints.behaviors,
-            (std::vector<ConstraintMkIIOptions::DisableBehaviorEnum>(2, ConstraintMkIIOptions::DBE_DISABLE_NOTHING)));
+  EXPECT_EQ(integrator.constraints.Lines(), (std::vector<std::string>{"827=5001 -> 36!=7893", "827!=5001 -> 36=7893"}));
+  for (auto const& definition : integrator.constraints.definitions)
+    EXPECT_EQ(definition.Get()->GetConstraintOptions().GetDisableBehaviorEnum(), ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+}
+
+// The two definitions in the model's own MkII engine. They compare the hold time, a date-time
+// feature, with the option value "unspecified": the engine reads that as the hold time's
+// specified state, so each trigger follows whether a hold time is set, and the changes run both
+// constraints without failing. The job type ranks above the hold time by nature, so the target
+// leads: a hold time does not move the job type, and delayed printing chosen without a hold time
+// stands (there is no time to invent); the user's values stand.
+TEST(JobTypeHandler, DelayedPrintingAndTheHoldTimeOverTheRealEngine) {
+  tlm::testing::TempRoot root;
+  JobModel model;
+  ConstraintEngineMkII& engine = *model.Model().GetConstraintEngineMkII();
+  std::vector<ConstraintMkII*> const constraints = engine.GetConstraints();
+  ASSERT_EQ(constraints.size(), 2u);
+  ASSERT_EQ(model.JobTypes(), (std::vector<std::string>{"7890", "7893", "7894"}));
+  auto triggers = [&] {
+    std::vector<int> states;
+    for (ConstraintMkII* constraint : constraints)
+      states.push_back(static_cast<int>(constraint->GetTriggerCondition().EvaluateCondition()));
+    return states;
+  };
+  // No hold time: "827 = unspecified" holds, "827 != unspecified" does not.
+  EXPECT_EQ(triggers(), (std::vector<int>{CSE_TRUE, CSE_FALSE}));
+  std::int64_t const inAnHour = std::time(nullptr) + 3600;
+  model.SetHoldTime(Path({kHoldUntilTime}), inAnHour);
+  EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), inAnHour);
+  EXPECT_EQ(triggers(), (std::vector<int>{CSE_FALSE, CSE_TRUE}));
+  EXPECT_EQ(model.Model().GetFeatures().GetOptionFeature(F(kJobType)).GetValue().GetValueEnum(), kNormalPrint);
+  for (ConstraintMkII* constraint : constraints) {
+    EXPECT_TRUE(constraint->HasRun());
+    EXPECT_TRUE(constraint->DoesTargetLead());
+    EXPECT_EQ(constraint->GetTriggerCondition().GetConditionExecutableState(), IConditionMkII::CESE_EXECUTABLE);
+  }
+  model.Model().GetFeatures().GetDateTimeFeature(Path({kHoldUntilTime})).SetIsSpecified(false);
+  EXPECT_EQ(triggers(), (std::vector<int>{CSE_TRUE, CSE_FALSE}));
+  // Delayed printing chosen without a hold time: the choice stands.
+  model.Model().GetFeatures().GetOptionFeature(F(kJobType)).SetValue(V(kDelayedPrint), true, false);
+  EXPECT_EQ(model.Model().GetFeatures().GetOptionFeature(F(kJobType)).GetValue().GetValueEnum(), kDelayedPrint);
+  EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), -1);
 }

@@ -128,7 +128,10 @@ TEST(RequiredFeatureHandler, EnforcementEndsWhenStoppedAndResumesWhenStarted) {
   EXPECT_FALSE(handler.IsEnforcingRequiredFeatures());
   handler.StopEnforcingRequiredFeatures();  // a second stop changes nothing
   model.Specify(Path({kMediaCol}));
-  EXPECT_EQ(model.Specified(Path({kMediaCol})), "");
+  // The size and its dimensions, which only the enforcement writes, stay unspecified. The media
+  // collections' preference makes the job's effective collection specified with its media
+  // collection, after which the job's media type is specified too.
+  EXPECT_EQ(model.Specified(Path({kMediaCol})), "type");
   handler.StartEnforcingRequiredFeatures();
   handler.StartEnforcingRequiredFeatures();  // registered once
   model.Specify(Path({kCoverFront, kMediaCol}));

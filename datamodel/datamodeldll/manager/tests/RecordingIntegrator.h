@@ -1,68 +1,24 @@
-// Test helpers: a constraints integrator that records every definition added as text, and the
-// integrator interfaces of a real data model that hand it out in place of the model's engines.
+// Test helper: the integrator interfaces of a real data model that hand out the recording
+// constraints integrator in place of the model's engines.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "BooleanValue.h"
-#include "ComplexCondition.h"
-#include "ConstraintMkIIDefinition.h"
-#include "ConstraintMkIIOptions.h"
+#include "../../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
+#include "AttributeBytesListTranslator.h"
 #include "DataModelManager.h"
-#include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
-#include "OptionValue.h"
-#include "SingleValueCondition.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "SpecialPagesServices.h"
 
-/// Every definition added, as "trigger -> target" texts of single-value conditions ("286=true",
-/// "827!=5001", the parts of a complex condition joined by " & "), with the disable behaviour of each.
-class RecordingConstraints : public IConstraintsIntegratorMkII {
- public:
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    lines.push_back(Text(*definition.Get()));
-    behaviors.push_back(definition.Get()->HasConditions()
-                            ? definition.Get()->GetConstraintOptions().GetDisableBehaviorEnum()
-                            : ConstraintMkIIOptions().GetDisableBehaviorEnum());
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-
-  static std::string Text(ConstraintMkIIDefinition const& definition) {
-    if (!definition.HasConditions()) return "(no conditions)";
-    return Text(definition.GetTriggerCondition()) + " -> " + Text(definition.GetTargetCondition());
-  }
-  static std::string Text(IConditionMkII const& condition) {
-    if (auto const* all = dynamic_cast<ComplexCondition const*>(&condition)) {
-      std::string text;
-      for (auto const& part : all->GetParts()) text += (text.empty() ? "" : " & ") + Text(*part.Get());
-      return text;
-    }
-    auto const* single = dynamic_cast<SingleValueCondition const*>(&condition);
-    if (!single) return "?";
-    std::string value;
-    if (auto const* flag = dynamic_cast<BooleanValue const*>(&single->GetValue()))
-      value = flag->GetBoolean() ? "true" : "false";
-    else if (auto const* option = dynamic_cast<OptionValue const*>(&single->GetValue()))
-      value = std::to_string(option->GetValueIdValue().GetValueEnum());
-    return std::to_string(single->GetConstrainableFeature().GetFeatureId().GetFeatureEnum()) +
-           (single->GetComparison() == DataModelIds::EQUAL_TO ? "=" : "!=") + value;
-  }
-
-  std::vector<std::string> lines;
-  std::vector<ConstraintMkIIOptions::DisableBehaviorEnum> behaviors;
-};
-
-/// The integrator interfaces of a real data model, with the recording constraints; the defaults
-/// can be made to fail.
+/// The integrator interfaces of a real data model, with the recording constraints integrator; the
+/// defaults can be made to fail.
 class RecordingIntegrator : public SourceDataIntegratorInterfaces {
  public:
   explicit RecordingIntegrator(DataModelManager& model) : m_model(model) {}
   bool failDefaults = false;
-  RecordingConstraints constraints;
+  recording_integrator::RecordingConstraintsIntegrator constraints;
 
   void ImportQnmfDocument(ByteBuffer const& d, std::vector<CXString> const& n, ValueId const& o,
                           AttributeTranslator::SourceOfTranslatorDataEnum s,

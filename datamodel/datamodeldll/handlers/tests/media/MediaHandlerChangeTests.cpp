@@ -241,6 +241,9 @@ TEST(MediaHandlerChanges, EnforcementIsRegisteredOnlyDuringAJobTicketImport) {
   model.CoverWithoutByName();
   model.Set(Path({kMedia}), kPaperA);
   auto chooseCoverMedia = [&](LONG value) {
+    // The cover's effective collection is specified with it, as the media collections' constraints
+    // keep the two in step.
+    model.Model().GetListOfFeatures(Path({kCoverFront, kEffectiveCol, kMediaCol})).SetIsSpecified(true);
     model.Model().GetListOfFeatures(coverCol).SetIsSpecified(true);
     model.Set(coverMedia, value);
     return !model.Specified(coverCol);

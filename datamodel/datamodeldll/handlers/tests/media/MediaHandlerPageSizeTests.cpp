@@ -132,6 +132,26 @@ TEST(MediaHandlerScale, WithoutATextLibraryTheNameIsABlankAndTheNumber) {
   EXPECT_EQ(Utf8(name), Utf8(loader.LoadStringW(34603)) + " 1");
 }
 
+// A stem holding format directives stays text: the number is appended, nothing is read for them.
+TEST(MediaHandlerScale, AStemHoldingAPercentSignStaysText) {
+  tlm::testing::TempRoot root;
+  struct PercentStem : ProductStringLoader {
+    using ProductStringLoader::ProductStringLoader;
+    CXString LoadStringW(UINT id) const override {
+      return id == 34603 ? CXString(u"%s %u 100%") : ProductStringLoader::LoadStringW(id);
+    }
+  };
+  ProductData product;
+  PercentStem loader(product);
+  ApplicationFeatureServices application(&loader, false);
+  ManagerFixture fixture;
+  MediaHandler media(loader, *fixture.manager, &application);
+  EXPECT_EQ(Utf8(media.GetDefaultCustomPaperSizeName()), "%s %u 100% 1");
+  ASSERT_TRUE(application.GetPageSizeDictionary().AddCustomSize(CXString(u"%s %u 100% 1"), In(4), In(6),
+                                                                VE_DRV_UNITS_INCHES_7492, 0));
+  EXPECT_EQ(Utf8(media.GetDefaultCustomPaperSizeName()), "%s %u 100% 2");
+}
+
 namespace {
 
 enum class Changed { Option, Dimensions };

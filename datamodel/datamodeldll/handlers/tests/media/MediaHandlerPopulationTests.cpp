@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../../manager/tests/ManagerFixture.h"
+#include "../../../manager/tests/RecordingIntegrator.h"
 #include "ApplicationFeatureServices.h"
+#include "ConstraintEngineMkII.h"
+#include "ConstraintMkII.h"
+#include "FeatureRelationCondition.h"
+#include "SimpleCondition.h"
 #include "DataModelObserverInterfaces.h"
 #include "DimensionFeatureRef.h"
 #include "FeatureChangeNotification.h"
@@ -412,4 +418,121 @@ TEST(MediaHandlerPopulation, DefaultSizeFollowsThePaperLocale) {
     EXPECT_EQ(model.Model().GetOptionFeature(Path({"tlmd-honor-output-size"})).GetValue().GetValueEnum(), 9686);
     EXPECT_EQ(model.Model().GetOptionFeature(Path({"tlmd-anchor-point"})).GetValue().GetValueEnum(), 7467);
   }
+}
+
+// ---- Constraints --------------------------------------------------------------------------------
+
+namespace {
+
+/// The options of a simple condition: "U" when it treats unspecified in special pages as
+/// unspecified, "left" when a feature relation may change only its left feature, else "-".
+std::string OptionsText(IConditionMkII const& condition) {
+  auto const* simple = dynamic_cast<SimpleCondition const*>(&condition);
+  if (!simple) return "?";
+  ConditionOptions const& options = simple->GetConditionOptions();
+  std::string text;
+  if (options.GetTreatmentOfUnspecifiedInSpecialPages().Get() &&
+      options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() == ConditionOptions::USE_UNSPECIFIED)
+    text += "U";
+  if (options.GetFeatureRelationBehavior().Get() &&
+      options.GetInterpretedFeatureRelationBehavior() == ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)
+    text += "left";
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+TEST(MediaHandlerPopulation, SevenConstraintsKeepTheMediaCollectionsInStep) {
+  tlm::testing::TempRoot root;
+  IntegratedModel model("1031");
+  RecordingIntegrator integrator(model.Model());
+  model.Model().GetMediaHandler().IntegrateSourceData(integrator);
+  // 210 "media-col", 168 "tlmd-media-size-option", 231 "tlmd-driver-pdl", 751 "tlmd-honor-output-size",
+  // 2275 the size-adjusted default trim width; "*" a set of contexts.
+  std::string const trim = std::to_string(Named("finishings-col").GetFeatureEnum()) + "/" +
+                           std::to_string(Named("booklet-making").GetFeatureEnum()) + "/" +
+                           std::to_string(Named("booklet-trim-width").GetFeatureEnum());
+  EXPECT_EQ(integrator.constraints.Lines(),
+            (std::vector<std::string>{"*210=5001 -> *210=5001", "*210!=5001 -> *210!=5001", "*210=5001 -> *210=5001",
+                                      "*210!=5001 -> *210!=5001",
+                                      "231!=5001 -> *168 = feature *168 [keeps capabilities]",
+                                      "477/210/168!=5001 -> 751=9685", "477/210/168!=5001 -> " + trim + " = feature 2275"}));
+  using O = ConstraintMkIIOptions;
+  struct Row {
+    ContextSet const* firstContexts;  // of the first condition's feature
+    ContextSet const* secondContexts;
+    unsigned int priority;
+    O::ConstraintType type;
+    O::DisableBehaviorEnum disable;
+    O::AllowOrPreventCapabilityRemovalEnum removal;
+    char const* firstOptions;
+    char const* secondOptions;
+  };
+  ContextSet const* none = nullptr;
+  Row const rows[] = {
+      {&ContextSet::AnyEditableEffectiveCol(), &ContextSet::AnyEditableMediaColParent(), 26007,
+       O::CT_INTERATTRIBUTE_RESTRICTION, O::DBE_DISABLE_NOTHING, O::CRE_ALLOW_CAPABILITY_REMOVAL, "U", "U"},
+      {&ContextSet::AnyEditableEffectiveCol(), &ContextSet::AnyEditableMediaColParent(), 26007,
+       O::CT_INTERATTRIBUTE_RESTRICTION, O::DBE_DISABLE_NOTHING, O::CRE_ALLOW_CAPABILITY_REMOVAL, "U", "U"},
+      {&ContextSet::AnyEditableMediaColParent(), &ContextSet::AnyEditableEffectiveCol(), 26006,
+       O::CT_INTERATTRIBUTE_PREFERENCE, O::DBE_DISABLE_NOTHING, O::CRE_ALLOW_CAPABILITY_REMOVAL, "U", "U"},
+      {&ContextSet::AnyEditableMediaColParent(), &ContextSet::AnyEditableEffectiveCol(), 26006,
+       O::CT_INTERATTRIBUTE_PREFERENCE, O::DBE_DISABLE_NOTHING, O::CRE_ALLOW_CAPABILITY_REMOVAL, "U", "U"},
+      {none, &ContextSet::AnyEditableEffectiveMediaColExceptJob(), 26007, O::CT_INTERATTRIBUTE_RESTRICTION,
+       O::DBE_DISABLE_NOTHING, O::CRE_PREVENT_CAPABILITY_REMOVAL, "-", "U"},
+      {&ContextSet::JobEffectiveMediaCol(), none, 26006, O::CT_INTERATTRIBUTE_PREFERENCE, O::DBE_DISABLE_NOTHING,
+       O::CRE_ALLOW_CAPABILITY_REMOVAL, "-", "-"},
+      {&ContextSet::JobEffectiveMediaCol(), none, 26006, O::CT_INTERATTRIBUTE_PREFERENCE, O::DBE_DISABLE_NOTHING,
+       O::CRE_ALLOW_CAPABILITY_REMOVAL, "-", "left"},
+  };
+  ASSERT_EQ(integrator.constraints.definitions.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    Row const& row = rows[i];
+    ConstraintMkIIDefinition const& definition = *integrator.constraints.definitions[i].Get();
+    O const& options = definition.GetConstraintOptions();
+    EXPECT_EQ(static_cast<unsigned int>(options.GetPriority()), row.priority);
+    EXPECT_EQ(options.GetConstraintType(), row.type);
+    EXPECT_EQ(options.GetDisableBehaviorEnum(), row.disable);
+    EXPECT_EQ(options.GetAllowOrPreventCapabilityRemovalEnum(), row.removal);
+    EXPECT_EQ(OptionsText(definition.GetTriggerCondition()), row.firstOptions);
+    EXPECT_EQ(OptionsText(definition.GetTargetCondition()), row.secondOptions);
+    // The features span exactly the predefined sets (the first row's feature of row 5 is the job's).
+    auto contexts = [](IConditionMkII const& condition) {
+      return dynamic_cast<SimpleCondition const&>(condition).GetConstrainableFeature().GetNumberOfContexts();
+    };
+    if (row.firstContexts) {
+      EXPECT_EQ(contexts(definition.GetTriggerCondition()), row.firstContexts->GetSize());
+    }
+    if (row.secondContexts) {
+      EXPECT_EQ(contexts(definition.GetTargetCondition()), row.secondContexts->GetSize());
+    }
+  }
+  // The relation of row 5 compares with the size option of the editable media collections.
+  auto const& relation = dynamic_cast<FeatureRelationCondition const&>(
+      integrator.constraints.definitions[4].Get()->GetTargetCondition());
+  EXPECT_EQ(relation.GetSecondConstrainableFeature().GetNumberOfContexts(),
+            ContextSet::AnyEditableMediaColExceptJob().GetSize());
+}
+
+// The population's own engine: choosing the job's effective size prefers honouring the output
+// size; the user's own choice of it stands at the next size change.
+TEST(MediaHandlerPopulation, WithTheRealEngineAChosenSizePrefersHonouringTheOutputSize) {
+  tlm::testing::TempRoot root;
+  IntegratedModel model("1031");
+  ConstraintEngineMkII& engine = *model.Model().GetConstraintEngineMkII();
+  EXPECT_GE(engine.GetDefinitionCount(), 7u);
+  EXPECT_GE(engine.GetConstraints().size(), 7u);  // specialised over the contexts of their sets
+  OptionFeatureRef honor = model.Model().GetOptionFeature(Path({"tlmd-honor-output-size"}));
+  OptionFeatureRef effective =
+      model.Model().GetOptionFeature(Path({"tlmd-effective-col", "media-col", "tlmd-media-size-option"}));
+  ASSERT_EQ(honor.GetValue().GetValueEnum(), 9686);
+  ASSERT_EQ(effective.GetValue().GetValueEnum(), 6436);
+  effective.SetValue(V(6430), true, false);
+  EXPECT_EQ(effective.GetValue().GetValueEnum(), 6430);
+  EXPECT_EQ(honor.GetValue().GetValueEnum(), 9685);
+  honor.SetValue(V(9686), true, false);
+  effective.SetValue(V(6436), true, false);
+  EXPECT_EQ(effective.GetValue().GetValueEnum(), 6436);
+  EXPECT_EQ(honor.GetValue().GetValueEnum(), 9686);
 }

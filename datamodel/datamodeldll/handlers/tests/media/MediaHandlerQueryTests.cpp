@@ -17,6 +17,7 @@
 #include "MediaHandler.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
+#include "ConstraintEngineMkII.h"
 #include "PageSizeDictionary.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "TempRoot.h"
@@ -194,4 +195,16 @@ TEST(MediaHandlerQueries, OutputSizeResetToTheApplicationsSize) {
   model.Media().ResetOutputSizeToMatchApplicationSize();
   EXPECT_EQ(m.GetOptionFeature(Path({kEffectiveCol, kMediaCol, kSizeOption})).GetValue().GetValueEnum(), kA4);
   EXPECT_EQ(m.GetOptionFeature(Path({kHonor})).GetValue().GetValueEnum(), 9686);
+}
+
+// Without application services the default size has no dictionary to come from, but the media
+// collections' constraints still reach the engine.
+TEST(MediaHandlerQueries, WithoutApplicationServicesTheConstraintsStillReachTheEngine) {
+  MediaModel with(Device{});
+  with.Populate();
+  MediaModel without(Device(), false);
+  without.Populate();
+  std::size_t const definitions = with.Model().GetConstraintEngineMkII()->GetDefinitionCount();
+  EXPECT_GE(definitions, 7u);
+  EXPECT_EQ(without.Model().GetConstraintEngineMkII()->GetDefinitionCount(), definitions);
 }
