@@ -2,6 +2,7 @@
 // messages of interpreted states, aliases, and the roll-back of a setting per syntax.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,16 @@ TEST(FirstGenStateInfoStates, RankFilteringAndMessages) {
   EXPECT_TRUE(state.Get()->IsDisabled());
   EXPECT_EQ(state.Get()->GetMaxConstrainingFeatPriority(), 2);
   std::string const message = Utf8(state.Get()->GetInfoBtnMsg());
-  EXPECT_EQ(message.find("same"), message.rfind("same"));
-  EXPECT_NE(message.find("same\n\n"), std::string::npos);
-  EXPECT_NE(message.find("always"), std::string::npos);
-  EXPECT_EQ(message.find("weak"), std::string::npos);
+  // The texts come in the order of the records, which follows the constraints' addresses.
+  std::vector<std::string> texts;
+  for (std::size_t start = 0;;) {
+    std::size_t const end = message.find("\n\n", start);
+    texts.push_back(message.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"always", "other", "same"})) << message;
 
   // Value states: an unrestricted candidate makes the answer 10000000.
   std::vector<InterpretedState> states;
