@@ -169,12 +169,14 @@ const std::vector<Command>& Commands() {
        "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
        "hidden, information text, CBR text (\"(hidden)\" for secrets).",
        true, RunModelStatesInModule},
-      {"model cbr", "model cbr PRINTER --import FILE [--delta SECONDS] [--at TIME]",
+      {"model cbr", "model cbr PRINTER --import FILE [--delta SECONDS] [--app NAME] [--at TIME]",
        "build the data model of PRINTER as model settings does and import the device's restrictions\n"
        "document FILE into it as the device interface would, the device clock SECONDS ahead of the\n"
-       "computer's (--delta, default 0) at the ISO 8601 instant TIME (--at, default now); list the\n"
-       "constraint definitions its restrictions make (\"definition\", trigger -> target and options)\n"
-       "and the restriction report a line per group (\"report\", feature, description).",
+       "computer's (--delta, default 0), with the program file NAME (say winword.exe) as the calling\n"
+       "application (--app, default tlmhost itself), at the ISO 8601 instant TIME (--at, default\n"
+       "now); list the constraint definitions its restrictions make (\"definition\", trigger ->\n"
+       "target and options) and the restriction report a line per group (\"report\", feature,\n"
+       "description).",
        true, RunModelCbrInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
