@@ -134,6 +134,55 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   EXPECT_NE(chosen.out.find("sides\tAVTE_OPTION\tunspecified\t"), std::string::npos) << chosen.out;
 }
 
+// A restriction whose trigger the job cannot move (a feature the table fixes, ranked above the
+// target) takes the values its target rules out of the capabilities when it may ("remove"); a
+// trigger the job can move, or "keep", leaves them offered.
+TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities) {
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  fs::path const constraints = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(settings.empty() || constraints.empty());
+  std::string const settingsText = tlm::testing::ReadWholeFile(settings);
+  std::string const constraintsText = tlm::testing::ReadWholeFile(constraints);
+  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
+  ASSERT_NE(settingsText.find(collate), std::string::npos);
+  std::string const one = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided\t2-Sided Printing";
+  std::string const all = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided,two-sided-long-edge,"
+                          "two-sided-short-edge\t2-Sided Printing";
+  struct Case {
+    char const* collate;  // the row's capability and default
+    char const* capabilities;
+    std::string const& supported;  // the line of sides-supported
+    char const* disabled;          // the state of two-sided-long-edge, if it is offered
+  } const cases[] = {
+      {"fixed:collated\tcollated", "remove", one, nullptr},
+      {"fixed:collated\t", "remove", one, nullptr},
+      {"fixed:collated\tcollated", "keep", all, "disabled"},
+      {"values:collated,uncollated\tcollated", "remove", all, "disabled"},
+  };
+  for (Case const& c : cases) {
+    std::string table = settingsText;
+    table.replace(table.find(collate), collate.size(), std::string("sheet-collate\t") + c.collate + "\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << table;
+    std::ofstream(constraints, std::ios::binary | std::ios::trunc)
+        << constraintsText << "restriction\tsheet-collate=collated\tsides=one-sided\t" << c.capabilities << "\n";
+    std::string const what = std::string(c.collate) + " " + c.capabilities;
+    TlmhostRun run = Tlmhost({"model", "settings", kPrinter, "--capabilities"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string line;
+    for (std::string const& each : Lines(run.out))
+      if (each.rfind("sides-supported\t", 0) == 0) line = each;
+    EXPECT_EQ(line, c.supported) << what;
+    TlmhostRun states = Tlmhost({"model", "states", kPrinter, "sides"});
+    ASSERT_EQ(states.exitCode, 0) << states.err;
+    std::string const state = c.disabled ? std::string("sides\ttwo-sided-long-edge\t") + c.disabled : std::string();
+    if (c.disabled) {
+      EXPECT_NE(states.out.find(state), std::string::npos) << what << "\n" << states.out;
+    } else {
+      EXPECT_EQ(states.out.find("two-sided"), std::string::npos) << what << "\n" << states.out;
+    }
+  }
+}
+
 TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
   std::string const usage =
       "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";

@@ -137,7 +137,12 @@ const std::vector<Command>& Commands() {
        "the model's host settings table, and list its current settings, or with --capabilities its\n"
        "capabilities. --save-state writes the model's state to FILE after building it; --from-state\n"
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
-       "unspecified), CPSS text (\"(hidden)\" for secrets), product string.",
+       "unspecified), CPSS text (\"(hidden)\" for secrets), product string. a row of the host\n"
+       "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"
+       "fixed:A (A alone, required: the job cannot move it, so a restriction it triggers with\n"
+       "\"remove\" in HostConstraints.tsv takes what its target rules out of the capabilities when\n"
+       "the row stands above the target's), range:LOW-HIGH or any; a malformed row is refused with\n"
+       "its file and line.",
        true, RunModelSettingsInModule},
       {"model jotf", "model jotf PRINTER [--pjl] [--unformatted] [--import FILE] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (or from a state FILE) and write the\n"
