@@ -161,7 +161,8 @@ const std::vector<Command>& Commands() {
        "the result. a name has 1 to 31 characters, no backslash and no control character.",
        true, RunModelCustomSizeInModule},
       {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
-       "build the data model of PRINTER as model settings does (or from a state FILE), apply the\n"
+       "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
+       "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
        "true/false or text) and list the settings the change left different, in the columns of model\n"
        "settings. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
@@ -169,7 +170,8 @@ const std::vector<Command>& Commands() {
        "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
-       "build the data model of PRINTER as model settings does (or from a state FILE) and list the\n"
+       "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
+       "state FILE's settings into it, its constraints holding over them) and list the\n"
        "states the constraints give the job's settings (or the one at PATH): path, value (\"-\" for\n"
        "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
        "hidden, information text, CBR text (\"(hidden)\" for secrets).",
