@@ -155,6 +155,18 @@ TEST(Module, TheProgramTakesTheFileNameItIsGiven) {
   EXPECT_EQ(FileNameOf(nullptr), folder + std::u16string(255, u'x'));
   ASSERT_TRUE(tlm::platform::SetProgramFileName(u""));
   EXPECT_EQ(FileNameOf(nullptr), own);
+
+  // Named on one thread while another asks: each answer is one name or the other, whole.
+  std::thread renaming([] {
+    for (int i = 0; i < 200; ++i) tlm::platform::SetProgramFileName(i % 2 ? u"a.exe" : u"bb.exe");
+  });
+  for (int i = 0; i < 200; ++i) {
+    std::u16string const name = FileNameOf(nullptr);
+    EXPECT_TRUE(name == folder + u"a.exe" || name == folder + u"bb.exe" || name == own) << i;
+  }
+  renaming.join();
+  tlm::platform::SetProgramFileName(nullptr);
+  EXPECT_EQ(FileNameOf(nullptr), own);
 }
 
 TEST(Module, BadNamesAndFilesFail) {
