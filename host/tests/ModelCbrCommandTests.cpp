@@ -144,6 +144,8 @@ TEST_F(ModelCbrCommand, RefusesWhatIsNoRestrictionsDocumentOrNoOption) {
       {{"--import", m_document.string(), "--app", ""}, "tlmhost model cbr: --app takes a program's file name"},
       {{"--import", m_document.string(), "--app", "win\nword.exe"}, "tlmhost model cbr: --app takes a program's file name"},
       {{"--import", m_document.string(), "--app", std::string(256, 'w')}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "\u202Eexe.drowniw"}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "a.exe", "--app", "b.exe"}, "tlmhost model cbr: --app is given twice"},
   };
   for (Case const& c : cases) {
     std::vector<std::string> args = {"model", "cbr", kPrinter};
