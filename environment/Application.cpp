@@ -13,6 +13,7 @@
 #include "UtilitiesDllPerThreadStorage.h"
 #include "XProcess.h"
 #include "tlmwin/kernel.h"
+#include "tlmwin/memory.h"
 #include "tlmwin/resources.h"
 #include "tlmwin/ui.h"
 
@@ -49,6 +50,16 @@ bool CutAfterExe(CXString const& text, CXString& out) {
   if (at < 0) return false;
   out = text.Left(at + 4);
   return true;
+}
+
+// The program the command line starts with, without its arguments.
+CXString ProgramOfCommandLine() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!arguments) return CXString();
+  CXString program = count > 0 ? CXString(arguments[0]) : CXString();
+  LocalFree(arguments);
+  return program;
 }
 
 // The process owning the foreground window's parent (or the foreground window when it has no
@@ -108,6 +119,10 @@ CXString Application::GetCallingApplicationPathAndFilename() {
   CXString path = Normalized(os.GetNameOfModule(nullptr, true));
   CXString result;
   if (CutAfterExe(path, result)) return result;
+  // A program started under a name with ".exe" answers to it; one without, as Linux names its
+  // programs, is the executable itself: its arguments are no part of its name.
+  if (CutAfterExe(Normalized(ProgramOfCommandLine()), result)) return result;
+  if (!path.IsEmpty()) return path;
   CXString commandLine = Normalized(CXString(GetCommandLineW()));
   if (CutAfterExe(commandLine, result)) return result;
   return commandLine;

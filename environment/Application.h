@@ -18,7 +18,8 @@ class Application {
   Application();
   virtual ~Application();
 
-  /// The current process's executable path in lower case, up to its first ".exe".
+  /// The current process's executable path in lower case, up to its first ".exe" (the whole
+  /// path when it holds none).
   CXString GetCallingApplicationPathAndFilename();
   /// The path of the program that prints, looking through "splwow64.exe" and "rundll32.exe".
   CXString GetCallingApplicationOrDllPathAndFilename();

@@ -84,6 +84,22 @@ TEST(ApplicationChild, RunDll) {
   EXPECT_EQ(Narrow(Application().GetCallingApplicationOrDllPathAndFilename()), "--gtest_filter=applicationchild.rundll");
 }
 
+// Run under a name without ".exe", as programs are named on Linux: the program is the executable
+// itself, not its whole command line.
+TEST(ApplicationChild, LinuxProgram) {
+  const char* expected = std::getenv("TLM_EXPECT_NAME");
+  if (!expected) GTEST_SKIP() << "runs only as the child of ALinuxProgramIsNamedByItsExecutable";
+  Application application;
+  EXPECT_EQ(Narrow(application.GetCallingApplicationFilename()), expected);
+  EXPECT_EQ(Narrow(application.GetCallingApplicationFilenameWithoutExtensionOrSpaces()), expected);
+  EXPECT_EQ(Narrow(application.GetCallingApplicationPathAndFilename()), OwnPathLowerCase());
+}
+
+TEST(Application, ALinuxProgramIsNamedByItsExecutable) {
+  tlm::testing::TempRoot root;
+  EXPECT_EQ(RunSelfAs("PrintTool", "ApplicationChild.LinuxProgram", {"TLM_EXPECT_NAME=printtool"}), 0);
+}
+
 // Run as "splwow64.exe" with no client reported: the printing program is the one that owns the
 // foreground window's parent, here this print host again, which stands for the shell.
 TEST(ApplicationChild, PrintHostWithoutClient) {

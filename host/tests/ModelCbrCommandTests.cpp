@@ -93,6 +93,49 @@ TEST_F(ModelCbrCommand, WritesTheRestrictionsDocumentOfTheCbrSettings) {
   }
 }
 
+// Colour is restricted for the word processor, whoever prints.
+constexpr char kWordDocument[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GetPrintContextBasedRestrictionsResponse cpss-version=\"2.06\" "
+    "version=\"2.0\"><context-based-restrictions syntax=\"1setOf\"><value syntax=\"collection\"><context "
+    "syntax=\"collection\"><user-name syntax=\"name\"></user-name><user-domain syntax=\"name\"></user-domain>"
+    "<applications syntax=\"1setOf\"><value syntax=\"keyword\">winword</value></applications>"
+    "<applications-all-but syntax=\"1setOf\"></applications-all-but></context>"
+    "<restricted syntax=\"collection\"><color-effects-type syntax=\"1setOf\" type=\"values\"><value "
+    "syntax=\"keyword\">color</value></color-effects-type></restricted><restricted-all-but "
+    "syntax=\"collection\"></restricted-all-but></value></context-based-restrictions>"
+    "</GetPrintContextBasedRestrictionsResponse>";
+
+// The import takes NAME as the printing program: a restricted application gets the constraints,
+// another only the report; without --app the program is tlmhost, by its executable's name.
+TEST_F(ModelCbrCommand, TheCallingApplicationIsTheOneNamed) {
+  fs::path const document = Write("word.xml", kWordDocument);
+  struct Case {
+    std::vector<std::string> app;
+    bool restricted;
+  } const cases[] = {
+      {{"--app", "WINWORD.EXE"}, true},
+      {{"--app", "Win Word.exe"}, true},
+      {{"--app", "winword"}, true},  // a Linux program's name has no extension
+      {{"--app", "notepad.exe"}, false},
+      {{}, false},
+      {{"--app", "-winword.exe"}, false},
+  };
+  std::string report;
+  for (Case const& c : cases) {
+    std::vector<std::string> args = {"model", "cbr", kPrinter, "--import", document.string()};
+    args.insert(args.end(), c.app.begin(), c.app.end());
+    TlmhostRun run = Tlmhost(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string const what = c.app.empty() ? std::string("no --app") : c.app[1];
+    EXPECT_EQ(run.out.find("definition\t") != std::string::npos, c.restricted) << what << "\n" << run.out;
+    std::string const reported = run.out.substr(run.out.find("report\t") == std::string::npos ? run.out.size()
+                                                                                                : run.out.find("report\t"));
+    EXPECT_NE(reported, "") << what;
+    if (report.empty()) report = reported;
+    EXPECT_EQ(reported, report) << what << ": the report names the restriction whatever the application";
+  }
+}
+
 TEST_F(ModelCbrCommand, RefusesWhatIsNoRestrictionsDocumentOrNoOption) {
   fs::path const broken = Write("broken.xml", "<GetPrintContextBasedRestrictionsResponse><context");
   struct Case {
@@ -102,11 +145,18 @@ TEST_F(ModelCbrCommand, RefusesWhatIsNoRestrictionsDocumentOrNoOption) {
       {{"--import", (m_root.Path() / "missing.xml").string()}, "tlmhost model cbr: cannot read the restrictions document "},
       {{"--import", "/dev/zero"}, "tlmhost model cbr: cannot read the restrictions document /dev/zero: is a device"},
       {{"--import", broken.string()}, "tlmhost model cbr: the restrictions document failed: "},
-      {{"--delta", "7200"}, "tlmhost model cbr: --delta and --at go with --import FILE"},
+      {{"--delta", "7200"}, "tlmhost model cbr: --delta, --app and --at go with --import FILE"},
       {{"--import", m_document.string(), "--delta", "2147483648"}, "tlmhost model cbr: --delta takes whole seconds"},
       {{"--import", m_document.string(), "--delta", "12x"}, "tlmhost model cbr: --delta takes whole seconds"},
       {{"--import", m_document.string(), "--at", "yesterday"}, "tlmhost model cbr: --at takes an ISO 8601 instant"},
-      {{"--import", m_document.string(), "--app", "winword"}, "tlmhost model cbr: unknown option --app"},
+      {{"--import", m_document.string(), "--app", "bin/winword.exe"}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "..\\winword.exe"}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", ".."}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", ""}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "win\nword.exe"}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", std::string(256, 'w')}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "\u202Eexe.drowniw"}, "tlmhost model cbr: --app takes a program's file name"},
+      {{"--import", m_document.string(), "--app", "a.exe", "--app", "b.exe"}, "tlmhost model cbr: --app is given twice"},
   };
   for (Case const& c : cases) {
     std::vector<std::string> args = {"model", "cbr", kPrinter};

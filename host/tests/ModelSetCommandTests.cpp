@@ -134,6 +134,100 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   EXPECT_NE(chosen.out.find("sides\tAVTE_OPTION\tunspecified\t"), std::string::npos) << chosen.out;
 }
 
+// A model from a state file is the model of the tables with the state's settings imported: its
+// constraints run as they do without the state, hold over what the state brings, and a broken
+// state is refused whole.
+TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
+  std::string const plain = (m_root.Path() / "plain.state").string();
+  std::string const saver = (m_root.Path() / "saver.state").string();
+  ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", plain}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver", "--save-state", saver}).exitCode, 0);
+  for (std::vector<std::string> change : {std::vector<std::string>{"print-quality-level=toner-saver"},
+                                          {"tlmd-ms-color-mode=color", "print-quality-level=toner-saver"},
+                                          {"sides=two-sided-long-edge"},
+                                          {"tlmd-job-type=proof-print"}}) {
+    std::vector<std::string> args{"model", "set", kPrinter};
+    args.insert(args.end(), change.begin(), change.end());
+    args.push_back("--trace");
+    TlmhostRun tables = Tlmhost(args);
+    args.insert(args.end(), {"--from-state", plain});
+    TlmhostRun state = Tlmhost(args);
+    ASSERT_EQ(state.exitCode, 0) << state.err;
+    EXPECT_EQ(state.out, tables.out) << change.front();
+  }
+  TlmhostRun states = Tlmhost({"model", "states", kPrinter, "tlmd-ms-color-mode", "--from-state", saver});
+  ASSERT_EQ(states.exitCode, 0) << states.err;
+  EXPECT_NE(states.out.find("tlmd-ms-color-mode\tcolor\tdisabled\t"), std::string::npos) << states.out;
+  // The user's colour wins over the toner saving the state brought, which gives way.
+  TlmhostRun colour = Tlmhost({"model", "set", kPrinter, "tlmd-ms-color-mode=color", "--from-state", saver});
+  ASSERT_EQ(colour.exitCode, 0) << colour.err;
+  EXPECT_EQ(Lines(colour.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\tstandard\tStandard",
+                                                         "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tcolor\tColor"}));
+  std::string bytes = tlm::testing::ReadWholeFile(saver);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
+  fs::path const damaged = m_root.Path() / "damaged.state";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+  for (char const* command : {"set", "states"}) {
+    std::vector<std::string> args{"model", command, kPrinter};
+    if (std::string(command) == "set") args.push_back("copies=2");
+    args.insert(args.end(), {"--from-state", damaged.string()});
+    TlmhostRun run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_NE(run.err.find("not a valid state file"), std::string::npos) << run.err;
+  }
+}
+
+// A restriction whose trigger the job cannot move (a feature the table fixes, ranked above the
+// target) takes the values its target rules out of the capabilities when it may ("remove"); a
+// trigger the job can move, or "keep", leaves them offered.
+TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities) {
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  fs::path const constraints = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(settings.empty() || constraints.empty());
+  std::string const settingsText = tlm::testing::ReadWholeFile(settings);
+  std::string const constraintsText = tlm::testing::ReadWholeFile(constraints);
+  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
+  ASSERT_NE(settingsText.find(collate), std::string::npos);
+  std::string const one = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided\t2-Sided Printing";
+  std::string const all = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided,two-sided-long-edge,"
+                          "two-sided-short-edge\t2-Sided Printing";
+  struct Case {
+    char const* collate;  // the row's capability and default
+    char const* capabilities;
+    std::string const& supported;  // the line of sides-supported
+    char const* disabled;          // the state of two-sided-long-edge, if it is offered
+  } const cases[] = {
+      {"fixed:collated\tcollated", "remove", one, nullptr},
+      {"fixed:collated\t", "remove", one, nullptr},
+      {"fixed:collated\tcollated", "keep", all, "disabled"},
+      {"values:collated,uncollated\tcollated", "remove", all, "disabled"},
+  };
+  for (Case const& c : cases) {
+    std::string table = settingsText;
+    table.replace(table.find(collate), collate.size(), std::string("sheet-collate\t") + c.collate + "\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << table;
+    std::ofstream(constraints, std::ios::binary | std::ios::trunc)
+        << constraintsText << "restriction\tsheet-collate=collated\tsides=one-sided\t" << c.capabilities << "\n";
+    std::string const what = std::string(c.collate) + " " + c.capabilities;
+    TlmhostRun run = Tlmhost({"model", "settings", kPrinter, "--capabilities"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string line;
+    for (std::string const& each : Lines(run.out))
+      if (each.rfind("sides-supported\t", 0) == 0) line = each;
+    EXPECT_EQ(line, c.supported) << what;
+    TlmhostRun states = Tlmhost({"model", "states", kPrinter, "sides"});
+    ASSERT_EQ(states.exitCode, 0) << states.err;
+    std::string const state = c.disabled ? std::string("sides\ttwo-sided-long-edge\t") + c.disabled : std::string();
+    if (c.disabled) {
+      EXPECT_NE(states.out.find(state), std::string::npos) << what << "\n" << states.out;
+    } else {
+      EXPECT_EQ(states.out.find("two-sided"), std::string::npos) << what << "\n" << states.out;
+    }
+  }
+}
+
 TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
   std::string const usage =
       "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";

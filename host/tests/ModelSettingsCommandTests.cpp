@@ -222,6 +222,11 @@ TEST(HostSettingsTable, ReadsRowsAndRefusesMalformedOnes) {
   EXPECT_EQ(rows[0].high, 99);
   EXPECT_EQ(rows[1].values, (std::vector<std::string>{"one-sided", "two-sided-long-edge"}));
   EXPECT_EQ(rows[2].defaultValue, "fred");
+  std::istringstream fixed(header + "sides\tfixed:one-sided\tone-sided\n");
+  rows = tlm::host::ReadHostSettings(fixed, "t.tsv");
+  ASSERT_EQ(rows.size(), 1U);
+  EXPECT_TRUE(rows[0].fixed);
+  EXPECT_EQ(rows[0].values, (std::vector<std::string>{"one-sided"}));
 
   struct Case {
     std::string text;
@@ -238,7 +243,15 @@ TEST(HostSettingsTable, ReadsRowsAndRefusesMalformedOnes) {
       {header + "sides\trange:1-2\t\n", "t.tsv:3: sides is not a number"},
       {header + "copies\tany\tmany\n", "t.tsv:3: the default of copies is a number"},
       {header + "sides\tany\tsideways\n", "t.tsv:3: unknown value 'sideways' of sides"},
-      {header + "copies\tlots\t\n", "t.tsv:3: a capability is 'values:A,B', 'range:LOW-HIGH' or 'any', not 'lots'"},
+      {header + "copies\tlots\t\n",
+       "t.tsv:3: a capability is 'values:A,B', 'fixed:A', 'range:LOW-HIGH' or 'any', not 'lots'"},
+      {header + "sides\tfixed:\t\n", "t.tsv:3: a fixed capability is 'fixed:A' with one value, not 'fixed:'"},
+      {header + "sides\tfixed:one-sided,two-sided-long-edge\t\n",
+       "t.tsv:3: a fixed capability is 'fixed:A' with one value, not 'fixed:one-sided,two-sided-long-edge'"},
+      {header + "sides\tfixed:sideways\t\n", "t.tsv:3: unknown value 'sideways' of sides"},
+      {header + "copies\tfixed:one-sided\t\n", "t.tsv:3: copies has no option values"},
+      {header + "sides\tfixed:one-sided\ttwo-sided-long-edge\n",
+       "t.tsv:3: the default of sides is its fixed value one-sided"},
   };
   for (Case const& c : cases) {
     std::istringstream in(c.text);

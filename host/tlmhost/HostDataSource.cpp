@@ -139,6 +139,16 @@ void ParseCapability(std::string const& text, HostSettingRow& row, std::string c
     if (row.values.empty()) Fail(name, row.line, "no values in '" + text + "'");
     return;
   }
+  if (text.rfind("fixed:", 0) == 0) {
+    // One value the model offers alone and requires: a constraint triggered by it cannot be
+    // undone by the job, so the values its target rules out leave the capabilities.
+    row.form = HostSettingRow::Form::Values;
+    row.fixed = true;
+    row.values = {text.substr(6)};
+    if (row.values[0].empty() || row.values[0].find(',') != std::string::npos)
+      Fail(name, row.line, "a fixed capability is 'fixed:A' with one value, not '" + text + "'");
+    return;
+  }
   if (text.rfind("range:", 0) == 0) {
     std::string const bounds = text.substr(6);
     std::size_t const dash = bounds.find('-', 1);
@@ -148,7 +158,7 @@ void ParseCapability(std::string const& text, HostSettingRow& row, std::string c
       Fail(name, row.line, "a range is 'range:LOW-HIGH' with LOW <= HIGH, not '" + text + "'");
     return;
   }
-  Fail(name, row.line, "a capability is 'values:A,B', 'range:LOW-HIGH' or 'any', not '" + text + "'");
+  Fail(name, row.line, "a capability is 'values:A,B', 'fixed:A', 'range:LOW-HIGH' or 'any', not '" + text + "'");
 }
 
 // The default must be one the row's syntax and capability allow.
@@ -207,6 +217,8 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
     if (row.form == HostSettingRow::Form::Range && feature.GetSyntax() != AttributeValue::AVTE_INTEGER)
       Fail(name, line, row.feature + " is not a number");
     CheckDefault(feature, row, name);
+    if (row.fixed && !row.defaultValue.empty() && row.defaultValue != row.values[0])
+      Fail(name, line, "the default of " + row.feature + " is its fixed value " + row.values[0]);
     rows.push_back(std::move(row));
   }
   if (!header) Fail(name, line, "no header line");
@@ -262,6 +274,7 @@ void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
       std::vector<ValueId> values;
       for (std::string const& value : row.values) values.emplace_back(features[i], Wide(value));
       capabilities.SetSupportedValues(path, values, false);
+      if (row.fixed) capabilities.AddRequiredFeature(FeatureIdWithContext(), features[i], true);
     } else if (row.form == HostSettingRow::Form::Range) {
       capabilities.SetIntegerRange(path, row.low, row.high);
     }

@@ -18,13 +18,15 @@ struct HostSettingRow {
   std::string feature;             ///< the feature's unique name
   Form form = Form::Any;           ///< "values:A,B", "range:LOW-HIGH", or "any"
   std::vector<std::string> values; ///< the supported values' keywords (Values)
+  bool fixed = false;              ///< "fixed:A": A alone, required, so the job cannot move it
   int low = 0, high = 0;           ///< the supported range (Range)
   std::string defaultValue;        ///< CPSS text of the factory default; empty: none
   int line = 0;                    ///< where the row stands, for messages
 };
 
 /// Reads the table: '#' lines and blank lines are skipped; the first other line is the header
-/// "feature<TAB>capability<TAB>default"; each further line one row. std::runtime_error naming
+/// "feature<TAB>capability<TAB>default"; each further line one row, its capability "values:A,B",
+/// "fixed:A" (an option feature fixed at A), "range:LOW-HIGH" or "any". std::runtime_error naming
 /// `name` and the line for a malformed row, an unknown feature or an unknown value.
 std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name);
 

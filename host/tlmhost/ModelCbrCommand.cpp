@@ -31,11 +31,13 @@
 #include "TalmoException.h"
 #include "UserFile.h"
 #include "UtcTime.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "model cbr PRINTER [--import FILE [--delta SECONDS] [--at TIME]]";
+constexpr char kUsage[] = "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]";
 // A device's restrictions document is a few hundred restrictions at most.
 constexpr std::size_t kMaxDocumentSize = 16u << 20;
 
@@ -44,16 +46,34 @@ struct Request {
   std::string import;
   int delta = 0;
   std::optional<std::int64_t> at;
+  std::optional<std::u16string> app;
+};
+
+/// The program the process answers to as the calling application, for the life of the object.
+class ScopedProgramName {
+ public:
+  explicit ScopedProgramName(std::optional<std::u16string> const& name) : m_set(name.has_value()) {
+    if (m_set && !tlm::platform::SetProgramFileName(name->c_str()))
+      throw SpoolerUsage{kUsage, "--app takes a program's file name (no folder, no control character)"};
+  }
+  ScopedProgramName(ScopedProgramName const&) = delete;
+  ScopedProgramName& operator=(ScopedProgramName const&) = delete;
+  ~ScopedProgramName() {
+    if (m_set) tlm::platform::SetProgramFileName(u"");
+  }
+
+ private:
+  bool m_set;
 };
 
 Request Parse(Args const& args) {
-  Options options(args, 0, {"--import", "--delta", "--at"}, kUsage);
+  Options options(args, 0, {"--import", "--delta", "--app", "--at"}, kUsage);
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   Request request;
   request.printer = options.positional[0];
   request.import = options.Value("--import");
-  if (request.import.empty() && (options.Has("--delta") || options.Has("--at")))
-    throw SpoolerUsage{kUsage, "--delta and --at go with --import FILE"};
+  if (request.import.empty() && (options.Has("--delta") || options.Has("--app") || options.Has("--at")))
+    throw SpoolerUsage{kUsage, "--delta, --app and --at go with --import FILE"};
   if (options.Has("--delta")) {
     std::string const text = options.Value("--delta");
     long long value = 0;
@@ -62,6 +82,12 @@ Request Parse(Args const& args) {
         value > std::numeric_limits<int>::max())
       throw SpoolerUsage{kUsage, "--delta takes whole seconds (a 32-bit number)"};
     request.delta = static_cast<int>(value);
+  }
+  if (options.Has("--app")) {
+    std::string const name = options.Value("--app");
+    if (name.empty() || HoldsControl(name))
+      throw SpoolerUsage{kUsage, "--app takes a program's file name (no folder, no control character)"};
+    request.app = tlm::platform::Utf8ToUtf16(name);
   }
   if (options.Has("--at")) {
     std::string const text = options.Value("--at");
@@ -134,6 +160,8 @@ int Run(Request const& request, std::ostream& out) {
   // The restriction services read the clock when they are made, with the first import.
   std::optional<ScopedSettableClock> clock;
   if (request.at) clock.emplace(*request.at);
+  // The import asks the process which program prints: it answers NAME as that program would.
+  ScopedProgramName const program(request.app);
   PrinterModel model = BuildPrinterModel(request.printer, "");
   ByteBuffer bytes;
   bytes.assign(file.begin(), file.end());

@@ -204,7 +204,7 @@ SetRequest ParseSet(Args const& args) {
 }
 
 int SetModel(SetRequest const& request, std::ostream& out) {
-  PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
+  PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path), value});
   std::map<std::string, std::string> const before = Listing(model);
@@ -277,7 +277,7 @@ std::vector<FeatureIdWithContext> PathsOf(PrinterModel const& model, std::string
 }
 
 int ListStates(StatesRequest const& request, std::ostream& out) {
-  PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
+  PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   IStateInfoManager* states = model.manager->GetStateInfoManagerPtr();
   if (!states) throw SpoolerFailure{"the data model has no constraint engine", 0};
   std::ostringstream listing;

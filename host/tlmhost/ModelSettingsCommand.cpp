@@ -234,6 +234,12 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
   return model;
 }
 
+PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string const& fromState) {
+  PrinterModel model = BuildPrinterModel(name, "");
+  if (!fromState.empty()) ImportModelState(*model.manager, fromState);
+  return model;
+}
+
 void ListSettings(ProductStringLoader const& loader, Settings const& settings, std::ostream& out) {
   SettingsLister(loader, out).List(settings);
 }

@@ -82,9 +82,10 @@ void SaveModelState(DataModelManager& manager, std::string const& path) {
   }
 }
 
-std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataModelIds::DataModelModeEnum mode,
-                                                 CXString const& dataFilesRoot, ProductStringLoader& loader,
-                                                 ApplicationFeatureServicesBase* applicationServices) {
+namespace {
+
+// The state the file at `path` holds, its header checked.
+ByteBuffer ReadModelState(std::string const& path) {
   std::vector<BYTE> file;
   try {
     std::filesystem::path const mapped = CommandLinePath(path);
@@ -96,18 +97,45 @@ std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataMo
   }
   ByteBuffer state;
   if (!Unwrap(file, state)) Fail("not a valid state file (damaged, or not written by tlmhost)", path);
+  return state;
+}
+
+// The data model's exceptions for malformed bytes carry no message: names the file and the
+// exception's identifier instead.
+[[noreturn]] void FailInvalid(TalmoException const& error, std::string const& path) {
+  CXString const identifier = error.GetExceptionIdentifierForUserDisplay();
+  Fail("not a valid state file (" +
+           tlm::platform::Utf16ToUtf8(std::u16string_view(identifier, identifier.GetLength())) + ")",
+       path);
+}
+
+}  // namespace
+
+std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataModelIds::DataModelModeEnum mode,
+                                                 CXString const& dataFilesRoot, ProductStringLoader& loader,
+                                                 ApplicationFeatureServicesBase* applicationServices) {
+  ByteBuffer const state = ReadModelState(path);
   try {
     return DataModelManager::CreateReadOnlyDataModelFromStateData(
         state, mode, dataFilesRoot, loader, applicationServices,
         AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kKind, kContexts, kMeaning);
   } catch (TalmoException const& error) {
-    // The data model's exceptions for malformed bytes carry no message: name the file and the
-    // exception's identifier instead.
-    CXString const identifier = error.GetExceptionIdentifierForUserDisplay();
-    Fail("not a valid state file (" +
-             tlm::platform::Utf16ToUtf8(std::u16string_view(identifier, identifier.GetLength())) + ")",
-         path);
+    FailInvalid(error, path);
   }
+}
+
+void ImportModelState(DataModelManager& manager, std::string const& path) {
+  ByteBuffer const state = ReadModelState(path);
+  // One change: the model's observers, its constraints among them, hear of it as it ends.
+  manager.BeginMassSet();
+  try {
+    manager.ImportDataModelState(state, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                 AttributeTranslator::E_ACTION_REPLACE, kKind, kContexts, kMeaning);
+  } catch (TalmoException const& error) {
+    manager.EndMassSet();
+    FailInvalid(error, path);
+  }
+  manager.EndMassSet();
 }
 
 }  // namespace tlm::host

@@ -28,4 +28,8 @@ std::unique_ptr<DataModelManager> LoadModelState(std::string const& path, DataMo
                                                  CXString const& dataFilesRoot, ProductStringLoader& loader,
                                                  ApplicationFeatureServicesBase* applicationServices);
 
+/// Imports the state in `path` into a populated model, replacing what it holds, as saved settings
+/// are imported; the same errors as LoadModelState.
+void ImportModelState(DataModelManager& manager, std::string const& path);
+
 }  // namespace tlm::host

@@ -41,6 +41,11 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 /// Raises SpoolerFailure when the printer is of no installed model.
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState);
 
+/// Builds the model of the printer from its tables, with their constraints and every data
+/// source; with `fromState`, the state file's settings are then imported into it, as saved
+/// settings are, so the constraints run over them.
+PrinterModel BuildConstrainedPrinterModel(std::string const& printer, std::string const& fromState);
+
 /// Lists the settings a line each: path, syntax, state, CPSS text ("(hidden)" for secrets),
 /// product string.
 void ListSettings(ProductStringLoader const& loader, Settings const& settings, std::ostream& out);

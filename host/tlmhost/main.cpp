@@ -137,7 +137,12 @@ const std::vector<Command>& Commands() {
        "the model's host settings table, and list its current settings, or with --capabilities its\n"
        "capabilities. --save-state writes the model's state to FILE after building it; --from-state\n"
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
-       "unspecified), CPSS text (\"(hidden)\" for secrets), product string.",
+       "unspecified), CPSS text (\"(hidden)\" for secrets), product string. a row of the host\n"
+       "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"
+       "fixed:A (A alone, required: the job cannot move it, so a restriction it triggers with\n"
+       "\"remove\" in HostConstraints.tsv takes what its target rules out of the capabilities when\n"
+       "the row stands above the target's), range:LOW-HIGH or any; a malformed row is refused with\n"
+       "its file and line.",
        true, RunModelSettingsInModule},
       {"model vcdl",
        "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
@@ -165,7 +170,8 @@ const std::vector<Command>& Commands() {
        "the result. a name has 1 to 31 characters, no backslash and no control character.",
        true, RunModelCustomSizeInModule},
       {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
-       "build the data model of PRINTER as model settings does (or from a state FILE), apply the\n"
+       "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
+       "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
        "true/false or text) and list the settings the change left different, in the columns of model\n"
        "settings. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
@@ -173,18 +179,21 @@ const std::vector<Command>& Commands() {
        "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
-       "build the data model of PRINTER as model settings does (or from a state FILE) and list the\n"
+       "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
+       "state FILE's settings into it, its constraints holding over them) and list the\n"
        "states the constraints give the job's settings (or the one at PATH): path, value (\"-\" for\n"
        "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
        "hidden, information text, CBR text (\"(hidden)\" for secrets).",
        true, RunModelStatesInModule},
-      {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--at TIME]]",
+      {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
        "its CBR settings; with --import, import the device's restrictions\n"
        "document FILE into it as the device interface would, the device clock SECONDS ahead of the\n"
-       "computer's (--delta, default 0) at the ISO 8601 instant TIME (--at, default now); list the\n"
-       "constraint definitions its restrictions make (\"definition\", trigger -> target and options)\n"
-       "and the restriction report a line per group (\"report\", feature, description).",
+       "computer's (--delta, default 0), with the program file NAME (say winword.exe) as the calling\n"
+       "application (--app, default tlmhost itself), at the ISO 8601 instant TIME (--at, default\n"
+       "now); list the constraint definitions its restrictions make (\"definition\", trigger ->\n"
+       "target and options) and the restriction report a line per group (\"report\", feature,\n"
+       "description).",
        true, RunModelCbrInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},

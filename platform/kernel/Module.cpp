@@ -41,6 +41,7 @@ struct Modules {
   std::mutex lock;
   std::map<void*, Module> byHandle;
   std::vector<fs::path> folders;  // folders LoadLibraryW loaded from, searched for later bare names
+  std::string programFileName;    // the name SetProgramFileName gave the program; empty: its own
 };
 
 Modules& TheModules() {
@@ -240,6 +241,15 @@ std::vector<std::string> LoadedPaths() {
   return paths;
 }
 
+// The path the layer names a module by: the program's under the name SetProgramFileName gave it.
+std::string ProgramFileName(void* handle, const std::string& path) {
+  if (handle != ProgramHandle()) return path;
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  if (m.programFileName.empty()) return path;
+  return (fs::path(path).parent_path() / m.programFileName).string();
+}
+
 bool SameFolder(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec);
@@ -434,7 +444,7 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  std::u16string name = UnmapPath(fs::path(hold.Path()));
+  std::u16string name = UnmapPath(fs::path(ProgramFileName(handle, hold.Path())));
   if (!lpFilename || nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
@@ -468,3 +478,24 @@ BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
   AnsiName(lpModuleName, name);
   return GetModuleHandleExW(dwFlags, name.c_str(), phModule);
 }
+
+namespace tlm::platform {
+
+bool SetProgramFileName(const char16_t* fileName) {
+  std::u16string_view const name = fileName ? std::u16string_view(fileName) : std::u16string_view();
+  // One plain file name: no folder part, no control character, no "." or "..", at most a file
+  // name's 255 bytes.
+  bool valid = name != u"." && name != u"..";
+  for (char16_t c : name) valid = valid && c >= 0x20 && c != 0x7f && c != u'/' && c != u'\\';
+  std::string const narrow = Utf16ToUtf8(name);
+  if (!valid || narrow.size() > 255) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  Modules& m = TheModules();
+  std::lock_guard<std::mutex> guard(m.lock);
+  m.programFileName = narrow;
+  return true;
+}
+
+}  // namespace tlm::platform

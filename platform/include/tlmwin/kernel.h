@@ -292,6 +292,13 @@ TLM_API BOOL GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
 
 namespace tlm::platform {
 
+/// Names the running program `fileName` from now on, as if its image had that name: the program's
+/// GetModuleFileNameW answers its folder with that file name. A host started on behalf of another
+/// program sets it at start-up; an empty or null name gives the program its own name back. False
+/// (ERROR_INVALID_NAME) for what is no plain file name: a folder part, a control character, "."
+/// or "..", more than 255 bytes.
+bool SetProgramFileName(const char16_t* fileName);
+
 /// Asks for `callback(owner)` to run on every thread of the process as it exits (our stand-in
 /// for a library's DLL_THREAD_DETACH), threads of CreateThread or any other origin that used the
 /// layer's per-thread state. Registering an owner again replaces its callback.

@@ -133,6 +133,42 @@ TEST(Module, GetModuleFileNameWTruncatesLikeWindows) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
+// A program named anew answers by its folder and the new name; the program itself, its handle and
+// its own name back after an empty name stay as they were; what is no plain file name is refused.
+TEST(Module, TheProgramTakesTheFileNameItIsGiven) {
+  TempRoot root;
+  std::u16string const own = FileNameOf(nullptr);
+  std::u16string const folder = own.substr(0, own.rfind(u'\\') + 1);
+  HMODULE const program = GetModuleHandleW(nullptr);
+  ASSERT_TRUE(tlm::platform::SetProgramFileName(u"WinWord.exe"));
+  EXPECT_EQ(FileNameOf(nullptr), folder + u"WinWord.exe");
+  EXPECT_EQ(FileNameOf(program), folder + u"WinWord.exe");
+  EXPECT_EQ(GetModuleHandleW(nullptr), program);
+  for (const char16_t* bad : {u"a/b", u"a\\b", u"..", u".", u"tab\there"}) {
+    SetLastError(0);
+    EXPECT_FALSE(tlm::platform::SetProgramFileName(bad));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  }
+  EXPECT_FALSE(tlm::platform::SetProgramFileName(std::u16string(256, u'x').c_str()));
+  EXPECT_EQ(FileNameOf(nullptr), folder + u"WinWord.exe") << "a refused name changes nothing";
+  ASSERT_TRUE(tlm::platform::SetProgramFileName(std::u16string(255, u'x').c_str()));
+  EXPECT_EQ(FileNameOf(nullptr), folder + std::u16string(255, u'x'));
+  ASSERT_TRUE(tlm::platform::SetProgramFileName(u""));
+  EXPECT_EQ(FileNameOf(nullptr), own);
+
+  // Named on one thread while another asks: each answer is one name or the other, whole.
+  std::thread renaming([] {
+    for (int i = 0; i < 200; ++i) tlm::platform::SetProgramFileName(i % 2 ? u"a.exe" : u"bb.exe");
+  });
+  for (int i = 0; i < 200; ++i) {
+    std::u16string const name = FileNameOf(nullptr);
+    EXPECT_TRUE(name == folder + u"a.exe" || name == folder + u"bb.exe" || name == own) << i;
+  }
+  renaming.join();
+  tlm::platform::SetProgramFileName(nullptr);
+  EXPECT_EQ(FileNameOf(nullptr), own);
+}
+
 TEST(Module, BadNamesAndFilesFail) {
   TempRoot root;
   std::filesystem::path notElf = root.Path() / "c" / "notalibrary.dll";
