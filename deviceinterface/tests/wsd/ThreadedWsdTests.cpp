@@ -8,8 +8,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
+#include "../../../communications/commdll/tests/SnmpdPeer.h"
 #include "../../../communications/commdll/tests/WsdPeer.h"
 #include "BasicDeviceDetection.h"
 #include "ByteBuffer.h"
@@ -302,6 +305,46 @@ TEST_F(ThreadedWsdTest, CacheRecordKeepsTheCounterOnlyOnceItsDocumentCame) {
   }
   // The record was not rewritten with 18 (the download failed).
   EXPECT_EQ(Stored(u"XThreadedWsd")[4], 17);
+}
+
+// The detection in Initialize (data-model mode 0, nothing cached) identifies the device: its
+// system object id and its model.
+TEST_F(ThreadedWsdTest, DetectionIdentifiesTheDeviceInInitialize) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  int port = tlm::testing::FreeUdpPort();
+  HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+  tlm::testing::Snmpd snmpd(root.Path() / "snmpd", "127.0.0.1", port,
+                            "rocommunity tlmsecret\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n");
+  ASSERT_TRUE(snmpd.WaitReady("-v1 -c tlmsecret"));
+  BasicDeviceDetection detection(CXString(u"tlmsecret"));
+  detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, CXString(kAddress), &product);
+  EXPECT_TRUE(detection.IsConnectionLive());
+  EXPECT_TRUE(detection.GetBidiSuccessStatus());
+  EXPECT_EQ(tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(detection.GetDeviceString())), "1.3.6.1.4.1.51234.1.2.31");
+  EXPECT_EQ(tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(detection.GetModelString())), "Model 5");
+}
+
+// A second thread reading the restrictions while the WSD worker runs and the owner shuts it down.
+TEST_F(ThreadedWsdTest, ReadersRaceTheWorkerAndItsShutDown) {
+  wsd.Reply(StatusReply("17", std::time(nullptr)));
+  for (int round = 0; round < 3; ++round) {
+    TestRestrictions* restrictions = nullptr;
+    auto helper = std::make_unique<TestWsd>(&product, restrictions);
+    helper->SetRefreshRate(5);
+    helper->Initialize(ThreadedBidi::TERMINATION_MODE_3, CXString(kAddress), &product);
+    std::thread reader([&] {
+      for (int i = 0; i < 20; ++i) {
+        ByteBuffer document;
+        int difference = 0;
+        helper->GetCBRs(document, difference);
+        EXPECT_TRUE(document.empty() || Narrow(document) == kDocument);
+      }
+    });
+    reader.join();
+    helper.reset();  // the destructor stops both helpers and joins their threads
+  }
 }
 
 // No device at the address: the detection ends and says so.
