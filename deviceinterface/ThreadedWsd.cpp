@@ -92,6 +92,7 @@ void ThreadedWsd::InitializeContextBasedRestrictions(CXString const& address) {
     if (IsStopSignalled()) return;
     m_restrictionsStarted = true;
   }
+  std::lock_guard start(m_restrictionsStartMutex);
   m_restrictions->Initialize(mode, address, m_pProductData);
 }
 
@@ -102,8 +103,19 @@ bool ThreadedWsd::GetCBRs(ByteBuffer& document, int& clockDifference) {
     clockDifference = m_valid ? m_clockDifference : m_cachedClockDifference;
     if (!m_restrictionsStarted) start = m_restrictionsStarted = true;
   }
-  if (start) m_restrictions->Initialize(TERMINATION_MODE_1, m_address, m_pProductData);
+  if (start) {
+    // A download thread starting the helper now does so for this reader too.
+    std::unique_lock starting(m_restrictionsStartMutex, std::try_to_lock);
+    if (starting.owns_lock()) m_restrictions->Initialize(TERMINATION_MODE_1, m_address, m_pProductData);
+  }
   return m_restrictions->GetCBRs(document);
+}
+
+bool ThreadedWsd::GetChangeCounter(int& counter) {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  if (!m_valid || !m_counterPresent) return false;
+  counter = m_changeCounter;
+  return true;
 }
 
 // The counter is stored only once its document came: a failed download is retried next run.

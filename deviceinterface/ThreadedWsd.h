@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ContextBasedRestrictions.h"
 #include "ThreadedBidi.h"
@@ -23,6 +24,9 @@ class ThreadedWsd : public ThreadedBidi {
   /// Starts the restrictions helper: downloading when the counter changed, cached when unchanged,
   /// by its cache's age when no counter is known.
   void InitializeContextBasedRestrictions(CXString const& address);
+
+  /// The change counter of the last successful request; false when the device sent none.
+  bool GetChangeCounter(int& counter);
 
   bool ProceedWithBidi() override;
   void SignalStopEvent() override;
@@ -49,4 +53,7 @@ class ThreadedWsd : public ThreadedBidi {
   std::int32_t m_previousChangeCounter = -1;
   bool m_restrictionsStarted = false;
   std::unique_ptr<ContextBasedRestrictions> m_restrictions;
+  // Held while the restrictions helper is initialised: the download thread and a reader on
+  // another thread may both start it, and a helper's Initialize runs on one thread at a time.
+  std::mutex m_restrictionsStartMutex;
 };
