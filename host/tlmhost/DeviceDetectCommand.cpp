@@ -52,11 +52,11 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
     CXString const address = PortAddress(model, printer);
     BasicDeviceDetection detection{CXString()};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
-    out << "address\t" << Text(address) << "\n";
     if (!detection.IsConnectionLive()) {
-      out << "connection\tnot live\n";
+      err << "tlmhost device detect: no device answers at " << ShownText(Text(address)) << "\n";
       return 1;
     }
+    out << "address\t" << Text(address) << "\n";
     CXString const device = detection.GetDeviceString();
     out << "connection\tlive\n"
         << "device string\t" << ShownText(Text(device)) << "\n"
@@ -76,11 +76,11 @@ int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err) {
     PrinterModel model = BuildPrinterModel(printer, "");
     CXString const address = PortAddress(model, printer);
     ThreadedWsd wsd(address, model.product.get());
-    out << "address\t" << Text(address) << "\n";
     if (!wsd.ExecuteWsdRequest(address)) {
-      out << "status\tno answer\n";
+      err << "tlmhost device wsd: " << ShownText(Text(address)) << " sent no printer status\n";
       return 1;
     }
+    out << "address\t" << Text(address) << "\n";
     wsd.InitializeContextBasedRestrictions(address);
     ByteBuffer document;
     int difference = 0;

@@ -114,8 +114,8 @@ const std::vector<Command>& Commands() {
        true, RunDeviceProbeInModule},
       {"device detect", "device detect PRINTER",
        "build the data model of PRINTER as model settings does and identify the device at its TCP/IP\n"
-       "port's address as the device interface does: address, connection (live or not live), device\n"
-       "string (the system object id), model string and the product data matching the device.",
+       "port's address as the device interface does: address, connection, device string (the system\n"
+       "object id), model string and the product data matching the device.",
        true, RunDeviceDetectInModule},
       {"device wsd", "device wsd PRINTER",
        "build the data model of PRINTER as model settings does and run the device interface's WSD\n"
