@@ -3,7 +3,11 @@
 // document fetched from nginx only with its root name, the cache records, and the request paths.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -345,6 +349,73 @@ TEST_F(ThreadedWsdTest, ReadersRaceTheWorkerAndItsShutDown) {
     reader.join();
     helper.reset();  // the destructor stops both helpers and joins their threads
   }
+}
+
+// A listener that takes connections into its backlog and never answers.
+class SilentPeer {
+ public:
+  SilentPeer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~SilentPeer() { ::close(fd_); }
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+// A device that never answers: the status request ends by its time limit, or at once on the stop
+// event; the restrictions helper then keeps its cached document.
+TEST_F(ThreadedWsdTest, SilentDeviceEndsByTheTimeLimitOrTheStopEvent) {
+  SilentPeer silent;
+  ASSERT_GT(silent.Port(), 0);
+  HostProfile::Set("network", "ports",
+                   "3303:" + std::to_string(silent.Port()) + ", 80:" + std::to_string(silent.Port()));
+  Store(u"XContextBasedRestrictions", Bytes(kCachedDocument));
+  TestRestrictions* restrictions = nullptr;
+  TestWsd helper(&product, restrictions);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(helper.ExecuteWsdRequest(CXString(kAddress)));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(6));
+
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    helper.SignalStopEvent();
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(helper.ExecuteWsdRequest(CXString(kAddress)));
+  took = std::chrono::steady_clock::now() - start;
+  stopper.join();
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
+  ByteBuffer document;
+  int difference = 0;
+  EXPECT_TRUE(helper.GetCBRs(document, difference));
+  EXPECT_EQ(Narrow(document), kCachedDocument);
+}
+
+// The restrictions document from a web server that never answers: the download ends by its
+// three-second limit and the cached document stays.
+TEST_F(ThreadedWsdTest, SilentWebServerKeepsTheCachedDocument) {
+  SilentPeer silent;
+  ASSERT_GT(silent.Port(), 0);
+  HostProfile::Set("network", "ports", "80:" + std::to_string(silent.Port()));
+  Store(u"XContextBasedRestrictions", Bytes(kCachedDocument));
+  TestRestrictions restrictions;
+  auto start = std::chrono::steady_clock::now();
+  restrictions.Initialize(ThreadedBidi::TERMINATION_MODE_0, CXString(kAddress), &product);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  ByteBuffer document;
+  EXPECT_TRUE(restrictions.GetCBRs(document));
+  EXPECT_EQ(Narrow(document), kCachedDocument);
+  EXPECT_FALSE(restrictions.GetBidiSuccessStatus());
 }
 
 // No device at the address: the detection ends and says so.
