@@ -50,6 +50,10 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
     DATA_MODEL_MODE_NEVER_BLOCK = 2,
   };
 
+  /// The cache seed that every helper of the device interface passes (the auto-configuration
+  /// helper keeps one of its own); it only has to stay the same from one run to the next.
+  static constexpr unsigned long kCommonCacheSeed = 0x54424944ul;
+
   /// Creates the window (class "bidiMOW") and the four events; nothing runs yet.
   ThreadedBidi(DataModelIds::EventEnum event, _DataModelMode mode, CXString const& cacheValueName,
                unsigned long cacheSeed, int maximumCacheAgeSeconds);
@@ -119,6 +123,8 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   void ShutDownThreads();
   /// Whether the stop event is signalled; long downloads look at it between requests.
   bool IsStopSignalled() const;
+  /// The stop event, for calls that end early on it (an HTTP download); the helper owns it.
+  HANDLE GetStopEvent() const { return m_hStopEvent; }
 
   /// The policies that the termination mode set (tests and subclasses read them).
   std::uint32_t GetCachePolicy() const { return m_cachePolicy; }

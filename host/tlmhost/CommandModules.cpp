@@ -79,6 +79,12 @@ int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
 }
+int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceDetect", args, out, err);
+}
+int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceWsd", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -112,6 +112,16 @@ const std::vector<Command>& Commands() {
        "address, model, system object id, system name, location, contact, subnet mask, then yes or\n"
        "no for printer, duplex, colour, postscript, pcl and pcl xl. The community is never printed.",
        true, RunDeviceProbeInModule},
+      {"device detect", "device detect PRINTER",
+       "build the data model of PRINTER as model settings does and identify the device at its TCP/IP\n"
+       "port's address as the device interface does: address, connection, device string (the system\n"
+       "object id), model string and the product data matching the device.",
+       true, RunDeviceDetectInModule},
+      {"device wsd", "device wsd PRINTER",
+       "build the data model of PRINTER as model settings does and run the device interface's WSD\n"
+       "helper against its TCP/IP port's address: address, clock difference (device minus computer,\n"
+       "seconds), change counter of the restrictions (or none) and the restrictions document's size.",
+       true, RunDeviceWsdInModule},
       {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
        "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
        "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"

@@ -13,6 +13,8 @@ int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -53,4 +55,12 @@ extern "C" int TlmhostRunModelStates(const tlm::host::Args& args, std::ostream& 
 
 extern "C" int TlmhostRunModelCbr(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelCbr(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceDetect(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceWsd(args, out, err);
 }
