@@ -1,5 +1,6 @@
-// Test helpers: a constraints integrator that records every definition added as text, and the
-// integrator interfaces of a real data model that hand it out in place of the model's engines.
+// Test helpers: the shared recording constraints integrator, which here also writes every
+// definition added as a short text, and the integrator interfaces of a real data model that hand
+// it out in place of the model's engines.
 #pragma once
 
 #include <memory>
@@ -7,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "BooleanValue.h"
 #include "ComplexCondition.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
 #include "DataModelManager.h"
-#include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionValue.h"
 #include "SingleValueCondition.h"
@@ -21,16 +22,17 @@
 
 /// Every definition added, as "trigger -> target" texts of single-value conditions ("286=true",
 /// "827!=5001", the parts of a complex condition joined by " & "), with the disable behaviour of each.
-class RecordingConstraints : public IConstraintsIntegratorMkII {
+class RecordingConstraints : public recording_integrator::RecordingConstraintsIntegrator {
  public:
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
+    RecordingConstraintsIntegrator::AddConstraintDefinition(definition);
+    if (!definition.Get()) return;
     lines.push_back(Text(*definition.Get()));
     behaviors.push_back(definition.Get()->HasConditions()
                             ? definition.Get()->GetConstraintOptions().GetDisableBehaviorEnum()
                             : ConstraintMkIIOptions().GetDisableBehaviorEnum());
   }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-
+  using RecordingConstraintsIntegrator::Text;
   static std::string Text(ConstraintMkIIDefinition const& definition) {
     if (!definition.HasConditions()) return "(no conditions)";
     return Text(definition.GetTriggerCondition()) + " -> " + Text(definition.GetTargetCondition());
