@@ -305,3 +305,23 @@ TEST(FirstGenRegistration, RecordingIntegratorLogsEveryOperand) {
   };
   EXPECT_EQ(recorder.calls, expected);
 }
+
+// The converted constraints own copies of the results: they still run after the definition and
+// its results are gone, and the rule of the copy acts on the settings.
+TEST(FirstGenRegistration, ConvertedConstraintsOutliveTheDefinitionAndRun) {
+  RegistrationWorld world(false);
+  for (LONG feature : {kMedia, kAlt}) {
+    world.host->supported[Path({feature})] = {kA, kB, kC, kD};
+    world.host->Set(Path({feature}), Opt(kA));
+  }
+  world.host->order = {Path({kMedia}), Path({kAlt})};
+  world.engine.AddConstraintDefinition(
+      Definition(Condition(Feat(kMedia), EQUAL_TO, V(kB), ConditionOptions()),
+                 Condition(Feat(kAlt), EQUAL_TO, V(kC), ConditionOptions()), CO()));
+  ASSERT_EQ(world.engine.GetConstraintCount(), 1u);
+  world.host->Set(Path({kMedia}), Opt(kB));
+  world.engine.NoteFeatureChange(Path({kMedia}), true);
+  world.engine.ProcessFeatureChanges(true, false);
+  world.engine.ProcessFeatureChanges(true, true);
+  EXPECT_EQ(Text(world.host->Value(Path({kAlt}))), "6003");
+}
