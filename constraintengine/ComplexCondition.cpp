@@ -1,6 +1,7 @@
 // ComplexCondition: the folds of the parts' answers, the lowest-priority search and the retrying
 // rectification.
 #include "ComplexCondition.h"
+#include "ConditionDriverStateResults.h"
 
 #include <algorithm>
 
@@ -165,6 +166,24 @@ void ComplexCondition::ClearCachedFeatureAndValueStates(ConstraintMkII& constrai
 
 void ComplexCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const {
   results.clear();
+  // The i-th result combines the i-th results of every part (a part's first when it has fewer);
+  // a part without results contributes nothing.
+  std::vector<std::vector<SharedPtr<DriverStateResult>>> ofParts(m_parts.size());
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < m_parts.size(); ++p) {
+    m_parts[p]->GetDriverStateResults(ofParts[p]);
+    count = std::max(count, ofParts[p].size());
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    SharedPtr<DriverStateResult> accumulated;
+    for (std::vector<SharedPtr<DriverStateResult>> const& part : ofParts) {
+      if (part.empty()) continue;
+      SharedPtr<DriverStateResult> const& element = i < part.size() ? part[i] : part.front();
+      accumulated = accumulated.Get() ? ConditionDriverStateResults::CombineAnd(*accumulated.Get(), *element.Get())
+                                      : element;
+    }
+    results.push_back(accumulated);
+  }
 }
 
 // ---- Evaluation ----

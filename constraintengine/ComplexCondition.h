@@ -50,7 +50,7 @@ class ComplexCondition : public IConditionMkII {
   /// Every part in order; a target with an unset preference then changes all or nothing.
   void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records, unsigned int& index,
                   bool flag) override;
-  /// The driver-state results of the first-generation engine: none yet (the vector is emptied).
+  /// The i-th result ANDs the i-th results of the parts (a part's first when it has fewer).
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const override;
   SharedPtr<IConditionMkII> Clone() const override;
   /// Fresh parts (their own pre-specialised copies); the options are shared.

@@ -38,6 +38,7 @@ class Constraint : public IConstraint {
   /// The message, loaded once from the text resources when it is empty and has a number.
   CXString GetMessageText() const;
   SharedPtr<IConstraintMsgRequest> GetMsgRequest() const { return msgRequest; }
+  ULONG GetInfoButtonMessageResourceId() const { return infoButtonMessageResourceId; }
 
   bool disablesNothing;
   bool disablesRegardlessOfPriority;

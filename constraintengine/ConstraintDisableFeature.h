@@ -31,6 +31,8 @@ class ConstraintDisableFeature : public Constraint {
   LONG GetPriority() const override { return m_lKind == DISABLE_TRACKED ? 1 : 2; }
 
   LONG GetKind() const { return m_lKind; }
+  DriverStateResult const* GetCondition() const { return m_condition.get(); }
+  std::vector<FeatureIdWithContext> const& GetTargets() const { return m_targets; }
 
  private:
   std::unique_ptr<DriverStateResult> m_condition;

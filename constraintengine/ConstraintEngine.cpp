@@ -34,11 +34,6 @@ ValueId UnspecifiedValueId() { return ValueId(static_cast<DataModelIds::tagValue
 
 }  // namespace
 
-std::unique_ptr<ConstraintEngine> ConstraintEngine::Create(std::unique_ptr<ConstraintEngineHost> host,
-                                                           ConstraintEngineMkII* engineMkII) {
-  return std::make_unique<ConstraintEngine>(std::unique_ptr<IConstraintEngineHost>(std::move(host)), engineMkII);
-}
-
 ConstraintEngine::ConstraintEngine(std::unique_ptr<IConstraintEngineHost> host, ConstraintEngineMkII* engineMkII)
     : m_pEngineMkII(engineMkII), m_host(std::move(host)) {
   for (LONG priority : {1, 2}) m_constraintsByPriority[priority] = std::vector<FeatureMap>(2);
@@ -74,10 +69,6 @@ void ConstraintEngine::AddConstraint(std::unique_ptr<IConstraint>& added) {
       byPriority->second[role].emplace(feature, IndexEntry(index, copy));
     }
   }
-}
-
-void ConstraintEngine::AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) {
-  if (m_pEngineMkII) m_pEngineMkII->AddConstraintDefinition(definition);
 }
 
 void ConstraintEngine::AddContextSet(SharedPtr<ContextSet> contexts) {

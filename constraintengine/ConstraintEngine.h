@@ -34,18 +34,200 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   using OperatorComparisonEnum = IDriverStateResult::OperatorComparisonEnum;
   using ReasonMap = std::multimap<LONG, RectificationReason>;
 
-  /// The engine over its host, which it owns, and the second-generation engine (may be null).
-  static std::unique_ptr<ConstraintEngine> Create(std::unique_ptr<ConstraintEngineHost> host,
+  /// The engine over its host, taken out of the caller's pointer (empty afterwards, also when
+  /// the construction fails), and the second-generation engine (not owned, may be null).
+  static std::unique_ptr<ConstraintEngine> Create(std::unique_ptr<IConstraintEngineHost>& host,
                                                   ConstraintEngineMkII* engineMkII);
   ConstraintEngine(std::unique_ptr<IConstraintEngineHost> host, ConstraintEngineMkII* engineMkII);
   ConstraintEngine(ConstraintEngine const&) = delete;
   ConstraintEngine& operator=(ConstraintEngine const&) = delete;
   ~ConstraintEngine() override;
 
+  /// The MkII engine's answer; false without one.
+  bool IsMkIIEngineInUse() override;
   /// Takes the constraint out of the pointer and registers it; an empty pointer does nothing.
-  virtual void AddConstraint(std::unique_ptr<IConstraint>& constraint);
+  void AddConstraint(std::unique_ptr<IConstraint>& constraint) override;
   /// Registers nothing: the caller keeps the constraint.
-  virtual void AddSecondaryConstraint(std::unique_ptr<IConstraint>&) {}
+  void AddSecondaryConstraint(std::unique_ptr<IConstraint>&) override {}
+  // The adding operations: each builds one constraint from its operand groups and registers it,
+  // unless a setting it names is not applicable (then nothing is built into the engine).
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                   ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId, bool clearsSetting,
+                                   bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                   ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                   FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+                                   ValueFactory s4Second, ULONG s4TextId, bool clearsSetting,
+                                   bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                   ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                   FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+                                   ValueFactory s4Second, ULONG s4TextId, FeatureFactory s5Setting,
+                                   OperatorComparisonEnum s5Comparison, ValueFactory s5Value, ValueFactory s5Second,
+                                   ULONG s5TextId, bool clearsSetting, bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                   ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                   FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+                                   ValueFactory s4Second, ULONG s4TextId, FeatureFactory s5Setting,
+                                   OperatorComparisonEnum s5Comparison, ValueFactory s5Value, ValueFactory s5Second,
+                                   ULONG s5TextId, FeatureFactory s6Setting, OperatorComparisonEnum s6Comparison,
+                                   ValueFactory s6Value, ValueFactory s6Second, ULONG s6TextId, bool clearsSetting,
+                                   bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, bool clearsSetting, bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory r1Setting,
+                                   OperatorComparisonEnum r1Comparison, FeatureFactory r1Other, ValueFactory r1Value,
+                                   ULONG r1TextId, LONG r1ValueRelation, bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory r1Setting, OperatorComparisonEnum r1Comparison,
+                                   FeatureFactory r1Other, ValueFactory r1Value, ULONG r1TextId, LONG r1ValueRelation,
+                                   bool preventsRollback) override;
+  void AddConstraintForceSelection(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                   bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                   FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison, ValueFactory s1Value,
+                                   ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+                                   OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second,
+                                   ULONG s2TextId, FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                   ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                   FeatureFactory r1Setting, OperatorComparisonEnum r1Comparison,
+                                   FeatureFactory r1Other, ValueFactory r1Value, ULONG r1TextId, LONG r1ValueRelation,
+                                   bool preventsRollback) override;
+  void AddConstraintForceSelectionUsabilityUnidirection(bool secondary, FeatureFactory p1Setting,
+                                                        OperatorComparisonEnum p1Comparison, ValueFactory p1Value,
+                                                        FeatureFactory p2Setting, OperatorComparisonEnum p2Comparison,
+                                                        ValueFactory p2Value) override;
+  void AddConstraintForceSelectionUsabilityUnidirection(bool secondary, FeatureFactory p1Setting,
+                                                        OperatorComparisonEnum p1Comparison, ValueFactory p1Value,
+                                                        FeatureFactory p2Setting, OperatorComparisonEnum p2Comparison,
+                                                        ValueFactory p2Value, FeatureFactory p3Setting,
+                                                        OperatorComparisonEnum p3Comparison,
+                                                        ValueFactory p3Value) override;
+  void AddConstraintDisableAndHideFeature(bool secondary, FeatureFactory p1Setting, OperatorComparisonEnum p1Comparison,
+                                          ValueFactory p1Value, FeatureFactory target) override;
+  void AddConstraintDisableAndHideFeature(bool secondary, FeatureFactory p1Setting, OperatorComparisonEnum p1Comparison,
+                                          ValueFactory p1Value, FeatureFactory p2Setting,
+                                          OperatorComparisonEnum p2Comparison, ValueFactory p2Value,
+                                          FeatureFactory target) override;
+  void AddConstraintDisableAndHideFeature(bool secondary, FeatureFactory p1Setting, OperatorComparisonEnum p1Comparison,
+                                          ValueFactory p1Value, FeatureFactory p2Setting,
+                                          OperatorComparisonEnum p2Comparison, ValueFactory p2Value,
+                                          FeatureFactory p3Setting, OperatorComparisonEnum p3Comparison,
+                                          ValueFactory p3Value, FeatureFactory target) override;
+  void AddConstraintDisableFeatureValues(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                         OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                         FeatureFactory target) override;
+  void AddConstraintDisableFeature(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                   OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                   FeatureFactory target) override;
+  void AddConstraintDisableAndClearFeature(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                           OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                           FeatureFactory target) override;
+  void AddConstraintDisableAndClearFeature(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                           OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                           FeatureFactory n2Setting, OperatorComparisonEnum n2Comparison,
+                                           ValueFactory n2Value, ULONG n2TextId, FeatureFactory target) override;
+  void AddConstraintDisableFeature(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                   OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                   FeatureFactory n2Setting, OperatorComparisonEnum n2Comparison, ValueFactory n2Value,
+                                   ULONG n2TextId, FeatureFactory target) override;
+  void AddConstraintDisableFeature(bool secondary, ULONG resourceNumber, FeatureFactory n1Setting,
+                                   OperatorComparisonEnum n1Comparison, ValueFactory n1Value, ULONG n1TextId,
+                                   FeatureFactory n2Setting, OperatorComparisonEnum n2Comparison, ValueFactory n2Value,
+                                   ULONG n2TextId, FeatureFactory n3Setting, OperatorComparisonEnum n3Comparison,
+                                   ValueFactory n3Value, ULONG n3TextId, FeatureFactory target) override;
+  void AddConstraintInvalidCombination(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                       bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                       FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+                                       ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId,
+                                       FeatureFactory s2Setting, OperatorComparisonEnum s2Comparison,
+                                       ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+                                       bool preventsRollback) override;
+  void AddConstraintInvalidCombination(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                       bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                       FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+                                       ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId,
+                                       FeatureFactory s2Setting, OperatorComparisonEnum s2Comparison,
+                                       ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+                                       FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                       ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                       bool preventsRollback) override;
+  void AddConstraintInvalidCombination2(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                        bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                        FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+                                        ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId,
+                                        FeatureFactory s2Setting, OperatorComparisonEnum s2Comparison,
+                                        ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+                                        FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison,
+                                        ValueFactory s3Value, ValueFactory s3Second, ULONG s3TextId,
+                                        bool preventsRollback) override;
+  void AddConstraintInvalidCombination(
+      bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority, bool preventsCapabilityRemoval,
+      ULONG infoButtonMessageResourceId, FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+      ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+      OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+      FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison, ValueFactory s3Value, ValueFactory s3Second,
+      ULONG s3TextId, FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+      ValueFactory s4Second, ULONG s4TextId, bool preventsRollback) override;
+  void AddConstraintInvalidCombination(
+      bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority, bool preventsCapabilityRemoval,
+      ULONG infoButtonMessageResourceId, FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+      ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+      OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+      FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison, ValueFactory s3Value, ValueFactory s3Second,
+      ULONG s3TextId, FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+      ValueFactory s4Second, ULONG s4TextId, FeatureFactory s5Setting, OperatorComparisonEnum s5Comparison,
+      ValueFactory s5Value, ValueFactory s5Second, ULONG s5TextId, bool preventsRollback) override;
+  void AddConstraintInvalidCombination(
+      bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority, bool preventsCapabilityRemoval,
+      ULONG infoButtonMessageResourceId, FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
+      ValueFactory s1Value, ValueFactory s1Second, ULONG s1TextId, FeatureFactory s2Setting,
+      OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
+      FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison, ValueFactory s3Value, ValueFactory s3Second,
+      ULONG s3TextId, FeatureFactory s4Setting, OperatorComparisonEnum s4Comparison, ValueFactory s4Value,
+      ValueFactory s4Second, ULONG s4TextId, FeatureFactory s5Setting, OperatorComparisonEnum s5Comparison,
+      ValueFactory s5Value, ValueFactory s5Second, ULONG s5TextId, FeatureFactory s6Setting,
+      OperatorComparisonEnum s6Comparison, ValueFactory s6Value, ValueFactory s6Second, ULONG s6TextId,
+      bool preventsRollback) override;
+  void AddConstraintInvalidCombination(bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority,
+                                       bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId,
+                                       FeatureFactory q1Setting, OperatorComparisonEnum q1Comparison,
+                                       FeatureFactory q1Other, ValueFactory q1Value, ULONG q1TextId,
+                                       bool preventsRollback) override;
+  void AddConstraintRestrictFeature(FeatureFactory p1Setting, OperatorComparisonEnum p1Comparison, ValueFactory p1Value,
+                                    FeatureFactory target, bool secondary) override;
+  /// Forwards the definition to the MkII engine, unless its debug option asks for this engine or
+  /// there is no MkII engine: then converts it into constraints of this engine.
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
   /// Keeps the first generator of each type; forwards every one to the second-generation engine.
@@ -67,6 +249,12 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   virtual void ClearRectifiableFeatures() { m_bRectifiableFeaturesActive = false; }
   virtual bool WereValuesChanged() const { return m_bValuesChanged; }
   virtual void ResetValuesChanged() { m_bValuesChanged = false; }
+  /// The usability constraint of three condition parts and a selection.
+  virtual void AddConstraintForceSelectionUsabilityUnidirection(
+      bool secondary, FeatureFactory p1Setting, OperatorComparisonEnum p1Comparison, ValueFactory p1Value,
+      FeatureFactory p2Setting, OperatorComparisonEnum p2Comparison, ValueFactory p2Value, FeatureFactory p3Setting,
+      OperatorComparisonEnum p3Comparison, ValueFactory p3Value, FeatureFactory p4Setting,
+      OperatorComparisonEnum p4Comparison, ValueFactory p4Value);
   virtual void ClearRecordedValues() { m_recordedValues.clear(); }
   virtual bool IsOptionValueChanged(SettingIdWithContext const& setting) const;
   virtual bool AreFeatureRestrictionsActiveForConstraints() const;
@@ -119,6 +307,8 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   /// Index entries by the feature's enumeration value, equal keys in insertion order.
   using FeatureMap = std::multimap<LONG, IndexEntry>;
 
+  /// Hands a built constraint to AddSecondaryConstraint or AddConstraint; destroys what is left.
+  void Hand(bool secondary, std::unique_ptr<IConstraint>& constraint);
   bool ApplySingleValue(SettingIdWithContext const& setting, AttributeValue const* reference,
                         OperatorComparisonEnum comparison, AttributeValue const* preferred);
   bool IsRectifiable(SettingIdWithContext const& setting) const;

@@ -31,7 +31,9 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   ~ConstraintEngineMkII() override;
 
   /// True when the setting "tlmd-use-1st-gen-constraint-engine" (722) is not supported.
-  virtual bool IsMkIIEngineInUse();
+  bool IsMkIIEngineInUse() override;
+  // The first-generation adding operations are the interface's: they register nothing here.
+  using IConstraintsIntegratorMkII::AddConstraint;
   /// Kept until the first run-time constraint exists; empty pointers and known numbers are ignored.
   void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override;
   /// Context sets are the first-generation engine's; this engine keeps none.

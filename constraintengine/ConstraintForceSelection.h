@@ -22,6 +22,9 @@ class ConstraintForceSelection : public Constraint {
   bool Evaluate(SettingIdWithContext const& changed, ConstraintEngine& engine, bool hostInitialized, LONG role,
                 bool reverse) override;
 
+  DriverStateResult const* GetCondition() const { return m_condition.get(); }
+  DriverStateResult const* GetSelection() const { return m_selection.get(); }
+
  protected:
   /// The force rule; `checkSelectionSide` lets a change on the selection's side act.
   bool Force(SettingIdWithContext const& changed, ConstraintEngine& engine, LONG role, bool checkSelectionSide,

@@ -20,6 +20,8 @@ class ConstraintInvalidCombination : public Constraint {
   bool Evaluate(SettingIdWithContext const& changed, ConstraintEngine& engine, bool hostInitialized, LONG role,
                 bool reverse) override;
 
+  DriverStateResult const* GetCombination() const { return m_combination.get(); }
+
  private:
   std::unique_ptr<DriverStateResult> m_combination;
 };

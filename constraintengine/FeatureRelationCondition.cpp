@@ -5,6 +5,8 @@
 #include "AttributeValue.h"
 #include "ConstraintEngineMkII.h"
 #include "FeatureInfo.h"
+#include "FeatureSelectionRelation.h"
+#include "ConditionDriverStateResults.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "OptionValue.h"
 #include "ValueId.h"
@@ -188,7 +190,35 @@ FeaturePriority FeatureRelationCondition::GetLowestPriority() const {
 
 // ---- Copies and equality ----
 
-void FeatureRelationCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const {}
+void FeatureRelationCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const {
+  results.clear();
+  ConstrainableFeature const& first = GetConstrainableFeature();
+  ConstrainableFeature const& second = *m_second.Get();
+  if (first.GetIncludeOrExcludeEnum() != SET_INCLUDE || second.GetIncludeOrExcludeEnum() != SET_INCLUDE) return;
+  IDriverStateResult::OperatorComparisonEnum op{};
+  if (!ConditionDriverStateResults::OperatorOf(GetComparison(), op)) return;
+  LONG const relation = GetComparison() == EQUAL_TO_INVERSE_OF || GetComparison() == NOT_EQUAL_TO_INVERSE_OF
+                            ? FeatureSelectionRelation::RELATION_NEGATIVE
+                            : FeatureSelectionRelation::RELATION_SAME;
+  std::unique_ptr<AttributeValue> preferred =
+      ConditionDriverStateResults::ClonePreferredAlternateValue(GetConditionOptions());
+  std::vector<FeatureIdWithContext> firsts, seconds;
+  for (ContextSetIterator it = first.GetContextSetIterator(); it.MoreContexts();)
+    firsts.emplace_back(it.GetItemThenIncrement(), first.GetFeatureId());
+  for (ContextSetIterator it = second.GetContextSetIterator(); it.MoreContexts();)
+    seconds.emplace_back(it.GetItemThenIncrement(), second.GetFeatureId());
+  auto relate = [&](FeatureIdWithContext const& setting, FeatureIdWithContext const& other) {
+    results.push_back(SharedPtr<DriverStateResult>(
+        new FeatureSelectionRelation(setting, other, op, CXString(), std::move(preferred), 0, relation)));
+    preferred.reset();  // only the first relation carries the preferred alternate value
+  };
+  if (firsts.size() == 1 || seconds.size() == 1) {
+    for (FeatureIdWithContext const& setting : firsts)
+      for (FeatureIdWithContext const& other : seconds) relate(setting, other);
+  } else if (firsts.size() == seconds.size()) {
+    for (std::size_t i = 0; i < firsts.size(); ++i) relate(firsts[i], seconds[i]);
+  }
+}
 
 SharedPtr<IConditionMkII> FeatureRelationCondition::Clone() const {
   return SharedPtr<IConditionMkII>(new FeatureRelationCondition(*this));

@@ -36,7 +36,8 @@ class FeatureRelationCondition : public SimpleCondition {
   /// The first record, then the second, from consecutive indices.
   void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records, unsigned int& index,
                   bool flag) override;
-  /// The driver-state results of the first-generation engine: none yet.
+  /// One relation per pair of contexts (one with every other, or position by position); none for
+  /// containment, excluded contexts or unequal context counts of more than one.
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const override;
   SharedPtr<IConditionMkII> Clone() const override;
   SharedPtr<IConditionMkII> CloneToPreSpecializeState() const override;

@@ -6,6 +6,8 @@
 #include "AttributeValue.h"
 #include "ConstraintMkII.h"
 #include "ConstraintMkIIOptions.h"
+#include "FeatureSelection.h"
+#include "ConditionDriverStateResults.h"
 #include "FeatureInfo.h"
 #include "MultiOptionFeatureInfo.h"
 #include "OptionFeatureInfo.h"
@@ -132,7 +134,32 @@ void MultiValueCondition::Specialize(ConstraintMkII& constraint, std::vector<Sha
   FillTreatmentOfUnspecified(m_values->Contains(kUnspecified));
 }
 
-void MultiValueCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const {}
+void MultiValueCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const {
+  results.clear();
+  ConstrainableFeature const& feature = GetConstrainableFeature();
+  if (feature.GetIncludeOrExcludeEnum() != SET_INCLUDE) return;
+  IDriverStateResult::OperatorComparisonEnum op{};
+  if (!ConditionDriverStateResults::OperatorOf(GetComparison(), op)) return;
+  std::unique_ptr<AttributeValue> preferred =
+      ConditionDriverStateResults::ClonePreferredAlternateValue(GetConditionOptions());
+  std::vector<ValueId> const values = OptionBaseFeatureInfo::ValuesOf(*m_values.Get());
+  for (ContextSetIterator contexts = feature.GetContextSetIterator(); contexts.MoreContexts();) {
+    FeatureIdWithContext const setting(contexts.GetItemThenIncrement(), feature.GetFeatureId());
+    SharedPtr<DriverStateResult> combined;
+    for (ValueId const& value : values) {
+      SharedPtr<DriverStateResult> selection(new FeatureSelection(setting, std::make_unique<OptionValue>(value), op,
+                                                                  CXString(), std::move(preferred), nullptr, 0));
+      preferred.reset();  // only the first selection carries the preferred alternate value
+      if (op != IDriverStateResult::OPERATOR_NOT_EQUAL) {
+        results.push_back(selection);
+      } else {
+        combined = combined.Get() ? ConditionDriverStateResults::CombineAnd(*combined.Get(), *selection.Get())
+                                  : selection;
+      }
+    }
+    if (combined.Get()) results.push_back(combined);
+  }
+}
 
 SharedPtr<IConditionMkII> MultiValueCondition::Clone() const {
   return SharedPtr<IConditionMkII>(new MultiValueCondition(*this));

@@ -25,7 +25,8 @@ class MultiValueCondition : public SimpleCondition {
   /// The common steps, then the treatment of unspecified when the options leave it unset.
   void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records, unsigned int& index,
                   bool flag) override;
-  /// The driver-state results of the first-generation engine: none yet.
+  /// Per context: one AND of "not equal" selections of every value, or one selection per value for
+  /// the other comparisons; none for containment or excluded contexts.
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const override;
   SharedPtr<IConditionMkII> Clone() const override;
   /// A new condition of class code 11 from the feature, comparison, set and options; no record.

@@ -4,6 +4,8 @@
 
 #include "AttributeValue.h"
 #include "ConstraintMkII.h"
+#include "FeatureSelection.h"
+#include "ConditionDriverStateResults.h"
 #include "FeatureInfo.h"
 #include "MultiOptionFeatureInfo.h"
 #include "OptionBaseFeatureInfo.h"
@@ -101,7 +103,21 @@ void SingleValueCondition::Specialize(ConstraintMkII& constraint, std::vector<Sh
   FillTreatmentOfUnspecified(OptionBaseFeatureInfo::ValueIdOf(m_value, id) && id == kUnspecified);
 }
 
-void SingleValueCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>&) const {}
+void SingleValueCondition::GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const {
+  results.clear();
+  ConstrainableFeature const& feature = GetConstrainableFeature();
+  if (feature.GetIncludeOrExcludeEnum() != SET_INCLUDE) return;
+  IDriverStateResult::OperatorComparisonEnum op{};
+  if (!ConditionDriverStateResults::OperatorOf(GetComparison(), op)) return;
+  std::unique_ptr<AttributeValue> preferred =
+      ConditionDriverStateResults::ClonePreferredAlternateValue(GetConditionOptions());
+  for (ContextSetIterator contexts = feature.GetContextSetIterator(); contexts.MoreContexts();) {
+    FeatureIdWithContext const setting(contexts.GetItemThenIncrement(), feature.GetFeatureId());
+    results.push_back(SharedPtr<DriverStateResult>(
+        new FeatureSelection(setting, m_value->Clone(), op, CXString(), std::move(preferred), nullptr, 0)));
+    preferred.reset();  // only the first selection carries the preferred alternate value
+  }
+}
 
 SharedPtr<IConditionMkII> SingleValueCondition::Clone() const {
   return SharedPtr<IConditionMkII>(new SingleValueCondition(*this));

@@ -35,7 +35,7 @@ class SingleValueCondition : public SimpleCondition {
   /// The common steps, then the treatment of unspecified when the options leave it unset.
   void Specialize(ConstraintMkII& constraint, std::vector<SharedPtr<FeatureInfo>>& records, unsigned int& index,
                   bool flag) override;
-  /// The driver-state results of the first-generation engine: none yet.
+  /// One selection of the value per context; none for containment or excluded contexts.
   void GetDriverStateResults(std::vector<SharedPtr<DriverStateResult>>& results) const override;
   SharedPtr<IConditionMkII> Clone() const override;
   /// A new condition from the feature, comparison, a clone of the value and the options.

@@ -248,9 +248,9 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
   m_engineMkII = std::make_unique<ConstraintEngineMkII>(SharedPtr<IConstraintEngineMkIIHost>(mkIIHost, SharedPtrStaticCast));
   Settings& current = GetCurrentSettingsRef();
   CapabilitiesManager& capabilities = GetCapabilitiesManager();
-  auto host = std::make_unique<ConstraintEngineHost>(current, capabilities, GetFeaturePoliciesRef(),
-                                                     static_cast<SourceDataIntegratorInterfaces&>(*this), mkIIHost);
-  std::unique_ptr<ConstraintEngine> engine = ConstraintEngine::Create(std::move(host), m_engineMkII.get());
+  std::unique_ptr<IConstraintEngineHost> host = std::make_unique<ConstraintEngineHost>(
+      current, capabilities, GetFeaturePoliciesRef(), static_cast<SourceDataIntegratorInterfaces&>(*this), mkIIHost);
+  std::unique_ptr<ConstraintEngine> engine = ConstraintEngine::Create(host, m_engineMkII.get());
   static_cast<ConstraintEngineHost*>(engine->GetConstraintEngineHost())->SetConstraintsIntegrator(engine.get());
   m_constraintsIntegrator = std::move(engine);
   return *m_constraintsIntegrator;

@@ -14,6 +14,7 @@
 #include "CapabilitiesManager.h"
 #include "ConstraintEngine.h"
 #include "ConstraintEngineHost.h"
+#include "ConstraintEngineMkII.h"
 #include "RegistryKey.h"
 #include "TempRoot.h"
 #include "StateInfoManager.h"
@@ -434,3 +435,25 @@ TEST(MassSetScope, AFailureInsideEndsTheMassChange) {
 }
 
 }  // namespace
+
+// The manager's restriction operations reach the first-generation engine's host (set, remove,
+// active), and the data model's integrator answers IsMkIIEngineInUse as its MkII engine does.
+TEST(DataModelManagerMembers, RestrictionsReachTheEngineHostAndTheIntegratorAnswersMkII) {
+  ManagerFixture model;
+  DataModelManager& m = *model.manager;
+  EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());  // no engine yet
+  IConstraintsIntegratorMkII& integrator = m.GetConstraintsIntegrator();
+  auto& host = dynamic_cast<ConstraintEngineHost&>(*dynamic_cast<ConstraintEngine&>(integrator).GetConstraintEngineHost());
+  FeatureIdWithContext const media(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(6)));
+  FeatureIdWithContext const alt(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(7)));
+  m.SetFeatureRestrictionsForConstraints({media});
+  EXPECT_TRUE(m.AreFeatureRestrictionsActiveForConstraints());
+  EXPECT_TRUE(host.AreFeatureRestrictionsActive());
+  EXPECT_TRUE(host.IsFeatureWithinRestrictions(media));
+  EXPECT_FALSE(host.IsFeatureWithinRestrictions(alt));
+  m.RemoveFeatureRestrictionsForConstraints();
+  EXPECT_FALSE(m.AreFeatureRestrictionsActiveForConstraints());
+  EXPECT_TRUE(host.IsFeatureWithinRestrictions(alt));
+  ASSERT_NE(m.GetConstraintEngineMkII(), nullptr);
+  EXPECT_EQ(integrator.IsMkIIEngineInUse(), m.GetConstraintEngineMkII()->IsMkIIEngineInUse());
+}
