@@ -76,14 +76,21 @@ class DiscoverySnmpd : public ::testing::Test {
   void SetUp() override {
     if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
     port_ = tlm::testing::FreeUdpPort();
-    walkupPort_ = tlm::testing::FreeUdpPort();
-    tlm::platform::HostProfile::Set("network", "ports",
-                                    "161:" + std::to_string(port_) + ", 1204:" + std::to_string(walkupPort_));
+    MapWalkupPort();
     // One printer in each batch of the /24: .1 in the first 128 addresses, .200 in the second.
     first_ = std::make_unique<Snmpd>(root_.Path() / "a", "127.0.0.1", port_, Printer("first"));
     second_ = std::make_unique<Snmpd>(root_.Path() / "b", "127.0.0.200", port_, Printer("second"));
     ASSERT_TRUE(first_->WaitReady("-v1 -c tlmsecret"));
     ASSERT_TRUE(second_->WaitReady("-v1 -c tlmsecret"));
+  }
+  // The walk-up listener's port, free just now and not the devices' port: a listener that cannot
+  // bind ends at once, and its search then no longer holds the sweep's completion back.
+  void MapWalkupPort() {
+    do {
+      walkupPort_ = tlm::testing::FreeUdpPort();
+    } while (walkupPort_ == port_);
+    tlm::platform::HostProfile::Set("network", "ports",
+                                    "161:" + std::to_string(port_) + ", 1204:" + std::to_string(walkupPort_));
   }
   void Init(DeviceDiscovery& discovery, std::vector<PrintingDevice::DiscoveryTypes> types,
             PrintingDevice::PDLs pdl = PrintingDevice::PDL_PCLXL) {
@@ -163,6 +170,7 @@ TEST_F(DiscoverySnmpd, SearchBehindTcpIpPortsSweepsTheirNetworks) {
 TEST_F(DiscoverySnmpd, WalkupRequestsAreReportedAndOtherDatagramsIgnored) {
   DeviceDiscovery discovery;
   Init(discovery, {PrintingDevice::DISCOVERY_NETWORK_SWEEP});
+  MapWalkupPort();  // picked again right before the bind, so no other test's socket takes it meanwhile
   discovery.StartListeningForWalkup();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   UdpPeer device;
