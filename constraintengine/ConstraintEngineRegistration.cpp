@@ -1,6 +1,7 @@
 // ConstraintEngine: creation and the registration of constraints: definitions forwarded to the
 // MkII engine or converted into constraints of this engine, and the adding operations that build
 // one constraint each from typed operands.
+#include <utility>
 #include <vector>
 
 #include "AttributeValue.h"
@@ -457,6 +458,7 @@ void ConstraintEngine::AddConstraintInvalidCombination(
   Hand(secondary, constraint);
 }
 
+// The second name of the three-selection combination: the same constraint.
 void ConstraintEngine::AddConstraintInvalidCombination2(
     bool secondary, bool disablesNothing, bool disablesRegardlessOfPriority, bool preventsCapabilityRemoval,
     ULONG infoButtonMessageResourceId, FeatureFactory s1Setting, OperatorComparisonEnum s1Comparison,
@@ -464,14 +466,11 @@ void ConstraintEngine::AddConstraintInvalidCombination2(
     OperatorComparisonEnum s2Comparison, ValueFactory s2Value, ValueFactory s2Second, ULONG s2TextId,
     FeatureFactory s3Setting, OperatorComparisonEnum s3Comparison, ValueFactory s3Value, ValueFactory s3Second,
     ULONG s3TextId, bool preventsRollback) {
-  if (!AreApplicable(*this, s1Setting, s2Setting, s3Setting)) return;
-  Result combination = And(Selection(s1Setting, s1Comparison, s1Value, &s1Second, nullptr, s1TextId),
-                           Selection(s2Setting, s2Comparison, s2Value, &s2Second, nullptr, s2TextId),
-                           Selection(s3Setting, s3Comparison, s3Value, &s3Second, nullptr, s3TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
-  Hand(secondary, constraint);
+  AddConstraintInvalidCombination(secondary, disablesNothing, disablesRegardlessOfPriority, preventsCapabilityRemoval,
+                                  infoButtonMessageResourceId, std::move(s1Setting), s1Comparison, std::move(s1Value),
+                                  std::move(s1Second), s1TextId, std::move(s2Setting), s2Comparison,
+                                  std::move(s2Value), std::move(s2Second), s2TextId, std::move(s3Setting),
+                                  s3Comparison, std::move(s3Value), std::move(s3Second), s3TextId, preventsRollback);
 }
 
 void ConstraintEngine::AddConstraintInvalidCombination(
