@@ -42,6 +42,14 @@ Result Relation(FeatureFactory const& setting, Comparison comparison, FeatureFac
 }
 
 /// One part is itself; more are the AND of the first two with the others appended in order.
+/// The invalid-combination constraint of every adding operation, over its AND of selections.
+Owned InvalidCombination(Result& combination, bool disablesNothing, bool disablesRegardlessOfPriority,
+                         bool preventsCapabilityRemoval, ULONG infoButtonMessageResourceId, bool preventsRollback) {
+  return Owned(new ConstraintInvalidCombination(combination, CXString(), disablesNothing, disablesRegardlessOfPriority,
+                                                preventsCapabilityRemoval, infoButtonMessageResourceId,
+                                                preventsRollback));
+}
+
 Result And(Result first) {
   return first;
 }
@@ -435,9 +443,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(bool secondary, bool disa
   if (!AreApplicable(*this, s1Setting, s2Setting)) return;
   Result combination = And(Selection(s1Setting, s1Comparison, s1Value, &s1Second, nullptr, s1TextId),
                            Selection(s2Setting, s2Comparison, s2Value, &s2Second, nullptr, s2TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
@@ -452,9 +459,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(
   Result combination = And(Selection(s1Setting, s1Comparison, s1Value, &s1Second, nullptr, s1TextId),
                            Selection(s2Setting, s2Comparison, s2Value, &s2Second, nullptr, s2TextId),
                            Selection(s3Setting, s3Comparison, s3Value, &s3Second, nullptr, s3TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
@@ -486,9 +492,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(
                            Selection(s2Setting, s2Comparison, s2Value, &s2Second, nullptr, s2TextId),
                            Selection(s3Setting, s3Comparison, s3Value, &s3Second, nullptr, s3TextId),
                            Selection(s4Setting, s4Comparison, s4Value, &s4Second, nullptr, s4TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
@@ -507,9 +512,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(
                            Selection(s3Setting, s3Comparison, s3Value, &s3Second, nullptr, s3TextId),
                            Selection(s4Setting, s4Comparison, s4Value, &s4Second, nullptr, s4TextId),
                            Selection(s5Setting, s5Comparison, s5Value, &s5Second, nullptr, s5TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
@@ -531,9 +535,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(
                            Selection(s4Setting, s4Comparison, s4Value, &s4Second, nullptr, s4TextId),
                            Selection(s5Setting, s5Comparison, s5Value, &s5Second, nullptr, s5TextId),
                            Selection(s6Setting, s6Comparison, s6Value, &s6Second, nullptr, s6TextId));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
@@ -545,9 +548,8 @@ void ConstraintEngine::AddConstraintInvalidCombination(bool secondary, bool disa
                                                        ValueFactory q1Value, ULONG q1TextId, bool preventsRollback) {
   if (!AreApplicable(*this, q1Setting, q1Other)) return;
   Result combination = And(Relation(q1Setting, q1Comparison, q1Other, q1Value, q1TextId, 1));
-  Owned constraint(new ConstraintInvalidCombination(combination, CXString(), disablesNothing,
-                                                    disablesRegardlessOfPriority, preventsCapabilityRemoval,
-                                                    infoButtonMessageResourceId, preventsRollback));
+  Owned constraint = InvalidCombination(combination, disablesNothing, disablesRegardlessOfPriority,
+                                        preventsCapabilityRemoval, infoButtonMessageResourceId, preventsRollback);
   Hand(secondary, constraint);
 }
 
