@@ -72,8 +72,17 @@ int SnmpSet(NetlinkSnmpSession* session, CXString const& address, SimpleOID* rec
   return session->transaction.ExecuteSetMultiOID(address, MultiSimpleObject{records, count});
 }
 
-constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &SnmpOpen,
-                                  &SnmpClose,        &SnmpGet,             &SnmpGetNext,        &SnmpSet};
+bool DownloadUrl(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuffer& buffer) {
+  if (url.Left(7).CompareNoCase(u"http://") != 0) return false;
+  XHttp http(stopEvent, timeLimit, nullptr);
+  std::size_t before = buffer.size();
+  http.DownloadHttpContentToByteBufferUsingFullURL(url, false, nullptr, nullptr, XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP,
+                                                   buffer);
+  return buffer.size() > before;
+}
+
+constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &SnmpOpen, &SnmpClose,
+                                  &SnmpGet,          &SnmpGetNext,         &SnmpSet,           &DownloadUrl};
 
 }  // namespace
 

@@ -43,6 +43,9 @@ struct NetlinkEntries {
   int (*snmpGetNext)(NetlinkSnmpSession* session, CXString const& address, CXString const& start, SimpleOID& record);
   /// One SET of `count` records (OID, type and value filled) with the write community.
   int (*snmpSet)(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count);
+  /// The body of a full http:// URL over plain HTTP through the user's proxy settings, appended
+  /// to `buffer`; false when the download failed or the URL is not an http:// URL.
+  bool (*downloadUrl)(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuffer& buffer);
 };
 
 inline constexpr char kNetlinkLibraryName[] = "tlmnetlink.dll";
