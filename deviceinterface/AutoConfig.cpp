@@ -80,7 +80,13 @@ HANDLE AutoConfig::RunDownloadThread() {
 bool AutoConfig::RunAutoConfig() {
   if (!GetAutoFile()) return false;
   ParseAutoConfigMappings();
-  return ExecuteQueries();
+  // The queries fill a copy of their own; readers of the results see the file's defaults until
+  // the copy replaces them, whole, under the lock.
+  std::vector<AutoConfigInfo> entries = GetParsedList();
+  bool answered = ExecuteQueries(entries);
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  m_parsedList = std::move(entries);
+  return answered;
 }
 
 bool AutoConfig::GetAutoFile() {
@@ -99,14 +105,13 @@ void AutoConfig::ParseAutoConfigMappings() {
   m_variables.clear();
 }
 
-bool AutoConfig::ExecuteQueries() {
+bool AutoConfig::ExecuteQueries(std::vector<AutoConfigInfo>& entries) {
   CXString const address = GetPortName();
   if (address.IsEmpty()) return false;
   DeviceSnmpSession snmp(GetStopEvent(), m_community);
   SimpleOID probe = DeviceSnmpSession::MakeRecord(CXString(kSysObjectId));
   if (!snmp.Get(address, &probe, 1)) return false;
-  // The entries are the worker's own while it runs: the model reads them after it ended.
-  for (AutoConfigInfo& entry : m_parsedList) {
+  for (AutoConfigInfo& entry : entries) {
     if (IsStopSignalled()) return false;
     QueryEntry(snmp, address, entry);
     if (IsStopSignalled()) return false;

@@ -45,7 +45,7 @@ class AutoConfig : public ThreadedBidi {
  private:
   bool GetAutoFile();
   void ParseAutoConfigMappings();
-  bool ExecuteQueries();
+  bool ExecuteQueries(std::vector<AutoConfigInfo>& entries);
   void QueryEntry(DeviceSnmpSession& snmp, CXString const& address, AutoConfigInfo& entry);
   void UpdateDataModel_Internal(FeatureServices& services, std::vector<AutoConfigInfo> const& entries);
   static void MapQueryResult(AutoConfigInfo& entry, SimpleOID const& answer);

@@ -3,7 +3,9 @@
 // (variables, priorities, a device that does not answer) and the results in a real data model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +226,8 @@ class TestAutoConfig : public AutoConfig {
  public:
   explicit TestAutoConfig(std::string file, CXString const& community = CXString(u"tlmsecret"))
       : AutoConfig(community), m_file(std::move(file)) {}
+  // The worker may still call LoadMappingFile: it stops before this class's members go.
+  ~TestAutoConfig() override { ShutDownThreads(); }
   using AutoConfig::ProvideCacheDataBytes;
   using AutoConfig::RunAutoConfig;
   using AutoConfig::RunDownloadThread;
@@ -478,6 +482,35 @@ TEST_F(AutoConfigModelTest, DefaultsThenDeviceResultsInTheModel) {
 TEST_F(AutoConfigModelTest, UnknownFeatureReachesTheCaller) {
   TestAutoConfig helper("ACF_VALUE_EQUALS_MAP;no-such-feature;1.2\ndefault;installed\nend\n");
   EXPECT_ANY_THROW(helper.SetDefaults(product, *fixture.manager));
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's own worker runs the download while a second thread reads the results and the
+// owner then writes them: the reader sees the defaults or the device's results, never a mix
+// that crashes, and the destructor stops the worker.
+TEST_F(AutoConfigModelTest, ReaderRacesTheWorker) {
+  auto snmpd = Start(kDeviceTables);
+  for (int round = 0; round < 3; ++round) {
+    auto helper = std::make_unique<TestAutoConfig>(kModelFile);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      while (!done) {
+        std::vector<CXString> names, values;
+        helper->GetFeatureValuePairs(names, values);
+        EXPECT_EQ(names.size(), values.size());
+      }
+    });
+    // Termination mode 3 starts the worker; the model's thread waits for and takes its result.
+    helper->InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_3, CXString(kAddress), &product,
+                                    fixture.manager.get(), nullptr);
+    done = true;
+    reader.join();
+    EXPECT_EQ(Option(kDuplexUnit), 7861);
+    helper.reset();
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // cancel of the job the user saw after the device's list changed, and the jobs in a real model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -120,6 +122,8 @@ class TestJobStatus : public JobStatus {
   explicit TestJobStatus(int family, bool vont = false, double platform = 3.7)
       : JobStatus(CXString(u"tlmsecret"), CXString(u"tlmwrite")), m_family(family), m_vont(vont),
         m_platform(platform) {}
+  // The download thread may still call the overrides: it stops before this class goes.
+  ~TestJobStatus() override { ShutDownThreads(); }
   using JobStatus::DownloadJobs;
 
  protected:
@@ -334,6 +338,33 @@ TEST_F(JobStatusDeviceTest, FamilyWithoutJobs) {
   EXPECT_FALSE(helper.DownloadJobs());
   EXPECT_EQ(helper.TerminateJob(0), 0);
   EXPECT_TRUE(helper.GetActiveJobs().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A cancel on another thread while downloads swap the lists and the model's thread writes them:
+// each cancel reaches a job the model was shown (101 or 102), never a freed or half-swapped one.
+TEST_F(CavrelTest, CancelRacesTheDownloadAndTheModel) {
+  Start({101, 102});
+  TestJobStatus helper(8431);
+  Prepare(helper);
+  ASSERT_TRUE(helper.DownloadJobs());
+  helper.UpdateDataModel(fixture.manager.get(), nullptr);
+  std::atomic<bool> done{false};
+  std::thread canceller([&] {
+    while (!done) EXPECT_EQ(helper.TerminateJob(1), 1);
+  });
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(helper.DownloadJobs());
+    helper.UpdateDataModel(fixture.manager.get(), nullptr);
+  }
+  done = true;
+  canceller.join();
+  EXPECT_EQ(CancelValue(102), "8");
+  EXPECT_EQ(CancelValue(101), "0");
+  helper.SignalStopEvent();
 }
 
 }  // namespace
