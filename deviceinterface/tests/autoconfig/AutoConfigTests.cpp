@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -325,6 +328,22 @@ TEST_F(AutoConfigDeviceTest, EveryModeAgainstSnmpd) {
   for (std::size_t i = 0; i < names.size(); ++i) pairs.push_back(U8(names[i]) + "=" + U8(values[i]));
   EXPECT_EQ(pairs, (std::vector<std::string>{"duplex=installed", "disk=installed", "feeder=large", "bins=big",
                                              "paper=a4", "kept=file-default", "unknown-variable=file-default"}));
+}
+
+// A device whose GET-NEXT answers the OID it was asked for (a pass script of snmpd): the walk ends
+// there instead of asking for ever.
+TEST_F(AutoConfigDeviceTest, WalkThatRepeatsItsRowEnds) {
+  std::filesystem::path script = root.Path() / "loop.sh";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo .1.3.6.1.4.1.51234.77.1\necho string\necho looping\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  auto snmpd = Start("pass .1.3.6.1.4.1.51234.77 /bin/sh " + script.string() + "\n");
+  TestAutoConfig helper("ACF_SEQUENCE_CONTAINS;loop;1.3.6.1.4.1.51234.77\ndefault;none\nloop;seen\nend\n");
+  Prepare(helper);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(helper.RunAutoConfig());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(U8(helper.GetParsedList()[0].m_Value), "seen");
 }
 
 // A device that does not answer the probe: the file defaults stay and the run is no success.
