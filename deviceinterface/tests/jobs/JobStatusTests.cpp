@@ -13,6 +13,7 @@
 #include "../../../communications/commdll/tests/NginxPeer.h"
 #include "../../../communications/commdll/tests/SnmpdPeer.h"
 #include "../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "../../../datamodel/datamodeldll/manager/tests/RecordingIntegrator.h"
 #include "DateTimeFeatureRef.h"
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
@@ -224,6 +225,43 @@ TEST_F(JobStatusDeviceTest, VontAnswerAndCancelFromNginx) {
   EXPECT_EQ(helper.TerminateJob(3), 0) << "refused";
   std::ofstream(nginx.Document("get-jobs"), std::ios::binary | std::ios::trunc) << "<html/>";
   EXPECT_FALSE(helper.DownloadJobs()) << "without its root text";
+}
+
+// The integrator interfaces of the model, recording each document handed to the query import.
+class QnmfRecorder : public RecordingIntegrator {
+ public:
+  using RecordingIntegrator::RecordingIntegrator;
+  void ImportQnmfDocument(ByteBuffer const& document, std::vector<CXString> const& names, ValueId const& operation,
+                          AttributeTranslator::SourceOfTranslatorDataEnum source,
+                          AttributeTranslator::ImportListOfValuesActionEnum action) override {
+    calls.push_back(std::string(document.begin(), document.end()) + " names=" + std::to_string(names.size()) +
+                    " operation=" + std::to_string(operation.GetValueEnum()) + " source=" +
+                    std::to_string(source) + " action=" + std::to_string(action));
+  }
+  std::vector<std::string> calls;
+};
+
+// A VONT device's answer goes to the query import as it came, once per change.
+TEST_F(JobStatusDeviceTest, VontAnswerGoesToTheQueryImport) {
+  tlm::testing::Nginx nginx(root.Path() / "nginx");
+  ASSERT_TRUE(nginx.Ready());
+  HostProfile::Set("network", "ports", "80:" + std::to_string(nginx.HttpPort()));
+  std::ofstream(nginx.Document("get-jobs"), std::ios::binary) << kVontAnswer;
+  QnmfRecorder recorder(*fixture.manager);
+  TestJobStatus helper(8431, true);
+  helper.IntegrateSourceData(recorder);
+  Prepare(helper);
+  ASSERT_TRUE(helper.DownloadJobs());
+  helper.UpdateDataModel(fixture.manager.get(), nullptr);
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0], std::string(kVontAnswer) + " names=0 operation=5001 source=6 action=1");
+  std::string later = kVontAnswer;
+  later.replace(later.find("10:00:00"), 8, "10:00:09");  // only the creation time differs
+  std::ofstream(nginx.Document("get-jobs"), std::ios::binary | std::ios::trunc) << later;
+  ASSERT_TRUE(helper.DownloadJobs());
+  helper.UpdateDataModel(fixture.manager.get(), nullptr);
+  EXPECT_EQ(recorder.calls.size(), 1u);
+  helper.SignalStopEvent();
 }
 
 // The invented Cavrel tables: the controller is row 1 of the device table, so queue 1 of the job
