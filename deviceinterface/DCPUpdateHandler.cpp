@@ -2,6 +2,7 @@
 // the storing of the packages.
 #include "DCPUpdateHandler.h"
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
+#include "tlmwin/paths.h"
 
 namespace {
 
@@ -40,9 +42,13 @@ CXString Slashed(CXString path) {
   return path;
 }
 
+// A regular file (through links): a FIFO or a device where a file belongs is never opened.
 bool IsRegularFile(CXString const& path) {
-  DWORD attributes = GetFileAttributesW(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  std::filesystem::path mapped;
+  DWORD error = 0;
+  std::error_code code;
+  return tlm::platform::MapPathChecked(static_cast<LPCWSTR>(path), mapped, error) &&
+         std::filesystem::is_regular_file(mapped, code);
 }
 
 bool IsFolder(CXString const& path) {

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back.size() != features) __builtin_trap();
   std::vector<AutoConfigInfo> fromInput;
   AutoConfigMappings::ReadCacheBytes(input, fromInput);
-  if (fromInput.size() * 8 > size + 8) __builtin_trap();  // each entry takes at least four bytes
+  // The count, then at least two length fields an entry: never more entries than bytes allow.
+  if (!fromInput.empty() && fromInput.size() * 4 + 4 > size) __builtin_trap();
   return 0;
 }

@@ -3,6 +3,8 @@
 // a failed package reported, and local paths only from a local repository.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,6 +172,17 @@ TEST_F(DCPUpdateTest, LocalPathsOnlyFromALocalRepository) {
   EXPECT_EQ(Contents(local.GetPackageFiles()[0]), "local pack");
   EXPECT_TRUE(local.GetPackageFiles()[1].IsEmpty());
   EXPECT_TRUE(local.GetPackageFiles()[2].IsEmpty());
+}
+
+// A FIFO where the repository's manifest or a package belongs is never opened (it would block).
+TEST_F(DCPUpdateTest, FifoInTheRepositoryIsNotOpened) {
+  fs::path repository = tlm::platform::MapPath(u"C:\\Repository");
+  fs::create_directories(repository);
+  ASSERT_EQ(::mkfifo((repository / "manifest.xml").c_str(), 0600), 0);
+  Setting(u"RepositoryUNCPath", CXString(u"C:\\Repository\\manifest.xml"));
+  Setting(u"ManifestAddress", CXString(u"http://127.0.0.1/missing.xml"));
+  DCPUpdateHandler handler(CXString(u"1.2"));
+  EXPECT_FALSE(handler.DownloadDCPManifest());
 }
 
 // Without a manifest document: false, or the platform's failure when parse errors are shown.
