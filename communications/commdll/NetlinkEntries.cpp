@@ -1,9 +1,11 @@
 // The network library's entry table for the model's background helpers (NetlinkEntries.h).
 #include "NetlinkEntries.h"
 
+#include <new>
 #include <vector>
 
 #include "GetPrinterElementsResponse.h"
+#include "CSNMPTransaction.h"
 #include "PrinterStatusGroupData.h"
 #include "PrintingDevice.h"
 #include "TalmoWsdRequest.h"
@@ -38,7 +40,49 @@ bool GetIdentification(CXString const& address, CXString const& community, CXStr
   return true;
 }
 
-constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification};
+}  // namespace
+
+struct NetlinkSnmpSession {
+  explicit NetlinkSnmpSession(HANDLE stopEvent) : transaction(stopEvent) {}
+  CSNMPTransaction transaction;
+};
+
+namespace {
+
+NetlinkSnmpSession* SnmpOpen(HANDLE stopEvent, char const* readCommunity, char const* writeCommunity) {
+  auto* session = new (std::nothrow) NetlinkSnmpSession(stopEvent);
+  if (session && readCommunity && writeCommunity) session->transaction.initialize(readCommunity, writeCommunity);
+  return session;
+}
+
+void SnmpClose(NetlinkSnmpSession* session) { delete session; }
+
+int SnmpGet(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count) {
+  if (!session || !records || count == 0) return 0;
+  return session->transaction.ExecuteMultOID(address, MultiSimpleObject{records, count});
+}
+
+int SnmpGetNext(NetlinkSnmpSession* session, CXString const& address, CXString const& start, SimpleOID& record) {
+  if (!session) return 0;
+  return session->transaction.ExecuteGetNextOID(address, start, &record);
+}
+
+int SnmpSet(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count) {
+  if (!session || !records || count == 0) return 0;
+  return session->transaction.ExecuteSetMultiOID(address, MultiSimpleObject{records, count});
+}
+
+bool DownloadUrl(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuffer& buffer) {
+  if (url.Left(7).CompareNoCase(u"http://") != 0) return false;
+  XHttp http(stopEvent, timeLimit, nullptr);
+  std::size_t before = buffer.size();
+  http.DownloadHttpContentToByteBufferUsingFullURL(url, false, nullptr, nullptr, XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP,
+                                                   buffer);
+  return buffer.size() > before;
+}
+
+constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &SnmpOpen, &SnmpClose,
+                                  &SnmpGet,          &SnmpGetNext,         &SnmpSet,           &DownloadUrl};
 
 }  // namespace
 

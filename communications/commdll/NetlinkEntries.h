@@ -7,6 +7,7 @@
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "SimpleOID.h"
 #include "tlmwin/types.h"
 
 /// What a device's WSD printer-status group says about its clock and its restrictions.
@@ -15,6 +16,10 @@ struct NetlinkPrinterStatus {
   bool counterPresent = false;
   std::int32_t changeCounter = 0;
 };
+
+/// An SNMP session of the network library (one transaction: its communities, stop event and the
+/// version each device answered); opaque to the model.
+struct NetlinkSnmpSession;
 
 /// The table the network library answers from its function TlmNetlinkEntries.
 struct NetlinkEntries {
@@ -28,6 +33,19 @@ struct NetlinkEntries {
   /// system object id and model; false when no device answers.
   bool (*getIdentification)(CXString const& address, CXString const& community, CXString& sysObjectId,
                             CXString& model);
+  /// A session whose requests end on `stopEvent` (may be null), with the two communities in
+  /// multibyte form when both are given (else the transaction's own); null when out of memory.
+  NetlinkSnmpSession* (*snmpOpen)(HANDLE stopEvent, char const* readCommunity, char const* writeCommunity);
+  void (*snmpClose)(NetlinkSnmpSession* session);
+  /// One GET of `count` records (their OIDs filled), answered in place; 1 answered, 0 not.
+  int (*snmpGet)(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count);
+  /// One GET-NEXT after `start`; `record` gets the OID that answered and its value.
+  int (*snmpGetNext)(NetlinkSnmpSession* session, CXString const& address, CXString const& start, SimpleOID& record);
+  /// One SET of `count` records (OID, type and value filled) with the write community.
+  int (*snmpSet)(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count);
+  /// The body of a full http:// URL over plain HTTP through the user's proxy settings, appended
+  /// to `buffer`; false when the download failed or the URL is not an http:// URL.
+  bool (*downloadUrl)(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuffer& buffer);
 };
 
 inline constexpr char kNetlinkLibraryName[] = "tlmnetlink.dll";

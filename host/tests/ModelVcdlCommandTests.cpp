@@ -94,6 +94,31 @@ TEST_F(ModelVcdlCommand, ADriverDocumentIsReadBackIntoTheCapabilities) {
   EXPECT_NE(completed.out.find("\nmedia-col/media-col-supported\t"), std::string::npos) << completed.out;
 }
 
+// The capabilities document that the product data of each family's model carries reads into the
+// model, with its own copies range and colour modes.
+TEST_F(ModelVcdlCommand, EachSampleCapabilitiesDocumentReadsIntoTheModel) {
+  struct Case {
+    char const* file;
+    char const* copies;
+    char const* colour;
+  } const cases[] = {{"QKAV/V5.0/QKAV/Model31.vcdl", "1x999", "color,monochrome-grayscale"},
+                     {"QKAE/V5.0/QKAE/Model22.vcdl", "1x9999", "color,monochrome-grayscale"},
+                     {"QKBD/V5.0/QKBD/Model33.vcdl", "1x999", "color,monochrome-grayscale"},
+                     {"QKBN/V5.0/QKBN/Model24.vcdl", "1x32000", "color,monochrome-grayscale"},
+                     {"QKBP/V5.0/QKBP/Model07.vcdl", "1x99", "monochrome-grayscale"}};
+  for (Case const& c : cases) {
+    fs::path const document = fs::path(TLM_SOURCE_DIR) / "data" / "products" / c.file;
+    TlmhostRun run = Tlmhost({"model", "vcdl", kPrinter, "--contents", "driver", "--import", document.string()});
+    ASSERT_EQ(run.exitCode, 0) << c.file << ": " << run.err;
+    EXPECT_NE(run.out.find("\ncopies-supported\tAVTE_RANGEOFINTEGER\tspecified\t" + std::string(c.copies) + "\t"),
+              std::string::npos)
+        << c.file << "\n" << run.out;
+    EXPECT_NE(run.out.find("tlmd-ms-color-mode-supported\tAVTE_LISTOFVALUES\tspecified\t" + std::string(c.colour) + "\t"),
+              std::string::npos)
+        << c.file << "\n" << run.out;
+  }
+}
+
 TEST_F(ModelVcdlCommand, AQueryAnswerIsListedWithItsPasscodeHidden) {
   fs::path const answer = Write("answer.xml",
                                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<answer><current-settings>"

@@ -85,6 +85,12 @@ int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceWsd", args, out, err);
 }
+int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceAutoconfig", args, out, err);
+}
+int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceJobs", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -8,11 +8,11 @@
 #include "BasicDeviceDetection.h"
 #include "ByteBuffer.h"
 #include "Command.h"
+#include "DevicePort.h"
 #include "PrinterModel.h"
 #include "ProductData.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
-#include "TCPMonPort.h"
 #include "ThreadedWsd.h"
 
 namespace tlm::host {
@@ -23,33 +23,13 @@ constexpr char kWsdUsage[] = "device wsd PRINTER";
 
 std::string Text(CXString const& text) { return U8(static_cast<LPCWSTR>(text)); }
 
-// The host address of the printer's standard TCP/IP port.
-CXString PortAddress(PrinterModel const& model, std::string const& printer) {
-  DWORD needed = 0;
-  GetPrinterW(model.printer->Get(), 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!needed || !GetPrinterW(model.printer->Get(), 2, buffer.data(), needed, &needed))
-    throw SpoolerFailure{"cannot read printer '" + printer + "'", GetLastError()};
-  auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
-  TCPMonPort port;
-  if (!info->pPortName || !port.OpenPort(CXString(info->pPortName)) || port.GetPortAddress().IsEmpty())
-    throw SpoolerFailure{"printer '" + printer + "' has no TCP/IP port (printer add --port ADDRESS)", 0};
-  return port.GetPortAddress();
-}
-
-std::string OnePrinter(Args const& args, char const* usage) {
-  Options options(args, 0, {}, usage);
-  if (options.positional.size() != 1) throw SpoolerUsage{usage};
-  return options.positional[0];
-}
-
 }  // namespace
 
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device detect", err, [&]() -> int {
-    std::string const printer = OnePrinter(args, kDetectUsage);
+    std::string const printer = OneDevicePrinter(args, kDetectUsage);
     PrinterModel model = BuildPrinterModel(printer, "");
-    CXString const address = PortAddress(model, printer);
+    CXString const address = PrinterPortAddress(model, printer);
     BasicDeviceDetection detection{CXString()};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
     if (!detection.IsConnectionLive()) {
@@ -72,9 +52,9 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
 
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device wsd", err, [&]() -> int {
-    std::string const printer = OnePrinter(args, kWsdUsage);
+    std::string const printer = OneDevicePrinter(args, kWsdUsage);
     PrinterModel model = BuildPrinterModel(printer, "");
-    CXString const address = PortAddress(model, printer);
+    CXString const address = PrinterPortAddress(model, printer);
     ThreadedWsd wsd(address, model.product.get());
     if (!wsd.ExecuteWsdRequest(address)) {
       err << "tlmhost device wsd: " << ShownText(Text(address)) << " sent no printer status\n";

@@ -122,6 +122,17 @@ const std::vector<Command>& Commands() {
        "helper against its TCP/IP port's address: address, clock difference (device minus computer,\n"
        "seconds), change counter of the restrictions (or none) and the restrictions document's size.",
        true, RunDeviceWsdInModule},
+      {"device autoconfig", "device autoconfig PRINTER",
+       "build the data model of PRINTER as model settings does and run the device interface's\n"
+       "auto-configuration against its TCP/IP port's address (SNMP, the default community): address,\n"
+       "whether the device answered, each entry of the model's mapping file with what it learned\n"
+       "(learned or variable, name, value) and what the data model then holds (model, name, value).",
+       true, RunDeviceAutoconfigInModule},
+      {"device jobs", "device jobs PRINTER [--cancel N]",
+       "build the data model of PRINTER as model settings does and download its device's jobs as the\n"
+       "device interface does: active (number, device id, name, owner, state, submitted) and completed\n"
+       "(id, name, owner, state, completed) lines; --cancel N then cancels active job number N.",
+       true, RunDeviceJobsInModule},
       {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
        "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
        "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"

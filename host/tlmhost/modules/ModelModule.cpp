@@ -15,6 +15,8 @@ int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -63,4 +65,12 @@ extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream&
 
 extern "C" int TlmhostRunDeviceWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceWsd(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceAutoconfig(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceAutoconfig(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceJobs(args, out, err);
 }

@@ -1,0 +1,58 @@
+// DeviceSnmpSession: the network library's SNMP session, opened through its entry table.
+#include "DeviceSnmpSession.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Communities go to the library in multibyte form; they are wiped as soon as it has them.
+struct Multibyte {
+  explicit Multibyte(CXString const& text) : bytes(text.GetAsMultiByte()) {
+    if (bytes.empty() || bytes.back() != '\0') bytes.push_back('\0');
+  }
+  ~Multibyte() {
+    volatile char* p = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
+  }
+  char const* get() const { return bytes.data(); }
+  std::vector<char> bytes;
+};
+
+}  // namespace
+
+DeviceSnmpSession::DeviceSnmpSession(HANDLE stopEvent, CXString const& readCommunity,
+                                     CXString const& writeCommunity)
+    : m_pEntries(NetworkLibrary::Entries()) {
+  if (!m_pEntries || !m_pEntries->snmpOpen) return;
+  if (readCommunity.IsEmpty()) {
+    m_pSession = m_pEntries->snmpOpen(stopEvent, nullptr, nullptr);
+    return;
+  }
+  Multibyte read(readCommunity);
+  Multibyte write(writeCommunity.IsEmpty() ? readCommunity : writeCommunity);
+  m_pSession = m_pEntries->snmpOpen(stopEvent, read.get(), write.get());
+}
+
+DeviceSnmpSession::~DeviceSnmpSession() {
+  if (m_pSession) m_pEntries->snmpClose(m_pSession);
+}
+
+bool DeviceSnmpSession::Get(CXString const& address, SimpleOID* records, std::uint32_t count) {
+  return m_pSession && m_pEntries->snmpGet(m_pSession, address, records, count) == 1;
+}
+
+bool DeviceSnmpSession::GetNext(CXString const& address, CXString const& start, SimpleOID& record) {
+  return m_pSession && m_pEntries->snmpGetNext(m_pSession, address, start, record) == 1;
+}
+
+bool DeviceSnmpSession::Set(CXString const& address, SimpleOID* records, std::uint32_t count) {
+  return m_pSession && m_pEntries->snmpSet(m_pSession, address, records, count) == 1;
+}
+
+SimpleOID DeviceSnmpSession::MakeRecord(CXString const& oid) {
+  SimpleOID record{};
+  int length = std::min(oid.GetLength(), static_cast<int>(sizeof record.szOID / sizeof(WCHAR)) - 1);
+  std::copy_n(static_cast<LPCWSTR>(oid), length, record.szOID);
+  return record;
+}

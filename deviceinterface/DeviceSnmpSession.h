@@ -1,0 +1,34 @@
+// DeviceSnmpSession: one SNMP session of the network library for a background helper's download
+// (its communities and stop event), closed when the object goes.
+#pragma once
+
+#include <cstdint>
+
+#include "CXString.h"
+#include "NetworkLibrary.h"
+
+class DeviceSnmpSession {
+ public:
+  /// A session that ends its requests on `stopEvent`; with a non-empty community it is used
+  /// as both the read and the write community (`writeCommunity` when given instead).
+  DeviceSnmpSession(HANDLE stopEvent, CXString const& readCommunity, CXString const& writeCommunity = CXString());
+  ~DeviceSnmpSession();
+  DeviceSnmpSession(DeviceSnmpSession const&) = delete;
+  DeviceSnmpSession& operator=(DeviceSnmpSession const&) = delete;
+
+  /// False when the network library cannot be loaded: every request then fails.
+  bool IsOpen() const { return m_pSession != nullptr; }
+  /// One GET of the records, answered in place; true when the device answered.
+  bool Get(CXString const& address, SimpleOID* records, std::uint32_t count);
+  /// One GET-NEXT after `start` into `record`; true when the device answered.
+  bool GetNext(CXString const& address, CXString const& start, SimpleOID& record);
+  /// One SET of the records with the write community; true when the device accepted it.
+  bool Set(CXString const& address, SimpleOID* records, std::uint32_t count);
+
+  /// A zeroed record for `oid` (cut to what the record holds).
+  static SimpleOID MakeRecord(CXString const& oid);
+
+ private:
+  NetlinkEntries const* m_pEntries;
+  NetlinkSnmpSession* m_pSession = nullptr;
+};

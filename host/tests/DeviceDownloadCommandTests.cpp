@@ -1,0 +1,126 @@
+// tlmhost device autoconfig and device jobs on printers of the sample models with a TCP/IP port at
+// 127.0.0.1: the sample mapping file run against snmpd and its results in the data model, a model
+// without a mapping file, an invented job table listed and a job cancelled by its SET, a family
+// that reports no jobs, and the command lines' errors.
+#include <unistd.h>
+
+#include <string>
+
+#include "../../communications/commdll/tests/SnmpdPeer.h"
+#include "LoopbackPort.h"
+#include "SamplePrinterTest.h"
+#include "tlmwin/SystemRoot.h"
+
+namespace {
+
+using tlm::platform::HostProfile;
+
+constexpr char kArc[] = "1.3.6.1.4.1.51234";
+
+class DeviceDownloadCommand : public tlm::testing::SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped()) return;
+    for (char const* model : {"Talmo Model 22", "Talmo Model 31", "Talmo Model 07"})
+      ASSERT_EQ(Tlmhost({"printer", "add", std::string("Port ") + model, "--model", model, "--port", "127.0.0.1"})
+                    .exitCode,
+                0);
+  }
+  bool StartSnmpd(std::string const& lines) {
+    if (::access("/usr/sbin/snmpd", X_OK) != 0) return false;
+    int port = tlm::testing::FreeUdpPort();
+    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+    snmpd = std::make_unique<tlm::testing::Snmpd>(m_root.Path() / "snmpd", "127.0.0.1", port,
+                                                  "rocommunity public\nrwcommunity private\n" + lines);
+    return snmpd->WaitReady("-v1 -c public");
+  }
+  std::unique_ptr<tlm::testing::Snmpd> snmpd;
+};
+
+TEST_F(DeviceDownloadCommand, AutoconfigRunsTheSampleMappingFile) {
+  if (!StartSnmpd("override 1.3.6.1.4.1.51234.2.3.1.0 integer 1\n"
+                  "override 1.3.6.1.2.1.25.2.3.1.3.99 octet_str \"Internal Disk 80GB\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.1 octet_str \"Tray 1\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.2 octet_str \"Tray 2\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.18.1.3 octet_str \"HCF\"\n"
+                  "override 1.3.6.1.2.1.43.8.2.1.9.1.3 integer 3000\n"))
+    GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 22"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "address\t127.0.0.1\ndevice\tanswered\n"
+            "learned\tinstallable-duplex-unit-actual\tinstalled\n"
+            "learned\tinstallable-hard-drive-actual\tinstalled\n"
+            "variable\t*VARHCF*\t3\n"
+            "learned\tinstallable-high-capacity-feeder-actual\thcf-oversized\n"
+            "learned\tinstallable-input-paper-trays-actual\t2-trays\n"
+            "model\tinstallable-duplex-unit-actual\tinstalled\n"
+            "model\tinstallable-hard-drive-actual\tinstalled\n"
+            "model\tinstallable-high-capacity-feeder-actual\thcf-oversized\n"
+            "model\tinstallable-input-paper-trays-actual\t2-trays\n");
+}
+
+// No device: the file's defaults (the model default of the first run among them) are applied.
+TEST_F(DeviceDownloadCommand, AutoconfigWithoutADeviceAppliesTheDefaults) {
+  HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 22"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("device\tno answer (file defaults)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("model\tinstallable-duplex-unit-actual\tnot-installed\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("model\tinstallable-input-paper-trays-actual\t2-trays\n"), std::string::npos) << run.out;
+}
+
+TEST_F(DeviceDownloadCommand, AutoconfigOfAModelWithoutAMappingFile) {
+  auto run = Tlmhost({"device", "autoconfig", "Port Talmo Model 31"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_NE(run.err.find("has no auto-configuration mapping file"), std::string::npos) << run.err;
+}
+
+TEST_F(DeviceDownloadCommand, JobsListsTheJobTableAndCancels) {
+  std::string arc = kArc;
+  if (!StartSnmpd("override 1.3.6.1.2.1.25.3.2.1.2.1 object_id " + arc + ".8.52.2.55\n" +
+                  "override " + arc + ".8.59.6.1.1.5.4.1 integer 101\n" +
+                  "override " + arc + ".8.59.6.1.1.4.4.1.3 octet_str \"report\"\n" +
+                  "override " + arc + ".8.59.6.1.1.6.4.1.3 octet_str \"anna\"\n" +
+                  "override " + arc + ".8.59.6.1.1.9.4.1.3 integer 3\n" +
+                  "override " + arc + ".8.59.6.1.1.10.4.1.3 integer 0\n" +
+                  "override " + arc + ".8.51.5.1.1.4.4.1.3 integer 2\n" +
+                  "override " + arc + ".8.59.10.1.1.4.4.1.3 octet_str 0x07EA0C1F0A1E0000\n" +
+                  "override " + arc + ".8.59.10.1.1.10.4.1.3 octet_str \"c1\"\n" +
+                  "override -rw " + arc + ".8.76.3.2.1.1.1.101 integer 0\n"))
+    GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto list = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("active\t0\t101\treport"), std::string::npos) << list.out;
+  auto cancel = Tlmhost({"device", "jobs", "Port Talmo Model 31", "--cancel", "0"});
+  ASSERT_EQ(cancel.exitCode, 0) << cancel.err;
+  EXPECT_NE(cancel.out.find("cancelled\t0\n"), std::string::npos) << cancel.out;
+  EXPECT_EQ(snmpd->Tool("snmpget", "-v1 -c public -Oqv", arc + ".8.76.3.2.1.1.1.101"), "8");
+  auto beyond = Tlmhost({"device", "jobs", "Port Talmo Model 31", "--cancel", "1"});
+  EXPECT_EQ(beyond.exitCode, 1);
+  EXPECT_NE(beyond.err.find("did not cancel job 1"), std::string::npos) << beyond.err;
+}
+
+TEST_F(DeviceDownloadCommand, JobsErrors) {
+  HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
+  auto none = Tlmhost({"device", "jobs", "Port Talmo Model 07"});  // family 8432
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("reports no jobs"), std::string::npos) << none.err;
+  auto silent = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  EXPECT_EQ(silent.exitCode, 1);
+  EXPECT_TRUE(silent.out.empty()) << silent.out;
+  EXPECT_NE(silent.err.find("sent no job list"), std::string::npos) << silent.err;
+  for (std::vector<std::string> args : {std::vector<std::string>{"device", "jobs"},
+                                         {"device", "jobs", "Port Talmo Model 31", "--cancel", "-1"},
+                                         {"device", "jobs", "Port Talmo Model 31", "--cancel", "1x"},
+                                         {"device", "jobs", "Port Talmo Model 31", "--cancel"},
+                                         {"device", "autoconfig", "a", "b"}}) {
+    auto run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 2) << args.size();
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+}  // namespace
