@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "CriticalResource.h"
 #include "NetworkLibrary.h"
+#include "QueryValue.h"
 #include "User.h"
 #include "tlmwin/unicode.h"
 
@@ -23,24 +24,6 @@ constexpr std::string_view kRootName = "context-based-restrictions";
 constexpr DWORD kTimeLimitMs = 3000;
 constexpr int kPendraFamily = 8430;
 
-// `text` as UTF-8 with every byte but the unreserved ones as %XX, so that a user or application
-// name can neither end its parameter nor add one.
-std::u16string PercentEncoded(CXString const& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string bytes = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text));
-  std::u16string out;
-  for (unsigned char c : bytes) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      out += {u'%', static_cast<char16_t>(kHex[c >> 4]), static_cast<char16_t>(kHex[c & 15])};
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool IsContextBasedRestrictionsDevice(CXString const& cbrSupport, int controllerFamily, double platformVersion) {
@@ -52,12 +35,12 @@ bool IsContextBasedRestrictionsDevice(CXString const& cbrSupport, int controller
 }
 
 CXString ContextBasedRestrictions::BuildRequestPath(CXString const& user, CXString const& application, bool vont) {
-  std::u16string name = PercentEncoded(user);
+  std::u16string name = PercentEncodedQueryValue(user);
   if (!vont) return CXString((u"device.xml?&cbr=1&username=" + name).c_str());
   std::u16string path =
       u"get-context-based-restrictions?attributes-charset=utf-8&attributes-natural-language=en-us"
       u"&requesting-user-name=" + name + u"&user-name=" + name;
-  if (application.CompareNoCase(kJobTrackerName) != 0) path += u"&applications=" + PercentEncoded(application);
+  if (application.CompareNoCase(kJobTrackerName) != 0) path += u"&applications=" + PercentEncodedQueryValue(application);
   return CXString(path.c_str());
 }
 

@@ -1,13 +1,20 @@
 // The network library's entry table for the model's background helpers (NetlinkEntries.h).
 #include "NetlinkEntries.h"
 
+#include <memory>
 #include <vector>
 
+#include "CSNMPTransaction.h"
 #include "GetPrinterElementsResponse.h"
 #include "PrinterStatusGroupData.h"
 #include "PrintingDevice.h"
 #include "TalmoWsdRequest.h"
 #include "XHttp.h"
+
+struct NetlinkSnmpSession {
+  explicit NetlinkSnmpSession(HANDLE stopEvent) : transaction(stopEvent) {}
+  CSNMPTransaction transaction;
+};
 
 namespace {
 
@@ -38,7 +45,31 @@ bool GetIdentification(CXString const& address, CXString const& community, CXStr
   return true;
 }
 
-constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification};
+NetlinkSnmpSession* OpenSnmpSession(HANDLE stopEvent, char const* community) {
+  try {
+    auto session = std::make_unique<NetlinkSnmpSession>(stopEvent);
+    if (community && *community) session->transaction.initialize(community, community);
+    return session.release();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+int SnmpGet(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count) {
+  if (!session || !records || count == 0) return 0;
+  return session->transaction.ExecuteMultOID(address, MultiSimpleObject{records, count});
+}
+
+int SnmpGetNext(NetlinkSnmpSession* session, CXString const& address, CXString const& start, SimpleOID* record) {
+  if (!session || !record) return 0;
+  return session->transaction.ExecuteGetNextOID(address, start, record);
+}
+
+void CloseSnmpSession(NetlinkSnmpSession* session) { delete session; }
+
+constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification,
+                                  &OpenSnmpSession,  &SnmpGet,            &SnmpGetNext,
+                                  &CloseSnmpSession};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "SimpleOID.h"
 #include "tlmwin/types.h"
 
 /// What a device's WSD printer-status group says about its clock and its restrictions.
@@ -15,6 +16,9 @@ struct NetlinkPrinterStatus {
   bool counterPresent = false;
   std::int32_t changeCounter = 0;
 };
+
+/// An SNMP transaction of the network library, opened by openSnmpSession.
+struct NetlinkSnmpSession;
 
 /// The table the network library answers from its function TlmNetlinkEntries.
 struct NetlinkEntries {
@@ -28,6 +32,15 @@ struct NetlinkEntries {
   /// system object id and model; false when no device answers.
   bool (*getIdentification)(CXString const& address, CXString const& community, CXString& sysObjectId,
                             CXString& model);
+  /// A new SNMP transaction bound to `stopEvent`; a non-empty `community` becomes both of its
+  /// communities. Closed by closeSnmpSession; null when none can be made.
+  NetlinkSnmpSession* (*openSnmpSession)(HANDLE stopEvent, char const* community);
+  /// One GET of the `count` records at `address` (the device's SNMP version as the transaction
+  /// finds it); 1 when answered, 0 otherwise.
+  int (*snmpGet)(NetlinkSnmpSession* session, CXString const& address, SimpleOID* records, std::uint32_t count);
+  /// One GET-NEXT from `start`; the record then holds the object that answered. 1 or 0.
+  int (*snmpGetNext)(NetlinkSnmpSession* session, CXString const& address, CXString const& start, SimpleOID* record);
+  void (*closeSnmpSession)(NetlinkSnmpSession* session);
 };
 
 inline constexpr char kNetlinkLibraryName[] = "tlmnetlink.dll";
