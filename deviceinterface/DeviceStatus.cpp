@@ -218,14 +218,13 @@ void DeviceStatus::WriteTrays(FeatureServices& services) {
   auto trayOf = [&](std::uint32_t index) {
     return items.GetListOfFeatures(index).GetOptionFeature(F(kTrayName)).GetValue().GetValueEnum();
   };
-  if (items.GetNumItems() != static_cast<std::uint32_t>(m_trays.size())) {
-    std::vector<std::uint32_t> gone;
-    for (std::uint32_t i = 0; i < items.GetNumItems(); ++i)
-      if (!GetTrayById(trayOf(i))) gone.push_back(i);
-    if (!gone.empty()) items.DeleteSpecificItems(gone);
-  }
-  // A tray without an item gets one: into an empty list every tray, later a tray the device
-  // reports anew (its state would otherwise never reach the model).
+  // The items follow the device's trays: an item whose tray the device no longer reports goes,
+  // a tray without an item gets one (into an empty list every tray). The lists are compared by
+  // tray, not by their lengths: a tray replaced by another leaves the count as it was.
+  std::vector<std::uint32_t> gone;
+  for (std::uint32_t i = 0; i < items.GetNumItems(); ++i)
+    if (!GetTrayById(trayOf(i))) gone.push_back(i);
+  if (!gone.empty()) items.DeleteSpecificItems(gone);
   for (_TrayState const& tray : m_trays) {
     bool present = false;
     for (std::uint32_t i = 0; i < items.GetNumItems() && !present; ++i) present = trayOf(i) == tray.trayId;
