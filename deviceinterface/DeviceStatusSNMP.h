@@ -39,11 +39,13 @@ class DeviceStatusSNMP : public DeviceStatus {
   /// The SNMP requests (round trips) the readings have made so far.
   std::uint32_t GetRequestCount() const { return m_requests.load(); }
 
+ protected:
+  /// Sets the status family from the product data's controller family (each Update begins so).
+  void SetStatusFamily();
+
  private:
   /// A transaction bound to the stop event with the community; it counts its requests here.
   class Transaction;
-  /// Sets the status family from the product data's controller family.
-  void SetStatusFamily();
   int StatusFamily();
   /// The language index of the device's alert texts (walked once).
   std::int32_t LanguageIndex(Transaction& snmp);

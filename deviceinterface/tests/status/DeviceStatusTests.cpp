@@ -4,6 +4,7 @@
 // the helper's own worker only while the model's thread pumps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
