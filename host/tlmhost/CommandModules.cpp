@@ -85,6 +85,9 @@ int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceWsd", args, out, err);
 }
+int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceStatus", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -35,6 +35,7 @@ int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device interface's detection and WSD helper, in tlmhost_model.so.
 int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -15,6 +15,7 @@ int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -63,4 +64,8 @@ extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream&
 
 extern "C" int TlmhostRunDeviceWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceWsd(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceStatus(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceStatus(args, out, err);
 }
