@@ -112,16 +112,8 @@ bool DeviceStatusVONT::Update() {
   }
 }
 
-bool DeviceStatusVONT::GetLDAPServerData() {
-  if (GetPortName().IsEmpty()) return false;
-  {
-    OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
-    if (m_directoryDataFetched) return true;
-  }
+bool DeviceStatusVONT::ReadDirectoryDocument(ByteBuffer const& answer, _LDAPServerData& data) {
   try {
-    ByteBuffer answer;
-    if (!Download(kDirectoryAttributes, answer) || Text(answer).find(kResponseName) == std::string_view::npos)
-      return false;
     // The platform's parser: no network access, no external entities, no DTD.
     MicrosoftXmlParser parser(CXString(), false);
     parser.parse(answer.data(), static_cast<unsigned long>(answer.size()));
@@ -131,7 +123,6 @@ bool DeviceStatusVONT::GetLDAPServerData() {
     // The document element's first child element (white space before it is no element).
     std::unique_ptr<XmlDomNode> first = root->getAsDomNode()->getFirstChild();
     while (first && *first && !first->isElementNode()) first = first->getNextSibling();
-    _LDAPServerData data;
     auto text = [&](char16_t const* name, CXString& out) {
       if (!first || !*first) return false;
       std::unique_ptr<XmlDomNode> found = first->FindNamedChildElementNodeRecursive(CXString(name), 0);
@@ -149,6 +140,24 @@ bool DeviceStatusVONT::GetLDAPServerData() {
     text(u"ldap-primary-ipv4", data.primaryAddress);
     if (text(u"ldap-primary-port", port)) data.primaryPort = _wtoi(static_cast<LPCWSTR>(port));
     text(u"ldap-search-root", data.searchRoot);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DeviceStatusVONT::GetLDAPServerData() {
+  if (GetPortName().IsEmpty()) return false;
+  {
+    OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+    if (m_directoryDataFetched) return true;
+  }
+  try {
+    ByteBuffer answer;
+    if (!Download(kDirectoryAttributes, answer) || Text(answer).find(kResponseName) == std::string_view::npos)
+      return false;
+    _LDAPServerData data;
+    if (!ReadDirectoryDocument(answer, data)) return false;
     OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
     m_ldap = data;
     m_directoryDataFetched = true;

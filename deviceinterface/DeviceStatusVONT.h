@@ -25,6 +25,10 @@ class DeviceStatusVONT : public DeviceStatus {
   /// Whether two status documents differ in more than their first creation time.
   static bool DocumentsDiffer(ByteBuffer const& stored, ByteBuffer const& answer);
 
+  /// Reads the directory settings of a printer-elements answer (the platform's parser: no
+  /// network, entities or DTD); false when it is no XML document.
+  static bool ReadDirectoryDocument(ByteBuffer const& answer, _LDAPServerData& data);
+
   /// The status document last stored (any thread).
   ByteBuffer GetStatusDocument();
 
