@@ -20,7 +20,7 @@ void CheckPath(CXString const& path) {
     if (c == u'=') ++equals;
     if (c == u'#' || c == u' ' || c < 0x20 || c > 0x7E) __builtin_trap();
   }
-  if (ampersands != 6 || equals != 7) __builtin_trap();
+  if (ampersands != 5 || equals != 6) __builtin_trap();
 }
 
 }  // namespace
