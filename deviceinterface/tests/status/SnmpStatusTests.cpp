@@ -122,6 +122,40 @@ class SnmpStatusTest : public ::testing::Test {
   int agents = 0;
 };
 
+// The three conversions of device texts; the rule that decides is noted where it is not plain.
+TEST(SnmpStatusConversions, TrayNamesTypesAndColours) {
+  tlm::testing::TempRoot root;
+  Product cavrel;
+  cavrel.uniqueId = u"QKAB";
+  TestSnmpStatus helper(cavrel);
+  struct Case {
+    char16_t const* text;
+    LONG expected;
+  };
+  Case const trays[] = {
+      {u"Tray 2", 7154},        {u"Feeder 1 Tray3", 9452},  // a feeder of a numbered tray
+      {u"Feeder 3 Tray1", 5001}, {u"Feeder 2", 9481},       {u"Envelope Feeder", 7125},
+      {u"MP Tray", 7151},       {u"Tray 1 (Bypass)", 7151}, {u"TRAY 4", 7156}, {u"Inserter B", 9489},
+      {u"Inserter A Tray2", 9459}, {u"Tray9", 7161},        {u"feeder8", 9487}, {u"", 5001}, {u"Drawer", 5001},
+  };
+  for (Case const& c : trays) EXPECT_EQ(helper.ConvertSNMPTrayIdToTrayId(CXString(c.text)), c.expected) << Utf8(CXString(c.text));
+  Case const types[] = {
+      {u"plain", 6800},    {u"CardStock", 6822},  // one of the seven products
+      {u"Unknown", 5001},  {u"Custom Type 3", 6842}, {u"custom7", 6846}, {u"Custom 8", 5001},
+      {u"customPaper()", 6840}, {u"Tabs", 6803},  {u"coated", 6820},  {u"Heavyweight", 6823}, {u"", 5001},
+  };
+  for (Case const& c : types) EXPECT_EQ(helper.ConvertSNMPTypeToTrayType(CXString(c.text)), c.expected) << Utf8(CXString(c.text));
+  Product other;
+  other.uniqueId = u"QKAE";
+  other.family = 8433;
+  TestSnmpStatus olvarin(other);
+  EXPECT_EQ(olvarin.ConvertSNMPTypeToTrayType(CXString(u"CardStock")), 6823) << "outside the seven products";
+  EXPECT_EQ(olvarin.ConvertSNMPTypeToTrayType(CXString(u"Tabs")), 6802);
+  EXPECT_EQ(olvarin.ConvertSNMPTypeToTrayType(CXString(u"coated")), 6856);
+  Case const colours[] = {{u"White", 6751}, {u"TRANSPARENT", 6750}, {u"custom4", 6767}, {u"teal", 5001}, {u"", 5001}};
+  for (Case const& c : colours) EXPECT_EQ(helper.ConvertSNMPColorToTrayColor(CXString(c.text)), c.expected) << Utf8(CXString(c.text));
+}
+
 std::string PrtAlert(int row, int severity, std::string const& text, int deviceIndex = 1) {
   std::string const column = "1.3.6.1.2.1.43.18.1.1.";
   std::string const instance = "." + std::to_string(deviceIndex) + "." + std::to_string(row);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <string>
 
@@ -81,8 +83,19 @@ class VontStatusTest : public ::testing::Test {
   void Serve(std::string const& document) {
     std::ofstream(nginx.Document("get-printer-attributes"), std::ios::binary | std::ios::trunc) << document;
   }
-  int Requests(std::string const& part) {
-    std::string log = nginx.AccessLog(false);
+  /// The server's log once it holds `lines` requests (nginx writes a line after its answer),
+  /// or after two seconds.
+  std::string Log(int lines) {
+    std::string log;
+    for (int i = 0; i < 200; ++i) {
+      log = nginx.AccessLog(false);
+      if (std::count(log.begin(), log.end(), '\n') >= lines) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return log;
+  }
+  int Requests(std::string const& part, int lines) {
+    std::string log = Log(lines);
     int count = 0;
     for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++count;
     return count;
@@ -107,7 +120,7 @@ TEST_F(VontStatusTest, AnswersDifferingOnlyInCreationTimeCauseNoUpdate) {
   Serve(StatusDocument("2027-01-01T08:01:00", "Jam!!"));
   ASSERT_TRUE(helper.Update());
   EXPECT_TRUE(helper.TakePending());
-  EXPECT_EQ(Requests("GET /get-printer-attributes?"), 3);
+  EXPECT_EQ(Requests("GET /get-printer-attributes?", 3), 3);
 }
 
 // An unreachable document keeps the status and answers true; a foreign answer answers false.
@@ -128,8 +141,8 @@ TEST_F(VontStatusTest, AHostileDomainArrivesAsOneEncodedValue) {
   HostProfile::Set("system", "computer_name", "EVIL&requested-attributes=ldap-col#");
   Serve(StatusDocument("2027-01-01T08:00:00", "Ready"));
   ASSERT_TRUE(helper.Update());
-  std::string log = nginx.AccessLog(false);
-  EXPECT_EQ(Requests("requested-attributes="), 1) << log;
+  std::string log = Log(1);
+  EXPECT_EQ(Requests("requested-attributes=", 1), 1) << log;
   EXPECT_NE(log.find("EVIL%26requested-attributes%3Dldap-col%23"), std::string::npos) << log;
 }
 
@@ -142,7 +155,8 @@ TEST_F(VontStatusTest, DirectoryDataIsReadOnce) {
         "</ldap-col></printer-attributes></GetPrinterElementsResponse>");
   ASSERT_TRUE(helper.GetLDAPServerData());
   ASSERT_TRUE(helper.GetLDAPServerData());
-  EXPECT_EQ(Requests("requested-attributes=ldap-col"), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a second request's line would be there
+  EXPECT_EQ(Requests("requested-attributes=ldap-col", 1), 1);
   DeviceStatus::_LDAPServerData d = helper.GetLDAPServerRecord();
   EXPECT_EQ(Utf8(d.primaryHost), "ldap.example");
   EXPECT_EQ(Utf8(d.primaryAddress), "10.1.2.3");
