@@ -12,6 +12,8 @@
 #include "../../../communications/commdll/tests/NginxPeer.h"
 #include "CriticalResource.h"
 #include "DeviceStatusVONT.h"
+#include "StatusModel.h"
+#include "VcdlTranslator.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "tlmwin/SystemRoot.h"
@@ -178,6 +180,54 @@ TEST_F(VontStatusTest, DirectoryDataIsReadOnce) {
   // Without a port or a printer-elements answer there is nothing to read.
   TestVont third;
   EXPECT_FALSE(third.GetLDAPServerData());
+}
+
+// On a device with the VONT service the downloaded document is imported into the model as a
+// query answer, with the connection feature set, instead of the records being written.
+class ImportingVont : public DeviceStatusVONT {
+ public:
+  ImportingVont() : DeviceStatusVONT(nullptr, 2) {}
+  bool Take(ByteBuffer const& document) {
+    {
+      OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+      m_statusDocument = document;
+      m_updatePending = true;
+      m_updateSucceeded = true;
+    }
+    return UpdateDataModelWithBidiInfo();
+  }
+
+ protected:
+  CXString GetProductInfo(CXString const& key) override {
+    return key == CXString(u"VONT_SUPPORT") ? CXString(u"1") : CXString();
+  }
+};
+
+TEST(VontStatusImport, TheDocumentIsImportedAsAQueryAnswer) {
+  tlm::testing::TempRoot root;
+  using namespace status_tests;
+  // The device's answer: a model holding two alerts, written out as a query answer.
+  ImportingVont unused;
+  StatusModel device;
+  device.Populate(unused);
+  ListOfValuesRef alerts = device.Model().GetListOfValues(Path({kAlertsCol}));
+  for (char16_t const* text : {u"Paper jam", u"Toner low"}) {
+    ListOfFeaturesRef item = alerts.CreateListOfFeatures();
+    item.GetOptionFeature(F(kAlertSeverity)).SetValue(V(9941), true, false);
+    item.GetStringFeature(F(kAlertText)).SetValue(CXString(text));
+  }
+  ByteBuffer answer;
+  device.Model().GetVcdlTranslator(VcdlTranslator::EVCDL_QNMF)->ExportToBuffer(answer, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+
+  ImportingVont helper;
+  StatusModel model;
+  model.Populate(helper);
+  helper.UpdateDataModel(&model.Model(), nullptr);
+  ASSERT_TRUE(helper.Take(answer));
+  Written w = model.Read();
+  EXPECT_EQ(w.connection, kConnected);
+  EXPECT_EQ(w.alerts, (std::vector<std::string>{"9941 Paper jam ", "9941 Toner low "}));
+  EXPECT_EQ(model.Completions(), 0) << "the records were not written";
 }
 
 }  // namespace
