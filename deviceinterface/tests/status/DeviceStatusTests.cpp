@@ -199,6 +199,15 @@ TEST(DeviceStatusWorker, ResultsArriveThroughTheWindowAndRepeat) {
   status.SetRefreshRate(10);
   status.Initialize(ThreadedBidi::TERMINATION_MODE_5, CXString(u"127.0.0.1"), &product);
   status.UpdateDataModel(&model.Model(), nullptr);
+  // A reader on another thread (the device interface's owner, say) copies the records meanwhile.
+  std::atomic<bool> reading{true};
+  std::thread reader([&] {
+    while (reading) {
+      for (DeviceStatus::_AlertInfo const& alert : status.GetAlerts()) EXPECT_EQ(Utf8(alert.detailedText), "Toner low");
+      status.GetTrays();
+      status.GetColorantLevels();
+    }
+  });
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(model.Completions(), 0) << "nothing is written on another thread";
   for (auto end = std::chrono::steady_clock::now() + 3s; model.Completions() < 2 && std::chrono::steady_clock::now() < end;) {
@@ -207,6 +216,8 @@ TEST(DeviceStatusWorker, ResultsArriveThroughTheWindowAndRepeat) {
   }
   EXPECT_GE(model.Completions(), 2);
   EXPECT_EQ(model.Read().alerts, std::vector<std::string>{"9941 Toner low "});
+  reading = false;
+  reader.join();
   model.Model().ProcessEvent(EventNotification(EventId(EVENT_SHUT_DOWN_THREADS)));
   int const updates = status.updates;
   std::this_thread::sleep_for(50ms);
