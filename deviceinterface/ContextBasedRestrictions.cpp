@@ -45,6 +45,11 @@ CXString ContextBasedRestrictions::BuildRequestPath(CXString const& user, CXStri
   return CXString(path.c_str());
 }
 
+bool ContextBasedRestrictions::IsRestrictionsDocument(ByteBuffer const& answer) {
+  std::string_view text(reinterpret_cast<char const*>(answer.data()), answer.size());
+  return !text.empty() && text.find(kRootName) != std::string_view::npos;
+}
+
 ContextBasedRestrictions::ContextBasedRestrictions()
     : ThreadedBidi(DataModelIds::EVENT_ANY, DATA_MODEL_MODE_NONE, CXString(u"XContextBasedRestrictions"),
                    kCommonCacheSeed, -1) {}
@@ -79,8 +84,7 @@ bool ContextBasedRestrictions::LoadTCBRViaHTTP() {
   CXString application = vont ? Application().GetCallingApplicationFilenameWithoutExtensionOrSpaces() : CXString();
   CXString path = BuildRequestPath(User::GetUserNameW(), application, vont);
   if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kTimeLimitMs, answer)) return false;
-  std::string_view text(reinterpret_cast<char const*>(answer.data()), answer.size());
-  if (text.empty() || text.find(kRootName) == std::string_view::npos) return false;
+  if (!IsRestrictionsDocument(answer)) return false;
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
   m_downloadedDocument = answer;
   m_downloaded = true;

@@ -26,6 +26,9 @@ class ContextBasedRestrictions : public ThreadedBidi {
   /// service's form with the calling application (left out for the job tracker). Each value is
   /// percent-encoded as UTF-8, so that no name can end its parameter or add one.
   static CXString BuildRequestPath(CXString const& user, CXString const& application, bool vont);
+  /// Whether a downloaded answer is kept as the restrictions document: it names the
+  /// restrictions' root element (read within its length).
+  static bool IsRestrictionsDocument(ByteBuffer const& answer);
 
  protected:
   HANDLE RunDownloadThread() override;

@@ -91,6 +91,9 @@ int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostrea
 int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceJobs", args, out, err);
 }
+int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceStatus", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -37,6 +37,7 @@ int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -13,6 +13,9 @@ struct PrinterModel;
 /// The host address of the printer's TCP/IP port; SpoolerFailure when it has none.
 CXString PrinterPortAddress(PrinterModel const& model, std::string const& printer);
 
+/// The SNMP community of the printer's TCP/IP port; empty when the port names none.
+CXString PrinterPortCommunity(PrinterModel const& model);
+
 /// The one printer a device command names (no options); SpoolerUsage otherwise.
 std::string OneDevicePrinter(Args const& args, char const* usage);
 

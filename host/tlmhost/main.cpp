@@ -133,6 +133,14 @@ const std::vector<Command>& Commands() {
        "device interface does: active (number, device id, name, owner, state, submitted) and completed\n"
        "(id, name, owner, state, completed) lines; --cancel N then cancels active job number N.",
        true, RunDeviceJobsInModule},
+      {"device status", "device status PRINTER [--family N] [--toner RULE] [--cycles N]",
+       "build the data model of PRINTER as model settings does and run the device interface's status\n"
+       "helper (over SNMP, or the VONT service where the product data names one) against its TCP/IP\n"
+       "port's address, N cycles (1 to 100, default 1): address, connection, then a line per alert,\n"
+       "colorant, tray, the saved-job disk and the directory-server settings. --family and --toner\n"
+       "replace the product data's controller family and toner-order rule. The community is never\n"
+       "printed; no status from the device is said on the error stream (exit 1).",
+       true, RunDeviceStatusInModule},
       {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
        "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
        "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"

@@ -17,6 +17,7 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -73,4 +74,8 @@ extern "C" int TlmhostRunDeviceAutoconfig(const tlm::host::Args& args, std::ostr
 
 extern "C" int TlmhostRunDeviceJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceJobs(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceStatus(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceStatus(args, out, err);
 }

@@ -1,0 +1,48 @@
+// DeviceStatusSNMP::Transaction: the SNMP transaction of one reading of the status helper, bound
+// to its stop event and community, with GETs of object lists and bounded walks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "BidiSnmpTransaction.h"
+#include "DeviceStatusSNMP.h"
+#include "DeviceStatusSNMPText.h"
+
+class DeviceStatusSNMP::Transaction {
+  // A walk that an agent keeps answering ends here rather than never.
+  static constexpr int kMaxWalkSteps = 10000;
+
+ public:
+  explicit Transaction(DeviceStatusSNMP& owner)
+      : m_owner(owner), m_snmp(owner.GetStopEvent(), owner.m_community), m_address(owner.GetPortName()) {}
+  ~Transaction() { m_owner.m_requests += m_snmp.GetRequestCount(); }
+
+  /// One GET of the objects; their records in `records`.
+  bool Get(std::vector<std::u16string> const& oids, std::vector<SimpleOID>& records) {
+    records.clear();
+    for (std::u16string const& oid : oids) records.push_back(MakeSimpleOID(snmpstatus::X(oid)));
+    return m_snmp.Get(m_address, records);
+  }
+  /// A walk from `start` while `inside` holds of each answer's identifier: `each` sees every
+  /// answer and may end the walk by answering false. True when the first step was answered.
+  template <class Each>
+  bool Walk(std::u16string const& start, std::u16string const& inside, Each each) {
+    std::u16string next = start;
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
+      SimpleOID record = MakeSimpleOID(snmpstatus::X(next));
+      if (!m_snmp.GetNext(m_address, snmpstatus::X(next), record)) return step > 0;
+      std::u16string const answered = snmpstatus::U(SimpleOIDName(record));
+      if (answered.find(inside) == std::u16string::npos || answered == next) return true;
+      if (!each(record)) return true;
+      next = answered;
+    }
+    return true;
+  }
+
+ private:
+  DeviceStatusSNMP& m_owner;
+  BidiSnmpTransaction m_snmp;
+  CXString m_address;
+};
+
