@@ -109,7 +109,7 @@ bool AutoConfig::ExecuteQueries(std::vector<AutoConfigInfo>& entries) {
   CXString const address = GetPortName();
   if (address.IsEmpty()) return false;
   DeviceSnmpSession snmp(GetStopEvent(), m_community);
-  SimpleOID probe = DeviceSnmpSession::MakeRecord(CXString(kSysObjectId));
+  SimpleOID probe = MakeSimpleOID(CXString(kSysObjectId));
   if (!snmp.Get(address, &probe, 1)) return false;
   for (AutoConfigInfo& entry : entries) {
     if (IsStopSignalled()) return false;
@@ -132,7 +132,7 @@ void AutoConfig::QueryEntry(DeviceSnmpSession& snmp, CXString const& address, Au
   switch (entry.m_MappingMode) {
     case ACF_VALUE_EQUALS_MAP:
     case ACF_VALUE_CONTAINS_MAP: {
-      SimpleOID record = DeviceSnmpSession::MakeRecord(entry.m_Oid);
+      SimpleOID record = MakeSimpleOID(entry.m_Oid);
       if (snmp.Get(address, &record, 1)) MapQueryResult(entry, record);
       break;
     }
@@ -142,7 +142,7 @@ void AutoConfig::QueryEntry(DeviceSnmpSession& snmp, CXString const& address, Au
     case ACF_SEQUENCE_CONTAINS_PRIORITY_MATCH: {
       CXString next = entry.m_Oid;
       for (int rows = 0; rows < kMaxWalkRows; ++rows) {
-        SimpleOID record = DeviceSnmpSession::MakeRecord(CXString());
+        SimpleOID record = MakeSimpleOID(CXString());
         if (!snmp.GetNext(address, next, record)) break;
         CXString row(record.szOID);
         if (row.Find(static_cast<LPCWSTR>(entry.m_Oid)) < 0 || row.Compare(next) == 0) break;

@@ -39,20 +39,43 @@ DeviceSnmpSession::~DeviceSnmpSession() {
 }
 
 bool DeviceSnmpSession::Get(CXString const& address, SimpleOID* records, std::uint32_t count) {
-  return m_pSession && m_pEntries->snmpGet(m_pSession, address, records, count) == 1;
+  if (!m_pSession) return false;
+  ++m_requests;
+  return m_pEntries->snmpGet(m_pSession, address, records, count) == 1;
 }
 
 bool DeviceSnmpSession::GetNext(CXString const& address, CXString const& start, SimpleOID& record) {
-  return m_pSession && m_pEntries->snmpGetNext(m_pSession, address, start, record) == 1;
+  if (!m_pSession) return false;
+  ++m_requests;
+  return m_pEntries->snmpGetNext(m_pSession, address, start, record) == 1;
 }
 
 bool DeviceSnmpSession::Set(CXString const& address, SimpleOID* records, std::uint32_t count) {
-  return m_pSession && m_pEntries->snmpSet(m_pSession, address, records, count) == 1;
+  if (!m_pSession) return false;
+  ++m_requests;
+  return m_pEntries->snmpSet(m_pSession, address, records, count) == 1;
 }
 
-SimpleOID DeviceSnmpSession::MakeRecord(CXString const& oid) {
+namespace {
+
+constexpr std::size_t kOidCharacters = sizeof(SimpleOID::szOID) / sizeof(WCHAR);
+constexpr std::size_t kValueCharacters = sizeof(SimpleOID::szValue) / sizeof(WCHAR);
+
+// The characters of `text` up to its terminator or `capacity`, whichever comes first.
+CXString Bounded(WCHAR const* text, std::size_t capacity) {
+  std::size_t length = 0;
+  while (length < capacity && text[length]) ++length;
+  return CXString(text, static_cast<int>(length));
+}
+
+}  // namespace
+
+SimpleOID MakeSimpleOID(CXString const& oid) {
   SimpleOID record{};
-  int length = std::min(oid.GetLength(), static_cast<int>(sizeof record.szOID / sizeof(WCHAR)) - 1);
+  int length = std::min(oid.GetLength(), static_cast<int>(kOidCharacters) - 1);
   std::copy_n(static_cast<LPCWSTR>(oid), length, record.szOID);
   return record;
 }
+
+CXString SimpleOIDText(SimpleOID const& record) { return Bounded(record.szValue, kValueCharacters); }
+CXString SimpleOIDName(SimpleOID const& record) { return Bounded(record.szOID, kOidCharacters); }

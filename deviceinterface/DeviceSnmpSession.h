@@ -7,6 +7,13 @@
 #include "CXString.h"
 #include "NetworkLibrary.h"
 
+/// A zeroed record for `oid` (cut to what the record holds).
+SimpleOID MakeSimpleOID(CXString const& oid);
+/// The record's text value as a CXString, read within the record's bounds.
+CXString SimpleOIDText(SimpleOID const& record);
+/// The record's object identifier as a CXString, read within the record's bounds.
+CXString SimpleOIDName(SimpleOID const& record);
+
 class DeviceSnmpSession {
  public:
   /// A session that ends its requests on `stopEvent`; with a non-empty community it is used
@@ -24,11 +31,11 @@ class DeviceSnmpSession {
   bool GetNext(CXString const& address, CXString const& start, SimpleOID& record);
   /// One SET of the records with the write community; true when the device accepted it.
   bool Set(CXString const& address, SimpleOID* records, std::uint32_t count);
-
-  /// A zeroed record for `oid` (cut to what the record holds).
-  static SimpleOID MakeRecord(CXString const& oid);
+  /// The number of requests made (answered or not): the round trips of a reading.
+  std::uint32_t GetRequestCount() const { return m_requests; }
 
  private:
   NetlinkEntries const* m_pEntries;
   NetlinkSnmpSession* m_pSession = nullptr;
+  std::uint32_t m_requests = 0;
 };

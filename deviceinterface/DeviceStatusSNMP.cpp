@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "BidiSnmpTransaction.h"
+#include "DeviceSnmpSession.h"
 #include "CriticalResource.h"
 #include "DeviceAnswerConversions.h"
 #include "DeviceStatusSNMPText.h"

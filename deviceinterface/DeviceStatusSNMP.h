@@ -8,7 +8,6 @@
 
 #include "DeviceStatus.h"
 
-class BidiSnmpTransaction;
 
 class DeviceStatusSNMP : public DeviceStatus {
  public:

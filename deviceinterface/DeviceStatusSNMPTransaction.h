@@ -2,10 +2,11 @@
 // to its stop event and community, with GETs of object lists and bounded walks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "BidiSnmpTransaction.h"
+#include "DeviceSnmpSession.h"
 #include "DeviceStatusSNMP.h"
 #include "DeviceStatusSNMPText.h"
 
@@ -22,7 +23,7 @@ class DeviceStatusSNMP::Transaction {
   bool Get(std::vector<std::u16string> const& oids, std::vector<SimpleOID>& records) {
     records.clear();
     for (std::u16string const& oid : oids) records.push_back(MakeSimpleOID(snmpstatus::X(oid)));
-    return m_snmp.Get(m_address, records);
+    return !records.empty() && m_snmp.Get(m_address, records.data(), static_cast<std::uint32_t>(records.size()));
   }
   /// A walk from `start` while `inside` holds of each answer's identifier: `each` sees every
   /// answer and may end the walk by answering false. True when the first step was answered.
@@ -42,7 +43,7 @@ class DeviceStatusSNMP::Transaction {
 
  private:
   DeviceStatusSNMP& m_owner;
-  BidiSnmpTransaction m_snmp;
+  DeviceSnmpSession m_snmp;
   CXString m_address;
 };
 

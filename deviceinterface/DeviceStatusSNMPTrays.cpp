@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "BidiSnmpTransaction.h"
+#include "DeviceSnmpSession.h"
 #include "CriticalResource.h"
 #include "DeviceAnswerConversions.h"
 #include "DeviceStatusSNMP.h"

@@ -375,7 +375,7 @@ bool JobStatus::GetCavrelJobStatus(std::vector<_ActiveJob>& active, std::vector<
   int deviceIndex = -1;
   CXString next = deviceType;
   for (int rows = 0; rows < kMaxJobRows; ++rows) {
-    SimpleOID record = DeviceSnmpSession::MakeRecord(CXString());
+    SimpleOID record = MakeSimpleOID(CXString());
     if (!snmp.GetNext(address, next, record)) break;
     CXString row(record.szOID);
     if (row.Find(static_cast<LPCWSTR>(deviceType + u".")) != 0 || row.Compare(next) == 0) break;
@@ -399,7 +399,7 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
   CXString const column = Arc(u".8.59.6.1.1.5");
   CXString next = column;
   for (int rows = 0; rows < kMaxJobRows; ++rows) {
-    SimpleOID record = DeviceSnmpSession::MakeRecord(CXString());
+    SimpleOID record = MakeSimpleOID(CXString());
     if (!snmp.GetNext(address, next, record)) return rows > 0;
     CXString row(record.szOID);
     if (row.Find(static_cast<LPCWSTR>(column + u".")) != 0 || row.Compare(next) == 0) return true;
@@ -409,18 +409,18 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
     CXString const jobId = RecordText(record);
     // Name, owner, state, state bits and copies in one request; the times (and the client's id)
     // in a second.
-    SimpleOID first[] = {DeviceSnmpSession::MakeRecord(JobObject(u".8.59.6.1.1.4", queue, number)),
-                         DeviceSnmpSession::MakeRecord(JobObject(u".8.59.6.1.1.6", queue, number)),
-                         DeviceSnmpSession::MakeRecord(JobObject(u".8.59.6.1.1.9", queue, number)),
-                         DeviceSnmpSession::MakeRecord(JobObject(u".8.59.6.1.1.10", queue, number)),
-                         DeviceSnmpSession::MakeRecord(JobObject(u".8.51.5.1.1.4", queue, number))};
+    SimpleOID first[] = {MakeSimpleOID(JobObject(u".8.59.6.1.1.4", queue, number)),
+                         MakeSimpleOID(JobObject(u".8.59.6.1.1.6", queue, number)),
+                         MakeSimpleOID(JobObject(u".8.59.6.1.1.9", queue, number)),
+                         MakeSimpleOID(JobObject(u".8.59.6.1.1.10", queue, number)),
+                         MakeSimpleOID(JobObject(u".8.51.5.1.1.4", queue, number))};
     bool described = snmp.Get(address, first, 5);
     std::int32_t state = described ? DeviceAnswerConversions::GetJobStateValueFromDeviceCode(first[2].nValue) : 0;
     if (state == 0) state = kUnspecified;
     if (queue == completedQueue) {
       _CompletedJob job;
       job.jobId = jobId;
-      SimpleOID time[] = {DeviceSnmpSession::MakeRecord(JobObject(u".8.59.16.1.1.7", queue, number))};
+      SimpleOID time[] = {MakeSimpleOID(JobObject(u".8.59.16.1.1.7", queue, number))};
       if (described) {
         job.jobName = RecordText(first[0]);
         job.jobOwner = RecordText(first[1]);
@@ -434,8 +434,8 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
       _ActiveJob job;
       job.jobId = jobId;
       job.state = state;
-      SimpleOID second[] = {DeviceSnmpSession::MakeRecord(JobObject(u".8.59.10.1.1.4", queue, number)),
-                            DeviceSnmpSession::MakeRecord(JobObject(u".8.59.10.1.1.10", queue, number))};
+      SimpleOID second[] = {MakeSimpleOID(JobObject(u".8.59.10.1.1.4", queue, number)),
+                            MakeSimpleOID(JobObject(u".8.59.10.1.1.10", queue, number))};
       if (described) {
         job.jobName = RecordText(first[0]);
         job.jobOwner = RecordText(first[1]);
@@ -569,7 +569,7 @@ int JobStatus::TerminateJob_SNMP(CXString const& jobId) {
   if (id > INT_MAX) return 0;
   CXString oid;
   oid.Format(u"%s.1.%d", static_cast<LPCWSTR>(Arc(u".8.76.3.2.1.1")), static_cast<int>(id));
-  SimpleOID record = DeviceSnmpSession::MakeRecord(oid);
+  SimpleOID record = MakeSimpleOID(oid);
   record.nType = 2;
   record.nValue = kCancelOperation;
   record.nLength = 4;
@@ -579,7 +579,7 @@ int JobStatus::TerminateJob_SNMP(CXString const& jobId) {
 
 bool JobStatus::DoesK47DeviceSupportJobAccounting() {
   DeviceSnmpSession snmp(nullptr, m_readCommunity);
-  SimpleOID record = DeviceSnmpSession::MakeRecord(Arc(u".8.83.1.1.2.1.7.1"));
+  SimpleOID record = MakeSimpleOID(Arc(u".8.83.1.1.2.1.7.1"));
   return snmp.Get(GetPortName(), &record, 1) && record.nValue == 3;
 }
 
