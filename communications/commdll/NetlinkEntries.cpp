@@ -30,6 +30,12 @@ bool DownloadHttpContent(CXString const& host, CXString const& path, HANDLE stop
   return http.DownloadHttpContent(host, path, buffer, true, nullptr, nullptr);
 }
 
+bool DownloadHttpContentAs(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
+                           CXString const& user, CXString const& password, ByteBuffer& buffer) {
+  XHttp http(stopEvent, timeLimit, nullptr);
+  return http.DownloadHttpContent(host, path, buffer, true, user, password);
+}
+
 bool GetIdentification(CXString const& address, CXString const& community, CXString& sysObjectId, CXString& model) {
   PrintingDevice device;
   if (!device.GetIdentification(address, true, false, true, community)) return false;
@@ -38,7 +44,7 @@ bool GetIdentification(CXString const& address, CXString const& community, CXStr
   return true;
 }
 
-constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification};
+constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &DownloadHttpContentAs};
 
 }  // namespace
 

@@ -28,6 +28,10 @@ struct NetlinkEntries {
   /// system object id and model; false when no device answers.
   bool (*getIdentification)(CXString const& address, CXString const& community, CXString& sysObjectId,
                             CXString& model);
+  /// As downloadHttpContent, with `user` and `password` as Basic credentials (which never travel
+  /// over plain HTTP unless the user's setting allows it for `host`).
+  bool (*downloadHttpContentAs)(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
+                                CXString const& user, CXString const& password, ByteBuffer& buffer);
 };
 
 inline constexpr char kNetlinkLibraryName[] = "tlmnetlink.dll";
