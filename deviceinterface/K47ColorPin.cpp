@@ -57,10 +57,13 @@ K47ColorPin::~K47ColorPin() {
   if (m_hWakeEvent) CloseHandle(m_hWakeEvent);
 }
 
+bool K47ColorPin::IsColorPinDevice(int controllerFamily, double platformVersion) {
+  return controllerFamily == kPendraFamily && platformVersion >= kFirstPlatform && platformVersion <= kLastPlatform;
+}
+
 bool K47ColorPin::ProceedWithBidi() {
   ProductData& product = GetProductData();
-  double const platform = product.GetPlatformVersion();
-  m_active = product.GetControllerFamily() == kPendraFamily && platform >= kFirstPlatform && platform <= kLastPlatform;
+  m_active = IsColorPinDevice(product.GetControllerFamily(), product.GetPlatformVersion());
   return m_active;
 }
 

@@ -11,8 +11,10 @@ class K47ColorPin : public ThreadedBidi {
   K47ColorPin();
   ~K47ColorPin() override;
 
-  /// Pendra controllers (8430) on platforms 3.5 to 3.6.
+  /// Whether the product data's device restricts colour by PIN; the helper is active from then on.
   bool ProceedWithBidi() override;
+  /// Pendra controllers (8430) on platforms 3.5 to 3.6.
+  static bool IsColorPinDevice(int controllerFamily, double platformVersion);
   /// While the helper is active: every change of the login name, the device address and the PIN.
   void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& observers) override;
   /// Keeps the login name, address and PIN; the first four-character PIN starts the download, a
@@ -32,6 +34,9 @@ class K47ColorPin : public ThreadedBidi {
   bool UnpackCachedDataBytes(ByteBuffer& bytes) override;
 
   bool IsWakeSignalled() const;
+
+  /// Whether ProceedWithBidi said yes: the helper then registers for the settings it needs.
+  bool m_active = false;
 
  private:
   bool DownloadPermissions();
@@ -55,5 +60,4 @@ class K47ColorPin : public ThreadedBidi {
   bool m_cacheValid = false;
   bool m_featuresAdded = false;
   bool m_pinJustEntered = false;
-  bool m_active = false;
 };

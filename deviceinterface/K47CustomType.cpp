@@ -47,9 +47,13 @@ K47CustomType::K47CustomType()
 
 K47CustomType::~K47CustomType() { ShutDownThreads(); }
 
+bool K47CustomType::IsCustomTypeDevice(int controllerFamily, double platformVersion) {
+  return controllerFamily == kPendraFamily && platformVersion >= kFirstPlatform;
+}
+
 bool K47CustomType::ProceedWithBidi() {
   ProductData& product = GetProductData();
-  return product.GetControllerFamily() == kPendraFamily && product.GetPlatformVersion() >= kFirstPlatform;
+  return IsCustomTypeDevice(product.GetControllerFamily(), product.GetPlatformVersion());
 }
 
 bool K47CustomType::ReadCustomPaperTypes(ByteBuffer const& answer, std::vector<CXString>& names) {

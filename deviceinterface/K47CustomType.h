@@ -14,8 +14,10 @@ class K47CustomType : public ThreadedBidi {
   K47CustomType();
   ~K47CustomType() override;
 
-  /// Pendra controllers (8430) on platform 3.5 or later.
+  /// Whether the product data's device reports custom paper types.
   bool ProceedWithBidi() override;
+  /// Pendra controllers (8430) on platform 3.5 or later.
+  static bool IsCustomTypeDevice(int controllerFamily, double platformVersion);
 
   /// Reads a custom-paper-types answer: false when it lacks "<customPaperTypes>" (or does not
   /// parse: the parser's exception); true otherwise, with the names appended to `names` only when
