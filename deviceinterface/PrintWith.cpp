@@ -138,9 +138,12 @@ void PrintWith::KeepPrintWithAmongJobTypes() {
 void PrintWith::FetchJobLists() {
   if (!m_pIntegrator || !m_pFeatureServices) return;
   ByteBuffer stored;
-  FeatureIdWithContext const password = Path({kPassword});
-  if (m_pFeatureServices->IsFeatureSupported(password, true))
-    m_pFeatureServices->GetBytesFeature(password).GetValue(stored, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  // The password feature exists only where the user interface made it.
+  if (FeatureId::DoesFeatureIdExist(static_cast<DataModelIds::tagFeatureEnum>(kPassword))) {
+    FeatureIdWithContext const password = Path({kPassword});
+    if (m_pFeatureServices->IsFeatureSupported(password, true))
+      m_pFeatureServices->GetBytesFeature(password).GetValue(stored, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  }
   CXString secret = AnsiText(stored);
   if (secret.IsEmpty()) secret = device_credential_defaults::UnsetCredential();
   CXString user, address;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,18 @@ using handler_ids::Path;
 using handler_ids::V;
 using Capabilities = std::function<void(ICapabilitiesIntegrator&)>;
 
-/// A data model whose device declares what `capabilities` says; `sources` are populated with it.
+/// A data model whose device declares what `capabilities` says; `extra` sources are populated with
+/// it. It makes a system root of its own unless the test has one (`ownRoot` false).
 class DownloadModel {
  public:
-  explicit DownloadModel(Capabilities capabilities, std::vector<DataSource*> extra = {}, bool ownSources = false)
-      : m_source("device", m_trace) {
+  explicit DownloadModel(Capabilities capabilities, std::vector<DataSource*> extra = {}, bool ownRoot = true)
+      : m_root(ownRoot ? std::make_unique<tlm::testing::TempRoot>() : nullptr), m_source("device", m_trace) {
     m_source.integrate = [capabilities](SourceDataIntegratorInterfaces& integrator) {
       capabilities(integrator.GetCapabilitiesIntegrator());
     };
     std::vector<DataSource*> sources{&m_source};
     sources.insert(sources.end(), extra.begin(), extra.end());
-    m_fixture.manager->PopulateFromSourceData(sources, ownSources);
+    m_fixture.manager->PopulateFromSourceData(sources, false);
   }
 
   DataModelManager& Model() { return *m_fixture.manager; }
@@ -66,7 +68,7 @@ class DownloadModel {
   void SetText(LONG feature, char16_t const* text) { Model().GetStringFeature(Path({feature})).SetValue(CXString(text)); }
 
  private:
-  tlm::testing::TempRoot m_root;
+  std::unique_ptr<tlm::testing::TempRoot> m_root;
   ManagerFixture m_fixture;
   std::vector<std::string> m_trace;
   TracingDataSource m_source;
@@ -88,6 +90,9 @@ class TestCustomType : public K47CustomType {
 
 class TestVcds : public VelmoorVCDs {
  public:
+  /// Proceed whatever the product data says.
+  bool proceed = false;
+  bool ProceedWithBidi() override { return proceed || VelmoorVCDs::ProceedWithBidi(); }
   using VelmoorVCDs::ApplyModes;
   using VelmoorVCDs::SetCapabilitiesIntegrator;
   using VelmoorVCDs::UnpackCachedDataBytes;
