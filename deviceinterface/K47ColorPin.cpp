@@ -154,12 +154,24 @@ HANDLE K47ColorPin::RunDownloadThread() {
   return StartDownloadThread(CXString(u"RunK47ColorPinDownload"), [this] { return DownloadPermissions(); });
 }
 
+bool K47ColorPin::RequestPermission(CXString const& address, CXString const& login, CXString const& pin,
+                                    HANDLE stopEvent, bool& permitted) {
+  NetlinkEntries const* network = NetworkLibrary::Entries();
+  if (!network) return false;
+  ByteBuffer answer;
+  if (!network->downloadHttpContentAs(address, CXString(kPath), stopEvent, kNoTimeLimit, login, pin, answer))
+    return false;
+  try {
+    return ReadPermissions(answer, permitted);
+  } catch (...) {
+    return false;  // a document that does not parse is no answer
+  }
+}
+
 bool K47ColorPin::DownloadPermissions() {
   HANDLE const events[] = {m_hWakeEvent, GetStopEvent()};
   if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
   if (WaitForSingleObject(GetStopEvent(), 100) == WAIT_OBJECT_0) return false;
-  NetlinkEntries const* network = NetworkLibrary::Entries();
-  if (!network) return false;
   CXString address, login, pin;
   bool permitted;
   {
@@ -169,14 +181,7 @@ bool K47ColorPin::DownloadPermissions() {
     pin = m_pin;
     permitted = m_colorPermitted;
   }
-  ByteBuffer answer;
-  if (!network->downloadHttpContentAs(address, CXString(kPath), GetStopEvent(), kNoTimeLimit, login, pin, answer))
-    return false;
-  try {
-    if (!ReadPermissions(answer, permitted)) return false;
-  } catch (...) {
-    return false;  // a document that does not parse ends the download quietly
-  }
+  if (!RequestPermission(address, login, pin, GetStopEvent(), permitted)) return false;
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
   m_colorPermitted = permitted;
   m_answerAvailable = true;

@@ -25,6 +25,11 @@ class K47ColorPin : public ThreadedBidi {
   /// the parser's exception); true otherwise, `permitted` changed only by an answer of version
   /// "0.1" whose "printer" has a "colorAccessPinSet".
   static bool ReadPermissions(ByteBuffer const& answer, bool& permitted);
+  /// Asks the device at `address` for "permissions.xml" with `login` and `pin` as Basic
+  /// credentials and reads the answer into `permitted`; false when the download failed or brought
+  /// no answer. Ends early on `stopEvent` (when given).
+  static bool RequestPermission(CXString const& address, CXString const& login, CXString const& pin,
+                                HANDLE stopEvent, bool& permitted);
 
  protected:
   HANDLE RunDownloadThread() override;

@@ -72,6 +72,11 @@ bool K47CustomType::ReadCustomPaperTypes(ByteBuffer const& answer, std::vector<C
   return true;
 }
 
+std::vector<CXString> K47CustomType::GetDownloadedNames() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_downloadedNames;
+}
+
 void K47CustomType::WriteCacheBytes(std::vector<CXString> const& names, ByteBuffer& bytes) {
   device_cache_bytes::AppendNumber(bytes, static_cast<std::uint32_t>(names.size()));
   for (CXString const& name : names) device_cache_bytes::AppendName(bytes, name);

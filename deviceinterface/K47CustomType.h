@@ -23,6 +23,9 @@ class K47CustomType : public ThreadedBidi {
   /// parse: the parser's exception); true otherwise, with the names appended to `names` only when
   /// its first "version" reads "0.1a".
   static bool ReadCustomPaperTypes(ByteBuffer const& answer, std::vector<CXString>& names);
+  /// The names the last download brought.
+  std::vector<CXString> GetDownloadedNames();
+
   /// The cache bytes of `names`: their count, then each name's persisted form.
   static void WriteCacheBytes(std::vector<CXString> const& names, ByteBuffer& bytes);
   /// The names of cache bytes, as far as whole entries lie within them.

@@ -104,6 +104,11 @@ bool VelmoorVCDs::ProceedWithBidi() {
   return std::find(values.begin(), values.end(), V(kFirstVcd)) != values.end();
 }
 
+std::vector<VelmoorVCDs::_VCD> VelmoorVCDs::GetDownloadedModes() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_downloadedModes;
+}
+
 VelmoorVCDs::_VCD const* VelmoorVCDs::GetIndexedVCD(LONG value, std::vector<_VCD> const& list) {
   for (_VCD const& mode : list)
     if (mode.slot + kSlotBase == value) return &mode;

@@ -30,6 +30,9 @@ class VelmoorVCDs : public ThreadedBidi {
   /// Pendra controllers (8430) whose feature 143 offers 6021.
   bool ProceedWithBidi() override;
 
+  /// The modes the last download brought.
+  std::vector<_VCD> GetDownloadedModes();
+
   /// The record whose slot plus 6020 is `value`; null when none is.
   static _VCD const* GetIndexedVCD(LONG value, std::vector<_VCD> const& list);
 

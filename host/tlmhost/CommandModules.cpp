@@ -85,6 +85,18 @@ int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceWsd", args, out, err);
 }
+int RunDevicePapersInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDevicePapers", args, out, err);
+}
+int RunDeviceColorModesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceColorModes", args, out, err);
+}
+int RunDeviceColorPinInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceColorPin", args, out, err);
+}
+int RunDeviceStoredJobsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceStoredJobs", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

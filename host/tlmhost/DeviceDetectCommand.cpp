@@ -8,6 +8,7 @@
 #include "BasicDeviceDetection.h"
 #include "ByteBuffer.h"
 #include "Command.h"
+#include "DevicePort.h"
 #include "PrinterModel.h"
 #include "ProductData.h"
 #include "ShownText.h"
@@ -23,7 +24,14 @@ constexpr char kWsdUsage[] = "device wsd PRINTER";
 
 std::string Text(CXString const& text) { return U8(static_cast<LPCWSTR>(text)); }
 
-// The host address of the printer's standard TCP/IP port.
+std::string OnePrinter(Args const& args, char const* usage) {
+  Options options(args, 0, {}, usage);
+  if (options.positional.size() != 1) throw SpoolerUsage{usage};
+  return options.positional[0];
+}
+
+}  // namespace
+
 CXString PortAddress(PrinterModel const& model, std::string const& printer) {
   DWORD needed = 0;
   GetPrinterW(model.printer->Get(), 2, nullptr, 0, &needed);
@@ -36,14 +44,6 @@ CXString PortAddress(PrinterModel const& model, std::string const& printer) {
     throw SpoolerFailure{"printer '" + printer + "' has no TCP/IP port (printer add --port ADDRESS)", 0};
   return port.GetPortAddress();
 }
-
-std::string OnePrinter(Args const& args, char const* usage) {
-  Options options(args, 0, {}, usage);
-  if (options.positional.size() != 1) throw SpoolerUsage{usage};
-  return options.positional[0];
-}
-
-}  // namespace
 
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device detect", err, [&]() -> int {

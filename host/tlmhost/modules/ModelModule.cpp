@@ -15,6 +15,10 @@ int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevicePapers(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorModes(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorPin(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStoredJobs(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -63,4 +67,20 @@ extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream&
 
 extern "C" int TlmhostRunDeviceWsd(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceWsd(args, out, err);
+}
+
+extern "C" int TlmhostRunDevicePapers(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevicePapers(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceColorModes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceColorModes(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceColorPin(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceColorPin(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceStoredJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceStoredJobs(args, out, err);
 }
