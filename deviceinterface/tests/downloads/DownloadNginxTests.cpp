@@ -3,6 +3,10 @@
 // the login name and PIN behind Basic authentication, and the stored jobs fetched for print-with.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -348,6 +352,35 @@ TEST_F(DownloadNginx, StoredJobsFetchedWithThePlaceholderPassword) {
   Serve("storedJobs.xml", Jobs("", ""));
   model.Model().ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_UI_UPDATE_PRINT_WITH_JOBS)));
   EXPECT_EQ(shown(kShared), (std::vector<std::string>{"Letterhead", "Envelope"}));
+}
+
+// A device that accepts the connection and never answers: shutting the helper down ends its
+// download at once, however long the download client would wait.
+TEST(DownloadStall, ShutDownEndsADownloadTheDeviceNeverAnswers) {
+  tlm::testing::TempRoot root;
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::string const port = std::to_string(ntohs(address.sin_port));
+  HostProfile::Set("network", "ports", "80:" + port + ", 443:" + port);
+  tlm::testing::TestPrinter printer(u"Stalled Printer", u"Stalled Driver");
+  ProductData product(printer.Get(), CXString(), ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+  DownloadModel model([](ICapabilitiesIntegrator&) {}, {}, false);
+  auto started = std::chrono::steady_clock::now();
+  {
+    TestCustomType helper;
+    helper.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_5, CXString(kAddress), &product, &model.Caps());
+    helper.UpdateDataModel(&model.Model(), &model.Caps());
+    std::this_thread::sleep_for(300ms);  // the request is out and waits
+    started = std::chrono::steady_clock::now();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  ::close(listener);
 }
 
 }  // namespace download_tests
