@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +160,29 @@ TEST_F(DownloadNginx, RepeatedCustomTypeDownloadsAddNoDuplicates) {
   K47CustomType::ReadCacheBytes(Cached(u"XK47CustomTypes"), cached);
   EXPECT_EQ(cached.size(), 2u);
   EXPECT_EQ(model.Values(Path({kMediaCol, kMediaType})), (std::vector<LONG>{6800, 6840, 6841}));
+}
+
+// Another thread reads the names while downloads repeat: they cross under the helper's lock.
+TEST_F(DownloadNginx, NamesReadFromAnotherThreadDuringDownloads) {
+  Serve("device.xml", Papers("Custom Type 4,Board"));
+  DownloadModel model(MediaDevice, {}, false);
+  TestCustomType helper;
+  helper.SetRefreshRate(5);
+  helper.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_5, CXString(kAddress), &product, &model.Caps());
+  helper.UpdateDataModel(&model.Model(), &model.Caps());
+  std::atomic<bool> done{false};
+  std::size_t seen = 0;
+  std::thread reader([&] {
+    while (!done) {
+      std::vector<CXString> names = helper.GetDownloadedNames();
+      if (!names.empty()) seen = names.size();
+    }
+  });
+  PumpUntil([&] { return Requests("custompapertypes=1") >= 3; }, 10s);
+  done = true;
+  reader.join();
+  helper.SignalStopEvent();
+  EXPECT_EQ(seen, 2u);
 }
 
 TEST_F(DownloadNginx, ColorModesFetchedAndCachedWithTheirSlots) {
