@@ -245,6 +245,22 @@ TEST(ColorPinInTheModel, BidiOffShowsTheDialogStateWithoutDownload) {
   }
 }
 
+// A device the helper does not serve (here empty product data): it registers for nothing.
+TEST(ColorPinInTheModel, AnotherDeviceRegistersForNothing) {
+  DownloadModel model(PinDevice(false));
+  class Inactive : public K47ColorPin {
+   public:
+    using K47ColorPin::IsWakeSignalled;
+  } helper;
+  helper.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_5, CXString(u"127.0.0.1"), nullptr, &model.Model(),
+                                 &model.Caps());
+  helper.RegisterForCurrentSettingsChanges(model.Model());
+  model.SetText(441, u"anna");
+  model.SetText(257, u"127.0.0.1");
+  model.SetText(kColorAccess, u"1234");
+  EXPECT_FALSE(helper.IsWakeSignalled());
+}
+
 // ---- Print-with ----------------------------------------------------------------------------------
 
 namespace {

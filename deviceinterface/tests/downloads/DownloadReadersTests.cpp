@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "ByteBuffer.h"
+#include "DeviceCredentialDefaults.h"
 #include "K47ColorPin.h"
 #include "K47CustomType.h"
 #include "PrintWith.h"
 #include "TalmoException.h"
+#include "TempRoot.h"
 #include "VelmoorVCDs.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -252,4 +255,24 @@ TEST(DownloadReaders, WhichDevicesEachHelperServes) {
     EXPECT_EQ(K47CustomType::IsCustomTypeDevice(c.family, c.platform), c.customTypes) << c.family << " " << c.platform;
     EXPECT_EQ(K47ColorPin::IsColorPinDevice(c.family, c.platform), c.colorPin) << c.family << " " << c.platform;
   }
+}
+
+// The placeholder credentials are settings of the machine, the built-in texts their defaults.
+TEST(DownloadReaders, PlaceholderCredentialsAreSettings) {
+  tlm::testing::TempRoot root;
+  auto set = [](char16_t const* name, char16_t const* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Talmo\\utility\\credentials", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto bytes = static_cast<DWORD>((std::char_traits<char16_t>::length(value) + 1) * sizeof(char16_t));
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<BYTE const*>(value), bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  EXPECT_EQ(U8(device_credential_defaults::UnsetCredential()), "UNSET_CREDENTIAL");
+  EXPECT_EQ(U8(device_credential_defaults::ClearedColorPin()), "----");
+  set(u"UnsetCredential", u"guest-secret");
+  set(u"ClearedColorPin", u"");  // empty: the default stands
+  EXPECT_EQ(U8(device_credential_defaults::UnsetCredential()), "guest-secret");
+  EXPECT_EQ(U8(device_credential_defaults::ClearedColorPin()), "----");
 }
