@@ -27,11 +27,13 @@ constexpr LONG kColorFeatures[] = {123, 125, 129, 131, 143, 293, 295};
 
 class BenchCustomType : public K47CustomType {
  public:
+  ~BenchCustomType() override { ShutDownThreads(); }
   using K47CustomType::ApplyNames;
   using K47CustomType::SetCapabilitiesIntegrator;
 };
 class BenchVcds : public VelmoorVCDs {
  public:
+  ~BenchVcds() override { ShutDownThreads(); }
   using VelmoorVCDs::ApplyModes;
   using VelmoorVCDs::SetCapabilitiesIntegrator;
 };

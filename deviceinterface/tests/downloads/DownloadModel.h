@@ -77,8 +77,11 @@ class DownloadModel {
 /// The display string of a value as UTF-8.
 std::string Shown(LONG value);
 
+// Each test helper stops the threads in its own destructor, as every subclass of the framework
+// does, so that no worker calls into it while its part of the object goes.
 class TestCustomType : public K47CustomType {
  public:
+  ~TestCustomType() override { ShutDownThreads(); }
   using K47CustomType::ApplyNames;
   using K47CustomType::ProvideCacheDataBytes;
   using K47CustomType::SetCapabilitiesIntegrator;
@@ -90,6 +93,7 @@ class TestCustomType : public K47CustomType {
 
 class TestVcds : public VelmoorVCDs {
  public:
+  ~TestVcds() override { ShutDownThreads(); }
   /// Proceed whatever the product data says.
   bool proceed = false;
   bool ProceedWithBidi() override { return proceed || VelmoorVCDs::ProceedWithBidi(); }
@@ -103,6 +107,7 @@ class TestVcds : public VelmoorVCDs {
 
 class TestColorPin : public K47ColorPin {
  public:
+  ~TestColorPin() override { ShutDownThreads(); }
   bool ProceedWithBidi() override {
     m_active = true;
     return true;

@@ -250,6 +250,7 @@ TEST(ColorPinInTheModel, AnotherDeviceRegistersForNothing) {
   DownloadModel model(PinDevice(false));
   class Inactive : public K47ColorPin {
    public:
+    ~Inactive() override { ShutDownThreads(); }
     using K47ColorPin::IsWakeSignalled;
   } helper;
   helper.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_5, CXString(u"127.0.0.1"), nullptr, &model.Model(),
