@@ -136,6 +136,8 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   ProductData& GetProductData() { return m_productData; }
   FeatureServices* GetFeatureServices() const { return m_pFeatureServices; }
   ICapabilitiesIntegrator* GetCapabilitiesIntegrator() const { return m_pIntegrator; }
+  /// For helpers that the owner hands the integrator before Initialize.
+  void SetCapabilitiesIntegrator(ICapabilitiesIntegrator* integrator) { m_pIntegrator = integrator; }
 
   /// The lock around the results that the download thread writes and the model's thread reads.
   CriticalResource m_criticalResource;

@@ -32,6 +32,12 @@ bool DownloadHttpContent(CXString const& host, CXString const& path, HANDLE stop
   return http.DownloadHttpContent(host, path, buffer, true, nullptr, nullptr);
 }
 
+bool DownloadHttpContentAs(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
+                           CXString const& user, CXString const& password, ByteBuffer& buffer) {
+  XHttp http(stopEvent, timeLimit, nullptr);
+  return http.DownloadHttpContent(host, path, buffer, true, user, password);
+}
+
 bool GetIdentification(CXString const& address, CXString const& community, CXString& sysObjectId, CXString& model) {
   PrintingDevice device;
   if (!device.GetIdentification(address, true, false, true, community)) return false;
@@ -81,8 +87,9 @@ bool DownloadUrl(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuf
   return buffer.size() > before;
 }
 
-constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &SnmpOpen, &SnmpClose,
-                                  &SnmpGet,          &SnmpGetNext,         &SnmpSet,           &DownloadUrl};
+constexpr NetlinkEntries kEntries{&GetPrinterStatus, &DownloadHttpContent, &GetIdentification, &SnmpOpen,
+                                  &SnmpClose,        &SnmpGet,             &SnmpGetNext,       &SnmpSet,
+                                  &DownloadUrl,      &DownloadHttpContentAs};
 
 }  // namespace
 

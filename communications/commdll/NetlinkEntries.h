@@ -46,6 +46,10 @@ struct NetlinkEntries {
   /// The body of a full http:// URL over plain HTTP through the user's proxy settings, appended
   /// to `buffer`; false when the download failed or the URL is not an http:// URL.
   bool (*downloadUrl)(CXString const& url, HANDLE stopEvent, DWORD timeLimit, ByteBuffer& buffer);
+  /// As downloadHttpContent, with `user` and `password` as Basic credentials (which never travel
+  /// over plain HTTP unless the user's setting allows it for `host`).
+  bool (*downloadHttpContentAs)(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
+                                CXString const& user, CXString const& password, ByteBuffer& buffer);
 };
 
 inline constexpr char kNetlinkLibraryName[] = "tlmnetlink.dll";

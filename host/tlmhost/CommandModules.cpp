@@ -94,6 +94,18 @@ int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err
 int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceStatus", args, out, err);
 }
+int RunDevicePapersInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDevicePapers", args, out, err);
+}
+int RunDeviceColorModesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceColorModes", args, out, err);
+}
+int RunDeviceColorPinInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceColorPin", args, out, err);
+}
+int RunDeviceStoredJobsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceStoredJobs", args, out, err);
+}
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kNetlinkModule, "TlmhostRunSnmp", args, out, err);
 }

@@ -38,6 +38,11 @@ int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err)
 int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err);
+/// The device interface's web-server downloads, in tlmhost_model.so.
+int RunDevicePapersInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorModesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorPinInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStoredJobsInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device commands, in tlmhost_netlink.so (the network library, net-snmp, libcurl and TLS).
 int RunSnmpInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunNetInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -10,6 +10,9 @@ namespace tlm::host {
 std::string HideJobTicketSecrets(std::string const& xml) {
   std::string text = xml;
   for (LONG feature : SavedStateSecrets::SecretFeatures()) {
+    // A secret feature that the model makes only at run time (the print-with password) has no
+    // name in the dictionary until then.
+    if (!FeatureId::DoesFeatureIdExist(static_cast<DataModelIds::tagFeatureEnum>(feature))) continue;
     CXString const& unique = FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)).GetUniqueName();
     std::string const name = tlm::platform::Utf16ToUtf8(std::u16string_view(unique, unique.GetLength()));
     if (name.empty()) continue;

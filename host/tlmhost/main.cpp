@@ -141,6 +141,30 @@ const std::vector<Command>& Commands() {
        "replace the product data's controller family and toner-order rule. The community is never\n"
        "printed; no status from the device is said on the error stream (exit 1).",
        true, RunDeviceStatusInModule},
+      {"device papers", "device papers PRINTER",
+       "build the data model of PRINTER as model settings does and fetch the custom paper types of\n"
+       "the device at its TCP/IP port's address as the device interface does (Pendra devices of\n"
+       "platform 3.5 or later): address, a name line per paper type, then the media types written,\n"
+       "a line per place (media-col, tlmd-effective-col/media-col, input-trays-col/media-col).",
+       true, RunDevicePapersInModule},
+      {"device colormodes", "device colormodes PRINTER",
+       "build the data model of PRINTER as model settings does and fetch the colour modes downloaded to\n"
+       "the device at its TCP/IP port's address (Pendra devices whose colour correction offers\n"
+       "tlmd-custom-vcd-1): address, a line per mode (slot, CMYK or RGB, name), then the colour\n"
+       "correction values left.",
+       true, RunDeviceColorModesInModule},
+      {"device colorpin", "device colorpin PRINTER --user U [--password-file F]",
+       "ask the device at PRINTER's TCP/IP port address whether login name U, with the colour-access\n"
+       "PIN in the first line of F (the cleared PIN without F), may print in colour (Pendra devices of\n"
+       "platforms 3.5 to 3.6): address, colour (permitted or not permitted) and the value feature 485\n"
+       "shows. The PIN is never printed.",
+       true, RunDeviceColorPinInModule},
+      {"device storedjobs", "device storedjobs PRINTER --user U [--password-file F]",
+       "fetch the stored jobs for print-with from the device at PRINTER's TCP/IP port address as login\n"
+       "name U with the password in the first line of F (the placeholder password without F):\n"
+       "address, then personal and shared lines with each job's id and name. The password is never\n"
+       "printed.",
+       true, RunDeviceStoredJobsInModule},
       {"discover", "discover [--sweep NET/MASK] [--broadcast] [--usb] [--walkup S] [--community C]",
        "find devices as the driver's discovery does: sweep NET/MASK (127.0.0.0/24), an SNMP broadcast\n"
        "on the computer's networks, the USB printers, and with --walkup listen S seconds for walk-up\n"

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "LoopbackPort.h"
 
@@ -43,7 +45,10 @@ class Nginx {
   static constexpr char kUser[] = "operator";
   static constexpr char kPassword[] = "s3cret-Pass";
 
-  explicit Nginx(std::filesystem::path const& folder) : folder_(folder) {
+  /// `protectedPaths`: further exact paths (such as "/permissions.xml") behind the same Basic
+  /// authentication as /secure/.
+  explicit Nginx(std::filesystem::path const& folder, std::vector<std::string> protectedPaths = {})
+      : folder_(folder), protectedPaths_(std::move(protectedPaths)) {
     namespace fs = std::filesystem;
     fs::create_directories(folder_ / "www" / "secure");
     fs::create_directories(folder_ / "www" / "slow");
@@ -95,6 +100,8 @@ class Nginx {
         "    location = /redirect { return 302 /hello.txt; }\n"
         "    location = /chunked.html { ssi on; }\n"
         "    location /slow/ { limit_rate 8k; }\n";
+    for (std::string const& path : protectedPaths_)
+      locations += "    location = " + path + " { auth_basic \"device\"; auth_basic_user_file " + dir + "/htpasswd; }\n";
     std::ofstream(folder_ / "nginx.conf")
         << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << dir << "/nginx.pid;\n"
         << "error_log " << dir << "/error.log;\nevents { worker_connections 64; }\n"
@@ -142,6 +149,7 @@ class Nginx {
   }
 
   std::filesystem::path folder_;
+  std::vector<std::string> protectedPaths_;
   int httpPort_ = 0, httpsPort_ = 0;
   pid_t pid_ = -1;
   bool started_ = false;

@@ -22,8 +22,9 @@ namespace {
 
 // tlmd-job-accounting-user-id-passcode, tlmd-job-billing-id-passcode, save-password,
 // job-accounting-user-passcode, job-billing-passcode, the SNMP read and write community names,
-// job-password (the secure-print PIN), ldap-server-password.
-constexpr std::array<LONG, 9> kSecretFeatures = {604, 605, 640, 847, 853, 259, 260, 638, 905};
+// job-password (the secure-print PIN), ldap-server-password, tlmd-color-access (the colour-access
+// PIN) and the login name's password that the print-with download sends (2156).
+constexpr std::array<LONG, 11> kSecretFeatures = {604, 605, 640, 847, 853, 259, 260, 638, 905, 55, 2156};
 
 // A sealed blob starts with this marker; no plain passcode or password blob does in practice,
 // and a blob that has it but does not unseal is dropped, never imported.

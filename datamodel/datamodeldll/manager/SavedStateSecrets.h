@@ -1,5 +1,5 @@
 // SavedStateSecrets: seals the values of the secret features (passcodes, the saved password, the
-// SNMP community names, the secure-print PIN, the LDAP server's password) in attribute-bytes lists before they are stored, and unseals them on the
+// SNMP community names, the secure-print PIN, the LDAP server's password, the colour-access PIN, the print-with password) in attribute-bytes lists before they are stored, and unseals them on the
 // way back, so saved model state never holds them in the clear.
 #pragma once
 

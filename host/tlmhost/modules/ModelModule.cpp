@@ -18,6 +18,10 @@ int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevicePapers(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorModes(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceColorPin(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceStoredJobs(const Args& args, std::ostream& out, std::ostream& err);
 }  // namespace tlm::host
 
 extern "C" int TlmhostRunDict(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
@@ -78,4 +82,20 @@ extern "C" int TlmhostRunDeviceJobs(const tlm::host::Args& args, std::ostream& o
 
 extern "C" int TlmhostRunDeviceStatus(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceStatus(args, out, err);
+}
+
+extern "C" int TlmhostRunDevicePapers(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevicePapers(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceColorModes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceColorModes(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceColorPin(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceColorPin(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceStoredJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceStoredJobs(args, out, err);
 }

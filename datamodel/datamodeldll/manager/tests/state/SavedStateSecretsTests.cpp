@@ -66,10 +66,22 @@ class SavedStateSecretsTest : public ::testing::Test {
 };
 
 TEST_F(SavedStateSecretsTest, SecretFeaturesAreTheListedOnes) {
-  for (LONG feature : {604, 605, 640, 847, 853, 259, 260, 638, 905})
+  for (LONG feature : {604, 605, 640, 847, 853, 259, 260, 638, 905, 55, 2156})
     EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature));
-  for (LONG feature : {0, 1, 258, 261, 603, 606, 846, 637, 639, 904, 906})
+  for (LONG feature : {0, 1, 258, 261, 603, 606, 846, 637, 639, 904, 906, 54, 56, 2155, 2157})
     EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature));
+}
+
+// The colour-access PIN and the print-with password never reach saved state in the clear.
+TEST_F(SavedStateSecretsTest, ColourPinAndPrintWithPasswordAreSealed) {
+  AttributeBytesRawList list;
+  list.AddAttributeBytes(Text(55, u"pin-4711"));
+  list.AddAttributeBytes(Blob(2156, "password-2156"));
+  ByteBuffer const state = SavedStateSecrets::Seal(list).GetAttributeBytesRawListState();
+  EXPECT_FALSE(Contains(state, Utf16Bytes("pin-4711")));
+  EXPECT_FALSE(Contains(state, Bytes("password-2156")));
+  ByteBuffer const back = SavedStateSecrets::Unseal(SavedStateSecrets::Seal(list)).GetAttributeBytesRawListState();
+  EXPECT_EQ(back, list.GetAttributeBytesRawListState());
 }
 
 TEST_F(SavedStateSecretsTest, SealedListHidesSecretsAndUnsealsToTheOriginal) {
