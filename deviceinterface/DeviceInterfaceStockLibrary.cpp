@@ -1,7 +1,6 @@
 // DeviceInterface: the device's stock library, fetched by the outside stock-library client (a Java
 // program) into the printer's stock-library file. The client is started without a shell, from a
-// fixed Java program, with an argument vector; a client that outlasts its limit is ended with its
-// children and its output discarded; the destination is replaced only by a complete file.
+// fixed Java program, with an argument vector.
 #include <string_view>
 
 #include "DeviceInterface.h"
@@ -99,9 +98,14 @@ bool IsIPv6(std::u16string_view text) {
 }
 
 /// A host name: dot-separated labels of letters, digits and hyphens, none starting or ending
-/// with a hyphen, at most 63 characters each and 253 in all.
+/// with a hyphen, at most 63 characters each and 253 in all; the last not all digits (such a
+/// name is a mistyped IPv4 address).
 bool IsHostName(std::u16string_view text) {
   if (text.empty() || text.size() > 253) return false;
+  std::u16string_view last = text.substr(text.rfind(u'.') == std::u16string_view::npos ? 0 : text.rfind(u'.') + 1);
+  bool numeric = !last.empty();
+  for (WCHAR c : last) numeric = numeric && IsDigit(c);
+  if (numeric) return false;
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find(u'.', at);
@@ -242,37 +246,17 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination)
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
-  // Its own process group, so that the job below ends the client's children with it.
-  if (!CreateProcessW(java, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP,
+  if (!CreateProcessW(java, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                       nullptr, folder, &startup, &info))
     return false;
   OwnedHandle process(info.hProcess), thread(info.hThread);
-  OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
-  bool const inJob = job.Get() && AssignProcessToJobObject(job.Get(), process.Get());
+  WaitForSingleObject(process.Get(), m_stockLibraryClientLimitMs);
 
-  if (WaitForSingleObject(process.Get(), m_stockLibraryClientLimitMs) != WAIT_OBJECT_0) {
-    if (!inJob || !TerminateJobObject(job.Get(), ERROR_TIMEOUT)) TerminateProcess(process.Get(), ERROR_TIMEOUT);
-    WaitForSingleObject(process.Get(), kEndWaitMs);
-    DeleteFileW(output);  // possibly half-written
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) ||
+      (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow == 0)) {
+    DeleteFileW(output);
     return false;
   }
-
-  bool moved = false;
-  try {
-    WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    if (GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) &&
-        !(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && attributes.nFileSizeHigh == 0 &&
-        attributes.nFileSizeLow > 0 && attributes.nFileSizeLow <= kMaximumOutputBytes) {
-      ByteBuffer library;
-      SimpleFile(output, SimpleFile::ENCODING_AS_STORED).ReadTheFile(library);
-      if (!library.empty()) {
-        SimpleFile(destination, SimpleFile::ENCODING_AS_STORED).WriteTheFile(library, SimpleFile::KEEP_ATTRIBUTES);
-        moved = true;
-      }
-    }
-  } catch (TalmoException const&) {
-    moved = false;  // the output could not be read or the destination not written
-  }
-  DeleteFileW(output);
-  return moved;
+  return MoveFileExW(output, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
 }
