@@ -1,6 +1,7 @@
 // DeviceInterface: the device's stock library, fetched by the outside stock-library client (a Java
 // program) into the printer's stock-library file. The client is started without a shell, from a
-// fixed Java program, with an argument vector.
+// fixed Java program, with an argument vector; a client that outlasts its limit is ended with its
+// children and its output discarded; the destination is replaced only by a complete file.
 #include <string_view>
 
 #include "DeviceInterface.h"
@@ -246,17 +247,37 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination)
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(java, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+  // Its own process group, so that the job below ends the client's children with it.
+  if (!CreateProcessW(java, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP,
                       nullptr, folder, &startup, &info))
     return false;
   OwnedHandle process(info.hProcess), thread(info.hThread);
-  WaitForSingleObject(process.Get(), m_stockLibraryClientLimitMs);
+  OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
+  bool const inJob = job.Get() && AssignProcessToJobObject(job.Get(), process.Get());
 
-  WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  if (!GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) ||
-      (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow == 0)) {
-    DeleteFileW(output);
+  if (WaitForSingleObject(process.Get(), m_stockLibraryClientLimitMs) != WAIT_OBJECT_0) {
+    if (!inJob || !TerminateJobObject(job.Get(), ERROR_TIMEOUT)) TerminateProcess(process.Get(), ERROR_TIMEOUT);
+    WaitForSingleObject(process.Get(), kEndWaitMs);
+    DeleteFileW(output);  // possibly half-written
     return false;
   }
-  return MoveFileExW(output, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+
+  bool moved = false;
+  try {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) &&
+        !(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && attributes.nFileSizeHigh == 0 &&
+        attributes.nFileSizeLow > 0 && attributes.nFileSizeLow <= kMaximumOutputBytes) {
+      ByteBuffer library;
+      SimpleFile(output, SimpleFile::ENCODING_AS_STORED).ReadTheFile(library);
+      if (!library.empty()) {
+        SimpleFile(destination, SimpleFile::ENCODING_AS_STORED).WriteTheFile(library, SimpleFile::KEEP_ATTRIBUTES);
+        moved = true;
+      }
+    }
+  } catch (TalmoException const&) {
+    moved = false;  // the output could not be read or the destination not written
+  }
+  DeleteFileW(output);
+  return moved;
 }

@@ -210,6 +210,30 @@ TEST(StockLibrary, AnEmptyMissingOrStaleOutputIsNotTaken) {
   }
 }
 
+// A client still running at the limit is ended with its children; its half-written output is
+// discarded and the destination is not replaced by it.
+TEST(StockLibrary, ASlowClientIsKilledWithItsChildrenAndNothingIsMoved) {
+  StockLibraryFixture fixture(u"127.0.0.1");
+  fs::path const pidFile = fixture.root.Path() / "child.pid";
+  fixture.Script("sleep 60 & echo $! > '" + pidFile.string() + "'\nprintf 'half a lib' > \"$last\"\nwait");
+  DeviceInterfaceTestAccess::SetClientLimit(*fixture.device, 1500);
+  auto const start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(fixture.Fetch());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(fs::exists(fixture.destination));
+  ASSERT_TRUE(fixture.Started());
+  EXPECT_FALSE(fs::exists(fixture.Output()));
+  pid_t child = 0;
+  std::ifstream(pidFile) >> child;
+  ASSERT_GT(child, 0);
+  int watch = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (watch >= 0) {  // the child may already be reaped
+    struct pollfd ended {watch, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 10000), 1) << "the client's child is still running";
+    close(watch);
+  }
+}
+
 // Without a Java runtime in the registry nothing starts and event 21118 tells the user interface;
 // the 32-bit key alone is a runtime.
 TEST(StockLibrary, WithoutAJavaRuntimeTheEventIsSentAndNothingStarts) {
