@@ -264,9 +264,11 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination)
 
   bool moved = false;
   try {
+    // Only a regular file is the client's output: no folder, link or device.
+    DWORD const notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    if (GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) &&
-        !(attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && attributes.nFileSizeHigh == 0 &&
+    if (GetFileAttributesExW(output, GetFileExInfoStandard, &attributes) && !(attributes.dwFileAttributes & notAFile) &&
+        attributes.nFileSizeHigh == 0 &&
         attributes.nFileSizeLow > 0 && attributes.nFileSizeLow <= kMaximumOutputBytes) {
       ByteBuffer library;
       SimpleFile(output, SimpleFile::ENCODING_AS_STORED).ReadTheFile(library);

@@ -103,7 +103,9 @@ struct StockLibraryFixture {
     model.manager->PopulateFromSourceData(sources, false);
     model.manager->RegisterObserver(events, EventId(EVENT_JAVA_VIRTUAL_MACHINE_NOT_INSTALLED), 26022);
   }
-  ~StockLibraryFixture() { model.manager->UnregisterObserver(events, EventId(EVENT_JAVA_VIRTUAL_MACHINE_NOT_INSTALLED), 26022); }
+  ~StockLibraryFixture() {
+    model.manager->UnregisterObserver(events, EventId(EVENT_JAVA_VIRTUAL_MACHINE_NOT_INSTALLED), 26022);
+  }
 
   /// The Java program: records its arguments and folder, then runs `body` with $last the output path.
   void Script(std::string const& body) {
@@ -112,7 +114,9 @@ struct StockLibraryFixture {
                           << body << "\n";
     fs::permissions(script, fs::perms::owner_all);
   }
-  bool Fetch() { return device->GetStockLibraryDataFromDevice(CXString(tlm::platform::UnmapPath(destination).c_str())); }
+  bool Fetch() {
+    return device->GetStockLibraryDataFromDevice(CXString(tlm::platform::UnmapPath(destination).c_str()));
+  }
   bool Started() const { return fs::exists(root.Path() / "arguments"); }
   /// The output path the client was given.
   fs::path Output() const {
@@ -149,8 +153,8 @@ TEST(StockLibrary, TheClientIsStartedWithItsArgumentVectorAndItsOutputReplacesTh
   EXPECT_EQ(std::vector<std::string>(arguments.begin() + 3, arguments.end() - 1),
             (std::vector<std::string>{"999", "http://127.0.0.1", "-l", "0", "-o", "2"}));
   EXPECT_EQ(fixture.Output().filename(), "ORStockLibrary.vdp");
-  EXPECT_EQ(fs::canonical(Read(fixture.root.Path() / "folder").substr(0, Read(fixture.root.Path() / "folder").size() - 1)),
-            LibraryFolder());
+  std::string started = Read(fixture.root.Path() / "folder");
+  EXPECT_EQ(fs::canonical(started.substr(0, started.size() - 1)), LibraryFolder());
   EXPECT_EQ(Read(fixture.destination), "stock library");
   EXPECT_FALSE(fs::exists(fixture.Output()));
 }
@@ -234,6 +238,25 @@ TEST(StockLibrary, ASlowClientIsKilledWithItsChildrenAndNothingIsMoved) {
   }
 }
 
+// What a client leaves where its output belongs is taken only as a regular file of at most 64 MiB
+// (not a FIFO, a folder or a link), and a destination that is a folder is not replaced.
+TEST(StockLibrary, AnOutputThatIsNoFileOrTooLargeIsNotTaken) {
+  for (std::string body : {"mkfifo \"$last\"", "mkdir \"$last\"", "truncate -s 65M \"$last\"",
+                           "ln -s /etc/passwd \"$last\""}) {
+    SCOPED_TRACE(body);
+    StockLibraryFixture fixture(u"127.0.0.1");
+    fixture.Script(body);
+    EXPECT_FALSE(fixture.Fetch());
+    EXPECT_FALSE(fs::exists(fixture.destination));
+    fs::remove_all(fixture.Output());
+  }
+  StockLibraryFixture fixture(u"127.0.0.1");
+  fs::remove(fixture.destination);
+  fs::create_directories(fixture.destination / "inside");
+  EXPECT_FALSE(fixture.Fetch());
+  EXPECT_TRUE(fs::is_directory(fixture.destination / "inside"));
+}
+
 // Without a Java runtime in the registry nothing starts and event 21118 tells the user interface;
 // the 32-bit key alone is a runtime.
 TEST(StockLibrary, WithoutAJavaRuntimeTheEventIsSentAndNothingStarts) {
@@ -288,7 +311,8 @@ namespace {
 /// Debian's Java program and the built client, or why the real client cannot run here.
 std::string WhyNoRealClient() {
   if (!fs::exists("/usr/bin/java")) return "no Java program (/usr/bin/java): install a JDK (default-jdk)";
-  if (!fs::exists(LibraryFolder() / "tlmIppStk.jar")) return "the stock-library client was not built (no JDK at build time)";
+  if (!fs::exists(LibraryFolder() / "tlmIppStk.jar"))
+    return "the stock-library client was not built (no JDK at build time)";
   return {};
 }
 
