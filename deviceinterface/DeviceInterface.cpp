@@ -1,5 +1,4 @@
-// DeviceInterface: construction, destruction, the notifications it acts on and the current-settings
-// services it keeps.
+// DeviceInterface: construction, destruction and the notifications it acts on.
 #include "DeviceInterface.h"
 
 #include "EventNotification.h"
@@ -35,5 +34,3 @@ void DeviceInterface::ProcessNotification(INotification const& notification, uns
   if (event->GetEventId().GetEventEnum() == DataModelIds::EVENT_LOAD_NAMED_PAPER_FROM_DEVICE && event->GetParam())
     GetStockLibraryDataFromDevice(*static_cast<CXString const*>(event->GetParam()));
 }
-
-void DeviceInterface::UpdateCurrentSettings(FeatureServices& services) { m_pCurrentSettingsServices = &services; }

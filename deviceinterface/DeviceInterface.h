@@ -52,7 +52,9 @@ class DeviceInterface : public IObserver, public DataSource {
   /// Adds the common device capabilities and constraints and hands over to the constraint set of
   /// the device's controller family.
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
-  /// Keeps the services as the current-settings services.
+  /// Keeps the services as the current-settings services, registers for the device events and
+  /// sets the device links, the connection state, the print rate, the separator and colour-change
+  /// flags in the current settings.
   void UpdateCurrentSettings(FeatureServices& services) override;
 
   /// The default of boolean feature 247 "color-supported" in the interfaces' default settings.
@@ -78,6 +80,11 @@ class DeviceInterface : public IObserver, public DataSource {
   /// "JavaExecutable" names the Java program by an absolute path, "ClientMainClass" the client's
   /// main class.
   static constexpr WCHAR kStockLibrarySettingsKey[] = u"StockLibraryClient";
+  /// The priority with which the device objects register for events.
+  static constexpr unsigned int kDeviceEventPriority = 26022;
+
+  /// An IPv6 literal in square brackets, as a URL's host; any other address as it is.
+  static CXString WrapIPv6Address(CXString const& address);
 
  private:
   friend struct DeviceInterfaceTestAccess;
@@ -95,6 +102,8 @@ class DeviceInterface : public IObserver, public DataSource {
   void IntegrateSourceDataOlvarin(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataSorvik(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataQuellis(SourceDataIntegratorInterfaces& integrator);
+  /// The device's web-page links in the current settings.
+  void UpdateDeviceLinks(FeatureServices& services);
 
   CXString m_port;
   _BidiFlag m_bidiFlag;

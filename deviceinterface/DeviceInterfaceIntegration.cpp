@@ -5,8 +5,10 @@
 #include "BooleanFeatureRef.h"
 #include "FeatureId.h"
 #include "ListOfFeaturesRef.h"
+#include "Printer.h"
 #include "ProductData.h"
 #include "SourceDataIntegratorInterfaces.h"
+#include "TextResourceLoader.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
   OwnedCriticalResource lock(m_lock, __FILE__, __LINE__);
   m_pIntegratorInterfaces = &integrator;
   m_pCapabilitiesIntegrator = &integrator.GetCapabilitiesIntegrator();
+  if (Printer::IsValidHandle(m_hPrinter)) TextResourceLoader::Initialize(m_hPrinter, false);
 
   int family = m_pProductData ? m_pProductData->GetControllerFamily() : kNoFamily;
   CXString productUniqueId = m_pProductData ? m_pProductData->GetPrinterProductUniqueId() : CXString();

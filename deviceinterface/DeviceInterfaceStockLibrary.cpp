@@ -233,9 +233,7 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination)
     if (!classPath.empty()) classPath += u':';
     classPath += std::u16string_view(entry) == u"." ? linuxFolder : linuxFolder + u"/" + entry;
   }
-  std::u16string url = u"http://";
-  url += address.Find(u':') >= 0 ? u"[" + std::u16string(static_cast<LPCWSTR>(address)) + u"]"
-                                 : std::u16string(static_cast<LPCWSTR>(address));
+  std::u16string url = u"http://" + std::u16string(static_cast<LPCWSTR>(WrapIPv6Address(address)));
   std::u16string arguments[] = {u"-cp", classPath, std::u16string(static_cast<LPCWSTR>(mainClass)), u"999", url,
                                 u"-l", u"0", u"-o", u"2", LinuxPath(output)};
   std::u16string commandLine = u"\"" + std::u16string(static_cast<LPCWSTR>(java)) + u"\"";

@@ -1,20 +1,7 @@
 // Which family's constraint integration a device gets, by controller family and product unique id.
 #include <gtest/gtest.h>
 
-#include "DeviceInterface.h"
-
-struct DeviceInterfaceTestAccess {
-  using Integration = DeviceInterface::FamilyIntegration;
-  static Integration Select(int family, CXString const& productUniqueId) {
-    return DeviceInterface::SelectFamilyIntegration(family, productUniqueId);
-  }
-  static Integration Pendra() { return &DeviceInterface::IntegrateSourceDataPendra; }
-  static Integration Cavrel() { return &DeviceInterface::IntegrateSourceDataCavrel; }
-  static Integration Morvane() { return &DeviceInterface::IntegrateSourceDataMorvane; }
-  static Integration Olvarin() { return &DeviceInterface::AddOlvarinConstraints; }
-  static Integration Sorvik() { return &DeviceInterface::IntegrateSourceDataSorvik; }
-  static Integration Quellis() { return &DeviceInterface::IntegrateSourceDataQuellis; }
-};
+#include "DeviceInterfaceTestAccess.h"
 
 TEST(FamilyDispatch, TheFamilyOrTheQuellisProductChoosesTheConstraintSet) {
   using Access = DeviceInterfaceTestAccess;
