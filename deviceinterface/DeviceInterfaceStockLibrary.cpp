@@ -40,6 +40,8 @@ constexpr WCHAR kOutputName[] = u"ORStockLibrary.vdp";
 constexpr DWORD kMaximumOutputBytes = 64u * 1024u * 1024u;
 /// How long an ended client may take to go.
 constexpr DWORD kEndWaitMs = 5000;
+/// Held by the one client run of the system root at a time: all of them write the same output file.
+constexpr WCHAR kClientMutex[] = u"TlmStockLibraryClient";
 
 std::u16string_view View(CXString const& text) {
   return std::u16string_view(static_cast<LPCWSTR>(text), static_cast<std::size_t>(text.GetLength()));
@@ -170,6 +172,26 @@ bool IsJavaRuntimeConfigured() {
   return false;
 }
 
+/// Holds a named mutex from construction to destruction, when it could be had in time.
+class HeldMutex {
+ public:
+  HeldMutex(WCHAR const* name, DWORD timeoutMs) : m_mutex(CreateMutexW(nullptr, FALSE, name)) {
+    DWORD const waited = m_mutex ? WaitForSingleObject(m_mutex, timeoutMs) : WAIT_FAILED;
+    m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;  // an abandoning holder was killed
+  }
+  ~HeldMutex() {
+    if (m_held) ReleaseMutex(m_mutex);
+    if (m_mutex) CloseHandle(m_mutex);
+  }
+  HeldMutex(HeldMutex const&) = delete;
+  HeldMutex& operator=(HeldMutex const&) = delete;
+  bool IsHeld() const { return m_held; }
+
+ private:
+  HANDLE m_mutex;
+  bool m_held = false;
+};
+
 /// A kernel handle closed at the end of its scope.
 class OwnedHandle {
  public:
@@ -222,6 +244,9 @@ bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination)
   CXString folder = LibraryFolder();
   if (java.IsEmpty() || folder.IsEmpty() || !IsClassName(View(mainClass))) return false;
 
+  // One run at a time: another process's (or thread's) client writes the same output file.
+  HeldMutex oneAtATime(kClientMutex, m_stockLibraryClientLimitMs + 2 * kEndWaitMs);
+  if (!oneAtATime.IsHeld()) return false;
   CXString output = User::GetUserApplicationDirectory() + u"\\" + kOutputName;
   // An output left by an earlier client is not this client's.
   DeleteFileW(output);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
@@ -255,6 +256,41 @@ TEST(StockLibrary, AnOutputThatIsNoFileOrTooLargeIsNotTaken) {
   fs::create_directories(fixture.destination / "inside");
   EXPECT_FALSE(fixture.Fetch());
   EXPECT_TRUE(fs::is_directory(fixture.destination / "inside"));
+}
+
+namespace {
+
+/// Builds a model and its device interface on the calling thread and fetches into `destination`.
+bool FetchOnAModelOfThisThread(fs::path const& destination) {
+  ManagerFixture model;
+  std::vector<std::string> trace;
+  TracingDataSource source("device", trace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), F(257), true);
+    integrator.GetDefaultSettings().GetStringFeature(F(257)).SetValue(CXString(u"127.0.0.1"));
+  };
+  DeviceInterface device(u"Printer", u"127.0.0.1", nullptr, DeviceInterface::BIDI_FULL, 0, nullptr, nullptr, u"",
+                         u"");
+  std::vector<DataSource*> sources{&source, &device};
+  model.manager->PopulateFromSourceData(sources, false);
+  return device.GetStockLibraryDataFromDevice(CXString(tlm::platform::UnmapPath(destination).c_str()));
+}
+
+}  // namespace
+
+// Two fetches at once (two applications refreshing their papers): each client's output is its own,
+// though both write the same output file.
+TEST(StockLibrary, TwoFetchesAtOnceEachTakeTheirOwnClientsOutput) {
+  StockLibraryFixture fixture(u"127.0.0.1");
+  fixture.Script("echo $$ > \"$last\"\nsleep 0.5");
+  fs::path const first = fixture.root.Path() / "c" / "first.vdp", second = fixture.root.Path() / "c" / "second.vdp";
+  bool firstDone = false, secondDone = false;
+  std::thread other([&] { secondDone = FetchOnAModelOfThisThread(second); });
+  firstDone = FetchOnAModelOfThisThread(first);
+  other.join();
+  EXPECT_TRUE(firstDone);
+  EXPECT_TRUE(secondDone);
+  EXPECT_NE(Read(first), Read(second));
 }
 
 // Without a Java runtime in the registry nothing starts and event 21118 tells the user interface;
