@@ -8,6 +8,7 @@
 
 #include "CXString.h"
 #include "CriticalResource.h"
+#include "DataModelIds.h"
 #include "DataSource.h"
 #include "IObserver.h"
 #include "tlmwin/types.h"
@@ -16,6 +17,7 @@ class ByteBuffer;
 class FeatureServices;
 class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
+class ListOfFeaturesRef;
 class ProductData;
 class SourceDataIntegratorInterfaces;
 
@@ -56,6 +58,11 @@ class DeviceInterface : public IObserver, public DataSource {
   /// sets the device links, the connection state, the print rate, the separator and colour-change
   /// flags in the current settings.
   void UpdateCurrentSettings(FeatureServices& services) override;
+
+  /// Moves the value and specified state of an installable-option feature to its member of the
+  /// installable-options collection 926 in `settings`.
+  void ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef& settings,
+                                                            DataModelIds::tagFeatureEnum feature);
 
   /// The default of boolean feature 247 "color-supported" in the interfaces' default settings.
   bool IsColorDevice(SourceDataIntegratorInterfaces& integrator);

@@ -1,6 +1,7 @@
 // DeviceInterface: the current settings that come from the device and the printer: the device's
 // web-page links, the announcement of failed bidirectional attempts, the device connection
-// state, the print rate, the separator-page flag and the colour-change flag.
+// state, the print rate, the separator-page flag and the colour-change flag; and the move of an
+// installable option's value into the installable-options collection.
 #include "BooleanFeatureRef.h"
 #include "DeviceInterface.h"
 #include "EventNotification.h"
@@ -30,6 +31,11 @@ constexpr LONG kLinkSystem = 828, kLinkSupport = 829, kLinkSupportBranding = 830
 constexpr LONG kPagesPerMinute = 7700;
 constexpr LONG kConnected = 8201, kConnectedWithData = 8202, kDisconnected = 8203;
 constexpr LONG kPendraSmart = 9830, kKeenEServices = 9831;
+constexpr LONG kInstalledOptions = 926;  // "installable-options-actual-col"
+constexpr LONG kOptionalMemory = 268, kInstalledMemory = 928, kOutputDeliveryUnit = 263;
+constexpr LONG kStandardFinisherMain = 7814, kMainTray = 8894;
+/// The product whose standard finisher's main tray is its main tray.
+constexpr WCHAR kMainTrayProduct[] = u"QKAM";
 /// The text of the driver's language code, appended to the maker's links.
 constexpr ULONGLONG kLanguageSuffixText = 10476;
 
@@ -132,4 +138,22 @@ void DeviceInterface::UpdateDeviceLinks(FeatureServices& services) {
   set(kLinkSupplies, host + u"/ordersuppliesfromuser");
   appendSuffix(kLinkDocumentation);
   set(kLinkSavedJobs, host + u"/sharedsavedjobs.html");
+}
+
+void DeviceInterface::ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef& settings,
+                                                                          tagFeatureEnum feature) {
+  ValueId value;
+  bool const specified =
+      settings.GetOptionFeature(FeatureId(feature)).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  LONG member = feature;
+  if (feature == kOptionalMemory) {
+    member = kInstalledMemory;
+  } else if (feature == kOutputDeliveryUnit && m_pProductData &&
+             m_pProductData->GetPrinterProductUniqueId().Compare(kMainTrayProduct) == 0 &&
+             value.GetValueEnum() == kStandardFinisherMain) {
+    value = V(kMainTray);
+  }
+  FeatureIdWithContext path(F(kInstalledOptions));
+  path.PushFeature(F(member));
+  settings.GetOptionFeature(path).SetValue(value, specified, false);
 }

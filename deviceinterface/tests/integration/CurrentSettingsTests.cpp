@@ -217,3 +217,53 @@ TEST(DeviceCurrentSettings, PrintRateSeparatorAndColourChange) {
   EXPECT_EQ(none.Integer(249), 0);
   EXPECT_TRUE(none.Flag(776));
 }
+
+// An installable option's value moves to its member of collection 926 with its specified state:
+// the optional memory to 928, and on model QKAM the standard finisher's main tray becomes the main
+// tray; elsewhere the value is copied as it is.
+TEST(DeviceCurrentSettings, AnInstallableOptionMovesIntoTheInstalledOptionsCollection) {
+  tlm::testing::TempRoot root;
+  struct Case {
+    char const* product;
+    LONG feature, value, member, expected;
+  };
+  Case const cases[] = {
+      {"QKAM", 263, 7814, 263, 8894},
+      {"QKAV", 263, 7814, 263, 7814},
+      {"QKAM", 263, 8894, 263, 8894},
+      {"QKAM", 268, 7877, 928, 7877},
+      {"", 263, 7814, 263, 7814},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.feature));
+    std::string mapping = std::string("Model: Fixture Model\nFAMPATH: ") + c.product + "\nCONTROLLERFAMILY: Y\n";
+    FixturePrinter printer(mapping, u"pclxl");
+    ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    ManagerFixture model;
+    std::vector<std::string> trace;
+    TracingDataSource source("device", trace);
+    source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      FeatureIdWithContext const job, collection(F(926));
+      caps.AddSupportedFeature(job, F(c.feature), true);
+      caps.AddSupportedFeature(job, F(926), true);
+      caps.AddSupportedFeature(collection, F(c.member), true);
+      FeatureIdWithContext member(F(926));
+      member.PushFeature(F(c.member));
+      for (FeatureIdWithContext const& path : {FeatureIdWithContext(F(c.feature)), member})
+        caps.SetSupportedValues(path, {V(c.value), V(c.expected)}, false);
+      integrator.GetDefaultSettings().GetOptionFeature(F(c.feature)).SetValue(V(c.value), true, false);
+    };
+    DeviceInterface device(u"Printer", u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0,
+                           *c.product ? &product : nullptr, nullptr, u"", u"");
+    std::vector<DataSource*> sources{&source};
+    model.manager->PopulateFromSourceData(sources, false);
+    ListOfFeaturesRef settings = model.manager->GetFeatures();
+    device.ProcessInstallableOptionsUpgradeInParticularSettings(settings, static_cast<tagFeatureEnum>(c.feature));
+    FeatureIdWithContext member(F(926));
+    member.PushFeature(F(c.member));
+    ValueId moved;
+    EXPECT_TRUE(settings.GetOptionFeature(member).GetValue(moved, FeatureRef::UFAE_ASSERT_IF_UNSUPPORTED));
+    EXPECT_EQ(moved.GetValueEnum(), c.expected);
+  }
+}
