@@ -9,6 +9,7 @@
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
 #include "ContextSetIterator.h"
+#include "DisableCondition.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureRelationCondition.h"
 #include "ListOfValuesItemId.h"
@@ -66,6 +67,14 @@ std::string Text(IConditionMkII const& condition) {
     return FeatureText(multi->GetConstrainableFeature()) +
            (multi->GetComparison() == DataModelIds::EQUAL_TO ? " in {" : " !in {") + values + "}" +
            RollbackText(multi->GetConditionOptions());
+  }
+  if (auto const* disable = dynamic_cast<DisableCondition const*>(&condition)) {
+    std::string values;
+    const SharedPtr<std::vector<ValueId>> set = disable->GetValueSet().GetValuesAsVectorOfValueId();
+    for (ValueId const& value : *set.Get())
+      values += (values.empty() ? " {" : ",") + std::to_string(value.GetValueEnum());
+    return "disable " + std::string(disable->GetIncludeOrExcludeEnum() == DataModelIds::SET_EXCLUDE ? "all but " : "") +
+           FeatureText(disable->GetConstrainableFeature()) + (values.empty() ? "" : values + "}");
   }
   if (auto const* relation = dynamic_cast<FeatureRelationCondition const*>(&condition))
     return FeatureText(relation->GetConstrainableFeature()) +

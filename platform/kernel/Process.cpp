@@ -67,6 +67,9 @@ class ProcessObject : public Waitable {
   DWORD exitCode = STILL_ACTIVE;
   std::optional<DWORD> terminatedWith;
   std::shared_ptr<ThreadObject> mainThread;
+  // Started with CREATE_NEW_PROCESS_GROUP: the child leads a process group of its own, which its
+  // descendants join, so that a job can end them all.
+  bool groupLeader = false;
 
  private:
   bool HasEnded() const {
@@ -188,6 +191,20 @@ struct SpawnAttributes {
     posix_spawnattr_setflags(&value, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
+  /// The child leads a new process group.
+  void NewProcessGroup() {
+    short flags = 0;
+    posix_spawnattr_getflags(&value, &flags);
+    posix_spawnattr_setpgroup(&value, 0);
+    posix_spawnattr_setflags(&value, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+  }
+};
+
+// A job: the processes assigned to it, ended together. A process that leads its own group takes
+// the group (its descendants) with it.
+class JobObject : public KernelObject {
+ public:
+  std::vector<std::weak_ptr<ProcessObject>> processes;  // guarded by WaitLock
 };
 
 DWORD SpawnError(int error) {
@@ -277,6 +294,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
   SpawnActions actions;
   SpawnAttributes attributes;
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions.value, folder.c_str());
+  if (dwCreationFlags & CREATE_NEW_PROCESS_GROUP) attributes.NewProcessGroup();
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argvPointers.data(),
                             envpPointers.data());
@@ -288,6 +306,7 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
   auto process = std::make_shared<ProcessObject>(ProcessObject::Kind::Child, pid, OpenPidfd(pid));
   process->mainThread = std::make_shared<ThreadObject>();
   process->mainThread->tid = static_cast<DWORD>(pid);
+  process->groupLeader = (dwCreationFlags & CREATE_NEW_PROCESS_GROUP) != 0;
   {
     std::lock_guard<std::mutex> lock(WaitLock());
     Children()[pid] = process;
@@ -369,4 +388,48 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId
     }
   }
   return HandleTable::Insert(std::make_shared<ProcessObject>(ProcessObject::Kind::Other, pid, pidfd));
+}
+
+HANDLE CreateJobObjectW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName) {
+  if (lpName && *lpName) {
+    SetLastError(ERROR_NOT_SUPPORTED);  // jobs are not shared between processes here
+    return nullptr;
+  }
+  return HandleTable::Insert(std::make_shared<JobObject>());
+}
+
+BOOL AssignProcessToJobObject(HANDLE hJob, HANDLE hProcess) {
+  auto job = HandleTable::FindAs<JobObject>(hJob);
+  auto process = HandleTable::FindAs<ProcessObject>(hProcess);
+  if (!job || !process) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (process->kind != ProcessObject::Kind::Child) {
+    SetLastError(ERROR_ACCESS_DENIED);  // only a process this one started can be ended with its group
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(WaitLock());
+  job->processes.push_back(process);
+  return TRUE;
+}
+
+BOOL TerminateJobObject(HANDLE hJob, UINT uExitCode) {
+  auto job = HandleTable::FindAs<JobObject>(hJob);
+  if (!job) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(WaitLock());
+  for (auto const& member : job->processes) {
+    auto process = member.lock();
+    if (!process) continue;
+    if (!process->IsReady(0)) {
+      process->terminatedWith = uExitCode;
+      process->Kill();
+    }
+    // The group outlives its leader while a descendant lives; its id is not reused until then.
+    if (process->groupLeader) ::kill(-process->pid, SIGKILL);
+  }
+  return TRUE;
 }

@@ -218,12 +218,14 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc != 4) {
-    std::cerr << "usage: tlmpack SOURCE_FOLDER STAGING_FOLDER DRIVER_FOLDER\n"
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: tlmpack SOURCE_FOLDER STAGING_FOLDER DRIVER_FOLDER [ARCHIVE_FOLDER]\n"
                  "       tlmpack --cabinet FOLDER CABINET\n";
     return 2;
   }
   fs::path source = argv[1], staging = argv[2], out = argv[3];
+  // The archive cabinet's files: the built client programs when given, else the source's placeholder.
+  fs::path archives = argc == 5 ? fs::path(argv[4]) : source / "jar";
   try {
     fs::create_directories(staging);
     fs::create_directories(out);
@@ -242,7 +244,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (!PackFolder(source / "dtd", out / "tlmDTDKq.cab") || !PackFolder(source / "jar", out / "tlmJARKq.cab")) {
+    if (!PackFolder(source / "dtd", out / "tlmDTDKq.cab") || !PackFolder(archives, out / "tlmJARKq.cab")) {
       std::cerr << "tlmpack: cannot pack the DTD or archive cabinet\n";
       return 1;
     }

@@ -262,7 +262,9 @@ TEST_F(ProductCabinetTest, DtdAndArchiveCabinetsUnpackBesideTheDriver) {
   EXPECT_TRUE(product.UnpackDtdCabFile(0));
   EXPECT_TRUE(product.UnpackJarCabFile(0));
   EXPECT_TRUE(fs::exists(DriverFolder(m_root) / "Talmo" / "DTDs" / "Placeholder.dtd"));
-  EXPECT_TRUE(fs::exists(DriverFolder(m_root) / "Placeholder.txt"));
+  // The archive cabinet holds the stock-library client when the build had a JDK, else its placeholder.
+  bool const client = fs::exists(fs::path(TLM_BINARY_DIR) / "bin" / "tlmIppStk.jar");
+  EXPECT_TRUE(fs::exists(DriverFolder(m_root) / (client ? "tlmIppStk.jar" : "Placeholder.txt")));
 }
 
 }  // namespace

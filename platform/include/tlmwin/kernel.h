@@ -280,6 +280,11 @@ TLM_API BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 TLM_API BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 TLM_API DWORD GetProcessId(HANDLE Process);
 TLM_API HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+// Jobs: processes ended together (a process started with CREATE_NEW_PROCESS_GROUP with every
+// descendant that stays in its group). Unnamed only.
+TLM_API HANDLE CreateJobObjectW(LPSECURITY_ATTRIBUTES lpJobAttributes, LPCWSTR lpName);
+TLM_API BOOL AssignProcessToJobObject(HANDLE hJob, HANDLE hProcess);
+TLM_API BOOL TerminateJobObject(HANDLE hJob, UINT uExitCode);
 
 // Environment, current directory, command line, computer name.
 TLM_API DWORD GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -268,6 +271,43 @@ TEST(Process, BareNamesAreFoundInTheProgramsFolder) {
   ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
   ASSERT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(SplitNul(ReadAll(out)).front(), "found");
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+}
+
+// A job ends the child it holds and, when the child leads its own group, the child's children too.
+TEST(Process, AJobEndsItsProcessAndTheProcessGroup) {
+  TempRoot root;
+  std::filesystem::path pidFile = root.Path() / "grandchild.pid";
+  std::u16string line = u"/bin/sh -c " + Quoted("sleep 60 & echo $! > " + pidFile.string() + "; wait");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr,
+                             &startup, &info));
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  ASSERT_NE(job, nullptr);
+  ASSERT_TRUE(AssignProcessToJobObject(job, info.hProcess));
+  pid_t grandchild = 0;
+  for (int i = 0; i < 500 && grandchild == 0; ++i) {
+    std::ifstream(pidFile) >> grandchild;
+    if (grandchild == 0) Sleep(10);
+  }
+  ASSERT_GT(grandchild, 0);
+  int watch = static_cast<int>(syscall(SYS_pidfd_open, grandchild, 0));
+  ASSERT_GE(watch, 0);
+
+  ASSERT_TRUE(TerminateJobObject(job, 9));
+  EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  EXPECT_EQ(code, 9u);
+  struct pollfd ended {watch, POLLIN, 0};
+  EXPECT_EQ(poll(&ended, 1, 10000), 1) << "the child's own child is still running";
+  close(watch);
+  EXPECT_FALSE(CreateJobObjectW(nullptr, u"Named"));
+  EXPECT_FALSE(AssignProcessToJobObject(job, GetCurrentProcess()));
+  CloseHandle(job);
   CloseHandle(info.hProcess);
   CloseHandle(info.hThread);
 }

@@ -1,0 +1,21 @@
+// The tests' way to the device interface's private steps: the family dispatch and the device state
+// that the constructor settles.
+#pragma once
+
+#include "DeviceInterface.h"
+
+struct DeviceInterfaceTestAccess {
+  using Integration = DeviceInterface::FamilyIntegration;
+  static Integration Select(int family, CXString const& productUniqueId) {
+    return DeviceInterface::SelectFamilyIntegration(family, productUniqueId);
+  }
+  static Integration Pendra() { return &DeviceInterface::IntegrateSourceDataPendra; }
+  static Integration Cavrel() { return &DeviceInterface::IntegrateSourceDataCavrel; }
+  static Integration Morvane() { return &DeviceInterface::IntegrateSourceDataMorvane; }
+  static Integration Olvarin() { return &DeviceInterface::AddOlvarinConstraints; }
+  static Integration Sorvik() { return &DeviceInterface::IntegrateSourceDataSorvik; }
+  static Integration Quellis() { return &DeviceInterface::IntegrateSourceDataQuellis; }
+  static void SetDeviceState(DeviceInterface& device, DeviceInterface::DeviceState state) {
+    device.m_deviceState = state;
+  }
+};

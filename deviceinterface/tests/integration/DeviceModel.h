@@ -1,0 +1,144 @@
+// Test helpers of the device interface's integration: a printer whose product data the test writes
+// as mapping-file text, a data model built from a source that plays the device's capabilities
+// and the device interface, and integrator interfaces that record the constraints added.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
+#include "../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "BooleanFeatureRef.h"
+#include "CabCompressedBuffer.h"
+#include "DeviceInterface.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "ListOfFeaturesRef.h"
+#include "MappingData.h"
+#include "ProductData.h"
+#include "SourceDataIntegratorInterfaces.h"
+#include "TempRoot.h"
+#include "TestPrinter.h"
+#include "AttributeBytesListTranslator.h"
+#include "SpecialPagesServices.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace devicemodel {
+
+using namespace DataModelIds;
+
+inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
+inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
+
+/// A printer of the test's spooler with the product data of `mapping` (mapping-file text whose
+/// groups name the model "Fixture Model") and the driver language `pdl` ("pclxl", "postscript").
+/// Printer names are unique in the process: the product data keeps the mappings of a printer
+/// name for the life of the process.
+class FixturePrinter {
+ public:
+  FixturePrinter(std::string const& mapping, std::u16string const& pdl)
+      : m_name(u"Fixture " + tlm::platform::Utf8ToUtf16(std::to_string(++s_count))),
+        m_printer(m_name, m_name + u" Driver") {
+    Set(u"xProdUID", REG_SZ, u"QFIX");
+    Set(u"xPDL", REG_SZ, pdl);
+    std::map<CXString, CXString> groups;
+    MappingData::ParseMappingText(CXString(mapping.c_str()), groups);
+    ByteBuffer record = MappingData::WriteCachedMappings(groups);
+    ByteBuffer compressed;
+    CabCompressedBuffer::CompressBuffer(record.data(), static_cast<DWORD>(record.size()), compressed, 0);
+    EXPECT_EQ(SetPrinterDataExW(m_printer.Get(), u"PrinterDriverData", u"XProductData", REG_BINARY,
+                                compressed.data(), static_cast<DWORD>(compressed.size())),
+              0u);
+  }
+  HANDLE Handle() const { return m_printer.Get(); }
+  std::u16string const& Name() const { return m_name; }
+
+ private:
+  void Set(std::u16string const& value, DWORD type, std::u16string const& text) {
+    EXPECT_EQ(SetPrinterDataExW(m_printer.Get(), u"PrinterDriverData", value.c_str(), type,
+                                reinterpret_cast<BYTE*>(const_cast<char16_t*>(text.c_str())),
+                                static_cast<DWORD>((text.size() + 1) * 2)),
+              0u);
+  }
+  static inline int s_count = 0;
+  std::u16string m_name;
+  tlm::testing::TestPrinter m_printer;
+};
+
+/// Integrator interfaces that forward to the data model's and record the constraints instead of
+/// handing them to its engine.
+class RecordingIntegrator : public SourceDataIntegratorInterfaces {
+ public:
+  explicit RecordingIntegrator(SourceDataIntegratorInterfaces& model) : m_model(model) {}
+  recording_integrator::RecordingConstraintsIntegrator constraints;
+
+  void ImportQnmfDocument(ByteBuffer const& document, std::vector<CXString> const& names, ValueId const& operation,
+                          AttributeTranslator::SourceOfTranslatorDataEnum source,
+                          AttributeTranslator::ImportListOfValuesActionEnum action) override {
+    m_model.ImportQnmfDocument(document, names, operation, source, action);
+  }
+  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum contents) override {
+    return m_model.GetVcdlTranslator(contents);
+  }
+  void ImportCBRs(ByteBuffer const& document, int delta) override { m_model.ImportCBRs(document, delta); }
+  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
+  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return constraints; }
+  ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
+  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
+  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
+    return m_model.GetAdvancedDefaultSettingsInterface();
+  }
+  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
+  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+      FeaturesParticipatingInFormatEnum features) override {
+    return m_model.GetAttributeBytesListTranslatorForCapabilities(features);
+  }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+      FeaturesParticipatingInFormatEnum features) override {
+    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(features);
+  }
+  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+      SettingsInstanceId const& defaults) override {
+    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(defaults);
+  }
+
+ private:
+  SourceDataIntegratorInterfaces& m_model;
+};
+
+/// What the source that plays the device declares before the device interface integrates.
+struct DeviceCapabilities {
+  bool colorDevice = false;
+  bool colorEffects = false;   // 115
+  bool forcedColorPdl = false;  // 202 / 203 / 600
+  bool adjustmentSets = false;  // 673
+};
+
+/// Declares the device's capabilities as its capabilities document would.
+inline void DeclareCapabilities(SourceDataIntegratorInterfaces& integrator, DeviceCapabilities const& device) {
+  ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+  FeatureIdWithContext const job;
+  caps.AddSupportedFeature(job, F(247), true);
+  integrator.GetDefaultSettings().GetBooleanFeature(F(247)).SetValue(device.colorDevice);
+  if (device.colorEffects) {
+    caps.AddSupportedFeature(job, F(115), true);
+    caps.SetSupportedValues(FeatureIdWithContext(F(115)), {V(5001), V(5970), V(5971)}, false);
+  }
+  if (device.forcedColorPdl) {
+    caps.AddSupportedFeature(job, F(202), true);
+    caps.AddSupportedFeature(FeatureIdWithContext(F(202)), F(203), true);
+    FeatureIdWithContext saveInfo(F(202));
+    saveInfo.PushFeature(F(203));
+    caps.AddSupportedFeature(saveInfo, F(600), true);
+  }
+  if (device.adjustmentSets) caps.AddSupportedFeature(job, F(673), true);
+}
+
+}  // namespace devicemodel
