@@ -341,7 +341,8 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
   }
   if (!specifyOnly && CompareValues(value, supported ? current.get() : nullptr, 1)) return true;
   if (!supported || IsFeatureFixed(setting)) return false;
-  if (IsUnspecifiedOption(value)) {
+  // No value is the unspecified option value, as it is everywhere else in the host.
+  if (value == nullptr || IsUnspecifiedOption(value)) {
     if (IsFeatureRequired(feature) || (current && state == Settings::SETTING_UNSPECIFIED)) return false;
     if (!testOnly) {
       Trace("unspecify", setting, nullptr);
@@ -357,7 +358,7 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
     }
     return true;
   }
-  if (value != nullptr && (!current || state == Settings::SETTING_UNSPECIFIED || !current->IsEqual(*value))) {
+  if (!current || state == Settings::SETTING_UNSPECIFIED || !current->IsEqual(*value)) {
     if (!testOnly) {
       Trace("set", setting, value);
       m_settings.SetAttributeValue(setting, value->Clone());
