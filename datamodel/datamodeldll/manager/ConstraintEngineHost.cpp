@@ -211,10 +211,19 @@ void ConstraintEngineHost::ProcessNotification(INotification const& notification
   }
 }
 
+// The engine examines only what it was told of: the settings whose value changes this bundle
+// reports are noted first, as changes made by the user.
 void ConstraintEngineHost::ProcessBundle(INotification const& notification) {
   ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
       kProcessNotificationContext, CXString(kSourceFile), CXString(u"ConstraintEngineHost::ProcessNotification"),
       __LINE__, false, CXString()));
+  auto const& bundle = static_cast<NotificationBundle const&>(notification);
+  for (NotificationBundleIterator it = bundle.GetIterator(); it.MoreNotifications();) {
+    auto const* change = dynamic_cast<FeatureChangeNotification const*>(&it.GetNext());
+    if (change == nullptr || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT) continue;
+    if (change->GetSettingIdWithContext().GetPathKind() != AttributeId::AIE_FEATUREID) continue;
+    m_pEngine->NoteFeatureChange(change->GetSettingIdWithContext(), true);
+  }
   m_pEngine->ResetValuesChanged();
   m_pEngine->ProcessFeatureChanges(m_bBundleSeen, false);
   // The engine may have been detached by what the first pass changed.

@@ -3,6 +3,7 @@
 // fixed feature order and the list-item indices.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "ConstraintEngine.h"
 #include "ConstraintEngineHost.h"
 #include "ConstraintEngineMkII.h"
+#include "FeatureFactory.h"
+#include "IConstraintsIntegrator.h"
+#include "ValueFactory.h"
 #include "ConstraintFeatureOrder.h"
 #include "EventNotification.h"
 #include "EventObserverManager.h"
@@ -55,8 +59,13 @@ struct HostModel {
   std::vector<std::string> trace;
   TracingDataSource source{"host", trace};
 
-  HostModel() {
-    source.integrate = [](SourceDataIntegratorInterfaces& integrator) {
+  /// Called while the source integrates, with the model's integrator: first-generation
+  /// constraints added here are followed from population on.
+  std::function<void(IConstraintsIntegrator&)> constraints;
+
+  HostModel() : HostModel(nullptr) {}
+  explicit HostModel(std::function<void(IConstraintsIntegrator&)> added) : constraints(std::move(added)) {
+    source.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       caps.AddSupportedFeatures(FeatureIdWithContext(),
                                 {Feature(u"sides"), Feature(u"copies"), Feature(u"tlmd-job-type"),
@@ -77,6 +86,7 @@ struct HostModel {
       defaults.GetIntegerFeature(Feature(u"copies")).SetValue(1);
       defaults.GetOptionFeature(Feature(u"tlmd-job-type")).SetValue(CXString(u"normal-print"), true);
       defaults.GetOptionFeature(Feature(u"sheet-collate")).SetValue(CXString(u"collated"), true);
+      if (constraints) constraints(integrator.GetConstraintsIntegrator());
     };
     std::vector<DataSource*> sources{&source};
     fixture.manager->GetConstraintsIntegrator();
@@ -426,6 +436,26 @@ TEST(ConstraintEngineHost, BundlesReachTheEngineUntilItIsDetached) {
   host.ProcessNotification(NotificationBundle(), 26012);
   EXPECT_FALSE(seen);
   host.SetEngine(&model.Engine());
+}
+
+// A user change reaches the first-generation engine's constraints: with proof print chosen, two-
+// sided printing is an invalid combination, and the engine resolves it when the user asks for it.
+TEST(ConstraintEngineHost, AUserChangeRunsTheFirstGenerationConstraints) {
+  using C = IDriverStateResult::OperatorComparisonEnum;
+  auto const feature = [](char16_t const* name) { return Feature(name).GetFeatureEnum(); };
+  HostModel model([&](IConstraintsIntegrator& integrator) {
+    integrator.AddConstraintInvalidCombination(
+        false, false, false, false, 0, FeatureFactory(feature(u"tlmd-job-type")), C::OPERATOR_EQUAL,
+        ValueFactory(Value(u"tlmd-job-type", u"proof-print")), ValueFactory(Value(u"tlmd-job-type", u"normal-print")), 0,
+        FeatureFactory(feature(u"sides")), C::OPERATOR_EQUAL, ValueFactory(Value(u"sides", u"two-sided-long-edge")),
+        ValueFactory(Value(u"sides", u"one-sided")), 0, false);
+  });
+  ASSERT_EQ(model.Engine().GetConstraintCount(), 1u);
+  model.Model().GetOptionFeature(Path({u"tlmd-job-type"})).SetValue(CXString(u"proof-print"), true);
+  model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  bool const both = model.Text(Path({u"tlmd-job-type"})) == "proof-print" &&
+                    model.Text(Path({u"sides"})) == "two-sided-long-edge";
+  EXPECT_FALSE(both) << model.Text(Path({u"tlmd-job-type"})) << " " << model.Text(Path({u"sides"}));
 }
 
 // The list-item tracker of a list answers the indices it knows: none, also for equal items.
