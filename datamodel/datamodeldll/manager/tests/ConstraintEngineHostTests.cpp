@@ -69,7 +69,8 @@ struct HostModel {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       caps.AddSupportedFeatures(FeatureIdWithContext(),
                                 {Feature(u"sides"), Feature(u"copies"), Feature(u"tlmd-job-type"),
-                                 Feature(u"sheet-collate"), Feature(u"media-col"), Feature(u"cover-front")},
+                                 Feature(u"sheet-collate"), Feature(u"media-col"), Feature(u"cover-front"),
+                                 Feature(u"tlmd-job-accounting-user-id-passcode")},
                                 true);
       caps.SetSupportedValues(Path({u"sides"}), {Value(u"sides", u"one-sided"), Value(u"sides", u"two-sided-long-edge")},
                               false);
@@ -456,6 +457,23 @@ TEST(ConstraintEngineHost, AUserChangeRunsTheFirstGenerationConstraints) {
   bool const both = model.Text(Path({u"tlmd-job-type"})) == "proof-print" &&
                     model.Text(Path({u"sides"})) == "two-sided-long-edge";
   EXPECT_FALSE(both) << model.Text(Path({u"tlmd-job-type"})) << " " << model.Text(Path({u"sides"}));
+}
+
+// The trace of the values the host sets names the setting and its value, a secret's as
+// "(hidden)"; unspecifying names no value.
+TEST(ConstraintEngineHost, TheTraceHidesSecrets) {
+  HostModel model;
+  std::vector<std::string> steps;
+  model.Host().SetTraceSink([&](ConstraintEngineHost::TraceStep const& step) {
+    steps.push_back(std::string(step.what) + " " + HostModel::Utf8(step.value));
+  });
+  StringValue const passcode(CXString(u"sesame-4711"));
+  OptionValue const twoSided(Value(u"sides", u"two-sided-long-edge"));
+  bool changed = false;
+  EXPECT_TRUE(model.Host().SetValue(Path({u"tlmd-job-accounting-user-id-passcode"}), &passcode, changed, false, false));
+  EXPECT_TRUE(model.Host().SetValue(Path({u"sides"}), &twoSided, changed, false, false));
+  EXPECT_TRUE(model.Host().SetValue(Path({u"sides"}), nullptr, changed, false, false));
+  EXPECT_EQ(steps, (std::vector<std::string>{"set (hidden)", "set two-sided-long-edge", "unspecify "}));
 }
 
 // The list-item tracker of a list answers the indices it knows: none, also for equal items.
