@@ -400,6 +400,14 @@ TEST(ConstraintEngineHost, ImportEventsMoveAndRestoreTheRegistrations) {
   EXPECT_EQ(changeOf(copies), V{26012});
   EXPECT_EQ(changeOf(media), V{26012});
   EXPECT_EQ(changeOf(pages), V{26012});
+  // An end without a start, and a start given twice, leave one registration where it belongs.
+  event(DataModelIds::EVENT_POST_IMPORT_JOTF);
+  EXPECT_EQ(changeOf(media), V{26012});
+  event(DataModelIds::EVENT_PRE_IMPORT_JOTF);
+  event(DataModelIds::EVENT_PRE_IMPORT_JOTF);
+  EXPECT_EQ(changeOf(media), V{26014});
+  event(DataModelIds::EVENT_POST_IMPORT_JOTF);
+  EXPECT_EQ(changeOf(media), V{26012});
 
   // The wildcard keeps its registration through the import and has a second one during it.
   engine.features = {wildcard};
