@@ -206,6 +206,30 @@ TEST(ConstraintHelper, ValuesForceSelectionEmptyVectorsAndTheFlagWithoutEffect) 
   EXPECT_TRUE(empty.recorder.calls.empty());
 }
 
+// The members with a fixed selection and a vector add, per element, what the one-selection
+// member adds for that element.
+TEST(ConstraintHelper, FixedSelectionVectorsMatchTheSingleMember) {
+  FirstGenModel model;
+  for (bool guarded : {false, true}) {
+    Helper single;
+    single.Pair(guarded);
+    Helper byFeatures;
+    byFeatures.helper.AddConstraintMediaSizeRangeInvalidCombination2(
+        byFeatures.recorder, true, true, false, true, 9, Mm(100), Mm(400), Mm(150), Mm(300), ValueFactory(kHC), 77,
+        FeatureFactory(kHTray), C::OPERATOR_NOT_EQUAL, ValueFactory(kHB), ValueFactory(kHA), 3, {FeatureId(kHSides)},
+        C::OPERATOR_EQUAL, ValueFactory(kHA), ValueFactory(kHB), 5, true, guarded);
+    EXPECT_EQ(byFeatures.recorder.calls, single.recorder.calls) << guarded;
+    Helper byValues;
+    byValues.helper.AddConstraintMediaSizeRangeInvalidCombination2(
+        byValues.recorder, true, true, false, true, 9, Mm(100), Mm(400), Mm(150), Mm(300), ValueFactory(kHC), 77,
+        FeatureFactory(kHTray), C::OPERATOR_NOT_EQUAL, ValueFactory(kHB), ValueFactory(kHA), 3, FeatureFactory(kHSides),
+        C::OPERATOR_EQUAL, {ValueId(kHA), ValueId(kHA)}, ValueFactory(kHB), 5, false, guarded);
+    Texts twice = single.recorder.calls;
+    twice.insert(twice.end(), single.recorder.calls.begin(), single.recorder.calls.end());
+    EXPECT_EQ(byValues.recorder.calls, twice) << guarded;
+  }
+}
+
 // By vector: one constraint of two selections per element, the fixed one first.
 TEST(ConstraintHelper, ByVectorPairsTheFixedSelectionWithEachElement) {
   FirstGenModel model;

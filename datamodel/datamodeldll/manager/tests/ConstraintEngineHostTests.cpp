@@ -20,6 +20,7 @@
 #include "FeatureChangeObserverManager.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerValue.h"
+#include "ListOfValuesItemId.h"
 #include "ListOfFeaturesRef.h"
 #include "ManagerFixture.h"
 #include "OptionFeatureRef.h"
@@ -488,7 +489,14 @@ TEST(ConstraintEngineHost, TheTraceHidesSecrets) {
 TEST(ConstraintEngineHost, ListItemIndicesOfEqualItemsAreEmpty) {
   HostModel model;
   FeatureIdWithContext const pages = Path({u"page-overrides"});
-  model.Current().SetIsSpecified(pages, true);
+  for (std::uint32_t item : {0u, 1u}) {
+    FeatureIdWithContext type(Feature(u"page-overrides"), ListOfValuesItemId(item));
+    type.PushSetting(Feature(u"media-col"));
+    type.PushSetting(Feature(u"media-type"));
+    model.Current().SetAttributeValue(type, std::make_unique<OptionValue>(Value(u"media-type", u"stationery")));
+  }
+  ASSERT_EQ(model.Current().GetListValueCount(pages), 2u);
+  ASSERT_EQ(model.Host().GetListValueCount(pages), 2);
   std::vector<int> indices{4, 7};
   model.Host().SetListItemIndices(pages, indices);
   EXPECT_TRUE(indices.empty());
