@@ -6,6 +6,7 @@
 
 #include "BooleanValue.h"
 #include "Constraint.h"
+#include "ConstraintEngineHost.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintRecord.h"
 #include "DimensionValue.h"
@@ -232,6 +233,10 @@ void ConstraintEngine::RemoveFeatureRestrictionsForConstraints() { m_host->Remov
 
 bool ConstraintEngine::IsFeatureApplicable(SettingIdWithContext const& setting) const {
   return m_host->IsFeatureAllowedInDataModelMode(setting);
+}
+
+bool ConstraintEngine::IsFeatureDisabledByConstraint(SettingIdWithContext const& setting) const {
+  return m_stateInfoManager.Get() != nullptr && !m_stateInfoManager.Get()->GetFeatureRecords(setting).empty();
 }
 
 SharedPtr<AttributeValue> ConstraintEngine::GetRecordedValue(SettingIdWithContext const& setting) const {

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "ConstraintEngineHost.h"
+#include "IConstraintEngineHost.h"
 #include "FeatureIdWithContext.h"
 #include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
@@ -264,6 +264,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
       IConstraintMsgGenerator::ConstraintMsgTypeEnum type) const;
   /// False for a document-only feature while the data model is in device mode.
   virtual bool IsFeatureApplicable(SettingIdWithContext const& setting) const;
+  /// Whether a constraint has disabled the whole setting (the state information holds a record
+  /// for the setting itself, not only for some of its values).
+  virtual bool IsFeatureDisabledByConstraint(SettingIdWithContext const& setting) const;
 
   /// Forgets the results of earlier rectifications.
   virtual void ClearListOfPreviousResults() {}

@@ -56,7 +56,9 @@ class IConstraintEngineHost {
   /// goes to `kind`.
   virtual LONG GetContextRootFeature(SettingIdWithContext const& setting, int& kind) = 0;
   virtual int GetEnclosingContextKind(SettingIdWithContext const& context, SettingIdWithContext const& feature) = 0;
-  virtual void SetListItemIndices(FeatureIdWithContext const& feature, std::vector<int> const& indices) = 0;
+  /// Hands the caller's vector to the list's item tracker, which fills it with the indices it
+  /// knows.
+  virtual void SetListItemIndices(FeatureIdWithContext const& feature, std::vector<int>& indices) = 0;
   /// The number of items of a list setting.
   virtual LONG GetListValueCount(SettingIdWithContext const& setting) = 0;
   /// The instance of `feature` that applies where `context` lies, or null; `skipped` is raised

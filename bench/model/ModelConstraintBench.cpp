@@ -2,8 +2,10 @@
 // and 1,000 option features with 500 and 5,000 restrictions (latency, constraint runs and changes
 // per user change), against a worklist propagation to a fixpoint over std::unordered_map with the
 // same rules and ranks and against libcups' cupsResolveConflicts on a PPD of the same options and
-// pairs as UIConstraints; and the engine's initialisation (definitions to live constraints and
-// records) against a std::multimap index of the same pairs.
+// pairs as UIConstraints; one user change on the first-generation engine over forbidden pairs
+// against the MkII engine and cupsResolveConflicts on the same pairs; and the engine's
+// initialisation (definitions to live constraints and records) against a std::multimap index of
+// the same pairs.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -20,6 +22,7 @@
 
 #include "CapabilitiesManager.h"
 #include "Condition.h"
+#include "ConstraintEngine.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintEngineMkIIHost.h"
 #include "ConstraintMkII.h"
@@ -27,6 +30,8 @@
 #include "ConstraintMkIIOptions.h"
 #include "CpssSyntax.h"
 #include "DataModelManager.h"
+#include "FeatureFactory.h"
+#include "IConstraintsIntegrator.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
@@ -36,6 +41,7 @@
 #include "PeerRatio.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "ValSet.h"
+#include "ValueFactory.h"
 #include "tlmwin/unicode.h"
 
 #ifdef TLM_BENCH_CUPS
@@ -72,10 +78,16 @@ Shape MakeShape(int features, int rules, unsigned int seed) {
 
 CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
-/// A real data model whose option features are made at run time, ranked in their order, with a
-/// restriction definition per rule.
+/// How a model states its rules: a restriction each (when the trigger holds `when`, the target
+/// must hold `then`), or a forbidden pair each (the trigger holding `when` with the target holding
+/// `then`), given to the MkII engine as a restriction definition (the target must not hold `then`)
+/// or to the first-generation engine as an invalid combination of two selections.
+enum class Form { Restrictions, ForbiddenPairsMkII, ForbiddenPairsFirstGeneration };
+
+/// A real data model whose option features are made at run time, ranked in their order, with its
+/// rules in the given form.
 struct BenchModel {
-  explicit BenchModel(Shape const& shape) {
+  explicit BenchModel(Shape const& shape, Form form = Form::Restrictions) {
     TracingDataSource source("bench", trace);
     source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -97,14 +109,27 @@ struct BenchModel {
         engine.AssignOrderNumber(FeatureIdWithContext(feature));
       }
       for (Rule const& rule : shape.rules) {
+        if (form == Form::ForbiddenPairsFirstGeneration) {
+          using C = IDriverStateResult::OperatorComparisonEnum;
+          static_cast<IConstraintsIntegrator&>(constraints)
+              .AddConstraintInvalidCombination(
+                  false, false, false, false, 0, FeatureFactory(features[rule.trigger].GetFeatureEnum()),
+                  C::OPERATOR_EQUAL, ValueFactory(values[rule.trigger][rule.when]),
+                  ValueFactory(ValueFactory::VFE_NO_VALUE), 0, FeatureFactory(features[rule.target].GetFeatureEnum()),
+                  C::OPERATOR_EQUAL, ValueFactory(values[rule.target][rule.then]),
+                  ValueFactory(ValueFactory::VFE_NO_VALUE), 0, false);
+          continue;
+        }
         ValSet when, then;
         when.Add(values[rule.trigger][rule.when]);
         then.Add(values[rule.target][rule.then]);
         constraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
             Condition(MultiValueCondition(ConstrainableFeature(features[rule.trigger]), DataModelIds::EQUAL_TO, when,
                                           ConditionOptions())),
-            Condition(MultiValueCondition(ConstrainableFeature(features[rule.target]), DataModelIds::EQUAL_TO, then,
-                                          ConditionOptions())),
+            Condition(MultiValueCondition(ConstrainableFeature(features[rule.target]),
+                                          form == Form::Restrictions ? DataModelIds::EQUAL_TO
+                                                                     : DataModelIds::NOT_EQUAL_TO,
+                                          then, ConditionOptions())),
             ConstraintMkIIOptions())));
       }
     };
@@ -178,10 +203,11 @@ class WorklistPeer {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 /// The peer from libcups: a PPD with a PickOne option per feature and the rules as UIConstraints
-/// (the trigger's value against each value of the target but the one it must hold).
+/// (the trigger's value against each value of the target but the one it must hold; for forbidden
+/// pairs, against the one it must not hold).
 class CupsPeer {
  public:
-  explicit CupsPeer(Shape const& shape) {
+  explicit CupsPeer(Shape const& shape, Form form = Form::Restrictions) {
     m_path = (std::filesystem::temp_directory_path() / ("tlm-bench-" + std::to_string(getpid()) + ".ppd")).string();
     std::ofstream ppd(m_path);
     ppd << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
@@ -196,7 +222,7 @@ class CupsPeer {
     }
     for (Rule const& rule : shape.rules)
       for (int v = 0; v < kValues; ++v)
-        if (v != rule.then)
+        if (form == Form::Restrictions ? v != rule.then : v == rule.then)
           ppd << "*UIConstraints: *F" << rule.trigger << " V" << rule.when << " *F" << rule.target << " V" << v << "\n";
     ppd.close();
     m_ppd = ppdOpenFile(m_path.c_str());
@@ -273,6 +299,51 @@ void BM_UserChange(benchmark::State& state) {
   state.counters["sets_per_change"] = userChanges ? static_cast<double>(model.sets) / userChanges : 0;
 }
 BENCHMARK(BM_UserChange)->Args({100, 500})->Args({1000, 5000})->Unit(benchmark::kMicrosecond);
+
+/// One user change on 500 and 5,000 forbidden pairs of 100 and 1,000 features: the first-generation
+/// engine (the pairs added as invalid combinations through the adding operations) against the
+/// MkII engine (the same pairs as restriction definitions) and against cupsResolveConflicts (the
+/// same pairs as UIConstraints).
+void BM_FirstGenerationUserChange(benchmark::State& state) {
+  Shape const shape = MakeShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 7);
+  BenchModel firstGeneration(shape, Form::ForbiddenPairsFirstGeneration);
+  BenchModel mkII(shape, Form::ForbiddenPairsMkII);
+  auto& engine = dynamic_cast<ConstraintEngine&>(firstGeneration.fixture.manager->GetConstraintsIntegrator());
+  if (engine.GetConstraintCount() != shape.rules.size()) {
+    state.SkipWithError("the first-generation engine did not keep every pair");
+    return;
+  }
+  std::mt19937 random(11);
+  std::vector<std::pair<int, int>> changes;
+  for (int i = 0; i < 256; ++i) changes.emplace_back(random() % shape.features, random() % kValues);
+  std::size_t next = 0, mkIINext = 0;
+  auto ours = [&] {
+    auto const [f, v] = changes[next++ % changes.size()];
+    firstGeneration.UserSets(f, v);
+  };
+  auto toMkII = [&] {
+    auto const [f, v] = changes[mkIINext++ % changes.size()];
+    mkII.UserSets(f, v);
+  };
+#ifdef TLM_BENCH_CUPS
+  CupsPeer cups(shape, Form::ForbiddenPairsMkII);
+  if (!cups.IsReady()) {
+    state.SkipWithError("libcups could not open the generated PPD");
+    return;
+  }
+  std::size_t cupsNext = 0;
+  auto toCups = [&] {
+    auto const [f, v] = changes[cupsNext++ % changes.size()];
+    benchmark::DoNotOptimize(cups.UserSets(f, v));
+  };
+  RunWithCpuRatios(state, ours, std::pair<std::string, decltype(toMkII)>("ratio_to_mkII_engine", toMkII),
+                   std::pair<std::string, decltype(toCups)>("ratio_to_cupsResolveConflicts", toCups));
+#else
+  RunWithCpuRatios(state, ours, std::pair<std::string, decltype(toMkII)>("ratio_to_mkII_engine", toMkII));
+#endif
+  state.counters["pairs"] = static_cast<double>(shape.rules.size());
+}
+BENCHMARK(BM_FirstGenerationUserChange)->Args({100, 500})->Args({1000, 5000})->Unit(benchmark::kMicrosecond);
 
 /// A model built with its restrictions (population, definitions to live constraints and records)
 /// against the same model built without them, and against a multimap from each feature to the

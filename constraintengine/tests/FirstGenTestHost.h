@@ -193,7 +193,7 @@ class FirstGenTestHost : public IConstraintEngineHost {
     return kJob;
   }
   int GetEnclosingContextKind(SettingIdWithContext const&, SettingIdWithContext const&) override { return 0; }
-  void SetListItemIndices(FeatureIdWithContext const&, std::vector<int> const&) override {}
+  void SetListItemIndices(FeatureIdWithContext const&, std::vector<int>&) override {}
   LONG GetListValueCount(SettingIdWithContext const& s) override {
     auto found = listCounts.find(ToFeatureSetting(s));
     return found != listCounts.end() ? found->second : 0;

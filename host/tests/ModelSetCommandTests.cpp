@@ -109,6 +109,21 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
       << secret.out;
 }
 
+// The model's table gives one restriction to the first-generation engine (debug 71): holding the
+// job allows only one-sided printing, and the first-generation engine puts the user's two-sided
+// choice back, which the trace shows as its own step.
+TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
+  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Untraced(run.out), (std::vector<std::string>{"tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type"}));
+  // Without the trigger the user's choice stands, and no first-generation step is traced.
+  TlmhostRun free = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--trace"});
+  ASSERT_EQ(free.exitCode, 0) << free.err;
+  EXPECT_EQ(free.out.find("first-generation"), std::string::npos) << free.out;
+  EXPECT_NE(free.out.find("sides\tAVTE_OPTION\tspecified\ttwo-sided-long-edge\t"), std::string::npos) << free.out;
+}
+
 TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   TlmhostRun run = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -264,7 +279,7 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "copies=2"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("HostConstraints.tsv:10: copies has no option values"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("HostConstraints.tsv:12: copies has no option values"), std::string::npos) << run.err;
 
   // A FIFO in the table's place is refused, not waited on.
   fs::remove(table);
@@ -319,6 +334,39 @@ TEST(HostConstraintsTable, ReadsRowsAndRefusesMalformedOnes) {
   }
   std::istringstream headless("restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
   EXPECT_THROW(tlm::host::ReadHostConstraints(headless, "c.tsv"), std::runtime_error);
+}
+
+// With the debug column a row names 71 (the first-generation engine) or "-", or leaves it out;
+// anything else, and a debug cell without the column, is refused.
+TEST(HostConstraintsTable, TheDebugColumn) {
+  std::string const header = "type\ttrigger\ttarget\tcapabilities\tdebug\n";
+  std::istringstream good(header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\n"
+                                   "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t-\n"
+                                   "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
+  std::vector<tlm::host::HostConstraintRow> rows = tlm::host::ReadHostConstraints(good, "c.tsv");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].firstGeneration);
+  EXPECT_FALSE(rows[1].firstGeneration);
+  EXPECT_FALSE(rows[2].firstGeneration);
+  struct Case {
+    std::string text;
+    std::string message;
+  } const cases[] = {
+      {header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t72\n", "c.tsv:2: debug is - or 71"},
+      {header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\tx\n", "c.tsv:2: a row has four or five"},
+      {"type\ttrigger\ttarget\tcapabilities\nrestriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\n",
+       "c.tsv:2: a row has four columns"},
+      {"type\ttrigger\ttarget\tcapabilities\tengine\n", "c.tsv:1: the header must be"},
+  };
+  for (Case const& c : cases) {
+    std::istringstream in(c.text);
+    try {
+      tlm::host::ReadHostConstraints(in, "c.tsv");
+      ADD_FAILURE() << c.text;
+    } catch (std::runtime_error const& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
 }
 
 // A size choice: the media handler writes the size's dimensions in the job's and the effective

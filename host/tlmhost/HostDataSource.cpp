@@ -32,6 +32,7 @@ namespace {
 
 constexpr char kHeader[] = "feature\tcapability\tdefault";
 constexpr char kConstraintHeader[] = "type\ttrigger\ttarget\tcapabilities";
+constexpr char kDebugColumn[] = "\tdebug";
 
 CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
@@ -124,7 +125,8 @@ SharedPtr<ConstraintMkIIDefinition> DefinitionOf(HostConstraintRow const& row) {
   O::ConstraintType const type = row.type == HostConstraintRow::Type::Restriction  ? O::CT_INTERATTRIBUTE_RESTRICTION
                                  : row.type == HostConstraintRow::Type::Preference ? O::CT_INTERATTRIBUTE_PREFERENCE
                                                                                     : O::CT_INTERATTRIBUTE_SYNCHRONIZATION;
-  O const options = O(type) | O(row.removeCapabilities ? O::CRE_ALLOW_CAPABILITY_REMOVAL : O::CRE_PREVENT_CAPABILITY_REMOVAL);
+  O options = O(type) | O(row.removeCapabilities ? O::CRE_ALLOW_CAPABILITY_REMOVAL : O::CRE_PREVENT_CAPABILITY_REMOVAL);
+  if (row.firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
   return SharedPtr<ConstraintMkIIDefinition>(
       new ConstraintMkIIDefinition(ConditionOf(row.trigger), ConditionOf(row.target), options));
 }
@@ -230,17 +232,25 @@ std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string
   std::string text;
   int line = 0;
   bool header = false;
+  bool debug = false;
   while (std::getline(in, text)) {
     ++line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.empty() || text[0] == '#') continue;
     if (!header) {
-      if (text != kConstraintHeader) Fail(name, line, std::string("the header must be '") + kConstraintHeader + "'");
+      debug = text == std::string(kConstraintHeader) + kDebugColumn;
+      if (text != kConstraintHeader && !debug)
+        Fail(name, line, std::string("the header must be '") + kConstraintHeader + "', with '" + (kDebugColumn + 1) +
+                             "' as a fifth column where rows name one");
       header = true;
       continue;
     }
     std::vector<std::string> const cells = Split(text, '\t');
-    if (cells.size() != 4) Fail(name, line, "a row has four columns: type, trigger, target, capabilities");
+    // With the debug column a row may still leave it out: no debug option.
+    if (cells.size() != 4 && !(debug && cells.size() == 5))
+      Fail(name, line,
+           debug ? "a row has four or five columns: type, trigger, target, capabilities[, debug]"
+                 : "a row has four columns: type, trigger, target, capabilities");
     HostConstraintRow row;
     row.line = line;
     if (cells[0] == "restriction")
@@ -256,6 +266,9 @@ std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string
     if (cells[3] != "keep" && cells[3] != "remove")
       Fail(name, line, "capabilities are keep or remove, not '" + cells[3] + "'");
     row.removeCapabilities = cells[3] == "remove";
+    if (cells.size() == 5 && cells[4] != "-" && cells[4] != "71")
+      Fail(name, line, "debug is - or 71 (the first-generation engine), not '" + cells[4] + "'");
+    row.firstGeneration = cells.size() == 5 && cells[4] == "71";
     rows.push_back(std::move(row));
   }
   if (!header) Fail(name, line, "no header line");

@@ -44,12 +44,15 @@ struct HostConstraintRow {
   Side trigger;                   ///< when this holds ...
   Side target;                    ///< ... this must (restriction) or should (preference) hold
   bool removeCapabilities = false;  ///< "remove": values the target excludes leave the capabilities
+  bool firstGeneration = false;     ///< debug "71": the first-generation engine keeps the constraint
   int line = 0;
 };
 
 /// Reads the constraints table: '#' and blank lines skipped; the header
 /// "type<TAB>trigger<TAB>target<TAB>capabilities"; each further line one constraint, its sides
-/// "feature=A,B" or "feature!=A,B" over option features, its capabilities "keep" or "remove".
+/// "feature=A,B" or "feature!=A,B" over option features, its capabilities "keep" or "remove". A
+/// fifth column "debug" may follow in the header, and then in a row: "-" (or left out) for none,
+/// or 71 for a constraint that the first-generation engine keeps instead of the MkII engine.
 /// std::runtime_error naming `name` and the line for a malformed row, an unknown feature or value.
 std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string const& name);
 

@@ -13,6 +13,8 @@
 
 #include "AttributeValue.h"
 #include "Command.h"
+#include "ConstraintEngine.h"
+#include "ConstraintEngineHost.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintEngineMkIIHost.h"
 #include "DataModelManager.h"
@@ -162,6 +164,22 @@ ConstraintEngineMkIIHost::TraceSink TraceTo(std::ostream& out) {
   };
 }
 
+/// Writes each value the first-generation engine's host changed: "first-generation set" (or
+/// "unspecify"), path and value, at the priority the host runs at; secrets come as "(hidden)".
+ConstraintEngineHost::TraceSink FirstGenerationTraceTo(std::ostream& out) {
+  return [&out](ConstraintEngineHost::TraceStep const& step) {
+    out << "trace\t" << ConstraintEngineHost::kConstraintsPriority << "\tfirst-generation " << step.what << '\t'
+        << PathText(*step.feature);
+    if (std::string(step.what) == "set") out << '\t' << TsvCell(step.value);
+    out << '\n';
+  };
+}
+
+ConstraintEngineHost* FirstGenerationHostOf(DataModelManager& model) {
+  auto* engine = dynamic_cast<ConstraintEngine*>(&model.GetConstraintsIntegrator());
+  return engine ? dynamic_cast<ConstraintEngineHost*>(engine->GetConstraintEngineHost()) : nullptr;
+}
+
 ConstraintEngineMkIIHost* HostOf(DataModelManager& model) {
   ConstraintEngineMkII* engine = model.GetConstraintEngineMkII();
   return engine ? static_cast<ConstraintEngineMkIIHost*>(&engine->GetHost()) : nullptr;
@@ -211,13 +229,17 @@ int SetModel(SetRequest const& request, std::ostream& out) {
   // The output is written only once the change has gone through: a failure prints nothing.
   std::ostringstream trace;
   ConstraintEngineMkIIHost* host = HostOf(*model.manager);
+  ConstraintEngineHost* firstGeneration = FirstGenerationHostOf(*model.manager);
   if (request.trace && host) host->SetTraceSink(TraceTo(trace));
+  if (request.trace && firstGeneration) firstGeneration->SetTraceSink(FirstGenerationTraceTo(trace));
   struct Untrace {
     ConstraintEngineMkIIHost* host;
+    ConstraintEngineHost* firstGeneration;
     ~Untrace() {
       if (host) host->SetTraceSink({});
+      if (firstGeneration) firstGeneration->SetTraceSink({});
     }
-  } const untrace{host};
+  } const untrace{host, firstGeneration};
   model.manager->BeginMassSet();
   try {
     for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);

@@ -220,8 +220,8 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                                        model.application.get(), false, false);
     if (!constraints.empty()) {
-      // The feature order ranks the constraints' features (the first row highest), as a device's
-      // feature order would.
+      // The table's rows rank first (the first row highest), as a device's feature order would;
+      // population then numbers every other feature by the engines' fixed order.
       model.manager->GetConstraintsIntegrator();
       for (HostSettingRow const& row : rows)
         model.manager->GetConstraintEngineMkII()->AssignOrderNumber(

@@ -251,7 +251,7 @@ IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator() {
   std::unique_ptr<IConstraintEngineHost> host = std::make_unique<ConstraintEngineHost>(
       current, capabilities, GetFeaturePoliciesRef(), static_cast<SourceDataIntegratorInterfaces&>(*this), mkIIHost);
   std::unique_ptr<ConstraintEngine> engine = ConstraintEngine::Create(host, m_engineMkII.get());
-  static_cast<ConstraintEngineHost*>(engine->GetConstraintEngineHost())->SetConstraintsIntegrator(engine.get());
+  static_cast<ConstraintEngineHost*>(engine->GetConstraintEngineHost())->SetEngine(engine.get());
   m_constraintsIntegrator = std::move(engine);
   return *m_constraintsIntegrator;
 }
@@ -499,8 +499,8 @@ void DataModelManager::InitializeConstraintEngine() {
   if (m_constraintsIntegrator) {
     auto& engine = static_cast<ConstraintEngine&>(*m_constraintsIntegrator);
     ConstraintEngineHost& host = *static_cast<ConstraintEngineHost*>(engine.GetConstraintEngineHost());
-    host.Initialize(*m_constraintsIntegrator, m_featureChangeObservers, m_eventObservers);
-    host.SetConstraintsIntegrator(m_constraintsIntegrator.get());
+    host.Initialize(engine, m_featureChangeObservers, m_eventObservers);
+    host.ProvideFeatureOrder(engine);
   }
   if (m_engineMkII) m_engineMkII->Initialize();
 }

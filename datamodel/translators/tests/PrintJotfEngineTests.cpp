@@ -136,24 +136,33 @@ TEST(PrintJotfEngineTest, AListedFeatureTurnsTheTicketOnAndAllUnspecifiedTurnItO
   EXPECT_EQ(model.Ticket(), "false");
 }
 
-// Where nothing ranks the ticket below the features (no order given: the engine numbers features
-// as it first meets them, and meets the ticket first), each on rule's target leads its trigger,
-// and a restriction whose target leads does nothing of its own: the ticket stays off although a
-// listed feature is set. The data source's rules rely on the device's feature order; pinned here.
-TEST(PrintJotfEngineTest, WithoutAFeatureOrderTheTicketStaysOff) {
-  for (std::vector<LONG> const& order : {std::vector<LONG>{}, std::vector<LONG>{kPrintJotf, kSides, kOutputBin}}) {
-    SCOPED_TRACE(order.empty() ? "no order" : "the ticket first");
+// Without an order of its own the model takes the engines' fixed order, which ranks the ticket
+// below the features it lists: the on rule turns the ticket on. Where the ticket ranks first
+// instead, each on rule's target leads its trigger, and a restriction whose target leads does
+// nothing of its own: the ticket stays off although a listed feature is set.
+TEST(PrintJotfEngineTest, TheFixedOrderTurnsTheTicketOnATicketRankedFirstStaysOff) {
+  struct Case {
+    char const* name;
+    std::vector<LONG> order;
+    char const* ticket;
+    std::size_t sets;
+  } const cases[] = {
+      {"the fixed order", {}, "true", 1},
+      {"the ticket first", {kPrintJotf, kSides, kOutputBin}, "false", 0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
     EngineModel model(
         true,
         [](SourceDataIntegratorInterfaces& integrator) {
           integrator.GetCapabilitiesIntegrator().AddSupportedFeatures(Top(kPrintJotf), {F(kSides), F(kOutputBin)},
                                                                       true);
         },
-        order);
+        c.order);
     model.Option(kSides).SetValue(V(kLongEdge), true, false);
     EXPECT_EQ(model.Option(kSides).GetValue().GetValueEnum(), kLongEdge);
-    EXPECT_EQ(model.Ticket(), "false");
-    EXPECT_EQ(Count(model.steps, "set"), 0u);
+    EXPECT_EQ(model.Ticket(), c.ticket);
+    EXPECT_EQ(Count(model.steps, "set"), c.sets);
   }
 }
 

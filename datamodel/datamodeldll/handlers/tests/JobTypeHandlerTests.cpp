@@ -410,9 +410,9 @@ TEST(JobTypeHandler, DelayedPrintingIsTiedToTheHoldTimeWithoutDisablingControls)
 // The two definitions in the model's own MkII engine. They compare the hold time, a date-time
 // feature, with the option value "unspecified": the engine reads that as the hold time's
 // specified state, so each trigger follows whether a hold time is set, and the changes run both
-// constraints without failing. The job type ranks above the hold time by nature, so the target
-// leads: a hold time does not move the job type, and delayed printing chosen without a hold time
-// stands (there is no time to invent); the user's values stand.
+// constraints without failing. The engines' fixed feature order ranks the hold time above the
+// job type, so the trigger leads: a hold time makes the job delayed printing, and delayed
+// printing chosen without a hold time stands and is given one.
 TEST(JobTypeHandler, DelayedPrintingAndTheHoldTimeOverTheRealEngine) {
   tlm::testing::TempRoot root;
   JobModel model;
@@ -432,16 +432,16 @@ TEST(JobTypeHandler, DelayedPrintingAndTheHoldTimeOverTheRealEngine) {
   model.SetHoldTime(Path({kHoldUntilTime}), inAnHour);
   EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), inAnHour);
   EXPECT_EQ(triggers(), (std::vector<int>{CSE_FALSE, CSE_TRUE}));
-  EXPECT_EQ(model.Model().GetFeatures().GetOptionFeature(F(kJobType)).GetValue().GetValueEnum(), kNormalPrint);
+  EXPECT_EQ(model.Model().GetFeatures().GetOptionFeature(F(kJobType)).GetValue().GetValueEnum(), kDelayedPrint);
   for (ConstraintMkII* constraint : constraints) {
     EXPECT_TRUE(constraint->HasRun());
-    EXPECT_TRUE(constraint->DoesTargetLead());
+    EXPECT_FALSE(constraint->DoesTargetLead());
     EXPECT_EQ(constraint->GetTriggerCondition().GetConditionExecutableState(), IConditionMkII::CESE_EXECUTABLE);
   }
   model.Model().GetFeatures().GetDateTimeFeature(Path({kHoldUntilTime})).SetIsSpecified(false);
   EXPECT_EQ(triggers(), (std::vector<int>{CSE_TRUE, CSE_FALSE}));
-  // Delayed printing chosen without a hold time: the choice stands.
+  // Delayed printing chosen without a hold time: the choice stands, and the hold time is set.
   model.Model().GetFeatures().GetOptionFeature(F(kJobType)).SetValue(V(kDelayedPrint), true, false);
   EXPECT_EQ(model.Model().GetFeatures().GetOptionFeature(F(kJobType)).GetValue().GetValueEnum(), kDelayedPrint);
-  EXPECT_EQ(model.HoldTime(Path({kHoldUntilTime})), -1);
+  EXPECT_NE(model.HoldTime(Path({kHoldUntilTime})), -1);
 }

@@ -1,10 +1,13 @@
 // The effective media type derived from a media collection's attributes and split back into them.
 #include <gtest/gtest.h>
 
+#include "ConstraintEngineMkII.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ConstraintEngineMkII.h"
 #include "IntegerFeatureRef.h"
 #include "MediaModel.h"
 #include "RangeOfInteger.h"
@@ -60,6 +63,13 @@ class TypeModel {
       }
     };
     std::vector<DataSource*> sources{&m_source, &m_media};
+    // The job's media collection leads the effective one here, as the handler's derivation
+    // assumes: the model has no defaults that would specify the effective collection first, and
+    // the engines' fixed order (which ranks the effective collection first) comes after these.
+    m_fixture.manager->GetConstraintsIntegrator();
+    ConstraintEngineMkII& engine = *m_fixture.manager->GetConstraintEngineMkII();
+    engine.AssignOrderNumber(Path({kMediaCol}));
+    engine.AssignOrderNumber(Path({kEffectiveCol, kMediaCol}));
     m_fixture.manager->PopulateFromSourceData(sources, true);
   }
 
