@@ -37,7 +37,11 @@ struct LoadPolicy {
   std::string folder;  // canonical, without trailing slash; empty: no DTD may be read
   int budget = 0;      // loads still permitted: 1 while the external subset is being read
 };
-thread_local LoadPolicy* t_policy = nullptr;
+// Initial-exec: this library is opened at run time, and a dynamically allocated TLS block of a
+// library opened that way is what LeakSanitizer's thread scan has been seen to crash on at exit
+// ("Tracer caught signal 11" reading a stale DTLS range). One pointer fits the static TLS surplus
+// the loader keeps for such libraries.
+thread_local LoadPolicy* t_policy __attribute__((tls_model("initial-exec"))) = nullptr;
 
 std::atomic<xmlExternalEntityLoader> g_previousLoader{nullptr};
 std::once_flag g_loaderOnce;
