@@ -1,0 +1,293 @@
+#!/usr/bin/python3
+"""Display tests of tlmfaxbook's GTK front end: the program on a fixture book under its own Xvfb
+display and its own D-Bus session (so the AT-SPI bus is the test's own), read and driven
+through AT-SPI.  Usage: display_tests.py <bin folder> <artefact folder> <case>.  Without Xvfb
+the case is skipped (exit 77) with a message; under CI (CI=true) a display that cannot start
+fails."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+CASES = ("tree", "flow", "hebrew", "paste", "start")
+
+
+def outer(bin_dir, artefacts, case):
+    missing = [tool for tool in ("xvfb-run", "Xvfb", "dbus-run-session", "xauth") if not shutil.which(tool)]
+    if missing:
+        print("display test %s skipped: %s not installed (tools/setup.sh installs it)" % (case, ", ".join(missing)))
+        return 1 if os.environ.get("CI") == "true" else SKIP
+    # -a: a display number of its own; the dbus session is the program's and AT-SPI's own.
+    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", "dbus-run-session", "--",
+               sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts, case]
+    try:
+        done = subprocess.run(command, timeout=90)
+    except subprocess.TimeoutExpired:
+        print("display test %s: no end within 90 s" % case)
+        return 1
+    return done.returncode
+
+
+class Session:
+    """A temporary root, a fixture book and the running program."""
+
+    def __init__(self, bin_dir, artefacts):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        self.Atspi = Atspi
+        self.bin = bin_dir
+        self.artefacts = artefacts
+        self.dir = tempfile.mkdtemp(prefix="tlm-display-")
+        home = os.path.join(self.dir, "home")
+        os.makedirs(home)
+        self.env = dict(os.environ, TLM_ROOT=os.path.join(self.dir, "root"), HOME=home,
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"), GTK_THEME="Adwaita", NO_AT_BRIDGE="")
+        del self.env["NO_AT_BRIDGE"]
+        self.transcript = os.path.join(self.dir, "transcript.txt")
+        self.process = None
+
+    def fixture(self, *args):
+        subprocess.run([os.path.join(self.bin, "faxbook_display_fixture")] + list(args), env=self.env, check=True,
+                       stdout=subprocess.PIPE if args[0] == "flow" else None)
+
+    def book(self, name="book.tpb", entries=("Anna=0711 1", "Bob=0711 2", "Carla=0711 3")):
+        path = os.path.join(self.dir, name)
+        self.fixture("book", path, *entries)
+        return path
+
+    def language(self, code):
+        os.makedirs(self.env["TLM_ROOT"], exist_ok=True)
+        with open(os.path.join(self.env["TLM_ROOT"], "profile.ini"), "w") as profile:
+            profile.write("[locale]\nui_language = %d\n" % code)
+
+    def start(self, *args):
+        env = dict(self.env, TLM_FAXBOOK_TRANSCRIPT=self.transcript)
+        self.process = subprocess.Popen([os.path.join(self.bin, "tlmfaxbook")] + list(args), env=env)
+        self.app = self.wait(lambda: self.find_app(), "the program on the AT-SPI bus")
+        self.main = self.wait(lambda: self.by_id(self.app, "103/0"), "the main window")
+        return self.main
+
+    def find_app(self):
+        desktop = self.Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def wait(self, probe, what, seconds=15):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.process and self.process.poll() is not None:
+                raise AssertionError("the program ended (%d) while waiting for %s" % (self.process.returncode, what))
+            try:
+                found = probe()
+            except Exception:  # a node that went while it was read
+                found = None
+            if found:
+                return found
+            time.sleep(0.05)
+        raise AssertionError("no %s within %d s" % (what, seconds))
+
+    def by_id(self, node, wanted, depth=0):
+        if node is None or depth > 25:
+            return None
+        if node.get_accessible_id() == wanted:
+            return node
+        for i in range(node.get_child_count()):
+            found = self.by_id(node.get_child_at_index(i), wanted, depth + 1)
+            if found:
+                return found
+        return None
+
+    def control(self, wanted):
+        return self.wait(lambda: self.by_id(self.app, wanted), "control " + wanted)
+
+    def sensitive(self, node):
+        return node.get_state_set().contains(self.Atspi.StateType.SENSITIVE)
+
+    def click(self, node):
+        node.get_action_iface().do_action(0)
+
+    def lines(self):
+        with open(self.transcript, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def last(self, prefix):
+        found = [line for line in self.lines() if line.startswith(prefix)]
+        return found[-1] if found else ""
+
+    def menu_state(self):
+        """The menu as the screen shows it, in the transcript's form."""
+        bar = self.control("103/1")
+        items = []
+        for i in range(bar.get_child_count()):
+            popup = bar.get_child_at_index(i)
+            for j in range(popup.get_child_count()):
+                item = popup.get_child_at_index(j)
+                ident = item.get_accessible_id() or ""
+                if ident.startswith("103/"):
+                    items.append(ident[4:] + ("" if self.sensitive(item) else "-"))
+        return "menu " + " ".join(items)
+
+    def screenshot(self, name):
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        root = Gdk.get_default_root_window()
+        shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+        os.makedirs(self.artefacts, exist_ok=True)
+        shot.savev(os.path.join(self.artefacts, name), "png", [], [])
+
+    def text_of(self, node):
+        text = node.get_text_iface()
+        return text.get_text(0, text.get_character_count())
+
+    def exit(self):
+        self.click(self.control("103/32778"))
+        code = self.process.wait(timeout=15)
+        assert code == 0, "the program ended with %d" % code
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def case_tree(s):
+    """Six columns, four buttons and the menu as the presenters set it: after open, after a
+    selection, and at a read-only start."""
+    book = s.book()
+    s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    expect(table.get_table_iface().get_n_columns() == 6, "the list has six columns")
+    ids = (1397, 1398, 1399, 1400)
+    buttons = [s.control("103/%d" % c) for c in ids]
+    said = [s.last("enable 103/%d " % c).endswith(" on") for c in ids]
+    expect([s.sensitive(b) for b in buttons] == said, "buttons after open as the presenters set them: %r" % said)
+    expect(s.menu_state() == s.last("menu "), "menu after open: %s / %s" % (s.menu_state(), s.last("menu ")))
+    s.screenshot("tree-open.png")
+    table.get_table_iface().add_row_selection(1)
+    s.wait(lambda: s.sensitive(buttons[0]), "Properties enabled by a selection")
+    expect(s.sensitive(buttons[3]), "Delete enabled by a selection")
+    try:
+        s.wait(lambda: s.menu_state() == s.last("menu ") and "32779 " in s.menu_state(), "menu after a selection", 3)
+    except AssertionError:
+        raise AssertionError("menu after a selection: %s on the screen, %s set" % (s.menu_state(), s.last("menu ")))
+    s.exit()
+    s.close()
+    s.__init__(s.bin, s.artefacts)
+    book = s.book()
+    s.start("-f", book, "-^", "1")
+    s.control("103/1045")
+    s.wait(lambda: s.menu_state() == s.last("menu "), "menu of a read-only start")
+    expect("32781-" in s.menu_state() and "32777-" in s.menu_state(), "no new entry or import read-only")
+    buttons = [s.control("103/%d" % c) for c in (1398, 1399)]
+    expect(not any(s.sensitive(b) for b in buttons), "no new entry or group buttons read-only")
+    s.exit()
+
+
+def case_flow(s):
+    """Search, select, open the properties and Cancel: the transcript of the scripted port."""
+    book = s.book()
+    expected = subprocess.run([os.path.join(s.bin, "faxbook_display_fixture"), "flow", book, "C", "Carla"],
+                              env=s.env, check=True, stdout=subprocess.PIPE, text=True).stdout.splitlines()
+    s.start("-f", book)
+    search = s.control("103/1027")
+    search.get_editable_text_iface().insert_text(0, "C", 1)
+    table = s.control("103/1045")
+    s.wait(lambda: s.last("rows 1045").startswith("rows 1045 Carla"), "the filtered rows")
+    table.get_table_iface().add_row_selection(0)
+    properties = s.control("103/1397")
+    s.wait(lambda: s.sensitive(properties), "Properties enabled")
+    s.click(properties)
+    cancel = s.control("186/2")
+    s.click(cancel)
+    s.wait(lambda: len(s.lines()) >= len(expected), "the whole flow in the transcript")
+    got = s.lines()[:len(expected)]
+    for i, (a, b) in enumerate(zip(got, expected)):
+        expect(a == b, "line %d: %r on the desktop, %r scripted" % (i + 1, a, b))
+    s.exit()
+
+
+def case_hebrew(s):
+    """A Hebrew text catalogue turns the windows right to left; a Hebrew name is kept."""
+    s.language(0x040D)
+    book = s.book()
+    s.start("-f", book)
+    expect(s.last("direction") == "direction rtl", "the presenters chose right to left")
+    search = s.control("103/1027")
+    attributes = search.get_text_iface().get_default_attributes()
+    expect(attributes.get("direction") == "rtl", "the search box is right to left: %r" % attributes.get("direction"))
+    s.screenshot("hebrew.png")
+    s.click(s.control("103/1398"))
+    name = s.control("186/1226")
+    hebrew = "\u05e9\u05e8\u05d4"
+    name.get_editable_text_iface().insert_text(0, hebrew, len(hebrew.encode()))
+    s.wait(lambda: s.text_of(name) == hebrew, "the Hebrew name in the field")
+    expect(s.text_of(name) == hebrew, "the Hebrew name is kept")
+    s.click(s.control("186/2"))
+    s.exit()
+
+
+def case_paste(s):
+    """A paste of refused characters into the fax field is refused at once, with a bell."""
+    book = s.book()
+    s.start("-f", book)
+    s.click(s.control("103/1398"))
+    name = s.control("186/1226")
+    fax = s.control("186/1227")
+    name.get_editable_text_iface().insert_text(0, "12ab", 4)
+    s.wait(lambda: s.text_of(name) == "12ab", "the name typed")
+    name.get_editable_text_iface().copy_text(0, 4)
+    fax.get_editable_text_iface().paste_text(0)
+    s.wait(lambda: s.text_of(fax) == "12", "the paste without its letters")
+    expect(any(line == "beep 4294967295" for line in s.lines()), "the refusal is heard")
+    expect(s.text_of(fax) == "12", "only the digits went in")
+    s.click(s.control("186/2"))
+    s.exit()
+
+
+def case_start(s):
+    """Started as the file-type registration starts it: -f and a path with blanks and a quote."""
+    book = s.book("Anna's book (2).tpb")
+    main = s.start("-f", book)
+    s.wait(lambda: "Anna's book (2).tpb" in main.get_name(), "the book's name in the title")
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "the book's rows")
+    s.exit()
+
+
+def inside(bin_dir, artefacts, case):
+    session = Session(bin_dir, artefacts)
+    try:
+        globals()["case_" + case](session)
+        print("display test %s passed" % case)
+        return 0
+    except AssertionError as failure:
+        print("display test %s failed: %s" % (case, failure))
+        if os.path.exists(session.transcript):
+            print("transcript:\n" + "\n".join(session.lines()))
+        return 1
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
+        sys.exit("usage: display_tests.py <bin folder> <artefact folder> <%s>" % "|".join(CASES))
+    sys.exit(outer(*sys.argv[1:]))
