@@ -227,6 +227,8 @@ def case_hebrew(s):
     s.language(0x040D)
     book = s.book()
     s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
     expect(s.last("direction") == "direction rtl", "the presenters chose right to left")
     search = s.control("103/1027")
     attributes = search.get_text_iface().get_default_attributes()
