@@ -44,6 +44,9 @@ class GtkEditorUi : public IEditorUi {
 
   /// Shows the main window of the started presenter and runs the main loop until it closes.
   void Run(CPhoneBookDlg& window);
+  /// Shows the main window and hands the presenter its events, without a loop of its own (for
+  /// a caller that runs the main loop itself).
+  void Show(CPhoneBookDlg& window);
   /// Keeps every call of the port as the scripted port's transcript line, each appended to the
   /// file at once (for tests that drive the desktop).
   bool RecordTranscriptTo(std::string const& file);

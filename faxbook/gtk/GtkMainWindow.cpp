@@ -170,9 +170,13 @@ void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
   gtk_widget_show_all(m_pMenuBar);
 }
 
-void GtkEditorUi::Run(CPhoneBookDlg& window) {
+void GtkEditorUi::Show(CPhoneBookDlg& window) {
   m_pMain = &window;
   gtk_widget_show_all(m_oMain.window);
+}
+
+void GtkEditorUi::Run(CPhoneBookDlg& window) {
+  Show(window);
   gtk_main();
   m_pMain = nullptr;
 }
