@@ -12,7 +12,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop")
 
 
 def outer(bin_dir, artefacts, case):
@@ -269,6 +269,58 @@ def case_start(s):
     s.wait(lambda: "Anna's book (2).tpb" in main.get_name(), "the book's name in the title")
     table = s.control("103/1045")
     s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "the book's rows")
+    s.exit()
+
+
+def drag(s, uris, to):
+    """Drags the URIs from a window of this process onto the point `to` with the pointer."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import GLib, Gtk
+    source = Gtk.Window()
+    source.move(700, 100)
+    source.set_default_size(120, 120)
+    box = Gtk.EventBox()
+    source.add(box)
+    from gi.repository import Gdk
+    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    box.drag_source_add_uri_targets()
+    box.connect("drag-data-get", lambda widget, context, data, info, time: data.set_uris(uris))
+    source.show_all()
+    steps = [(760, 160, "b1p")] + [(760 - i * 46, 160 + i * 4, "abs") for i in range(1, 11)] + [(to[0], to[1], "abs"),
+                                                                                               (to[0], to[1], "b1r")]
+    state = {"left": list(steps), "after": 20}
+
+    def step():
+        if state["left"]:
+            x, y, kind = state["left"].pop(0)
+            s.Atspi.generate_mouse_event(x, y, kind)
+            return True
+        state["after"] -= 1
+        if state["after"] > 0:
+            return True
+        Gtk.main_quit()
+        return False
+
+    GLib.timeout_add(500, lambda: GLib.timeout_add(40, step) and False)
+    Gtk.main()
+    source.destroy()
+    while Gtk.events_pending():
+        Gtk.main_iteration()
+
+
+def case_drop(s):
+    """A drop of two files opens nothing; a drop of one opens it."""
+    book = s.book()
+    other = s.book("other.tpb", ("Dora=0711 4",))
+    main = s.start("-f", book)
+    s.control("103/1045")
+    uris = ["file://" + book, "file://" + other]
+    drag(s, uris, (300, 200))
+    time.sleep(0.5)
+    expect("book.tpb" in main.get_name() and "other" not in main.get_name(), "a drop of two files opened nothing")
+    drag(s, ["file://" + other], (300, 200))
+    s.wait(lambda: "other.tpb" in main.get_name(), "the one dropped book opened")
     s.exit()
 
 
