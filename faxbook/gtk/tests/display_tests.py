@@ -5,6 +5,7 @@ through AT-SPI.  Usage: display_tests.py <bin folder> <artefact folder> <case>. 
 the case is skipped (exit 77) with a message; under CI (CI=true) a display that cannot start
 fails."""
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -12,7 +13,10 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv")
+
+
+FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
 
 
 def outer(bin_dir, artefacts, case):
@@ -20,15 +24,24 @@ def outer(bin_dir, artefacts, case):
     if missing:
         print("display test %s skipped: %s not installed (tools/setup.sh installs it)" % (case, ", ".join(missing)))
         return 1 if os.environ.get("CI") == "true" else SKIP
-    # -a: a display number of its own; the dbus session is the program's and AT-SPI's own.
-    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp", "dbus-run-session", "--",
-               sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts, case]
-    try:
-        done = subprocess.run(command, timeout=90)
-    except subprocess.TimeoutExpired:
-        print("display test %s: no end within 90 s" % case)
-        return 1
-    return done.returncode
+    for attempt in range(3):
+        # -a from a random number: a display of its own even when other tests start theirs at
+        # once; the D-Bus session is the program's and AT-SPI's own.
+        server = random.randint(100, 30000)
+        command = ["xvfb-run", "-a", "-n", str(server), "-s", "-screen 0 1024x768x24 -nolisten tcp",
+                   "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts,
+                   case]
+        try:
+            done = subprocess.run(command, timeout=90)
+        except subprocess.TimeoutExpired:
+            print("display test %s: no end within 90 s" % case)
+            return 1
+        if done.returncode in (0, FAILED):
+            return 0 if done.returncode == 0 else 1
+        print("display test %s: the display or its session did not start (%d), attempt %d" %
+              (case, done.returncode, attempt + 1))
+    print("display test %s: no display could be started" % case)
+    return 1 if os.environ.get("CI") == "true" else SKIP
 
 
 class Session:
@@ -46,8 +59,14 @@ class Session:
         os.makedirs(home)
         self.env = dict(os.environ, TLM_ROOT=os.path.join(self.dir, "root"), HOME=home,
                         XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                        XDG_CONFIG_HOME=os.path.join(home, ".config"), GTK_THEME="Adwaita", NO_AT_BRIDGE="")
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"), GTK_THEME="Adwaita", NO_AT_BRIDGE="",
+                        # A critical of GTK is a fault of the front end: the program stops there.
+                        G_DEBUG="fatal-criticals")
         del self.env["NO_AT_BRIDGE"]
+        # Only GTK's and fontconfig's own allocations that live until the end are not reported.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""),
+                                                          "suppressions=" + suppressions, "print_suppressions=0"]))
         self.transcript = os.path.join(self.dir, "transcript.txt")
         self.process = None
 
@@ -149,7 +168,12 @@ class Session:
         return text.get_text(0, text.get_character_count())
 
     def exit(self):
-        self.click(self.control("103/32778"))
+        # The menu is opened first: an item of a menu never shown would be activated through a
+        # grab on a window that does not exist yet (GTK's accessibility says so with a critical).
+        exit_item = self.control("103/32778")
+        self.control("103/1").get_selection_iface().select_child(0)
+        self.wait(lambda: exit_item.get_state_set().contains(self.Atspi.StateType.SHOWING), "the open File menu")
+        self.click(exit_item)
         code = self.process.wait(timeout=15)
         assert code == 0, "the program ended with %d" % code
 
@@ -324,17 +348,69 @@ def case_drop(s):
     s.exit()
 
 
+def case_nesting(s):
+    """Main window, group, add members and the entry view nested; the new group at the end."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    s.click(s.control("103/1399"))
+    name = s.control("190/1259")
+    s.click(s.control("190/1046"))
+    entries = s.control("191/1279")
+    s.wait(lambda: entries.get_table_iface().get_n_rows() == 3, "the book's entries to choose from")
+    entries.get_table_iface().add_row_selection(1)
+    properties = s.control("191/1283")
+    s.wait(lambda: s.sensitive(properties), "the entry's properties enabled")
+    s.click(properties)
+    viewed = s.control("186/1226")
+    s.wait(lambda: s.text_of(viewed) == "Bob", "the entry shown")
+    expect(not viewed.get_state_set().contains(s.Atspi.StateType.EDITABLE), "the entry is shown read-only")
+    s.click(s.control("186/2"))
+    s.wait(lambda: s.by_id(s.app, "186/0") is None, "the entry view closed")
+    s.click(s.control("191/1046"))
+    s.wait(lambda: s.last("rows 1280").startswith("rows 1280 Bob"), "Bob chosen")
+    s.click(s.control("191/1"))
+    s.wait(lambda: s.last("rows 1262").startswith("rows 1262 Bob"), "Bob a member")
+    name.get_editable_text_iface().insert_text(0, "Team|", 5)
+    s.wait(lambda: s.text_of(name) == "Team", "the name without the record separator")
+    s.click(s.control("190/1"))
+    s.wait(lambda: "[Team]" in s.last("rows 1045"), "the new group in the main list")
+    s.exit()
+
+
+def case_csv(s):
+    """An export through the CSV dialog writes the book's rows to the file named."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    s.control("103/1").get_selection_iface().select_child(0)
+    export = s.control("103/32772")
+    s.wait(lambda: export.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+    s.click(export)
+    target = os.path.join(s.dir, "out.csv")
+    path = s.control("156/1210")
+    path.get_editable_text_iface().insert_text(0, target, len(target.encode()))
+    s.click(s.control("156/1"))
+    s.wait(lambda: s.last("end csv") == "end csv 1", "the dialog ended with OK")
+    with open(target, encoding="utf-8") as written:
+        lines = written.read().splitlines()
+    expect(lines[:3] == ["Anna,0711 1,,,,", "Bob,0711 2,,,,", "Carla,0711 3,,,,"], "the rows written: %r" % lines)
+    s.exit()
+
+
 def inside(bin_dir, artefacts, case):
     session = Session(bin_dir, artefacts)
     try:
         globals()["case_" + case](session)
         print("display test %s passed" % case)
         return 0
-    except AssertionError as failure:
+    except Exception as failure:  # any failure of the case, never taken for a display that did not start
+        import traceback
+        traceback.print_exc()
         print("display test %s failed: %s" % (case, failure))
         if os.path.exists(session.transcript):
             print("transcript:\n" + "\n".join(session.lines()))
-        return 1
+        return FAILED
     finally:
         session.close()
 
