@@ -9,7 +9,7 @@ namespace faxbook::gtk {
 
 /// Runs the editor with the arguments after the program name: 0 when the window closed, 1
 /// when no display can be opened, 2 for arguments that cannot be read. TLM_FAXBOOK_TRANSCRIPT
-/// names a file that receives the port's transcript (for tests that drive the desktop).
+/// names a new file that receives the port's transcript (for tests that drive the desktop).
 int RunGtkEditor(std::vector<std::string> const& arguments);
 
 }  // namespace faxbook::gtk

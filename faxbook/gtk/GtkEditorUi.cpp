@@ -2,7 +2,9 @@
 // progress and the transcript of the GTK front end.
 #include "GtkEditorUi.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -88,8 +90,14 @@ GtkEditorUi::~GtkEditorUi() {
 }
 
 bool GtkEditorUi::RecordTranscriptTo(std::string const& file) {
-  m_pTranscriptFile = std::fopen(file.c_str(), "w");
-  if (!m_pTranscriptFile) return false;
+  // A new file only: nothing there is overwritten, and no link planted at the name is followed.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  m_pTranscriptFile = ::fdopen(fd, "w");
+  if (!m_pTranscriptFile) {
+    ::close(fd);
+    return false;
+  }
   m_pTranscript = std::make_unique<ScriptedEditorUi>();
   return true;
 }

@@ -48,7 +48,7 @@ class GtkEditorUi : public IEditorUi {
   /// a caller that runs the main loop itself).
   void Show(CPhoneBookDlg& window);
   /// Keeps every call of the port as the scripted port's transcript line, each appended to the
-  /// file at once (for tests that drive the desktop).
+  /// file at once (for tests that drive the desktop). The file must not exist yet.
   bool RecordTranscriptTo(std::string const& file);
 
   // EditorPort
