@@ -21,10 +21,10 @@ namespace {
 // by the port on the thread that runs the window, logged from any other thread.
 class GtkMessageBoxHost : public tlm::platform::IMessageBoxHost {
  public:
-  GtkMessageBoxHost(GtkEditorUi& ui) : m_ui(ui), m_thread(pthread_self()) {}
+  explicit GtkMessageBoxHost(GtkEditorUi& ui) : m_ui(ui), m_thread(pthread_self()) {}
   int Show(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override {
     if (!pthread_equal(pthread_self(), m_thread)) return m_log.Show(owner, text, caption, type);
-    return m_ui.MessageBox(CXString(std::u16string(text).c_str()), CXString(std::u16string(caption).c_str()), type);
+    return m_ui.ShowBox(CXString(std::u16string(text).c_str()), CXString(std::u16string(caption).c_str()), type);
   }
 
  private:

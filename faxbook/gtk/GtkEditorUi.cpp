@@ -118,6 +118,8 @@ void GtkEditorUi::FlushTranscript() {
 
 void GtkEditorUi::Register(int window, GtkWidget* widget) {
   Window& w = m_oWindows[window];
+  m_oOpenOrder.erase(std::remove(m_oOpenOrder.begin(), m_oOpenOrder.end(), window), m_oOpenOrder.end());
+  m_oOpenOrder.push_back(window);
   w.window = widget;
   w.controls[0] = widget;
   NameControl(widget, window, 0);
@@ -134,6 +136,7 @@ void GtkEditorUi::Unregister(int window) {
     if (list != m_oLists.end() && GTK_WIDGET(list->second->view) == widget) m_oLists.erase(list);
   }
   m_oWindows.erase(found);
+  m_oOpenOrder.erase(std::remove(m_oOpenOrder.begin(), m_oOpenOrder.end(), window), m_oOpenOrder.end());
 }
 
 GtkWidget* GtkEditorUi::Control(int window, int control) const {
@@ -149,13 +152,12 @@ void GtkEditorUi::AddControl(int window, int control, GtkWidget* widget) {
 }
 
 GtkWindow* GtkEditorUi::ActiveWindow() const {
-  GtkWindow* best = nullptr;
-  for (auto const& [id, w] : m_oWindows)
-    if (w.window && gtk_widget_get_visible(w.window)) {
-      // The most recently shown modal dialog is on top; the main window otherwise.
-      if (!best || gtk_window_get_modal(GTK_WINDOW(w.window))) best = GTK_WINDOW(w.window);
-    }
-  return best;
+  // The dialogs are modal and nested: the one opened last is on top.
+  for (auto id = m_oOpenOrder.rbegin(); id != m_oOpenOrder.rend(); ++id) {
+    GtkWidget* w = Control(*id, 0);
+    if (w && gtk_widget_get_visible(w)) return GTK_WINDOW(w);
+  }
+  return m_oMain.window ? GTK_WINDOW(m_oMain.window) : nullptr;
 }
 
 struct Signals {
@@ -484,6 +486,15 @@ void GtkEditorUi::EndWaitCursor() {
 }
 
 int GtkEditorUi::MessageBox(CXString const& text, CXString const& caption, unsigned type) {
+  int answer = ShowBox(text, caption, type);
+  Recorded([&](ScriptedEditorUi& t) {
+    t.AnswerNextBoxes({answer});
+    t.MessageBox(text, caption, type);
+  });
+  return answer;
+}
+
+int GtkEditorUi::ShowBox(CXString const& text, CXString const& caption, unsigned type) {
   GtkMessageType kind = GTK_MESSAGE_OTHER;
   switch (type & MB_ICONMASK) {
     case MB_ICONHAND: kind = GTK_MESSAGE_ERROR; break;
@@ -511,10 +522,6 @@ int GtkEditorUi::MessageBox(CXString const& text, CXString const& caption, unsig
     bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
     answer = hasCancel ? IDCANCEL : (buttons.size() == 1 ? buttons[0] : IDNO);
   }
-  Recorded([&](ScriptedEditorUi& t) {
-    t.AnswerNextBoxes({answer});
-    t.MessageBox(text, caption, type);
-  });
   return answer;
 }
 

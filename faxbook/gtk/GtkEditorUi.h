@@ -51,6 +51,10 @@ class GtkEditorUi : public IEditorUi {
   /// file at once (for tests that drive the desktop). The file must not exist yet.
   bool RecordTranscriptTo(std::string const& file);
 
+  /// A message box on the screen, kept out of the transcript: the boxes of the libraries the
+  /// editor runs (their MessageBoxW), which are no call of the port.
+  int ShowBox(CXString const& text, CXString const& caption, unsigned type);
+
   // EditorPort
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
@@ -142,6 +146,7 @@ class GtkEditorUi : public IEditorUi {
   CPhoneBookDlg* m_pMain = nullptr;
   Window m_oMain;
   std::map<int, Window> m_oWindows;
+  std::vector<int> m_oOpenOrder;  // the registered windows, the one opened last on top
   std::map<int, std::unique_ptr<ListView>> m_oLists;
   GtkWidget* m_pMenuBar = nullptr;
   GtkWidget* m_pMenuHolder = nullptr;

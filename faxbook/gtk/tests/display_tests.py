@@ -184,6 +184,18 @@ class Session:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def find_role(node, role, depth=0):
+    if node is None or depth > 20:
+        return None
+    if node.get_role_name() == role:
+        return node
+    for i in range(node.get_child_count()):
+        found = find_role(node.get_child_at_index(i), role, depth + 1)
+        if found:
+            return found
+    return None
+
+
 def expect(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -269,7 +281,8 @@ def case_hebrew(s):
 
 
 def case_paste(s):
-    """A paste of refused characters into the fax field is refused at once, with a bell."""
+    """A paste of refused characters into the fax field is refused at once, with a bell; OK
+    without a name shows the warning over the entry dialog."""
     book = s.book()
     s.start("-f", book)
     s.click(s.control("103/1398"))
@@ -282,6 +295,15 @@ def case_paste(s):
     s.wait(lambda: s.text_of(fax) == "12", "the paste without its letters")
     expect(any(line == "beep 4294967295" for line in s.lines()), "the refusal is heard")
     expect(s.text_of(fax) == "12", "only the digits went in")
+    # OK without a name: the warning dialog over the entry dialog, which stays open.
+    name.get_editable_text_iface().delete_text(0, 4)
+    s.wait(lambda: s.text_of(name) == "", "the name emptied")
+    s.click(s.control("186/1"))
+    warning = s.control("187/0")
+    s.click(s.wait(lambda: find_role(warning, "push button"), "the warning's close button"))
+    s.wait(lambda: s.by_id(s.app, "187/0") is None, "the warning closed")
+    expect(s.last("dialog ") == "dialog Required Field|Enter a name.", "the warning: %r" % s.last("dialog "))
+    expect(s.by_id(s.app, "186/0") is not None, "the entry dialog stays open")
     s.click(s.control("186/2"))
     s.exit()
 
