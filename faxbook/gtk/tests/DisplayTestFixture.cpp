@@ -3,6 +3,7 @@
 // which the same flow driven on the desktop must give.
 //   faxbook_display_fixture book <path> <name>=<fax> ...   (an empty fax number makes a group)
 //   faxbook_display_fixture flow <path> <search text> <row to select>
+//   faxbook_display_fixture size <width> <height>   (the window size kept under HKCU)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "EditorProgram.h"
 #include "ListViewUIControl.h"
 #include "RecordingEditorPort.h"
+#include "RegistryKey.h"
 #include "ScriptedEditorUi.h"
 #include "CPhonebookEntryDlg.h"
 #include "tlmwin/paths.h"
@@ -68,12 +70,23 @@ int Flow(std::string const& path, std::string const& search, std::string const& 
   return 0;
 }
 
+int StoreSize(int width, int height) {
+  faxbook::LoadTextLibrary(CommandLine(), faxbook::ProgramFolder());
+  RegistryKey root(HKEY_CURRENT_USER, false);
+  RegistryKey key = RegistryKey::CreateRegistryKey(root, CPhoneBookDlg::SizeKeyPath(), KEY_ALL_ACCESS, false);
+  key.SetLongValue(u"InitSize_X", width);
+  key.SetLongValue(u"InitSize_Y", height);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "book") return MakeBook(args[1], {args.begin() + 2, args.end()});
   if (args.size() == 4 && args[0] == "flow") return Flow(args[1], args[2], args[3]);
-  std::fputs("usage: faxbook_display_fixture book <path> <name>=<fax>... | flow <path> <search> <row>\n", stderr);
+  if (args.size() == 3 && args[0] == "size") return StoreSize(std::stoi(args[1]), std::stoi(args[2]));
+  std::fputs("usage: faxbook_display_fixture book <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>\n",
+             stderr);
   return 2;
 }

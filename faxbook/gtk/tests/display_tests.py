@@ -13,7 +13,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -418,6 +418,22 @@ def case_csv(s):
         lines = written.read().splitlines()
     expect(lines[:3] == ["Anna,0711 1,,,,", "Bob,0711 2,,,,", "Carla,0711 3,,,,"], "the rows written: %r" % lines)
     s.exit()
+
+
+def case_size(s):
+    """The size kept from the last run is the size the window starts with, never below its
+    smallest size (580 x 362)."""
+    book = s.book()
+    for stored, shown in (((700, 450), (700, 450)), ((300, 200), (580, 362))):
+        s.fixture("size", str(stored[0]), str(stored[1]))
+        if os.path.exists(s.transcript):
+            os.remove(s.transcript)
+        main = s.start("-f", book)
+        size = lambda: (main.get_component_iface().get_size().x, main.get_component_iface().get_size().y)
+        s.wait(lambda: size() == shown, "the window at %r (it is %r)" % (shown, size()))
+        kept = (max(stored[0], 549), max(stored[1], 239))  # the presenters' own smallest size
+        expect(s.last("size ") == "size %dx%d" % kept, "the presenters' size: %r" % s.last("size "))
+        s.exit()
 
 
 def inside(bin_dir, artefacts, case):
