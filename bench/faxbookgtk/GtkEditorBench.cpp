@@ -7,7 +7,6 @@
 #include "CPhoneBookDlg.h"
 #include "CommandLine.h"
 #include "GtkEditorUi.h"
-#include "GtkText.h"
 #include "ScriptedEditorUi.h"
 #include "tlmwin/ui.h"
 
@@ -38,7 +37,7 @@ void BM_GtkFill_Detached(benchmark::State& state) {
 BENCHMARK(BM_GtkFill_Detached)->Unit(benchmark::kMillisecond);
 
 // The same rows into a view that follows its model through every insertion.
-void BM_GtkFill_Attached(benchmark::State& state) {
+void FillPeer(benchmark::State& state, bool detach) {
   Editor& e = Shared();
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 580, 362);
@@ -47,28 +46,39 @@ void BM_GtkFill_Attached(benchmark::State& state) {
   GtkListStore* store = gtk_list_store_newv(8, types);
   GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
   g_object_unref(store);
-  for (int c = 0; c < 6; ++c)
-    gtk_tree_view_append_column(GTK_TREE_VIEW(view), gtk_tree_view_column_new_with_attributes(
-                                                         "", gtk_cell_renderer_text_new(), "text", 2 + c, nullptr));
+  // The port's columns: fixed widths, rows of one height.
+  for (int c = 0; c < 6; ++c) {
+    GtkTreeViewColumn* column =
+        gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 2 + c, nullptr);
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, 90);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+  }
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(view), TRUE);
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(scroller), view);
   gtk_container_add(GTK_CONTAINER(window), scroller);
   gtk_widget_show_all(window);
   Drain();
   for (auto _ : state) {
+    if (detach) {
+      g_object_ref(store);
+      gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+    }
     gtk_list_store_clear(store);
-    for (int row = 0; row < e.list.GetItemCount(); ++row) {
-      auto const& r = e.list.GetRow(row);
-      GtkTreeIter iter;
-      gtk_list_store_insert_with_values(store, &iter, -1, 0, row, 1, r.data, -1);
-      for (int c = 0; c < 6; ++c)
-        gtk_list_store_set(store, &iter, 2 + c, faxbook::gtk::Utf8(r.texts[static_cast<std::size_t>(c)]).c_str(), -1);
+    faxbook::gtk::InsertRows(store, e.list);
+    if (detach) {
+      gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+      g_object_unref(store);
     }
     Drain();
   }
   gtk_widget_destroy(window);
 }
+void BM_GtkFill_Attached(benchmark::State& state) { FillPeer(state, false); }
 BENCHMARK(BM_GtkFill_Attached)->Unit(benchmark::kMillisecond);
+void BM_GtkFill_PeerDetached(benchmark::State& state) { FillPeer(state, true); }
+BENCHMARK(BM_GtkFill_PeerDetached)->Unit(benchmark::kMillisecond);
 
 CommandLine BookLine() {
   Editor& e = Shared();

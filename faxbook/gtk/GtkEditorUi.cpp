@@ -54,6 +54,30 @@ char const* IconOf(int image) {
   return "image-missing";
 }
 
+}  // namespace
+
+void InsertRows(GtkListStore* store, ListViewUIControl const& model) {
+  gint columns[kFirstText + ListViewUIControl::kColumns];
+  GValue values[kFirstText + ListViewUIControl::kColumns] = {};
+  for (int c = 0; c < kFirstText + ListViewUIControl::kColumns; ++c) columns[c] = c;
+  g_value_init(&values[kIndexColumn], G_TYPE_INT);
+  g_value_init(&values[kDataColumn], G_TYPE_UINT);
+  for (int c = 0; c < ListViewUIControl::kColumns; ++c) g_value_init(&values[kFirstText + c], G_TYPE_STRING);
+  for (int row = 0; row < model.GetItemCount(); ++row) {
+    auto const& r = model.GetRow(row);
+    g_value_set_int(&values[kIndexColumn], row);
+    g_value_set_uint(&values[kDataColumn], r.data);
+    for (int c = 0; c < ListViewUIControl::kColumns; ++c)
+      g_value_take_string(&values[kFirstText + c], g_strdup(Utf8(r.texts[static_cast<std::size_t>(c)]).c_str()));
+    // One insertion with every column: one signal a row instead of seven.
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_valuesv(store, &iter, -1, columns, values, kFirstText + ListViewUIControl::kColumns);
+  }
+  for (auto& value : values) g_value_unset(&value);
+}
+
+namespace {
+
 void FreePair(gpointer data, GClosure*) { delete static_cast<std::pair<GtkEditorUi*, GtkEditorUi::ListView*>*>(data); }
 
 }  // namespace
@@ -389,18 +413,16 @@ void GtkEditorUi::FillList(ListView& list) {
       gtk_tree_view_append_column(list.view, column);
     }
     list.columns = model.GetColumnCount();
+    // Columns of fixed widths give rows of one height: the view need not measure every row.
+    bool fixed = list.columns > 0;
+    for (int c = 0; c < list.columns; ++c) fixed = fixed && model.GetColumn(c).percent > 0;
+    gtk_tree_view_set_fixed_height_mode(list.view, fixed);
   }
   // The rows go into a detached store: an attached one would have the view follow each row.
   g_object_ref(list.store);
   gtk_tree_view_set_model(list.view, nullptr);
   gtk_list_store_clear(list.store);
-  for (int row = 0; row < model.GetItemCount(); ++row) {
-    auto const& r = model.GetRow(row);
-    GtkTreeIter iter;
-    gtk_list_store_insert_with_values(list.store, &iter, -1, kIndexColumn, row, kDataColumn, r.data, -1);
-    for (int c = 0; c < ListViewUIControl::kColumns; ++c)
-      gtk_list_store_set(list.store, &iter, kFirstText + c, Utf8(r.texts[static_cast<std::size_t>(c)]).c_str(), -1);
-  }
+  InsertRows(list.store, model);
   gtk_tree_view_set_model(list.view, GTK_TREE_MODEL(list.store));
   g_object_unref(list.store);
   GtkTreeSelection* selection = gtk_tree_view_get_selection(list.view);

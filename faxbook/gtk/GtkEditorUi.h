@@ -31,6 +31,9 @@ GCallback Callback(Function* function) {
 /// Gives a control the accessible id "<window>/<control>" (and the same widget name), by which
 /// assistive tools and the display tests find it whatever its text.
 void NameControl(GtkWidget* widget, int window, int control);
+/// Appends the model's rows to a store of the port's list columns (the row's index, its item
+/// data, the six texts).
+void InsertRows(GtkListStore* store, ListViewUIControl const& model);
 /// The Linux path of a Windows path; empty when it cannot be mapped.
 std::string LinuxPath(CXString const& windowsPath);
 
