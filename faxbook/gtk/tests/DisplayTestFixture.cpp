@@ -1,7 +1,8 @@
 // faxbook_display_fixture: the display tests' helper: makes a book of entries for the editor to
 // open, and plays a flow on the presenters with the scripted port, printing its transcript,
 // which the same flow driven on the desktop must give.
-//   faxbook_display_fixture book <path> <name>=<fax> ...   (an empty fax number makes a group)
+//   faxbook_display_fixture book|oldbook <path> <name>=<fax> ...   (a book of the new or the old
+//   format; an empty fax number makes a group)
 //   faxbook_display_fixture flow <path> <search text> <row to select>
 //   faxbook_display_fixture size <width> <height>   (the window size kept under HKCU)
 #include <cstdio>
@@ -23,11 +24,11 @@ namespace {
 
 CXString U16(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
-int MakeBook(std::string const& path, std::vector<std::string> const& entries) {
+int MakeBook(std::string const& path, bool unicode, std::vector<std::string> const& entries) {
   faxbook::LoadTextLibrary(CommandLine(), faxbook::ProgramFolder());
   RecordingEditorPort port;
   CPhonebook book(nullptr, port);
-  if (!book.GetDB().CreatePhonebook(CXString(tlm::platform::UnmapPath(path).c_str()), true)) return 1;
+  if (!book.GetDB().CreatePhonebook(CXString(tlm::platform::UnmapPath(path).c_str()), unicode)) return 1;
   for (auto const& e : entries) {
     auto eq = e.find('=');
     CPhonebook::Texts texts;
@@ -83,10 +84,11 @@ int StoreSize(int width, int height) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 2 && args[0] == "book") return MakeBook(args[1], {args.begin() + 2, args.end()});
+  if (args.size() >= 2 && (args[0] == "book" || args[0] == "oldbook"))
+    return MakeBook(args[1], args[0] == "book", {args.begin() + 2, args.end()});
   if (args.size() == 4 && args[0] == "flow") return Flow(args[1], args[2], args[3]);
   if (args.size() == 3 && args[0] == "size") return StoreSize(std::stoi(args[1]), std::stoi(args[2]));
-  std::fputs("usage: faxbook_display_fixture book <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>\n",
+  std::fputs("usage: faxbook_display_fixture book|oldbook <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>\n",
              stderr);
   return 2;
 }

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -84,10 +84,12 @@ class Session:
         with open(os.path.join(self.env["TLM_ROOT"], "profile.ini"), "w") as profile:
             profile.write("[locale]\nui_language = %d\n" % code)
 
-    def start(self, *args):
+    def start(self, *args, shown=True):
         env = dict(self.env, TLM_FAXBOOK_TRANSCRIPT=self.transcript)
         self.process = subprocess.Popen([os.path.join(self.bin, "tlmfaxbook")] + list(args), env=env)
         self.app = self.wait(lambda: self.find_app(), "the program on the AT-SPI bus")
+        if not shown:  # a prompt of the window's start comes before the window
+            return None
         self.main = self.wait(lambda: self.by_id(self.app, "103/0"), "the main window")
         return self.main
 
@@ -434,6 +436,22 @@ def case_size(s):
         kept = (max(stored[0], 549), max(stored[1], 239))  # the presenters' own smallest size
         expect(s.last("size ") == "size %dx%d" % kept, "the presenters' size: %r" % s.last("size "))
         s.exit()
+
+
+def case_convert(s):
+    """An old-format book: the prompt, Yes, the progress window, and the new book opens."""
+    old = os.path.join(s.dir, "old.pb")
+    s.fixture("oldbook", old, "Anna=0711 1", "Bob=0711 2")
+    s.start("-f", old, shown=False)
+    s.control("245/1403")
+    s.click(s.control("245/6"))
+    table = s.control("103/1045")
+    s.wait(lambda: s.last("title 103").endswith("old.tpb"), "the converted book's title")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 2, "the converted book's rows")
+    expect(s.lines().count("progress end") == 1 and any(l.startswith("progress ") for l in s.lines()),
+           "the progress window came and went")
+    expect(os.path.exists(os.path.join(s.dir, "old.tpb")), "the new-format book was written")
+    s.exit()
 
 
 def inside(bin_dir, artefacts, case):
