@@ -58,7 +58,10 @@ int RunGtkEditor(std::vector<std::string> const& arguments) {
     return 2;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("tlmfaxbook: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n", stderr);
+    char const* display = std::getenv("DISPLAY");
+    char const* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "tlmfaxbook: no display can be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                 display ? display : "(not set)", wayland ? wayland : "(not set)");
     return 1;
   }
   GtkEditorUi ui(commandLine.helpFile);

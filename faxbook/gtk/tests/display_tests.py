@@ -26,9 +26,11 @@ def outer(bin_dir, artefacts, case):
         return 1 if os.environ.get("CI") == "true" else SKIP
     for attempt in range(3):
         # -a from a random number: a display of its own even when other tests start theirs at
-        # once; the D-Bus session is the program's and AT-SPI's own.
+        # once; the D-Bus session is the program's and AT-SPI's own. -noreset: the server stays
+        # up when its last client leaves (the AT-SPI bus launcher's short visit would otherwise
+        # reset it under the program's first connection).
         server = random.randint(100, 30000)
-        command = ["xvfb-run", "-a", "-n", str(server), "-s", "-screen 0 1024x768x24 -nolisten tcp",
+        command = ["xvfb-run", "-a", "-n", str(server), "-s", "-screen 0 1024x768x24 -nolisten tcp -noreset",
                    "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts,
                    case]
         try:
