@@ -13,7 +13,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -453,6 +453,55 @@ def case_convert(s):
     expect(s.lines().count("progress end") == 1 and any(l.startswith("progress ") for l in s.lines()),
            "the progress window came and went")
     expect(os.path.exists(os.path.join(s.dir, "old.tpb")), "the new-format book was written")
+    s.exit()
+
+
+def html_handler(s):
+    """Makes the test's own program the desktop's handler of HTML pages: it notes each page."""
+    opened = os.path.join(s.dir, "opened.txt")
+    script = os.path.join(s.dir, "note-page")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % opened)
+    os.chmod(script, 0o755)
+    applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "note-page.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Note page\nExec=%s %%u\nMimeType=text/html;\n" % script)
+    os.makedirs(s.env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/html=note-page.desktop\n")
+    return opened
+
+
+def case_help(s):
+    """Without -h Help Topics is greyed; with it the main window's page beside the index opens."""
+    book = s.book()
+    s.start("-f", book)
+    s.wait(lambda: s.menu_state() == s.last("menu "), "the menu")
+    expect("32783-" in s.menu_state(), "Help Topics greyed without a help page")
+    s.exit()
+    opened = html_handler(s)
+    # GIO's launcher keeps a small allocation of its own whose stack only the exact unwinder
+    # finds, and with it the suppression of GLib's one-time allocations.
+    s.env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "fast_unwind_on_malloc=0"]))
+    folder = os.path.join(s.dir, "help pages")
+    os.makedirs(folder)
+    for page in ("index.html", "14130.html"):
+        with open(os.path.join(folder, page), "w") as f:
+            f.write("<html></html>")
+    os.remove(s.transcript)
+    s.start("-f", book, "-h", os.path.join(folder, "index.html"))
+    s.control("103/1").get_selection_iface().select_child(2)
+    topics = s.control("103/32783")
+    s.wait(lambda: topics.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open Help menu")
+    expect(s.sensitive(topics), "Help Topics with a help page")
+    s.click(topics)
+    s.wait(lambda: os.path.exists(opened), "the page opened by the desktop's handler")
+    with open(opened) as f:
+        pages = f.read().splitlines()
+    page = os.path.join(folder, "14130.html")
+    # The handler gets the page as a path (GIO's choice for a local file) or as its file: URI.
+    expect(pages in ([page], ["file://" + page.replace(" ", "%20")]), "the page of the main window: %r" % pages)
     s.exit()
 
 
