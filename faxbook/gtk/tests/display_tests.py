@@ -13,7 +13,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help", "keys")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -502,6 +502,34 @@ def case_help(s):
     page = os.path.join(folder, "14130.html")
     # The handler gets the page as a path (GIO's choice for a local file) or as its file: URI.
     expect(pages in ([page], ["file://" + page.replace(" ", "%20")]), "the page of the main window: %r" % pages)
+    s.exit()
+
+
+def case_keys(s):
+    """The accelerators run their commands: Ctrl+R a new entry, Ctrl+G a new group."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    Atspi = s.Atspi
+    s.Atspi.generate_mouse_event(300, 200, "abs")  # the keys go to the window under the pointer
+    import gi
+    gi.require_version("Gdk", "3.0")
+    from gi.repository import Gdk
+    keymap = Gdk.Keymap.get_for_display(Gdk.Display.get_default())
+
+    def code(keyval):  # the X server's key code of a key symbol
+        found, keys = keymap.get_entries_for_keyval(keyval)
+        expect(found and keys, "a key code for %#x" % keyval)
+        return keys[0].keycode
+
+    control = code(Gdk.KEY_Control_L)
+    for key, window in ((Gdk.KEY_r, "186/0"), (Gdk.KEY_g, "190/0")):
+        s.Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.PRESS)
+        s.Atspi.generate_keyboard_event(code(key), None, Atspi.KeySynthType.PRESSRELEASE)
+        s.Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.RELEASE)
+        s.control(window)
+        s.click(s.control(window.split("/")[0] + "/2"))
+        s.wait(lambda: s.by_id(s.app, window) is None, "the dialog closed")
     s.exit()
 
 
