@@ -304,7 +304,6 @@ void GtkEditorUi::SetFocus(int window, int control) {
 
 void GtkEditorUi::SetDirection(bool rightToLeft) {
   Recorded([&](ScriptedEditorUi& t) { t.SetDirection(rightToLeft); });
-  m_bRightToLeft = rightToLeft;
   gtk_widget_set_default_direction(rightToLeft ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
 }
 
@@ -649,15 +648,12 @@ void GtkEditorUi::ShowHelp(CXString const& page) {
     std::fprintf(stderr, "tlmfaxbook: the help page %s could not be shown: %s\n", uri->c_str(),
                  error ? error->message : "no handler");
     if (error) g_error_free(error);
-    return;
   }
-  m_bHelpShown = true;
 }
 
 void GtkEditorUi::CloseHelp() {
   Recorded([&](ScriptedEditorUi& t) { t.CloseHelp(); });
   // The pages are shown by the desktop's own browser, whose windows are the user's to close.
-  m_bHelpShown = false;
 }
 
 void GtkEditorUi::BeginProgress(CXString const& title, CXString const& message) {

@@ -112,7 +112,6 @@ class GtkEditorUi : public IEditorUi {
   friend struct Signals;
 
   void BuildMainWindow();
-  GtkWidget* BuildMenuBar();
   /// A window's widgets registered under its id for the setters; unregistered at destruction.
   void Register(int window, GtkWidget* widget);
   void Unregister(int window);
@@ -154,14 +153,10 @@ class GtkEditorUi : public IEditorUi {
   GtkWidget* m_pMenuBar = nullptr;
   GtkWidget* m_pMenuHolder = nullptr;
   GtkAccelGroup* m_pAccel = nullptr;
-  std::map<unsigned, GtkWidget*> m_oMenuItems;
   GtkWidget* m_pProgress = nullptr;
   guint m_nPulse = 0;
   int m_nWaitDepth = 0;
   int m_nApplying = 0;  // > 0 while a setter changes a widget: its signals are not the user's
-  bool m_bRightToLeft = false;
-  bool m_bHelpShown = false;
-  std::vector<std::string> m_oImageFolders;
   std::unique_ptr<ScriptedEditorUi> m_pTranscript;
   std::FILE* m_pTranscriptFile = nullptr;
   std::size_t m_nTranscriptWritten = 0;

@@ -120,16 +120,11 @@ void GtkEditorUi::BuildMainWindow() {
                    this);
 }
 
-GtkWidget* GtkEditorUi::BuildMenuBar() {
-  return gtk_menu_bar_new();
-}
-
 void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
   Recorded([&](ScriptedEditorUi& t) { t.SetMenu(menu); });
   // The bar is made anew from the state, each item greyed as the presenter says.
   if (m_pMenuBar) gtk_widget_destroy(m_pMenuBar);
-  m_oMenuItems.clear();
-  m_pMenuBar = BuildMenuBar();
+  m_pMenuBar = gtk_menu_bar_new();
   AddControl(kWindow, 1, m_pMenuBar);
   for (auto const& popup : menu) {
     GtkWidget* top = gtk_menu_item_new_with_mnemonic(MenuLabel(Text(popup.textId)).c_str());
@@ -161,7 +156,6 @@ void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
                          });
                        }),
                        this);
-      m_oMenuItems[item.command] = entry;
       gtk_menu_shell_append(GTK_MENU_SHELL(items), entry);
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(m_pMenuBar), top);
