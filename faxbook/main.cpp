@@ -1,13 +1,19 @@
-// tlmfaxbook: the LAN-fax phonebook editor program. This build has no screen front end: the
-// command line is checked, and the editor runs only on the test driver's scripted port.
+// tlmfaxbook: the LAN-fax phonebook editor program: on the desktop through the GTK front end;
+// a build without GTK checks the command line and says that it has no screen front end.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#ifdef TLM_FAXBOOK_GTK
+#include "GtkEditorMain.h"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#ifdef TLM_FAXBOOK_GTK
+  return faxbook::gtk::RunGtkEditor(arguments);
+#else
   CommandLine commandLine;
   std::string error;
   if (!CommandLine::FromArguments(arguments, commandLine, error)) {
@@ -16,4 +22,5 @@ int main(int argc, char** argv) {
   }
   std::fputs("tlmfaxbook: the phonebook editor has no screen front end in this build\n", stderr);
   return 1;
+#endif
 }

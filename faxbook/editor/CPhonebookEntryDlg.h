@@ -38,6 +38,8 @@ class CPhonebookEntryDlg {
   void SetFieldText(int field, CXString const& text);
   void TypeCharacter(int field, WCHAR character);
   CXString const& GetFieldText(int field) const { return m_oFields[static_cast<std::size_t>(field)]; }
+  /// The restricted edit of a field (0..5), set up by Start: what a front end lets be typed.
+  XEdit const& GetEdit(int field) const { return m_oEdits[static_cast<std::size_t>(field)]; }
   void SetAddToPersonal(bool checked) { m_bAddToPersonal = checked; }
   bool IsPersonalBoxShown() const { return m_bPersonalBoxShown; }
 

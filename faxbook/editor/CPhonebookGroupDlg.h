@@ -34,6 +34,8 @@ class CPhonebookGroupDlg : public Observer {
   void SetName(CXString const& name);
   void TypeCharacter(WCHAR character);
   CXString const& GetName() const { return m_sName; }
+  /// The restricted edit of the name, set up by Start: what a front end lets be typed.
+  XEdit const& GetNameEdit() const { return m_oNameEdit; }
   void OnOK();
   void OnCancel() { m_oResult = 2; }
   void OnHelp();

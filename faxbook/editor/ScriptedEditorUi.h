@@ -39,6 +39,8 @@ class ScriptedEditorUi : public IEditorUi {
   std::vector<std::string> Lines(std::string const& prefix) const;
   std::string LastLine(std::string const& prefix) const;
   void ClearTranscript() { m_oCore.ClearCalls(); }
+  /// Adds a line of a front end that keeps this transcript beside its own screen.
+  void Note(std::string line) { Record(std::move(line)); }
   /// Whether every queued answer was used.
   bool AllAnswersUsed() const;
   /// The last size set and whether a direction was set right-to-left.

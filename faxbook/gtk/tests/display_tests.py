@@ -1,0 +1,558 @@
+#!/usr/bin/python3
+"""Display tests of tlmfaxbook's GTK front end: the program on a fixture book under its own Xvfb
+display and its own D-Bus session (so the AT-SPI bus is the test's own), read and driven
+through AT-SPI.  Usage: display_tests.py <bin folder> <artefact folder> <case>.  Without Xvfb
+the case is skipped (exit 77) with a message; under CI (CI=true) a display that cannot start
+fails."""
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help", "keys")
+
+
+FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
+
+
+def outer(bin_dir, artefacts, case):
+    missing = [tool for tool in ("xvfb-run", "Xvfb", "dbus-run-session", "xauth") if not shutil.which(tool)]
+    if missing:
+        print("display test %s skipped: %s not installed (tools/setup.sh installs it)" % (case, ", ".join(missing)))
+        return 1 if os.environ.get("CI") == "true" else SKIP
+    for attempt in range(3):
+        # -a from a random number: a display of its own even when other tests start theirs at
+        # once; the D-Bus session is the program's and AT-SPI's own. -noreset: the server stays
+        # up when its last client leaves (the AT-SPI bus launcher's short visit would otherwise
+        # reset it under the program's first connection).
+        server = random.randint(100, 30000)
+        command = ["xvfb-run", "-a", "-n", str(server), "-s", "-screen 0 1024x768x24 -nolisten tcp -noreset",
+                   "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts,
+                   case]
+        try:
+            done = subprocess.run(command, timeout=90)
+        except subprocess.TimeoutExpired:
+            print("display test %s: no end within 90 s" % case)
+            return 1
+        if done.returncode in (0, FAILED):
+            return 0 if done.returncode == 0 else 1
+        print("display test %s: the display or its session did not start (%d), attempt %d" %
+              (case, done.returncode, attempt + 1))
+    print("display test %s: no display could be started" % case)
+    return 1 if os.environ.get("CI") == "true" else SKIP
+
+
+class Session:
+    """A temporary root, a fixture book and the running program."""
+
+    def __init__(self, bin_dir, artefacts):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        self.Atspi = Atspi
+        self.bin = bin_dir
+        self.artefacts = artefacts
+        self.dir = tempfile.mkdtemp(prefix="tlm-display-")
+        home = os.path.join(self.dir, "home")
+        os.makedirs(home)
+        self.env = dict(os.environ, TLM_ROOT=os.path.join(self.dir, "root"), HOME=home,
+                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CONFIG_HOME=os.path.join(home, ".config"), GTK_THEME="Adwaita", NO_AT_BRIDGE="",
+                        # A critical of GTK is a fault of the front end: the program stops there.
+                        G_DEBUG="fatal-criticals")
+        del self.env["NO_AT_BRIDGE"]
+        # Only GTK's and fontconfig's own allocations that live until the end are not reported.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""),
+                                                          "suppressions=" + suppressions, "print_suppressions=0"]))
+        self.transcript = os.path.join(self.dir, "transcript.txt")
+        self.process = None
+
+    def fixture(self, *args):
+        subprocess.run([os.path.join(self.bin, "faxbook_display_fixture")] + list(args), env=self.env, check=True,
+                       stdout=subprocess.PIPE if args[0] == "flow" else None)
+
+    def book(self, name="book.tpb", entries=("Anna=0711 1", "Bob=0711 2", "Carla=0711 3")):
+        path = os.path.join(self.dir, name)
+        self.fixture("book", path, *entries)
+        return path
+
+    def language(self, code):
+        os.makedirs(self.env["TLM_ROOT"], exist_ok=True)
+        with open(os.path.join(self.env["TLM_ROOT"], "profile.ini"), "w") as profile:
+            profile.write("[locale]\nui_language = %d\n" % code)
+
+    def start(self, *args, shown=True):
+        env = dict(self.env, TLM_FAXBOOK_TRANSCRIPT=self.transcript)
+        self.process = subprocess.Popen([os.path.join(self.bin, "tlmfaxbook")] + list(args), env=env)
+        self.app = self.wait(lambda: self.find_app(), "the program on the AT-SPI bus")
+        if not shown:  # a prompt of the window's start comes before the window
+            return None
+        self.main = self.wait(lambda: self.by_id(self.app, "103/0"), "the main window")
+        return self.main
+
+    def find_app(self):
+        desktop = self.Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def wait(self, probe, what, seconds=15):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.process and self.process.poll() is not None:
+                raise AssertionError("the program ended (%d) while waiting for %s" % (self.process.returncode, what))
+            try:
+                found = probe()
+            except Exception:  # a node that went while it was read
+                found = None
+            if found:
+                return found
+            time.sleep(0.05)
+        raise AssertionError("no %s within %d s" % (what, seconds))
+
+    def by_id(self, node, wanted, depth=0):
+        if node is None or depth > 25:
+            return None
+        if node.get_accessible_id() == wanted:
+            return node
+        for i in range(node.get_child_count()):
+            found = self.by_id(node.get_child_at_index(i), wanted, depth + 1)
+            if found:
+                return found
+        return None
+
+    def control(self, wanted):
+        return self.wait(lambda: self.by_id(self.app, wanted), "control " + wanted)
+
+    def sensitive(self, node):
+        return node.get_state_set().contains(self.Atspi.StateType.SENSITIVE)
+
+    def click(self, node):
+        node.get_action_iface().do_action(0)
+
+    def lines(self):
+        with open(self.transcript, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def last(self, prefix):
+        found = [line for line in self.lines() if line.startswith(prefix)]
+        return found[-1] if found else ""
+
+    def menu_state(self):
+        """The menu as the screen shows it, in the transcript's form."""
+        bar = self.control("103/1")
+        items = []
+        for i in range(bar.get_child_count()):
+            popup = bar.get_child_at_index(i)
+            for j in range(popup.get_child_count()):
+                item = popup.get_child_at_index(j)
+                ident = item.get_accessible_id() or ""
+                if ident.startswith("103/"):
+                    items.append(ident[4:] + ("" if self.sensitive(item) else "-"))
+        return "menu " + " ".join(items)
+
+    def screenshot(self, name):
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        root = Gdk.get_default_root_window()
+        shot = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+        os.makedirs(self.artefacts, exist_ok=True)
+        shot.savev(os.path.join(self.artefacts, name), "png", [], [])
+
+    def text_of(self, node):
+        text = node.get_text_iface()
+        return text.get_text(0, text.get_character_count())
+
+    def exit(self):
+        # The menu is opened first: an item of a menu never shown would be activated through a
+        # grab on a window that does not exist yet (GTK's accessibility says so with a critical).
+        exit_item = self.control("103/32778")
+        self.control("103/1").get_selection_iface().select_child(0)
+        self.wait(lambda: exit_item.get_state_set().contains(self.Atspi.StateType.SHOWING), "the open File menu")
+        self.click(exit_item)
+        code = self.process.wait(timeout=15)
+        assert code == 0, "the program ended with %d" % code
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def find_role(node, role, depth=0):
+    if node is None or depth > 20:
+        return None
+    if node.get_role_name() == role:
+        return node
+    for i in range(node.get_child_count()):
+        found = find_role(node.get_child_at_index(i), role, depth + 1)
+        if found:
+            return found
+    return None
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def case_tree(s):
+    """Six columns, four buttons and the menu as the presenters set it: after open, after a
+    selection, and at a read-only start."""
+    book = s.book()
+    s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    expect(table.get_table_iface().get_n_columns() == 6, "the list has six columns")
+    ids = (1397, 1398, 1399, 1400)
+    buttons = [s.control("103/%d" % c) for c in ids]
+    said = [s.last("enable 103/%d " % c).endswith(" on") for c in ids]
+    expect([s.sensitive(b) for b in buttons] == said, "buttons after open as the presenters set them: %r" % said)
+    expect(s.menu_state() == s.last("menu "), "menu after open: %s / %s" % (s.menu_state(), s.last("menu ")))
+    s.screenshot("tree-open.png")
+    table.get_table_iface().add_row_selection(1)
+    s.wait(lambda: s.sensitive(buttons[0]), "Properties enabled by a selection")
+    expect(s.sensitive(buttons[3]), "Delete enabled by a selection")
+    try:
+        s.wait(lambda: s.menu_state() == s.last("menu ") and "32779 " in s.menu_state(), "menu after a selection", 3)
+    except AssertionError:
+        raise AssertionError("menu after a selection: %s on the screen, %s set" % (s.menu_state(), s.last("menu ")))
+    s.exit()
+    s.close()
+    s.__init__(s.bin, s.artefacts)
+    book = s.book()
+    s.start("-f", book, "-^", "1")
+    s.control("103/1045")
+    s.wait(lambda: s.menu_state() == s.last("menu "), "menu of a read-only start")
+    expect("32781-" in s.menu_state() and "32777-" in s.menu_state(), "no new entry or import read-only")
+    buttons = [s.control("103/%d" % c) for c in (1398, 1399)]
+    expect(not any(s.sensitive(b) for b in buttons), "no new entry or group buttons read-only")
+    s.exit()
+
+
+def case_flow(s):
+    """Search, select, open the properties and Cancel: the transcript of the scripted port."""
+    book = s.book()
+    expected = subprocess.run([os.path.join(s.bin, "faxbook_display_fixture"), "flow", book, "C", "Carla"],
+                              env=s.env, check=True, stdout=subprocess.PIPE, text=True).stdout.splitlines()
+    s.start("-f", book)
+    search = s.control("103/1027")
+    search.get_editable_text_iface().insert_text(0, "C", 1)
+    table = s.control("103/1045")
+    s.wait(lambda: s.last("rows 1045").startswith("rows 1045 Carla"), "the filtered rows")
+    table.get_table_iface().add_row_selection(0)
+    properties = s.control("103/1397")
+    s.wait(lambda: s.sensitive(properties), "Properties enabled")
+    s.click(properties)
+    cancel = s.control("186/2")
+    s.click(cancel)
+    s.wait(lambda: len(s.lines()) >= len(expected), "the whole flow in the transcript")
+    got = s.lines()[:len(expected)]
+    for i, (a, b) in enumerate(zip(got, expected)):
+        expect(a == b, "line %d: %r on the desktop, %r scripted" % (i + 1, a, b))
+    s.exit()
+
+
+def case_hebrew(s):
+    """A Hebrew text catalogue turns the windows right to left; a Hebrew name is kept."""
+    s.language(0x040D)
+    book = s.book()
+    s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    expect(s.last("direction") == "direction rtl", "the presenters chose right to left")
+    search = s.control("103/1027")
+    attributes = search.get_text_iface().get_default_attributes()
+    expect(attributes.get("direction") == "rtl", "the search box is right to left: %r" % attributes.get("direction"))
+    s.screenshot("hebrew.png")
+    s.click(s.control("103/1398"))
+    name = s.control("186/1226")
+    hebrew = "\u05e9\u05e8\u05d4"
+    name.get_editable_text_iface().insert_text(0, hebrew, len(hebrew.encode()))
+    s.wait(lambda: s.text_of(name) == hebrew, "the Hebrew name in the field")
+    expect(s.text_of(name) == hebrew, "the Hebrew name is kept")
+    s.click(s.control("186/2"))
+    s.exit()
+
+
+def case_paste(s):
+    """A paste of refused characters into the fax field is refused at once, with a bell; OK
+    without a name shows the warning over the entry dialog."""
+    book = s.book()
+    s.start("-f", book)
+    s.click(s.control("103/1398"))
+    name = s.control("186/1226")
+    fax = s.control("186/1227")
+    name.get_editable_text_iface().insert_text(0, "12ab", 4)
+    s.wait(lambda: s.text_of(name) == "12ab", "the name typed")
+    name.get_editable_text_iface().copy_text(0, 4)
+    fax.get_editable_text_iface().paste_text(0)
+    s.wait(lambda: s.text_of(fax) == "12", "the paste without its letters")
+    expect(any(line == "beep 4294967295" for line in s.lines()), "the refusal is heard")
+    expect(s.text_of(fax) == "12", "only the digits went in")
+    # OK without a name: the warning dialog over the entry dialog, which stays open.
+    name.get_editable_text_iface().delete_text(0, 4)
+    s.wait(lambda: s.text_of(name) == "", "the name emptied")
+    s.click(s.control("186/1"))
+    warning = s.control("187/0")
+    s.click(s.wait(lambda: find_role(warning, "push button"), "the warning's close button"))
+    s.wait(lambda: s.by_id(s.app, "187/0") is None, "the warning closed")
+    expect(s.last("dialog ") == "dialog Required Field|Enter a name.", "the warning: %r" % s.last("dialog "))
+    expect(s.by_id(s.app, "186/0") is not None, "the entry dialog stays open")
+    s.click(s.control("186/2"))
+    s.exit()
+
+
+def case_start(s):
+    """Started as the file-type registration starts it: -f and a path with blanks and a quote."""
+    book = s.book("Anna's book (2).tpb")
+    main = s.start("-f", book)
+    s.wait(lambda: "Anna's book (2).tpb" in main.get_name(), "the book's name in the title")
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "the book's rows")
+    s.exit()
+
+
+def drag(s, uris, to):
+    """Drags the URIs from a window of this process onto the point `to` with the pointer."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import GLib, Gtk
+    source = Gtk.Window()
+    source.move(700, 100)
+    source.set_default_size(120, 120)
+    box = Gtk.EventBox()
+    source.add(box)
+    from gi.repository import Gdk
+    box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    box.drag_source_add_uri_targets()
+    box.connect("drag-data-get", lambda widget, context, data, info, time: data.set_uris(uris))
+    source.show_all()
+    steps = [(760, 160, "b1p")] + [(760 - i * 46, 160 + i * 4, "abs") for i in range(1, 11)] + [(to[0], to[1], "abs"),
+                                                                                               (to[0], to[1], "b1r")]
+    state = {"left": list(steps), "after": 20}
+
+    def step():
+        if state["left"]:
+            x, y, kind = state["left"].pop(0)
+            s.Atspi.generate_mouse_event(x, y, kind)
+            return True
+        state["after"] -= 1
+        if state["after"] > 0:
+            return True
+        Gtk.main_quit()
+        return False
+
+    GLib.timeout_add(500, lambda: GLib.timeout_add(40, step) and False)
+    Gtk.main()
+    source.destroy()
+    while Gtk.events_pending():
+        Gtk.main_iteration()
+
+
+def case_drop(s):
+    """A drop of two files opens nothing; a drop of one opens it."""
+    book = s.book()
+    other = s.book("other.tpb", ("Dora=0711 4",))
+    main = s.start("-f", book)
+    s.control("103/1045")
+    uris = ["file://" + book, "file://" + other]
+    drag(s, uris, (300, 200))
+    time.sleep(0.5)
+    expect("book.tpb" in main.get_name() and "other" not in main.get_name(), "a drop of two files opened nothing")
+    drag(s, ["file://" + other], (300, 200))
+    s.wait(lambda: "other.tpb" in main.get_name(), "the one dropped book opened")
+    s.exit()
+
+
+def case_nesting(s):
+    """Main window, group, add members and the entry view nested; the new group at the end."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    s.click(s.control("103/1399"))
+    name = s.control("190/1259")
+    s.click(s.control("190/1046"))
+    entries = s.control("191/1279")
+    s.wait(lambda: entries.get_table_iface().get_n_rows() == 3, "the book's entries to choose from")
+    entries.get_table_iface().add_row_selection(1)
+    properties = s.control("191/1283")
+    s.wait(lambda: s.sensitive(properties), "the entry's properties enabled")
+    s.click(properties)
+    viewed = s.control("186/1226")
+    s.wait(lambda: s.text_of(viewed) == "Bob", "the entry shown")
+    expect(not viewed.get_state_set().contains(s.Atspi.StateType.EDITABLE), "the entry is shown read-only")
+    s.click(s.control("186/2"))
+    s.wait(lambda: s.by_id(s.app, "186/0") is None, "the entry view closed")
+    s.click(s.control("191/1046"))
+    s.wait(lambda: s.last("rows 1280").startswith("rows 1280 Bob"), "Bob chosen")
+    s.click(s.control("191/1"))
+    s.wait(lambda: s.last("rows 1262").startswith("rows 1262 Bob"), "Bob a member")
+    name.get_editable_text_iface().insert_text(0, "Team|", 5)
+    s.wait(lambda: s.text_of(name) == "Team", "the name without the record separator")
+    s.click(s.control("190/1"))
+    s.wait(lambda: "[Team]" in s.last("rows 1045"), "the new group in the main list")
+    s.exit()
+
+
+def case_csv(s):
+    """An export through the CSV dialog writes the book's rows to the file named."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    s.control("103/1").get_selection_iface().select_child(0)
+    export = s.control("103/32772")
+    s.wait(lambda: export.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+    s.click(export)
+    target = os.path.join(s.dir, "out.csv")
+    path = s.control("156/1210")
+    path.get_editable_text_iface().insert_text(0, target, len(target.encode()))
+    s.click(s.control("156/1"))
+    s.wait(lambda: s.last("end csv") == "end csv 1", "the dialog ended with OK")
+    with open(target, encoding="utf-8") as written:
+        lines = written.read().splitlines()
+    expect(lines[:3] == ["Anna,0711 1,,,,", "Bob,0711 2,,,,", "Carla,0711 3,,,,"], "the rows written: %r" % lines)
+    s.exit()
+
+
+def case_size(s):
+    """The size kept from the last run is the size the window starts with, never below its
+    smallest size (580 x 362)."""
+    book = s.book()
+    for stored, shown in (((700, 450), (700, 450)), ((300, 200), (580, 362))):
+        s.fixture("size", str(stored[0]), str(stored[1]))
+        if os.path.exists(s.transcript):
+            os.remove(s.transcript)
+        main = s.start("-f", book)
+        size = lambda: (main.get_component_iface().get_size().x, main.get_component_iface().get_size().y)
+        s.wait(lambda: size() == shown, "the window at %r (it is %r)" % (shown, size()))
+        kept = (max(stored[0], 549), max(stored[1], 239))  # the presenters' own smallest size
+        expect(s.last("size ") == "size %dx%d" % kept, "the presenters' size: %r" % s.last("size "))
+        s.exit()
+
+
+def case_convert(s):
+    """An old-format book: the prompt, Yes, the progress window, and the new book opens."""
+    old = os.path.join(s.dir, "old.pb")
+    s.fixture("oldbook", old, "Anna=0711 1", "Bob=0711 2")
+    s.start("-f", old, shown=False)
+    s.control("245/1403")
+    s.click(s.control("245/6"))
+    table = s.control("103/1045")
+    s.wait(lambda: s.last("title 103").endswith("old.tpb"), "the converted book's title")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 2, "the converted book's rows")
+    expect(s.lines().count("progress end") == 1 and any(l.startswith("progress ") for l in s.lines()),
+           "the progress window came and went")
+    expect(os.path.exists(os.path.join(s.dir, "old.tpb")), "the new-format book was written")
+    s.exit()
+
+
+def html_handler(s):
+    """Makes the test's own program the desktop's handler of HTML pages: it notes each page."""
+    opened = os.path.join(s.dir, "opened.txt")
+    script = os.path.join(s.dir, "note-page")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % opened)
+    os.chmod(script, 0o755)
+    applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "note-page.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Note page\nExec=%s %%u\nMimeType=text/html;\n" % script)
+    os.makedirs(s.env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/html=note-page.desktop\n")
+    return opened
+
+
+def case_help(s):
+    """Without -h Help Topics is greyed; with it the main window's page beside the index opens."""
+    book = s.book()
+    s.start("-f", book)
+    s.wait(lambda: s.menu_state() == s.last("menu "), "the menu")
+    expect("32783-" in s.menu_state(), "Help Topics greyed without a help page")
+    s.exit()
+    opened = html_handler(s)
+    # GIO's launcher keeps a small allocation of its own whose stack only the exact unwinder
+    # finds, and with it the suppression of GLib's one-time allocations.
+    s.env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "fast_unwind_on_malloc=0"]))
+    folder = os.path.join(s.dir, "help pages")
+    os.makedirs(folder)
+    for page in ("index.html", "14130.html"):
+        with open(os.path.join(folder, page), "w") as f:
+            f.write("<html></html>")
+    os.remove(s.transcript)
+    s.start("-f", book, "-h", os.path.join(folder, "index.html"))
+    s.control("103/1").get_selection_iface().select_child(2)
+    topics = s.control("103/32783")
+    s.wait(lambda: topics.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open Help menu")
+    expect(s.sensitive(topics), "Help Topics with a help page")
+    s.click(topics)
+    s.wait(lambda: os.path.exists(opened), "the page opened by the desktop's handler")
+    with open(opened) as f:
+        pages = f.read().splitlines()
+    page = os.path.join(folder, "14130.html")
+    # The handler gets the page as a path (GIO's choice for a local file) or as its file: URI.
+    expect(pages in ([page], ["file://" + page.replace(" ", "%20")]), "the page of the main window: %r" % pages)
+    s.exit()
+
+
+def case_keys(s):
+    """The accelerators run their commands: Ctrl+R a new entry, Ctrl+G a new group."""
+    book = s.book()
+    s.start("-f", book)
+    s.control("103/1045")
+    Atspi = s.Atspi
+    s.Atspi.generate_mouse_event(300, 200, "abs")  # the keys go to the window under the pointer
+    import gi
+    gi.require_version("Gdk", "3.0")
+    from gi.repository import Gdk
+    keymap = Gdk.Keymap.get_for_display(Gdk.Display.get_default())
+
+    def code(keyval):  # the X server's key code of a key symbol
+        found, keys = keymap.get_entries_for_keyval(keyval)
+        expect(found and keys, "a key code for %#x" % keyval)
+        return keys[0].keycode
+
+    control = code(Gdk.KEY_Control_L)
+    for key, window in ((Gdk.KEY_r, "186/0"), (Gdk.KEY_g, "190/0")):
+        s.Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.PRESS)
+        s.Atspi.generate_keyboard_event(code(key), None, Atspi.KeySynthType.PRESSRELEASE)
+        s.Atspi.generate_keyboard_event(control, None, Atspi.KeySynthType.RELEASE)
+        s.control(window)
+        s.click(s.control(window.split("/")[0] + "/2"))
+        s.wait(lambda: s.by_id(s.app, window) is None, "the dialog closed")
+    s.exit()
+
+
+def inside(bin_dir, artefacts, case):
+    session = Session(bin_dir, artefacts)
+    try:
+        globals()["case_" + case](session)
+        print("display test %s passed" % case)
+        return 0
+    except Exception as failure:  # any failure of the case, never taken for a display that did not start
+        import traceback
+        traceback.print_exc()
+        print("display test %s failed: %s" % (case, failure))
+        if os.path.exists(session.transcript):
+            print("transcript:\n" + "\n".join(session.lines()))
+        return FAILED
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
+        sys.exit("usage: display_tests.py <bin folder> <artefact folder> <%s>" % "|".join(CASES))
+    sys.exit(outer(*sys.argv[1:]))
