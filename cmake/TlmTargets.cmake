@@ -22,6 +22,17 @@ function(tlm_target_defaults target)
   endif()
 endfunction()
 
+# tlm_soname(<variable> <library file>): the versioned name (SONAME) the loader knows `file` by, for
+# code that opens an outside library at run time as the loader would have found it.
+function(tlm_soname variable file)
+  execute_process(COMMAND objdump -p ${file} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+  string(REGEX MATCH "SONAME +([^\n ]+)" soname "${headers}")
+  if(failed OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "cannot read the versioned name of ${file}")
+  endif()
+  set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 # tlm_library(name SHARED|MODULE SOURCES ... LIBS ...)
 function(tlm_library name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
