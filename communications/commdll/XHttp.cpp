@@ -375,8 +375,9 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       context.dwBytesRead = 0;
       m_nHighestPercent = 0;
       std::uint64_t received = 0;
-      std::vector<unsigned char> blockBytes(kBlockSize);
-      unsigned char* block = blockBytes.data();
+      // Not cleared first: the client writes every byte a read answers with.
+      std::unique_ptr<unsigned char[]> blockBytes(new unsigned char[kBlockSize]);
+      unsigned char* block = blockBytes.get();
       for (;;) {
         if (Signalled(m_hStopEvent)) break;
         ResetEvent(context.hReadCompleteEvent);
