@@ -38,7 +38,12 @@ endfunction()
 # loader left out), as the loader's cache finds them. Opened in this order at run time, each
 # library binds its references with a search list that starts at itself.
 function(tlm_dependency_order variable file)
-  execute_process(COMMAND ldconfig -p OUTPUT_VARIABLE cache)
+  # Without the loader's cache only the libraries `file` names itself are listed.
+  find_program(TLM_LDCONFIG ldconfig PATHS /sbin /usr/sbin)
+  set(cache)
+  if(TLM_LDCONFIG)
+    execute_process(COMMAND ${TLM_LDCONFIG} -p OUTPUT_VARIABLE cache)
+  endif()
   string(REPLACE "\n" ";" cache_lines "${cache}")
   set(order)
   set(seen)
