@@ -149,7 +149,15 @@ XHttp::XHttp(HANDLE stopEvent, DWORD timeLimit, HWND progressWindow)
       m_nHighestPercent(0),
       m_maximumBodySize(kDefaultMaximumBodySize),
       m_dwStallTimeout(kDefaultStallTimeout),
-      m_dwDownloadDeadline(kDefaultDownloadDeadline) {
+      m_dwDownloadDeadline(kDefaultDownloadDeadline),
+      m_bBoundsRead(false) {}
+
+// The bounds are read while the first request is on its way (its connection and the server's
+// answer take longer than the read), rather than before it: a download then costs no more for
+// them, and they hold before any wait of the attempt and before any byte of its body.
+void XHttp::ReadBounds() {
+  if (m_bBoundsRead) return;
+  m_bBoundsRead = true;
   try {
     RegistryKey hive(HKEY_LOCAL_MACHINE, false);
     auto key = RegistryKey::OpenRegistryKey(hive, CXString(kLimitsKey), KEY_READ);
@@ -337,6 +345,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
     if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                             reinterpret_cast<DWORD_PTR>(&context)))
       Fail(__LINE__);
+    ReadBounds();
     bool sent = BlockOnEvent(context.hSendCompleteEvent, context.hErrorEvent) && context.dwError == 0;
 
     bool answered = false;
@@ -366,8 +375,9 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       context.dwBytesRead = 0;
       m_nHighestPercent = 0;
       std::uint64_t received = 0;
-      std::vector<unsigned char> blockBytes(kBlockSize);
-      unsigned char* block = blockBytes.data();
+      // Not cleared first: the client writes every byte a read answers with.
+      std::unique_ptr<unsigned char[]> blockBytes(new unsigned char[kBlockSize]);
+      unsigned char* block = blockBytes.get();
       for (;;) {
         if (Signalled(m_hStopEvent)) break;
         ResetEvent(context.hReadCompleteEvent);

@@ -46,7 +46,8 @@ class XHttp {
 
   /// The bounds of every attempt, whatever the caller asks: the body's size, the wait for any
   /// progress, and the attempt's whole time. Read from HKLM\SOFTWARE\Talmo\utility\http
-  /// ("MaximumBodySize" in bytes, "StallTimeout" and "DownloadDeadline" in milliseconds).
+  /// ("MaximumBodySize" in bytes, "StallTimeout" and "DownloadDeadline" in milliseconds) once per
+  /// object, by its first attempt while its request is on its way.
   static constexpr std::uint64_t kDefaultMaximumBodySize = std::uint64_t{64} << 20;
   static constexpr DWORD kDefaultStallTimeout = 30000;
   static constexpr DWORD kDefaultDownloadDeadline = 600000;
@@ -81,6 +82,7 @@ class XHttp {
                                              LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
 
  private:
+  void ReadBounds();
   DWORD CalculateMaximumTimeToBlockOnWaitCall() const;
   bool BlockOnEvent(HANDLE completionEvent, HANDLE errorEvent) const;
   bool Automatic(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
@@ -109,4 +111,5 @@ class XHttp {
   std::uint64_t m_maximumBodySize;
   DWORD m_dwStallTimeout;
   DWORD m_dwDownloadDeadline;
+  bool m_bBoundsRead;
 };

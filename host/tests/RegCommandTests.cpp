@@ -55,6 +55,20 @@ class RegCommand : public ::testing::Test {
 
 }  // namespace
 
+// SQLite loads with the registry's first key, not with the layer: a command that reads no key
+// never maps it (the loader's own trace of the files it opens), one that reads a key does.
+TEST_F(RegCommand, SqliteLoadsWithTheFirstKeyOnly) {
+  ::setenv("LD_DEBUG", "files", 1);
+  RegRun version = tlm::testing::RunTlmhost(root_.Path(), {"--version"});
+  RegRun query = Reg({"query", "HKLM\\SOFTWARE"});
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_EQ(version.err.find("libsqlite3"), std::string::npos) << version.err;
+  EXPECT_EQ(query.exitCode, 0) << query.err;
+  EXPECT_NE(query.out.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes"), std::string::npos) << query.out;
+  EXPECT_NE(query.err.find("libsqlite3"), std::string::npos) << query.err;
+}
+
 TEST_F(RegCommand, AddStoresTheBytesEachTypeStandsFor) {
   struct Case {
     std::string type;

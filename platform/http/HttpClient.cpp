@@ -37,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBufferedBody = 1024 * 1024;
 // The size of libcurl's receive buffer: fewer, larger pieces of body to append.
 constexpr std::size_t kReceiveBuffer = 128 * 1024;
+// libcurl passes asked at once for a read that still has room, before it is answered with what it holds.
+constexpr int kFillPasses = 16;
 // Redirects followed, as WinHTTP's default.
 constexpr long kMaxRedirects = 10;
 // Time-outs WinHTTP starts with (ms); 0 means none.
@@ -106,6 +108,8 @@ struct Request : Object {
   bool readPending = false, finished = false, paused = false, timedOut = false;
   void* readBuffer = nullptr;
   DWORD readSize = 0;
+  // Bytes of the pending read already in the caller's buffer.
+  DWORD readFilled = 0;
   DWORD error = 0, secureFlags = 0;
   std::string body;
   std::size_t bodyPos = 0;
@@ -293,6 +297,7 @@ class Engine {
       request->readPending = true;
       request->readBuffer = buffer;
       request->readSize = size;
+      request->readFilled = 0;
       request->lastActivity = Clock::now();
       Advance(*request);
       Resume(*request);
@@ -313,18 +318,15 @@ class Engine {
         commands.swap(queue_);
       }
       for (auto& command : commands) command();
-      int running = 0;
-      curl_multi_perform(multi_, &running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Request* request = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-        if (request) Done(*request, message->data.result);
+      // While a read took bytes in a pass and still has room, libcurl is asked again at once: a
+      // body that arrives faster than it is read fills the caller's whole buffer, not one piece.
+      std::size_t filled = 0;
+      for (int pass = 0; pass < kFillPasses; ++pass) {
+        filled = filled_;
+        Perform();
+        if (filled_ == filled || !Filling()) break;
       }
-      std::set<Request*> later;
-      later.swap(advanceLater_);
-      for (Request* request : later) Advance(*request);
+      CompleteFilledReads();
       CheckTimeouts();
       Deliver();
       bool idle;
@@ -334,6 +336,48 @@ class Engine {
       }
       if (idle) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
     }
+  }
+
+  void Perform() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Request* request = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+      if (request) Done(*request, message->data.result);
+    }
+    std::set<Request*> later;
+    later.swap(advanceLater_);
+    for (Request* request : later) Advance(*request);
+  }
+
+  // Whether a pending read holds bytes and has room for more.
+  bool Filling() const {
+    for (Request* request : active_)
+      if (request->readPending && request->readFilled > 0 && request->readFilled < request->readSize) return true;
+    return false;
+  }
+
+  // Answers every pending read that holds bytes: nothing more is at hand for it now.
+  void CompleteFilledReads() {
+    for (Request* request : active_)
+      if (request->readPending && request->readFilled > 0) CompleteRead(*request);
+  }
+
+  void CompleteRead(Request& request) {
+    request.readPending = false;
+    Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, request.readFilled);
+  }
+
+  // Copies up to `count` bytes into the pending read's buffer; how many it took.
+  DWORD FillRead(Request& request, char const* data, std::size_t count) {
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(count, request.readSize - request.readFilled));
+    std::memcpy(static_cast<char*>(request.readBuffer) + request.readFilled, data, n);
+    request.readFilled += n;
+    filled_ += n;
+    return n;
   }
 
   std::shared_ptr<Object> Shared(Object& object) {
@@ -626,15 +670,12 @@ class Engine {
     }
     std::size_t n = size * count;
     // A caller waiting on an empty buffer gets the piece straight into its own buffer: the body
-    // is then copied once on its way to the caller, not twice.
+    // is then copied once on its way to the caller, not twice. The read is answered once its
+    // buffer is full or, at the end of the worker's pass, when nothing more is at hand.
     DWORD direct = 0;
     bool const handOver = request.readPending && request.receiveAnswered && !request.closed &&
                           request.bodyPos == request.body.size() && n > 0;
-    if (handOver) {
-      direct = static_cast<DWORD>(std::min<std::size_t>(n, request.readSize));
-      std::memcpy(request.readBuffer, data, direct);
-      request.readPending = false;
-    }
+    if (handOver) direct = engine.FillRead(request, data, n);
     // The buffer keeps the capacity it was given: read bytes are dropped (nothing to move when
     // the caller took all) before a piece would make it grow, so its pages are touched once.
     if (n > direct) {
@@ -649,8 +690,11 @@ class Engine {
     }
     request.lastActivity = Clock::now();
     // Answered last: the caller's next read is served only after this piece is stored.
-    if (handOver) engine.Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, direct);
-    else engine.Advance(request);
+    if (handOver) {
+      if (request.readFilled == request.readSize) engine.CompleteRead(request);
+    } else {
+      engine.Advance(request);
+    }
     return size * count;
   }
 
@@ -720,15 +764,13 @@ class Engine {
     if (request.readPending && request.receiveAnswered) {
       std::size_t available = request.body.size() - request.bodyPos;
       if (available > 0) {
-        DWORD n = static_cast<DWORD>(std::min<std::size_t>(available, request.readSize));
-        std::memcpy(request.readBuffer, request.body.data() + request.bodyPos, n);
-        request.bodyPos += n;
-        request.readPending = false;
-        Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, n);
+        // Stored bytes first; the read then fills further from the transfer while it has room.
+        request.bodyPos += FillRead(request, request.body.data() + request.bodyPos, available);
+        if (request.readFilled == request.readSize || request.finished) CompleteRead(request);
       } else if (request.finished) {
-        request.readPending = false;
-        if (request.error) NotifyError(request, API_READ_DATA);
-        else Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, 0);
+        if (request.readFilled > 0) CompleteRead(request);
+        else if (request.error) request.readPending = false, NotifyError(request, API_READ_DATA);
+        else CompleteRead(request);
       }
     }
   }
@@ -764,6 +806,8 @@ class Engine {
   CURLM* multi_ = nullptr;
   // Worker thread only.
   std::set<Request*> active_;
+  // Bytes put into callers' buffers so far: tells a pass that filled reads from one that did not.
+  std::size_t filled_ = 0;
   std::set<Request*> advanceLater_;
   std::vector<Note> notes_;
 };

@@ -75,6 +75,22 @@ TEST_F(XHttpHostile, ABodyPastTheMaximumFailsTheAttempt) {
   }
 }
 
+// The bounds are read by an object's first download, not when it is made, and kept for its life:
+// a bound written after the object was made holds for it, a later change only for a new object.
+TEST_F(XHttpHostile, BoundsAreReadByTheFirstDownloadAndKept) {
+  XHttp http;
+  SetBound(u"MaximumBodySize", 1 << 20);
+  ByteBuffer buffer;
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"size/1048577", buffer, true, nullptr, nullptr, kHttp));
+  EXPECT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"size/1048576", buffer, true, nullptr, nullptr, kHttp));
+  SetBound(u"MaximumBodySize", 2 << 20);
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"size/1048577", buffer, true, nullptr, nullptr, kHttp));
+  XHttp later;
+  ByteBuffer whole;
+  EXPECT_TRUE(later.DownloadHttpContent(u"127.0.0.1", u"size/1048577", whole, true, nullptr, nullptr, kHttp));
+  EXPECT_EQ(whole.size(), 1048577u);
+}
+
 TEST_F(XHttpHostile, EveryAttemptEndsAtItsStallAndDeadlineBounds) {
   SetBound(u"StallTimeout", 1600);
   SetBound(u"DownloadDeadline", 2500);
