@@ -522,6 +522,13 @@ std::vector<std::uint32_t> const& SettingIdWithContext::GetSettingIdWithContextV
   return m_checksumValues;
 }
 
+bool SettingIdWithContext::GetLastConcreteChecksumValue(std::uint32_t& value) const {
+  std::vector<std::uint32_t> const& values = GetSettingIdWithContextVectorChecksum();
+  if (values.empty() || values.back() == kWildcardFeatureValue) return false;
+  value = values.back();
+  return true;
+}
+
 // ---- Comparisons ----------------------------------------------------------------------------
 
 bool SettingIdWithContext::IsEqual(SettingIdWithContext const& other) const {

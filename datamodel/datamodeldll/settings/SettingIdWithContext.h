@@ -121,6 +121,9 @@ class SettingIdWithContext {
 
   std::uint32_t GetSettingIdWithContextChecksum() const;
   std::vector<std::uint32_t> const& GetSettingIdWithContextVectorChecksum() const;
+  /// The checksum value of the last element, when there is one and it is no wildcard: a path
+  /// with wildcards (on the right of a comparison) is matched only by paths ending in it.
+  bool GetLastConcreteChecksumValue(std::uint32_t& value) const;
 
   SettingIdWithContextIterator GetIterator() const;
 
