@@ -120,6 +120,7 @@ class SettingIdWithContext {
   bool ConceptuallyLessThan(SettingIdWithContext const& other) const;
 
   std::uint32_t GetSettingIdWithContextChecksum() const;
+  /// The elements' checksum values, built on each call (for diagnostics and tests).
   std::vector<std::uint32_t> const& GetSettingIdWithContextVectorChecksum() const;
   /// The checksum value of the last element, when there is one and it is no wildcard: a path
   /// with wildcards (on the right of a comparison) is matched only by paths ending in it.
@@ -178,7 +179,7 @@ class SettingIdWithContext {
   mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;
   mutable bool m_bChecksumValid = true;
   mutable std::uint32_t m_uiChecksum = 0;
-  mutable std::vector<std::uint32_t> m_checksumValues;
+  mutable std::vector<std::uint32_t> m_checksumValues;  // filled only on request
 };
 
 /// Walks the elements of a path; valid while the path is not changed.
