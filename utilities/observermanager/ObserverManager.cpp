@@ -102,7 +102,7 @@ void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObser
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
     SubjectPtr copy(subject.Clone().release());
-    SharedPtr<RegistrationSet> fresh(new RegistrationSet());
+    SharedPtr<RegistrationSet> fresh = SharedPtr<RegistrationSet>::Make();
     if (subject.HasWildcards()) {
       auto entry = m_wildcardRegistrations.emplace(copy, fresh).first;
       IndexWildcardEntry(entry);
