@@ -465,6 +465,10 @@ bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(SettingIdWithCo
   return allHeld && j == prefix.m_elements.size();
 }
 
+SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>> SettingIdWithContext::SharedClone() const {
+  return SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>>(Clone().release());
+}
+
 // ---- Checksums and wildcards ----------------------------------------------------------------
 
 // The elements' checksum values are read from the elements, which are never changed in place

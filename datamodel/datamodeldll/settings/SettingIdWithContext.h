@@ -27,6 +27,8 @@ class SettingIdWithContext {
 
   /// An owned copy of the same class.
   virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+  /// A clone held by a new shared pointer; a kind may make it in one allocation with its block.
+  virtual SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>> SharedClone() const;
   virtual void Dump(bool verbose) const {}
 
   /// 1 for feature paths, 2 for capability paths; fixed by the class.
