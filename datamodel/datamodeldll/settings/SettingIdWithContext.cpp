@@ -89,7 +89,6 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
   m_eWildcardState = other.m_eWildcardState;
   m_bChecksumValid = other.m_bChecksumValid;
   m_uiChecksum = other.m_uiChecksum;
-  m_checksumValues.clear();
   return *this;
 }
 
@@ -117,7 +116,6 @@ void SettingIdWithContext::Clear() {
   m_eWildcardState = WILDCARDS_NONE;
   m_bChecksumValid = true;
   m_uiChecksum = 0;
-  m_checksumValues.clear();
 }
 
 bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
@@ -125,7 +123,6 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   std::swap(m_eWildcardState, other.m_eWildcardState);
   std::swap(m_bChecksumValid, other.m_bChecksumValid);
   std::swap(m_uiChecksum, other.m_uiChecksum);
-  m_checksumValues.swap(other.m_checksumValues);
   m_elements.swap(other.m_elements);
   return true;
 }
@@ -515,11 +512,11 @@ std::uint32_t SettingIdWithContext::GetSettingIdWithContextChecksum() const {
   return m_uiChecksum;
 }
 
-std::vector<std::uint32_t> const& SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const {
-  m_checksumValues.clear();
-  m_checksumValues.reserve(m_elements.size());
-  for (SharedAttributeId const& element : m_elements) m_checksumValues.push_back(element.Get()->GetValueForChecksum());
-  return m_checksumValues;
+std::vector<std::uint32_t> SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const {
+  std::vector<std::uint32_t> values;
+  values.reserve(m_elements.size());
+  for (SharedAttributeId const& element : m_elements) values.push_back(element.Get()->GetValueForChecksum());
+  return values;
 }
 
 bool SettingIdWithContext::GetLastConcreteChecksumValue(std::uint32_t& value) const {

@@ -123,7 +123,7 @@ class SettingIdWithContext {
 
   std::uint32_t GetSettingIdWithContextChecksum() const;
   /// The elements' checksum values, built on each call (for diagnostics and tests).
-  std::vector<std::uint32_t> const& GetSettingIdWithContextVectorChecksum() const;
+  std::vector<std::uint32_t> GetSettingIdWithContextVectorChecksum() const;
   /// The checksum value of the last element, when there is one and it is no wildcard: a path
   /// with wildcards (on the right of a comparison) is matched only by paths ending in it.
   bool GetLastConcreteChecksumValue(std::uint32_t& value) const;
@@ -176,12 +176,12 @@ class SettingIdWithContext {
   /// Whether the element at `index` is a setting that must be followed by an item.
   bool NeedsItemAfter(AttributeId const& id) const;
 
-  AttributeId::AttributeIdEnum m_ePathKind;
+  // The vector first and the small fields together: a path is 48 bytes, not 56.
   ElementVector m_elements;
+  AttributeId::AttributeIdEnum m_ePathKind;
   mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;
-  mutable bool m_bChecksumValid = true;
   mutable std::uint32_t m_uiChecksum = 0;
-  mutable std::vector<std::uint32_t> m_checksumValues;  // filled only on request
+  mutable bool m_bChecksumValid = true;
 };
 
 /// Walks the elements of a path; valid while the path is not changed.
