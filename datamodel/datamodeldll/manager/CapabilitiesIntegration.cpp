@@ -308,7 +308,7 @@ void CapabilitiesManager::RemoveSupportedFeature(FeatureIdWithContext const& fea
     if (CapabilityCache::Entry* entry = m_isSupportedCache.Find(target)) {
       entry->value = false;
     } else {
-      m_isSupportedCache.Insert(CapabilityCache::SharedPath(target.Clone().release()), false);
+      m_isSupportedCache.Insert(target.SharedClone(), false);
     }
   } else {
     ClearIsSupportedCache();
