@@ -37,7 +37,11 @@ struct LoadPolicy {
   std::string folder;  // canonical, without trailing slash; empty: no DTD may be read
   int budget = 0;      // loads still permitted: 1 while the external subset is being read
 };
-thread_local LoadPolicy* t_policy = nullptr;
+// Aligned to 64 bytes, which sets the alignment of this module's thread-local block: the block
+// of a library loaded at run time then never starts 16 bytes into a page, where GCC 12's
+// LeakSanitizer takes it for an old glibc layout, reads a header that is not there and crashes
+// at exit (the crash came and went with the heap's layout).
+alignas(64) thread_local LoadPolicy* t_policy = nullptr;
 
 std::atomic<xmlExternalEntityLoader> g_previousLoader{nullptr};
 std::once_flag g_loaderOnce;
