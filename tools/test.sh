@@ -21,10 +21,11 @@ check_user_root() {
   fi
 }
 
-# intercept_tls_get_addr=0: the sanitizer's own record of dynamically allocated TLS blocks goes
-# stale in processes that open many libraries at run time (libcurl's, the network library's), and
-# LeakSanitizer's exit scan then crashes reading it ("Tracer caught signal 11"). Without the
-# interception those blocks are simply not scanned; leaks are still found everywhere else.
+# intercept_tls_get_addr=0: GCC 12's sanitizer takes a dynamically allocated TLS block that starts
+# 16 bytes into a page for an old glibc layout and LeakSanitizer's exit scan then crashes reading it
+# ("Tracer caught signal 11"); processes that open many libraries at run time (libcurl's, the
+# network library's) meet such a block by chance. Without the interception those blocks are not
+# scanned; leaks are still found everywhere else.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --preset dev -j "$jobs"

@@ -9,6 +9,9 @@ AttributeValue* Attribute::Detached(AttributeValue* value) {
 Attribute::Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value)
     : m_id(id.release()), m_value(Detached(value.release())) {}
 
+Attribute::Attribute(SharedAttributeId id, std::unique_ptr<AttributeValue> value)
+    : m_id(std::move(id)), m_value(Detached(value.release())) {}
+
 Attribute::Attribute(AttributeId const& id, std::unique_ptr<AttributeValue> value)
     : m_id(id.Clone().release()), m_value(Detached(value.release())) {}
 

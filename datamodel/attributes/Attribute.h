@@ -18,6 +18,8 @@ class Attribute : public Transactor {
 
   /// Takes over both.
   Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value);
+  /// Holds `id` itself, not a copy of it.
+  Attribute(SharedAttributeId id, std::unique_ptr<AttributeValue> value);
   /// Holds a clone of the identifier and takes over the value.
   Attribute(AttributeId const& id, std::unique_ptr<AttributeValue> value);
   /// Holds clones of both.

@@ -151,7 +151,7 @@ Attribute* ListOfAttributes::AddAttribute(SharedAttribute const& item) {
 }
 
 Attribute* ListOfAttributes::AddAttribute(Attribute const& attribute) {
-  return AddAttribute(SharedAttribute(new Attribute(attribute)));
+  return AddAttribute(SharedAttribute::Make(attribute));
 }
 
 Attribute* ListOfAttributes::AddAttribute(std::unique_ptr<Attribute> attribute) {

@@ -207,7 +207,7 @@ Attribute* ListOfValues::AddAttribute(Attribute const& attribute) {
   if (!IsItemId(attribute.GetAttributeId())) {
     TLM_THROW_EXCEPTION(ExceptionInappropriateAttributeId, u"ListOfValues::AddAttribute", u"");
   }
-  return AddAttribute(SharedAttribute(new Attribute(attribute)));
+  return AddAttribute(SharedAttribute::Make(attribute));
 }
 
 Attribute* ListOfValues::AddAttribute(std::unique_ptr<Attribute> attribute) {
@@ -222,11 +222,13 @@ Attribute* ListOfValues::AddAttributeValue(std::unique_ptr<AttributeValue> value
   if (!value) {
     TLM_THROW_EXCEPTION(ExceptionInvalidAttributeOperationParamter, u"ListOfValues::AddAttributeValue", u"");
   }
-  return AddAttribute(SharedAttribute(new Attribute(std::make_unique<ListOfValuesItemId>(0), std::move(value))));
+  // The item, its id and their blocks in two allocations instead of four.
+  return AddAttribute(
+      SharedAttribute::Make(Attribute::SharedAttributeId::Make<ListOfValuesItemId>(0), std::move(value)));
 }
 
 Attribute* ListOfValues::AddRangeOfIntegerItem(AttributeValue const& value) {
-  return AddAttribute(SharedAttribute(new Attribute(ListOfValuesItemId(0), value)));
+  return AddAttribute(SharedAttribute::Make(Attribute::SharedAttributeId::Make<ListOfValuesItemId>(0), value.Clone()));
 }
 
 Attribute* ListOfValues::AddUniqueAttributeValue(std::unique_ptr<AttributeValue> value) {

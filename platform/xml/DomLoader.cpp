@@ -37,10 +37,10 @@ struct LoadPolicy {
   std::string folder;  // canonical, without trailing slash; empty: no DTD may be read
   int budget = 0;      // loads still permitted: 1 while the external subset is being read
 };
-// Initial-exec: this library is opened at run time, and a dynamically allocated TLS block of a
-// library opened that way is what LeakSanitizer's thread scan has been seen to crash on at exit
-// ("Tracer caught signal 11" reading a stale DTLS range). One pointer fits the static TLS surplus
-// the loader keeps for such libraries.
+// Initial-exec: this library is opened at run time, and GCC 12's LeakSanitizer misreads a
+// dynamically allocated TLS block that starts 16 bytes into a page (it takes it for an old glibc
+// layout, reads a header that is not there and crashes at exit: "Tracer caught signal 11"). One
+// pointer in static TLS fits the surplus the loader keeps for such libraries, and has no such block.
 thread_local LoadPolicy* t_policy __attribute__((tls_model("initial-exec"))) = nullptr;
 
 std::atomic<xmlExternalEntityLoader> g_previousLoader{nullptr};

@@ -20,6 +20,13 @@ class IObserverSubject {
   /// Equality where only `other` may hold wildcards.
   virtual bool IsEqualWithWildcardsOnlyOnRight(IObserverSubject const& other) const = 0;
   virtual bool LessThan(IObserverSubject const& other) const = 0;
+  /// A key for indexing wildcard registrations. A wildcard subject that gives a key is matched
+  /// (IsEqualWithWildcardsOnlyOnRight) only by subjects giving the same key; a subject that
+  /// gives none is compared with every registration. None by default.
+  virtual bool GetWildcardIndexKey(std::uint64_t& key) const {
+    (void)key;
+    return false;
+  }
   /// A new copy of this subject, owned by the caller.
   virtual std::unique_ptr<IObserverSubject> Clone() const = 0;
   /// "IObserverSubject(<kind>) <class name of the object>".

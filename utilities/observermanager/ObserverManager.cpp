@@ -1,6 +1,7 @@
 // ObserverManager: registration, deferred unregistration, sending and clean-up.
 #include "ObserverManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -67,20 +68,48 @@ SharedPtr<ObserverManager::RegistrationSet>* ObserverManager::FindRegistrations(
 void ObserverManager::EraseEntry(IObserverSubject const& subject) {
   if (subject.HasWildcards()) {
     auto found = m_wildcardRegistrations.find(subject);
-    if (found != m_wildcardRegistrations.end()) m_wildcardRegistrations.erase(found);
+    if (found != m_wildcardRegistrations.end()) EraseWildcardEntry(found);
     return;
   }
   auto found = m_exactRegistrations.find(subject);
   if (found != m_exactRegistrations.end()) m_exactRegistrations.erase(found);
 }
 
+void ObserverManager::IndexWildcardEntry(WildcardMap::iterator entry) {
+  std::uint64_t key = 0;
+  if (entry->first->GetWildcardIndexKey(key))
+    m_wildcardIndex[key].push_back(entry);
+  else
+    m_unindexedWildcards.push_back(entry);
+}
+
+ObserverManager::WildcardMap::iterator ObserverManager::EraseWildcardEntry(WildcardMap::iterator entry) {
+  std::uint64_t key = 0;
+  auto drop = [entry](std::vector<WildcardMap::iterator>& entries) {
+    entries.erase(std::find(entries.begin(), entries.end(), entry));
+  };
+  if (entry->first->GetWildcardIndexKey(key)) {
+    auto bucket = m_wildcardIndex.find(key);
+    drop(bucket->second);
+    if (bucket->second.empty()) m_wildcardIndex.erase(bucket);
+  } else {
+    drop(m_unindexedWildcards);
+  }
+  return m_wildcardRegistrations.erase(entry);
+}
+
 void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObserverSubject const& subject) {
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
     SubjectPtr copy(subject.Clone().release());
-    SharedPtr<RegistrationSet> fresh(new RegistrationSet());
-    registrations = subject.HasWildcards() ? &m_wildcardRegistrations.emplace(copy, fresh).first->second
-                                           : &m_exactRegistrations.emplace(copy, fresh).first->second;
+    SharedPtr<RegistrationSet> fresh = SharedPtr<RegistrationSet>::Make();
+    if (subject.HasWildcards()) {
+      auto entry = m_wildcardRegistrations.emplace(copy, fresh).first;
+      IndexWildcardEntry(entry);
+      registrations = &entry->second;
+    } else {
+      registrations = &m_exactRegistrations.emplace(copy, fresh).first->second;
+    }
   }
   registrations->Get()->insert(Registration{reference, false});
 }
@@ -110,10 +139,34 @@ std::vector<ObserverManager::MatchedEntry> ObserverManager::FindMatchingEntries(
       if (subject.IsEqual(*registered.Get())) entries.push_back({registered, registrations});
     }
   }
-  for (auto const& [registered, registrations] : m_wildcardRegistrations) {
-    if (subject.IsEqualWithWildcardsOnlyOnRight(*registered.Get())) entries.push_back({registered, registrations});
-  }
+  AppendMatchingWildcardEntries(subject, entries);
   return entries;
+}
+
+void ObserverManager::AppendMatchingWildcardEntries(IObserverSubject const& subject,
+                                                    std::vector<MatchedEntry>& entries) const {
+  std::uint64_t key = 0;
+  if (!subject.GetWildcardIndexKey(key)) {
+    for (auto const& [registered, registrations] : m_wildcardRegistrations) {
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*registered.Get())) entries.push_back({registered, registrations});
+    }
+    return;
+  }
+  // Only the entries of the subject's key and those without a key can match; the matches are
+  // then put in the order of the whole table, the order a full walk would serve them in.
+  std::vector<WildcardMap::iterator> matched;
+  auto consider = [&](std::vector<WildcardMap::iterator> const& candidates) {
+    for (WildcardMap::iterator candidate : candidates)
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*candidate->first.Get())) matched.push_back(candidate);
+  };
+  consider(m_unindexedWildcards);
+  if (auto bucket = m_wildcardIndex.find(key); bucket != m_wildcardIndex.end()) consider(bucket->second);
+  if (matched.size() > 1) {
+    std::sort(matched.begin(), matched.end(), [](WildcardMap::iterator left, WildcardMap::iterator right) {
+      return left->first->LessThan(*right->first.Get());
+    });
+  }
+  for (WildcardMap::iterator entry : matched) entries.push_back({entry->first, entry->second});
 }
 
 void ObserverManager::SendNotification(Notification const& notification, IObserverSubject const& subject) {
@@ -157,21 +210,23 @@ void ObserverManager::AssertUseByOnlyOneThread() const {}
 
 namespace {
 
-template <class Table>
-void CleanUpTable(Table& table) {
+// Drops the removed pairs and those of observers that are gone; `erase` removes an entry left
+// empty and answers the next one.
+template <class Table, class Erase>
+void CleanUpTable(Table& table, Erase erase) {
   for (auto entry = table.begin(); entry != table.end();) {
     auto& set = *entry->second.Get();
     for (auto position = set.begin(); position != set.end();) {
       bool gone = position->m_bRemoved || !position->m_reference->DoesObserverExist();
       position = gone ? set.erase(position) : std::next(position);
     }
-    entry = set.empty() ? table.erase(entry) : std::next(entry);
+    entry = set.empty() ? erase(entry) : std::next(entry);
   }
 }
 
 }  // namespace
 
 void ObserverManager::CleanUp() {
-  CleanUpTable(m_exactRegistrations);
-  CleanUpTable(m_wildcardRegistrations);
+  CleanUpTable(m_exactRegistrations, [this](ExactTable::iterator entry) { return m_exactRegistrations.erase(entry); });
+  CleanUpTable(m_wildcardRegistrations, [this](WildcardMap::iterator entry) { return EraseWildcardEntry(entry); });
 }

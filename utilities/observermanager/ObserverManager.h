@@ -76,6 +76,9 @@ class ObserverManager : public IObserver {
   };
   using ExactTable = std::unordered_map<SubjectPtr, SharedPtr<RegistrationSet>, SubjectHash, SubjectEquivalent>;
   using WildcardMap = std::map<SubjectPtr, SharedPtr<RegistrationSet>, SubjectLess>;
+  // The wildcard entries by the key their subject gives; those that give none are compared
+  // with every send.
+  using WildcardIndex = std::unordered_map<std::uint64_t, std::vector<WildcardMap::iterator>>;
 
   // An entry picked for one send, held so that registrations made meanwhile cannot move it.
   struct MatchedEntry {
@@ -94,12 +97,17 @@ class ObserverManager : public IObserver {
                               MatchedEntry const& entry);
   SharedPtr<RegistrationSet>* FindRegistrations(IObserverSubject const& subject);
   void EraseEntry(IObserverSubject const& subject);
+  void IndexWildcardEntry(WildcardMap::iterator entry);
+  WildcardMap::iterator EraseWildcardEntry(WildcardMap::iterator entry);
+  void AppendMatchingWildcardEntries(IObserverSubject const& subject, std::vector<MatchedEntry>& entries) const;
   void CleanUp();
 
   CXString m_name;  // for diagnostics
   bool m_bLookUpEquivalentSubject;
   ExactTable m_exactRegistrations;
   WildcardMap m_wildcardRegistrations;
+  WildcardIndex m_wildcardIndex;
+  std::vector<WildcardMap::iterator> m_unindexedWildcards;
   std::uint32_t m_uiDeliveryDepth = 0;
   bool m_bCleanUpPending = false;
 };

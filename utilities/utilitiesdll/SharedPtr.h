@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 /// Comparison policy through the objects' own operator== and operator<.
 template <class T>
@@ -15,15 +18,21 @@ struct SharedPtrCompare {
 
 /// Tag of the constructor that shares another SharedPtr's block under a statically cast type.
 enum SharedPtrStaticCastEnum { SharedPtrStaticCast };
+/// Tag of the constructor that shares a SharedPtr of a const object's block without the const.
+enum SharedPtrConstCastEnum { SharedPtrConstCast };
 
 /// The control block shared by a SharedPtr and its copies. The object is kept as the type it was
 /// made for, and deleted as that type, whatever type the last sharer sees it as.
+/// A block made together with its object (SharedPtr::Make) is one allocation: its deleter is
+/// then given the block and destroys both.
 struct SharedPtrInfoStruct {
   void* m_pObject;
   std::uint32_t m_uiRefCount;
   bool m_bOwned;
+  bool m_bMadeWithObject;  // beside the other flag: the block stays 24 bytes
   void (*m_pfnDelete)(void*);
 };
+static_assert(sizeof(SharedPtrInfoStruct) <= 3 * sizeof(void*), "a shared pointer's block fits a minimal heap chunk");
 
 // GCC 12 cannot see that a block shared by two pointers outlives the first release and
 // warns of a use after free when both are inlined into one function; the count makes it safe.
@@ -43,6 +52,30 @@ class SharedPtr {
   /// A null `object` gets no block.
   explicit SharedPtr(T* object, bool owned = true) : m_pInfo(NewInfo(object, owned)) {}
 
+  /// A new U made from `args` in the same allocation as its block, count 1: one heap block
+  /// instead of two. Such an object cannot be released (ReleaseOwnership throws
+  /// std::logic_error); a U whose T part does not start it is refused with std::bad_cast.
+  template <class U = std::remove_const_t<T>, class... Args>
+  static SharedPtr Make(Args&&... args) {
+    static_assert(std::is_base_of_v<std::remove_const_t<T>, U>, "SharedPtr::Make makes a T or a class derived from it");
+    void* memory = ::operator new(sizeof(MadeBlock<U>));
+    auto* block = ::new (memory) MadeBlock<U>;
+    U* object = nullptr;
+    try {
+      object = ::new (static_cast<void*>(block->m_storage)) U(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(memory);
+      throw;
+    }
+    T* seen = object;
+    if (static_cast<void const*>(seen) != static_cast<void const*>(object)) {
+      DestroyMade<U>(block);
+      throw std::bad_cast();
+    }
+    block->m_info = SharedPtrInfoStruct{const_cast<std::remove_const_t<T>*>(seen), 1, true, true, &DestroyMade<U>};
+    return SharedPtr(&block->m_info, AdoptTag{});
+  }
+
   /// Shares the block of `other`.
   SharedPtr(SharedPtr const& other) : m_pInfo(other.m_pInfo) {
     if (m_pInfo) ++m_pInfo->m_uiRefCount;
@@ -52,6 +85,12 @@ class SharedPtr {
   /// pointer (single inheritance): a cast that does is refused with std::bad_cast.
   template <class U, class OtherCompare>
   SharedPtr(SharedPtr<U, OtherCompare> const& other, SharedPtrStaticCastEnum)
+      : SharedPtr(CastInfo<U>(other.m_pInfo), InfoTag{}) {}
+
+  /// Shares the block of `other`, a pointer to a const U, as a pointer to a U or a base of it
+  /// (the cast must not move the pointer, as above). For an object its holders do not change.
+  template <class U, class OtherCompare>
+  SharedPtr(SharedPtr<U const, OtherCompare> const& other, SharedPtrConstCastEnum)
       : SharedPtr(CastInfo<U>(other.m_pInfo), InfoTag{}) {}
 
   /// Releases the block.
@@ -76,6 +115,7 @@ class SharedPtr {
 
   /// Clears the owned flag of the shared block and answers the object: no sharer deletes it.
   T* ReleaseOwnership() {
+    if (m_pInfo && m_pInfo->m_bMadeWithObject) throw std::logic_error("SharedPtr: a made object cannot be released");
     if (m_pInfo) m_pInfo->m_bOwned = false;
     return Get();
   }
@@ -96,6 +136,26 @@ class SharedPtr {
   friend class SharedPtr;
 
   struct InfoTag {};
+  struct AdoptTag {};
+
+  // The block and the object of Make, in one allocation; the block comes first, so its address
+  // is the allocation's.
+  template <class U>
+  struct MadeBlock {
+    SharedPtrInfoStruct m_info;
+    alignas(U) unsigned char m_storage[sizeof(U)];
+  };
+
+  /// Takes over `info`, whose count is already 1.
+  SharedPtr(SharedPtrInfoStruct* info, AdoptTag) : m_pInfo(info) {}
+
+  template <class U>
+  static void DestroyMade(void* block) {
+    auto* made = static_cast<MadeBlock<U>*>(block);
+    std::launder(reinterpret_cast<U*>(made->m_storage))->~U();
+    made->~MadeBlock();
+    ::operator delete(block);
+  }
 
   /// Shares `info` (count up by one); with none, a null pointer.
   SharedPtr(SharedPtrInfoStruct* info, InfoTag) : m_pInfo(info) {
@@ -117,7 +177,7 @@ class SharedPtr {
   static SharedPtrInfoStruct* NewInfo(T* object, bool owned) {
     if (object == nullptr) return nullptr;
     try {
-      return new SharedPtrInfoStruct{const_cast<std::remove_const_t<T>*>(object), 1, owned, &DeleteObject};
+      return new SharedPtrInfoStruct{const_cast<std::remove_const_t<T>*>(object), 1, owned, false, &DeleteObject};
     } catch (...) {
       if (owned) delete object;  // the object was handed over: it must not leak
       throw;
@@ -130,6 +190,10 @@ class SharedPtr {
     SharedPtrInfoStruct* info = m_pInfo;
     m_pInfo = nullptr;
     if (--info->m_uiRefCount != 0) return;
+    if (info->m_bMadeWithObject) {
+      info->m_pfnDelete(info);  // the block is the first member of the allocation
+      return;
+    }
     if (info->m_bOwned && info->m_pObject) info->m_pfnDelete(info->m_pObject);
     delete info;
   }

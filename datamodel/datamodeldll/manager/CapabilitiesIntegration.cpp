@@ -23,7 +23,8 @@ namespace {
 /// The shared set a list-of-features writer takes.
 Settings::SharedFeatureIdOrderedSet FeatureSet(std::vector<FeatureId> const& features) {
   Settings::SharedFeatureIdOrderedSet set;
-  for (FeatureId const& feature : features) set.insert(SharedFeatureIdSet::SharedFeatureId(new FeatureId(feature)));
+  // Each id made with its block: the lists' items share these ids for as long as they live.
+  for (FeatureId const& feature : features) set.insert(SharedFeatureIdSet::SharedFeatureId::Make(feature));
   return set;
 }
 
@@ -307,7 +308,7 @@ void CapabilitiesManager::RemoveSupportedFeature(FeatureIdWithContext const& fea
     if (CapabilityCache::Entry* entry = m_isSupportedCache.Find(target)) {
       entry->value = false;
     } else {
-      m_isSupportedCache.Insert(CapabilityCache::SharedPath(target.Clone().release()), false);
+      m_isSupportedCache.Insert(target.SharedClone(), false);
     }
   } else {
     ClearIsSupportedCache();

@@ -247,7 +247,7 @@ bool CapabilitiesManager::IsFeatureSupported(FeatureIdWithContext const& feature
   const std::optional<FeatureIdWithContext> parent = SettingParentOf(feature);
   const bool supported =
       !parent || IsFeatureSupportedInContext(*parent, feature.GetFeatureId(), useCacheBelow, useCacheBelow);
-  if (useCache) m_isSupportedCache.Insert(CapabilityCache::SharedPath(feature.Clone().release()), supported);
+  if (useCache) m_isSupportedCache.Insert(feature.SharedClone(), supported);
   return supported;
 }
 
@@ -262,7 +262,7 @@ bool CapabilitiesManager::IsFeatureSupportedInContext(FeatureIdWithContext const
     if (CapabilityCache::Entry const* entry = m_isSupportedCache.Find(key)) return entry->value;
   }
   const bool supported = IsFeatureSupportedInContextUncached(context, feature, useCache, useCacheBelow);
-  if (useCache) m_isSupportedCache.Insert(CapabilityCache::SharedPath(key.Clone().release()), supported);
+  if (useCache) m_isSupportedCache.Insert(key.SharedClone(), supported);
   return supported;
 }
 

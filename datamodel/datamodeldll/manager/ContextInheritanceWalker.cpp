@@ -25,7 +25,7 @@ std::unique_ptr<FeatureId> FeatureOfCompanion(FeatureId const& feature) {
 }  // namespace
 
 ContextInheritanceWalker::ContextInheritanceWalker(SettingIdWithContext const& start, bool reachRoot)
-    : m_bReachRoot(reachRoot), m_start(start.Clone().release()) {}
+    : m_bReachRoot(reachRoot), m_start(start.SharedClone()) {}
 
 ContextInheritanceWalker::~ContextInheritanceWalker() = default;
 
@@ -107,7 +107,7 @@ ContextInheritanceWalker::SharedPath ContextInheritanceWalker::Next() {
     return m_start;
   }
   m_bDone = true;
-  if (m_suffix.Get()) return SharedPath(m_suffix.Get()->Clone().release());
+  if (m_suffix.Get()) return m_suffix.Get()->SharedClone();
   return SharedPath(new FeatureIdWithContext());
 }
 

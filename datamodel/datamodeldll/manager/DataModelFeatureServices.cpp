@@ -89,7 +89,7 @@ struct PathFeature {
 
 /// The shared copy of a path under which the feature-change manager keeps a registration.
 FeatureChangeObserverManager::SharedPath SharedCopy(SettingIdWithContext const& path) {
-  return FeatureChangeObserverManager::SharedPath(path.Clone().release());
+  return path.SharedClone();
 }
 
 }  // namespace

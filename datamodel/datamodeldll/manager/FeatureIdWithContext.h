@@ -28,6 +28,9 @@ class FeatureIdWithContext : public SettingIdWithContext {
 
   std::unique_ptr<SettingIdWithContext> Clone() const override { return CloneFeature(); }
   std::unique_ptr<FeatureIdWithContext> CloneFeature() const { return std::make_unique<FeatureIdWithContext>(*this); }
+  SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>> SharedClone() const override {
+    return SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>>::Make<FeatureIdWithContext>(*this);
+  }
 
   /// The leaf feature; the job feature for an empty path.
   FeatureId const& GetFeatureId() const;

@@ -21,7 +21,7 @@ std::vector<FeatureChangeId> ConcreteKinds(FeatureChangeId change) {
 }
 
 FeatureChangeObserverManager::SharedPath SharedClone(SettingIdWithContext const& path) {
-  return FeatureChangeObserverManager::SharedPath(path.Clone().release());
+  return path.SharedClone();
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ bool FeatureChangeObserverSubject::LessThan(IObserverSubject const& other) const
   return m_path.Get()->LessThan(*right.m_path.Get());
 }
 
+bool FeatureChangeObserverSubject::GetWildcardIndexKey(std::uint64_t& key) const {
+  std::uint32_t value = 0;
+  if (!m_path.Get()->GetLastConcreteChecksumValue(value)) return false;
+  key = value;
+  return true;
+}
+
 std::unique_ptr<IObserverSubject> FeatureChangeObserverSubject::Clone() const {
   return std::make_unique<FeatureChangeObserverSubject>(*this);
 }

@@ -33,6 +33,9 @@ class FeatureChangeObserverSubject : public IObserverSubject {
   bool IsEqualWithWildcards(IObserverSubject const& other) const override;
   bool IsEqualWithWildcardsOnlyOnRight(IObserverSubject const& other) const override;
   bool LessThan(IObserverSubject const& other) const override;
+  /// The path's last element, unless it is a wildcard: a wildcard path matches only paths that
+  /// end in the same element.
+  bool GetWildcardIndexKey(std::uint64_t& key) const override;
   std::unique_ptr<IObserverSubject> Clone() const override;
   /// "FeatureChangeObserverSubject: <instance> | <change> | <path>".
   CXString GetDumpDisplayString(bool verbose) const override;

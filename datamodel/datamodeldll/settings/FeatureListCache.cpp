@@ -15,7 +15,7 @@ namespace {
 
 /// A new shared path of its own for a cache key.
 FeatureListCache::SharedPath OwnedClone(SettingIdWithContext const& path) {
-  return FeatureListCache::SharedPath(path.Clone().release());
+  return path.SharedClone();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void SetOfSettingIds::InsertSetting(SharedPath const& path) {
 
 void SetOfSettingIds::InsertSetting(SettingIdWithContext const& path) {
   if (Contains(path)) return;
-  m_members.insert(SharedPath(path.Clone().release()));
+  m_members.insert(path.SharedClone());
 }
 
 void SetOfSettingIds::InsertSettings(SetOfSettingIds const& other) {
@@ -41,7 +41,7 @@ void SetOfSettingIds::InsertCopyOfSettings(SetOfSettingIds const& other) {
     // The members of a set are distinct already: into an empty set their copies go without
     // looking each up first, into a table sized once.
     m_members.reserve(other.m_members.size());
-    for (SharedPath const& member : other.m_members) m_members.insert(SharedPath(member.Get()->Clone().release()));
+    for (SharedPath const& member : other.m_members) m_members.insert(member.Get()->SharedClone());
     return;
   }
   for (SharedPath const& member : other.m_members) InsertSetting(*member.Get());
@@ -168,5 +168,5 @@ void SetOfSettingIds::PopulateVector(std::vector<SharedConstPath>& paths) const 
 void SetOfSettingIds::PopulateVectorWithCopies(std::vector<SharedPath>& paths) const {
   paths.clear();
   paths.reserve(m_members.size());
-  for (SharedPath const& member : m_members) paths.emplace_back(member.Get()->Clone().release());
+  for (SharedPath const& member : m_members) paths.push_back(member.Get()->SharedClone());
 }

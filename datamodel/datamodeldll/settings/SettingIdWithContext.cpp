@@ -89,7 +89,6 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
   m_eWildcardState = other.m_eWildcardState;
   m_bChecksumValid = other.m_bChecksumValid;
   m_uiChecksum = other.m_uiChecksum;
-  m_checksumValues = other.m_checksumValues;
   return *this;
 }
 
@@ -117,7 +116,6 @@ void SettingIdWithContext::Clear() {
   m_eWildcardState = WILDCARDS_NONE;
   m_bChecksumValid = true;
   m_uiChecksum = 0;
-  m_checksumValues.clear();
 }
 
 bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
@@ -125,7 +123,6 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   std::swap(m_eWildcardState, other.m_eWildcardState);
   std::swap(m_bChecksumValid, other.m_bChecksumValid);
   std::swap(m_uiChecksum, other.m_uiChecksum);
-  m_checksumValues.swap(other.m_checksumValues);
   m_elements.swap(other.m_elements);
   return true;
 }
@@ -465,34 +462,32 @@ bool SettingIdWithContext::StartsWithIgnoringListOfValuesItemIds(SettingIdWithCo
   return allHeld && j == prefix.m_elements.size();
 }
 
+SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>> SettingIdWithContext::SharedClone() const {
+  return SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>>(Clone().release());
+}
+
 // ---- Checksums and wildcards ----------------------------------------------------------------
 
+// The elements' checksum values are read from the elements, which are never changed in place
+// (a change replaces the element), rather than kept in a vector of their own: a path and each
+// copy of it then cost one heap block fewer.
 void SettingIdWithContext::EnsureChecksum() const {
   if (m_bChecksumValid) return;
   std::uint32_t h = 0;
-  m_checksumValues.clear();
-  m_checksumValues.reserve(m_elements.size());
-  for (SharedAttributeId const& element : m_elements) {
-    const std::uint32_t v = element.Get()->GetValueForChecksum();
-    h = (h << 5) + v;
-    m_checksumValues.push_back(v);
-  }
+  for (SharedAttributeId const& element : m_elements) h = (h << 5) + element.Get()->GetValueForChecksum();
   m_uiChecksum = m_elements.empty() ? 0 : Reduce(h);
   m_bChecksumValid = true;
 }
 
 void SettingIdWithContext::ContainsWildcardsAndCalculateChecksumIfNone() const {
   std::uint32_t h = 0;
-  m_checksumValues.clear();
   for (SharedAttributeId const& element : m_elements) {
     if (element.Get()->ContainsWildcard()) {
       m_eWildcardState = WILDCARDS_PRESENT;
       m_bChecksumValid = false;
       return;
     }
-    const std::uint32_t v = element.Get()->GetValueForChecksum();
-    h = (h << 5) + v;
-    m_checksumValues.push_back(v);
+    h = (h << 5) + element.Get()->GetValueForChecksum();
   }
   m_uiChecksum = m_elements.empty() ? 0 : Reduce(h);
   m_bChecksumValid = true;
@@ -517,21 +512,35 @@ std::uint32_t SettingIdWithContext::GetSettingIdWithContextChecksum() const {
   return m_uiChecksum;
 }
 
-std::vector<std::uint32_t> const& SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const {
-  EnsureChecksum();
-  return m_checksumValues;
+std::vector<std::uint32_t> SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const {
+  std::vector<std::uint32_t> values;
+  values.reserve(m_elements.size());
+  for (SharedAttributeId const& element : m_elements) values.push_back(element.Get()->GetValueForChecksum());
+  return values;
+}
+
+bool SettingIdWithContext::GetLastConcreteChecksumValue(std::uint32_t& value) const {
+  if (m_elements.empty()) return false;
+  value = m_elements.back().Get()->GetValueForChecksum();
+  return value != kWildcardFeatureValue;
 }
 
 // ---- Comparisons ----------------------------------------------------------------------------
 
 bool SettingIdWithContext::IsEqual(SettingIdWithContext const& other) const {
-  return GetSettingIdWithContextVectorChecksum() == other.GetSettingIdWithContextVectorChecksum();
+  if (m_elements.size() != other.m_elements.size()) return false;
+  for (std::size_t i = 0; i < m_elements.size(); ++i) {
+    if (m_elements[i].Get()->GetValueForChecksum() != other.m_elements[i].Get()->GetValueForChecksum()) return false;
+  }
+  return true;
 }
 
 bool SettingIdWithContext::LessThan(SettingIdWithContext const& other) const {
-  auto const& mine = GetSettingIdWithContextVectorChecksum();
-  auto const& theirs = other.GetSettingIdWithContextVectorChecksum();
-  return std::lexicographical_compare(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+  return std::lexicographical_compare(
+      m_elements.begin(), m_elements.end(), other.m_elements.begin(), other.m_elements.end(),
+      [](SharedAttributeId const& a, SharedAttributeId const& b) {
+        return a.Get()->GetValueForChecksum() < b.Get()->GetValueForChecksum();
+      });
 }
 
 bool SettingIdWithContext::ConceptuallyLessThan(SettingIdWithContext const& other) const {
@@ -617,6 +626,13 @@ namespace {
 
 /// The walk with wildcards only on the right over two sequences: `isWildcard` tells a full
 /// wildcard of the right side, `matches` compares a left element with a right one.
+/// The elements' checksum values, read one by one.
+struct ChecksumValues {
+  SettingIdWithContext::ElementVector const& elements;
+  std::size_t size() const { return elements.size(); }
+  std::uint32_t operator[](std::size_t i) const { return elements[i].Get()->GetValueForChecksum(); }
+};
+
 template <class Sequence, class IsWildcard, class Matches>
 bool WalkWithWildcardsOnRight(Sequence const& a, Sequence const& b, IsWildcard isWildcard, Matches matches) {
   std::size_t i = 0;
@@ -660,7 +676,7 @@ bool SettingIdWithContext::IsEqualWithWildcardsOnlyOnRight(SettingIdWithContext 
 
 bool SettingIdWithContext::IsEqualFeatureWithWildcardsOnlyOnRight(SettingIdWithContext const& other) const {
   return WalkWithWildcardsOnRight(
-      GetSettingIdWithContextVectorChecksum(), other.GetSettingIdWithContextVectorChecksum(),
+      ChecksumValues{m_elements}, ChecksumValues{other.m_elements},
       [](std::uint32_t v) { return v == kWildcardFeatureValue; },
       [](std::uint32_t x, std::uint32_t y) { return x == y; });
 }

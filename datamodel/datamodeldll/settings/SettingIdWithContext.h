@@ -27,6 +27,8 @@ class SettingIdWithContext {
 
   /// An owned copy of the same class.
   virtual std::unique_ptr<SettingIdWithContext> Clone() const = 0;
+  /// A clone held by a new shared pointer; a kind may make it in one allocation with its block.
+  virtual SharedPtr<SettingIdWithContext, SharedPtrCompare<SettingIdWithContext>> SharedClone() const;
   virtual void Dump(bool verbose) const {}
 
   /// 1 for feature paths, 2 for capability paths; fixed by the class.
@@ -120,7 +122,11 @@ class SettingIdWithContext {
   bool ConceptuallyLessThan(SettingIdWithContext const& other) const;
 
   std::uint32_t GetSettingIdWithContextChecksum() const;
-  std::vector<std::uint32_t> const& GetSettingIdWithContextVectorChecksum() const;
+  /// The elements' checksum values, built on each call (for diagnostics and tests).
+  std::vector<std::uint32_t> GetSettingIdWithContextVectorChecksum() const;
+  /// The checksum value of the last element, when there is one and it is no wildcard: a path
+  /// with wildcards (on the right of a comparison) is matched only by paths ending in it.
+  bool GetLastConcreteChecksumValue(std::uint32_t& value) const;
 
   SettingIdWithContextIterator GetIterator() const;
 
@@ -170,12 +176,12 @@ class SettingIdWithContext {
   /// Whether the element at `index` is a setting that must be followed by an item.
   bool NeedsItemAfter(AttributeId const& id) const;
 
-  AttributeId::AttributeIdEnum m_ePathKind;
+  // The vector first and the small fields together: a path is 48 bytes, not 56.
   ElementVector m_elements;
+  AttributeId::AttributeIdEnum m_ePathKind;
   mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;
-  mutable bool m_bChecksumValid = true;
   mutable std::uint32_t m_uiChecksum = 0;
-  mutable std::vector<std::uint32_t> m_checksumValues;
+  mutable bool m_bChecksumValid = true;
 };
 
 /// Walks the elements of a path; valid while the path is not changed.

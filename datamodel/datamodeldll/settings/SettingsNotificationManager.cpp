@@ -250,7 +250,7 @@ void SettingsNotificationManager::RemapReorderedItemIds(SharedPath const& listPa
 }
 
 SettingsNotificationManager::SharedPath SettingsNotificationManager::CopyWithItemIds(SettingIdWithContext const& path) {
-  SharedPath copy(path.Clone().release());
+  SharedPath copy = path.SharedClone();
   copy->EnsureParentListOfValuesHaveItemIds();
   return copy;
 }

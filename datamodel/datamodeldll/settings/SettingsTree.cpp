@@ -482,7 +482,7 @@ void Settings::CollectChildSettingIds(SettingIdWithContext const& path, ListValu
 // ---- Trackers and defaults --------------------------------------------------------------------
 
 ListItemCountTracker* Settings::CreateListItemCountTracker(SettingIdWithContext const& path) {
-  SharedPath key(path.Clone().release());
+  SharedPath key = path.SharedClone();
   auto found = m_trackers.find(key);
   if (found == m_trackers.end()) {
     SharedPtr<ListItemCountTracker> tracker(new ListItemCountTracker(path, std::vector<FeatureId>()));

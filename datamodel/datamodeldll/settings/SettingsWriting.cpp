@@ -498,7 +498,8 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     }
   }
   for (auto const& feature : *appended) {
-    list.AddAttributeValue(std::make_unique<OptionValue>(*feature.Get()));
+    // The item shares the set's identifier, as the cached set shares the items' ones.
+    list.AddAttributeValue(std::make_unique<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
     changed = true;
   }
   if (!addMissing) {

@@ -19,7 +19,7 @@ struct PathLess {
 using PathSet = std::set<SharedPath, PathLess>;
 
 void AddPath(PathSet& paths, SettingIdWithContext const* path) {
-  if (path) paths.insert(SharedPath(path->Clone().release()));
+  if (path) paths.insert(path->SharedClone());
 }
 
 /// The paths of the items of `live` that `backup` does not hold: they were added meanwhile.

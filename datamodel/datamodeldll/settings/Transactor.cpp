@@ -17,7 +17,7 @@ Transactor::Transactor() : m_uiTransactorId(++s_uiLastTransactorId) {}
 Transactor::Transactor(TransactionManager* manager, FeaturePolicies const* policies, SettingIdWithContext const* path)
     : m_pManager(manager),
       m_pPolicies(policies),
-      m_path(path ? SharedPath(path->Clone().release()) : SharedPath()),
+      m_path(path ? path->SharedClone() : SharedPath()),
       m_uiTransactorId(++s_uiLastTransactorId) {}
 
 Transactor::Transactor(Transactor const&) : m_uiTransactorId(++s_uiLastTransactorId) {}
@@ -82,7 +82,7 @@ bool Transactor::CanBeTransacted() {
     DropPath();
     return false;
   }
-  m_path = SharedPath(m_pParent->m_path.Get()->Clone().release());
+  m_path = m_pParent->m_path.Get()->SharedClone();
   SettingIdWithContext& path = *m_path.Get();
   switch (id->GetAttributeIdType()) {
     case AttributeId::AIE_FEATUREID: {

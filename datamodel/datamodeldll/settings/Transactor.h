@@ -80,12 +80,14 @@ class Transactor {
   bool CanBeTransacted();
   void DropPath();
 
+  // The pointers first and the 32-bit fields together: every list item and settings node is a
+  // transactor, and the order keeps each 8 bytes smaller.
   TransactionManager* m_pManager = nullptr;
   FeaturePolicies const* m_pPolicies = nullptr;
-  TransactableEnum m_eTransactable = TRANSACTABLE_UNDETERMINED;
   SharedPtr<Transactor> m_backup;
   SharedPath m_path;
-  std::int32_t m_iChangeDepth = 0;
   Transactor* m_pParent = nullptr;
+  TransactableEnum m_eTransactable = TRANSACTABLE_UNDETERMINED;
+  std::int32_t m_iChangeDepth = 0;
   std::uint32_t m_uiTransactorId;
 };

@@ -12,6 +12,7 @@
 #include "TestNotifications.h"
 
 using testobs::Delivery;
+using testobs::GroupSubject;
 using testobs::KeySubject;
 using testobs::RecordingObserver;
 using testobs::ValueNotification;
@@ -100,6 +101,40 @@ TEST(ObserverManagerTest, WildcardEntriesAndMatchedSubject) {
   manager.UnregisterObserver(ra, KeySubject(-1));
   manager.UnregisterObserver(re, KeySubject(5));
   manager.UnregisterObserver(re, KeySubject(5));  // not registered any more: nothing
+  EXPECT_FALSE(manager.HasObservers());
+}
+
+// Wildcard entries are found through their subjects' index keys, yet served in the table's
+// order, the indexed ones among those without a key; removal and clean-up leave no stale index.
+TEST(ObserverManagerTest, IndexedWildcardEntriesAreServedInTableOrder) {
+  Log log;
+  RecordingObserver a("a", log), b("b", log), c("c", log), d("d", log);
+  SharedPtr<ObserverRef> ra = a.GetObserverRef(1);
+  SharedPtr<ObserverRef> rb = b.GetObserverRef(1);
+  SharedPtr<ObserverRef> rc = c.GetObserverRef(1);
+  auto gone = std::make_unique<RecordingObserver>("gone", log);
+  SharedPtr<ObserverRef> rg = gone->GetObserverRef(1);
+  SharedPtr<ObserverRef> rd = d.GetObserverRef(1);
+  ObserverManager manager(CXString(u"m"), true);
+  manager.RegisterObserver(ra, GroupSubject(1, -1));   // indexed under 1
+  manager.RegisterObserver(rc, GroupSubject(2, -1));   // indexed under 2
+  manager.RegisterObserver(rg, GroupSubject(2, 7));    // exact
+  manager.RegisterObserver(rg, GroupSubject(3, -1));   // indexed under 3
+  manager.RegisterObserver(rb, GroupSubject(-1, 2));   // no key
+  manager.RegisterObserver(rd, GroupSubject(-1, -1));  // no key
+  manager.SendNotification(ValueNotification(0, 1), GroupSubject(1, 2));
+  manager.SendNotification(ValueNotification(0, 2), GroupSubject(2, 5));
+  EXPECT_EQ(log, (Log{{"d", 1, false, {1}}, {"b", 1, false, {1}}, {"a", 1, false, {1}},
+                      {"d", 1, false, {2}}, {"c", 1, false, {2}}}));
+  log.clear();
+  manager.UnregisterObserver(rc, GroupSubject(2, -1));
+  gone.reset();
+  d.m_reaction = [&](INotification const&) { manager.UnregisterObserver(rd, GroupSubject(-1, -1)); };
+  manager.SendNotification(ValueNotification(0, 3), GroupSubject(2, 5));  // deferred: clean-up runs
+  manager.SendNotification(ValueNotification(0, 4), GroupSubject(3, 2));
+  EXPECT_EQ(log, (Log{{"d", 1, false, {3}}, {"b", 1, false, {4}}}));
+  manager.UnregisterObserver(ra, GroupSubject(1, -1));
+  manager.UnregisterObserver(rb, GroupSubject(-1, 2));
   EXPECT_FALSE(manager.HasObservers());
 }
 

@@ -39,6 +39,44 @@ class KeySubject : public IObserverSubject {
   int m_key;
 };
 
+/// A subject of a group and a member, either of them -1 for every one; a registration with a
+/// concrete group is indexed by it.
+class GroupSubject : public IObserverSubject {
+ public:
+  GroupSubject(int group, int member)
+      : IObserverSubject(IOSET_EVENT, group == -1 || member == -1), m_group(group), m_member(member) {}
+  GroupSubject(GroupSubject const&) = default;
+  std::uint64_t GetHashValue() const override { return static_cast<std::uint64_t>(m_group * 100 + m_member + 101); }
+  bool IsEqual(IObserverSubject const& other) const override {
+    return m_group == Of(other).m_group && m_member == Of(other).m_member;
+  }
+  bool IsEqualWithWildcards(IObserverSubject const& other) const override {
+    return Of(other).IsEqualWithWildcardsOnlyOnRight(*this) || IsEqualWithWildcardsOnlyOnRight(other);
+  }
+  bool IsEqualWithWildcardsOnlyOnRight(IObserverSubject const& other) const override {
+    GroupSubject const& o = Of(other);
+    return (o.m_group == -1 || o.m_group == m_group) && (o.m_member == -1 || o.m_member == m_member);
+  }
+  bool LessThan(IObserverSubject const& other) const override {
+    GroupSubject const& o = Of(other);
+    return m_group != o.m_group ? m_group < o.m_group : m_member < o.m_member;
+  }
+  bool GetWildcardIndexKey(std::uint64_t& key) const override {
+    if (m_group == -1) return false;
+    key = static_cast<std::uint64_t>(m_group);
+    return true;
+  }
+  std::unique_ptr<IObserverSubject> Clone() const override { return std::make_unique<GroupSubject>(*this); }
+  void Dump(bool, std::uint64_t) const override {}
+  void ObserverDump(bool) const override {}
+  int GetEnum() const override { return m_group * 100 + m_member; }
+
+ private:
+  static GroupSubject const& Of(IObserverSubject const& other) { return static_cast<GroupSubject const&>(other); }
+  int m_group;
+  int m_member;
+};
+
 /// A notification about a KeySubject carrying a value; a value of -1 matches every value.
 class ValueNotification : public Notification {
  public:

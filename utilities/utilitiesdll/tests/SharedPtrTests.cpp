@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
@@ -144,6 +145,42 @@ TEST(SharedPtr, StaticCastSharesTheBlockAndDeletesAsTheMadeType) {
   EXPECT_TRUE(both.IsUnshared());
   SharedPtr<Base> none(SharedPtr<Derived>(), SharedPtrStaticCast);
   EXPECT_EQ(none.Get(), nullptr);
+}
+
+struct Throwing : Base {
+  Throwing() { throw std::runtime_error("refused"); }
+};
+
+// An object made with its block: shared, cast and destroyed like any other, once, as the made
+// type; it cannot be released, and a constructor that throws leaves nothing behind (ASan).
+TEST(SharedPtr, AnObjectMadeWithItsBlockIsOneAllocationThatBehavesAlike) {
+  int deaths = 0;
+  {
+    SharedPtr<Tracked> made = SharedPtr<Tracked>::Make(7, &deaths);
+    EXPECT_EQ(made->value, 7);
+    EXPECT_TRUE(made.IsUnshared());
+    SharedPtr<Tracked> copy(made);
+    EXPECT_FALSE(made.IsUnshared());
+    EXPECT_THROW(copy.ReleaseOwnership(), std::logic_error);
+    made = SharedPtr<Tracked>();
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(copy->value, 7);
+  }
+  EXPECT_EQ(deaths, 1);
+
+  {
+    SharedPtr<Base> base = SharedPtr<Base>::Make<Derived>(&deaths);
+    SharedPtr<Derived const, SharedPtrCompare<Derived>> derived(base, SharedPtrStaticCast);
+    SharedPtr<Derived> writable(derived, SharedPtrConstCast);
+    EXPECT_EQ(writable.Get(), base.Get());
+    base = SharedPtr<Base>();
+    derived = SharedPtr<Derived const, SharedPtrCompare<Derived>>();
+    EXPECT_EQ(deaths, 1);
+  }
+  EXPECT_EQ(deaths, 2);  // destroyed as the made type by its last sharer
+
+  EXPECT_THROW(SharedPtr<Base>::Make<Throwing>(), std::runtime_error);
+  EXPECT_THROW(SharedPtr<Base>::Make<Both>(), std::bad_cast);  // the cast would move the pointer
 }
 
 TEST(SharedPtr, NullPointersAndTheirCopiesBehaveAsOneWithoutABlock) {

@@ -170,6 +170,27 @@ TEST_F(FeatureChangeTest, BundlesDropDuplicatesButKeepEachRegisteredPath) {
   EXPECT_EQ(wildcardMatches, 1);
 }
 
+// A registration whose path holds a wildcard before a concrete leaf is found through that leaf:
+// it hears the leaf's changes in any context and nothing else, beside one on any feature.
+TEST_F(FeatureChangeTest, AWildcardPathWithAConcreteLeafHearsOnlyThatLeaf) {
+  RecordingObserver leaf("leaf", m_log);
+  RecordingObserver any("any", m_log);
+  auto path = std::make_unique<FeatureIdWithContext>();
+  path->PushSetting(FeatureId());
+  path->PushSetting(FeatureId(Feature(kMedia)));
+  m_manager.RegisterObserver(leaf, SETTINGS_CURRENT, SharedPath(path.release()), FEAT_CHANGE_VALUE_CHANGED, 26003);
+  m_manager.RegisterObserver(any, SETTINGS_CURRENT, AnyFeature(), FEAT_CHANGE_VALUE_CHANGED, 26007);
+  for (std::vector<LONG> const& changed :
+       {std::vector<LONG>{kMedia}, std::vector<LONG>{kCovers, 1001, kMedia}, std::vector<LONG>{kCopies}})
+    m_manager.AddNotification(SETTINGS_CURRENT, PathOf(changed), FEAT_CHANGE_VALUE_CHANGED);
+  m_manager.NotifyObservers();
+  ASSERT_EQ(m_log.size(), 2u);
+  EXPECT_EQ(m_log[0].observer, "leaf");
+  EXPECT_EQ(m_log[0].changes.size(), 2u);  // media at the job level and in a cover, not copies
+  EXPECT_EQ(m_log[1].observer, "any");
+  EXPECT_EQ(m_log[1].changes.size(), 3u);
+}
+
 TEST_F(FeatureChangeTest, AnObserverOwedAgainRunsBeforeHigherPriorities) {
   RecordingObserver values("26003", m_log);
   RecordingObserver sync("26007", m_log);
