@@ -38,7 +38,7 @@ constexpr WCHAR kClearCredentialsKey[] = u"HTTP_CLEARTEXT_CREDENTIALS";
 constexpr WCHAR kLimitsKey[] = u"SOFTWARE\\Talmo\\utility\\http";
 constexpr DWORD kPlatformTimeout = 300000;
 constexpr DWORD kCloseTimeout = 16000;
-// The body is read in blocks of 1 MiB: each read crosses to the client's thread and back, so
+// The body is read in blocks of 512 KiB: each read crosses to the client's thread and back, so
 // small blocks cost a crossing for every few kilobytes; a read answers with what the client has
 // buffered, up to the block.
 constexpr DWORD kBlockSize = 512 * 1024;
