@@ -13,7 +13,8 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help", "keys")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
+         "keys")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -453,6 +454,44 @@ def case_convert(s):
     expect(s.lines().count("progress end") == 1 and any(l.startswith("progress ") for l in s.lines()),
            "the progress window came and went")
     expect(os.path.exists(os.path.join(s.dir, "old.tpb")), "the new-format book was written")
+    s.exit()
+
+
+def case_pulse(s):
+    """A large old-format book converted: while it converts, the program answers on the AT-SPI
+    bus and its progress bar moves on the screen; afterwards the new book holds every entry."""
+    old = os.path.join(s.dir, "large.pb")
+    names = ["N%03d" % i for i in range(998)]
+    s.fixture("oldbook", old, *(["%s=0711 %d" % (n, i) for i, n in enumerate(names)] + ["Team="]))
+    s.start("-f", old, shown=False)
+    s.control("245/1403")
+    s.click(s.control("245/6"))
+    bar = s.control("0/1")
+    expect(bar.get_role_name() == "progress bar", "the progress window's bar: %r" % bar.get_role_name())
+    converting = lambda: "progress end" not in s.lines()
+    expect(converting(), "the conversion had not ended when the bar was found")
+
+    def looks():  # the bar's pixels as the screen shows them
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        box = bar.get_component_iface().get_extents(s.Atspi.CoordType.SCREEN)
+        expect(box.width > 0 and box.height > 0, "the bar is on the screen: %r" % ((box.width, box.height),))
+        root = Gdk.get_default_root_window()
+        return Gdk.pixbuf_get_from_window(root, box.x, box.y, box.width, box.height).get_pixels()
+
+    first = looks()
+    s.screenshot("pulse-converting.png")
+    moved = s.wait(lambda: looks() != first, "the pulse moving the bar", 5)
+    expect(moved and converting(), "the bar moved before the conversion ended")
+    expect(bar.get_state_set().contains(s.Atspi.StateType.SHOWING), "the bar still showing")
+    table = s.control("103/1045")
+    s.wait(lambda: s.last("title 103").endswith("large.tpb"), "the converted book's title", 60)
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 999, "the converted book's rows", 30)
+    rows = s.last("rows 1045")
+    expect(rows.startswith("rows 1045 N000 | N001 |") and rows.endswith("N997 | [Team]"), "the rows: %r" % rows[:80])
+    expect(s.lines().count("progress end") == 1, "the progress window went once")
+    expect(s.by_id(s.app, "0/1") is None, "the progress window is gone")
     s.exit()
 
 
