@@ -696,20 +696,26 @@ void GtkEditorUi::HideProgress() {
 
 bool GtkEditorUi::RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) {
   Recorded([&](ScriptedEditorUi& t) { t.BeginProgress(title, message); });
+  // The work has what it was handed to itself: every path by which the user reaches a
+  // presenter is closed while m_pWorker is set (see Working), and the main loop runs on. The
+  // search box takes no text meanwhile (an assistive tool's edit bypasses the modal window),
+  // so that it keeps showing the filter the presenters have.
+  WorkerUnderLoop worker;
+  struct Session {
+    GtkEditorUi& ui;
+    GtkWidget* search;
+    bool searchEditable;
+    ~Session() {
+      if (searchEditable) gtk_editable_set_editable(GTK_EDITABLE(search), TRUE);
+      ui.HideProgress();
+      ui.m_pWorker = nullptr;
+    }
+  } session{*this, Control(kMainWindow, CPhoneBookDlg::kSearchBox), false};
+  session.searchEditable = session.search && gtk_editable_get_editable(GTK_EDITABLE(session.search));
+  if (session.searchEditable) gtk_editable_set_editable(GTK_EDITABLE(session.search), FALSE);
   ShowProgress(title, message);
-  bool done = false;
-  {
-    // The work has what it was handed to itself: every path by which the user reaches a
-    // presenter is closed while m_pWorker is set (see Working), and the main loop runs on.
-    WorkerUnderLoop worker;
-    m_pWorker = &worker;
-    struct Reset {
-      std::atomic<WorkerUnderLoop*>& worker;
-      ~Reset() { worker = nullptr; }
-    } reset{m_pWorker};
-    done = worker.Run(work);
-  }
-  HideProgress();
+  m_pWorker = &worker;
+  bool done = worker.Run(work);
   Recorded([&](ScriptedEditorUi& t) { t.EndProgress(); });
   return done;
 }
