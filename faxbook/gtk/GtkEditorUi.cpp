@@ -721,8 +721,9 @@ bool GtkEditorUi::RunWithProgress(CXString const& title, CXString const& message
 }
 
 std::optional<int> GtkEditorUi::ShowBoxForWorker(CXString const& text, CXString const& caption, unsigned type) {
-  WorkerUnderLoop* worker = m_pWorker.load();
-  if (!worker) return std::nullopt;
+  // Only the worker's own thread: its worker lives until that thread ended.
+  WorkerUnderLoop* worker = WorkerUnderLoop::OfThisThread();
+  if (!worker || worker != m_pWorker.load()) return std::nullopt;
   return worker->OnLoop([&] { return ShowBox(text, caption, type); });
 }
 

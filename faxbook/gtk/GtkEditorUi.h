@@ -61,8 +61,8 @@ class GtkEditorUi : public IEditorUi {
   /// A message box on the screen, kept out of the transcript: the boxes of the libraries the
   /// editor runs (their MessageBoxW), which are no call of the port.
   int ShowBox(CXString const& text, CXString const& caption, unsigned type);
-  /// The same box asked from another thread: shown by the window's thread while it runs a
-  /// piece of work under the progress window, and the answer handed back; nothing otherwise.
+  /// The same box asked from the worker thread of a piece of work that runs under the progress
+  /// window: shown by the window's thread and the answer handed back; nothing on other threads.
   std::optional<int> ShowBoxForWorker(CXString const& text, CXString const& caption, unsigned type);
 
   // EditorPort

@@ -8,6 +8,13 @@
 
 namespace faxbook::gtk {
 
+namespace {
+// Set on a worker thread for as long as its work runs (the worker object outlives it).
+thread_local WorkerUnderLoop* tWorkerOfThisThread = nullptr;
+}  // namespace
+
+WorkerUnderLoop* WorkerUnderLoop::OfThisThread() { return tWorkerOfThisThread; }
+
 WorkerUnderLoop::WorkerUnderLoop(GMainContext* context)
     : m_pContext(context ? context : g_main_context_default()) {}
 
@@ -22,11 +29,13 @@ bool WorkerUnderLoop::Run(std::function<bool()> const& work) {
   }
   try {
     worker = std::thread([&] {
+      tWorkerOfThisThread = this;
       try {
         result = work();
       } catch (...) {
         failure = std::current_exception();
       }
+      tWorkerOfThisThread = nullptr;
       {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_bWorkDone = true;

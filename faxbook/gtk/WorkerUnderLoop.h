@@ -29,6 +29,8 @@ class WorkerUnderLoop {
   /// its result once it has run. Nothing (and `call` is not run) before Run started or once
   /// it ended, or from the iterating thread itself.
   std::optional<int> OnLoop(std::function<int()> const& call);
+  /// The worker whose work runs on the calling thread; null on any other thread.
+  static WorkerUnderLoop* OfThisThread();
 
  private:
   struct Request {

@@ -73,7 +73,9 @@ TEST(WorkerUnderLoopTest, ACallHandedBackRunsOnTheLoopsThreadAndAnswers) {
   std::optional<int> fromWorker, fromLoop;
   // Before the work starts there is no loop to take it.
   EXPECT_FALSE(worker.OnLoop([] { return 1; }).has_value());
+  WorkerUnderLoop* ofWorkThread = nullptr;
   EXPECT_TRUE(worker.Run([&] {
+    ofWorkThread = WorkerUnderLoop::OfThisThread();
     fromWorker = worker.OnLoop([&] {
       ranOn = std::this_thread::get_id();
       // Asked on the loop's thread itself it is not queued (it would wait for itself).
@@ -85,6 +87,8 @@ TEST(WorkerUnderLoopTest, ACallHandedBackRunsOnTheLoopsThreadAndAnswers) {
   EXPECT_EQ(fromWorker, 7);
   EXPECT_EQ(ranOn, loop);
   EXPECT_FALSE(fromLoop.has_value());
+  EXPECT_EQ(ofWorkThread, &worker);
+  EXPECT_EQ(WorkerUnderLoop::OfThisThread(), nullptr);
   // Once the work ended a call from another thread is not taken: nothing would answer it.
   std::optional<int> late = 0;
   std::thread other([&] { late = worker.OnLoop([] { return 3; }); });
