@@ -367,9 +367,16 @@ GtkEditorUi::ListView* GtkEditorUi::FindList(int control) {
 }
 
 void GtkEditorUi::OnListSelectionChanged(ListView& list) {
-  if (m_nApplying || !list.model || Working()) return;
+  if (m_nApplying || !list.model) return;
   ListViewUIControl& model = *list.model;
   GtkTreeSelection* selection = gtk_tree_view_get_selection(list.view);
+  if (Working()) {
+    // A selection made while a piece of work runs goes nowhere: the view shows the model's.
+    ++m_nApplying;
+    ShowModelSelection(list);
+    --m_nApplying;
+    return;
+  }
   bool changed = false;
   for (int row = 0; row < model.GetItemCount(); ++row) {
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
@@ -430,15 +437,19 @@ void GtkEditorUi::FillList(ListView& list) {
   InsertRows(list.store, model);
   gtk_tree_view_set_model(list.view, GTK_TREE_MODEL(list.store));
   g_object_unref(list.store);
+  ShowModelSelection(list);
+  --m_nApplying;
+}
+
+void GtkEditorUi::ShowModelSelection(ListView& list) {
   GtkTreeSelection* selection = gtk_tree_view_get_selection(list.view);
   gtk_tree_selection_unselect_all(selection);
-  for (int row = 0; row < model.GetItemCount(); ++row)
-    if (model.GetRow(row).selected) {
+  for (int row = 0; row < list.model->GetItemCount(); ++row)
+    if (list.model->GetRow(row).selected) {
       GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
       gtk_tree_selection_select_path(selection, path);
       gtk_tree_path_free(path);
     }
-  --m_nApplying;
 }
 
 void GtkEditorUi::ShowRows(ListViewUIControl const& list) {
@@ -667,6 +678,7 @@ void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message) {
   m_pProgress = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_pProgress), Utf8(title).c_str());
   gtk_window_set_transient_for(GTK_WINDOW(m_pProgress), ActiveWindow());
+  gtk_window_set_position(GTK_WINDOW(m_pProgress), GTK_WIN_POS_CENTER_ON_PARENT);
   // Modal: the user's input goes to this window alone while the work runs.
   gtk_window_set_modal(GTK_WINDOW(m_pProgress), TRUE);
   gtk_window_set_deletable(GTK_WINDOW(m_pProgress), FALSE);

@@ -131,6 +131,8 @@ class GtkEditorUi : public IEditorUi {
   ListView* FindList(int control);
   void FillList(ListView& list);
   void OnListSelectionChanged(ListView& list);
+  /// Selects in the view exactly the rows the model has selected.
+  void ShowModelSelection(ListView& list);
   /// An edit field that refuses what `edit()` refuses as it is typed or pasted.
   void FilterEdit(GtkWidget* entry, std::function<XEdit const*()> edit);
   /// Runs a modal dialog built by `build` until `done` answers true after a response.

@@ -485,6 +485,7 @@ def case_pulse(s):
     s.click(new_entry)
     table.get_table_iface().add_row_selection(0)
     expect(converting(), "the conversion still running after the actions")
+    expect(table.get_table_iface().get_n_selected_rows() == 0, "the selection went nowhere")
 
     def looks():  # the bar's pixels as the screen shows them
         import gi
@@ -496,8 +497,8 @@ def case_pulse(s):
         return Gdk.pixbuf_get_from_window(root, box.x, box.y, box.width, box.height).get_pixels()
 
     first = looks()
-    s.screenshot("pulse-converting.png")
     moved = s.wait(lambda: looks() != first, "the pulse moving the bar", 5)
+    s.screenshot("pulse-converting.png")
     expect(moved and converting(), "the bar moved before the conversion ended")
     expect(bar.get_state_set().contains(s.Atspi.StateType.SHOWING), "the bar still showing")
     print("pulse: the bar moved %.2f s after it was found" % (time.time() - started))
