@@ -19,9 +19,11 @@ bool OfferConversion(IEditorUi& ui, EditorHelp& help, CPhonebook& phonebook, CXS
   if (BookFileExists(converted)) return true;
   CConvertPhonebookDlg prompt(ui, help, phonebook);
   if (ui.RunConversionPrompt(prompt) != IDYES) return true;
-  ui.BeginProgress(Text(kTextConverting), CXString());
-  bool done = phonebook.ConvertToNewFormat(path);
-  ui.EndProgress();
+  // The port may run the conversion on a thread of its own while the progress window stays
+  // alive: the book is the conversion's alone until it ends (the port lets no user action reach
+  // the presenters meanwhile).
+  bool done = ui.RunWithProgress(Text(kTextConverting), CXString(),
+                                 [&phonebook, &path] { return phonebook.ConvertToNewFormat(path); });
   if (done) path = converted;
   else phonebook.GetDB().ClosePhonebook();
   return done;

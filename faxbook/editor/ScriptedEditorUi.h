@@ -83,8 +83,12 @@ class ScriptedEditorUi : public IEditorUi {
   bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) override;
   void ShowHelp(CXString const& page) override;
   void CloseHelp() override;
-  void BeginProgress(CXString const& title, CXString const& message) override;
-  void EndProgress() override;
+  /// Records the progress window's start, runs the work inline and records its end.
+  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) override;
+  /// The transcript lines of the progress window's start and end ("progress <title>", "progress
+  /// end"), for a port that runs the work its own way.
+  void BeginProgress(CXString const& title, CXString const& message);
+  void EndProgress();
 
   /// A menu as one transcript line: "menu 32771 32773 32774- ..." ('-' marks a greyed item).
   static std::string MenuLine(std::vector<MenuPopup> const& menu);

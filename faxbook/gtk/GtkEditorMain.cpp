@@ -18,13 +18,19 @@ namespace faxbook::gtk {
 namespace {
 
 // The message boxes of the libraries the editor runs (the phonebook model's warnings): shown
-// by the port on the thread that runs the window, logged from any other thread.
+// by the port on the thread that runs the window, also for the work it runs on a worker
+// thread; logged from any other thread.
 class GtkMessageBoxHost : public tlm::platform::IMessageBoxHost {
  public:
   explicit GtkMessageBoxHost(GtkEditorUi& ui) : m_ui(ui), m_thread(pthread_self()) {}
   int Show(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override {
-    if (!pthread_equal(pthread_self(), m_thread)) return m_log.Show(owner, text, caption, type);
-    return m_ui.ShowBox(CXString(std::u16string(text).c_str()), CXString(std::u16string(caption).c_str()), type);
+    CXString shownText(std::u16string(text).c_str());
+    CXString shownCaption(std::u16string(caption).c_str());
+    if (pthread_equal(pthread_self(), m_thread)) return m_ui.ShowBox(shownText, shownCaption, type);
+    // A box of work the window's thread runs under its progress window (a conversion) is
+    // asked there; any other thread's is logged with its default answer.
+    if (auto answer = m_ui.ShowBoxForWorker(shownText, shownCaption, type)) return *answer;
+    return m_log.Show(owner, text, caption, type);
   }
 
  private:

@@ -18,6 +18,7 @@
 #include "LocalFiles.h"
 #include "ScriptedEditorUi.h"
 #include "UIFileSelectionDialog.h"
+#include "WorkerUnderLoop.h"
 #include "XEdit.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
@@ -102,8 +103,7 @@ void NameControl(GtkWidget* widget, int window, int control) {
 GtkEditorUi::GtkEditorUi(CXString const& helpIndex) : m_sHelpIndex(helpIndex) { BuildMainWindow(); }
 
 GtkEditorUi::~GtkEditorUi() {
-  if (m_nPulse) g_source_remove(m_nPulse);
-  if (m_pProgress) gtk_widget_destroy(m_pProgress);
+  HideProgress();
   // The row models may be gone: nothing the views do while they go reaches them.
   ++m_nApplying;
   for (auto& [id, list] : m_oLists) list->model = nullptr;
@@ -193,7 +193,12 @@ struct Signals {
 };
 
 void GtkEditorUi::Later(std::function<void()> command) {
-  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &Signals::Run, new std::function<void()>(std::move(command)), &Signals::Free);
+  // A command that comes due while a piece of work runs under the progress window is dropped,
+  // as input to a window a modal one disabled: it would reach the book the work has.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &Signals::Run, new std::function<void()>([this, command = std::move(command)] {
+                    if (!Working()) command();
+                  }),
+                  &Signals::Free);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,6 +322,7 @@ void GtkEditorUi::SetWindowSize(int width, int height) {
 
 GtkWidget* GtkEditorUi::AddList(int window, int control, bool multiple) {
   auto list = std::make_unique<ListView>();
+  list->owner = this;
   GType types[kFirstText + ListViewUIControl::kColumns];
   types[kIndexColumn] = G_TYPE_INT;
   types[kDataColumn] = G_TYPE_UINT;
@@ -364,6 +370,13 @@ void GtkEditorUi::OnListSelectionChanged(ListView& list) {
   if (m_nApplying || !list.model) return;
   ListViewUIControl& model = *list.model;
   GtkTreeSelection* selection = gtk_tree_view_get_selection(list.view);
+  if (Working()) {
+    // A selection made while a piece of work runs goes nowhere: the view shows the model's.
+    ++m_nApplying;
+    ShowModelSelection(list);
+    --m_nApplying;
+    return;
+  }
   bool changed = false;
   for (int row = 0; row < model.GetItemCount(); ++row) {
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
@@ -402,7 +415,7 @@ void GtkEditorUi::FillList(ListView& list) {
       g_object_set_data(G_OBJECT(column), "tlm-column", GINT_TO_POINTER(c));
       g_signal_connect(column, "clicked", Callback(+[](GtkTreeViewColumn* column, gpointer data) {
                          auto* view = static_cast<ListView*>(data);
-                         if (!view->model) return;
+                         if (!view->model || view->owner->Working()) return;
                          ListNotification n;
                          n.code = ListNotification::ColumnClick;
                          n.column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(column), "tlm-column"));
@@ -424,15 +437,19 @@ void GtkEditorUi::FillList(ListView& list) {
   InsertRows(list.store, model);
   gtk_tree_view_set_model(list.view, GTK_TREE_MODEL(list.store));
   g_object_unref(list.store);
+  ShowModelSelection(list);
+  --m_nApplying;
+}
+
+void GtkEditorUi::ShowModelSelection(ListView& list) {
   GtkTreeSelection* selection = gtk_tree_view_get_selection(list.view);
   gtk_tree_selection_unselect_all(selection);
-  for (int row = 0; row < model.GetItemCount(); ++row)
-    if (model.GetRow(row).selected) {
+  for (int row = 0; row < list.model->GetItemCount(); ++row)
+    if (list.model->GetRow(row).selected) {
       GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
       gtk_tree_selection_select_path(selection, path);
       gtk_tree_path_free(path);
     }
-  --m_nApplying;
 }
 
 void GtkEditorUi::ShowRows(ListViewUIControl const& list) {
@@ -656,18 +673,22 @@ void GtkEditorUi::CloseHelp() {
   // The pages are shown by the desktop's own browser, whose windows are the user's to close.
 }
 
-void GtkEditorUi::BeginProgress(CXString const& title, CXString const& message) {
-  Recorded([&](ScriptedEditorUi& t) { t.BeginProgress(title, message); });
-  if (m_pProgress) EndProgress();
+void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message) {
+  HideProgress();
   m_pProgress = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_pProgress), Utf8(title).c_str());
   gtk_window_set_transient_for(GTK_WINDOW(m_pProgress), ActiveWindow());
+  gtk_window_set_position(GTK_WINDOW(m_pProgress), GTK_WIN_POS_CENTER_ON_PARENT);
+  // Modal: the user's input goes to this window alone while the work runs.
   gtk_window_set_modal(GTK_WINDOW(m_pProgress), TRUE);
   gtk_window_set_deletable(GTK_WINDOW(m_pProgress), FALSE);
+  g_signal_connect(m_pProgress, "delete-event", G_CALLBACK(gtk_true), nullptr);  // it goes when the work ends
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   if (!message.IsEmpty()) gtk_box_pack_start(GTK_BOX(box), gtk_label_new(Utf8(message).c_str()), FALSE, FALSE, 0);
   GtkWidget* bar = gtk_progress_bar_new();
+  gtk_widget_set_size_request(bar, 240, -1);
+  NameControl(bar, 0, 1);
   gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(m_pProgress), box);
   NameControl(m_pProgress, 0, 0);
@@ -676,16 +697,46 @@ void GtkEditorUi::BeginProgress(CXString const& title, CXString const& message) 
     gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar));
     return G_SOURCE_CONTINUE;
   }, bar);
-  // Shown before the work starts, which then holds the thread.
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-void GtkEditorUi::EndProgress() {
-  Recorded([&](ScriptedEditorUi& t) { t.EndProgress(); });
+void GtkEditorUi::HideProgress() {
   if (m_nPulse) g_source_remove(m_nPulse);
   m_nPulse = 0;
   if (m_pProgress) gtk_widget_destroy(m_pProgress);
   m_pProgress = nullptr;
+}
+
+bool GtkEditorUi::RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) {
+  Recorded([&](ScriptedEditorUi& t) { t.BeginProgress(title, message); });
+  // The work has what it was handed to itself: every path by which the user reaches a
+  // presenter is closed while m_pWorker is set (see Working), and the main loop runs on. The
+  // search box takes no text meanwhile (an assistive tool's edit bypasses the modal window),
+  // so that it keeps showing the filter the presenters have.
+  WorkerUnderLoop worker;
+  struct Session {
+    GtkEditorUi& ui;
+    GtkWidget* search;
+    bool searchEditable;
+    ~Session() {
+      if (searchEditable) gtk_editable_set_editable(GTK_EDITABLE(search), TRUE);
+      ui.HideProgress();
+      ui.m_pWorker = nullptr;
+    }
+  } session{*this, Control(kMainWindow, CPhoneBookDlg::kSearchBox), false};
+  session.searchEditable = session.search && gtk_editable_get_editable(GTK_EDITABLE(session.search));
+  if (session.searchEditable) gtk_editable_set_editable(GTK_EDITABLE(session.search), FALSE);
+  ShowProgress(title, message);
+  m_pWorker = &worker;
+  bool done = worker.Run(work);
+  Recorded([&](ScriptedEditorUi& t) { t.EndProgress(); });
+  return done;
+}
+
+std::optional<int> GtkEditorUi::ShowBoxForWorker(CXString const& text, CXString const& caption, unsigned type) {
+  // Only the worker's own thread: its worker lives until that thread ended.
+  WorkerUnderLoop* worker = WorkerUnderLoop::OfThisThread();
+  if (!worker || worker != m_pWorker.load()) return std::nullopt;
+  return worker->OnLoop([&] { return ShowBox(text, caption, type); });
 }
 
 }  // namespace faxbook::gtk

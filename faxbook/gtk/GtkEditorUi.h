@@ -4,10 +4,12 @@
 // this class shows what they set and hands them what the user does.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ class ScriptedEditorUi;
 class XEdit;
 
 namespace faxbook::gtk {
+
+class WorkerUnderLoop;
 
 /// A signal handler (a lambda without captures) as GLib takes it.
 template <typename Function>
@@ -57,6 +61,9 @@ class GtkEditorUi : public IEditorUi {
   /// A message box on the screen, kept out of the transcript: the boxes of the libraries the
   /// editor runs (their MessageBoxW), which are no call of the port.
   int ShowBox(CXString const& text, CXString const& caption, unsigned type);
+  /// The same box asked from the worker thread of a piece of work that runs under the progress
+  /// window: shown by the window's thread and the answer handed back; nothing on other threads.
+  std::optional<int> ShowBoxForWorker(CXString const& text, CXString const& caption, unsigned type);
 
   // EditorPort
   void BeginWaitCursor() override;
@@ -92,14 +99,16 @@ class GtkEditorUi : public IEditorUi {
   bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) override;
   void ShowHelp(CXString const& page) override;
   void CloseHelp() override;
-  void BeginProgress(CXString const& title, CXString const& message) override;
-  void EndProgress() override;
+  /// The work runs on a thread of its own while the main loop runs on under the modal
+  /// progress window, whose bar pulses; what the user does meanwhile reaches no presenter.
+  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) override;
 
   /// A list view bound to the row model it shows (by the model's control id).
   struct ListView {
     GtkTreeView* view = nullptr;
     GtkListStore* store = nullptr;
     ListViewUIControl* model = nullptr;
+    GtkEditorUi* owner = nullptr;
     int columns = -1;
   };
   /// The widgets of one window by control id (0 is the window itself).
@@ -122,6 +131,8 @@ class GtkEditorUi : public IEditorUi {
   ListView* FindList(int control);
   void FillList(ListView& list);
   void OnListSelectionChanged(ListView& list);
+  /// Selects in the view exactly the rows the model has selected.
+  void ShowModelSelection(ListView& list);
   /// An edit field that refuses what `edit()` refuses as it is typed or pasted.
   void FilterEdit(GtkWidget* entry, std::function<XEdit const*()> edit);
   /// Runs a modal dialog built by `build` until `done` answers true after a response.
@@ -129,6 +140,10 @@ class GtkEditorUi : public IEditorUi {
   /// Runs a presenter's command from the main loop once the signal that asked for it returned.
   void Later(std::function<void()> command);
   GtkWindow* ActiveWindow() const;
+  /// True while a piece of work runs under the progress window: the presenters are not called.
+  bool Working() const { return m_pWorker.load() != nullptr; }
+  void ShowProgress(CXString const& title, CXString const& message);
+  void HideProgress();
   // Builders of the dialogs' controls, each registered under its window and control id.
   GtkWidget* NewDialog(int window);
   GtkWidget* NewLabel(int window, int control);
@@ -155,6 +170,7 @@ class GtkEditorUi : public IEditorUi {
   GtkAccelGroup* m_pAccel = nullptr;
   GtkWidget* m_pProgress = nullptr;
   guint m_nPulse = 0;
+  std::atomic<WorkerUnderLoop*> m_pWorker{nullptr};
   int m_nWaitDepth = 0;
   int m_nApplying = 0;  // > 0 while a setter changes a widget: its signals are not the user's
   std::unique_ptr<ScriptedEditorUi> m_pTranscript;

@@ -51,7 +51,7 @@ void GtkEditorUi::BuildMainWindow() {
   gtk_box_pack_start(GTK_BOX(body), search, FALSE, FALSE, 0);
   g_signal_connect(search, "changed", Callback(+[](GtkEditable* editable, gpointer data) {
                      auto* ui = static_cast<GtkEditorUi*>(data);
-                     if (ui->m_nApplying || !ui->m_pMain) return;
+                     if (ui->m_nApplying || !ui->m_pMain || ui->Working()) return;
                      ui->m_pMain->OnSearchChanged(Utf16(gtk_entry_get_text(GTK_ENTRY(editable))));
                    }),
                    this);
@@ -84,6 +84,10 @@ void GtkEditorUi::BuildMainWindow() {
                    Callback(+[](GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
                                   guint time, gpointer self) {
                      auto* ui = static_cast<GtkEditorUi*>(self);
+                     if (ui->Working()) {  // the open book is being converted: nothing opens now
+                       gtk_drag_finish(context, FALSE, FALSE, time);
+                       return;
+                     }
                      std::vector<CXString> files;
                      bool unusable = false;
                      if (gchar** uris = gtk_selection_data_get_uris(data)) {
@@ -113,6 +117,7 @@ void GtkEditorUi::BuildMainWindow() {
                    this);
   g_signal_connect(window, "delete-event", Callback(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* ui = static_cast<GtkEditorUi*>(data);
+                     if (ui->Working()) return TRUE;  // it closes once the work has ended
                      if (ui->m_pMain) ui->m_pMain->OnClose();
                      gtk_main_quit();
                      return TRUE;  // the window stays until the port goes

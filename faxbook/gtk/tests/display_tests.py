@@ -13,7 +13,8 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "help", "keys")
+CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
+         "keys")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -122,6 +123,8 @@ class Session:
             return None
         if node.get_accessible_id() == wanted:
             return node
+        if node.get_role_name() in ("table", "tree table"):  # its cells carry no ids
+            return None
         for i in range(node.get_child_count()):
             found = self.by_id(node.get_child_at_index(i), wanted, depth + 1)
             if found:
@@ -453,6 +456,62 @@ def case_convert(s):
     expect(s.lines().count("progress end") == 1 and any(l.startswith("progress ") for l in s.lines()),
            "the progress window came and went")
     expect(os.path.exists(os.path.join(s.dir, "old.tpb")), "the new-format book was written")
+    s.exit()
+
+
+def case_pulse(s):
+    """A large old-format book dropped on the window and converted: while it converts, the
+    program answers on the AT-SPI bus, its progress bar moves on the screen and nothing done
+    on the main window reaches the book; afterwards the new book holds every entry."""
+    old = os.path.join(s.dir, "large.pb")
+    names = ["N%03d" % i for i in range(998)]
+    s.fixture("oldbook", old, *(["%s=0711 %d" % (n, i) for i, n in enumerate(names)] + ["Team="]))
+    s.start("-f", s.book())
+    search = s.control("103/1027")
+    new_entry = s.control("103/1398")
+    table = s.control("103/1045")
+    drag(s, ["file://" + old], (300, 200))
+    s.control("245/1403")
+    s.click(s.control("245/6"))
+    bar = s.control("0/1")
+    started = time.time()
+    expect(bar.get_role_name() == "progress bar", "the progress window's bar: %r" % bar.get_role_name())
+    converting = lambda: "progress end" not in s.lines()
+    expect(converting(), "the conversion had not ended when the bar was found")
+
+    # What an assistive tool does meanwhile bypasses the modal window: none of it may reach
+    # the book being converted (a search, a click on New Entry, a selection).
+    search.get_editable_text_iface().insert_text(0, "N99", 3)
+    s.click(new_entry)
+    table.get_table_iface().add_row_selection(0)
+    expect(converting(), "the conversion still running after the actions")
+    expect(table.get_table_iface().get_n_selected_rows() == 0, "the selection went nowhere")
+
+    def looks():  # the bar's pixels as the screen shows them
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        box = bar.get_component_iface().get_extents(s.Atspi.CoordType.SCREEN)
+        expect(box.width > 0 and box.height > 0, "the bar is on the screen: %r" % ((box.width, box.height),))
+        root = Gdk.get_default_root_window()
+        return Gdk.pixbuf_get_from_window(root, box.x, box.y, box.width, box.height).get_pixels()
+
+    first = looks()
+    moved = s.wait(lambda: looks() != first, "the pulse moving the bar", 5)
+    s.screenshot("pulse-converting.png")
+    expect(moved and converting(), "the bar moved before the conversion ended")
+    expect(bar.get_state_set().contains(s.Atspi.StateType.SHOWING), "the bar still showing")
+    print("pulse: the bar moved %.2f s after it was found" % (time.time() - started))
+    s.wait(lambda: s.last("title 103").endswith("large.tpb"), "the converted book's title", 60)
+    print("pulse: the conversion ended %.2f s after the bar was found" % (time.time() - started))
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 999, "the converted book's rows", 30)
+    rows = s.last("rows 1045").replace("*", "")  # the first row selected, as after any opening
+    expect(rows.startswith("rows 1045 N000 | N001 |") and rows.endswith("N997 | [Team]"), "the rows: %r" % rows[:80])
+    expect(s.lines().count("progress end") == 1, "the progress window went once")
+    expect(s.text_of(search) == "", "the search box took nothing: %r" % s.text_of(search))
+    expect(not any(line.startswith("run ") and line != "run prompt" for line in s.lines()),
+           "no dialog was run meanwhile: %r" % [line for line in s.lines() if line.startswith("run ")])
+    expect(s.by_id(s.app, "0/1") is None, "the progress window is gone")
     s.exit()
 
 
