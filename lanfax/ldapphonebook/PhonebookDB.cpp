@@ -718,7 +718,15 @@ bool PhonebookDB::ConvertPhonebook() {
   std::vector<Row> rows;
   bool loaded = LoadRows(rows, true, false);
   ClosePhonebook();
-  if (!loaded || !CreatePhonebook(newPath, true)) return false;
+  // The new book is written beside its place and moved there only once complete: a conversion
+  // that fails or is killed half-way leaves no half-filled new book, whose presence would stop
+  // the next start from converting again.
+  CXString partPath = newPath + u".part";
+  OperatingSystem::DeleteFileW(partPath);
+  if (!loaded || !CreatePhonebook(partPath, true)) {
+    OperatingSystem::DeleteFileW(partPath);
+    return false;
+  }
   std::map<std::uint16_t, Row const*> byOldId;
   for (Row const& row : rows) byOldId[row.id] = &row;
   bool all = true;
@@ -741,5 +749,10 @@ bool PhonebookDB::ConvertPhonebook() {
     int result = AddRow(group, false);
     all = all && result > 0 && result != kPhonebookFull && result != kPhonebookNameExists;
   }
-  return all;
+  ClosePhonebook();
+  if (!all || !MoveFileExW(partPath, newPath, MOVEFILE_REPLACE_EXISTING)) {
+    OperatingSystem::DeleteFileW(partPath);
+    return false;
+  }
+  return OpenPhonebook(newPath, 0);
 }

@@ -1,7 +1,9 @@
 // Tests of PhonebookDB over the built engine: opening each kind of book through each set, loads
 // and their limit, groups as recipients, the warnings through the dialog host and conversion.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -235,6 +237,51 @@ TEST_F(PhonebookDBTest, ConversionKeepsGroupsWithRemappedMembers) {
   }
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Anna", u"Bert"}));
   EXPECT_TRUE(std::filesystem::exists(books_.File("default.pb")));  // the old book stays
+}
+
+// A conversion killed half-way leaves no new book behind: its presence would stop the next
+// start from converting, and the user would get a book with part of the entries.
+TEST_F(PhonebookDBTest, AConversionKilledHalfWayLeavesNoNewBook) {
+  CXString old = books_.Book("big.pb");
+  constexpr int kEntries = 900;  // a book holds at most 1000
+  {
+    auto db = Model();
+    ASSERT_TRUE(db->CreatePhonebook(old, false));
+    for (int i = 0; i < kEntries; ++i)
+      ASSERT_GT(db->AddEntry(CXString(u"Name ") + Num(i), Num(1000 + i), u"", u"", u"", u"", false), 0);
+  }
+  std::filesystem::path const converted = books_.File("big.tpb");
+  std::filesystem::path const part = books_.File("big.tpb.part");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto db = Model();
+    bool done = db->OpenPhonebook(old, 0) && db->ConvertPhonebook();
+    _exit(done ? 0 : 1);
+  }
+  // Killed once the new book is being written.
+  bool writing = false;
+  for (int i = 0; i < 20000 && !writing; ++i) {
+    std::error_code error;
+    writing = (std::filesystem::exists(part, error) && std::filesystem::file_size(part, error) > 4096) ||
+              std::filesystem::exists(converted, error);
+    if (!writing) usleep(500);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(writing);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the conversion ended before it could be killed";
+  EXPECT_FALSE(std::filesystem::exists(converted));
+  // The next conversion starts over and gives every entry; the leftover is gone.
+  auto db = Model();
+  ASSERT_TRUE(db->OpenPhonebook(old, 0));
+  ASSERT_TRUE(db->ConvertPhonebook());
+  EXPECT_EQ(std::u16string(db->GetPhonebook()), std::u16string(books_.Book("big.tpb")));
+  std::vector<FAX_RECIPIENT> all;
+  ASSERT_TRUE(db->LoadPhonebook(all, true));
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kEntries));
+  EXPECT_FALSE(std::filesystem::exists(part));
 }
 
 TEST_F(PhonebookDBTest, ConversionOverAnExistingBookAsksFirst) {
