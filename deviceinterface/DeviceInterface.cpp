@@ -230,7 +230,7 @@ void DeviceInterface::ProcessNotification(INotification const& notification, uns
 void DeviceInterface::UpdatePrivilegedColorPrint() {
   FeatureServices& services = *m_pCurrentSettingsServices;
   ValueId access;
-  services.GetOptionFeature(Path({kJob, kColorAccessControl})).GetValue(access, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  services.GetOptionFeature(Path({kColorAccessControl})).GetValue(access, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   LONG result = kYes;
   if (access.GetValueEnum() == kEnabled) {
     CXString groups;
