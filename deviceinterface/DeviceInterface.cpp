@@ -223,7 +223,9 @@ void DeviceInterface::ProcessNotification(INotification const& notification, uns
 
   auto const* event = dynamic_cast<EventNotification const*>(&notification);
   if (!event) return;
-  if (event->GetEventId().GetEventEnum() == EVENT_LOAD_NAMED_PAPER_FROM_DEVICE && event->GetParam())
+  EventEnum const id = event->GetEventId().GetEventEnum();
+  if (id == EVENT_OBTAIN_LANFAX_REGISTRY_VALUES) UpdateLANFaxRegistryInfo();
+  if (id == EVENT_LOAD_NAMED_PAPER_FROM_DEVICE && event->GetParam())
     GetStockLibraryDataFromDevice(*static_cast<CXString const*>(event->GetParam()));
 }
 

@@ -16,6 +16,7 @@
 #include "DataModelIds.h"
 #include "DataSource.h"
 #include "DevCapInterface.h"
+#include "DeviceStatus.h"
 #include "IObserver.h"
 #include "JobStatus.h"
 #include "K47ColorPin.h"
@@ -25,7 +26,6 @@
 #include "tlmwin/types.h"
 
 class DataModelObserverInterfaces;
-class DeviceStatus;
 class FeatureServices;
 class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
@@ -131,6 +131,11 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The default of boolean feature 247 "color-supported" in the interfaces' default settings.
   bool IsColorDevice(SourceDataIntegratorInterfaces& integrator);
 
+  /// The device's LAN-fax and directory-server settings (from the status object) into the user's
+  /// registry below the printer's and port's key; nothing without a status object or its data.
+  /// The texts are device answers: each is bounded and stored as a plain string.
+  void UpdateLANFaxRegistryInfo();
+
   /// Fetches the device's stock library into `destination` through the outside stock-library
   /// client; true when the destination now holds the client's complete output. The destination
   /// is deleted first; it is replaced only by a complete file.
@@ -179,6 +184,9 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The construction's steps: identification and status object, then the download objects.
   void ConnectToDevice(CXString const& deviceIdentity);
   void InitializeDownloadObjects();
+  /// The registry values of UpdateLANFaxRegistryInfo.
+  static void WriteLANFaxRegistryValues(CXString const& printerName, CXString const& portName, HANDLE printer,
+                                        DeviceStatus::_LDAPServerData const& data);
   /// The colour permission of 658 into 660.
   void UpdatePrivilegedColorPrint();
 
