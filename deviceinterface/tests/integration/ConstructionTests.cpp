@@ -4,11 +4,13 @@
 // port the download objects use points at a closed loopback port.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <unistd.h>
 
 #include "../../../communications/commdll/tests/SnmpdPeer.h"
+#include "../NetworkNamespace.h"
 #include "DeviceModel.h"
 #include "LoopbackPort.h"
 #include "TextResourceLoader.h"
@@ -163,4 +165,29 @@ TEST_F(DeviceConstruction, TheRefreshIntervalStartsAt3000AndReachesTheStatusObje
   EXPECT_EQ(printer.Name(), std::u16string(static_cast<LPCWSTR>(device.GetName())));
   // The product data now names the device by its identity.
   EXPECT_EQ("Fixture Model", tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())));
+}
+
+// A device address that never answers (inside a network namespace): the constructor ends by the
+// detection's time limits and falls back to the caches and files.
+TEST(DeviceConstructionNamespace, ANeverAnsweringAddressFallsBack) {
+  if (tlm::testing::InNetworkNamespaceChild()) GTEST_SKIP() << "runs only in its own process";
+  int const code = tlm::testing::RunInNetworkNamespace("DeviceConstructionNamespaceChild.*");
+  if (code == tlm::testing::kNetworkNamespaceSkipped)
+    GTEST_SKIP() << "no network namespace with a veth pair can be made here (unshare or ip refused)";
+  EXPECT_EQ(code, 0) << "the construction inside the namespace failed (its output is above)";
+}
+
+TEST(DeviceConstructionNamespaceChild, NeverAnsweringAddress) {
+  if (!tlm::testing::InNetworkNamespaceChild()) GTEST_SKIP() << "runs inside the namespace of DeviceConstructionNamespace";
+  tlm::testing::TempRoot root;
+  FixturePrinter printer(std::string("Model: Fixture Model, ") + kIdentity + "\nCONTROLLERFAMILY: Y\n", u"pclxl");
+  ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  auto start = std::chrono::steady_clock::now();
+  DeviceInterface device(printer.Name().c_str(), tlm::testing::kNeverAnsweringAddress, printer.Handle(),
+                         DeviceInterface::BIDI_FULL, 1, &product, nullptr, CXString(u"tlmsecret"), CXString());
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(DeviceInterface::DEVICE_STATE_NOT_DETERMINED, device.GetDeviceState());
+  EXPECT_EQ(DeviceInterface::STATUS_NONE, device.GetStatusKind());
+  EXPECT_EQ(kFallback, HelperModes(device));
+  EXPECT_LT(took, std::chrono::seconds(30)) << "the construction ends by the detection's time limits";
 }
