@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <unistd.h>
 
@@ -163,6 +164,17 @@ TEST_F(DeviceConstruction, TheRefreshIntervalStartsAt3000AndReachesTheStatusObje
   EXPECT_EQ(5000, device.SetRefreshInterval(4000, 9000));
   EXPECT_EQ(u"127.0.0.1", std::u16string(static_cast<LPCWSTR>(device.GetPort())));
   EXPECT_EQ(printer.Name(), std::u16string(static_cast<LPCWSTR>(device.GetName())));
+  // A second thread reads the accessors while this one changes the interval.
+  std::thread reader([&] {
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_TRUE(device.IsValid());
+      EXPECT_FALSE(device.GetName().IsEmpty());
+      EXPECT_FALSE(device.GetPort().IsEmpty());
+    }
+  });
+  for (int i = 0; i < 200; ++i) device.SetRefreshInterval(4000 + i, 9000);
+  reader.join();
+  EXPECT_EQ(4199, device.SetRefreshInterval(3000, 9000));
   // The product data now names the device by its identity.
   EXPECT_EQ("Fixture Model", tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())));
 }
