@@ -203,6 +203,9 @@ void DeviceInterface::ProcessNotification(INotification const& notification, uns
       }
     } else if (settings == SETTINGS_CURRENT && m_pCurrentSettingsServices) {
       if (feature == kMediaSizeOption) {
+        // Once, even when one bundle carries several changes of 168.
+        if (m_statusHandedOver) return;
+        m_statusHandedOver = true;
         m_pCurrentSettingsServices->UnregisterObserver(*this, Current(),
                                                        Path({kEffectiveCol, kMediaCol, kMediaSizeOption}),
                                                        ValueChanged(), kPriorityDelayed);

@@ -206,6 +206,7 @@ class DeviceInterface : public IObserver, public DataSource {
   ICapabilitiesIntegrator* m_pCapabilitiesIntegrator = nullptr;
   std::unique_ptr<DeviceStatus> m_pStatus;
   StatusKind m_statusKind = STATUS_NONE;
+  bool m_statusHandedOver = false;  // the first change of 168 handed the status to the model
   ByteBuffer m_deviceCapabilitiesDocument;
   AutoConfig m_autoConfig;
   K47CustomType m_customType;
