@@ -31,6 +31,16 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
   m_pCapabilitiesIntegrator = &integrator.GetCapabilitiesIntegrator();
   if (Printer::IsValidHandle(m_hPrinter)) TextResourceLoader::Initialize(m_hPrinter, false);
 
+  // The colour modes start here, not in the constructor: they need the capabilities integrator.
+  if (m_deviceState != DEVICE_STATE_IDENTIFIED)
+    m_colorModes.UpdateDatamodelOverrideStrings(m_pProductData, m_pCapabilitiesIntegrator);
+  else if (m_bidiFlag == BIDI_FULL)
+    m_colorModes.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_3, m_port, m_pProductData,
+                                            m_pCapabilitiesIntegrator);
+  else if (m_bidiFlag == BIDI_REDUCED)
+    m_colorModes.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_2, m_port, m_pProductData,
+                                            m_pCapabilitiesIntegrator);
+
   int family = m_pProductData ? m_pProductData->GetControllerFamily() : kNoFamily;
   CXString productUniqueId = m_pProductData ? m_pProductData->GetPrinterProductUniqueId() : CXString();
 

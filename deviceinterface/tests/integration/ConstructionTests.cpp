@@ -203,3 +203,28 @@ TEST(DeviceConstructionNamespaceChild, NeverAnsweringAddress) {
   EXPECT_EQ(kFallback, HelperModes(device));
   EXPECT_LT(took, std::chrono::seconds(30)) << "the construction ends by the detection's time limits";
 }
+
+// The colour modes start with integration: mode 3 with full bidi, 2 with reduced; an unidentified
+// device only shows their strings.
+TEST_F(DeviceConstruction, TheColourModesStartWithIntegration) {
+  StartAgent(kIdentity);
+  struct Case {
+    DeviceInterface::_BidiFlag bidi;
+    char const* identity;
+    int mode;
+  } const cases[] = {{DeviceInterface::BIDI_FULL, kIdentity, 3},
+                     {DeviceInterface::BIDI_REDUCED, kIdentity, 2},
+                     {DeviceInterface::BIDI_NONE, kIdentity, -1}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.bidi);
+    FixturePrinter printer(std::string("Model: Fixture Model, ") + kIdentity + "\nCONTROLLERFAMILY: Y\n", u"pclxl");
+    ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    DeviceInterface device(printer.Name().c_str(), u"127.0.0.1", printer.Handle(), c.bidi, 0, &product, nullptr,
+                           CXString(u"tlmsecret"), CXString());
+    EXPECT_EQ(-1, HelperModes(device)["VelmoorVCDs"]);
+    ManagerFixture model;
+    RecordingIntegrator integrator(*model.manager);
+    device.IntegrateSourceData(integrator);
+    EXPECT_EQ(c.mode, HelperModes(device)["VelmoorVCDs"]);
+  }
+}
