@@ -5,15 +5,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "AutoConfig.h"
+#include "BasicDeviceDetection.h"
+#include "ByteBuffer.h"
 #include "CXString.h"
 #include "CriticalResource.h"
 #include "DataModelIds.h"
 #include "DataSource.h"
+#include "DevCapInterface.h"
+#include "DeviceStatus.h"
 #include "IObserver.h"
+#include "JobStatus.h"
+#include "K47ColorPin.h"
+#include "K47CustomType.h"
+#include "ThreadedWsd.h"
+#include "VelmoorVCDs.h"
 #include "tlmwin/types.h"
 
-class ByteBuffer;
+class DataModelObserverInterfaces;
 class FeatureServices;
 class ICapabilitiesIntegrator;
 class IConstraintsIntegratorMkII;
@@ -36,20 +48,72 @@ class DeviceInterface : public IObserver, public DataSource {
     DEVICE_STATE_NOT_DETERMINED = 2,
   };
 
+  /// What kind of status object the device got.
+  enum StatusKind : std::int32_t { STATUS_NONE = 0, STATUS_SNMP = 1, STATUS_VONT = 2 };
+
   /// Keeps the printer's name, port, handle, bidi flag, option bits and product data (not owned;
-  /// null when there is none) and reads the driver's page-description-language bits. The
+  /// null when there is none) and reads the driver's page-description-language bits. With bidi
+  /// and a port it identifies the device (on this thread, bounded by the SNMP time limits),
+  /// re-initialises the product data from the device's identity, creates the status object and
+  /// starts the download objects; otherwise, or when the device does not answer, only the
+  /// capabilities file and the auto-configuration are read from their caches and files. The
   /// device-capability bytes are accepted and not used. The communities are secrets: they are
   /// never logged.
   DeviceInterface(CXString const& printerName, CXString const& port, HANDLE printer, _BidiFlag bidiFlag,
                   std::uint64_t flags, ProductData* productData, ByteBuffer const* deviceCapabilities,
                   CXString readCommunity, CXString writeCommunity);
+  /// Deletes the status object first (it stops its thread), then the download objects stop
+  /// theirs in reverse order of declaration.
   ~DeviceInterface() override;
   DeviceInterface(DeviceInterface const&) = delete;
   DeviceInterface& operator=(DeviceInterface const&) = delete;
 
-  /// Acts on event 21115 (the printer papers' stock library): its parameter is the destination
-  /// path, a CXString.
+  /// Feature changes: 625 in the defaults imports the device's restrictions once; the first
+  /// change of 168 in the current settings hands the device status to the model once; 658 sets
+  /// 660 by the colour permission; an installable option moves into its collection member.
+  /// Events: 21049 writes the LAN-fax registry values, 21115 fetches the stock library into the
+  /// path its parameter (a CXString) names.
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
+
+  /// The job-status object, then the status object when there is one.
+  void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& sources) override;
+  /// Registers for the first change of 625 in the defaults and for the installable options.
+  void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) override;
+  /// Registers for 658 and 168 in the current settings and the installable options, and, for an
+  /// identified device, lets the colour-permission, auto-configuration, paper-type and colour-mode
+  /// objects register.
+  void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
+
+  // ---- Queries ------------------------------------------------------------------------------
+  /// False unless the device was identified and its job-status object tracks jobs.
+  bool DoesPrinterTrackJobs();
+  /// -1 unless the device was identified; else the cancel's result, after which the job list is
+  /// refreshed.
+  int DeleteActivePrintJob(int jobId);
+  bool FindCompletedVelmoorJob(JobStatus::_CompletedJob const& job);
+  /// The auto-configuration's installable options into the current settings.
+  void UpdateDataModelWithAutoConfigInfo();
+  /// Refreshes the status object (when there is one), then the job list.
+  void ForcedRefreshDeviceStatus();
+  /// Answers the previous refresh interval; the new one goes to the status object, the job refresh
+  /// rate to the job-status object.
+  int SetRefreshInterval(int interval, int jobRefreshRate);
+  CXString const& GetPort();
+  CXString const& GetName();
+  CXString const& GetModelName();
+  /// Whether the device was identified and its product data initialised.
+  bool IsValid();
+  /// The device state the constructor settled, and the kind of status object it made.
+  DeviceState GetDeviceState() const { return static_cast<DeviceState>(m_deviceState); }
+  StatusKind GetStatusKind() const { return m_statusKind; }
+  /// One download object, for the report of what the constructor started.
+  struct HelperReport {
+    char const* name;
+    ThreadedBidi const* helper;
+  };
+  /// Every download object in the order of initialisation, the status object (when there is one)
+  /// before the job-status object; the colour-mode object last.
+  std::vector<HelperReport> GetHelpers() const;
 
   /// Adds the common device capabilities and constraints and hands over to the constraint set of
   /// the device's controller family.
@@ -66,6 +130,11 @@ class DeviceInterface : public IObserver, public DataSource {
 
   /// The default of boolean feature 247 "color-supported" in the interfaces' default settings.
   bool IsColorDevice(SourceDataIntegratorInterfaces& integrator);
+
+  /// The device's LAN-fax and directory-server settings (from the status object) into the user's
+  /// registry below the printer's and port's key; nothing without a status object or its data.
+  /// The texts are device answers: each is bounded and stored as a plain string.
+  void UpdateLANFaxRegistryInfo();
 
   /// Fetches the device's stock library into `destination` through the outside stock-library
   /// client; true when the destination now holds the client's complete output. The destination
@@ -112,17 +181,43 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The device's web-page links in the current settings.
   void UpdateDeviceLinks(FeatureServices& services);
 
+  /// The construction's steps: identification and status object, then the download objects.
+  void ConnectToDevice(CXString const& deviceIdentity);
+  void InitializeDownloadObjects();
+  /// The registry values of UpdateLANFaxRegistryInfo.
+  static void WriteLANFaxRegistryValues(CXString const& printerName, CXString const& portName, HANDLE printer,
+                                        DeviceStatus::_LDAPServerData const& data);
+  /// The colour permission of 658 into 660.
+  void UpdatePrivilegedColorPrint();
+
   CXString m_port;
+  CXString m_readCommunity;
   _BidiFlag m_bidiFlag;
   std::uint64_t m_flags;
   HANDLE m_hPrinter;
   std::uint64_t m_pdlBits = 0;
   CXString m_printerName;
+  CXString m_modelName;
+  std::int32_t m_refreshInterval = 3000;
   std::int32_t m_deviceState = DEVICE_STATE_NOT_DETERMINED;
   FeatureServices* m_pCurrentSettingsServices = nullptr;
+  DataModelObserverInterfaces* m_pIntegrateObserverInterfaces = nullptr;
   SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;
   ICapabilitiesIntegrator* m_pCapabilitiesIntegrator = nullptr;
+  std::unique_ptr<DeviceStatus> m_pStatus;
+  StatusKind m_statusKind = STATUS_NONE;
+  bool m_statusHandedOver = false;  // the first change of 168 handed the status to the model
+  ByteBuffer m_deviceCapabilitiesDocument;
+  AutoConfig m_autoConfig;
+  K47CustomType m_customType;
+  K47ColorPin m_colorPin;
+  VelmoorVCDs m_colorModes;
+  JobStatus m_jobStatus;
+  DevCapInterface m_devCap;
+  ThreadedWsd m_wsd;
+  BasicDeviceDetection m_detection;
   ProductData* m_pProductData;
+  DWORD m_creationTick;
   CriticalResource m_lock{u"DeviceInterfaceResource"};
   /// How long the stock-library client may run before it is ended with its children.
   DWORD m_stockLibraryClientLimitMs = 45000;

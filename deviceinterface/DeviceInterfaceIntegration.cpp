@@ -4,15 +4,20 @@
 
 #include "BooleanFeatureRef.h"
 #include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
+#include "OptionFeatureRef.h"
 #include "Printer.h"
 #include "ProductData.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "TextResourceLoader.h"
+#include "ValueId.h"
 
 namespace {
 
-constexpr LONG kColorSupported = 247;  // "color-supported"
+constexpr LONG kColorSupported = 247;     // "color-supported"
+constexpr LONG kControllerFamily = 285;  // "tlmd-printer-controller-family"
 constexpr int kNoFamily = 5001;
 constexpr int kPendra = 8430, kCavrel = 8431, kMorvane = 8432, kOlvarin = 8433, kSorvik = 8434;
 /// The product whose family is none of the table's but that has a constraint set of its own.
@@ -26,11 +31,29 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
   m_pCapabilitiesIntegrator = &integrator.GetCapabilitiesIntegrator();
   if (Printer::IsValidHandle(m_hPrinter)) TextResourceLoader::Initialize(m_hPrinter, false);
 
+  // The colour modes start here, not in the constructor: they need the capabilities integrator.
+  if (m_deviceState != DEVICE_STATE_IDENTIFIED)
+    m_colorModes.UpdateDatamodelOverrideStrings(m_pProductData, m_pCapabilitiesIntegrator);
+  else if (m_bidiFlag == BIDI_FULL)
+    m_colorModes.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_3, m_port, m_pProductData,
+                                            m_pCapabilitiesIntegrator);
+  else if (m_bidiFlag == BIDI_REDUCED)
+    m_colorModes.InitializeWithCapabilities(ThreadedBidi::TERMINATION_MODE_2, m_port, m_pProductData,
+                                            m_pCapabilitiesIntegrator);
+
   int family = m_pProductData ? m_pProductData->GetControllerFamily() : kNoFamily;
   CXString productUniqueId = m_pProductData ? m_pProductData->GetPrinterProductUniqueId() : CXString();
 
   AddCommonConstraints(integrator.GetConstraintsIntegrator());
   IntegrateSourceDataCommon(integrator);
+
+  // The controller family, its only value and its default.
+  FeatureId const familyFeature(static_cast<DataModelIds::tagFeatureEnum>(kControllerFamily));
+  ValueId const familyValue(static_cast<DataModelIds::tagValueEnum>(family));
+  ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+  caps.AddSupportedFeature(FeatureIdWithContext(), familyFeature, true);
+  caps.SetSupportedValues(FeatureIdWithContext(familyFeature), {familyValue}, false);
+  integrator.GetDefaultSettings().GetOptionFeature(familyFeature).SetValue(familyValue, true, false);
 
   if (FamilyIntegration integration = SelectFamilyIntegration(family, productUniqueId))
     (this->*integration)(integrator);

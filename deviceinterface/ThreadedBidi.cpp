@@ -114,6 +114,7 @@ void ThreadedBidi::Initialize(_TerminationMode mode, CXString const& port, Produ
     m_productData.CopyFromAnother(*productData, false, CreateGreatestAccessHandleIfPossible(*productData));
   m_portName = port;
   SetPolicies(mode);
+  m_bInitialized = true;
   RefreshPrinterHandle();
 
   if (!ProceedWithBidi()) {

@@ -96,6 +96,11 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   /// Signals the stop event: every wait of the helper's threads and of the model's thread ends.
   virtual void SignalStopEvent();
 
+  /// Whether Initialize has set the helper's policies, and the termination mode it was given
+  /// (mode 2 before then); the owner reports them.
+  bool IsInitialized() const { return m_bInitialized; }
+  _TerminationMode GetTerminationMode() const { return m_terminationMode; }
+
   /// Sets the interval between repeated downloads.
   void SetRefreshRate(int milliseconds) { m_refreshIntervalMs = milliseconds < 0 ? 0 : milliseconds; }
 
@@ -184,6 +189,7 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   bool m_bStale = true;
   int m_maximumCacheAgeSeconds;
   bool m_bBidiAllowed = true;
+  bool m_bInitialized = false;
   std::atomic<bool> m_bSuccess{false};
   ThreadTokenManager m_threadTokenManager;
 

@@ -99,3 +99,39 @@ TEST_F(DeviceDetectCommand, PrinterWithoutATcpIpPortIsRefused) {
 }
 
 }  // namespace
+
+// device info: what the device interface's constructor settles for the printer's port.
+TEST_F(DeviceDetectCommand, InfoShowsTheDeviceStateStatusObjectAndHelpers) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  int port = tlm::testing::FreeUdpPort();
+  int closed = tlm::testing::FreeLoopbackPort(SOCK_STREAM);
+  HostProfile::Set("network", "ports",
+                   "161:" + std::to_string(port) + ", 80:" + std::to_string(closed) + ", 443:" +
+                       std::to_string(closed) + ", 3303:" + std::to_string(closed));
+  tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port,
+                            "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n");
+  ASSERT_TRUE(snmpd.WaitReady("-v1 -c public"));
+  auto run = Tlmhost({"device", "info", kDevicePrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("address\t127.0.0.1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("model\tModel 5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("helper\tVelmoorVCDs\tnot initialised\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed: " << run.out;
+}
+
+TEST_F(DeviceDetectCommand, InfoWithoutADeviceOrPortReadsOnlyCachesAndFiles) {
+  HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
+  ASSERT_EQ(Tlmhost({"printer", "add", "Portless Printer", "--model", kPrinter}).exitCode, 0);
+  for (char const* printer : {kDevicePrinter, "Portless Printer"}) {
+    SCOPED_TRACE(printer);
+    auto run = Tlmhost({"device", "info", printer});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("device state\t2 (not determined)\nmodel\t\nstatus object\tnone\n"
+                           "helper\tDevCapInterface\ttermination mode 2\nhelper\tAutoConfig\ttermination mode 2\n"
+                           "helper\tThreadedWsd\tnot initialised\n"),
+              std::string::npos)
+        << run.out;
+  }
+}

@@ -91,6 +91,9 @@ int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostrea
 int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceJobs", args, out, err);
 }
+int RunDeviceInfoInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDeviceInfo", args, out, err);
+}
 int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceStatus", args, out, err);
 }

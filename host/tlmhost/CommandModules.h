@@ -37,6 +37,7 @@ int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceAutoconfigInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobsInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceInfoInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceStatusInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device interface's web-server downloads, in tlmhost_model.so.
 int RunDevicePapersInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -1,6 +1,7 @@
-// tlmhost device detect|wsd|status: builds a printer's data model as model settings does and runs
-// the device interface's detection, its WSD helper or its status helper against the address of
-// the printer's TCP/IP port, a line per record.
+// tlmhost device detect|wsd|status|info: builds a printer's data model as model settings does and
+// runs the device interface's detection, its WSD helper or its status helper against the address
+// of the printer's TCP/IP port, a line per record; info builds the device interface itself and
+// shows what its constructor settled.
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "BasicDeviceDetection.h"
 #include "ByteBuffer.h"
 #include "Command.h"
+#include "DeviceInterface.h"
 #include "DevicePort.h"
 #include "DeviceStatusSNMP.h"
 #include "DeviceStatusVONT.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr char kDetectUsage[] = "device detect PRINTER";
 constexpr char kWsdUsage[] = "device wsd PRINTER";
+constexpr char kInfoUsage[] = "device info PRINTER";
 constexpr char kStatusUsage[] = "device status PRINTER [--family N] [--toner RULE] [--cycles N]";
 constexpr int kMaxCycles = 100;
 
@@ -183,6 +186,36 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
     out << "address\t" << Text(address) << "\n" << "connection\tconnected\n";
     PrintStatus(*status, out);
     PrintDirectory(*status, out);
+    return 0;
+  });
+}
+
+int RunDeviceInfo(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("device info", err, [&]() -> int {
+    std::string const printer = OneDevicePrinter(args, kInfoUsage);
+    PrinterModel model = BuildPrinterModel(printer, "");
+    // A printer without a TCP/IP port gets a device interface without a port, as the driver's.
+    CXString address;
+    try {
+      address = PrinterPortAddress(model, printer);
+    } catch (SpoolerFailure const&) {
+    }
+    // As the workflow builds it: full bidi, the option bits 2, the port's read community.
+    DeviceInterface device(CXString(U16(printer).c_str()), address, model.printer->Get(), DeviceInterface::BIDI_FULL,
+                           2, model.product.get(), nullptr, PrinterPortCommunity(model), CXString());
+    static char const* const kStates[] = {"identified", "not identified", "not determined"};
+    static char const* const kStatusKinds[] = {"none", "SNMP", "VONT"};
+    out << "address\t" << (address.IsEmpty() ? std::string("(none)") : ShownText(Text(address))) << "\n"
+        << "device state\t" << device.GetDeviceState() << " (" << kStates[device.GetDeviceState()] << ")\n"
+        << "model\t" << ShownText(Text(device.GetModelName())) << "\n"
+        << "status object\t" << kStatusKinds[device.GetStatusKind()] << "\n";
+    for (DeviceInterface::HelperReport const& helper : device.GetHelpers()) {
+      out << "helper\t" << helper.name << "\t";
+      if (helper.helper->IsInitialized())
+        out << "termination mode " << helper.helper->GetTerminationMode() << "\n";
+      else
+        out << "not initialised\n";
+    }
     return 0;
   });
 }

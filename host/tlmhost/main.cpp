@@ -133,6 +133,13 @@ const std::vector<Command>& Commands() {
        "device interface does: active (number, device id, name, owner, state, submitted) and completed\n"
        "(id, name, owner, state, completed) lines; --cancel N then cancels active job number N.",
        true, RunDeviceJobsInModule},
+      {"device info", "device info PRINTER",
+       "build the device interface of PRINTER as the driver's workflow does (full bidi, the TCP/IP\n"
+       "port's address and read community; no port where the printer has none): address, device state\n"
+       "(identified, not identified, not determined), the device's model, the kind of status object\n"
+       "(none, SNMP, VONT) and a line per download helper with its termination mode or \"not\n"
+       "initialised\". The community is never printed.",
+       true, RunDeviceInfoInModule},
       {"device status", "device status PRINTER [--family N] [--toner RULE] [--cycles N]",
        "build the data model of PRINTER as model settings does and run the device interface's status\n"
        "helper (over SNMP, or the VONT service where the product data names one) against its TCP/IP\n"

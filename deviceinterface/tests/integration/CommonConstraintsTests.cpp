@@ -232,3 +232,26 @@ TEST(CommonDeviceConstraints, AMonochromeDeviceRollsBackColour) {
   features.GetOptionFeature(F(9)).SetValue(V(5970), true, false);
   EXPECT_EQ(features.GetOptionFeature(F(9)).GetValue().GetValueEnum(), 5971);
 }
+
+// 285 offers only the device's controller family and defaults to it; without product data the
+// family counts as 5001.
+TEST(CommonDeviceConstraints, TheControllerFamilyIsTheOnlyValueAndDefaultOf285) {
+  tlm::testing::TempRoot root;
+  struct Case {
+    char const* letter;  // empty: no product data
+    LONG family;
+  } const cases[] = {{"Y", 8434}, {"G", 8433}, {"M", 8430}, {"", 5001}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.family);
+    std::string const mapping = std::string("Model: Fixture Model\nCONTROLLERFAMILY: ") +
+                                (*c.letter ? c.letter : "Y") + "\n";
+    FixturePrinter printer(mapping, u"pclxl");
+    ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    IntegratedDevice model({true, true, false, true}, *c.letter ? &product : nullptr, printer.Handle());
+    EXPECT_EQ(c.family, model.manager->GetFeatures().GetOptionFeature(F(285)).GetValue().GetValueEnum());
+    std::vector<ValueId> supported;
+    model.manager->GetCapabilitiesIntegrator().GetSupportedValues(FeatureIdWithContext(F(285)), supported);
+    ASSERT_EQ(1u, supported.size());
+    EXPECT_EQ(c.family, supported[0].GetValueEnum());
+  }
+}

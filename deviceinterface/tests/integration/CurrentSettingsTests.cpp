@@ -77,7 +77,7 @@ struct CurrentSettingsModel : ManagerFixture {
       services.RegisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022);
     };
     interface = std::make_unique<DeviceInterface>(u"Printer", device.port.c_str(), printer.Handle(),
-                                                  DeviceInterface::BIDI_FULL, 0, product.get(), nullptr, u"", u"");
+                                                  DeviceInterface::BIDI_NONE, 0, product.get(), nullptr, u"", u"");
     DeviceInterfaceTestAccess::SetDeviceState(*interface, device.state);
     std::vector<DataSource*> sources{&source, interface.get()};
     manager->PopulateFromSourceData(sources, false);

@@ -15,6 +15,9 @@ struct DeviceInterfaceTestAccess {
   static Integration Olvarin() { return &DeviceInterface::AddOlvarinConstraints; }
   static Integration Sorvik() { return &DeviceInterface::IntegrateSourceDataSorvik; }
   static Integration Quellis() { return &DeviceInterface::IntegrateSourceDataQuellis; }
+  static void WriteLanFax(CXString const& printer, CXString const& port, DeviceStatus::_LDAPServerData const& data) {
+    DeviceInterface::WriteLANFaxRegistryValues(printer, port, nullptr, data);
+  }
   static void SetDeviceState(DeviceInterface& device, DeviceInterface::DeviceState state) {
     device.m_deviceState = state;
   }

@@ -98,7 +98,7 @@ struct StockLibraryFixture {
       integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), F(257), true);
       integrator.GetDefaultSettings().GetStringFeature(F(257)).SetValue(CXString(address.c_str()));
     };
-    device = std::make_unique<DeviceInterface>(u"Printer", address.c_str(), nullptr, DeviceInterface::BIDI_FULL, 0,
+    device = std::make_unique<DeviceInterface>(u"Printer", address.c_str(), nullptr, DeviceInterface::BIDI_NONE, 0,
                                                nullptr, nullptr, u"public", u"private");
     std::vector<DataSource*> sources{&source, device.get()};
     model.manager->PopulateFromSourceData(sources, false);
@@ -269,7 +269,7 @@ bool FetchOnAModelOfThisThread(fs::path const& destination) {
     integrator.GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), F(257), true);
     integrator.GetDefaultSettings().GetStringFeature(F(257)).SetValue(CXString(u"127.0.0.1"));
   };
-  DeviceInterface device(u"Printer", u"127.0.0.1", nullptr, DeviceInterface::BIDI_FULL, 0, nullptr, nullptr, u"",
+  DeviceInterface device(u"Printer", u"127.0.0.1", nullptr, DeviceInterface::BIDI_NONE, 0, nullptr, nullptr, u"",
                          u"");
   std::vector<DataSource*> sources{&source, &device};
   model.manager->PopulateFromSourceData(sources, false);

@@ -14,6 +14,7 @@ int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
+int RunDeviceInfo(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err);
@@ -78,6 +79,10 @@ extern "C" int TlmhostRunDeviceAutoconfig(const tlm::host::Args& args, std::ostr
 
 extern "C" int TlmhostRunDeviceJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceJobs(args, out, err);
+}
+
+extern "C" int TlmhostRunDeviceInfo(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDeviceInfo(args, out, err);
 }
 
 extern "C" int TlmhostRunDeviceStatus(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
