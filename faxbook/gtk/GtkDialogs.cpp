@@ -99,6 +99,24 @@ int GtkEditorUi::RunModal(GtkWidget* dialog, std::function<bool(int)> const& don
   }
 }
 
+template <class Presenter>
+int GtkEditorUi::RunOkCancelDialog(GtkWidget* dialog, int window, Presenter& presenter, void (Presenter::*onOk)(),
+                                   char const* name, bool okByDefault) {
+  AddResponse(dialog, IDOK, IDOK);
+  AddResponse(dialog, IDCANCEL, IDCANCEL);
+  if (okByDefault) gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
+  presenter.Start();
+  RunModal(dialog, [&](int response) {
+    if (IsCancel(response)) presenter.OnCancel();
+    else if (response == IDOK) (presenter.*onOk)();
+    return presenter.GetResult().has_value();
+  });
+  int result = *presenter.GetResult();
+  Unregister(window);
+  Recorded([&](ScriptedEditorUi& t) { t.Note(std::string("end ") + name + " " + std::to_string(result)); });
+  return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entry dialog.
 
@@ -158,19 +176,7 @@ int GtkEditorUi::RunEntryDialog(CPhonebookEntryDlg& presenter) {
                      FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(steps), NewButton(w, CPhonebookEntryDlg::kHelpButton, alive.token, [&presenter] { presenter.OnHelp(); }),
                    FALSE, FALSE, 0);
-  AddResponse(dialog, IDOK, IDOK);
-  AddResponse(dialog, IDCANCEL, IDCANCEL);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
-  presenter.Start();
-  RunModal(dialog, [&](int response) {
-    if (IsCancel(response)) presenter.OnCancel();
-    else if (response == IDOK) presenter.OnOk();
-    return presenter.GetResult().has_value();
-  });
-  int result = *presenter.GetResult();
-  Unregister(w);
-  Recorded([&](ScriptedEditorUi& t) { t.Note("end entry " + std::to_string(result)); });
-  return result;
+  return RunOkCancelDialog(dialog, w, presenter, &CPhonebookEntryDlg::OnOk, "entry", true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,19 +224,7 @@ int GtkEditorUi::RunGroupDialog(CPhonebookGroupDlg& presenter) {
                                                  [&presenter] { presenter.OnAddMembers(); }), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(buttons), NewButton(w, CPhonebookGroupDlg::kHelpButton, alive.token,
                                                [&presenter] { presenter.OnHelp(); }), FALSE, FALSE, 0);
-  AddResponse(dialog, IDOK, IDOK);
-  AddResponse(dialog, IDCANCEL, IDCANCEL);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
-  presenter.Start();
-  RunModal(dialog, [&](int response) {
-    if (IsCancel(response)) presenter.OnCancel();
-    else if (response == IDOK) presenter.OnOK();
-    return presenter.GetResult().has_value();
-  });
-  int result = *presenter.GetResult();
-  Unregister(w);
-  Recorded([&](ScriptedEditorUi& t) { t.Note("end group " + std::to_string(result)); });
-  return result;
+  return RunOkCancelDialog(dialog, w, presenter, &CPhonebookGroupDlg::OnOK, "group", true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,18 +276,7 @@ int GtkEditorUi::RunAddMembersDialog(CAddGroupMemberDlg& presenter) {
                                             [&presenter] { presenter.OnMemberProperties(); }), 3, 2, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), NewButton(w, CAddGroupMemberDlg::kHelpButton, alive.token, [&presenter] { presenter.OnHelp(); }),
                   2, 2, 1, 1);
-  AddResponse(dialog, IDOK, IDOK);
-  AddResponse(dialog, IDCANCEL, IDCANCEL);
-  presenter.Start();
-  RunModal(dialog, [&](int response) {
-    if (IsCancel(response)) presenter.OnCancel();
-    else if (response == IDOK) presenter.OnOk();
-    return presenter.GetResult().has_value();
-  });
-  int result = *presenter.GetResult();
-  Unregister(w);
-  Recorded([&](ScriptedEditorUi& t) { t.Note("end addmembers " + std::to_string(result)); });
-  return result;
+  return RunOkCancelDialog(dialog, w, presenter, &CAddGroupMemberDlg::OnOk, "addmembers", false);
 }
 
 // ---------------------------------------------------------------------------------------------

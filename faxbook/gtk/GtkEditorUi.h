@@ -137,6 +137,12 @@ class GtkEditorUi : public IEditorUi {
   void FilterEdit(GtkWidget* entry, std::function<XEdit const*()> edit);
   /// Runs a modal dialog built by `build` until `done` answers true after a response.
   int RunModal(GtkWidget* dialog, std::function<bool(int response)> const& done);
+  /// Runs a presenter's OK/Cancel dialog to its result: the presenter starts, each response goes to
+  /// its OK or Cancel handler until it has a result; then the window is unregistered and the end
+  /// recorded as "end <name> <result>".
+  template <class Presenter>
+  int RunOkCancelDialog(GtkWidget* dialog, int window, Presenter& presenter, void (Presenter::*onOk)(),
+                        char const* name, bool okByDefault);
   /// Runs a presenter's command from the main loop once the signal that asked for it returned.
   void Later(std::function<void()> command);
   GtkWindow* ActiveWindow() const;
