@@ -17,6 +17,7 @@
 #include "DataSource.h"
 #include "DevCapInterface.h"
 #include "DeviceStatus.h"
+#include "FeatureIdWithContext.h"
 #include "IObserver.h"
 #include "JobStatus.h"
 #include "K47ColorPin.h"
@@ -198,6 +199,9 @@ class DeviceInterface : public IObserver, public DataSource {
   std::uint64_t m_pdlBits = 0;
   CXString m_printerName;
   CXString m_modelName;
+  /// The media type and the media size option at any level, kept by integration.
+  FeatureIdWithContext m_mediaTypeContext;
+  FeatureIdWithContext m_mediaSizeContext;
   std::int32_t m_refreshInterval = 3000;
   std::int32_t m_deviceState = DEVICE_STATE_NOT_DETERMINED;
   FeatureServices* m_pCurrentSettingsServices = nullptr;

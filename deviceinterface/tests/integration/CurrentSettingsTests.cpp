@@ -71,7 +71,11 @@ struct CurrentSettingsModel : ManagerFixture {
       defaults.GetStringFeature(F(831)).SetValue(CXString(u"http://register.example/r?lang="));
       defaults.GetStringFeature(F(833)).SetValue(CXString(u"http://docs.example/d?lang="));
       if (device.branding) defaults.GetOptionFeature(F(830)).SetValue(V(device.branding), true, false);
-      defaults.GetOptionFeature(F(421)).SetValue(V(device.connection), true, false);
+    };
+    // The connection state the model had before: integration defaults it to 8200, a later source may change it.
+    TracingDataSource later("later", trace);
+    later.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      integrator.GetDefaultSettings().GetOptionFeature(F(421)).SetValue(V(device.connection), true, false);
     };
     source.update = [&](FeatureServices& services) {
       services.RegisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022);
@@ -79,7 +83,7 @@ struct CurrentSettingsModel : ManagerFixture {
     interface = std::make_unique<DeviceInterface>(u"Printer", device.port.c_str(), printer.Handle(),
                                                   DeviceInterface::BIDI_NONE, 0, product.get(), nullptr, u"", u"");
     DeviceInterfaceTestAccess::SetDeviceState(*interface, device.state);
-    std::vector<DataSource*> sources{&source, interface.get()};
+    std::vector<DataSource*> sources{&source, interface.get(), &later};
     manager->PopulateFromSourceData(sources, false);
   }
   ~CurrentSettingsModel() { manager->UnregisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022); }
