@@ -179,8 +179,12 @@ class DeviceInterface : public IObserver, public DataSource {
   void IntegrateSourceDataOlvarin(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataSorvik(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataQuellis(SourceDataIntegratorInterfaces& integrator);
-  /// The device's web-page links in the current settings.
-  void UpdateDeviceLinks(FeatureServices& services);
+  /// In the Libera distribution: the support site's address (with the language) into the links
+  /// 829, 832 and 833 that are supported, and 831 no longer supported; answers the links it set.
+  std::vector<LONG> UpdateLiberaLinks(FeatureServices& services);
+  /// The device's web-page links in the current settings; those of `liberaLinks` get no second
+  /// language suffix.
+  void UpdateDeviceLinks(FeatureServices& services, std::vector<LONG> const& liberaLinks);
 
   /// The construction's steps: identification and status object, then the download objects.
   void ConnectToDevice(CXString const& deviceIdentity);
