@@ -3,16 +3,19 @@
 // follow the input trays, and the capabilities document of the product data imported (none, and
 // no translator, without one).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CapabilitiesManager.h"
 #include "CurrentBuildDriverVersion.h"
 #include "DeviceModel.h"
 #include "IntegerFeatureRef.h"
+#include "JotfParseException.h"
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "VcdlTranslator.h"
@@ -263,4 +266,38 @@ TEST(DeviceIntegration, TheCapabilitiesDocumentOfTheProductDataIsImported) {
   // The sample's print qualities and sides.
   EXPECT_EQ(model.SupportedValues(52).size(), 3u);
   EXPECT_TRUE(model.Supported(46));
+}
+
+// A damaged capabilities document in the product data is a clear error of the import that reaches
+// the caller, and the device interface is free again afterwards; a FIFO in its place is no
+// document and does not stall integration.
+TEST(DeviceIntegration, ADamagedOrFifoCapabilitiesDocument) {
+  tlm::testing::TempRoot root;
+  std::string const mapping = Model("FAMPATH: QKBN\nCONTROLLERFAMILY: M\nVCDL: QKBN\\Fixture.vcdl\n");
+  {
+    FixturePrinter printer(mapping, u"pclxl");
+    ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    std::filesystem::path const folder =
+        tlm::platform::MapPath(static_cast<LPCWSTR>(product.GetPrinterModelProductDataFolder()));
+    std::filesystem::create_directories(folder);
+    std::ifstream in(std::string(TLM_SOURCE_DIR) + "/data/products/QKBN/V5.0/QKBN/Model24.vcdl", std::ios::binary);
+    std::string const whole((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(folder / "Fixture.vcdl", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    ManagerFixture model;
+    DeviceInterface device(printer.Name().c_str(), u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0, &product,
+                           nullptr, u"", u"");
+    std::vector<DataSource*> sources{&device};
+    EXPECT_THROW(model.manager->PopulateFromSourceData(sources, false), JotfParseException);
+    std::thread other([&] { EXPECT_TRUE(device.GetPort().IsEmpty()); });
+    other.join();
+  }
+  FixturePrinter printer(mapping, u"pclxl");
+  ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  std::filesystem::path const folder =
+      tlm::platform::MapPath(static_cast<LPCWSTR>(product.GetPrinterModelProductDataFolder()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::remove(folder / "Fixture.vcdl");
+  ASSERT_EQ(mkfifo((folder / "Fixture.vcdl").c_str(), 0600), 0);
+  IntegratedModel model(mapping, {});
+  EXPECT_EQ(model.translators, 0);
 }
