@@ -17,6 +17,7 @@
 #include "DataSource.h"
 #include "DevCapInterface.h"
 #include "DeviceStatus.h"
+#include "FeatureIdWithContext.h"
 #include "IObserver.h"
 #include "JobStatus.h"
 #include "K47ColorPin.h"
@@ -178,8 +179,12 @@ class DeviceInterface : public IObserver, public DataSource {
   void IntegrateSourceDataOlvarin(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataSorvik(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataQuellis(SourceDataIntegratorInterfaces& integrator);
-  /// The device's web-page links in the current settings.
-  void UpdateDeviceLinks(FeatureServices& services);
+  /// In the Libera distribution: the support site's address (with the language) into the links
+  /// 829, 832 and 833 that are supported, and 831 no longer supported; answers the links it set.
+  std::vector<LONG> UpdateLiberaLinks(FeatureServices& services);
+  /// The device's web-page links in the current settings; those of `liberaLinks` get no second
+  /// language suffix.
+  void UpdateDeviceLinks(FeatureServices& services, std::vector<LONG> const& liberaLinks);
 
   /// The construction's steps: identification and status object, then the download objects.
   void ConnectToDevice(CXString const& deviceIdentity);
@@ -198,6 +203,9 @@ class DeviceInterface : public IObserver, public DataSource {
   std::uint64_t m_pdlBits = 0;
   CXString m_printerName;
   CXString m_modelName;
+  /// The media type and the media size option at any level, kept by integration.
+  FeatureIdWithContext m_mediaTypeContext;
+  FeatureIdWithContext m_mediaSizeContext;
   std::int32_t m_refreshInterval = 3000;
   std::int32_t m_deviceState = DEVICE_STATE_NOT_DETERMINED;
   FeatureServices* m_pCurrentSettingsServices = nullptr;

@@ -1,7 +1,11 @@
-// DeviceInterface: the current settings that come from the device and the printer: the device's
-// web-page links, the announcement of failed bidirectional attempts, the device connection
-// state, the print rate, the separator-page flag and the colour-change flag; and the move of an
+// DeviceInterface: the current settings that come from the device and the printer: what the
+// download objects learned, the device's web-page links (the support site's in the Libera
+// distribution), the announcement of failed bidirectional attempts, the device connection state,
+// the print rate, the separator-page flag and the colour-change flag; and the move of an
 // installable option's value into the installable-options collection.
+#include <algorithm>
+#include <vector>
+
 #include "BooleanFeatureRef.h"
 #include "DeviceInterface.h"
 #include "EventNotification.h"
@@ -9,13 +13,17 @@
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureServices.h"
+#include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
+#include "PrintDriver.h"
 #include "Printer.h"
 #include "ProductData.h"
 #include "StringFeatureRef.h"
 #include "TextResourceLoader.h"
+#include "User.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 
 namespace {
@@ -38,6 +46,12 @@ constexpr LONG kStandardFinisherMain = 7814, kMainTray = 8894;
 constexpr WCHAR kMainTrayProduct[] = u"QKAM";
 /// The text of the driver's language code, appended to the maker's links.
 constexpr ULONGLONG kLanguageSuffixText = 10476;
+/// The driver's distribution-mode bits, and the bit of the Libera distribution.
+constexpr std::uint64_t kDistributionMask = 0x60000, kLiberaMode = 0x40000;
+/// The support site of the Libera distribution (machine-wide, below the driver's key).
+constexpr WCHAR kLiberaSettingsKey[] = u"LiberaSupport";
+constexpr WCHAR kLiberaSiteValue[] = u"SupportSite";
+constexpr WCHAR kDefaultLiberaSite[] = u"http://support.talmo.com";
 
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
@@ -83,7 +97,13 @@ void DeviceInterface::UpdateCurrentSettings(FeatureServices& services) {
        {EVENT_UPDATE_DATA_MODEL_WITH_STATUS, EVENT_OBTAIN_LANFAX_REGISTRY_VALUES, EVENT_LOAD_NAMED_PAPER_FROM_DEVICE})
     services.RegisterObserver(*this, EventId(event), kDeviceEventPriority);
 
-  UpdateDeviceLinks(services);
+  // What the download objects learned; one never initialised has nothing to write. The status
+  // object and the job list reach the model at moments of their own.
+  for (ThreadedBidi* helper : std::initializer_list<ThreadedBidi*>{&m_wsd, &m_autoConfig, &m_customType,
+                                                                   &m_colorModes, &m_colorPin})
+    helper->UpdateDataModel(&services, m_pCapabilitiesIntegrator);
+
+  UpdateDeviceLinks(services, UpdateLiberaLinks(services));
 
   if (m_deviceState != DEVICE_STATE_IDENTIFIED) {
     EventEnum failedEvent = EVENT_UPDATE_DATA_MODEL_WITH_STATUS;
@@ -108,7 +128,28 @@ void DeviceInterface::UpdateCurrentSettings(FeatureServices& services) {
   features.GetBooleanFeature(F(kChangeColorOnDoc)).SetValue(!m_pProductData || m_pProductData->AllowColorChangeOnDoc());
 }
 
-void DeviceInterface::UpdateDeviceLinks(FeatureServices& services) {
+std::vector<LONG> DeviceInterface::UpdateLiberaLinks(FeatureServices& services) {
+  std::vector<LONG> links;
+  if (!Printer::IsValidHandle(m_hPrinter) ||
+      (PrintDriver().GetDriverCapability(m_hPrinter, kDistributionMask) & kLiberaMode) == 0)
+    return links;
+  User machine(HKEY_LOCAL_MACHINE, CXString(u"PrinterDriver"));
+  CXString const site = machine.GetDataStringFromHklmRegistry(CXString(kLiberaSettingsKey), CXString(kLiberaSiteValue),
+                                                              CXString(kDefaultLiberaSite), false);
+  CXString const address = site + u"/Language=" + TextResourceLoader::LoadStringW(kLanguageSuffixText);
+  ListOfFeaturesRef features = services.GetFeatures();
+  for (LONG feature : {kLinkSupport, kLinkSupplies, kLinkDocumentation}) {
+    if (!Supported(services, feature)) continue;
+    features.GetStringFeature(F(feature)).SetValue(address);
+    links.push_back(feature);
+  }
+  // The distribution has no product registration.
+  if (Supported(services, kLinkRegister) && m_pCapabilitiesIntegrator)
+    m_pCapabilitiesIntegrator->RemoveSupportedFeature(FeatureIdWithContext(F(kLinkRegister)));
+  return links;
+}
+
+void DeviceInterface::UpdateDeviceLinks(FeatureServices& services, std::vector<LONG> const& liberaLinks) {
   ListOfFeaturesRef features = services.GetFeatures();
   CXString const suffix = TextResourceLoader::LoadStringW(kLanguageSuffixText);
   bool const vont = m_pProductData && !m_pProductData->GetInfo(CXString(u"VONT_SUPPORT")).IsBlank();
@@ -118,7 +159,10 @@ void DeviceInterface::UpdateDeviceLinks(FeatureServices& services) {
     features.GetStringFeature(F(kLinkSystem)).SetValue(host);
 
   auto appendSuffix = [&](LONG feature) {
-    if (!Supported(services, feature)) return;
+    // A support-site link carries the language already.
+    if (!Supported(services, feature) ||
+        std::find(liberaLinks.begin(), liberaLinks.end(), feature) != liberaLinks.end())
+      return;
     CXString text = Text(features, feature);
     if (!text.IsEmpty()) features.GetStringFeature(F(feature)).SetValue(text + suffix);
   };

@@ -3,6 +3,8 @@
 // rate from the product data, the separator flag from the printer and the colour-change flag.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "TextResourceLoader.h"
+#include "tlmwin/paths.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ struct Device {
   LONG branding;        // 0: the device has no branding feature
   LONG connection;
   std::u16string separatorFile;
+  bool libera = false;  // the driver of the Libera distribution
 };
 
 /// A model whose device source declares the links, branding, connection, print rate and flags
@@ -48,6 +52,12 @@ struct CurrentSettingsModel : ManagerFixture {
   explicit CurrentSettingsModel(Device const& device) : printer(Mapping(device.mapping), u"pclxl") {
     TextResourceLoader::InitializeEnglishFromCurrentModulePath();
     SetSeparatorFile(device.separatorFile);
+    if (device.libera) {
+      std::u16string const yes = u"Yes";
+      EXPECT_EQ(SetPrinterDataExW(printer.Handle(), u"PrinterDriverData", u"xLibera", REG_SZ,
+                                  reinterpret_cast<BYTE*>(const_cast<char16_t*>(yes.c_str())), 8),
+                0u);
+    }
     if (!device.mapping.empty()) {
       product = std::make_unique<ProductData>(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME,
                                               CXString());
@@ -71,7 +81,11 @@ struct CurrentSettingsModel : ManagerFixture {
       defaults.GetStringFeature(F(831)).SetValue(CXString(u"http://register.example/r?lang="));
       defaults.GetStringFeature(F(833)).SetValue(CXString(u"http://docs.example/d?lang="));
       if (device.branding) defaults.GetOptionFeature(F(830)).SetValue(V(device.branding), true, false);
-      defaults.GetOptionFeature(F(421)).SetValue(V(device.connection), true, false);
+    };
+    // The connection state the model had before: integration defaults it to 8200, a later source may change it.
+    TracingDataSource later("later", trace);
+    later.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      integrator.GetDefaultSettings().GetOptionFeature(F(421)).SetValue(V(device.connection), true, false);
     };
     source.update = [&](FeatureServices& services) {
       services.RegisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022);
@@ -79,7 +93,7 @@ struct CurrentSettingsModel : ManagerFixture {
     interface = std::make_unique<DeviceInterface>(u"Printer", device.port.c_str(), printer.Handle(),
                                                   DeviceInterface::BIDI_NONE, 0, product.get(), nullptr, u"", u"");
     DeviceInterfaceTestAccess::SetDeviceState(*interface, device.state);
-    std::vector<DataSource*> sources{&source, interface.get()};
+    std::vector<DataSource*> sources{&source, interface.get(), &later};
     manager->PopulateFromSourceData(sources, false);
   }
   ~CurrentSettingsModel() { manager->UnregisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022); }
@@ -107,6 +121,7 @@ struct CurrentSettingsModel : ManagerFixture {
     manager->GetFeatures().GetIntegerFeature(F(feature)).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
     return value;
   }
+  bool Supported(LONG feature) { return manager->IsFeatureSupported(FeatureIdWithContext(F(feature)), true); }
   bool Flag(LONG feature) {
     bool value = false;
     manager->GetFeatures().GetBooleanFeature(F(feature)).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
@@ -266,4 +281,93 @@ TEST(DeviceCurrentSettings, AnInstallableOptionMovesIntoTheInstalledOptionsColle
     EXPECT_TRUE(settings.GetOptionFeature(member).GetValue(moved, FeatureRef::UFAE_ASSERT_IF_UNSUPPORTED));
     EXPECT_EQ(moved.GetValueEnum(), c.expected);
   }
+}
+
+// The Libera distribution's driver points the support, supplies and documentation links at the
+// configured support site with the driver's language, once (no second language suffix), and no
+// longer offers the registration link; an identified device's own pages still take the support
+// and supplies links.
+TEST(DeviceCurrentSettings, TheLiberaDistributionLinksToTheSupportSite) {
+  tlm::testing::TempRoot root;
+  std::string const model = "Model: Fixture Model\nCONTROLLERFAMILY: Y\n";
+  std::string const site = "http://help.example.test/Language=en-us";
+  // 831 keeps its text, without the language: it is no longer supported.
+  std::string const reg = "http://register.example/r?lang=";
+  struct Case {
+    char const* device;
+    Device input;
+    char16_t const* configuredSite;  // null: the default site
+    std::vector<std::string> links;   // 828, 829, 831, 832, 833, 835
+  };
+  Case const cases[] = {
+      {"not identified",
+       {u"10.0.0.7", kNotIdentified, model, 9830, 8200, u"", true},
+       u"http://help.example.test",
+       {"", site, reg, site, site, ""}},
+      {"no port, the default site",
+       {u"", kNotDetermined, "", 0, 8200, u"", true},
+       nullptr,
+       {"", "http://support.talmo.com/Language=en-us", reg, "http://support.talmo.com/Language=en-us",
+        "http://support.talmo.com/Language=en-us", ""}},
+      {"identified",
+       {u"192.168.1.5", kIdentified, model, 9830, 8200, u"", true},
+       u"http://help.example.test",
+       {"http://192.168.1.5", "http://192.168.1.5/talmo_upr_tech_post", reg, "http://192.168.1.5/ordersuppliesfromuser",
+        site, "http://192.168.1.5/sharedsavedjobs.html"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::u16string const key = u"Software\\Talmo\\PrinterDriver\\LiberaSupport";
+    if (c.configuredSite) {
+      std::u16string const value = c.configuredSite;
+      ASSERT_EQ(SHSetValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"SupportSite", REG_SZ, value.c_str(),
+                            static_cast<DWORD>((value.size() + 1) * 2)),
+                ERROR_SUCCESS);
+    } else {
+      RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+    CurrentSettingsModel settings(c.input);
+    std::vector<std::string> links;
+    for (LONG link : kLinks) links.push_back(settings.Text(link));
+    EXPECT_EQ(links, c.links);
+    EXPECT_FALSE(settings.Supported(831));
+  }
+  // Not the Libera distribution: the registration link stays.
+  CurrentSettingsModel other({u"10.0.0.7", kNotIdentified, model, 9830, 8200, u""});
+  EXPECT_TRUE(other.Supported(831));
+}
+
+// The download objects write what they learned into the current settings: the auto-configuration
+// of a printer without a port gives its mapping file's defaults on its first run.
+TEST(DeviceCurrentSettings, TheDownloadObjectsWriteIntoTheCurrentSettings) {
+  tlm::testing::TempRoot root;
+  FixturePrinter printer("Model: Fixture Model\nFAMPATH: QKAV\nCONTROLLERFAMILY: Y\nAUTO: QKAV\\Fixture.auto\n",
+                         u"pclxl");
+  ProductData product(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+  ASSERT_TRUE(product.IsValidated());
+  std::filesystem::path const folder =
+      tlm::platform::MapPath(static_cast<LPCWSTR>(product.GetPrinterModelProductDataFolder()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Fixture.auto") << "ACF_VALUE_EQUALS_MAP;installable-duplex-unit-actual;1.3.6.1.4.1.51234.9.1.0\n"
+                                            "default;installed\n"
+                                            "end\n";
+  ManagerFixture model;
+  std::vector<std::string> trace;
+  TracingDataSource source("device", trace);
+  source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    FeatureIdWithContext const job, options(F(926));
+    caps.AddSupportedFeature(job, F(926), true);
+    caps.AddSupportedFeature(options, F(271), true);
+    FeatureIdWithContext duplex(F(926));
+    duplex.PushFeature(F(271));
+    caps.SetSupportedValues(duplex, {V(7860), V(7861)}, false);
+    integrator.GetDefaultSettings().GetListOfFeatures(F(926)).GetOptionFeature(F(271)).SetValue(V(7860), true, false);
+  };
+  DeviceInterface device(u"Printer", u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0, &product, nullptr, u"", u"");
+  std::vector<DataSource*> sources{&source, &device};
+  model.manager->PopulateFromSourceData(sources, false);
+  EXPECT_EQ(model.manager->GetFeatures(F(926)).GetOptionFeature(F(271)).GetValue().GetValueEnum(), 7861);
+  EXPECT_EQ(model.manager->GetDefaultSettings().GetListOfFeatures(F(926)).GetOptionFeature(F(271)).GetValue().GetValueEnum(),
+            7860);
 }
