@@ -1,0 +1,141 @@
+// tlmhost model settings builds the printer's model with its device interface: against a loopback
+// snmpd the listing shows what the device gives (its controller family, its connection); without
+// a port, with communication switched off in the printer's device settings or with a device that
+// never answers, the values of a device that is not identified, in bounded time.
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../communications/commdll/tests/SnmpdPeer.h"
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesValue.h"
+#include "DeviceSettingsManager.h"
+#include "LoopbackPort.h"
+#include "Printer.h"
+#include "SamplePrinterTest.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/spooler.h"
+
+namespace {
+
+using tlm::platform::HostProfile;
+
+constexpr char kDevicePrinter[] = "Device Printer";
+constexpr char16_t kDevicePrinterWide[] = u"Device Printer";
+
+bool HasLine(std::string const& text, std::string const& line) {
+  std::istringstream in(text);
+  for (std::string each; std::getline(in, each);)
+    if (each == line) return true;
+  return false;
+}
+
+bool HasLineStarting(std::string const& text, std::string const& start) {
+  std::istringstream in(text);
+  for (std::string each; std::getline(in, each);)
+    if (each.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(Tlmhost({"printer", "add", kDevicePrinter, "--model", kPrinter, "--port", "127.0.0.1"}).exitCode, 0);
+    // The web helpers find nothing listening.
+    int const closed = tlm::testing::FreeLoopbackPort(SOCK_STREAM);
+    m_webPorts = "80:" + std::to_string(closed) + ", 443:" + std::to_string(closed) + ", 3303:" + std::to_string(closed);
+  }
+  /// Maps SNMP's port to `port` beside the closed web ports.
+  void SnmpAt(int port) { HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + m_webPorts); }
+  /// Stores the printer's device settings with bidirectional communication switched off.
+  void SwitchCommunicationOff() {
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(::OpenPrinterW(const_cast<LPWSTR>(kDevicePrinterWide), &handle, &defaults));
+    {
+      Printer printer(handle);
+      DeviceSettingsManager manager(printer);
+      manager.GetAttributeBytesIndexedListRef().AddAttributeBytes(
+          AttributeBytes(AttributeBytesFeatureId(256), AttributeBytesOptionValue(AttributeBytesValueId(7751))));
+      EXPECT_TRUE(manager.SaveUpdatedAttributeBytesIndexedList());
+    }
+    ::ClosePrinter(handle);
+  }
+  std::string m_webPorts;
+};
+
+// What a device that is not identified leaves: the product data's family, no device link.
+void ExpectUnidentified(tlm::testing::TlmhostRun const& run) {
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(HasLine(run.out, "tlmd-printer-controller-family\tAVTE_OPTION\tspecified\ttlmd-sorvik\t")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\ttrue\t")) << run.out;
+  EXPECT_FALSE(HasLineStarting(run.out, "tlmd-device-system-link")) << run.out;
+  EXPECT_FALSE(HasLineStarting(run.out, "tlmd-device-connection\tAVTE_OPTION\tspecified\tdevice-connection-connected"))
+      << run.out;
+}
+
+TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  int const port = tlm::testing::FreeUdpPort();
+  SnmpAt(port);
+  // The printer's own model and, for its status, one input tray and one supply.
+  std::string agent = "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+                      "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
+                      "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n"
+                      "override 1.3.6.1.2.1.43.11.1.1.8.1.1 integer 200\n"
+                      "override 1.3.6.1.2.1.43.11.1.1.9.1.1 integer 50\n"
+                      "override 1.3.6.1.2.1.43.8.2.1.13.1.1 octet_str \"Tray 2\"\n"
+                      "override 1.3.6.1.2.1.43.8.2.1.10.1.1 integer 60\n";
+  tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port, agent);
+  ASSERT_TRUE(snmpd.WaitReady("-v1 -c public"));
+  auto run = Tlmhost({"model", "settings", kDevicePrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The family of the product data that the device's identity selected.
+  EXPECT_TRUE(HasLine(run.out, "tlmd-printer-controller-family\tAVTE_OPTION\tspecified\ttlmd-sorvik\t")) << run.out;
+  // The device's connection: the status object has taken it over (it stays disconnected until its
+  // first download reaches the model's thread, which a listing does not wait for).
+  EXPECT_TRUE(HasLineStarting(run.out, "tlmd-device-connection\tAVTE_OPTION\tspecified\tdevice-connection-"))
+      << run.out;
+  EXPECT_TRUE(HasLine(run.out, "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\ttrue\t")) << run.out;
+  EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed";
+}
+
+TEST_F(ModelSettingsDevice, WithoutAPortOrWithCommunicationOffTheDeviceIsNotIdentified) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  int const port = tlm::testing::FreeUdpPort();
+  SnmpAt(port);
+  tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port,
+                            "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n");
+  ASSERT_TRUE(snmpd.WaitReady("-v1 -c public"));
+  {
+    SCOPED_TRACE("no port");
+    ExpectUnidentified(Tlmhost({"model", "settings", kPrinter}));
+  }
+  SwitchCommunicationOff();
+  {
+    SCOPED_TRACE("communication off");
+    ExpectUnidentified(Tlmhost({"model", "settings", kDevicePrinter}));
+    auto info = Tlmhost({"device", "info", kDevicePrinter});
+    EXPECT_NE(info.out.find("address\t(none)\ndevice state\t2 (not determined)\n"), std::string::npos) << info.out;
+  }
+}
+
+// A device that takes the requests and never answers costs the detection's time limits, no more.
+TEST_F(ModelSettingsDevice, ADeviceThatNeverAnswersCostsOnlyTheTimeLimits) {
+  tlm::testing::UdpPeer silent;
+  SnmpAt(silent.Port());
+  auto const start = std::chrono::steady_clock::now();
+  auto run = Tlmhost({"model", "settings", kDevicePrinter});
+  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ExpectUnidentified(run);
+  EXPECT_LT(seconds, 30.0);
+}
+
+}  // namespace
