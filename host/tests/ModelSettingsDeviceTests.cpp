@@ -2,6 +2,9 @@
 // snmpd the listing shows what the device gives (its controller family, its connection); without
 // a port, with communication switched off in the printer's device settings or with a device that
 // never answers, the values of a device that is not identified, in bounded time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +45,34 @@ bool HasLineStarting(std::string const& text, std::string const& start) {
   return false;
 }
 
+/// A web server that takes connections and never answers: the kernel accepts them into the
+/// backlog, nothing reads them.
+class StallingWebServer {
+ public:
+  StallingWebServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 64) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~StallingWebServer() { ::close(m_fd); }
+  StallingWebServer(StallingWebServer const&) = delete;
+  StallingWebServer& operator=(StallingWebServer const&) = delete;
+  int Port() const { return m_port; }
+
+ private:
+  int m_fd = -1;
+  int m_port = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
  protected:
   void SetUp() override {
@@ -52,8 +83,13 @@ class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
     int const closed = tlm::testing::FreeLoopbackPort(SOCK_STREAM);
     m_webPorts = "80:" + std::to_string(closed) + ", 443:" + std::to_string(closed) + ", 3303:" + std::to_string(closed);
   }
-  /// Maps SNMP's port to `port` beside the closed web ports.
-  void SnmpAt(int port) { HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + m_webPorts); }
+  /// Maps SNMP's port to `port` beside the closed web ports, or web ports at `web`.
+  void SnmpAt(int port, int web = 0) {
+    std::string const webPorts = web ? "80:" + std::to_string(web) + ", 443:" + std::to_string(web) + ", 3303:" +
+                                           std::to_string(web)
+                                     : m_webPorts;
+    HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + webPorts);
+  }
   /// Stores the printer's device settings with bidirectional communication switched off.
   void SwitchCommunicationOff() {
     HANDLE handle = nullptr;
@@ -81,10 +117,14 @@ void ExpectUnidentified(tlm::testing::TlmhostRun const& run) {
       << run.out;
 }
 
+// The device's web server takes the helpers' requests and never answers them: the listing does
+// not wait for them.
 TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
   if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
   int const port = tlm::testing::FreeUdpPort();
-  SnmpAt(port);
+  StallingWebServer web;
+  ASSERT_GT(web.Port(), 0);
+  SnmpAt(port, web.Port());
   // The printer's own model and, for its status, one input tray and one supply.
   std::string agent = "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
                       "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
@@ -95,7 +135,9 @@ TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
                       "override 1.3.6.1.2.1.43.8.2.1.10.1.1 integer 60\n";
   tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port, agent);
   ASSERT_TRUE(snmpd.WaitReady("-v1 -c public"));
+  auto const start = std::chrono::steady_clock::now();
   auto run = Tlmhost({"model", "settings", kDevicePrinter});
+  EXPECT_LT(SecondsSince(start), 20.0);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The family of the product data that the device's identity selected.
   EXPECT_TRUE(HasLine(run.out, "tlmd-printer-controller-family\tAVTE_OPTION\tspecified\ttlmd-sorvik\t")) << run.out;
@@ -107,23 +149,31 @@ TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
   EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed";
 }
 
-TEST_F(ModelSettingsDevice, WithoutAPortOrWithCommunicationOffTheDeviceIsNotIdentified) {
+// A device of no known model answers; then communication is switched off: no address, no request.
+TEST_F(ModelSettingsDevice, WithoutAPortOfNoKnownModelOrWithCommunicationOffTheDeviceIsNotIdentified) {
   if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
   int const port = tlm::testing::FreeUdpPort();
   SnmpAt(port);
   tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port,
-                            "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n");
+                            "rocommunity public\nsysobjectid 1.3.6.1.4.1.51234.1.9.99\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 99\"\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n");
   ASSERT_TRUE(snmpd.WaitReady("-v1 -c public"));
-  {
-    SCOPED_TRACE("no port");
-    ExpectUnidentified(Tlmhost({"model", "settings", kPrinter}));
-  }
-  SwitchCommunicationOff();
-  {
-    SCOPED_TRACE("communication off");
-    ExpectUnidentified(Tlmhost({"model", "settings", kDevicePrinter}));
-    auto info = Tlmhost({"device", "info", kDevicePrinter});
-    EXPECT_NE(info.out.find("address\t(none)\ndevice state\t2 (not determined)\n"), std::string::npos) << info.out;
+  struct Case {
+    char const* name;
+    char const* printer;
+    char const* info;  // what device info shows of the same printer
+  } const cases[] = {
+      {"no port", kPrinter, "address\t(none)\ndevice state\t2 (not determined)\n"},
+      {"no known model", kDevicePrinter, "address\t127.0.0.1\ndevice state\t1 (not identified)\n"},
+      {"communication off", kDevicePrinter, "address\t(none)\ndevice state\t2 (not determined)\n"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "communication off") SwitchCommunicationOff();
+    ExpectUnidentified(Tlmhost({"model", "settings", c.printer}));
+    auto info = Tlmhost({"device", "info", c.printer});
+    EXPECT_NE(info.out.find(c.info), std::string::npos) << info.out;
   }
 }
 
@@ -133,9 +183,8 @@ TEST_F(ModelSettingsDevice, ADeviceThatNeverAnswersCostsOnlyTheTimeLimits) {
   SnmpAt(silent.Port());
   auto const start = std::chrono::steady_clock::now();
   auto run = Tlmhost({"model", "settings", kDevicePrinter});
-  double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(SecondsSince(start), 30.0);
   ExpectUnidentified(run);
-  EXPECT_LT(seconds, 30.0);
 }
 
 }  // namespace
