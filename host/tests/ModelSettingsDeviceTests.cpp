@@ -112,7 +112,7 @@ void ExpectUnidentified(tlm::testing::TlmhostRun const& run) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(HasLine(run.out, "tlmd-printer-controller-family\tAVTE_OPTION\tspecified\ttlmd-sorvik\t")) << run.out;
   EXPECT_TRUE(HasLine(run.out, "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\ttrue\t")) << run.out;
-  EXPECT_FALSE(HasLineStarting(run.out, "tlmd-device-system-link")) << run.out;
+  EXPECT_FALSE(HasLineStarting(run.out, "web-link-system\tAVTE_STRING\tspecified\thttp")) << run.out;
   EXPECT_FALSE(HasLineStarting(run.out, "tlmd-device-connection\tAVTE_OPTION\tspecified\tdevice-connection-connected"))
       << run.out;
 }
@@ -146,6 +146,10 @@ TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
   EXPECT_TRUE(HasLineStarting(run.out, "tlmd-device-connection\tAVTE_OPTION\tspecified\tdevice-connection-"))
       << run.out;
   EXPECT_TRUE(HasLine(run.out, "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\ttrue\t")) << run.out;
+  // The device's own web page, where the model supports the link.
+  if (HasLineStarting(run.out, "web-link-system\t")) {
+    EXPECT_TRUE(HasLine(run.out, "web-link-system\tAVTE_STRING\tspecified\thttp://127.0.0.1\t")) << run.out;
+  }
   EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed";
 }
 
