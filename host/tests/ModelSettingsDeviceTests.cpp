@@ -181,14 +181,20 @@ TEST_F(ModelSettingsDevice, WithoutAPortOfNoKnownModelOrWithCommunicationOffTheD
   }
 }
 
-// A device that takes the requests and never answers costs the detection's time limits, no more.
+// A device that takes the requests and never answers costs the detection's time limits, no more;
+// the job ticket's model, whose device interface has no port, asks it nothing.
 TEST_F(ModelSettingsDevice, ADeviceThatNeverAnswersCostsOnlyTheTimeLimits) {
   tlm::testing::UdpPeer silent;
   SnmpAt(silent.Port());
+  auto jotf = Tlmhost({"model", "jotf", kDevicePrinter});
+  EXPECT_EQ(jotf.exitCode, 0) << jotf.err;
+  EXPECT_TRUE(silent.Receive(0).empty()) << "the job ticket's model asked the device";
+
   auto const start = std::chrono::steady_clock::now();
   auto run = Tlmhost({"model", "settings", kDevicePrinter});
   EXPECT_LT(SecondsSince(start), 30.0);
   ExpectUnidentified(run);
+  EXPECT_FALSE(silent.Receive(0).empty()) << "the printer's model asked the device nothing";
 }
 
 }  // namespace

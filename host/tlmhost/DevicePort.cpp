@@ -92,6 +92,12 @@ std::unique_ptr<DeviceInterface> MakePrinterDeviceInterface(PrinterModel const& 
                                            writeCommunity);
 }
 
+std::unique_ptr<DeviceInterface> MakeJobTicketDeviceInterface(PrinterModel const& model, std::string const& printer) {
+  return std::make_unique<DeviceInterface>(CXString(U16(printer).c_str()), CXString(), model.printer->Get(),
+                                           DeviceInterface::BIDI_NONE, 0, model.product.get(), nullptr, CXString(),
+                                           CXString());
+}
+
 std::string OneDevicePrinter(Args const& args, char const* usage) {
   Options options(args, 0, {}, usage);
   if (options.positional.size() != 1) throw SpoolerUsage{usage};

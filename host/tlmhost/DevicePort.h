@@ -28,6 +28,10 @@ CXString PrinterPortCommunity(PrinterModel const& model);
 /// identifies the device on this thread, within the SNMP time limits.
 std::unique_ptr<DeviceInterface> MakePrinterDeviceInterface(PrinterModel const& model, std::string const& printer);
 
+/// The device interface the job-ticket generator builds for one job ticket: no port, no bidi,
+/// option bits 0 and no communities; it talks to no device and serves only as a data source.
+std::unique_ptr<DeviceInterface> MakeJobTicketDeviceInterface(PrinterModel const& model, std::string const& printer);
+
 /// The one printer a device command names (no options); SpoolerUsage otherwise.
 std::string OneDevicePrinter(Args const& args, char const* usage);
 

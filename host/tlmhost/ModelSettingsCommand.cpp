@@ -233,8 +233,9 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     std::vector<DataSource*> sources{model.host.get()};
     // The workflow hands the device interface over after the plug-in's sources, for which the
     // host table stands.
-    if (device == PrinterDevice::Interface) {
-      model.device = MakePrinterDeviceInterface(model, name);
+    if (device != PrinterDevice::None) {
+      model.device = device == PrinterDevice::JobTicket ? MakeJobTicketDeviceInterface(model, name)
+                                                        : MakePrinterDeviceInterface(model, name);
       sources.push_back(model.device.get());
     }
     model.manager->PopulateFromSourceData(sources, true);

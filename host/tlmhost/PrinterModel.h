@@ -38,7 +38,8 @@ struct PrinterModel {
 
 /// Whether a model is built with the printer's device interface among its data sources.
 enum class PrinterDevice {
-  Interface,  ///< as the driver builds it: the device interface of the printer's port
+  Interface,  ///< as the driver's workflow builds it: the device interface of the printer's port
+  JobTicket,  ///< as the job-ticket generator builds it: a device interface without a port
   None,       ///< the host tables alone, for a command that asks the device itself
 };
 
@@ -49,8 +50,9 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 
 /// Builds the model of the printer; from the state file when `fromState` is not empty. Else its
 /// data sources are the host settings table (the capabilities, defaults and constraints no device
-/// gives) and, unless `device` is None, the printer's device interface (MakePrinterDeviceInterface),
-/// which identifies the device at the printer's address before the model is populated.
+/// gives) and, unless `device` is None, the printer's device interface (MakePrinterDeviceInterface,
+/// which identifies the device at the printer's address before the model is populated, or for
+/// JobTicket MakeJobTicketDeviceInterface).
 /// Raises SpoolerFailure when the printer is of no installed model.
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
                                PrinterDevice device = PrinterDevice::Interface);
