@@ -90,19 +90,22 @@ class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
                                      : m_webPorts;
     HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + webPorts);
   }
-  /// Stores the printer's device settings with bidirectional communication switched off.
-  void SwitchCommunicationOff() {
+  /// Stores `setting` into the printer's device settings.
+  void StoreDeviceSetting(AttributeBytes const& setting) {
     HANDLE handle = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(::OpenPrinterW(const_cast<LPWSTR>(kDevicePrinterWide), &handle, &defaults));
     {
       Printer printer(handle);
       DeviceSettingsManager manager(printer);
-      manager.GetAttributeBytesIndexedListRef().AddAttributeBytes(
-          AttributeBytes(AttributeBytesFeatureId(256), AttributeBytesOptionValue(AttributeBytesValueId(7751))));
+      manager.GetAttributeBytesIndexedListRef().AddAttributeBytes(setting);
       EXPECT_TRUE(manager.SaveUpdatedAttributeBytesIndexedList());
     }
     ::ClosePrinter(handle);
+  }
+  /// Bidirectional communication switched off in the printer's device settings.
+  void SwitchCommunicationOff() {
+    StoreDeviceSetting(AttributeBytes(AttributeBytesFeatureId(256), AttributeBytesOptionValue(AttributeBytesValueId(7751))));
   }
   std::string m_webPorts;
 };
@@ -151,6 +154,27 @@ TEST_F(ModelSettingsDevice, AnIdentifiedDeviceGivesItsFamilyAndConnection) {
     EXPECT_TRUE(HasLine(run.out, "web-link-system\tAVTE_STRING\tspecified\thttp://127.0.0.1\t")) << run.out;
   }
   EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed";
+}
+
+// The device answers only the read community that the printer's device settings hold, which is
+// never shown.
+TEST_F(ModelSettingsDevice, TheDeviceSettingsReadCommunityIsTheOneSent) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  int const port = tlm::testing::FreeUdpPort();
+  SnmpAt(port);
+  tlm::testing::Snmpd snmpd(m_root.Path() / "snmpd", "127.0.0.1", port,
+                            "rocommunity Qv7readSecret\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 5, firmware 2\"\n"
+                            "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n");
+  ASSERT_TRUE(snmpd.WaitReady("-v1 -c Qv7readSecret"));
+  StoreDeviceSetting(AttributeBytes(AttributeBytesFeatureId(259), AttributeBytesStringValue(CXString(u"Qv7readSecret"))));
+  auto info = Tlmhost({"device", "info", kDevicePrinter});
+  EXPECT_NE(info.out.find("device state\t0 (identified)\n"), std::string::npos) << info.out;
+  auto run = Tlmhost({"model", "settings", kDevicePrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(HasLineStarting(run.out, "tlmd-device-connection\tAVTE_OPTION\tspecified\t")) << run.out;
+  for (auto const* text : {&info.out, &info.err, &run.out, &run.err})
+    EXPECT_EQ(text->find("Qv7readSecret"), std::string::npos) << "the community is never shown";
 }
 
 // A device of no known model answers; then communication is switched off: no address, no request.
