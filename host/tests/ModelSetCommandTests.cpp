@@ -116,7 +116,11 @@ TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) 
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
-  EXPECT_EQ(Untraced(run.out), (std::vector<std::string>{"tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type"}));
+  // Two-sided printing stays the user's choice only through the first-generation step; the
+  // device interface's common rule for it (not one-sided: no colour change on the document)
+  // has already run.
+  EXPECT_EQ(Untraced(run.out), (std::vector<std::string>{"tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type",
+                                                         "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
   // Without the trigger the user's choice stands, and no first-generation step is traced.
   TlmhostRun free = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(free.exitCode, 0) << free.err;

@@ -110,7 +110,7 @@ void PrintDirectory(DeviceStatus& status, std::ostream& out) {
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device detect", err, [&]() -> int {
     std::string const printer = OneDevicePrinter(args, kDetectUsage);
-    PrinterModel model = BuildPrinterModel(printer, "");
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
     BasicDeviceDetection detection{CXString()};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
@@ -135,7 +135,7 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
 int RunDeviceWsd(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device wsd", err, [&]() -> int {
     std::string const printer = OneDevicePrinter(args, kWsdUsage);
-    PrinterModel model = BuildPrinterModel(printer, "");
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
     ThreadedWsd wsd(address, model.product.get());
     if (!wsd.ExecuteWsdRequest(address)) {
@@ -167,7 +167,7 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
     if (options.Has("--toner")) toner = CXString(U16(options.Value("--toner")).c_str());
     if (options.Has("--cycles")) cycles = WholeNumber(options.Value("--cycles"), "--cycles", 1, kMaxCycles);
     std::string const printer = options.positional[0];
-    PrinterModel model = BuildPrinterModel(printer, "");
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
     HANDLE const handle = model.printer->Get();
     std::unique_ptr<DeviceStatus> status;
@@ -193,16 +193,12 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
 int RunDeviceInfo(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device info", err, [&]() -> int {
     std::string const printer = OneDevicePrinter(args, kInfoUsage);
-    PrinterModel model = BuildPrinterModel(printer, "");
-    // A printer without a TCP/IP port gets a device interface without a port, as the driver's.
-    CXString address;
-    try {
-      address = PrinterPortAddress(model, printer);
-    } catch (SpoolerFailure const&) {
-    }
-    // As the workflow builds it: full bidi, the option bits 2, the port's read community.
-    DeviceInterface device(CXString(U16(printer).c_str()), address, model.printer->Get(), DeviceInterface::BIDI_FULL,
-                           2, model.product.get(), nullptr, PrinterPortCommunity(model), CXString());
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
+    // As the workflow builds it; without an address (no network port, or communication switched
+    // off in the device settings) it talks to no device.
+    std::unique_ptr<DeviceInterface> const interface = MakePrinterDeviceInterface(model, printer);
+    DeviceInterface& device = *interface;
+    CXString const address = device.GetPort();
     static char const* const kStates[] = {"identified", "not identified", "not determined"};
     static char const* const kStatusKinds[] = {"none", "SNMP", "VONT"};
     out << "address\t" << (address.IsEmpty() ? std::string("(none)") : ShownText(Text(address))) << "\n"

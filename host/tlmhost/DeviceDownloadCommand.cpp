@@ -65,7 +65,7 @@ int ParseJobNumber(std::string const& text) {
 int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device autoconfig", err, [&]() -> int {
     std::string const printer = OneDevicePrinter(args, kAutoconfigUsage);
-    PrinterModel model = BuildPrinterModel(printer, "");
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
     AutoConfig helper{CXString()};
     try {
@@ -100,7 +100,7 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
     if (options.positional.size() != 1) throw SpoolerUsage{kJobsUsage};
     std::string const printer = options.positional[0];
     int const cancel = options.Has("--cancel") ? ParseJobNumber(options.Value("--cancel")) : -1;
-    PrinterModel model = BuildPrinterModel(printer, "");
+    PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
     JobStatus jobs{CXString(), CXString()};
     try {

@@ -82,7 +82,7 @@ bool Keywords(ICapabilitiesIntegrator& caps, FeatureIdWithContext const& path, s
 int RunDevicePapers(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device papers", err, [&]() -> int {
     Request const request = Parse(args, kPapersUsage, false);
-    PrinterModel model = BuildPrinterModel(request.printer, "");
+    PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, request.printer);
     if (!K47CustomType::IsCustomTypeDevice(model.product->GetControllerFamily(), model.product->GetPlatformVersion())) {
       err << "tlmhost device papers: printer '" << request.printer << "' is of a model without custom paper types\n";
@@ -114,7 +114,7 @@ int RunDevicePapers(const Args& args, std::ostream& out, std::ostream& err) {
 int RunDeviceColorModes(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device colormodes", err, [&]() -> int {
     Request const request = Parse(args, kColorModesUsage, false);
-    PrinterModel model = BuildPrinterModel(request.printer, "");
+    PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, request.printer);
     ICapabilitiesIntegrator& caps = model.manager->GetCapabilitiesIntegrator();
     VelmoorVCDs helper;
@@ -142,7 +142,7 @@ int RunDeviceColorModes(const Args& args, std::ostream& out, std::ostream& err) 
 int RunDeviceColorPin(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device colorpin", err, [&]() -> int {
     Request const request = Parse(args, kColorPinUsage, true);
-    PrinterModel model = BuildPrinterModel(request.printer, "");
+    PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, request.printer);
     if (!K47ColorPin::IsColorPinDevice(model.product->GetControllerFamily(), model.product->GetPlatformVersion())) {
       err << "tlmhost device colorpin: printer '" << request.printer << "' is of a model without colour PINs\n";
@@ -166,7 +166,7 @@ int RunDeviceColorPin(const Args& args, std::ostream& out, std::ostream& err) {
 int RunDeviceStoredJobs(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("device storedjobs", err, [&]() -> int {
     Request const request = Parse(args, kStoredJobsUsage, true);
-    PrinterModel model = BuildPrinterModel(request.printer, "");
+    PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, request.printer);
     CXString const password = request.hasPassword && !request.password.IsEmpty()
                                   ? request.password

@@ -1,6 +1,6 @@
-// HostDataSource: the capabilities, factory defaults and constraints of a printer model, read from
-// the host settings and host constraints tables beside the model's product data, for a data model
-// built without a device.
+// HostDataSource: the capabilities, factory defaults and constraints of a printer model that no
+// other data source gives, read from the host settings and host constraints tables beside the
+// model's product data; the model commands hand it over beside the printer's device interface.
 #pragma once
 
 #include <iosfwd>

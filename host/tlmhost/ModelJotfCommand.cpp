@@ -1,6 +1,6 @@
-// tlmhost model jotf: builds a printer's data model as model settings does and writes the job
-// ticket of its current settings to standard output, or reads a job ticket into the model and
-// lists the settings it leaves.
+// tlmhost model jotf: builds a printer's data model as the job-ticket generator does (its device
+// interface without a port) and writes the job ticket of its current settings to standard output,
+// or reads a job ticket into the model and lists the settings it leaves.
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -67,7 +67,8 @@ std::string Text(CXString const& text) {
 }
 
 int Run(Request const& request, std::ostream& out) {
-  PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
+  // The job-ticket generator's model: its device interface talks to no device.
+  PrinterModel model = BuildPrinterModel(request.printer, request.fromState, PrinterDevice::JobTicket);
   // The job ticket as the print stream carries it.
   std::unique_ptr<JotfTranslator> translator = model.manager->GetJotfTranslator(DataModelIds::FPE_JOTF_PRINT_FEATURES);
   if (!request.import.empty()) {

@@ -14,6 +14,8 @@
 #include "ConstraintEngineMkII.h"
 #include "FeatureIdWithContext.h"
 #include "DataModelManager.h"
+#include "DeviceInterface.h"
+#include "DevicePort.h"
 #include "FeatureId.h"
 #include "HostDataSource.h"
 #include "ListOfAttributes.h"
@@ -208,7 +210,7 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
   return model;
 }
 
-PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState) {
+PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device) {
   PrinterModel model = OpenPrinterStrings(name);
   CXString const root = model.product->GetPrinterModelProductDataFolder();
   if (!fromState.empty()) {
@@ -229,6 +231,13 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     }
     model.host = std::make_unique<HostDataSource>(std::move(rows), std::move(constraints));
     std::vector<DataSource*> sources{model.host.get()};
+    // The workflow hands the device interface over after the plug-in's sources, for which the
+    // host table stands.
+    if (device != PrinterDevice::None) {
+      model.device = device == PrinterDevice::JobTicket ? MakeJobTicketDeviceInterface(model, name)
+                                                        : MakePrinterDeviceInterface(model, name);
+      sources.push_back(model.device.get());
+    }
     model.manager->PopulateFromSourceData(sources, true);
   }
   return model;

@@ -9,6 +9,7 @@
 
 class ApplicationFeatureServices;
 class DataModelManager;
+class DeviceInterface;
 class ProductData;
 class ProductStringLoader;
 class Settings;
@@ -29,7 +30,17 @@ struct PrinterModel {
   std::unique_ptr<ProductStringLoader> loader;
   std::unique_ptr<ApplicationFeatureServices> application;
   std::unique_ptr<HostDataSource> host;
+  /// The printer's device interface, a data source of the model; none in a model built from a
+  /// state file or for a command that runs one device helper of its own.
+  std::unique_ptr<DeviceInterface> device;
   std::unique_ptr<DataModelManager> manager;
+};
+
+/// Whether a model is built with the printer's device interface among its data sources.
+enum class PrinterDevice {
+  Interface,  ///< as the driver's workflow builds it: the device interface of the printer's port
+  JobTicket,  ///< as the job-ticket generator builds it: a device interface without a port
+  None,       ///< the host tables alone, for a command that asks the device itself
 };
 
 /// Opens the printer with its product data and product strings (the printer's own language first,
@@ -37,9 +48,14 @@ struct PrinterModel {
 /// Raises SpoolerFailure when the printer is of no installed model or no text library serves it.
 PrinterModel OpenPrinterStrings(std::string const& printer);
 
-/// Builds the model of the printer; from the state file when `fromState` is not empty.
+/// Builds the model of the printer; from the state file when `fromState` is not empty. Else its
+/// data sources are the host settings table (the capabilities, defaults and constraints no device
+/// gives) and, unless `device` is None, the printer's device interface (MakePrinterDeviceInterface,
+/// which identifies the device at the printer's address before the model is populated, or for
+/// JobTicket MakeJobTicketDeviceInterface).
 /// Raises SpoolerFailure when the printer is of no installed model.
-PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState);
+PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
+                               PrinterDevice device = PrinterDevice::Interface);
 
 /// Builds the model of the printer from its tables, with their constraints and every data
 /// source; with `fromState`, the state file's settings are then imported into it, as saved
