@@ -79,8 +79,9 @@ TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
                            "media-col/tlmd-media-size-option-supported\tAVTE_LISTOFVALUES\tspecified\t"
                            "Mixed_Sizes,na-letter\t",
                            "tlmd-media-size-custom-name-supported\tAVTE_RANGEOFINTEGER\tspecified\t1x31\t",
+                           // In the order of the product data's capabilities document.
                            "tlmd-honor-output-size-supported\tAVTE_LISTOFVALUES\tspecified\t"
-                           "honor-last-output-size-true,honor-last-output-size-false\t"})
+                           "honor-last-output-size-false,honor-last-output-size-true\t"})
     EXPECT_TRUE(HasLine(capabilities.out, line)) << line << "\n" << capabilities.out;
 }
 

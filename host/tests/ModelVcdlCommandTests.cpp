@@ -90,7 +90,8 @@ TEST_F(ModelVcdlCommand, ADriverDocumentIsReadBackIntoTheCapabilities) {
   // Completed, the media collection states the features it supports in its own list.
   TlmhostRun completed = Tlmhost({"model", "vcdl", kPrinter, "--contents", "driver", "--import", document.string()});
   ASSERT_EQ(completed.exitCode, 0) << completed.err;
-  EXPECT_EQ(asItStands.out.find("\nmedia-col/media-col-supported\t"), std::string::npos);
+  // Population itself imports the product data's document, completed.
+  EXPECT_NE(listed.out.find("\nmedia-col/media-col-supported\t"), std::string::npos) << listed.out;
   EXPECT_NE(completed.out.find("\nmedia-col/media-col-supported\t"), std::string::npos) << completed.out;
 }
 

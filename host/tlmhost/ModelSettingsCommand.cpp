@@ -230,14 +230,15 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
             FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
     }
     model.host = std::make_unique<HostDataSource>(std::move(rows), std::move(constraints));
-    std::vector<DataSource*> sources{model.host.get()};
-    // The workflow hands the device interface over after the plug-in's sources, for which the
-    // host table stands.
+    // The device interface integrates first: it imports the device's capabilities document,
+    // which replaces the capabilities it names; the host table then adds what no device data gives.
+    std::vector<DataSource*> sources;
     if (device != PrinterDevice::None) {
       model.device = device == PrinterDevice::JobTicket ? MakeJobTicketDeviceInterface(model, name)
                                                         : MakePrinterDeviceInterface(model, name);
       sources.push_back(model.device.get());
     }
+    sources.push_back(model.host.get());
     model.manager->PopulateFromSourceData(sources, true);
   }
   return model;
