@@ -33,10 +33,11 @@ function(tlm_soname variable file)
   set(${variable} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 
-# tlm_dependency_order(<variable> <library file>): the versioned names of the libraries `file`
-# needs, directly or through others, each after the libraries it needs (the C library and the
-# loader left out), as the loader's cache finds them. Opened in this order at run time, each
-# library binds its references with a search list that starts at itself.
+# tlm_dependency_order(<variable> <library file> [FILES]): the versioned names of the libraries
+# `file` needs, directly or through others, each after the libraries it needs (the C library and
+# the loader left out), as the loader's cache finds them. Opened in this order at run time, each
+# library binds its references with a search list that starts at itself. With FILES, the file
+# the cache names for each (the name where it names none), which opens without a search.
 function(tlm_dependency_order variable file)
   # Without the loader's cache only the libraries `file` names itself are listed.
   find_program(TLM_LDCONFIG ldconfig PATHS /sbin /usr/sbin)
@@ -67,11 +68,19 @@ function(tlm_dependency_order variable file)
       if(found)
         tlm_visit(${found})
       endif()
-      list(APPEND order ${name})
+      if(found AND want_files)
+        list(APPEND order ${found})
+      else()
+        list(APPEND order ${name})
+      endif()
     endforeach()
     set(seen ${seen} PARENT_SCOPE)
     set(order ${order} PARENT_SCOPE)
   endfunction()
+  set(want_files OFF)
+  if("FILES" IN_LIST ARGN)
+    set(want_files ON)
+  endif()
   tlm_visit(${file})
   set(${variable} ${order} PARENT_SCOPE)
 endfunction()

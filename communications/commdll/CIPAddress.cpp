@@ -410,6 +410,9 @@ bool CIPAddress::WrapIPv6URLIfNeeded(CXString* url) {
   if (end < 0) end = lower.GetLength();
   if (end <= start) return false;
   CXString host = url->Mid(start, end - start);
+  // Only an IPv6 address has a colon in it: other hosts need no address parsed (nor the socket
+  // library loaded for it).
+  if (host.Find(u':') < 0) return false;
   CIPAddress address(host, false);
   if (address.GetIPVer() != IP_V6) return false;
   if (address.GetAddrStr(nullptr, NI_NUMERICHOST).CompareNoCase(host) != 0) return false;

@@ -49,6 +49,14 @@ constexpr UINT kProgressMessage = WM_APP + 201;
                          &UtilitiesDllPerThreadStorage::GetExecutionContextStack());
 }
 
+// Whether a handle of the map belongs to `context` (the caller holds the map's lock).
+bool AnyHandleOf(std::map<HINTERNET, XHttp::WINHTTP_REQUEST_CONTEXT*> const& handles,
+                 XHttp::WINHTTP_REQUEST_CONTEXT const* context) {
+  for (auto const& entry : handles)
+    if (entry.second == context) return true;
+  return false;
+}
+
 bool Signalled(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
 CXString KeyPath(LPCWSTR subKey) { return User::GetUserBasePathFromRegistry(true) + CXString(subKey); }
@@ -410,9 +418,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
   } catch (std::exception const&) {
     ok = false;
   }
-  CloseInternetHandleSafely(request, &context, kCloseTimeout, "hResourceHandle");
-  CloseInternetHandleSafely(connection, &context, kCloseTimeout, "hInternetHTTP");
-  CloseInternetHandleSafely(session, &context, kCloseTimeout, "hInternetConnection");
+  CloseInternetHandlesSafely({request, connection, session}, &context, kCloseTimeout);
   return ok;
 }
 
@@ -476,12 +482,19 @@ void XHttp::Asynch_Http_Callback(HINTERNET handle, DWORD_PTR contextValue, DWORD
       if (context) SetEvent(context->hErrorEvent);
       break;
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
-      if (!context) {
+      // The handle leaves the map; the closer is woken once no handle of its attempt is left,
+      // since the attempt's events go with it.
+      bool last = false;
+      {
         OwnedCriticalResource lock(m_scXHttpHandleMapResource, __FILE__, __LINE__);
         auto it = m_smapHandleToContextMap.find(handle);
-        if (it != m_smapHandleToContextMap.end()) context = it->second;
+        if (it != m_smapHandleToContextMap.end()) {
+          if (!context) context = it->second;
+          m_smapHandleToContextMap.erase(it);
+        }
+        last = context && !AnyHandleOf(m_smapHandleToContextMap, context);
       }
-      if (context) SetEvent(context->hHandleClosedEvent);
+      if (last) SetEvent(context->hHandleClosedEvent);
       break;
     }
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
@@ -521,19 +534,28 @@ void XHttp::Asynch_Http_Callback(HINTERNET handle, DWORD_PTR contextValue, DWORD
   }
 }
 
-void XHttp::CloseInternetHandleSafely(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context, DWORD timeout,
-                                      char const*) {
-  if (!handle) return;
+void XHttp::CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
+                                       DWORD timeout) {
   ResetEvent(context->hHandleClosedEvent);
   ResetEvent(context->hErrorEvent);
-  if (WinHttpCloseHandle(handle)) WaitForSingleObject(context->hHandleClosedEvent, timeout);
-  RemoveHandleFromMap(handle);
+  // Nothing waits between the closes: the client closes them in turn on its own thread. A handle
+  // it would not close reports no closing, so it leaves the map here.
+  for (HINTERNET handle : handles)
+    if (handle && !WinHttpCloseHandle(handle)) RemoveHandleFromMap(handle);
+  // Set once the last closing has been reported (also when it came before this wait).
+  if (HandlesLeft(context)) WaitForSingleObject(context->hHandleClosedEvent, timeout);
+  for (HINTERNET handle : handles) RemoveHandleFromMap(handle);
 }
 
 void XHttp::AddHandleToMap(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context) {
   if (!handle) return;
   OwnedCriticalResource lock(m_scXHttpHandleMapResource, __FILE__, __LINE__);
   m_smapHandleToContextMap.emplace(handle, context);
+}
+
+bool XHttp::HandlesLeft(WINHTTP_REQUEST_CONTEXT* context) {
+  OwnedCriticalResource lock(m_scXHttpHandleMapResource, __FILE__, __LINE__);
+  return AnyHandleOf(m_smapHandleToContextMap, context);
 }
 
 void XHttp::RemoveHandleFromMap(HINTERNET handle) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 
 #include "ByteBuffer.h"
@@ -94,10 +95,13 @@ class XHttp {
 
   static void Asynch_Http_Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
                                    DWORD informationLength);
-  static void CloseInternetHandleSafely(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context, DWORD timeout,
-                                        char const* handleName);
+  // Closes an attempt's handles (request, connection, session; null ones skipped) and waits once,
+  // for the last one's closing, which the client reports after those of the handles below it.
+  static void CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
+                                         DWORD timeout);
   static void AddHandleToMap(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context);
   static void RemoveHandleFromMap(HINTERNET handle);
+  static bool HandlesLeft(WINHTTP_REQUEST_CONTEXT* context);
 
   static std::map<HINTERNET, WINHTTP_REQUEST_CONTEXT*> m_smapHandleToContextMap;
   static CriticalResource m_scXHttpHandleMapResource;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,77 @@ TEST_F(RegCommand, SqliteLoadsWithTheFirstKeyOnly) {
   EXPECT_EQ(query.exitCode, 0) << query.err;
   EXPECT_NE(query.out.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes"), std::string::npos) << query.out;
   EXPECT_NE(query.err.find("libsqlite3"), std::string::npos) << query.err;
+}
+
+// A key of HKLM found missing is recorded beside the database: a later process asking for it
+// (in any case) while the database is unchanged is answered without loading SQLite; a key made
+// after it was recorded is found, and a record that is not kept as the database is (a link, one
+// others may write, one cut short) is not believed.
+TEST_F(RegCommand, MissingMachineKeyAnsweredWithoutTheDatabaseUntilItChanges) {
+  auto sqliteLoaded = [&](std::vector<std::string> args, int expectedExit) {
+    ::setenv("LD_DEBUG", "files", 1);
+    RegRun run = Reg(std::move(args));
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(run.exitCode, expectedExit) << run.out << run.err;
+    return run.err.find("libsqlite3") != std::string::npos;
+  };
+  std::filesystem::path record = root_.Path() / "registry.absent";
+  // Found missing once the database has been left alone for longer than the record's quiet time
+  // (the first opening of a database may still write its files).
+  auto recordMissing = [&] {
+    for (int attempt = 0; attempt < 3 && !std::filesystem::is_regular_file(record); ++attempt) {
+      ::usleep(200 * 1000);
+      EXPECT_TRUE(sqliteLoaded({"query", "HKLM\\SOFTWARE\\Talmo\\utility\\http"}, 1));
+    }
+    return std::filesystem::is_regular_file(record);
+  };
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Talmo\\present", "/f"}).exitCode, 0);
+  ASSERT_TRUE(recordMissing());
+  EXPECT_FALSE(sqliteLoaded({"query", "HKLM\\SOFTWARE\\Talmo\\utility\\http"}, 1));
+  EXPECT_FALSE(sqliteLoaded({"query", "hklm\\software\\TALMO\\Utility\\HTTP"}, 1));
+  EXPECT_TRUE(sqliteLoaded({"query", "HKLM\\SOFTWARE\\Talmo\\present"}, 0));  // listed keys only
+
+  std::string text;
+  {
+    std::ifstream in(record, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  std::filesystem::path copy = root_.Path() / "elsewhere";
+  Case cases[] = {
+      {"a link", [&] {
+         std::ofstream(copy, std::ios::binary) << text;
+         std::filesystem::remove(record);
+         std::filesystem::create_symlink(copy, record);
+       }},
+      {"writable by others", [&] {
+         std::ofstream(record, std::ios::binary) << text;
+         std::filesystem::permissions(record, std::filesystem::perms(0666));
+       }},
+      {"cut short", [&] { std::ofstream(record, std::ios::binary) << text.substr(0, text.size() - 1); }},
+  };
+  for (Case const& c : cases) {
+    std::filesystem::remove(record);
+    c.spoil();
+    EXPECT_TRUE(sqliteLoaded({"query", "HKLM\\SOFTWARE\\Talmo\\utility\\http"}, 1)) << c.what;
+  }
+
+  // Recorded again, then the key is made: the database changed, so it is found.
+  std::filesystem::remove(record);
+  ASSERT_TRUE(recordMissing());
+  EXPECT_FALSE(sqliteLoaded({"query", "HKLM\\SOFTWARE\\Talmo\\utility\\http"}, 1));
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Talmo\\utility\\http", "/v", "StallTimeout", "/t", "REG_DWORD", "/d", "5",
+                 "/f"})
+                .exitCode,
+            0);
+  RegRun found = Reg({"query", "HKLM\\SOFTWARE\\Talmo\\utility\\http"});
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_NE(found.out.find("StallTimeout"), std::string::npos) << found.out;
 }
 
 TEST_F(RegCommand, AddStoresTheBytesEachTypeStandsFor) {

@@ -25,15 +25,22 @@ namespace {
 // thousands of references to itself after searching every library loaded before it in the
 // area's list (the layer's, libcurl's others); opened in this order, each searches itself right
 // after the program's own libraries: about 5 million instructions less, a fifth of what a
-// download's start costs. One that cannot be opened is left to the loader, as before. Kept
-// loaded, as the area is.
+// download's start costs. Each is opened by the file the loader's cache named when the project
+// was configured, which skips the cache's look-up (its file is mapped and unmapped again for
+// every library opened by name), else by its versioned name; one that cannot be opened is left to
+// the loader, as before. Kept loaded, as the area is.
 void OpenCurlInOrder() {
   std::string names = TLM_CURL_DEPENDENCIES " " TLM_CURL_SONAME;
   std::size_t start = 0;
   while (start < names.size()) {
     std::size_t end = names.find(' ', start);
     if (end == std::string::npos) end = names.size();
-    if (end > start) dlopen(names.substr(start, end - start).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (end > start) {
+      std::string file = names.substr(start, end - start);
+      constexpr int kMode = RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE;
+      if (!dlopen(file.c_str(), kMode) && file.find('/') != std::string::npos)
+        dlopen(file.substr(file.rfind('/') + 1).c_str(), kMode);
+    }
     start = end + 1;
   }
 }

@@ -11,10 +11,15 @@ tlm_platform_area(http
   MODULE_SOURCES HttpClient.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
   MODULE_LIBS CURL::libcurl ${TLM_UUID_LIBRARY} Threads::Threads
   TESTS HttpTests.cpp ProxyScriptTests.cpp)
-# The layer opens libcurl's libraries, each after those it needs, then libcurl, by their versioned
-# names before the area's object (WinHttp.cpp).
+# The layer opens libcurl's libraries, each after those it needs, then libcurl, by the files the
+# loader's cache names for them (else by their versioned names) before the area's object
+# (WinHttp.cpp).
 tlm_soname(curl_soname ${CURL_LIBRARIES})
-tlm_dependency_order(curl_dependencies ${CURL_LIBRARIES})
+get_filename_component(curl_folder ${CURL_LIBRARIES} DIRECTORY)
+if(EXISTS ${curl_folder}/${curl_soname})
+  set(curl_soname ${curl_folder}/${curl_soname})
+endif()
+tlm_dependency_order(curl_dependencies ${CURL_LIBRARIES} FILES)
 list(JOIN curl_dependencies " " curl_dependencies)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/http/WinHttp.cpp PROPERTIES
   COMPILE_DEFINITIONS "TLM_CURL_SONAME=\"${curl_soname}\";TLM_CURL_DEPENDENCIES=\"${curl_dependencies}\"")

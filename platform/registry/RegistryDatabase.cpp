@@ -247,6 +247,11 @@ class ThreadConnections {
     return MachineOf(root);
   }
 
+  bool MachineOpen(const std::filesystem::path& root) {
+    Refresh();
+    return Find(root, {}) != nullptr;
+  }
+
   SqliteDb* ForHive(const std::filesystem::path& root, const std::u16string& sid, bool load) {
     Refresh();
     if (SqliteDb* db = Find(root, sid)) return db;
@@ -322,6 +327,8 @@ ThreadConnections& Connections() {
 }  // namespace
 
 SqliteDb& RegistryDatabase::For(const std::filesystem::path& root) { return Connections().For(root); }
+
+bool RegistryDatabase::MachineOpen(const std::filesystem::path& root) { return Connections().MachineOpen(root); }
 
 SqliteDb* RegistryDatabase::ForUserHive(const std::filesystem::path& root, const std::u16string& sid, bool load) {
   return Connections().ForHive(root, sid, load);

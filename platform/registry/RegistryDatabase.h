@@ -21,6 +21,9 @@ class RegistryDatabase {
   /// its schema created and the volatile keys of an earlier boot removed). Connections of this
   /// thread to other roots are dropped when the process's system root changes.
   static SqliteDb& For(const std::filesystem::path& root);
+  /// Whether the calling thread holds its connection to the machine's database of `root` (not
+  /// opening it).
+  static bool MachineOpen(const std::filesystem::path& root);
   /// The connection of the calling thread to the hive file of the user `sid` (upper-cased SID
   /// text) of `root`. With `load` the hive is made on first use and listed below HKEY_USERS;
   /// without, null when it was never made (or `sid` names no hive file). Throws

@@ -1,5 +1,8 @@
 // The Win32 registry functions on keys: create, open, close, flush, delete, enumerate, describe.
 
+#include <optional>
+
+#include "registry/AbsentKeys.h"
 #include "registry/ApiGuard.h"
 #include "registry/Clock.h"
 #include "registry/KeyDeletion.h"
@@ -104,13 +107,28 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDe
     Require(phkResult != nullptr, ERROR_INVALID_PARAMETER);
     *phkResult = nullptr;
     auto names = SplitKeyPath(lpSubKey);
+    // A key of the machine's hive that the record lists missing for the database as it stands
+    // is answered without opening the database (a process that finds its settings missing then
+    // neither loads SQLite nor opens the file). A thread that holds its connection asks it: the
+    // connection may be inside a batch whose keys are not yet in the files.
+    std::optional<AbsentKeyProbe> absent;
+    if (hKey == HKEY_LOCAL_MACHINE && !names.empty()) {
+      std::filesystem::path root = tlm::platform::SystemRoot::Path();
+      if (!RegistryDatabase::MachineOpen(root)) {
+        absent.emplace(std::move(root), names);
+        if (absent->Listed()) return ERROR_FILE_NOT_FOUND;
+      }
+    }
     OpenedKey base = Route(ResolveKey(hKey), names);
     KeyStore store = base.Store();
     auto found = ReadTransaction(base.Db(), [&] {
       store.RequireKey(base.Id());
       return store.FindPath(base.Id(), names);
     });
-    Require(found.has_value(), ERROR_FILE_NOT_FOUND);
+    if (!found) {
+      if (absent) absent->Record();
+      return ERROR_FILE_NOT_FOUND;
+    }
     Hive hive = base.KeyHive().Below(names);
     REGSAM granted = GrantAccess(hive, samDesired);
     *phkResult = InsertKeyHandle(base, hive, *found, granted);
