@@ -1,6 +1,9 @@
-// The tests' way to the device interface's private steps: the family dispatch and the device state
-// that the constructor settles.
+// The tests' way to the device interface's private steps: the family dispatch, the device state
+// that the constructor settles and the status object it made.
 #pragma once
+
+#include <memory>
+#include <utility>
 
 #include "DeviceInterface.h"
 
@@ -20,5 +23,9 @@ struct DeviceInterfaceTestAccess {
   }
   static void SetDeviceState(DeviceInterface& device, DeviceInterface::DeviceState state) {
     device.m_deviceState = state;
+  }
+  /// Puts `status` in the place of the status object the constructor made (or did not make).
+  static void SetStatus(DeviceInterface& device, std::unique_ptr<DeviceStatus> status) {
+    device.m_pStatus = std::move(status);
   }
 };
