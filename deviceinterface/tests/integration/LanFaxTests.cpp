@@ -16,6 +16,7 @@
 #include "DeviceModel.h"
 #include "LoopbackDevice.h"
 #include "TextResourceLoader.h"
+#include "status/SnmpAgentObjects.h"
 #include "EventNotification.h"
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
@@ -139,18 +140,7 @@ TEST(DeviceLanFax, ValuesFromTheDeviceReadBackWithRegQuery) {
          "</GetPrinterElementsResponse>";
 
   // The directory objects of an Exchange server kind, with the fax device's memory.
-  std::string const arc = "1.3.6.1.4.1.51234", base = arc + ".8.74.6.2.1.9.7.155";
-  auto text = [](std::string const& oid, std::string const& value) {
-    return "override " + oid + " octet_str \"" + value + "\"\n";
-  };
-  std::string snmpObjects = text(base + ".114.11", "10.1.2.3.389") + text(base + ".114.21", "0.0.0.0.0") +
-                            text(base + ".113.11", "ldap.example") + text(base + ".113.21", "") +
-                            text(base + ".118.1", "dc=%USERDOMAIN%,dc=com") + text(base + ".382.11", "EXCHANGE") +
-                            text(base + ".384.81", "mail") + text(base + ".384.90", "sAMAccountName") +
-                            text(base + ".384.83", "telephoneNumber") +
-                            "override 1.3.6.1.2.1.25.3.2.1.2.7 object_id " + arc + ".8.52.2.120\n" +
-                            "override " + arc + ".8.53.13.2.1.6.7.170.1 integer 3\n";
-  for (int row : {0, 4, 5, 6, 7, 8, 9, 11}) snmpObjects += text(base + ".384." + std::to_string(80 + row), "");
+  std::string const snmpObjects = status_tests::DirectoryServerObjects("dc=%USERDOMAIN%,dc=com");
 
   struct Case {
     char const* name;
