@@ -2,7 +2,8 @@
 // (identity, alerts, supplies, inputs), nginx (the device's web server) and the canned WSD
 // endpoint. Construction identifies the device and starts the download objects; the real data
 // model integrates the device's data and takes its current settings; the status arrives through
-// the model thread's message queue; event 21046 stops every download thread.
+// the model thread's message queue; event 21046 stops every download thread; the communities
+// are stored nowhere.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +52,29 @@ int Threads() {
 void StartHttpEngine() {
   if (HINTERNET session = WinHttpOpen(u"test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC))
     WinHttpCloseHandle(session);
+}
+
+/// The files below `root`, outside the peers' folders, that hold `secret` in UTF-8 or UTF-16.
+std::vector<std::string> FilesHolding(std::filesystem::path const& root, std::string const& secret) {
+  std::string wide;
+  for (char c : secret) wide += std::string{c, '\0'};
+  std::vector<std::string> found;
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    std::string const name = it->path().filename().string();
+    if (it->is_directory() && (name == "snmpd" || name == "nginx" || name == "wsd")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string const content = bytes.str();
+    if (content.find(secret) != std::string::npos || content.find(wide) != std::string::npos)
+      found.push_back(it->path().string());
+  }
+  return found;
 }
 
 /// Delivers this thread's posted messages until `done` holds or `limit` has passed.
@@ -98,7 +123,7 @@ TEST(DeviceEndToEnd, ConstructionIntegrationSettingsStatusAndShutDown) {
   // Construction: full bidi, jobs tracked and the status read (the workflow's bit 2).
   auto device = std::make_unique<DeviceInterface>(printer.Name().c_str(), u"127.0.0.1", printer.Handle(),
                                                   DeviceInterface::BIDI_FULL, 3, &product, nullptr,
-                                                  CXString(u"tlmsecret"), CXString(u"private"));
+                                                  CXString(u"tlmsecret"), CXString(u"wr1teSecret"));
   ASSERT_EQ(device->GetDeviceState(), DeviceInterface::DEVICE_STATE_IDENTIFIED);
   EXPECT_EQ(device->GetStatusKind(), DeviceInterface::STATUS_SNMP);
   EXPECT_EQ(tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(device->GetModelName())), "Fixture Model");
@@ -164,4 +189,8 @@ TEST(DeviceEndToEnd, ConstructionIntegrationSettingsStatusAndShutDown) {
   EXPECT_TRUE(PumpUntil([&] { return Threads() <= threadsBefore; }, 10s))
       << Threads() - threadsBefore << " threads left";
   device.reset();
+
+  // The communities are secrets: no cache, registry or log file of the system root holds them.
+  for (char const* secret : {LoopbackDevice::kCommunity, "wr1teSecret"})
+    EXPECT_EQ(FilesHolding(root.Path(), secret), std::vector<std::string>{}) << secret;
 }
