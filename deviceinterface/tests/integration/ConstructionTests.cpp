@@ -10,10 +10,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "../../../communications/commdll/tests/SnmpdPeer.h"
 #include "../NetworkNamespace.h"
 #include "DeviceModel.h"
-#include "LoopbackPort.h"
+#include "LoopbackDevice.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -22,8 +21,7 @@ namespace {
 using namespace devicemodel;
 using tlm::platform::HostProfile;
 
-constexpr char kIdentity[] = "1.3.6.1.4.1.51234.1.2.31";
-constexpr char kCommunity[] = "tlmsecret";
+constexpr char const* kIdentity = LoopbackDevice::kIdentity;
 
 /// The helpers' termination modes by name; -1 for a helper not initialised.
 using Modes = std::map<std::string, int>;
@@ -55,28 +53,20 @@ struct Case {
 class DeviceConstruction : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+    if (!LoopbackDevice::Available()) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
     TextResourceLoader::InitializeEnglishFromCurrentModulePath();
   }
   /// An agent reporting `identity` as its system object id; the SNMP port maps to it, the web,
   /// WSD and secure ports to a closed one.
   void StartAgent(std::string const& identity) {
-    agentPort = tlm::testing::FreeUdpPort();
-    int closed = tlm::testing::FreeTcpPort();
-    HostProfile::Set("network", "ports",
-                     "161:" + std::to_string(agentPort) + ", 80:" + std::to_string(closed) +
-                         ", 443:" + std::to_string(closed) + ", 3303:" + std::to_string(closed));
-    snmpd = std::make_unique<tlm::testing::Snmpd>(
-        root.Path() / ("snmpd" + std::to_string(agentPort)), "127.0.0.1", agentPort,
-        std::string("rocommunity ") + kCommunity + "\nsysobjectid " + identity +
-            "\noverride 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Fixture Model, firmware 2\"\n"
-            "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id 1.3.6.1.2.1.25.3.1.5\n");
-    ASSERT_TRUE(snmpd->WaitReady(std::string("-v1 -c ") + kCommunity));
+    snmpd.reset();
+    snmpd = std::make_unique<LoopbackDevice>(root.Path() / ("snmpd" + std::to_string(++agents)), identity);
+    ASSERT_TRUE(snmpd->Ready());
   }
 
   tlm::testing::TempRoot root;
-  int agentPort = 0;
-  std::unique_ptr<tlm::testing::Snmpd> snmpd;
+  int agents = 0;
+  std::unique_ptr<LoopbackDevice> snmpd;
 };
 
 }  // namespace

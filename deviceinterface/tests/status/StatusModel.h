@@ -103,8 +103,11 @@ class StatusModel {
   }
 
   /// Populates the model with the device's source and the status helper as a second source.
-  void Populate(DataSource& status) {
-    std::vector<DataSource*> sources{&m_source, &status};
+  void Populate(DataSource& status) { Populate(std::vector<DataSource*>{&status}); }
+  /// Populates the model with the device's source and then `more` (a device interface, say).
+  void Populate(std::vector<DataSource*> const& more) {
+    std::vector<DataSource*> sources{&m_source};
+    sources.insert(sources.end(), more.begin(), more.end());
     m_manager.PopulateFromSourceData(sources, true);
     m_manager.RegisterObserver(m_completions, EventId(EVENT_DEVICE_DATA_MODEL_UPDATE_COMPLETE), 26022);
   }

@@ -26,12 +26,14 @@
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "ThreadedWsd.h"
+#include "WsdStatusReply.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/unicode.h"
 
 namespace {
 
 using tlm::platform::HostProfile;
+using wsd_tests::StatusReply;
 using Mode = ThreadedBidi::_TerminationMode;
 
 constexpr char16_t kAddress[] = u"127.0.0.1";
@@ -70,23 +72,6 @@ class TestWsd : public ThreadedWsd {
   }
 };
 
-std::string StatusReply(std::string const& counter, std::time_t deviceTime) {
-  char stamp[32];
-  std::tm parts{};
-  gmtime_r(&deviceTime, &parts);
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
-  std::string cpss = "http://www.talmo.com/schemas/2008/cpss";  // the built-in extension namespace
-  return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
-         "xmlns:p=\"http://schemas.microsoft.com/windows/2006/08/wdp/print\" xmlns:c=\"" + cpss + "\">"
-         "<s:Header><a:RelatesTo xmlns:a=\"http://schemas.xmlsoap.org/ws/2004/08/addressing\">@MESSAGEID@"
-         "</a:RelatesTo></s:Header><s:Body><p:GetPrinterElementsResponse><p:PrinterElements>"
-         "<p:ElementData Name=\"p:PrinterStatus\" Valid=\"true\"><p:PrinterStatus><p:PrinterCurrentTime>" +
-         std::string(stamp) + "</p:PrinterCurrentTime><p:PrinterState>Idle</p:PrinterState>" +
-         (counter.empty() ? "" : "<c:contextBasedRestrictionsChangeCounter>" + counter +
-                                     "</c:contextBasedRestrictionsChangeCounter>") +
-         "</p:PrinterStatus></p:ElementData></p:PrinterElements></p:GetPrinterElementsResponse></s:Body>"
-         "</s:Envelope>";
-}
 
 // A system root with a printer, the canned WSD endpoint on port 3303 and nginx on port 80.
 class ThreadedWsdTest : public ::testing::Test {
