@@ -24,16 +24,6 @@ struct DeviceInterfaceTestAccess {
   static void SetDeviceState(DeviceInterface& device, DeviceInterface::DeviceState state) {
     device.m_deviceState = state;
   }
-  /// Hands the model to the download objects that the settings phase hands it to (the WSD,
-  /// auto-configuration, custom paper type, colour mode and colour PIN objects), so that they
-  /// deliver their results and observe the model's events.
-  static void AttachDownloadObjects(DeviceInterface& device, FeatureServices& services) {
-    for (ThreadedBidi* helper : {static_cast<ThreadedBidi*>(&device.m_wsd), static_cast<ThreadedBidi*>(&device.m_autoConfig),
-                                 static_cast<ThreadedBidi*>(&device.m_customType),
-                                 static_cast<ThreadedBidi*>(&device.m_colorModes),
-                                 static_cast<ThreadedBidi*>(&device.m_colorPin)})
-      helper->UpdateDataModel(&services, device.m_pCapabilitiesIntegrator);
-  }
   /// Puts `status` in the place of the status object the constructor made (or did not make).
   static void SetStatus(DeviceInterface& device, std::unique_ptr<DeviceStatus> status) {
     device.m_pStatus = std::move(status);

@@ -182,9 +182,8 @@ TEST(DeviceEndToEnd, ConstructionIntegrationSettingsStatusAndShutDown) {
   EXPECT_TRUE(std::filesystem::exists(wsd.RequestFile(1)))
       << "the WSD helper asked the device's print service";
 
-  // Event 21046: every download thread ends, the device interface still alive. The settings
-  // phase hands the model to the download objects that take it; the test does so as well.
-  DeviceInterfaceTestAccess::AttachDownloadObjects(*device, model.Model());
+  // Event 21046: every download thread ends, the device interface still alive (the settings
+  // phase handed the model to the download objects that take it).
   model.Model().ProcessEvent(EventNotification(EventId(EVENT_SHUT_DOWN_THREADS)));
   EXPECT_TRUE(PumpUntil([&] { return Threads() <= threadsBefore; }, 10s))
       << Threads() - threadsBefore << " threads left";
