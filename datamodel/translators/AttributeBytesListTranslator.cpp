@@ -164,7 +164,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(Attribute const& attr
     AttributeBytesRawList nested;
     bool childWritten = false;
     ExportAttributeList(value.GetListValue(), filter, *childId, nested, childWritten);
-    if (nested.IsEmpty()) return;
+    // An empty list is left out unless the translator writes empty lists and the filter takes
+    // more than lists with content; the test below then decides as for any other list.
+    if (nested.IsEmpty() && (!m_writesEmptyLists || kindOfData == 2)) return;
     if (!specified && kindOfData != 3 && !(childWritten && kindOfData != 1)) return;
     const unsigned char kind =
         value.GetAttributeValueType() == AttributeValue::AVTE_LISTOFATTRIBUTES ? kListOfAttributesKind : kListOfValuesKind;

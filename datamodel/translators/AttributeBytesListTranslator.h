@@ -33,6 +33,11 @@ class AttributeBytesListTranslator : public AttributeTranslator {
 
   /// The settings the filter passes, as attribute bytes.
   AttributeBytesRawList ExportSettings();
+  /// Whether an export writes a list that holds nothing. Off, as most stored forms want it;
+  /// saved model state turns it on, since a model built from the state would lack the list:
+  /// then a specified empty list is written (unless the filter writes only lists with content),
+  /// and an unspecified one too when the filter writes every value.
+  void SetWritesEmptyLists(bool writes) { m_writesEmptyLists = writes; }
   /// Imports `list` into the settings. A failure part-way still reports what changed, then
   /// goes on to the caller. A list nested deeper than AttributeBytesListValue::kMaxNesting is
   /// skipped.
@@ -77,4 +82,5 @@ class AttributeBytesListTranslator : public AttributeTranslator {
   Settings& m_settings;
   /// Run-time values the running import created so far.
   unsigned m_uiNewValuesThisImport = 0;
+  bool m_writesEmptyLists = false;
 };

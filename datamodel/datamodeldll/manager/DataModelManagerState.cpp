@@ -117,7 +117,11 @@ std::unique_ptr<AttributeBytesListTranslator> DataModelManager::GetAttributeByte
 AttributeBytesRawList DataModelManager::ExportAttributeBytesRawList(DataModelIds::SettingsEnum settings,
                                                                     DataModelIds::DefaultSettingsEnum defaults,
                                                                     Kind kind, Contexts contexts, Meaning meaning) {
-  return CreateAttributeBytesListTranslator(settings, defaults, kind, contexts, meaning)->ExportSettings();
+  std::unique_ptr<AttributeBytesListTranslator> translator =
+      CreateAttributeBytesListTranslator(settings, defaults, kind, contexts, meaning);
+  // Saved state holds the model's empty lists too: a model built from it would lack them.
+  translator->SetWritesEmptyLists(true);
+  return translator->ExportSettings();
 }
 
 void DataModelManager::ImportAttributeBytesList(AttributeBytesList const& list, Source source, ListAction action,

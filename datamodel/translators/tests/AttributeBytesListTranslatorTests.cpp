@@ -232,6 +232,36 @@ TEST(AttributeBytesListTranslatorTest, AnEmptyListIsNeverWritten) {
   EXPECT_NE(written.GetAttributeBytesPtr(AbF(kMediaCol)), nullptr);
 }
 
+// Saved state asks for empty lists too: a specified one unless the filter takes only lists
+// with content, an unspecified one only when it takes every value.
+TEST(AttributeBytesListTranslatorTest, EmptyListsAreWrittenWhenAskedFor) {
+  struct Case {
+    int kindOfData;
+    bool specified, written;
+  } const cases[] = {{1, true, true}, {1, false, false}, {2, true, false},
+                     {2, false, false}, {3, true, true}, {3, false, true}};
+  for (Case const& c : cases) {
+    Model model;
+    model.settings.SetRangeValue(Path({kPageRanges, -1}), 1, 2);
+    model.settings.DeleteAllListItems(Path({kPageRanges}));
+    model.settings.SetIsSpecified(Path({kPageRanges}), c.specified);
+    std::unique_ptr<AttributeFilter> filter = model.Filter(FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE);
+    filter->SetKindOfData(c.kindOfData);
+    AttributeBytesListTranslator translator(std::move(filter), model.settings);
+    translator.SetWritesEmptyLists(true);
+    AttributeBytesRawList raw = translator.ExportSettings();
+    AttributeBytesIndexedList written;
+    for (auto records = raw.GetIterator(); raw.IsValid(*records);) written.AddAttributeBytes(raw.GetNextAttributeBytes(*records));
+    AttributeBytes const* list = written.GetAttributeBytesPtr(AbF(kPageRanges));
+    ASSERT_EQ(list != nullptr, c.written) << c.kindOfData << " " << c.specified;
+    if (!list) continue;
+    EXPECT_EQ(list->GetAttributeBytesValue().IsSpecified(), c.specified);
+    AttributeBytesRawList nested;
+    static_cast<AttributeBytesListValue const&>(list->GetAttributeBytesValue()).GetValue(nested);
+    EXPECT_TRUE(nested.IsEmpty());
+  }
+}
+
 TEST(AttributeBytesListTranslatorTest, OlderIdsAreMappedAndUnknownOnesSkipped) {
   Model model;
   Import(model, Raw({

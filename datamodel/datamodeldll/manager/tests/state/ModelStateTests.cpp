@@ -19,12 +19,14 @@
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
 #include "ICapabilitiesIntegrator.h"
+#include "ListOfFeaturesSettingsReference.h"
 #include "PersistentAttributes.h"
 #include "RegistryKey.h"
 #include "Settings.h"
 #include "PeakHeap.h"
 #include "StateFixture.h"
 #include "../ManagerFixture.h"
+#include "../../settings/tests/NumberedPath.h"
 
 namespace {
 
@@ -267,6 +269,86 @@ TEST_F(ModelStateTest, TranslatorChoicesOutsideTheModelAreOutOfBounds) {
   EXPECT_EQ(&model->CreateAttributeBytesListTranslator(SETTINGS_SUPPLEMENTAL_DEFAULT, DEFAULT_SETTINGS_ACTIVE, kAll,
                                                        kWithContexts, kInclusive)->GetSettings(),
             &model->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
+}
+
+// A list that is specified but empty is part of the model as much as a value: a model built
+// from the saved state holds it too, and saves the same bytes; imported into a model whose lists
+// hold items, the saved empty lists replace them. Older states, written without empty lists,
+// still read.
+TEST_F(ModelStateTest, SpecifiedEmptyListsSurviveTheStateRoundTrip) {
+  constexpr LONG kJobObjects = 866, kMediaCol = 210, kJob = 2;
+  std::unique_ptr<CapabilityIdWithContext> const required =
+      CapabilityIdWithContext::CreateCapabilityIdWithContextWithoutImpliedParents(
+          Path(kMediaCol), CapabilityId(static_cast<tagFeatureEnum>(kJob), CAPTYPE_REQUIRED_FEATURES));
+  // The job objects of the current settings and the required features of "media-col" in the
+  // capabilities, each empty or holding one item.
+  auto fill = [&](DataModelManager& model, bool empty) {
+    FillModel(model);
+    Settings& current = model.GetCurrentSettingsRef();
+    current.SetListOfValues(Path(kJobObjects), {}, true, nullptr);
+    if (!empty) current.SetStringValue(numbered_path::Path({kJobObjects, -1, kSaveName}), CXString(u"Job 1"));
+    std::vector<FeatureId> features;
+    if (!empty) features.push_back(FeatureId(static_cast<tagFeatureEnum>(kCopies)));
+    model.GetCapabilitiesRef().GetWorkingSettings().SetFeatureIdList(*required, features);
+  };
+  // Each list's state (SETTING_NOT_FOUND when absent) and its item count.
+  auto jobObjects = [&](DataModelManager& model, std::uint64_t& size) {
+    int state = Settings::SETTING_NOT_FOUND;
+    std::unique_ptr<AttributeValue> list = model.GetCurrentSettingsRef().GetAttributeValueCopy(Path(kJobObjects), state);
+    size = list && list->IsList() ? list->GetListValue().GetSize() : 99;
+    return state;
+  };
+  auto requiredList = [&](DataModelManager& model, std::uint64_t& size) {
+    int state = Settings::SETTING_NOT_FOUND;
+    size = model.GetCapabilitiesRef().GetWorkingSettings().GetListOfFeaturesSettingsReference(*required, state).GetSize();
+    return state;
+  };
+  auto build = [&](ByteBuffer const& state) {
+    return DataModelManager::CreateReadOnlyDataModelFromStateData(
+        state, DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), m_fixture.Loader(), nullptr,
+        Translator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, kAll, kWithContexts, kInclusive);
+  };
+  std::uint64_t size = 99;
+  auto model = m_fixture.MakeManager();
+  fill(*model, true);
+  ASSERT_EQ(jobObjects(*model, size), Settings::SETTING_SPECIFIED);
+  ASSERT_EQ(size, 0u);
+  ASSERT_EQ(requiredList(*model, size), Settings::SETTING_SPECIFIED);
+  ASSERT_EQ(size, 0u);
+  ByteBuffer const state = Export(*model);
+
+  auto built = build(state);
+  ExpectFilled(*built);
+  size = 99;
+  EXPECT_EQ(jobObjects(*built, size), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(size, 0u);
+  size = 99;
+  EXPECT_EQ(requiredList(*built, size), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(Export(*built), state);
+
+  auto filled = m_fixture.MakeManager();
+  fill(*filled, false);
+  ASSERT_EQ(jobObjects(*filled, size), Settings::SETTING_SPECIFIED);
+  ASSERT_EQ(size, 1u);
+  ASSERT_EQ(requiredList(*filled, size), Settings::SETTING_SPECIFIED);
+  ASSERT_EQ(size, 1u);
+  Import(*filled, state);
+  size = 99;
+  EXPECT_EQ(jobObjects(*filled, size), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(size, 0u);
+  size = 99;
+  EXPECT_EQ(requiredList(*filled, size), Settings::SETTING_SPECIFIED);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(Export(*filled), state);
+
+  auto older = m_fixture.MakeManager();
+  FillModel(*older);
+  ByteBuffer const olderState = Export(*older);
+  auto fromOlder = build(olderState);
+  ExpectFilled(*fromOlder);
+  EXPECT_EQ(jobObjects(*fromOlder, size), Settings::SETTING_NOT_FOUND);
+  EXPECT_EQ(Export(*fromOlder), olderState);
 }
 
 // A list emptied after it was saved is saved empty, so the old list does not come back.
