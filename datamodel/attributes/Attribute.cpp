@@ -12,6 +12,10 @@ Attribute::Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeV
 Attribute::Attribute(SharedAttributeId id, std::unique_ptr<AttributeValue> value)
     : m_id(std::move(id)), m_value(Detached(value.release())) {}
 
+Attribute::Attribute(SharedAttributeId id, SharedAttributeValue value) : m_id(std::move(id)), m_value(std::move(value)) {
+  Detached(m_value.Get());
+}
+
 Attribute::Attribute(AttributeId const& id, std::unique_ptr<AttributeValue> value)
     : m_id(id.Clone().release()), m_value(Detached(value.release())) {}
 

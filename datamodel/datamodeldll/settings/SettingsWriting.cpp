@@ -389,7 +389,7 @@ namespace {
 
 Settings::SharedAttributeValueVector OptionItems(std::vector<ValueId> const& values) {
   Settings::SharedAttributeValueVector items;
-  for (ValueId const& value : values) items.emplace_back(new OptionValue(value));
+  for (ValueId const& value : values) items.push_back(ListOfValues::SharedAttributeValue::Make<OptionValue>(value));
   return items;
 }
 
@@ -412,7 +412,8 @@ bool Settings::SetValueIdListFromCapabilities(SettingIdWithContext const& path, 
 bool Settings::SetResolutionList(SettingIdWithContext const& path, std::vector<Resolution> const& values) {
   SharedAttributeValueVector items;
   for (Resolution const& value : values) {
-    items.emplace_back(new ResolutionValue(value.GetCrossFeedValue(), value.GetFeedValue(), value.GetUnits()));
+    items.push_back(ListOfValues::SharedAttributeValue::Make<ResolutionValue>(value.GetCrossFeedValue(), value.GetFeedValue(),
+                                                                value.GetUnits()));
   }
   return SetListOfValues(path, std::move(items), false, nullptr);
 }
@@ -420,7 +421,7 @@ bool Settings::SetResolutionList(SettingIdWithContext const& path, std::vector<R
 bool Settings::SetRangeOfIntegerList(SettingIdWithContext const& path, std::vector<RangeOfInteger> const& values) {
   SharedAttributeValueVector items;
   for (RangeOfInteger const& value : values) {
-    items.emplace_back(new RangeOfIntegerValue(value.GetLowerBound(), value.GetUpperBound()));
+    items.push_back(ListOfValues::SharedAttributeValue::Make<RangeOfIntegerValue>(value.GetLowerBound(), value.GetUpperBound()));
   }
   return SetListOfValues(path, std::move(items), false, nullptr);
 }
@@ -499,7 +500,9 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   }
   for (auto const& feature : *appended) {
     // The item shares the set's identifier, as the cached set shares the items' ones.
-    list.AddAttributeValue(std::make_unique<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
+    // The value is made with its block: one allocation instead of two.
+    list.AddAttributeValue(
+        ListOfValues::SharedAttributeValue::Make<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
     changed = true;
   }
   if (!addMissing) {
