@@ -58,9 +58,7 @@ std::uint32_t Reduce(std::uint32_t h) {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind) : m_ePathKind(kind) {
-  m_elements.reserve(4);
-}
+SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind) : m_ePathKind(kind) {}
 
 SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind, SettingId const& setting)
     : SettingIdWithContext(kind) {

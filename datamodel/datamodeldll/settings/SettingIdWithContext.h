@@ -9,6 +9,7 @@
 
 #include "AttributeId.h"
 #include "AttributeIdCompare.h"
+#include "InlineVector.h"
 #include "ListOfValuesItemId.h"
 #include "SettingId.h"
 #include "SharedPtr.h"
@@ -20,7 +21,8 @@ class SettingIdWithContextIterator;
 class SettingIdWithContext {
  public:
   using SharedAttributeId = SharedPtr<AttributeId, AttributeIdCompare>;
-  using ElementVector = std::vector<SharedAttributeId>;
+  /// Most paths have at most three elements: they hold them in place, with no heap block.
+  using ElementVector = InlineVector<SharedAttributeId, 3>;
 
   SettingIdWithContext(SettingIdWithContext const& other) = default;
   virtual ~SettingIdWithContext();
@@ -176,7 +178,8 @@ class SettingIdWithContext {
   /// Whether the element at `index` is a setting that must be followed by an item.
   bool NeedsItemAfter(AttributeId const& id) const;
 
-  // The vector first and the small fields together: a path is 48 bytes, not 56.
+  // The elements first and the small fields together: a path is 64 bytes, its first three
+  // elements included.
   ElementVector m_elements;
   AttributeId::AttributeIdEnum m_ePathKind;
   mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;
