@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -482,9 +483,10 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
   SharedFeatureIdSet added;
   SharedFeatureIdSet removed;
-  for (auto const& feature : features) {
-    if (current.find(feature) == current.end()) added.GetSetRef().insert(feature);
-  }
+  // Both sets are in the same order: one walk over the two, each difference appended at the end.
+  auto const less = features.key_comp();
+  std::set_difference(features.begin(), features.end(), current.begin(), current.end(),
+                      std::inserter(added.GetSetRef(), added.GetSetRef().end()), less);
   SharedFeatureIdOrderedSet const* appended = &added.GetSetRef();
   if (!addMissing) {
     if (!list.IsEmpty()) {
@@ -493,9 +495,8 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     }
     appended = &features;
     if (notifier) {
-      for (auto const& feature : current) {
-        if (features.find(feature) == features.end()) removed.GetSetRef().insert(feature);
-      }
+      std::set_difference(current.begin(), current.end(), features.begin(), features.end(),
+                          std::inserter(removed.GetSetRef(), removed.GetSetRef().end()), less);
     }
   }
   for (auto const& feature : *appended) {
