@@ -2,6 +2,7 @@
 #include "SettingIdWithContext.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "CapabilityId.h"
 #include "ExceptionClasses.h"
@@ -42,6 +43,17 @@ bool IsListOfCollections(AttributeId const& id) {
 std::unique_ptr<FeatureId> ParentOfContextFeature(FeatureId const& feature) {
   if (!feature.IsCpssContextFeature()) return nullptr;
   return feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
+}
+
+/// A copy of `id` as a path element: the identifier classes of paths are made with their
+/// blocks in one allocation; any other class goes through its own clone.
+SettingIdWithContext::SharedAttributeId SharedCopy(AttributeId const& id) {
+  using Shared = SettingIdWithContext::SharedAttributeId;
+  std::type_info const& type = typeid(id);
+  if (type == typeid(FeatureId)) return Shared::Make<FeatureId>(static_cast<FeatureId const&>(id));
+  if (type == typeid(ListOfValuesItemId)) return Shared::Make<ListOfValuesItemId>(static_cast<ListOfValuesItemId const&>(id));
+  if (type == typeid(CapabilityId)) return Shared::Make<CapabilityId>(static_cast<CapabilityId const&>(id));
+  return Shared(id.Clone().release());
 }
 
 std::uint32_t Reduce(std::uint32_t h) {
@@ -91,7 +103,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
 }
 
 void SettingIdWithContext::ReplaceElement(std::size_t position, AttributeId const& id) {
-  m_elements[position] = SharedAttributeId(id.Clone().release());
+  m_elements[position] = SharedCopy(id);
   SettingChanged();
 }
 
@@ -125,22 +137,24 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   return true;
 }
 
+void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(SharedCopy(id)); }
+
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting) {
   if (IsFeature(setting) && setting.GetFeatureEnum() == FeatureId::kJobFeature) return *this;
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedCopy(setting));
   SettingChanged();
   return *this;
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting, ListOfValuesItemId const& item) {
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(item);
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting,
                                                         std::vector<ListOfValuesItemId> const& items) {
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(items);
 }
@@ -171,7 +185,7 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
   const std::size_t leaf = GetLeafSettingIdIterator();
   if (!IsValidSettingIdIterator(leaf)) return PushSetting(setting);
   m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(leaf), m_elements.end());
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedCopy(setting));
   SettingChanged();
   return *this;
 }
@@ -184,7 +198,7 @@ bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const
     if (m_elements[i].IsUnshared())
       static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
     else
-      m_elements[i] = SharedAttributeId(item.Clone().release());
+      m_elements[i] = SharedCopy(item);
     ItemChanged();
     return true;
   }
@@ -202,7 +216,7 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds() {
   bool nothingInserted = true;
   for (std::size_t i = 1; i < m_elements.size(); ++i) {
     if (IsSetting(*m_elements[i].Get()) && NeedsItemAfter(*m_elements[i - 1].Get())) {
-      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), SharedAttributeId(new ListOfValuesItemId(0)));
+      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), SharedAttributeId::Make<ListOfValuesItemId>(0));
       nothingInserted = false;
       ++i;
     }
@@ -226,10 +240,10 @@ bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(
     AttributeId const& id = *element.Get();
     if (IsItem(id)) {
       if (static_cast<ListOfValuesItemId const&>(id).GetItemIndex() != 0) unchanged = false;
-      rebuilt.emplace_back(new ListOfValuesItemId(0));
+      rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
     } else {
       if (previous && NeedsItemAfter(*previous)) {
-        rebuilt.emplace_back(new ListOfValuesItemId(0));
+        rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
         unchanged = false;
       }
       rebuilt.push_back(element);
@@ -314,7 +328,7 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContex
     } else if (id.GetAttributeIdType() == AttributeId::AIE_CAPABILITYID) {
       CapabilityId const& capability = static_cast<CapabilityId const&>(id);
       if (std::unique_ptr<FeatureId> parent = ParentOfContextFeature(capability.GetFeatureId())) {
-        element = SharedAttributeId(new CapabilityId(parent->GetFeatureEnum(), capability.GetCapabilityTypeEnum()));
+        element = SharedAttributeId::Make<CapabilityId>(parent->GetFeatureEnum(), capability.GetCapabilityTypeEnum());
       }
     }
   }

@@ -171,7 +171,7 @@ class SettingIdWithContext {
   /// Puts a copy of `id` at `position` (an existing element).
   void ReplaceElement(std::size_t position, AttributeId const& id);
   void ConstructWithSettingId(SettingId const& setting);
-  void Append(AttributeId const& id) { m_elements.emplace_back(id.Clone().release()); }
+  void Append(AttributeId const& id);
   void EnsureChecksum() const;
   /// One pass that stops at the first wildcard; completes the checksum when there is none.
   void ContainsWildcardsAndCalculateChecksumIfNone() const;
