@@ -2,12 +2,12 @@
 #include "SettingIdWithContext.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "CapabilityId.h"
 #include "ExceptionClasses.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
+#include "SharedAttributeIdCopy.h"
 #include "TalmoThrow.h"
 
 namespace {
@@ -43,17 +43,6 @@ bool IsListOfCollections(AttributeId const& id) {
 std::unique_ptr<FeatureId> ParentOfContextFeature(FeatureId const& feature) {
   if (!feature.IsCpssContextFeature()) return nullptr;
   return feature.TryToGetParentFeatureCorrespondingToThisContextFeature();
-}
-
-/// A copy of `id` as a path element: the identifier classes of paths are made with their
-/// blocks in one allocation; any other class goes through its own clone.
-SettingIdWithContext::SharedAttributeId SharedCopy(AttributeId const& id) {
-  using Shared = SettingIdWithContext::SharedAttributeId;
-  std::type_info const& type = typeid(id);
-  if (type == typeid(FeatureId)) return Shared::Make<FeatureId>(static_cast<FeatureId const&>(id));
-  if (type == typeid(ListOfValuesItemId)) return Shared::Make<ListOfValuesItemId>(static_cast<ListOfValuesItemId const&>(id));
-  if (type == typeid(CapabilityId)) return Shared::Make<CapabilityId>(static_cast<CapabilityId const&>(id));
-  return Shared(id.Clone().release());
 }
 
 std::uint32_t Reduce(std::uint32_t h) {
@@ -103,7 +92,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
 }
 
 void SettingIdWithContext::ReplaceElement(std::size_t position, AttributeId const& id) {
-  m_elements[position] = SharedCopy(id);
+  m_elements[position] = SharedAttributeIdCopy(id);
   SettingChanged();
 }
 
@@ -137,24 +126,24 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   return true;
 }
 
-void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(SharedCopy(id)); }
+void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(SharedAttributeIdCopy(id)); }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting) {
   if (IsFeature(setting) && setting.GetFeatureEnum() == FeatureId::kJobFeature) return *this;
-  m_elements.push_back(SharedCopy(setting));
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return *this;
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting, ListOfValuesItemId const& item) {
-  m_elements.push_back(SharedCopy(setting));
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(item);
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting,
                                                         std::vector<ListOfValuesItemId> const& items) {
-  m_elements.push_back(SharedCopy(setting));
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(items);
 }
@@ -185,7 +174,7 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
   const std::size_t leaf = GetLeafSettingIdIterator();
   if (!IsValidSettingIdIterator(leaf)) return PushSetting(setting);
   m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(leaf), m_elements.end());
-  m_elements.push_back(SharedCopy(setting));
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return *this;
 }
@@ -198,7 +187,7 @@ bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const
     if (m_elements[i].IsUnshared())
       static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
     else
-      m_elements[i] = SharedCopy(item);
+      m_elements[i] = SharedAttributeIdCopy(item);
     ItemChanged();
     return true;
   }
