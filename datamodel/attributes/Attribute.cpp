@@ -1,6 +1,8 @@
 // Attribute: holding, copying, replacing and releasing the identifier and value of a list item.
 #include "Attribute.h"
 
+#include "SharedAttributeIdCopy.h"
+
 AttributeValue* Attribute::Detached(AttributeValue* value) {
   if (value && value->GetTransactor()) value->ProcessTransactorChange(nullptr);
   return value;
@@ -12,15 +14,19 @@ Attribute::Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeV
 Attribute::Attribute(SharedAttributeId id, std::unique_ptr<AttributeValue> value)
     : m_id(std::move(id)), m_value(Detached(value.release())) {}
 
+Attribute::Attribute(SharedAttributeId id, SharedAttributeValue value) : m_id(std::move(id)), m_value(std::move(value)) {
+  Detached(m_value.Get());
+}
+
 Attribute::Attribute(AttributeId const& id, std::unique_ptr<AttributeValue> value)
-    : m_id(id.Clone().release()), m_value(Detached(value.release())) {}
+    : m_id(SharedAttributeIdCopy(id)), m_value(Detached(value.release())) {}
 
 Attribute::Attribute(AttributeId const& id, AttributeValue const& value)
-    : m_id(id.Clone().release()), m_value(value.Clone().release()) {}
+    : m_id(SharedAttributeIdCopy(id)), m_value(value.Clone().release()) {}
 
 Attribute::Attribute(Attribute const& other)
     : Transactor(),
-      m_id(other.m_id.Get()->Clone().release()),
+      m_id(SharedAttributeIdCopy(*other.m_id.Get())),
       m_value(other.m_value.Get() ? other.m_value.Get()->Clone().release() : nullptr) {}
 
 Attribute::~Attribute() {

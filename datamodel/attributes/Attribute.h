@@ -20,6 +20,9 @@ class Attribute : public Transactor {
   Attribute(std::unique_ptr<AttributeId> id, std::unique_ptr<AttributeValue> value);
   /// Holds `id` itself, not a copy of it.
   Attribute(SharedAttributeId id, std::unique_ptr<AttributeValue> value);
+  /// Holds both themselves; the value's other sharers keep reading it (a value made with its
+  /// block by SharedPtr::Make can be held so).
+  Attribute(SharedAttributeId id, SharedAttributeValue value);
   /// Holds a clone of the identifier and takes over the value.
   Attribute(AttributeId const& id, std::unique_ptr<AttributeValue> value);
   /// Holds clones of both.

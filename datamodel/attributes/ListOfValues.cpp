@@ -227,6 +227,14 @@ Attribute* ListOfValues::AddAttributeValue(std::unique_ptr<AttributeValue> value
       SharedAttribute::Make(Attribute::SharedAttributeId::Make<ListOfValuesItemId>(0), std::move(value)));
 }
 
+Attribute* ListOfValues::AddAttributeValue(SharedAttributeValue value) {
+  if (!value.Get()) {
+    TLM_THROW_EXCEPTION(ExceptionInvalidAttributeOperationParamter, u"ListOfValues::AddAttributeValue", u"");
+  }
+  return AddAttribute(
+      SharedAttribute::Make(Attribute::SharedAttributeId::Make<ListOfValuesItemId>(0), std::move(value)));
+}
+
 Attribute* ListOfValues::AddRangeOfIntegerItem(AttributeValue const& value) {
   return AddAttribute(SharedAttribute::Make(Attribute::SharedAttributeId::Make<ListOfValuesItemId>(0), value.Clone()));
 }
@@ -245,7 +253,7 @@ void ListOfValues::AddSharedAttributeValues(SharedAttributeValueVector& values) 
       TLM_THROW_EXCEPTION(ExceptionInvalidAttributeOperationParamter, u"ListOfValues::AddSharedAttributeValues", u"");
     }
     CheckElementSyntax(value.Get());
-    AddAttributeValue(std::unique_ptr<AttributeValue>(value.ReleaseOwnership()));
+    AddAttributeValue(value);
   }
 }
 
@@ -256,7 +264,7 @@ bool ListOfValues::ApplyValueList(SharedAttributeValueVector& values) {
   bool added = false;
   auto append = [&](SharedAttributeValue& value) {
     CheckElementSyntax(value.Get());
-    AddAttributeValue(std::unique_ptr<AttributeValue>(value.ReleaseOwnership()));
+    AddAttributeValue(value);
     added = true;
   };
   if (values.size() <= kMaxValuesComparedOneByOne) {

@@ -87,12 +87,14 @@ class ListOfValues : public ListValue {
   Attribute* AddAttribute(SharedAttribute const& item);
   /// Appends an item with that value; ExceptionInvalidAttributeOperationParamter for null.
   Attribute* AddAttributeValue(std::unique_ptr<AttributeValue> value);
+  /// The same with a shared value, which the item holds beside its other sharers.
+  Attribute* AddAttributeValue(SharedAttributeValue value);
   /// Appends an item with a clone of the value, whatever its syntax.
   Attribute* AddRangeOfIntegerItem(AttributeValue const& value);
   /// As AddAttributeValue unless an item holds an equal value: then the value is destroyed
   /// and the answer is null.
   Attribute* AddUniqueAttributeValue(std::unique_ptr<AttributeValue> value);
-  /// Appends one item per value; the items take the values over and the caller's references
+  /// Appends one item per value; the items share the values and the caller's references
   /// keep pointing at them.
   void AddSharedAttributeValues(SharedAttributeValueVector& values);
   /// Appends the values the list does not hold yet; true when it appended any. Values that

@@ -232,6 +232,28 @@ TEST(ListOfValuesTest, SharedValuesAreReadableThroughTheCallersReferences) {
   EXPECT_EQ(extracted[1].Get()->GetTransactor(), nullptr);
 }
 
+// Values made with their blocks cannot be released: the items share them instead, and an item
+// gone leaves the value to its other sharers.
+TEST(ListOfValuesTest, ValuesMadeWithTheirBlocksAreSharedByTheItems) {
+  std::vector<Shared> made{Shared::Make<IntegerValue>(4), Shared::Make<IntegerValue>(5)};
+  {
+    ListOfValues list;
+    list.AddSharedAttributeValues(made);
+    EXPECT_TRUE(list.ApplyValueList(made) == false);
+    std::vector<Shared> more{Shared::Make<IntegerValue>(6)};
+    EXPECT_TRUE(list.ApplyValueList(more));
+    list.AddAttributeValue(Shared::Make<IntegerValue>(7));
+    EXPECT_EQ(Contents(list), Values({4, 5, 6, 7}));
+    EXPECT_TRUE(Numbered(list));
+    EXPECT_EQ(made[0].Get()->GetTransactor(), &list.GetAttributeByIndex(0));
+    EXPECT_THROW(list.AddAttributeValue(Shared()), ExceptionInvalidAttributeOperationParamter);
+    list.DeleteAttributeByIndex(0);
+    EXPECT_EQ(static_cast<IntegerValue*>(made[0].Get())->GetInteger(), 4);
+  }
+  // The list and its items are gone; the caller's values stay readable.
+  EXPECT_EQ(static_cast<IntegerValue*>(made[1].Get())->GetInteger(), 5);
+}
+
 TEST(ListOfValuesTest, ExtractFeatureIdsOnlyFromListsOfFeatureOptions) {
   using DataModelIds::tagFeatureEnum;
   ListOfValues features;

@@ -39,7 +39,7 @@ CapabilityDictionary::~CapabilityDictionary() {
 
 bool CapabilityDictionary::Exists(DataModelIds::tagFeatureEnum const& feature,
                                   DataModelIds::CapabilityTypeEnum const& type) const {
-  return m_pCapabilityEnumAndTypeIndex->Exists(m_pCapabilityEnumAndTypeIndex->MakeKeyValue(feature, type));
+  return m_pCapabilityEnumAndTypeIndex->Exists(CapabilityEnumAndTypeIndex::MakeKey(feature, type));
 }
 
 bool CapabilityDictionary::Exists(CXString const& name) const { return GetCapabilityNameIndex().Exists(name); }
@@ -54,7 +54,7 @@ unsigned int CapabilityDictionary::NumberOfEntries(DataModelIds::tagFeatureEnum 
 
 CapabilityDictionaryEntry const& CapabilityDictionary::GetCapabilityEntryRef(
     DataModelIds::tagFeatureEnum const& feature, DataModelIds::CapabilityTypeEnum const& type) const {
-  return m_pCapabilityEnumAndTypeIndex->GetEntryRef(m_pCapabilityEnumAndTypeIndex->MakeKeyValue(feature, type));
+  return m_pCapabilityEnumAndTypeIndex->GetEntryRef(CapabilityEnumAndTypeIndex::MakeKey(feature, type));
 }
 
 CapabilityDictionaryEntry const& CapabilityDictionary::GetCapabilityEntryRef(CXString const& name) const {

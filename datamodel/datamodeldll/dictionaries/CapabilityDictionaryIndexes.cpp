@@ -14,10 +14,15 @@ CXString CapabilityEnumAndTypeIndex::MakeKeyValue(DataModelIds::tagFeatureEnum f
   return CXString(key, static_cast<int>(length));
 }
 
-CXString CapabilityEnumAndTypeIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,
-                                                     bool& moreKeys) const {
+std::uint64_t CapabilityEnumAndTypeIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,
+                                                          bool& moreKeys) const {
   moreKeys = false;
-  return MakeKeyValue(entry.GetFeatureEnum(), entry.GetCapabilityTypeEnum());
+  return MakeKey(entry.GetFeatureEnum(), entry.GetCapabilityTypeEnum());
+}
+
+CXString CapabilityEnumAndTypeIndex::GetKeyNameForDebugDisplay(std::uint64_t const& key) const {
+  return MakeKeyValue(static_cast<DataModelIds::tagFeatureEnum>(static_cast<std::int32_t>(key >> 32)),
+                      static_cast<DataModelIds::CapabilityTypeEnum>(static_cast<std::int32_t>(key & 0xffffffffu)));
 }
 
 CXString CapabilityNameIndex::GetKeyFromEntry(CapabilityDictionaryEntry const& entry, unsigned int,

@@ -24,7 +24,8 @@ namespace {
 Settings::SharedFeatureIdOrderedSet FeatureSet(std::vector<FeatureId> const& features) {
   Settings::SharedFeatureIdOrderedSet set;
   // Each id made with its block: the lists' items share these ids for as long as they live.
-  for (FeatureId const& feature : features) set.insert(SharedFeatureIdSet::SharedFeatureId::Make(feature));
+  // Features mostly come in ascending order: the end is then the place of each.
+  for (FeatureId const& feature : features) set.insert(set.end(), SharedFeatureIdSet::SharedFeatureId::Make(feature));
   return set;
 }
 
@@ -103,6 +104,8 @@ bool CapabilitiesManager::AddSupportedFeaturesWithParents(FeatureIdWithContext c
                                                           std::vector<FeatureId> const& features, bool merge) {
   const bool contextIsImplied = context.GetFeatureId().GetParentFeatureTypeEnum() == DataModelIds::PFE_IMPLIED_PARENT;
   std::vector<FeatureId> own;
+  // Most features are the context's own: one block for them all, not a growth per doubling.
+  own.reserve(features.size());
   std::map<FeatureIdWithContext, std::vector<FeatureId>> targets;
   std::vector<FeatureId> parents;
   for (FeatureId const& feature : features) {

@@ -106,6 +106,8 @@ class FeatureRef {
   /// A new capability view of class View for the path.
   template <class View>
   std::unique_ptr<View const> MakeCapabilities() const;
+  /// The constraints' state information the capability views pair with values; null without.
+  IStateInfoManager const* GetStateInfoManager() const;
 
   /// The write pattern: opens a transaction, lets `store` change the settings, delivers the
   /// staged changes and keeps the transaction; a throw undoes the change.
@@ -120,8 +122,6 @@ class FeatureRef {
   [[noreturn]] static void ThrowFeatureIsOfADifferentType(WCHAR const* source, int line, WCHAR const* function);
 
  private:
-  IStateInfoManager const* GetStateInfoManager() const;
-
   // A reference names its collaborators; its own constness does not reach them.
   mutable FeatureRefComponents m_components;
   FeatureIdWithContext m_path;

@@ -56,7 +56,8 @@ bool IntegerFeatureRef::GetDefaultValue(int& value, UnsupportedFeatureAssertEnum
   }
   value = 0;
   if (IsFeatureSupportedForDefault()) {
-    const RangeOfInteger span = GetRangeCapabilities()->GetLargestAndSmallestRangeValues();
+    const RangeOfInteger span =
+        RangeCapability::GetLargestAndSmallestRangeValues(GetFeatureIdWithContextRef(), GetCapabilitiesRef());
     const bool spansZero = span.GetLowerBound() <= 0 && span.GetUpperBound() >= 0;
     value = spansZero ? 0 : span.GetLowerBound();
   }

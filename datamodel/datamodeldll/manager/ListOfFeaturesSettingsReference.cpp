@@ -25,7 +25,8 @@ ListOfFeaturesSettingsReference::ListOfFeaturesSettingsReference(Settings const&
                                                                  bool flag)
     : m_pSettings(&settings),
       m_pPath(path.Clone()),
-      m_emptyList(new ListOfValues()),
+      // Its own empty list only when it is given none: a look-up that finds its list costs no heap.
+      m_emptyList(list ? nullptr : new ListOfValues()),
       m_pList(list ? list : m_emptyList.Get()),
       m_bFlag(flag) {}
 

@@ -12,8 +12,13 @@ constexpr WCHAR const* kValueSeparator = u", ";
 }  // namespace
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference()
-    : m_pList(nullptr), m_emptyList(new ListOfValues()), m_heldList(nullptr, true) {
-  m_pList = m_emptyList.Get();
+    : m_pList(&EmptyList()), m_heldList(nullptr, true) {}
+
+// One empty list for every reference that views none: a capability read that finds no list
+// then costs no heap. It is only ever read, from any thread, and lives as long as the process.
+ListOfValues const& ListOfValuesSettingsReference::EmptyList() {
+  static ListOfValues const* const empty = new ListOfValues();
+  return *empty;
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(ListOfValues const* list, bool flag)
@@ -31,7 +36,6 @@ ListOfValuesSettingsReference::ListOfValuesSettingsReference(SharedListOfValues 
 
 ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(ListOfValuesSettingsReference const& other) {
   if (&other == this) return *this;
-  m_emptyList = other.m_emptyList;
   m_heldList = other.m_heldList;
   m_pList = other.m_pList;
   m_bFlag = other.m_bFlag;
@@ -40,7 +44,6 @@ ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(ListOfVa
 
 ListOfValuesSettingsReference::~ListOfValuesSettingsReference() {
   m_heldList = SharedListOfValues();
-  m_emptyList = SharedListOfValues();
 }
 
 ValueId const& ListOfValuesSettingsReference::ValueOf(Attribute const& item) const {

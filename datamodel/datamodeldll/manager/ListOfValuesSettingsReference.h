@@ -23,21 +23,21 @@ class ListOfValuesSettingsReferenceIterator {
   std::unique_ptr<ListValueIterator> m_pIterator;
 };
 
-/// Views a given list, a held list, or its own empty list.
+/// Views a given list, a held list, or an empty list.
 class ListOfValuesSettingsReference {
  public:
   using SharedListOfValues = SharedPtr<ListOfValues, SharedPtrCompare<ListOfValues>>;
 
-  /// Views its own empty list.
+  /// Views an empty list.
   ListOfValuesSettingsReference();
-  /// Views `list` without keeping it alive (its own empty list for null).
+  /// Views `list` without keeping it alive (an empty list for null).
   ListOfValuesSettingsReference(ListOfValues const* list, bool flag);
-  /// Holds and views `list` (its own empty list when it holds none).
+  /// Holds and views `list` (an empty list when it holds none).
   ListOfValuesSettingsReference(SharedListOfValues const& list, bool flag);
   /// Shares both lists and views what the other views.
   ListOfValuesSettingsReference(ListOfValuesSettingsReference const& other) = default;
   ListOfValuesSettingsReference& operator=(ListOfValuesSettingsReference const& other);
-  /// Releases the held list, then the own empty list.
+  /// Releases the held list.
   virtual ~ListOfValuesSettingsReference();
 
   std::uint64_t GetSize() const { return m_pList->GetSize(); }
@@ -63,8 +63,9 @@ class ListOfValuesSettingsReference {
   void GetSetOfValues(std::set<ValueId>& values) const;
   ValueId const& ValueOf(Attribute const& item) const;
 
+  static ListOfValues const& EmptyList();
+
   ListOfValues const* m_pList;
-  SharedListOfValues m_emptyList;
   SharedListOfValues m_heldList;
   bool m_bFlag = false;
 };

@@ -1,7 +1,9 @@
 // OptionFeatureRef: reads, defaults and writes of an option setting.
 #include "OptionFeatureRef.h"
 
+#include "CapabilitiesManager.h"
 #include "FeatureRefDefaults.h"
+#include "IStateInfoManager.h"
 #include "OptionCapability.h"
 #include "OptionValue.h"
 #include "Settings.h"
@@ -56,11 +58,27 @@ bool OptionFeatureRef::GetDefaultValue(ValueId& value, UnsupportedFeatureAssertE
     return specified;
   }
   value = ValueId();
-  if (IsFeatureSupportedForDefault()) {
-    std::unique_ptr<OptionCapability const> capabilities = GetOptionCapabilities();
-    if (capabilities->GetNumberOfValues() > 0) value = capabilities->GetOptionWithState(0).GetValueId();
-  }
+  if (IsFeatureSupportedForDefault()) value = FirstSupportedOption();
   return false;
+}
+
+// The first option of the capability view, without building the view: its single-choice,
+// user-definable and per-value state parts cost far more than this read, on every default
+// read of an unset option.
+ValueId OptionFeatureRef::FirstSupportedOption() const {
+  FeatureIdWithContext const& path = GetFeatureIdWithContextRef();
+  std::vector<ValueId> values;
+  GetCapabilitiesRef().GetSupportedValues(path, values);
+  if (values.empty()) return ValueId();
+  IStateInfoManager const* stateInfo = GetStateInfoManager();
+  if (stateInfo && path.GetFeatureId().GetUniqueSyntax() == AttributeValue::AVTE_OPTION) {
+    // The view pairs values with states; a state manager that gives none leaves it empty.
+    std::vector<ValueId> const first{values.front()};
+    std::vector<InterpretedState> states;
+    stateInfo->GetValueStates(path, first, states, false, nullptr, nullptr);
+    if (states.empty()) return ValueId();
+  }
+  return values.front();
 }
 
 ValueId OptionFeatureRef::GetDefaultValue() const {

@@ -40,4 +40,8 @@ class OptionFeatureRef : public FeatureRef {
   /// The feature's value of that keyword (made at run time when the feature allows it), stored.
   ValueId SetValue(CXString const& keyword, bool specified);
   std::unique_ptr<OptionCapability const> GetOptionCapabilities() const;
+
+ private:
+  /// The first option of GetOptionCapabilities(), or "unspecified" when it has none.
+  ValueId FirstSupportedOption() const;
 };

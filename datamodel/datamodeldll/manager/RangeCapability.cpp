@@ -20,13 +20,24 @@ Dimension Thousandths(int value) { return Dimension(Number(value), Dimension::Th
 
 RangeCapability::RangeCapability(FeatureIdWithContext const& feature, FeaturePolicies const& policies,
                                  CapabilitiesManager const& capabilities, IStateInfoManager const* stateInfo)
-    : CapabilitiesNode(feature, policies, capabilities, stateInfo) {
-  capabilities.GetListOfRanges(GetFeatureIdWithContextRef(), m_ranges);
-  if (!m_ranges.empty()) return;
+    : CapabilitiesNode(feature, policies, capabilities, stateInfo),
+      m_ranges(ReadRanges(GetFeatureIdWithContextRef(), capabilities)) {}
+
+std::vector<RangeOfInteger> RangeCapability::ReadRanges(FeatureIdWithContext const& feature,
+                                                        CapabilitiesManager const& capabilities) {
+  std::vector<RangeOfInteger> ranges;
+  capabilities.GetListOfRanges(feature, ranges);
+  if (!ranges.empty()) return ranges;
   int min = std::numeric_limits<int>::min();
   int max = std::numeric_limits<int>::max();
-  capabilities.GetIntegerRange(GetFeatureIdWithContextRef(), min, max);
-  m_ranges.emplace_back(min, max);
+  capabilities.GetIntegerRange(feature, min, max);
+  ranges.emplace_back(min, max);
+  return ranges;
+}
+
+RangeOfInteger RangeCapability::GetLargestAndSmallestRangeValues(FeatureIdWithContext const& feature,
+                                                                 CapabilitiesManager const& capabilities) {
+  return Span(ReadRanges(feature, capabilities));
 }
 
 RangeCapability::~RangeCapability() = default;
@@ -42,10 +53,12 @@ void RangeCapability::GetRangeValues(int& lower, int& upper) const {
   upper = m_ranges.front().GetUpperBound();
 }
 
-RangeOfInteger RangeCapability::GetLargestAndSmallestRangeValues() const {
-  int lower = m_ranges.front().GetLowerBound();
-  int upper = m_ranges.front().GetUpperBound();
-  for (RangeOfInteger const& range : m_ranges) {
+RangeOfInteger RangeCapability::GetLargestAndSmallestRangeValues() const { return Span(m_ranges); }
+
+RangeOfInteger RangeCapability::Span(std::vector<RangeOfInteger> const& ranges) {
+  int lower = ranges.front().GetLowerBound();
+  int upper = ranges.front().GetUpperBound();
+  for (RangeOfInteger const& range : ranges) {
     lower = std::min(lower, range.GetLowerBound());
     upper = std::max(upper, range.GetUpperBound());
   }

@@ -29,6 +29,16 @@ class RangeCapability : public CapabilitiesNode {
   /// The range at `index` in thousandths of a millimetre; ExceptionIndexOutOfBounds past the count.
   void GetDimensionRangeValuesByIndex(Dimension& lower, Dimension& upper, unsigned int index) const;
 
+  /// What GetLargestAndSmallestRangeValues() of the view of `feature` answers, without the
+  /// view's other parts (the default reads of unset integers need only this).
+  static RangeOfInteger GetLargestAndSmallestRangeValues(FeatureIdWithContext const& feature,
+                                                         CapabilitiesManager const& capabilities);
+
  private:
+  /// The allowed ranges of `feature`: its list of ranges, else its integer range as the one range.
+  static std::vector<RangeOfInteger> ReadRanges(FeatureIdWithContext const& feature,
+                                                CapabilitiesManager const& capabilities);
+  static RangeOfInteger Span(std::vector<RangeOfInteger> const& ranges);
+
   std::vector<RangeOfInteger> m_ranges;
 };

@@ -32,6 +32,12 @@ void SetOfSettingIds::InsertSetting(SettingIdWithContext const& path) {
 
 void SetOfSettingIds::InsertSettings(SetOfSettingIds const& other) {
   if (&other == this) return;
+  if (m_members.empty()) {
+    // Into an empty set the other's members go as a copy of its table: no member is hashed
+    // or compared again.
+    m_members = other.m_members;
+    return;
+  }
   for (SharedPath const& member : other.m_members) m_members.insert(member);
 }
 

@@ -7,6 +7,7 @@
 #include "ExceptionClasses.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
+#include "SharedAttributeIdCopy.h"
 #include "TalmoThrow.h"
 
 namespace {
@@ -58,9 +59,7 @@ std::uint32_t Reduce(std::uint32_t h) {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind) : m_ePathKind(kind) {
-  m_elements.reserve(4);
-}
+SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind) : m_ePathKind(kind) {}
 
 SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum kind, SettingId const& setting)
     : SettingIdWithContext(kind) {
@@ -93,7 +92,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
 }
 
 void SettingIdWithContext::ReplaceElement(std::size_t position, AttributeId const& id) {
-  m_elements[position] = SharedAttributeId(id.Clone().release());
+  m_elements[position] = SharedAttributeIdCopy(id);
   SettingChanged();
 }
 
@@ -127,22 +126,24 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   return true;
 }
 
+void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(SharedAttributeIdCopy(id)); }
+
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting) {
   if (IsFeature(setting) && setting.GetFeatureEnum() == FeatureId::kJobFeature) return *this;
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return *this;
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting, ListOfValuesItemId const& item) {
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(item);
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting,
                                                         std::vector<ListOfValuesItemId> const& items) {
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return PushListOfValuesItemId(items);
 }
@@ -173,7 +174,7 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
   const std::size_t leaf = GetLeafSettingIdIterator();
   if (!IsValidSettingIdIterator(leaf)) return PushSetting(setting);
   m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(leaf), m_elements.end());
-  m_elements.emplace_back(setting.CloneSettingId().release());
+  m_elements.push_back(SharedAttributeIdCopy(setting));
   SettingChanged();
   return *this;
 }
@@ -186,7 +187,7 @@ bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const
     if (m_elements[i].IsUnshared())
       static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
     else
-      m_elements[i] = SharedAttributeId(item.Clone().release());
+      m_elements[i] = SharedAttributeIdCopy(item);
     ItemChanged();
     return true;
   }
@@ -204,7 +205,7 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds() {
   bool nothingInserted = true;
   for (std::size_t i = 1; i < m_elements.size(); ++i) {
     if (IsSetting(*m_elements[i].Get()) && NeedsItemAfter(*m_elements[i - 1].Get())) {
-      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), SharedAttributeId(new ListOfValuesItemId(0)));
+      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), SharedAttributeId::Make<ListOfValuesItemId>(0));
       nothingInserted = false;
       ++i;
     }
@@ -228,10 +229,10 @@ bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(
     AttributeId const& id = *element.Get();
     if (IsItem(id)) {
       if (static_cast<ListOfValuesItemId const&>(id).GetItemIndex() != 0) unchanged = false;
-      rebuilt.emplace_back(new ListOfValuesItemId(0));
+      rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
     } else {
       if (previous && NeedsItemAfter(*previous)) {
-        rebuilt.emplace_back(new ListOfValuesItemId(0));
+        rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
         unchanged = false;
       }
       rebuilt.push_back(element);
@@ -316,7 +317,7 @@ std::unique_ptr<SettingIdWithContext> SettingIdWithContext::GetWithoutCpssContex
     } else if (id.GetAttributeIdType() == AttributeId::AIE_CAPABILITYID) {
       CapabilityId const& capability = static_cast<CapabilityId const&>(id);
       if (std::unique_ptr<FeatureId> parent = ParentOfContextFeature(capability.GetFeatureId())) {
-        element = SharedAttributeId(new CapabilityId(parent->GetFeatureEnum(), capability.GetCapabilityTypeEnum()));
+        element = SharedAttributeId::Make<CapabilityId>(parent->GetFeatureEnum(), capability.GetCapabilityTypeEnum());
       }
     }
   }

@@ -9,6 +9,7 @@
 
 #include "AttributeId.h"
 #include "AttributeIdCompare.h"
+#include "InlineVector.h"
 #include "ListOfValuesItemId.h"
 #include "SettingId.h"
 #include "SharedPtr.h"
@@ -20,7 +21,8 @@ class SettingIdWithContextIterator;
 class SettingIdWithContext {
  public:
   using SharedAttributeId = SharedPtr<AttributeId, AttributeIdCompare>;
-  using ElementVector = std::vector<SharedAttributeId>;
+  /// Most paths have at most three elements: they hold them in place, with no heap block.
+  using ElementVector = InlineVector<SharedAttributeId, 3>;
 
   SettingIdWithContext(SettingIdWithContext const& other) = default;
   virtual ~SettingIdWithContext();
@@ -169,14 +171,15 @@ class SettingIdWithContext {
   /// Puts a copy of `id` at `position` (an existing element).
   void ReplaceElement(std::size_t position, AttributeId const& id);
   void ConstructWithSettingId(SettingId const& setting);
-  void Append(AttributeId const& id) { m_elements.emplace_back(id.Clone().release()); }
+  void Append(AttributeId const& id);
   void EnsureChecksum() const;
   /// One pass that stops at the first wildcard; completes the checksum when there is none.
   void ContainsWildcardsAndCalculateChecksumIfNone() const;
   /// Whether the element at `index` is a setting that must be followed by an item.
   bool NeedsItemAfter(AttributeId const& id) const;
 
-  // The vector first and the small fields together: a path is 48 bytes, not 56.
+  // The elements first and the small fields together: a path is 64 bytes, its first three
+  // elements included.
   ElementVector m_elements;
   AttributeId::AttributeIdEnum m_ePathKind;
   mutable WildcardStateEnum m_eWildcardState = WILDCARDS_NONE;

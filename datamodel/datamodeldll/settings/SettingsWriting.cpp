@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -389,7 +390,7 @@ namespace {
 
 Settings::SharedAttributeValueVector OptionItems(std::vector<ValueId> const& values) {
   Settings::SharedAttributeValueVector items;
-  for (ValueId const& value : values) items.emplace_back(new OptionValue(value));
+  for (ValueId const& value : values) items.push_back(ListOfValues::SharedAttributeValue::Make<OptionValue>(value));
   return items;
 }
 
@@ -412,7 +413,8 @@ bool Settings::SetValueIdListFromCapabilities(SettingIdWithContext const& path, 
 bool Settings::SetResolutionList(SettingIdWithContext const& path, std::vector<Resolution> const& values) {
   SharedAttributeValueVector items;
   for (Resolution const& value : values) {
-    items.emplace_back(new ResolutionValue(value.GetCrossFeedValue(), value.GetFeedValue(), value.GetUnits()));
+    items.push_back(ListOfValues::SharedAttributeValue::Make<ResolutionValue>(value.GetCrossFeedValue(), value.GetFeedValue(),
+                                                                value.GetUnits()));
   }
   return SetListOfValues(path, std::move(items), false, nullptr);
 }
@@ -420,7 +422,7 @@ bool Settings::SetResolutionList(SettingIdWithContext const& path, std::vector<R
 bool Settings::SetRangeOfIntegerList(SettingIdWithContext const& path, std::vector<RangeOfInteger> const& values) {
   SharedAttributeValueVector items;
   for (RangeOfInteger const& value : values) {
-    items.emplace_back(new RangeOfIntegerValue(value.GetLowerBound(), value.GetUpperBound()));
+    items.push_back(ListOfValues::SharedAttributeValue::Make<RangeOfIntegerValue>(value.GetLowerBound(), value.GetUpperBound()));
   }
   return SetListOfValues(path, std::move(items), false, nullptr);
 }
@@ -481,9 +483,10 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
   SharedFeatureIdSet added;
   SharedFeatureIdSet removed;
-  for (auto const& feature : features) {
-    if (current.find(feature) == current.end()) added.GetSetRef().insert(feature);
-  }
+  // Both sets are in the same order: one walk over the two, each difference appended at the end.
+  auto const less = features.key_comp();
+  std::set_difference(features.begin(), features.end(), current.begin(), current.end(),
+                      std::inserter(added.GetSetRef(), added.GetSetRef().end()), less);
   SharedFeatureIdOrderedSet const* appended = &added.GetSetRef();
   if (!addMissing) {
     if (!list.IsEmpty()) {
@@ -492,14 +495,15 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     }
     appended = &features;
     if (notifier) {
-      for (auto const& feature : current) {
-        if (features.find(feature) == features.end()) removed.GetSetRef().insert(feature);
-      }
+      std::set_difference(current.begin(), current.end(), features.begin(), features.end(),
+                          std::inserter(removed.GetSetRef(), removed.GetSetRef().end()), less);
     }
   }
   for (auto const& feature : *appended) {
     // The item shares the set's identifier, as the cached set shares the items' ones.
-    list.AddAttributeValue(std::make_unique<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
+    // The value is made with its block: one allocation instead of two.
+    list.AddAttributeValue(
+        ListOfValues::SharedAttributeValue::Make<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
     changed = true;
   }
   if (!addMissing) {
