@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,9 +124,11 @@ TEST_F(ModelStateFile, EveryFlippedByteIsRefused) {
   auto const populated = Tlmhost({"model", "settings", kPrinter, "--save-state", file.string()});
   ASSERT_EQ(populated.exitCode, 0) << populated.err;
   std::string const bytes = tlm::testing::ReadWholeFile(file);
-  // Each header byte, then every sixteenth byte of the state (each run is a process of its own).
+  // Each header byte, then 64 bytes spread evenly over the state, every sixteenth at most (each run
+  // is a process of its own, so the test's time stays bounded as the model's state grows).
+  std::size_t const stride = std::max<std::size_t>(16, bytes.size() / 64);
   std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bytes.size(); i += i < 16 ? 1 : 16) offsets.push_back(i);
+  for (std::size_t i = 0; i < bytes.size(); i += i < 16 ? 1 : stride) offsets.push_back(i);
   offsets.push_back(bytes.size() - 1);
   for (std::size_t offset : offsets) {
     for (unsigned char mask : {0x01, 0xFF}) {
