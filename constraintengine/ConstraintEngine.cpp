@@ -162,11 +162,9 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
 // ---- Order and ranks ----
 
 void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings) {
-  for (FeatureIdWithContext const& setting : settings) {
-    m_evaluationOrder.emplace(setting, m_lNextOrderNumber);
-    if (m_pEngineMkII != nullptr) m_pEngineMkII->AssignOrderNumber(setting);
-    ++m_lNextOrderNumber;
-  }
+  m_evaluationOrder.AddInOrder(settings, m_lNextOrderNumber);
+  if (m_pEngineMkII != nullptr) m_pEngineMkII->AssignOrderNumbers(settings);
+  m_lNextOrderNumber += static_cast<LONG>(settings.size());
 }
 
 LONG ConstraintEngine::GetChangeProcessingRank(SettingIdWithContext const& setting) {
@@ -175,10 +173,10 @@ LONG ConstraintEngine::GetChangeProcessingRank(SettingIdWithContext const& setti
   int level = 0;
   m_host->GetContextRootFeature(setting, level);
   std::unique_ptr<FeatureIdWithContext> contextFree = m_host->MapFeatureToContext(FeatureIdWithContext(), setting);
-  if (m_evaluationOrder.empty()) m_host->ProvideFeatureOrder(*this);
+  if (m_evaluationOrder.IsEmpty()) m_host->ProvideFeatureOrder(*this);
   if (contextFree) {
-    auto found = m_evaluationOrder.find(*contextFree);
-    if (found != m_evaluationOrder.end()) return level * kLevelSpan + found->second;
+    LONG const number = m_evaluationOrder.Find(*contextFree);
+    if (number != 0) return level * kLevelSpan + number;
   }
   return (level + 1) * kLevelSpan;
 }

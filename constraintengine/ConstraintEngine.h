@@ -12,6 +12,7 @@
 
 #include "IConstraintEngineHost.h"
 #include "FeatureIdWithContext.h"
+#include "FeatureOrderNumbers.h"
 #include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "IDriverStateResult.h"
@@ -325,7 +326,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
   bool m_bValuesChanged = false;
   std::unique_ptr<IConstraintEngineHost> m_host;
-  std::map<FeatureIdWithContext, LONG> m_evaluationOrder;
+  FeatureOrderNumbers m_evaluationOrder;
   LONG m_lNextOrderNumber = 2;
   SharedPtr<StateInfoManager> m_stateInfoManager;
   std::map<FeatureIdWithContext, SharedPtr<AttributeValue>> m_recordedValues;

@@ -90,14 +90,18 @@ std::vector<ConstraintMkII*> ConstraintEngineMkII::GetConstraints() const {
 }
 
 LONG ConstraintEngineMkII::GetOrderNumber(FeatureIdWithContext const& address) const {
-  auto found = m_orderNumbers.find(address);
-  return found == m_orderNumbers.end() ? 0 : found->second;
+  return m_orderNumbers.Find(address);
 }
 
 LONG ConstraintEngineMkII::AssignOrderNumber(FeatureIdWithContext const& address) {
   LONG const number = m_lNextOrderNumber++;
-  m_orderNumbers.emplace(address, number);  // an older number stays
+  m_orderNumbers.Add(address, number);  // an older number stays
   return number;
+}
+
+void ConstraintEngineMkII::AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses) {
+  m_orderNumbers.AddInOrder(addresses, m_lNextOrderNumber);
+  m_lNextOrderNumber += static_cast<LONG>(addresses.size());
 }
 
 void ConstraintEngineMkII::EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "FeatureIdWithContext.h"
+#include "FeatureOrderNumbers.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
@@ -55,6 +56,8 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   LONG GetOrderNumber(FeatureIdWithContext const& address) const;
   /// The next number; stored for the address unless it has one already.
   LONG AssignOrderNumber(FeatureIdWithContext const& address);
+  /// AssignOrderNumber for each address in turn.
+  void AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses);
   /// When a list of collections has grown, its new items get their constraints.
   void EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record);
 
@@ -80,7 +83,7 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   std::set<SharedPtr<ConstraintMkIIDefinition>, DefinitionLess> m_definitions;
   std::set<SharedPtr<ConstraintMkII>, ConstraintLess> m_constraints;
   std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_generators;
-  std::map<FeatureIdWithContext, LONG, AddressLess> m_orderNumbers;
+  FeatureOrderNumbers m_orderNumbers;
   LONG m_lNextOrderNumber = kFirstOrderNumber;
   std::map<FeatureIdWithContext, std::uint32_t, AddressLess> m_listItemCounts;
   bool m_bInitialized = false;

@@ -334,12 +334,15 @@ void ConstraintEngineMkIIHost::RegisterForFeatureChanges(SharedFeatureInfo const
     m_pServices->RegisterObserver(*this, SETTINGS_ANY, wildcarded, FEAT_CHANGE_ANY, kGather);
     return;
   }
-  m_pServices->RegisterObserver(*this, SETTINGS_CURRENT, address, FEAT_CHANGE_VALUE_CHANGED, kGather);
+  // The eight registrations share one copy of the address: registered paths are never changed.
+  FeatureChangeObserverManager& changes = m_pServices->GetFeatureChangeObserverManagerRef();
+  FeatureChangeObserverManager::SharedPath const path = address.SharedClone();
+  changes.RegisterObserver(*this, SETTINGS_CURRENT, path, FEAT_CHANGE_VALUE_CHANGED, kGather);
   for (FeatureChangeEnum change :
        {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
         FEAT_CHANGE_USER_DEFINABLE_CHANGED, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
         FEAT_CHANGE_REQUIRED_FEATURES_CHANGED, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED})
-    m_pServices->RegisterObserver(*this, SETTINGS_CAPABILITIES, address, change, kGather);
+    changes.RegisterObserver(*this, SETTINGS_CAPABILITIES, path, change, kGather);
 }
 
 void ConstraintEngineMkIIHost::RegisterWithDataModel(SharedPtr<ConstraintEngineMkII> const& engine) {

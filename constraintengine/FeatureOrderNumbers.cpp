@@ -1,0 +1,65 @@
+// FeatureOrderNumbers: the sorted keys of the engines' order numbers.
+#include "FeatureOrderNumbers.h"
+
+#include <algorithm>
+
+#include "AttributeId.h"
+
+bool FeatureOrderNumbers::KeyLess::operator()(Entry const& a, Entry const& b) const {
+  return std::lexicographical_compare(a.values.begin(), a.values.begin() + a.size, b.values.begin(),
+                                      b.values.begin() + b.size);
+}
+
+bool FeatureOrderNumbers::MakeKey(FeatureIdWithContext const& path, Entry& entry) {
+  entry.size = 0;
+  for (SettingIdWithContextIterator it = path.GetIterator(); it.MoreAttributeIds();) {
+    if (entry.size == kKeyElements) return false;
+    entry.values[entry.size++] = it.GetNext().GetValueForChecksum();
+  }
+  return true;
+}
+
+LONG FeatureOrderNumbers::Find(FeatureIdWithContext const& path) const {
+  Entry key;
+  if (!MakeKey(path, key)) {
+    auto found = m_long.find(path);
+    return found == m_long.end() ? 0 : found->second;
+  }
+  auto found = std::lower_bound(m_short.begin(), m_short.end(), key, KeyLess());
+  return found == m_short.end() || KeyLess()(key, *found) ? 0 : found->number;
+}
+
+void FeatureOrderNumbers::Add(FeatureIdWithContext const& path, LONG number) {
+  Entry key;
+  if (!MakeKey(path, key)) {
+    m_long.emplace(path, number);
+    return;
+  }
+  auto found = std::lower_bound(m_short.begin(), m_short.end(), key, KeyLess());
+  if (found != m_short.end() && !KeyLess()(key, *found)) return;
+  key.number = number;
+  m_short.insert(found, key);
+}
+
+void FeatureOrderNumbers::AddInOrder(std::vector<FeatureIdWithContext> const& paths, LONG first) {
+  std::size_t const before = m_short.size();
+  m_short.reserve(before + paths.size());
+  LONG number = first;
+  for (FeatureIdWithContext const& path : paths) {
+    Entry key;
+    if (MakeKey(path, key)) {
+      key.number = number;
+      m_short.push_back(key);
+    } else {
+      m_long.emplace(path, number);
+    }
+    ++number;
+  }
+  // The entries held before come first among equal keys, then the new ones in their turn: the
+  // first of each key is the one Add would have kept.
+  std::stable_sort(m_short.begin() + static_cast<std::ptrdiff_t>(before), m_short.end(), KeyLess());
+  std::inplace_merge(m_short.begin(), m_short.begin() + static_cast<std::ptrdiff_t>(before), m_short.end(),
+                     KeyLess());
+  auto equal = [](Entry const& a, Entry const& b) { return !KeyLess()(a, b) && !KeyLess()(b, a); };
+  m_short.erase(std::unique(m_short.begin(), m_short.end(), equal), m_short.end());
+}

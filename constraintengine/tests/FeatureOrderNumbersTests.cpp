@@ -1,0 +1,88 @@
+// The engines' order numbers against a tree of paths ordered by LessThan: the same number for
+// every path, whether added one by one or in bulk, short or longer than a key holds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "../../datamodel/datamodeldll/dictionaries/tests/ThreadModelDictionaries.h"
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeatureOrderNumbers.h"
+#include "ListOfValuesItemId.h"
+
+namespace {
+
+struct PathLess {
+  bool operator()(FeatureIdWithContext const& a, FeatureIdWithContext const& b) const { return a.LessThan(b); }
+};
+using Reference = std::map<FeatureIdWithContext, LONG, PathLess>;
+
+/// Paths of 0 to 6 elements over a few features and item ids, duplicates among them.
+std::vector<FeatureIdWithContext> RandomPaths(std::mt19937& random, std::size_t count) {
+  constexpr int kFeatures[] = {3, 4, 5, 6, 202, 610, 753};
+  std::vector<FeatureIdWithContext> paths;
+  for (std::size_t i = 0; i < count; ++i) {
+    FeatureIdWithContext path;
+    std::size_t const length = random() % 7;
+    for (std::size_t e = 0; e < length; ++e) {
+      if (e > 0 && random() % 4 == 0)
+        path.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(random() % 3)));
+      else
+        path.PushSetting(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kFeatures[random() % 7])));
+    }
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+void ExpectSame(FeatureOrderNumbers const& numbers, Reference const& reference,
+                std::vector<FeatureIdWithContext> const& probes) {
+  EXPECT_EQ(numbers.GetCount(), reference.size());
+  for (FeatureIdWithContext const& probe : probes) {
+    auto found = reference.find(probe);
+    EXPECT_EQ(numbers.Find(probe), found == reference.end() ? 0 : found->second);
+  }
+}
+
+TEST(FeatureOrderNumbers, NumbersMatchATreeOfPathsAddedOneByOneAndInBulk) {
+  ThreadModelDictionaries dictionaries;
+  std::mt19937 random(24);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<FeatureIdWithContext> const first = RandomPaths(random, 60);
+    std::vector<FeatureIdWithContext> const bulk = RandomPaths(random, 80);
+    std::vector<FeatureIdWithContext> const probes = RandomPaths(random, 100);
+    FeatureOrderNumbers numbers;
+    Reference reference;
+    LONG next = 11;
+    for (FeatureIdWithContext const& path : first) {
+      numbers.Add(path, next);
+      reference.emplace(path, next);  // the older number stays
+      ++next;
+    }
+    numbers.AddInOrder(bulk, next);
+    for (FeatureIdWithContext const& path : bulk) reference.emplace(path, next++);
+    ExpectSame(numbers, reference, probes);
+    ExpectSame(numbers, reference, first);
+    ExpectSame(numbers, reference, bulk);
+  }
+}
+
+TEST(FeatureOrderNumbers, EmptyUntilTheFirstNumberAndTheJobPathHasItsOwn) {
+  ThreadModelDictionaries dictionaries;
+  FeatureOrderNumbers numbers;
+  EXPECT_TRUE(numbers.IsEmpty());
+  EXPECT_EQ(numbers.Find(FeatureIdWithContext()), 0);
+  numbers.AddInOrder({}, 2);
+  EXPECT_TRUE(numbers.IsEmpty());
+  FeatureIdWithContext const feature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(610)));
+  numbers.AddInOrder({feature, FeatureIdWithContext(), feature}, 5);
+  EXPECT_FALSE(numbers.IsEmpty());
+  EXPECT_EQ(numbers.Find(feature), 5);
+  EXPECT_EQ(numbers.Find(FeatureIdWithContext()), 6);
+  numbers.Add(feature, 9);
+  EXPECT_EQ(numbers.Find(feature), 5);
+}
+
+}  // namespace
