@@ -17,6 +17,7 @@
 #include "FeatureDictionaryTables.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
+#include "LeafFeatures.h"
 #include "ListOfFeaturesRef.h"
 #include "PeerRatio.h"
 #include "ProductData.h"
@@ -30,21 +31,6 @@ using namespace DataModelIds;
 constexpr std::size_t kFeatures = 2000;
 /// The colour device's features that the common constraints ask for or constrain.
 constexpr LONG kColourFeatures[] = {247, 115, 673, 9, 231, 36, 143, 23, 215, 46, 33};
-
-/// Plain leaf features of the dictionary, at most `count`.
-std::vector<FeatureId> LeafFeatures(std::size_t count) {
-  std::vector<FeatureId> features;
-  FeatureDictionaryTables const& t = FeatureDictionaryTables::Generated();
-  for (FeatureTable const* table : {&t.core, &t.media, &t.finishing, &t.misc, &t.lanFax})
-    for (std::size_t i = 0; i < table->count && features.size() < count; ++i) {
-      FeatureTableRow const& row = table->rows[i];
-      bool const plain = row.syntax == AttributeValue::AVTE_INTEGER || row.syntax == AttributeValue::AVTE_OPTION ||
-                         row.syntax == AttributeValue::AVTE_STRING || row.syntax == AttributeValue::AVTE_BOOLEAN;
-      if (plain && row.listName == nullptr && row.memberOf == 0 && row.parentType == PFE_NOT_A_PARENT)
-        features.emplace_back(static_cast<tagFeatureEnum>(row.feature));
-    }
-  return features;
-}
 
 /// Supports the features at job level, a colour device's among them.
 class DeviceSource : public DataSource {

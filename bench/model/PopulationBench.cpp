@@ -22,6 +22,7 @@
 #include "FeatureDictionaryTables.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
+#include "LeafFeatures.h"
 #include "PeerRatio.h"
 #include "PpdCyclePeer.h"
 #include "ProductData.h"
@@ -34,21 +35,6 @@ using namespace DataModelIds;
 constexpr std::size_t kSettings = 2000;
 // Context collections of the job, each a plain (not listed) feature of its own.
 constexpr LONG kContexts[] = {753, 202, 610, 617, 618};
-
-/// Leaf features of plain syntax, enough for kSettings over all contexts.
-std::vector<FeatureId> LeafFeatures(std::size_t count) {
-  std::vector<FeatureId> features;
-  FeatureDictionaryTables const& t = FeatureDictionaryTables::Generated();
-  for (FeatureTable const* table : {&t.core, &t.media, &t.finishing, &t.misc, &t.lanFax})
-    for (std::size_t i = 0; i < table->count && features.size() < count; ++i) {
-      FeatureTableRow const& row = table->rows[i];
-      bool const plain = row.syntax == AttributeValue::AVTE_INTEGER || row.syntax == AttributeValue::AVTE_OPTION ||
-                         row.syntax == AttributeValue::AVTE_STRING || row.syntax == AttributeValue::AVTE_BOOLEAN;
-      if (plain && row.listName == nullptr && row.memberOf == 0 && row.parentType == PFE_NOT_A_PARENT)
-        features.emplace_back(static_cast<tagFeatureEnum>(row.feature));
-    }
-  return features;
-}
 
 std::vector<FeatureIdWithContext> Contexts() {
   std::vector<FeatureIdWithContext> contexts{FeatureIdWithContext()};
