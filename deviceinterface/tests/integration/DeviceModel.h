@@ -12,6 +12,7 @@
 
 #include "../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "../../../datamodel/datamodeldll/manager/tests/RecordingIntegrator.h"
 #include "BooleanFeatureRef.h"
 #include "CabCompressedBuffer.h"
 #include "DeviceInterface.h"
@@ -69,48 +70,6 @@ class FixturePrinter {
   static inline int s_count = 0;
   std::u16string m_name;
   tlm::testing::TestPrinter m_printer;
-};
-
-/// Integrator interfaces that forward to the data model's and record the constraints instead of
-/// handing them to its engine.
-class RecordingIntegrator : public SourceDataIntegratorInterfaces {
- public:
-  explicit RecordingIntegrator(SourceDataIntegratorInterfaces& model) : m_model(model) {}
-  recording_integrator::RecordingConstraintsIntegrator constraints;
-
-  void ImportQnmfDocument(ByteBuffer const& document, std::vector<CXString> const& names, ValueId const& operation,
-                          AttributeTranslator::SourceOfTranslatorDataEnum source,
-                          AttributeTranslator::ImportListOfValuesActionEnum action) override {
-    m_model.ImportQnmfDocument(document, names, operation, source, action);
-  }
-  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum contents) override {
-    return m_model.GetVcdlTranslator(contents);
-  }
-  void ImportCBRs(ByteBuffer const& document, int delta) override { m_model.ImportCBRs(document, delta); }
-  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
-  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return constraints; }
-  ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
-  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
-  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
-    return m_model.GetAdvancedDefaultSettingsInterface();
-  }
-  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
-  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
-      FeaturesParticipatingInFormatEnum features) override {
-    return m_model.GetAttributeBytesListTranslatorForCapabilities(features);
-  }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
-      FeaturesParticipatingInFormatEnum features) override {
-    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(features);
-  }
-  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
-      SettingsInstanceId const& defaults) override {
-    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(defaults);
-  }
-
- private:
-  SourceDataIntegratorInterfaces& m_model;
 };
 
 /// What the source that plays the device declares before the device interface integrates.

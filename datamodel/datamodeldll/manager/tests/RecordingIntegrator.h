@@ -7,16 +7,15 @@
 
 #include "../../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "AttributeBytesListTranslator.h"
-#include "DataModelManager.h"
 #include "ListOfFeaturesRef.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "SpecialPagesServices.h"
 
-/// The integrator interfaces of a real data model, with the recording constraints integrator; the
+/// The integrator interfaces of a real data model (or of any that forward to one), with the recording constraints integrator; the
 /// defaults can be made to fail.
 class RecordingIntegrator : public SourceDataIntegratorInterfaces {
  public:
-  explicit RecordingIntegrator(DataModelManager& model) : m_model(model) {}
+  explicit RecordingIntegrator(SourceDataIntegratorInterfaces& model) : m_model(model) {}
   bool failDefaults = false;
   recording_integrator::RecordingConstraintsIntegrator constraints;
 
@@ -55,5 +54,5 @@ class RecordingIntegrator : public SourceDataIntegratorInterfaces {
   }
 
  private:
-  DataModelManager& m_model;
+  SourceDataIntegratorInterfaces& m_model;
 };
