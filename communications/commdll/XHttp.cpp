@@ -280,6 +280,10 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
 
   HINTERNET session = nullptr, connection = nullptr, request = nullptr;
   bool ok = false;
+  // The block the body is read into. A read may still be pending when the attempt ends (its stop
+  // event, a stall, a failed sink), and the client may fill it until it reports the request
+  // closed, so the block lives until then.
+  std::unique_ptr<unsigned char[]> blockBytes;
   try {
     DWORD access = WINHTTP_ACCESS_TYPE_NO_PROXY;
     CXString proxy, scriptUrl;
@@ -384,7 +388,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       m_nHighestPercent = 0;
       std::uint64_t received = 0;
       // Not cleared first: the client writes every byte a read answers with.
-      std::unique_ptr<unsigned char[]> blockBytes(new unsigned char[kBlockSize]);
+      blockBytes.reset(new unsigned char[kBlockSize]);
       unsigned char* block = blockBytes.get();
       for (;;) {
         if (Signalled(m_hStopEvent)) break;
@@ -418,7 +422,9 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
   } catch (std::exception const&) {
     ok = false;
   }
-  CloseInternetHandlesSafely({request, connection, session}, &context, kCloseTimeout);
+  // A client that did not report the request closed in time may still fill the block: it is left
+  // to it rather than freed under it.
+  if (!CloseInternetHandlesSafely({request, connection, session}, &context, kCloseTimeout)) blockBytes.release();
   return ok;
 }
 
@@ -534,7 +540,7 @@ void XHttp::Asynch_Http_Callback(HINTERNET handle, DWORD_PTR contextValue, DWORD
   }
 }
 
-void XHttp::CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
+bool XHttp::CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
                                        DWORD timeout) {
   ResetEvent(context->hHandleClosedEvent);
   ResetEvent(context->hErrorEvent);
@@ -543,8 +549,9 @@ void XHttp::CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles,
   for (HINTERNET handle : handles)
     if (handle && !WinHttpCloseHandle(handle)) RemoveHandleFromMap(handle);
   // Set once the last closing has been reported (also when it came before this wait).
-  if (HandlesLeft(context)) WaitForSingleObject(context->hHandleClosedEvent, timeout);
+  bool closed = !HandlesLeft(context) || WaitForSingleObject(context->hHandleClosedEvent, timeout) == WAIT_OBJECT_0;
   for (HINTERNET handle : handles) RemoveHandleFromMap(handle);
+  return closed;
 }
 
 void XHttp::AddHandleToMap(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context) {

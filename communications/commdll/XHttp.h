@@ -96,8 +96,9 @@ class XHttp {
   static void Asynch_Http_Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
                                    DWORD informationLength);
   // Closes an attempt's handles (request, connection, session; null ones skipped) and waits once,
-  // for the last one's closing, which the client reports after those of the handles below it.
-  static void CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
+  // for the last one's closing, which the client reports after those of the handles below it;
+  // false when that closing did not come within `timeout`.
+  static bool CloseInternetHandlesSafely(std::initializer_list<HINTERNET> handles, WINHTTP_REQUEST_CONTEXT* context,
                                          DWORD timeout);
   static void AddHandleToMap(HINTERNET handle, WINHTTP_REQUEST_CONTEXT* context);
   static void RemoveHandleFromMap(HINTERNET handle);

@@ -16,6 +16,10 @@ struct Command {
   const char* details;  ///< what it does, its switches and the columns of its lists
   bool usesRoot;        ///< works on the system root (every command but the demo and dict)
   int (*Run)(const Args& args, std::ostream& out, std::ostream& err);
+  /// The process ends as soon as the command has run and its output is out, without the exit
+  /// handlers and static destructors of the libraries it loaded (the HTTP client's TLS and
+  /// Kerberos libraries among them): for commands that keep nothing those would have to finish.
+  bool endsAtOnce = false;
 };
 
 /// Every command, in the order `--help` lists them.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,10 @@
 #include "Install.h"
 #include "ShownText.h"
 #include "tlmwin/SystemRoot.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace tlm::host {
 
@@ -101,7 +106,7 @@ const std::vector<Command>& Commands() {
        "stdout. --protocol: auto (default) tries the protocol that last worked for HOST, then the other;\n"
        "--password-file: a file whose first line is the password; --limit: milliseconds per attempt.\n"
        "Ports 80 and 443 follow the host profile's port map; [http] ca_file names the trusted CAs.",
-       true, RunHttpInModule},
+       true, RunHttpInModule, true},
       {"wsd", "wsd elements HOST [--groups 2,1]",
        "ask HOST's WSD print service (port 3303) for printer-element groups (1 description, 2 status,\n"
        "3 configuration, 4 capabilities, 5 default ticket) in the order given; one field a line, its\n"
@@ -329,6 +334,18 @@ bool WriteOut(const std::string& text) {
   return true;
 }
 
+// Ends the process with `code` at once, once everything written is out. The leak check that
+// the exit handlers would run comes first, so that a build with the sanitizers still reports leaks.
+[[noreturn]] void EndAtOnce(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+  ::_exit(code);
+}
+
 // Hands a command's output over only when it succeeded; a failed write fails the command.
 int Finish(int code, const std::string& out) {
   if (code != 0 || WriteOut(out)) return code;
@@ -393,7 +410,9 @@ int main(int argc, char** argv) {
       std::cerr << "tlmhost " << c.name << ": " << e.what() << "\n";
       code = 1;
     }
-    return Finish(code, out.str());
+    code = Finish(code, out.str());
+    if (c.endsAtOnce) EndAtOnce(code);
+    return code;
   }
   std::cerr << "tlmhost: unknown command '" << args[0] << "' (see tlmhost --help)\n";
   return 2;

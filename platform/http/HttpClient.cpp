@@ -32,9 +32,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Body bytes kept for the caller before the transfer is paused: two of the caller's largest reads
-// (1 MiB), so that a read finds a full block while the next one arrives.
-constexpr std::size_t kBufferedBody = 1024 * 1024;
+// Body bytes kept for the caller before the transfer is paused: one receive piece. A read is
+// filled straight from the transfer while it is pending; what arrives between two reads waits
+// here, and beyond this in the socket, so that few of these pages are ever touched and what is
+// kept is copied again while it is still in the cache.
+constexpr std::size_t kBufferedBody = 128 * 1024;
 // The size of libcurl's receive buffer: fewer, larger pieces of body to append.
 constexpr std::size_t kReceiveBuffer = 128 * 1024;
 // libcurl passes asked at once for a read that still has room, before it is answered with what it holds.

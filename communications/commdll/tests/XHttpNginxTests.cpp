@@ -1,5 +1,6 @@
 // XHttp against Debian's nginx on 127.0.0.1 (ports 80 and 443 reached through the host profile's
 // port map, the test's CA given through the host profile), and against silent loopback servers.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -24,6 +26,33 @@
 #include "tlmwin/security.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
+
+namespace {
+
+// Armed by a test: the client's read and close calls as XHttp makes them, so that a read still
+// pending when its attempt closes the request is filled at that moment, as the client's thread
+// may fill it until the closing is reported. Otherwise they only pass the calls on.
+std::atomic<bool> gFillPendingReadOnClose{false};
+std::atomic<void*> gLastReadBuffer{nullptr};
+std::atomic<DWORD> gLastReadSize{0};
+
+}  // namespace
+
+extern "C" BOOL WinHttpReadData(HINTERNET request, LPVOID buffer, DWORD size, LPDWORD read) {
+  static auto real = reinterpret_cast<BOOL (*)(HINTERNET, LPVOID, DWORD, LPDWORD)>(dlsym(RTLD_NEXT, "WinHttpReadData"));
+  if (gFillPendingReadOnClose) {
+    gLastReadBuffer = buffer;
+    gLastReadSize = size;
+  }
+  return real(request, buffer, size, read);
+}
+
+extern "C" BOOL WinHttpCloseHandle(HINTERNET handle) {
+  static auto real = reinterpret_cast<BOOL (*)(HINTERNET)>(dlsym(RTLD_NEXT, "WinHttpCloseHandle"));
+  if (gFillPendingReadOnClose)
+    if (void* buffer = gLastReadBuffer.exchange(nullptr)) std::memset(buffer, 'x', gLastReadSize);
+  return real(handle);
+}
 
 namespace {
 
@@ -238,6 +267,32 @@ TEST_F(XHttpNginx, StopEndsTheAttempt) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(nginx_.AccessLog(false), http0);
   EXPECT_EQ(nginx_.AccessLog(true), https0);
+  CloseHandle(stop);
+}
+
+// A read is still pending when the stop event ends an attempt: the client may fill its block until
+// it reports the request closed, so the block outlives the closing (it was freed before the
+// handles were closed).
+TEST_F(XHttpNginx, AReadPendingAtTheStopKeepsItsBlockUntilTheRequestIsClosed) {
+#if defined(__SANITIZE_THREAD__)
+  // The stand-in fills the block on the closing thread, beside the client's own thread: a use
+  // after free is for AddressSanitizer to see, and ThreadSanitizer would see the stand-in's race.
+  GTEST_SKIP() << "a check for AddressSanitizer";
+#endif
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  XHttp http(stop, nullptr);
+  ByteBuffer buffer;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SetEvent(stop);
+  });
+  gFillPendingReadOnClose = true;
+  EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"slow/big.bin", buffer, true, nullptr, nullptr,
+                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
+  gFillPendingReadOnClose = false;
+  gLastReadBuffer = nullptr;
+  stopper.join();
+  EXPECT_TRUE(buffer.empty());
   CloseHandle(stop);
 }
 

@@ -136,6 +136,20 @@ TEST_F(WinHttpTest, FetchesABodyWithItsStatusAndNotificationsInOrder) {
   EXPECT_EQ(server.RequestLine(0), "GET /device.xml?x=1 HTTP/1.1");
 }
 
+// A body far larger than what the client keeps between two reads, read in small blocks: the
+// transfer pauses and resumes many times, and every byte comes once, in order.
+TEST_F(WinHttpTest, ABodyReadInSmallBlocksComesWholeAcrossPauses) {
+  std::string expected;
+  for (int i = 0; expected.size() < 1536 * 1024; ++i) expected += std::to_string(i) + ",";
+  tlm::testing::LoopbackHttpServer server(
+      {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(expected.size()) + "\r\n\r\n" + expected});
+  Open(server.Port(), u"big.bin");
+  std::string body;
+  ASSERT_TRUE(Fetch(body));
+  EXPECT_EQ(body.size(), expected.size());
+  EXPECT_TRUE(body == expected);
+}
+
 TEST_F(WinHttpTest, APathWithItsSlashIsSentAsItStands) {
   tlm::testing::LoopbackHttpServer server({"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"});
   Open(server.Port(), u"/storedJobs.xml");
