@@ -133,7 +133,20 @@ void CoreDllPerThreadStorage::SetFeatureDictionary(std::unique_ptr<FeatureDictio
   // Only a dictionary that goes can leave cached entries behind; the first one, made on demand
   // while a constant is being read, must not disturb that constant.
   if (m_pFeatureDictionary) ForgetCachedEntriesOfConstants();
+  // The order's paths cached the old dictionary's entries, and the new one may lack features.
+  m_pFeatureOrder.reset();
   m_pFeatureDictionary = std::move(dictionary);
+}
+
+std::vector<FeatureIdWithContext> const* CoreDllPerThreadStorage::FindFeatureOrder(std::size_t runTimeFeatures) const {
+  return m_pFeatureOrder && m_featureOrderRunTimeFeatures == runTimeFeatures ? m_pFeatureOrder.get() : nullptr;
+}
+
+std::vector<FeatureIdWithContext> const& CoreDllPerThreadStorage::StoreFeatureOrder(
+    std::vector<FeatureIdWithContext> order, std::size_t runTimeFeatures) {
+  m_pFeatureOrder = std::make_unique<std::vector<FeatureIdWithContext>>(std::move(order));
+  m_featureOrderRunTimeFeatures = runTimeFeatures;
+  return *m_pFeatureOrder;
 }
 
 void CoreDllPerThreadStorage::SetValueDictionary(std::unique_ptr<ValueDictionary> dictionary) {
