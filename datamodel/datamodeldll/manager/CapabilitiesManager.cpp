@@ -119,6 +119,9 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
     return Settings::SETTING_NOT_FOUND;
   }
   Settings& settings = GetWorkingSettings();
+  // Mostly the capability is where it was asked for: the walk's paths are then never made.
+  int result = helper.Evaluate(settings, capability);
+  if (result != Settings::SETTING_NOT_FOUND) return result;
 
   FeatureIdWithContext start;
   if (std::unique_ptr<SettingIdWithContext> parent = capability.GetSettingParent();
@@ -134,14 +137,8 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
   std::optional<ListOfFeaturesSettingsReference> candidateFeatures;
   bool candidateFeaturesTaken = false;
 
-  std::unique_ptr<CapabilityIdWithContext> candidate = std::make_unique<CapabilityIdWithContext>(capability);
-  bool foundInAsked = true;
-  int result = Settings::SETTING_NOT_FOUND;
+  std::unique_ptr<CapabilityIdWithContext> candidate;
   for (;;) {
-    result = helper.Evaluate(settings, *candidate);
-    if (result != Settings::SETTING_NOT_FOUND) break;
-    foundInAsked = false;
-    candidate.reset();
     while (walker.HasNext()) {
       const ContextInheritanceWalker::SharedPath path = walker.Next();
       if (narrowsByFeatures) {
@@ -162,13 +159,16 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
     if (!candidate) break;
     // The job's own list of supported features is never inherited.
     if (type == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && candidate->GetCapabilityId() == rootFeatures) break;
+    result = helper.Evaluate(settings, *candidate);
+    if (result != Settings::SETTING_NOT_FOUND) break;
+    candidate.reset();
   }
 
-  if (result != Settings::SETTING_NOT_FOUND && !foundInAsked && (copyAlways || m_bIntegrationComplete)) {
+  if (result != Settings::SETTING_NOT_FOUND && (copyAlways || m_bIntegrationComplete)) {
     copied = true;
     helper.CopyFound(settings, *candidate, capability, feature);
   }
-  inherited = result != Settings::SETTING_NOT_FOUND && !foundInAsked;
+  inherited = result != Settings::SETTING_NOT_FOUND;
   return result;
 }
 
