@@ -176,6 +176,8 @@ void CoreDllPerThreadStorage::ForgetCachedEntriesOfConstants() {
 }
 
 FeatureId const& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum feature) {
+  // The job level is asked for most (the setting of every empty path): it skips the search.
+  if (feature == FeatureId::kJobFeature) return *m_pRootFeatureId;
   int slot = SlotOf(kConstantFeatures, feature);
   if (slot < 0) return *m_pRootFeatureId;
   auto& id = m_pConstantFeatureIds[slot];
