@@ -215,6 +215,12 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   void CopyCapability(FeatureIdWithContext const& to, FeatureIdWithContext const& from,
                       DataModelIds::CapabilityTypeEnum type);
   void RegisterForSource(FeatureIdWithContext const& source);
+  /// The paths a changed list of features affects: the collection around an implied parent
+  /// (a value change), the features added and removed, and the kind of change the list
+  /// announces; tells the supported-feature listener. False when the list announces nothing.
+  bool GatherListOfFeaturesChanges(CapabilityIdWithContext const& path, SharedFeatureIdSet const& added,
+                                   SharedFeatureIdSet const& removed, DataModelIds::FeatureChangeEnum& change,
+                                   SetOfSettingIds& parents, SetOfSettingIds& addedIds, SetOfSettingIds& removedIds);
 
   // Query internals.
   bool IsFeatureSupportedInContextUncached(FeatureIdWithContext const& context, FeatureId const& feature,

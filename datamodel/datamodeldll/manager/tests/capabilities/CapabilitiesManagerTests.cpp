@@ -431,6 +431,53 @@ TEST_F(CapabilitiesManagerTest, ListOfFeaturesChangesAreAnnouncedPerKind) {
   m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
 }
 
+// A list change announced at once (as a write of the list does) and one gathered into a change
+// map (as an import gathers them) name the same paths for each kind.
+TEST_F(CapabilitiesManagerTest, AnnouncedAndGatheredListChangesAgree) {
+  const FeatureIdWithContext job;
+  SharedFeatureIdSet added;
+  SharedFeatureIdSet removed;
+  for (LONG feature : {kOutputBin, kMedia})
+    added.GetSetRef().insert(SharedFeatureIdSet::SharedFeatureId::Make(Feat(feature)));
+  removed.GetSetRef().insert(SharedFeatureIdSet::SharedFeatureId::Make(Feat(kCopies)));
+  using Kinds = std::map<LONG, std::set<std::string>>;
+  auto names = [](SetOfSettingIds const& ids) {
+    std::set<std::string> out;
+    std::vector<SetOfSettingIds::SharedPath> paths;
+    ids.PopulateVector(paths);
+    for (SetOfSettingIds::SharedPath const& path : paths) out.insert(Utf8(path.Get()->GetSetting().GetUniqueName()));
+    return out;
+  };
+  std::vector<Delivery> log;
+  RecordingObserver observer("observer", log);
+  const SettingsInstanceId capabilities(DataModelIds::SETTINGS_CAPABILITIES);
+  const FeatureIdWithContext anyFeature(Feat(FeatureId::kWildcardFeature));
+  m_services.RegisterObserver(observer, capabilities, anyFeature, 26010);
+  for (CapabilityTypeEnum type : {DataModelIds::CAPTYPE_SUPPORTED_FEATURES, DataModelIds::CAPTYPE_REQUIRED_FEATURES,
+                                  DataModelIds::CAPTYPE_USER_DEFINABLE}) {
+    const CapabilityIdWithContext path(job, CapabilityId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature), type));
+    IListOfFeaturesNotifier::ChangeMap changes;
+    m_caps.CollectListOfFeaturesChanges(path, added, removed, changes);
+    Kinds gathered;
+    for (auto const& [kind, ids] : changes)
+      if (!ids.Get()->IsEmpty()) gathered[kind.GetFeatureChangeEnum()] = names(*ids.Get());
+    ASSERT_FALSE(gathered.empty()) << type;
+
+    log.clear();
+    m_caps.ReportListOfFeaturesChanges(path, added, removed);
+    m_services.NotifyObservers();
+    Kinds announced;
+    for (Delivery const& delivery : log) {
+      for (FeatureChangeNotification const& change : delivery.changes) {
+        announced[change.GetFeatureChangeId().GetFeatureChangeEnum()].insert(
+            Utf8(change.GetSettingIdWithContext().GetSetting().GetUniqueName()));
+      }
+    }
+    EXPECT_EQ(gathered, announced) << type;
+  }
+  m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
+}
+
 // Nothing stored for a supported feature: every query answers its empty form.
 TEST_F(CapabilitiesManagerTest, AbsentCapabilitiesAnswerEmpty) {
   m_caps.AddSupportedFeatures(FeatureIdWithContext(),
