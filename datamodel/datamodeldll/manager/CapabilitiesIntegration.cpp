@@ -321,6 +321,8 @@ void CapabilitiesManager::RemoveSupportedFeature(FeatureIdWithContext const& fea
     } else {
       m_isSupportedCache.Insert(target.SharedClone(), false);
     }
+    // The lists read per context held the feature: they are read again.
+    m_supportedLists.clear();
   } else {
     ClearIsSupportedCache();
   }

@@ -61,6 +61,7 @@ CapabilitiesManager::CapabilitiesManager(DataModelFeatureServices& services, Dat
 
 CapabilitiesManager::~CapabilitiesManager() {
   m_isSupportedCache.Clear();
+  m_supportedLists.clear();  // its sets belong to the capability settings' list cache
   m_isReadOnlyCache.Clear();
   m_requiredFeatureListCache.Clear();
   m_links.clear();
@@ -285,8 +286,28 @@ bool CapabilitiesManager::IsFeatureSupportedInContextUncached(FeatureIdWithConte
       listed = *parent;
     }
   }
-  return IsFeatureInListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, listed, true, false) ||
+  return IsFeatureInSupportedList(context, listed, useCache) ||
          IsSupportedThroughParentFeature(context, listed, useCache);
+}
+
+// The support test asks the same context's list for each of its features: the list's sets are
+// read once (a search, a reference and its sets each time before) until the support cache goes.
+bool CapabilitiesManager::IsFeatureInSupportedList(FeatureIdWithContext const& context, FeatureId const& feature,
+                                                   bool useCache) const {
+  if (!useCache) return IsFeatureInListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, feature, true, false);
+  auto found = m_supportedLists.find(context);
+  if (found == m_supportedLists.end()) {
+    int state = Settings::SETTING_NOT_FOUND;
+    bool inherited = false;
+    bool copied = false;
+    ListOfFeaturesSettingsReference const list =
+        GetListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, state, inherited, copied, true, false);
+    // Kept after the search: a list it copied has emptied the caches already.
+    SupportedList entry{state != Settings::SETTING_NOT_FOUND, SharedFeatureIdIndexedSets()};
+    if (entry.found) entry.sets = list.GetAsSharedFeatureIdIndexedSets();
+    found = m_supportedLists.emplace(context.SharedClone(), std::move(entry)).first;
+  }
+  return found->second.found && found->second.sets.IsFeatureIdInAnySet(feature);
 }
 
 bool CapabilitiesManager::IsSupportedThroughParentFeature(FeatureIdWithContext const& context,

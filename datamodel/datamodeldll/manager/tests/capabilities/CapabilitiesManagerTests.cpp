@@ -228,6 +228,35 @@ TEST_F(CapabilitiesManagerTest, MergeIntoAnInheritedListStartsFromACopyOfIt) {
   EXPECT_EQ(std::vector<LONG>{kCollate}, StoredFeatures(Path({kFinishing, kTray})));
 }
 
+// The cached support test reads a context's list once for all its features; every write of the
+// list is seen by the next question, asked with the cache or without.
+TEST_F(CapabilitiesManagerTest, TheCachedSupportTestFollowsEveryWriteOfTheList) {
+  const FeatureIdWithContext job;
+  m_caps.AddSupportedFeatures(job, {Feat(kCopies), Feat(kMedia)}, true);
+  struct Step {
+    char const* what;
+    std::function<void()> write;
+    std::vector<std::pair<LONG, bool>> expected;
+  };
+  const Step steps[] = {
+      {"as written", [] {}, {{kCopies, true}, {kMedia, true}, {kCollate, false}}},
+      {"one added", [&] { m_caps.AddSupportedFeature(job, Feat(kCollate), true); },
+       {{kCopies, true}, {kMedia, true}, {kCollate, true}}},
+      {"one removed", [&] { m_caps.RemoveSupportedFeature(Path({kMedia})); },
+       {{kCopies, true}, {kMedia, false}, {kCollate, true}}},
+      {"replaced", [&] { m_caps.AddSupportedFeatures(job, {Feat(kMedia)}, false); },
+       {{kCopies, false}, {kMedia, true}, {kCollate, false}}},
+  };
+  for (Step const& step : steps) {
+    step.write();
+    for (bool useCache : {true, false, true}) {
+      for (auto const& [feature, supported] : step.expected)
+        EXPECT_EQ(supported, m_caps.IsFeatureSupported(Path({feature}), useCache, useCache))
+            << step.what << ", feature " << feature << ", cache " << useCache;
+    }
+  }
+}
+
 TEST_F(CapabilitiesManagerTest, RemovingSupportedFeaturesKeepsTheCacheAsFarAsItStaysTrue) {
   m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kTray), Feat(kCopies), Feat(kMedia)}, true);
   m_caps.AddSupportedFeature(Path({kTray}), Feat(kCopies), true);
