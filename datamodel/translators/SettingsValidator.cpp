@@ -166,13 +166,12 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
 
     std::unique_ptr<SettingIdWithContext> settingsPath =
         m_pSettings->GetSettingIdWithContextForCapability(listPath, id, true, false);
+    // The capability path resolves a context companion to the feature it stands for; resolved or
+    // not, it is a path of the capability path's kind, so one of them tells whether it is a
+    // feature path.
     std::unique_ptr<SettingIdWithContext> itemCapabilityPath =
         m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, true);
-    std::unique_ptr<SettingIdWithContext> checkPath =
-        m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, false);
-    if (!AsFeaturePath(settingsPath.get()) || !AsFeaturePath(itemCapabilityPath.get()) ||
-        !AsFeaturePath(checkPath.get()))
-      continue;
+    if (!AsFeaturePath(settingsPath.get()) || !AsFeaturePath(itemCapabilityPath.get())) continue;
 
     bool const supportValidated = IsSupportValidated(*itemCapabilityPath);
     bool const valuesValidated = AreValuesValidated(*itemCapabilityPath);

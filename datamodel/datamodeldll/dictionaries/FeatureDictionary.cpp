@@ -29,6 +29,7 @@ FeatureDictionaryEntry const& FeatureDictionary::GetFeatureEntryRef(CXString con
 
 void FeatureDictionary::AddNewEntry(std::unique_ptr<FeatureDictionaryEntry> entry) {
   m_oDictionary.AddEntry(std::move(entry));
+  ++m_runTimeEntries;  // only once stored: a duplicate key raised above
 }
 
 FeatureDictionaryEntry const& FeatureDictionary::ChangeNonKeyValuesInEntry(FeatureDictionaryEntry const& current,

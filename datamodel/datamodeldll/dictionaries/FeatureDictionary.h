@@ -38,6 +38,9 @@ class FeatureDictionary {
   /// Stores a feature made at run time in every index; a key already held raises
   /// ExceptionDuplicateDictionaryIndexEntry and stores nothing.
   void AddNewEntry(std::unique_ptr<FeatureDictionaryEntry> entry);
+  /// How many features made at run time the dictionary holds: the features it knows change only
+  /// when this does (an entry is never taken out).
+  std::size_t GetRunTimeEntryCount() const { return m_runTimeEntries; }
   /// Gives the stored entry `current` names the values of `replacement`, which keeps its keys.
   FeatureDictionaryEntry const& ChangeNonKeyValuesInEntry(FeatureDictionaryEntry const& current,
                                                           FeatureDictionaryEntry& replacement);
@@ -64,5 +67,6 @@ class FeatureDictionary {
   FeatureEnumIndex* m_pFeatureEnumIndex = nullptr;
   mutable FeatureNameIndex* m_pFeatureNameIndex = nullptr;
   std::set<DataModelIds::tagFeatureEnum> m_oDeprecatedFeatures;
+  std::size_t m_runTimeEntries = 0;
   FeatureDictionaryTables const* m_pTables = nullptr;  // only while the constructor runs
 };

@@ -103,14 +103,22 @@ bool CapabilitiesManager::AddSupportedFeatures(FeatureIdWithContext const& conte
 bool CapabilitiesManager::AddSupportedFeaturesWithParents(FeatureIdWithContext const& context,
                                                           std::vector<FeatureId> const& features, bool merge) {
   const bool contextIsImplied = context.GetFeatureId().GetParentFeatureTypeEnum() == DataModelIds::PFE_IMPLIED_PARENT;
-  std::vector<FeatureId> own;
-  // Most features are the context's own: one block for them all, not a growth per doubling.
-  own.reserve(features.size());
+  auto isOwn = [&](FeatureId const& feature, std::unique_ptr<FeatureId> const& parent) {
+    return (parent && contextIsImplied && *parent == context.GetFeatureId()) || (!parent && !contextIsImplied);
+  };
+  // Mostly every feature is the context's own: the list given is then written as it stands,
+  // without a copy of it (a large block whose allocation also empties the allocator's caches).
+  std::size_t ownLead = 0;
+  while (ownLead < features.size() && isOwn(features[ownLead], features[ownLead].GetParentFeature())) ++ownLead;
+  if (ownLead == features.size()) return !features.empty() && AddFeaturesToSupportedList(context, features, merge);
+
+  std::vector<FeatureId> own(features.begin(), features.begin() + static_cast<std::ptrdiff_t>(ownLead));
   std::map<FeatureIdWithContext, std::vector<FeatureId>> targets;
   std::vector<FeatureId> parents;
-  for (FeatureId const& feature : features) {
+  for (std::size_t n = ownLead; n < features.size(); ++n) {
+    FeatureId const& feature = features[n];
     std::unique_ptr<FeatureId> parent = feature.GetParentFeature();
-    if ((parent && contextIsImplied && *parent == context.GetFeatureId()) || (!parent && !contextIsImplied)) {
+    if (isOwn(feature, parent)) {
       own.push_back(feature);
       continue;
     }
@@ -313,6 +321,8 @@ void CapabilitiesManager::RemoveSupportedFeature(FeatureIdWithContext const& fea
     } else {
       m_isSupportedCache.Insert(target.SharedClone(), false);
     }
+    // The lists read per context held the feature: they are read again.
+    m_supportedLists.clear();
   } else {
     ClearIsSupportedCache();
   }

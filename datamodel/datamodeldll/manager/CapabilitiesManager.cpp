@@ -61,6 +61,7 @@ CapabilitiesManager::CapabilitiesManager(DataModelFeatureServices& services, Dat
 
 CapabilitiesManager::~CapabilitiesManager() {
   m_isSupportedCache.Clear();
+  m_supportedLists.clear();  // its sets belong to the capability settings' list cache
   m_isReadOnlyCache.Clear();
   m_requiredFeatureListCache.Clear();
   m_links.clear();
@@ -119,6 +120,9 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
     return Settings::SETTING_NOT_FOUND;
   }
   Settings& settings = GetWorkingSettings();
+  // Mostly the capability is where it was asked for: the walk's paths are then never made.
+  int result = helper.Evaluate(settings, capability);
+  if (result != Settings::SETTING_NOT_FOUND) return result;
 
   FeatureIdWithContext start;
   if (std::unique_ptr<SettingIdWithContext> parent = capability.GetSettingParent();
@@ -134,14 +138,8 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
   std::optional<ListOfFeaturesSettingsReference> candidateFeatures;
   bool candidateFeaturesTaken = false;
 
-  std::unique_ptr<CapabilityIdWithContext> candidate = std::make_unique<CapabilityIdWithContext>(capability);
-  bool foundInAsked = true;
-  int result = Settings::SETTING_NOT_FOUND;
+  std::unique_ptr<CapabilityIdWithContext> candidate;
   for (;;) {
-    result = helper.Evaluate(settings, *candidate);
-    if (result != Settings::SETTING_NOT_FOUND) break;
-    foundInAsked = false;
-    candidate.reset();
     while (walker.HasNext()) {
       const ContextInheritanceWalker::SharedPath path = walker.Next();
       if (narrowsByFeatures) {
@@ -162,13 +160,16 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
     if (!candidate) break;
     // The job's own list of supported features is never inherited.
     if (type == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && candidate->GetCapabilityId() == rootFeatures) break;
+    result = helper.Evaluate(settings, *candidate);
+    if (result != Settings::SETTING_NOT_FOUND) break;
+    candidate.reset();
   }
 
-  if (result != Settings::SETTING_NOT_FOUND && !foundInAsked && (copyAlways || m_bIntegrationComplete)) {
+  if (result != Settings::SETTING_NOT_FOUND && (copyAlways || m_bIntegrationComplete)) {
     copied = true;
     helper.CopyFound(settings, *candidate, capability, feature);
   }
-  inherited = result != Settings::SETTING_NOT_FOUND && !foundInAsked;
+  inherited = result != Settings::SETTING_NOT_FOUND;
   return result;
 }
 
@@ -285,8 +286,28 @@ bool CapabilitiesManager::IsFeatureSupportedInContextUncached(FeatureIdWithConte
       listed = *parent;
     }
   }
-  return IsFeatureInListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, listed, true, false) ||
+  return IsFeatureInSupportedList(context, listed, useCache) ||
          IsSupportedThroughParentFeature(context, listed, useCache);
+}
+
+// The support test asks the same context's list for each of its features: the list's sets are
+// read once (a search, a reference and its sets each time before) until the support cache goes.
+bool CapabilitiesManager::IsFeatureInSupportedList(FeatureIdWithContext const& context, FeatureId const& feature,
+                                                   bool useCache) const {
+  if (!useCache) return IsFeatureInListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, feature, true, false);
+  auto found = m_supportedLists.find(context);
+  if (found == m_supportedLists.end()) {
+    int state = Settings::SETTING_NOT_FOUND;
+    bool inherited = false;
+    bool copied = false;
+    ListOfFeaturesSettingsReference const list =
+        GetListOfFeatures(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, state, inherited, copied, true, false);
+    // Kept after the search: a list it copied has emptied the caches already.
+    SupportedList entry{state != Settings::SETTING_NOT_FOUND, SharedFeatureIdIndexedSets()};
+    if (entry.found) entry.sets = list.GetAsSharedFeatureIdIndexedSets();
+    found = m_supportedLists.emplace(context.SharedClone(), std::move(entry)).first;
+  }
+  return found->second.found && found->second.sets.IsFeatureIdInAnySet(feature);
 }
 
 bool CapabilitiesManager::IsSupportedThroughParentFeature(FeatureIdWithContext const& context,
@@ -523,14 +544,15 @@ bool CapabilitiesManager::IsPrintedToJotf(FeatureIdWithContext const& feature) c
 
 // ---- Announcements of changed lists of features -----------------------------------------------
 
-void CapabilitiesManager::CollectListOfFeaturesChanges(CapabilityIdWithContext const& path,
-                                                       SharedFeatureIdSet const& added,
-                                                       SharedFeatureIdSet const& removed, ChangeMap& changes) {
-  if (added.GetSetRef().empty() && removed.GetSetRef().empty()) return;
-  if (path.GetPathKind() != AttributeId::AIE_CAPABILITYID) return;
+bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext const& path,
+                                                      SharedFeatureIdSet const& added,
+                                                      SharedFeatureIdSet const& removed,
+                                                      DataModelIds::FeatureChangeEnum& change, SetOfSettingIds& parents,
+                                                      SetOfSettingIds& addedIds, SetOfSettingIds& removedIds) {
+  if (added.GetSetRef().empty() && removed.GetSetRef().empty()) return false;
+  if (path.GetPathKind() != AttributeId::AIE_CAPABILITYID) return false;
   const CapabilityId& capability = path.GetCapabilityId();
-  if (capability.GetFeatureEnum() == kPrintJotfFeature) return;
-  DataModelIds::FeatureChangeEnum change;
+  if (capability.GetFeatureEnum() == kPrintJotfFeature) return false;
   switch (capability.GetCapabilityTypeEnum()) {
     case DataModelIds::CAPTYPE_SUPPORTED_FEATURES:
       change = DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
@@ -542,28 +564,20 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(CapabilityIdWithContext c
       change = DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED;
       break;
     default:
-      return;
+      return false;
   }
-  for (DataModelIds::FeatureChangeEnum kind :
-       {DataModelIds::FEAT_CHANGE_VALUE_CHANGED, DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED,
-        DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED, DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED}) {
-    if (changes.find(FeatureChangeId(kind)) == changes.end()) {
-      changes.emplace(FeatureChangeId(kind), SharedPtr<SetOfSettingIds>(new SetOfSettingIds()));
-    }
-  }
-  const bool supportedList = capability.GetCapabilityTypeEnum() == DataModelIds::CAPTYPE_SUPPORTED_FEATURES;
+  const bool supportedList = change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
   // The members of an implied parent are members of the collection around it too.
   if (supportedList && capability.GetFeatureId().GetParentFeatureTypeEnum() == DataModelIds::PFE_IMPLIED_PARENT) {
     std::unique_ptr<SettingIdWithContext> parent = path.GetSettingParent();
     if (parent && parent->GetPathKind() == AttributeId::AIE_FEATUREID) {
-      changes[FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED)].Get()->InsertSetting(
-          CapabilityIdWithContext(AsFeaturePath(*parent), DataModelIds::CAPTYPE_SUPPORTED_FEATURES));
+      parents.InsertSetting(CapabilityIdWithContext(AsFeaturePath(*parent), DataModelIds::CAPTYPE_SUPPORTED_FEATURES));
     }
   }
 
   Settings& settings = GetWorkingSettings();
   const SharedPtr<FeatureIdWithContext> context = path.GetFeatureIdWithContext();
-  const bool requiredList = capability.GetCapabilityTypeEnum() == DataModelIds::CAPTYPE_REQUIRED_FEATURES;
+  const bool requiredList = change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
   auto collect = [&](SharedFeatureIdSet const& features, SetOfSettingIds& ids) {
     for (SharedFeatureIdSet::SharedFeatureId const& feature : features.GetSetRef()) {
       if (requiredList && GetRequiredEnum(*feature.Get()) != DataModelIds::RE_MAY_BE_REQUIRED) continue;
@@ -573,28 +587,73 @@ void CapabilitiesManager::CollectListOfFeaturesChanges(CapabilityIdWithContext c
       }
     }
   };
-  SetOfSettingIds addedIds;
-  SetOfSettingIds removedIds;
   collect(added, addedIds);
   collect(removed, removedIds);
-  SetOfSettingIds& changed = *changes[FeatureChangeId(change)].Get();
-  changed.InsertSettings(addedIds);
-  changed.InsertSettings(removedIds);
-  if (supportedList && !addedIds.IsEmpty()) {
-    changes[FeatureChangeId(DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED)].Get()->InsertSettings(addedIds);
-    changes[FeatureChangeId(DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED)].Get()->InsertSettings(addedIds);
-  }
   if (m_pSupportedFeatureListener && (!addedIds.IsEmpty() || !removedIds.IsEmpty())) {
     m_pSupportedFeatureListener->SupportedFeaturesHaveChanged(*context.Get(), addedIds, removedIds);
   }
+  return true;
 }
 
+void CapabilitiesManager::CollectListOfFeaturesChanges(CapabilityIdWithContext const& path,
+                                                       SharedFeatureIdSet const& added,
+                                                       SharedFeatureIdSet const& removed, ChangeMap& changes) {
+  DataModelIds::FeatureChangeEnum change = DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
+  SetOfSettingIds parents;
+  SetOfSettingIds addedIds;
+  SetOfSettingIds removedIds;
+  if (!GatherListOfFeaturesChanges(path, added, removed, change, parents, addedIds, removedIds)) return;
+  auto kind = [&](DataModelIds::FeatureChangeEnum which) -> SetOfSettingIds& {
+    auto found = changes.find(FeatureChangeId(which));
+    if (found == changes.end())
+      found = changes.emplace(FeatureChangeId(which), SharedPtr<SetOfSettingIds>(new SetOfSettingIds())).first;
+    return *found->second.Get();
+  };
+  // Every kind is present once a list has announced, empty or not.
+  SetOfSettingIds& values = kind(DataModelIds::FEAT_CHANGE_VALUE_CHANGED);
+  SetOfSettingIds& supported = kind(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED);
+  SetOfSettingIds& required = kind(DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED);
+  SetOfSettingIds& userDefinable = kind(DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED);
+  values.InsertSettings(parents);
+  SetOfSettingIds& changed = change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED ? supported
+                             : change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED ? required
+                                                                                     : userDefinable;
+  changed.InsertSettings(addedIds);
+  changed.InsertSettings(removedIds);
+  if (change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED && !addedIds.IsEmpty()) {
+    required.InsertSettings(addedIds);
+    userDefinable.InsertSettings(addedIds);
+  }
+}
+
+// The kinds are announced in the order of a change map, each from the gathered sets themselves:
+// a supported list's added features are the supported, required and user-definable changes at
+// once, and copies of them for each kind (a table node a path) cost a third of the gathering.
 void CapabilitiesManager::ReportListOfFeaturesChanges(CapabilityIdWithContext const& path,
                                                       SharedFeatureIdSet const& added,
                                                       SharedFeatureIdSet const& removed) {
-  if (added.GetSetRef().empty() && removed.GetSetRef().empty()) return;
-  ChangeMap changes;
-  CollectListOfFeaturesChanges(path, added, removed, changes);
+  DataModelIds::FeatureChangeEnum change = DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
+  SetOfSettingIds parents;
+  SetOfSettingIds addedIds;
+  SetOfSettingIds removedIds;
+  if (!GatherListOfFeaturesChanges(path, added, removed, change, parents, addedIds, removedIds)) return;
+  std::optional<SetOfSettingIds> both;
+  if (!removedIds.IsEmpty()) {
+    both.emplace();
+    both->InsertSettings(addedIds);
+    both->InsertSettings(removedIds);
+  }
+  SetOfSettingIds const& changed = both ? *both : addedIds;
+  SetOfSettingIds const none;
+  const bool supportedList = change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
   Settings& settings = GetWorkingSettings();
-  for (auto const& [change, ids] : changes) settings.NotifyObserversOfChange(*ids.Get(), change);
+  for (DataModelIds::FeatureChangeEnum kind :
+       {DataModelIds::FEAT_CHANGE_VALUE_CHANGED, DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED,
+        DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED, DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED}) {
+    SetOfSettingIds const& ids = kind == DataModelIds::FEAT_CHANGE_VALUE_CHANGED ? parents
+                                 : kind == change                             ? changed
+                                 : supportedList                              ? addedIds
+                                                                              : none;
+    settings.NotifyObserversOfChange(ids, FeatureChangeId(kind));
+  }
 }

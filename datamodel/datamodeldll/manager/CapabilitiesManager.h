@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "CapabilityCache.h"
@@ -14,6 +15,7 @@
 #include "ICapabilitiesIntegrator.h"
 #include "IListOfFeaturesNotifier.h"
 #include "IObserver.h"
+#include "SharedFeatureIdIndexedSets.h"
 #include "SharedPtr.h"
 
 class AttributeBytesListTranslator;
@@ -172,7 +174,10 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   /// Supported as a member of its parent collection, which must itself be supported in `context`.
   bool IsSupportedThroughParentFeature(FeatureIdWithContext const& context, FeatureId const& feature,
                                        bool useCache) const;
-  void ClearIsSupportedCache() const { m_isSupportedCache.Clear(); }
+  void ClearIsSupportedCache() const {
+    m_isSupportedCache.Clear();
+    m_supportedLists.clear();
+  }
   /// The supported features of the context that must have a value.
   virtual SharedPtr<std::vector<FeatureId>> GetEffectiveRequiredFeatures(FeatureIdWithContext const& context) const;
   /// Adds the feature to its parent's required features and delivers the changes.
@@ -215,11 +220,21 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   void CopyCapability(FeatureIdWithContext const& to, FeatureIdWithContext const& from,
                       DataModelIds::CapabilityTypeEnum type);
   void RegisterForSource(FeatureIdWithContext const& source);
+  /// The paths a changed list of features affects: the collection around an implied parent
+  /// (a value change), the features added and removed, and the kind of change the list
+  /// announces; tells the supported-feature listener. False when the list announces nothing.
+  bool GatherListOfFeaturesChanges(CapabilityIdWithContext const& path, SharedFeatureIdSet const& added,
+                                   SharedFeatureIdSet const& removed, DataModelIds::FeatureChangeEnum& change,
+                                   SetOfSettingIds& parents, SetOfSettingIds& addedIds, SetOfSettingIds& removedIds);
 
   // Query internals.
   bool IsFeatureSupportedInContextUncached(FeatureIdWithContext const& context, FeatureId const& feature,
                                            bool useCache, bool useCacheBelow) const;
   bool IsSingleChoice(FeatureIdWithContext const& feature) const;
+  /// Whether the supported-features list of `context` (searched as the support test searches it)
+  /// names `feature`; with `useCache` from the list kept per context since the support cache
+  /// was last emptied.
+  bool IsFeatureInSupportedList(FeatureIdWithContext const& context, FeatureId const& feature, bool useCache) const;
 
   DataModelFeatureServices* m_pServices;
   FeatureChangeObserverManager* m_pFeatureChangeObserverManager;
@@ -228,6 +243,14 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   LinkMap m_links;
   SupportedFeatureNotificationManager* m_pSupportedFeatureListener = nullptr;
   mutable CapabilityCache m_isSupportedCache;
+  /// The supported-features lists the cached support test read, per context (none: no list);
+  /// emptied with the support cache, by every write that changes such a list.
+  struct SupportedList {
+    bool found;
+    SharedFeatureIdIndexedSets sets;
+  };
+  mutable std::unordered_map<CapabilityCache::SharedPath, SupportedList, SharedPathHash, SharedPathEqual>
+      m_supportedLists;
   CapabilityCache m_isReadOnlyCache;
   CapabilityCache m_requiredFeatureListCache;
   bool m_bIntegrationComplete = false;

@@ -10,12 +10,14 @@
 #include "ConstraintEngine.h"
 #include "ConstraintEngineMkIIHost.h"
 #include "ConstraintFeatureOrder.h"
+#include "CoreDllPerThreadStorage.h"
 #include "DriverStateResult.h"
 #include "EventNotification.h"
 #include "EventObserverManager.h"
 #include "ExecutionContextLifetime.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureChangeObserverManager.h"
+#include "FeatureDictionary.h"
 #include "FeatureId.h"
 #include "FeaturePolicies.h"
 #include "FeatureRef.h"
@@ -526,8 +528,16 @@ void ConstraintEngineHost::AddContextSet(SharedPtr<ContextSet> contexts) {
 
 // ---- The feature order ----
 
-std::vector<FeatureIdWithContext> ConstraintEngineHost::GetFeatureOrder() {
+std::vector<FeatureIdWithContext> const& ConstraintEngineHost::GetFeatureOrder() {
+  // The existence tests and the paths cost more than the rest of an engine's set-up of the order;
+  // what exists changes only with the features made at run time (or another dictionary).
+  // Asking for a feature makes the thread's dictionary when it has none yet.
+  FeatureId::DoesFeatureIdExist(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature));
+  CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+  std::size_t const runTimeFeatures = storage.GetFeatureDictionary()->GetRunTimeEntryCount();
+  if (std::vector<FeatureIdWithContext> const* cached = storage.FindFeatureOrder(runTimeFeatures)) return *cached;
   std::vector<FeatureIdWithContext> order;
+  order.reserve(ConstraintFeatureOrder::Entries().size());
   for (ConstraintFeatureOrder::Entry const& entry : ConstraintFeatureOrder::Entries()) {
     bool exists = true;
     for (long feature : entry.features) {
@@ -542,7 +552,7 @@ std::vector<FeatureIdWithContext> ConstraintEngineHost::GetFeatureOrder() {
     }
     order.push_back(std::move(path));
   }
-  return order;
+  return storage.StoreFeatureOrder(std::move(order), runTimeFeatures);
 }
 
 void ConstraintEngineHost::ProvideFeatureOrder(ConstraintEngine& engine) {

@@ -119,8 +119,9 @@ class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
   void RemoveFeatureRestrictions() override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
 
-  /// The fixed order as paths, entries with a feature that does not exist left out.
-  static std::vector<FeatureIdWithContext> GetFeatureOrder();
+  /// The fixed order as paths, entries with a feature that does not exist left out. Built once
+  /// per thread and set of run-time features; valid until the thread's dictionary changes.
+  static std::vector<FeatureIdWithContext> const& GetFeatureOrder();
 
  private:
   void RegisterValueChanges(FeatureIdWithContext const& feature, unsigned int priority, bool add);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -62,6 +63,19 @@ int SlotOf(LONG const (&list)[N], LONG value) {
 // The slot index; all ones while there is none. Atomic only so that unlocked reads are defined.
 std::atomic<DWORD> g_slot{TLS_OUT_OF_INDEXES};
 
+// The calling thread's object as last read from the slot, valid while no object has gone and no
+// slot changed since (the generation): identifiers ask for the object tens of thousands of times
+// in a population, and the slot's read (the slot table, the last-error value) costs several
+// times this one. Every change that could make a mirror wrong moves the generation on.
+struct MirroredObject {
+  CoreDllPerThreadStorage* object = nullptr;
+  std::uint64_t generation = 0;
+};
+thread_local MirroredObject t_mirror;
+std::atomic<std::uint64_t> g_generation{1};
+
+void InvalidateMirrors() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
 // The lock and the registry of every object; made before, and destroyed after, the library's
 // attach object (CoreDllLibraryEntry.cpp).
 __attribute__((init_priority(101))) CriticalResource g_allocatedObjectsVectorResource(u"AllocatedObjectsVectorResource");
@@ -86,9 +100,16 @@ CoreDllPerThreadStorage::~CoreDllPerThreadStorage() {
 }
 
 CoreDllPerThreadStorage& CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject() {
+  MirroredObject& mirror = t_mirror;
+  // Read before the slot: a change after this read leaves the mirror stale, never wrongly current.
+  std::uint64_t const generation = g_generation.load(std::memory_order_acquire);
+  if (mirror.object && mirror.generation == generation) return *mirror.object;
   DWORD slot = g_slot.load(std::memory_order_relaxed);
   if (slot != TLS_OUT_OF_INDEXES) {
-    if (auto* object = static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot))) return *object;
+    if (auto* object = static_cast<CoreDllPerThreadStorage*>(TlsGetValue(slot))) {
+      mirror = MirroredObject{object, generation};
+      return *object;
+    }
   }
   return GetCoreDllPerThreadStorageObjectWorker();
 }
@@ -133,7 +154,20 @@ void CoreDllPerThreadStorage::SetFeatureDictionary(std::unique_ptr<FeatureDictio
   // Only a dictionary that goes can leave cached entries behind; the first one, made on demand
   // while a constant is being read, must not disturb that constant.
   if (m_pFeatureDictionary) ForgetCachedEntriesOfConstants();
+  // The order's paths cached the old dictionary's entries, and the new one may lack features.
+  m_pFeatureOrder.reset();
   m_pFeatureDictionary = std::move(dictionary);
+}
+
+std::vector<FeatureIdWithContext> const* CoreDllPerThreadStorage::FindFeatureOrder(std::size_t runTimeFeatures) const {
+  return m_pFeatureOrder && m_featureOrderRunTimeFeatures == runTimeFeatures ? m_pFeatureOrder.get() : nullptr;
+}
+
+std::vector<FeatureIdWithContext> const& CoreDllPerThreadStorage::StoreFeatureOrder(
+    std::vector<FeatureIdWithContext> order, std::size_t runTimeFeatures) {
+  m_pFeatureOrder = std::make_unique<std::vector<FeatureIdWithContext>>(std::move(order));
+  m_featureOrderRunTimeFeatures = runTimeFeatures;
+  return *m_pFeatureOrder;
 }
 
 void CoreDllPerThreadStorage::SetValueDictionary(std::unique_ptr<ValueDictionary> dictionary) {
@@ -163,6 +197,8 @@ void CoreDllPerThreadStorage::ForgetCachedEntriesOfConstants() {
 }
 
 FeatureId const& CoreDllPerThreadStorage::GetConstantFeatureId(DataModelIds::tagFeatureEnum feature) {
+  // The job level is asked for most (the setting of every empty path): it skips the search.
+  if (feature == FeatureId::kJobFeature) return *m_pRootFeatureId;
   int slot = SlotOf(kConstantFeatures, feature);
   if (slot < 0) return *m_pRootFeatureId;
   auto& id = m_pConstantFeatureIds[slot];
@@ -228,6 +264,7 @@ void CoreDllPerThreadStorage::CleanUpDueToThreadDetach() {
   if (it != g_allocatedObjects.end()) g_allocatedObjects.erase(it);
   // The slot is emptied first, so that nothing run by the destruction finds the object.
   TlsSetValue(slot, nullptr);
+  InvalidateMirrors();
   DestroyObject(object);
 }
 
@@ -239,6 +276,7 @@ void CoreDllPerThreadStorage::CleanUpDueToProcessDetach() {
   if (!own && !g_allocatedObjects.empty()) {
     own = g_allocatedObjects.front();
     TlsSetValue(slot, own);
+    InvalidateMirrors();
   }
   // Objects of threads that never saw their detach go here.
   for (CoreDllPerThreadStorage* object : g_allocatedObjects)
@@ -251,6 +289,7 @@ void CoreDllPerThreadStorage::CleanUpDueToProcessDetach() {
   g_allocatedObjects.shrink_to_fit();
   TlsFree(slot);
   g_slot.store(TLS_OUT_OF_INDEXES, std::memory_order_relaxed);
+  InvalidateMirrors();
 }
 
 std::size_t CoreDllPerThreadStorage::GetAllocatedObjectCount() {
@@ -259,6 +298,7 @@ std::size_t CoreDllPerThreadStorage::GetAllocatedObjectCount() {
 }
 
 void CoreDllPerThreadStorage::DestroyObject(CoreDllPerThreadStorage* object) {
+  InvalidateMirrors();  // before it goes: a thread that mirrors it reads the slot again
   object->~CoreDllPerThreadStorage();
   LocalFree(object);
 }

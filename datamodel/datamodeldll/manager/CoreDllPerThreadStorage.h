@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "DataModelIds.h"
 #include "SharedPtr.h"
@@ -61,6 +62,14 @@ class CoreDllPerThreadStorage {
   /// Stores `set` under `id` unless a set is stored there already (which stays).
   void AddContextSet(int id, SharedPtr<ContextSet> const& set);
 
+  /// The constraint engines' fixed feature order as last stored on this thread, when the thread's
+  /// feature dictionary held `runTimeFeatures` run-time features then; null otherwise. A new
+  /// dictionary drops it.
+  std::vector<FeatureIdWithContext> const* FindFeatureOrder(std::size_t runTimeFeatures) const;
+  /// Keeps `order`, built when the dictionary held `runTimeFeatures` run-time features.
+  std::vector<FeatureIdWithContext> const& StoreFeatureOrder(std::vector<FeatureIdWithContext> order,
+                                                              std::size_t runTimeFeatures);
+
   /// The library's load: allocates the thread-local slot.
   static void InitializeDueToProcessAttach();
   /// The calling thread ends: frees its object.
@@ -86,4 +95,6 @@ class CoreDllPerThreadStorage {
   std::unique_ptr<CapabilityId> m_pConstantCapabilityIds[5];
   std::unique_ptr<CapabilityIdWithContext> m_pConstantCapabilityIdWithContext;
   std::map<int, SharedPtr<ContextSet>> m_oContextSets;
+  std::unique_ptr<std::vector<FeatureIdWithContext>> m_pFeatureOrder;
+  std::size_t m_featureOrderRunTimeFeatures = 0;
 };

@@ -9,6 +9,7 @@
 #include "ExecutionContextIds.h"
 #include "ExecutionContextLifetime.h"
 #include "FeatureId.h"
+#include "ListOfAttributes.h"
 #include "ListOfFeaturesRef.h"
 #include "SettingsImporter.h"
 
@@ -39,6 +40,16 @@ bool IsWholeListOfCollections(FeatureIdWithContext const& path) {
   FeatureId const& feature = path.GetFeatureId(items);
   return feature.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES &&
          feature.GetSyntax() == AttributeValue::AVTE_LISTOFATTRIBUTES && !path.ContainsListOfValuesItemId();
+}
+
+/// A copy of the value `settings` holds at `path`, if any. An instance that holds nothing at all
+/// (the usual state of most of them) answers without a walk of the path; the job level itself,
+/// the empty path, is the root list even then.
+std::unique_ptr<AttributeValue> ValueCopy(Settings const& settings, SettingIdWithContext const& path) {
+  ListOfAttributes const* root = settings.GetRootList();
+  if (root && root->IsEmpty() && !path.IsFeatJob()) return nullptr;
+  int state = 0;
+  return settings.GetAttributeValueCopy(path, state);
 }
 
 }  // namespace
@@ -187,14 +198,13 @@ CXString DefaultSettings::GetDebugDisplayStringForDefaultSettingsEnum(LONG kind)
 
 std::unique_ptr<AttributeValue> DefaultSettings::GetValueFromDefaultInstances(
     SettingIdWithContext const& path, DataModelIds::DefaultSettingsEnum& kind) const {
-  int state = 0;
-  std::unique_ptr<AttributeValue> active = GetSettings(m_eActive).GetAttributeValueCopy(path, state);
+  std::unique_ptr<AttributeValue> active = ValueCopy(GetSettings(m_eActive), path);
   if (active) {
     kind = m_eActive;
     if (active->IsSpecified()) return active;
   }
   if (m_eActive != DataModelIds::DEFAULT_SETTINGS_STANDARD) {
-    std::unique_ptr<AttributeValue> standard = m_standard.GetAttributeValueCopy(path, state);
+    std::unique_ptr<AttributeValue> standard = ValueCopy(m_standard, path);
     if (standard && !active) {
       kind = DataModelIds::DEFAULT_SETTINGS_STANDARD;
       return standard;
@@ -214,7 +224,7 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetValueFromDefaultInstances(
   };
   for (Lower lower : {Lower{m_supplemental, DataModelIds::DEFAULT_SETTINGS_SUPPLEMENTAL},
                       Lower{m_printer, DataModelIds::DEFAULT_SETTINGS_PRINTER}}) {
-    std::unique_ptr<AttributeValue> value = lower.settings.GetAttributeValueCopy(path, state);
+    std::unique_ptr<AttributeValue> value = ValueCopy(lower.settings, path);
     if (!value) continue;
     value->SetIsSpecified(false);
     kind = lower.kind;

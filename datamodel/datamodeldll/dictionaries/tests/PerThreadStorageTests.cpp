@@ -123,3 +123,21 @@ TEST(PerThreadStorage, UnloadFreesTheObjectsOfThreadsThatNeverEnded) {
   CoreDllPerThreadStorage::InitializeDueToProcessAttach();
   EXPECT_EQ(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetFeatureDictionary(), nullptr);
 }
+
+// A thread that ends its use of the library and comes back gets a new object, never the freed one
+// it read last (the object is found without the slot while nothing has gone).
+TEST(PerThreadStorage, AThreadThatDetachedGetsANewObject) {
+  CoreDllPerThreadStorage& before = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+  before.SetFeatureDictionary(std::make_unique<FeatureDictionary>(FixtureFeatureTables()));
+  EXPECT_EQ(&CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject(), &before);
+  std::size_t const count = CoreDllPerThreadStorage::GetAllocatedObjectCount();
+  CoreDllPerThreadStorage::CleanUpDueToThreadDetach();
+  EXPECT_EQ(CoreDllPerThreadStorage::GetAllocatedObjectCount(), count - 1);
+  // ASan reports a read of the freed object; a new one holds no dictionary yet.
+  EXPECT_EQ(CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetFeatureDictionary(), nullptr);
+  EXPECT_EQ(CoreDllPerThreadStorage::GetAllocatedObjectCount(), count);
+  // Another thread's end leaves this thread's object where it is.
+  CoreDllPerThreadStorage& now = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+  { WaitingThread other; }
+  EXPECT_EQ(&CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject(), &now);
+}

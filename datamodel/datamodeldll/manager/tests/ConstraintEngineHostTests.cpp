@@ -3,6 +3,7 @@
 // fixed feature order and the list-item indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,9 @@
 #include "IConstraintsIntegrator.h"
 #include "ValueFactory.h"
 #include "ConstraintFeatureOrder.h"
+#include "CoreDllPerThreadStorage.h"
+#include "FeatureDictionary.h"
+#include "FeatureIdList.h"
 #include "EventNotification.h"
 #include "EventObserverManager.h"
 #include "FeatureChangeObserverManager.h"
@@ -325,6 +329,56 @@ TEST(ConstraintEngineHost, FeatureOrderSkipsMissingFeatures) {
   // as its trigger can move the collation.
   EXPECT_LT(position(Path({u"tlmd-job-type"})), position(Path({u"sheet-collate"})));
   EXPECT_LT(position(Path({u"tlmd-job-type"})), position(Path({u"copies"})));
+}
+
+// The order is built once per thread: a feature made at run time afterwards enters it at its
+// places, and another dictionary (which may lack features) has it built afresh.
+TEST(ConstraintEngineHost, FeatureOrderFollowsFeaturesMadeAtRunTime) {
+  using namespace DataModelIds;
+  CoreDllPerThreadStorage& storage = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject();
+  storage.SetFeatureDictionary(nullptr);  // this test's own dictionary, the generated one
+  auto exists = [](ConstraintFeatureOrder::Entry const& entry) {
+    for (long feature : entry.features)
+      if (feature != 0 && !FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(feature))) return false;
+    return true;
+  };
+  // The first entry of one feature that the dictionary lacks (a numbered run-time feature).
+  long wanted = 0;
+  std::size_t place = 0;
+  for (ConstraintFeatureOrder::Entry const& entry : ConstraintFeatureOrder::Entries()) {
+    if (entry.features[1] == 0 && !exists(entry)) {
+      wanted = entry.features[0];
+      break;
+    }
+    place += exists(entry) ? 1 : 0;
+  }
+  ASSERT_NE(wanted, 0);
+  std::vector<FeatureIdWithContext> const before = ConstraintEngineHost::GetFeatureOrder();
+  EXPECT_EQ(&ConstraintEngineHost::GetFeatureOrder(), &ConstraintEngineHost::GetFeatureOrder());
+
+  FeatureId const made = FeatureId::CreateNewFeature(
+      CXString(u"tlmd-order-test-feature"), AttributeValue::AVTE_INTEGER, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+      RE_NEVER_REQUIRED, ME_ALWAYS_MUTABLE, SE_NOT_STATUS, JCE_JOTF_NONE, CDE_NOT_CODE_DRIVEN, SIDE_OMIT_FROM_DEVMODE,
+      LDE_LOAD_DEVMODE_IGNORES, SSSE_OMIT_FROM_SAVED_SETTINGS, LSSE_LOAD_SETTINGS_IGNORES,
+      SDSE_OMIT_FROM_DEFAULT_SETTINGS, LDSE_LOAD_DEFAULT_SETTINGS_IGNORES, DDSE_DRIVER_DEFAULTS_IGNORES,
+      SLPE_NOT_IN_STOCK_LIST, VCE_NOT_VALIDATED, KFE_NORMAL, PFE_NOT_A_PARENT, MPE_NOT_A_PARENT, DNE_NO_DEFAULT_NAME,
+      FeatureIdList(), CpssSyntax(CpssSyntax::ECPSS_INTEGER), static_cast<tagFeatureEnum>(wanted));
+  ASSERT_EQ(made.GetFeatureEnum(), wanted);
+  std::vector<FeatureIdWithContext> const after = ConstraintEngineHost::GetFeatureOrder();
+  std::span<ConstraintFeatureOrder::Entry const> const entries = ConstraintFeatureOrder::Entries();
+  EXPECT_GT(after.size(), before.size());
+  EXPECT_EQ(after.size(), static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), exists)));
+  ASSERT_GT(after.size(), place);
+  EXPECT_TRUE(after[place].IsEqual(FeatureIdWithContext(made)));
+  // The entries of before keep their order among the new ones.
+  std::size_t next = 0;
+  for (FeatureIdWithContext const& path : after)
+    if (next < before.size() && path.IsEqual(before[next])) ++next;
+  EXPECT_EQ(next, before.size());
+
+  storage.SetFeatureDictionary(nullptr);  // the run-time feature goes with its dictionary
+  EXPECT_EQ(ConstraintEngineHost::GetFeatureOrder().size(), before.size());
+  storage.SetFeatureDictionary(nullptr);
 }
 
 // Population hands the order to both engines: the first entry that exists gets the first

@@ -228,6 +228,35 @@ TEST_F(CapabilitiesManagerTest, MergeIntoAnInheritedListStartsFromACopyOfIt) {
   EXPECT_EQ(std::vector<LONG>{kCollate}, StoredFeatures(Path({kFinishing, kTray})));
 }
 
+// The cached support test reads a context's list once for all its features; every write of the
+// list is seen by the next question, asked with the cache or without.
+TEST_F(CapabilitiesManagerTest, TheCachedSupportTestFollowsEveryWriteOfTheList) {
+  const FeatureIdWithContext job;
+  m_caps.AddSupportedFeatures(job, {Feat(kCopies), Feat(kMedia)}, true);
+  struct Step {
+    char const* what;
+    std::function<void()> write;
+    std::vector<std::pair<LONG, bool>> expected;
+  };
+  const Step steps[] = {
+      {"as written", [] {}, {{kCopies, true}, {kMedia, true}, {kCollate, false}}},
+      {"one added", [&] { m_caps.AddSupportedFeature(job, Feat(kCollate), true); },
+       {{kCopies, true}, {kMedia, true}, {kCollate, true}}},
+      {"one removed", [&] { m_caps.RemoveSupportedFeature(Path({kMedia})); },
+       {{kCopies, true}, {kMedia, false}, {kCollate, true}}},
+      {"replaced", [&] { m_caps.AddSupportedFeatures(job, {Feat(kMedia)}, false); },
+       {{kCopies, false}, {kMedia, true}, {kCollate, false}}},
+  };
+  for (Step const& step : steps) {
+    step.write();
+    for (bool useCache : {true, false, true}) {
+      for (auto const& [feature, supported] : step.expected)
+        EXPECT_EQ(supported, m_caps.IsFeatureSupported(Path({feature}), useCache, useCache))
+            << step.what << ", feature " << feature << ", cache " << useCache;
+    }
+  }
+}
+
 TEST_F(CapabilitiesManagerTest, RemovingSupportedFeaturesKeepsTheCacheAsFarAsItStaysTrue) {
   m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kTray), Feat(kCopies), Feat(kMedia)}, true);
   m_caps.AddSupportedFeature(Path({kTray}), Feat(kCopies), true);
@@ -427,6 +456,53 @@ TEST_F(CapabilitiesManagerTest, ListOfFeaturesChangesAreAnnouncedPerKind) {
       }
     }
     EXPECT_EQ(c.expected, seen) << c.what;
+  }
+  m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
+}
+
+// A list change announced at once (as a write of the list does) and one gathered into a change
+// map (as an import gathers them) name the same paths for each kind.
+TEST_F(CapabilitiesManagerTest, AnnouncedAndGatheredListChangesAgree) {
+  const FeatureIdWithContext job;
+  SharedFeatureIdSet added;
+  SharedFeatureIdSet removed;
+  for (LONG feature : {kOutputBin, kMedia})
+    added.GetSetRef().insert(SharedFeatureIdSet::SharedFeatureId::Make(Feat(feature)));
+  removed.GetSetRef().insert(SharedFeatureIdSet::SharedFeatureId::Make(Feat(kCopies)));
+  using Kinds = std::map<LONG, std::set<std::string>>;
+  auto names = [](SetOfSettingIds const& ids) {
+    std::set<std::string> out;
+    std::vector<SetOfSettingIds::SharedPath> paths;
+    ids.PopulateVector(paths);
+    for (SetOfSettingIds::SharedPath const& path : paths) out.insert(Utf8(path.Get()->GetSetting().GetUniqueName()));
+    return out;
+  };
+  std::vector<Delivery> log;
+  RecordingObserver observer("observer", log);
+  const SettingsInstanceId capabilities(DataModelIds::SETTINGS_CAPABILITIES);
+  const FeatureIdWithContext anyFeature(Feat(FeatureId::kWildcardFeature));
+  m_services.RegisterObserver(observer, capabilities, anyFeature, 26010);
+  for (CapabilityTypeEnum type : {DataModelIds::CAPTYPE_SUPPORTED_FEATURES, DataModelIds::CAPTYPE_REQUIRED_FEATURES,
+                                  DataModelIds::CAPTYPE_USER_DEFINABLE}) {
+    const CapabilityIdWithContext path(job, CapabilityId(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature), type));
+    IListOfFeaturesNotifier::ChangeMap changes;
+    m_caps.CollectListOfFeaturesChanges(path, added, removed, changes);
+    Kinds gathered;
+    for (auto const& [kind, ids] : changes)
+      if (!ids.Get()->IsEmpty()) gathered[kind.GetFeatureChangeEnum()] = names(*ids.Get());
+    ASSERT_FALSE(gathered.empty()) << type;
+
+    log.clear();
+    m_caps.ReportListOfFeaturesChanges(path, added, removed);
+    m_services.NotifyObservers();
+    Kinds announced;
+    for (Delivery const& delivery : log) {
+      for (FeatureChangeNotification const& change : delivery.changes) {
+        announced[change.GetFeatureChangeId().GetFeatureChangeEnum()].insert(
+            Utf8(change.GetSettingIdWithContext().GetSetting().GetUniqueName()));
+      }
+    }
+    EXPECT_EQ(gathered, announced) << type;
   }
   m_services.UnregisterObserver(observer, capabilities, anyFeature, 26010);
 }

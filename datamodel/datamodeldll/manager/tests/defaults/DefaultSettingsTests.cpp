@@ -197,6 +197,23 @@ TEST_F(DefaultSettingsTest, EffectiveDefaultSearchesTheInstancesInOrder) {
   }
 }
 
+// An instance that holds nothing answers no setting, but the job level itself is its root list:
+// a read of the empty path finds the active instance's list even when every instance is empty.
+TEST_F(DefaultSettingsTest, TheJobLevelOfEmptyInstancesIsTheActiveRootList) {
+  DefaultsServices services;
+  DefaultSettings defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
+                           &services.GetEventObserverManagerRef());
+  K kind = K::DEFAULT_SETTINGS_ACTIVE;
+  std::unique_ptr<FeatureIdWithContext> foundAt;
+  EXPECT_EQ(defaults.GetEffectiveDefaultValue(Path({kCopies}), kind, foundAt), nullptr);
+  std::unique_ptr<AttributeValue> job = defaults.GetEffectiveDefaultValue(FeatureIdWithContext(), kind, foundAt);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->GetAttributeValueType(), AttributeValue::AVTE_LISTOFATTRIBUTES);
+  EXPECT_EQ(kind, K::DEFAULT_SETTINGS_STANDARD);
+  ASSERT_NE(foundAt, nullptr);
+  EXPECT_TRUE(foundAt->IsFeatJob());
+}
+
 TEST_F(DefaultSettingsTest, ANestedContextInheritsFromTheShallowerContext) {
   FeatureIdWithContext const deep = Path({kFinishing, kTray, kCopies});
   FeatureIdWithContext const shallow = Path({kTray, kCopies});
