@@ -99,6 +99,7 @@ ObserverManager::WildcardMap::iterator ObserverManager::EraseWildcardEntry(Wildc
 }
 
 void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObserverSubject const& subject) {
+  ++m_uiRegistrationGeneration;
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
     SubjectPtr copy(subject.Clone().release());
@@ -143,30 +144,50 @@ std::vector<ObserverManager::MatchedEntry> ObserverManager::FindMatchingEntries(
   return entries;
 }
 
+template <class Visit>
+bool ObserverManager::VisitMatchingWildcardEntries(IObserverSubject const& subject, Visit visit) const {
+  std::uint64_t key = 0;
+  auto consider = [&](auto const& candidates) {
+    for (WildcardMap::const_iterator candidate : candidates)
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*candidate->first.Get()) && !visit(candidate)) return false;
+    return true;
+  };
+  if (!subject.GetWildcardIndexKey(key)) {
+    for (auto entry = m_wildcardRegistrations.begin(); entry != m_wildcardRegistrations.end(); ++entry)
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*entry->first.Get()) && !visit(entry)) return false;
+    return true;
+  }
+  // Only the entries of the subject's key and those without a key can match.
+  if (!consider(m_unindexedWildcards)) return false;
+  if (auto bucket = m_wildcardIndex.find(key); bucket != m_wildcardIndex.end()) return consider(bucket->second);
+  return true;
+}
+
 void ObserverManager::AppendMatchingWildcardEntries(IObserverSubject const& subject,
                                                     std::vector<MatchedEntry>& entries) const {
-  std::uint64_t key = 0;
-  if (!subject.GetWildcardIndexKey(key)) {
-    for (auto const& [registered, registrations] : m_wildcardRegistrations) {
-      if (subject.IsEqualWithWildcardsOnlyOnRight(*registered.Get())) entries.push_back({registered, registrations});
-    }
-    return;
-  }
-  // Only the entries of the subject's key and those without a key can match; the matches are
-  // then put in the order of the whole table, the order a full walk would serve them in.
-  std::vector<WildcardMap::iterator> matched;
-  auto consider = [&](std::vector<WildcardMap::iterator> const& candidates) {
-    for (WildcardMap::iterator candidate : candidates)
-      if (subject.IsEqualWithWildcardsOnlyOnRight(*candidate->first.Get())) matched.push_back(candidate);
-  };
-  consider(m_unindexedWildcards);
-  if (auto bucket = m_wildcardIndex.find(key); bucket != m_wildcardIndex.end()) consider(bucket->second);
+  std::vector<WildcardMap::const_iterator> matched;
+  VisitMatchingWildcardEntries(subject, [&matched](WildcardMap::const_iterator entry) {
+    matched.push_back(entry);
+    return true;
+  });
+  // The matches are served in the order of the whole table, the order a full walk gives.
   if (matched.size() > 1) {
-    std::sort(matched.begin(), matched.end(), [](WildcardMap::iterator left, WildcardMap::iterator right) {
+    std::sort(matched.begin(), matched.end(), [](WildcardMap::const_iterator left, WildcardMap::const_iterator right) {
       return left->first->LessThan(*right->first.Get());
     });
   }
-  for (WildcardMap::iterator entry : matched) entries.push_back({entry->first, entry->second});
+  for (WildcardMap::const_iterator entry : matched) entries.push_back({entry->first, entry->second});
+}
+
+bool ObserverManager::HasMatchingEntries(IObserverSubject const& subject) const {
+  if (m_bLookUpEquivalentSubject) {
+    if (m_exactRegistrations.find(subject) != m_exactRegistrations.end()) return true;
+  } else {
+    for (auto const& [registered, registrations] : m_exactRegistrations)
+      if (subject.IsEqual(*registered.Get())) return true;
+  }
+  if (m_wildcardRegistrations.empty()) return false;
+  return !VisitMatchingWildcardEntries(subject, [](WildcardMap::const_iterator) { return false; });
 }
 
 void ObserverManager::SendNotification(Notification const& notification, IObserverSubject const& subject) {

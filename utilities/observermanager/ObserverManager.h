@@ -39,6 +39,12 @@ class ObserverManager : public IObserver {
   void SendNotification(Notification const& notification, IObserverSubject const& subject);
   /// True while any subject entry is registered.
   bool HasObservers() const;
+  /// Whether a send of `subject` would serve any entry, exact or with wildcards (one whose
+  /// registrations all await removal included); nothing is copied or delivered.
+  bool HasMatchingEntries(IObserverSubject const& subject) const;
+  /// Counts the registrations made so far: while it is unchanged, no subject has gained a
+  /// matching entry, so an answer of HasMatchingEntries that was false still holds.
+  std::uint64_t GetRegistrationGeneration() const { return m_uiRegistrationGeneration; }
 
  protected:
   /// Hands the notification to the observer behind `reference`.
@@ -100,6 +106,10 @@ class ObserverManager : public IObserver {
   void IndexWildcardEntry(WildcardMap::iterator entry);
   WildcardMap::iterator EraseWildcardEntry(WildcardMap::iterator entry);
   void AppendMatchingWildcardEntries(IObserverSubject const& subject, std::vector<MatchedEntry>& entries) const;
+  /// Calls `visit` with each wildcard entry that `subject` matches, in no set order, until it
+  /// answers false; false when it stopped the walk.
+  template <class Visit>
+  bool VisitMatchingWildcardEntries(IObserverSubject const& subject, Visit visit) const;
   void CleanUp();
 
   CXString m_name;  // for diagnostics
@@ -109,5 +119,6 @@ class ObserverManager : public IObserver {
   WildcardIndex m_wildcardIndex;
   std::vector<WildcardMap::iterator> m_unindexedWildcards;
   std::uint32_t m_uiDeliveryDepth = 0;
+  std::uint64_t m_uiRegistrationGeneration = 0;
   bool m_bCleanUpPending = false;
 };

@@ -138,6 +138,41 @@ TEST(ObserverManagerTest, IndexedWildcardEntriesAreServedInTableOrder) {
   EXPECT_FALSE(manager.HasObservers());
 }
 
+// Whether a send would serve any entry, answered without sending: the same answer as a send,
+// for exact, indexed and unindexed wildcard entries, with and without look-up of the exact one.
+TEST(ObserverManagerTest, HasMatchingEntriesAnswersAsASendWould) {
+  for (bool lookUp : {true, false}) {
+    SCOPED_TRACE(lookUp ? "look-up" : "walk");
+    Log log;
+    RecordingObserver a("a", log), b("b", log);
+    SharedPtr<ObserverRef> ra = a.GetObserverRef(1);
+    SharedPtr<ObserverRef> rb = b.GetObserverRef(1);
+    ObserverManager manager(CXString(u"m"), lookUp);
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(1, 2)));
+    std::uint64_t generation = manager.GetRegistrationGeneration();
+    manager.RegisterObserver(ra, GroupSubject(1, -1));  // indexed under 1
+    manager.RegisterObserver(ra, GroupSubject(2, 7));   // exact
+    manager.RegisterObserver(rb, GroupSubject(-1, 5));  // no key
+    EXPECT_EQ(manager.GetRegistrationGeneration(), generation + 3);
+    for (int group : {1, 2, 3}) {
+      for (int member : {2, 5, 7}) {
+        SCOPED_TRACE(testing::Message() << group << "/" << member);
+        log.clear();
+        bool const answer = manager.HasMatchingEntries(GroupSubject(group, member));
+        manager.SendNotification(ValueNotification(0, 1), GroupSubject(group, member));
+        EXPECT_EQ(answer, !log.empty());
+      }
+    }
+    generation = manager.GetRegistrationGeneration();
+    manager.UnregisterObserver(rb, GroupSubject(-1, 5));
+    manager.UnregisterObserver(ra, GroupSubject(2, 7));
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(3, 5)));
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(2, 7)));
+    EXPECT_TRUE(manager.HasMatchingEntries(GroupSubject(1, 9)));
+    EXPECT_EQ(manager.GetRegistrationGeneration(), generation);  // removals make no subject reach more
+  }
+}
+
 TEST_F(OneObserverTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
   SharedPtr<ObserverRef> first = ref;
   SharedPtr<ObserverRef> second = observer.GetObserverRef(2);
