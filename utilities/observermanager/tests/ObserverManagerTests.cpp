@@ -173,6 +173,43 @@ TEST(ObserverManagerTest, HasMatchingEntriesAnswersAsASendWould) {
   }
 }
 
+// The filters that spare the look-ups follow removals: after many entries and index keys come
+// and go (their bits rebuilt on the way), exactly the registered ones are reached.
+TEST(ObserverManagerTest, EntriesThatComeAndGoAreFoundExactlyWhileRegistered) {
+  Log log;
+  RecordingObserver a("a", log);
+  SharedPtr<ObserverRef> ra = a.GetObserverRef(1);
+  // Exact entries in one manager, indexed wildcard entries in the other.
+  ObserverManager exact(CXString(u"exact"), true);
+  ObserverManager indexed(CXString(u"indexed"), true);
+  constexpr int kCount = 300;
+  for (int key = 0; key < kCount; ++key) {
+    exact.RegisterObserver(ra, KeySubject(key));
+    indexed.RegisterObserver(ra, GroupSubject(key, -1));
+  }
+  auto registered = [](int key) { return key % 7 == 0; };
+  for (int key = 0; key < kCount; ++key) {
+    if (registered(key)) continue;
+    exact.UnregisterObserver(ra, KeySubject(key));
+    indexed.UnregisterObserver(ra, GroupSubject(key, -1));
+  }
+  for (int key = 0; key < kCount + 20; ++key) {
+    SCOPED_TRACE(key);
+    bool const expected = key < kCount && registered(key);
+    EXPECT_EQ(exact.HasMatchingEntries(KeySubject(key)), expected);
+    EXPECT_EQ(indexed.HasMatchingEntries(GroupSubject(key, 3)), expected);
+    log.clear();
+    exact.SendNotification(ValueNotification(key, 1), KeySubject(key));
+    indexed.SendNotification(ValueNotification(key, 2), GroupSubject(key, 3));
+    EXPECT_EQ(log.size(), expected ? 2u : 0u);
+  }
+  // Registered again after the rebuilds, an entry is found again.
+  exact.RegisterObserver(ra, KeySubject(1));
+  indexed.RegisterObserver(ra, GroupSubject(1, -1));
+  EXPECT_TRUE(exact.HasMatchingEntries(KeySubject(1)));
+  EXPECT_TRUE(indexed.HasMatchingEntries(GroupSubject(1, 3)));
+}
+
 TEST_F(OneObserverTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
   SharedPtr<ObserverRef> first = ref;
   SharedPtr<ObserverRef> second = observer.GetObserverRef(2);
