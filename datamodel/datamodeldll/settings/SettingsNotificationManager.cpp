@@ -13,6 +13,7 @@
 #include "FeatureChangeNotification.h"
 #include "FeatureChangeObserverManager.h"
 #include "FeatureIdWithContext.h"
+#include "InlineVector.h"
 #include "NotificationBundle.h"
 #include "SettingsNotificationRemover.h"
 #include "SettingsNotificationReorderer.h"
@@ -61,9 +62,9 @@ bool SettingsNotificationManager::IsNotificationGateOpen() const { return m_uiDi
 void SettingsNotificationManager::NotifyObserversOfPathChange(SettingIdWithContext const& path,
                                                               FeatureChangeId change) {
   if (!IsNotificationGateOpen()) return;
-  SetOfSettingIds paths;
-  paths.InsertSetting(path);
-  AddSettingsNotification(paths, change, false);
+  // One path needs no set of its own: its copy, with item ids given to its lists of values.
+  std::vector<SharedPath> announced{CopyWithItemIds(path)};
+  Announce(announced, true, change);
 }
 
 void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const& paths, FeatureChangeId change) {
@@ -90,6 +91,10 @@ void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const&
     paths.PopulateVector(announced);
     owned = false;
   }
+  Announce(announced, owned, change);
+}
+
+void SettingsNotificationManager::Announce(std::vector<SharedPath>& announced, bool owned, FeatureChangeId change) {
   if (m_uiDeferralCount > 0) {
     GetNotificationSet(m_deferredNotifications, change).InsertSettings(announced);
     return;
@@ -110,11 +115,11 @@ void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const&
     sent.InsertSettingAndSyncSource(path);
   };
   std::uint64_t const generation = m_pObserverManager->GetRegistrationGeneration();
-  std::vector<char> reaches(announced.size(), 0);
+  InlineVector<bool, 8> reaches;  // a single path, the common case, needs no block
+  reaches.resize(announced.size());
   for (std::size_t index = 0; index < announced.size(); ++index) {
-    if (!m_pObserverManager->IsObserved(m_instance, announced[index], change)) continue;
-    reaches[index] = 1;
-    track(announced[index]);
+    reaches[index] = m_pObserverManager->IsObserved(m_instance, announced[index], change);
+    if (reaches[index]) track(announced[index]);
   }
   for (std::size_t index = 0; index < announced.size(); ++index) {
     if (!reaches[index]) {
