@@ -38,6 +38,16 @@ bool ObserverManager::SubjectEquivalent::operator()(IObserverSubject const& left
   return !left.LessThan(right) && !right.LessThan(left);
 }
 
+void ObserverManager::KeyFilter::Add(std::uint64_t key) {
+  if (m_bits.empty()) m_bits.assign(kSlots / 64, 0);
+  m_bits[Slot(key) / 64] |= std::uint64_t{1} << (Slot(key) % 64);
+}
+
+void ObserverManager::KeyFilter::Clear() {
+  std::fill(m_bits.begin(), m_bits.end(), 0);
+  m_uiRemovals = 0;
+}
+
 ObserverManager::ObserverManager(CXString const& name, bool lookUpEquivalentSubject)
     : m_name(name), m_bLookUpEquivalentSubject(lookUpEquivalentSubject) {}
 
@@ -72,14 +82,29 @@ void ObserverManager::EraseEntry(IObserverSubject const& subject) {
     return;
   }
   auto found = m_exactRegistrations.find(subject);
-  if (found != m_exactRegistrations.end()) m_exactRegistrations.erase(found);
+  if (found != m_exactRegistrations.end()) EraseExactEntry(found);
+}
+
+ObserverManager::ExactTable::const_iterator ObserverManager::FindExactEntry(IObserverSubject const& subject) const {
+  if (!m_exactFilter.MayHold(subject.GetHashValue())) return m_exactRegistrations.end();
+  return m_exactRegistrations.find(subject);
+}
+
+ObserverManager::ExactTable::iterator ObserverManager::EraseExactEntry(ExactTable::iterator entry) {
+  auto next = m_exactRegistrations.erase(entry);
+  if (m_exactFilter.CountRemoval(m_exactRegistrations.size())) {
+    m_exactFilter.Clear();
+    for (auto const& [subject, registrations] : m_exactRegistrations) m_exactFilter.Add(subject->GetHashValue());
+  }
+  return next;
 }
 
 void ObserverManager::IndexWildcardEntry(WildcardMap::iterator entry) {
   std::uint64_t key = 0;
-  if (entry->first->GetWildcardIndexKey(key))
+  if (entry->first->GetWildcardIndexKey(key)) {
     m_wildcardIndex[key].push_back(entry);
-  else
+    m_wildcardIndexFilter.Add(key);
+  } else
     m_unindexedWildcards.push_back(entry);
 }
 
@@ -91,7 +116,13 @@ ObserverManager::WildcardMap::iterator ObserverManager::EraseWildcardEntry(Wildc
   if (entry->first->GetWildcardIndexKey(key)) {
     auto bucket = m_wildcardIndex.find(key);
     drop(bucket->second);
-    if (bucket->second.empty()) m_wildcardIndex.erase(bucket);
+    if (bucket->second.empty()) {
+      m_wildcardIndex.erase(bucket);
+      if (m_wildcardIndexFilter.CountRemoval(m_wildcardIndex.size())) {
+        m_wildcardIndexFilter.Clear();
+        for (auto const& [indexKey, entries] : m_wildcardIndex) m_wildcardIndexFilter.Add(indexKey);
+      }
+    }
   } else {
     drop(m_unindexedWildcards);
   }
@@ -99,6 +130,7 @@ ObserverManager::WildcardMap::iterator ObserverManager::EraseWildcardEntry(Wildc
 }
 
 void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObserverSubject const& subject) {
+  ++m_uiRegistrationGeneration;
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
     SubjectPtr copy(subject.Clone().release());
@@ -109,6 +141,7 @@ void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObser
       registrations = &entry->second;
     } else {
       registrations = &m_exactRegistrations.emplace(copy, fresh).first->second;
+      m_exactFilter.Add(subject.GetHashValue());
     }
   }
   registrations->Get()->insert(Registration{reference, false});
@@ -132,7 +165,7 @@ void ObserverManager::UnregisterObserver(SharedPtr<ObserverRef>& reference, IObs
 std::vector<ObserverManager::MatchedEntry> ObserverManager::FindMatchingEntries(IObserverSubject const& subject) const {
   std::vector<MatchedEntry> entries;
   if (m_bLookUpEquivalentSubject) {
-    auto found = m_exactRegistrations.find(subject);
+    auto found = FindExactEntry(subject);
     if (found != m_exactRegistrations.end()) entries.push_back({found->first, found->second});
   } else {
     for (auto const& [registered, registrations] : m_exactRegistrations) {
@@ -143,30 +176,51 @@ std::vector<ObserverManager::MatchedEntry> ObserverManager::FindMatchingEntries(
   return entries;
 }
 
+template <class Visit>
+bool ObserverManager::VisitMatchingWildcardEntries(IObserverSubject const& subject, Visit visit) const {
+  std::uint64_t key = 0;
+  auto consider = [&](auto const& candidates) {
+    for (WildcardMap::const_iterator candidate : candidates)
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*candidate->first.Get()) && !visit(candidate)) return false;
+    return true;
+  };
+  if (!subject.GetWildcardIndexKey(key)) {
+    for (auto entry = m_wildcardRegistrations.begin(); entry != m_wildcardRegistrations.end(); ++entry)
+      if (subject.IsEqualWithWildcardsOnlyOnRight(*entry->first.Get()) && !visit(entry)) return false;
+    return true;
+  }
+  // Only the entries of the subject's key and those without a key can match.
+  if (!consider(m_unindexedWildcards)) return false;
+  if (!m_wildcardIndexFilter.MayHold(key)) return true;
+  if (auto bucket = m_wildcardIndex.find(key); bucket != m_wildcardIndex.end()) return consider(bucket->second);
+  return true;
+}
+
 void ObserverManager::AppendMatchingWildcardEntries(IObserverSubject const& subject,
                                                     std::vector<MatchedEntry>& entries) const {
-  std::uint64_t key = 0;
-  if (!subject.GetWildcardIndexKey(key)) {
-    for (auto const& [registered, registrations] : m_wildcardRegistrations) {
-      if (subject.IsEqualWithWildcardsOnlyOnRight(*registered.Get())) entries.push_back({registered, registrations});
-    }
-    return;
-  }
-  // Only the entries of the subject's key and those without a key can match; the matches are
-  // then put in the order of the whole table, the order a full walk would serve them in.
-  std::vector<WildcardMap::iterator> matched;
-  auto consider = [&](std::vector<WildcardMap::iterator> const& candidates) {
-    for (WildcardMap::iterator candidate : candidates)
-      if (subject.IsEqualWithWildcardsOnlyOnRight(*candidate->first.Get())) matched.push_back(candidate);
-  };
-  consider(m_unindexedWildcards);
-  if (auto bucket = m_wildcardIndex.find(key); bucket != m_wildcardIndex.end()) consider(bucket->second);
+  std::vector<WildcardMap::const_iterator> matched;
+  VisitMatchingWildcardEntries(subject, [&matched](WildcardMap::const_iterator entry) {
+    matched.push_back(entry);
+    return true;
+  });
+  // The matches are served in the order of the whole table, the order a full walk gives.
   if (matched.size() > 1) {
-    std::sort(matched.begin(), matched.end(), [](WildcardMap::iterator left, WildcardMap::iterator right) {
+    std::sort(matched.begin(), matched.end(), [](WildcardMap::const_iterator left, WildcardMap::const_iterator right) {
       return left->first->LessThan(*right->first.Get());
     });
   }
-  for (WildcardMap::iterator entry : matched) entries.push_back({entry->first, entry->second});
+  for (WildcardMap::const_iterator entry : matched) entries.push_back({entry->first, entry->second});
+}
+
+bool ObserverManager::HasMatchingEntries(IObserverSubject const& subject) const {
+  if (m_bLookUpEquivalentSubject) {
+    if (FindExactEntry(subject) != m_exactRegistrations.end()) return true;
+  } else {
+    for (auto const& [registered, registrations] : m_exactRegistrations)
+      if (subject.IsEqual(*registered.Get())) return true;
+  }
+  if (m_wildcardRegistrations.empty()) return false;
+  return !VisitMatchingWildcardEntries(subject, [](WildcardMap::const_iterator) { return false; });
 }
 
 void ObserverManager::SendNotification(Notification const& notification, IObserverSubject const& subject) {
@@ -227,6 +281,6 @@ void CleanUpTable(Table& table, Erase erase) {
 }  // namespace
 
 void ObserverManager::CleanUp() {
-  CleanUpTable(m_exactRegistrations, [this](ExactTable::iterator entry) { return m_exactRegistrations.erase(entry); });
+  CleanUpTable(m_exactRegistrations, [this](ExactTable::iterator entry) { return EraseExactEntry(entry); });
   CleanUpTable(m_wildcardRegistrations, [this](WildcardMap::iterator entry) { return EraseWildcardEntry(entry); });
 }

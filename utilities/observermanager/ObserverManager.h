@@ -39,6 +39,12 @@ class ObserverManager : public IObserver {
   void SendNotification(Notification const& notification, IObserverSubject const& subject);
   /// True while any subject entry is registered.
   bool HasObservers() const;
+  /// Whether a send of `subject` would serve any entry, exact or with wildcards (one whose
+  /// registrations all await removal included); nothing is copied or delivered.
+  bool HasMatchingEntries(IObserverSubject const& subject) const;
+  /// Counts the registrations made so far: while it is unchanged, no subject has gained a
+  /// matching entry, so an answer of HasMatchingEntries that was false still holds.
+  std::uint64_t GetRegistrationGeneration() const { return m_uiRegistrationGeneration; }
 
  protected:
   /// Hands the notification to the observer behind `reference`.
@@ -89,6 +95,28 @@ class ObserverManager : public IObserver {
   // Lowers the delivery depth on every exit of a send and cleans up after the outermost one.
   class DeliveryDepthGuard;
 
+  // A quick negative test of a table's keys (the subjects' hash values, the wildcard index
+  // keys): a bit per slot, set for every key added. A key removed leaves its bit set, which
+  // only costs a look-up, until the bits are rebuilt after as many removals as keys remain.
+  class KeyFilter {
+   public:
+    void Add(std::uint64_t key);
+    bool MayHold(std::uint64_t key) const {
+      return !m_bits.empty() && (m_bits[Slot(key) / 64] >> (Slot(key) % 64) & 1u) != 0;
+    }
+    /// Counts a removal; true when the bits are to be rebuilt from the `remaining` keys.
+    bool CountRemoval(std::size_t remaining) { return ++m_uiRemovals > remaining; }
+    void Clear();
+
+   private:
+    static constexpr std::size_t kSlots = 4096;
+    static std::size_t Slot(std::uint64_t key) {
+      return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);  // the top 12 bits
+    }
+    std::vector<std::uint64_t> m_bits;  // kSlots bits once a key was added
+    std::size_t m_uiRemovals = 0;
+  };
+
   ObserverManager(ObserverManager const&) = delete;
   ObserverManager& operator=(ObserverManager const&) = delete;
 
@@ -96,18 +124,28 @@ class ObserverManager : public IObserver {
   void SendNotificationHelper(Notification const& notification, IObserverSubject const& sent,
                               MatchedEntry const& entry);
   SharedPtr<RegistrationSet>* FindRegistrations(IObserverSubject const& subject);
+  /// The exact entry equivalent to `subject`, past the filter of their hash values.
+  ExactTable::const_iterator FindExactEntry(IObserverSubject const& subject) const;
   void EraseEntry(IObserverSubject const& subject);
+  ExactTable::iterator EraseExactEntry(ExactTable::iterator entry);
   void IndexWildcardEntry(WildcardMap::iterator entry);
   WildcardMap::iterator EraseWildcardEntry(WildcardMap::iterator entry);
   void AppendMatchingWildcardEntries(IObserverSubject const& subject, std::vector<MatchedEntry>& entries) const;
+  /// Calls `visit` with each wildcard entry that `subject` matches, in no set order, until it
+  /// answers false; false when it stopped the walk.
+  template <class Visit>
+  bool VisitMatchingWildcardEntries(IObserverSubject const& subject, Visit visit) const;
   void CleanUp();
 
   CXString m_name;  // for diagnostics
   bool m_bLookUpEquivalentSubject;
   ExactTable m_exactRegistrations;
   WildcardMap m_wildcardRegistrations;
+  KeyFilter m_exactFilter;  // the hash values of the exact entries' subjects
   WildcardIndex m_wildcardIndex;
+  KeyFilter m_wildcardIndexFilter;  // the keys of the wildcard index
   std::vector<WildcardMap::iterator> m_unindexedWildcards;
   std::uint32_t m_uiDeliveryDepth = 0;
+  std::uint64_t m_uiRegistrationGeneration = 0;
   bool m_bCleanUpPending = false;
 };

@@ -76,6 +76,12 @@ void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRe
   }
 }
 
+bool FeatureChangeObserverManager::IsObserved(SettingsInstanceId settings, SharedPath const& path,
+                                              FeatureChangeId change) const {
+  // The subject the announcement's notification would be sent under.
+  return path.Get() && HasMatchingEntries(FeatureChangeObserverSubject(settings, path, change));
+}
+
 void FeatureChangeObserverManager::AddNotification(SettingsInstanceId settings, SharedPath const& path,
                                                    FeatureChangeId change) {
   if (!path.Get()) return;

@@ -34,6 +34,10 @@ class FeatureChangeObserverManager : public ObserverManagerWithNotificationBundl
                                  SettingsInstanceId settings, SharedPath const& path, FeatureChangeId change,
                                  unsigned int priority);
 
+  /// Whether an announcement of that change would reach any registration; an announcement
+  /// that reaches none is delivered to nobody and need not be made.
+  bool IsObserved(SettingsInstanceId settings, SharedPath const& path, FeatureChangeId change) const;
+
   using ObserverManagerWithNotificationBundling::AddNotification;
   /// Announces a change of `path` (shared, not copied).
   void AddNotification(SettingsInstanceId settings, SharedPath const& path, FeatureChangeId change);

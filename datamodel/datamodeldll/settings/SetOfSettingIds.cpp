@@ -70,10 +70,12 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
 
 void SetOfSettingIds::InsertSettingsAndSyncSource(std::vector<SharedPath>& paths) {
   m_members.reserve(m_members.size() + paths.size());
-  for (SharedPath& path : paths) {
-    auto inserted = m_members.insert(path);
-    if (!inserted.second) path = *inserted.first;
-  }
+  for (SharedPath& path : paths) InsertSettingAndSyncSource(path);
+}
+
+void SetOfSettingIds::InsertSettingAndSyncSource(SharedPath& path) {
+  auto inserted = m_members.insert(path);
+  if (!inserted.second) path = *inserted.first;
 }
 
 void SetOfSettingIds::InsertSettings(std::vector<SharedPath> const& paths) {

@@ -43,6 +43,8 @@ class SetOfSettingIds {
   /// The same over distinct paths held in a vector: where a path is already a member, the
   /// vector's element becomes this set's object.
   void InsertSettingsAndSyncSource(std::vector<SharedPath>& paths);
+  /// The same for one path: where it is already a member, `path` becomes this set's object.
+  void InsertSettingAndSyncSource(SharedPath& path);
   /// Inserts the vector's shared pointers.
   void InsertSettings(std::vector<SharedPath> const& paths);
 

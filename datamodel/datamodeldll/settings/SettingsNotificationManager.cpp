@@ -13,6 +13,7 @@
 #include "FeatureChangeNotification.h"
 #include "FeatureChangeObserverManager.h"
 #include "FeatureIdWithContext.h"
+#include "InlineVector.h"
 #include "NotificationBundle.h"
 #include "SettingsNotificationRemover.h"
 #include "SettingsNotificationReorderer.h"
@@ -61,9 +62,9 @@ bool SettingsNotificationManager::IsNotificationGateOpen() const { return m_uiDi
 void SettingsNotificationManager::NotifyObserversOfPathChange(SettingIdWithContext const& path,
                                                               FeatureChangeId change) {
   if (!IsNotificationGateOpen()) return;
-  SetOfSettingIds paths;
-  paths.InsertSetting(path);
-  AddSettingsNotification(paths, change, false);
+  // One path needs no set of its own: its copy, with item ids given to its lists of values.
+  std::vector<SharedPath> announced{CopyWithItemIds(path)};
+  Announce(announced, true, change);
 }
 
 void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const& paths, FeatureChangeId change) {
@@ -74,29 +75,62 @@ void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const&
 void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const& paths, FeatureChangeId change,
                                                           bool keepItemIds) {
   if (!IsNotificationGateOpen()) return;
-  // The copies, distinct as the set's members are; giving item ids can make two paths one, so
-  // only then do the copies go through a set of their own.
+  // The paths, distinct as the set's members are. Giving item ids can make two paths one, so
+  // only then do they go through a set of their own, as copies; deferred paths are copies too.
+  // Otherwise they stay the caller's objects until an announcement is staged (below).
   std::vector<SharedPath> announced;
+  bool owned = true;
   if (!keepItemIds && paths.NeedsParentListOfValuesItemIds()) {
     SetOfSettingIds copy;
     copy.InsertCopyOfSettings(paths);
     copy.EnsureParentListOfValuesHaveItemIds();
     copy.PopulateVector(announced);
-  } else {
+  } else if (m_uiDeferralCount > 0) {
     paths.PopulateVectorWithCopies(announced);
+  } else {
+    paths.PopulateVector(announced);
+    owned = false;
   }
+  Announce(announced, owned, change);
+}
+
+void SettingsNotificationManager::Announce(std::vector<SharedPath>& announced, bool owned, FeatureChangeId change) {
   if (m_uiDeferralCount > 0) {
     GetNotificationSet(m_deferredNotifications, change).InsertSettings(announced);
     return;
   }
   SetOfSettingIds& sent = GetNotificationSet(m_sentNotifications, change);
   sent.RemoveUnsharedIds();
-  // A path still pending becomes the very object the staged notification holds.
-  sent.InsertSettingsAndSyncSource(announced);
   auto deferred = m_deferredNotifications.find(change);
   if (deferred != m_deferredNotifications.end() && !deferred->second.IsEmpty())
     deferred->second.RemoveSettingsIfInThisSet(announced);
-  m_pObserverManager->AddNotification(m_instance, announced, change);
+
+  // Only what reaches a registration is announced. Its path becomes a copy of ours in the sent
+  // set, or the very object already pending there, shared with the staged notification: the
+  // use count then tells whether it is still pending. An announcement that reaches no
+  // registration would be delivered to nobody; its path would leave the sent set at the next
+  // pruning, so it never enters it.
+  auto track = [&](SharedPath& path) {
+    if (!owned) path = path.Get()->SharedClone();
+    sent.InsertSettingAndSyncSource(path);
+  };
+  std::uint64_t const generation = m_pObserverManager->GetRegistrationGeneration();
+  InlineVector<bool, 8> reaches;  // a single path, the common case, needs no block
+  reaches.resize(announced.size());
+  for (std::size_t index = 0; index < announced.size(); ++index) {
+    reaches[index] = m_pObserverManager->IsObserved(m_instance, announced[index], change);
+    if (reaches[index]) track(announced[index]);
+  }
+  for (std::size_t index = 0; index < announced.size(); ++index) {
+    if (!reaches[index]) {
+      // An observer served at once may have registered meanwhile, and for this path.
+      if (m_pObserverManager->GetRegistrationGeneration() == generation ||
+          !m_pObserverManager->IsObserved(m_instance, announced[index], change))
+        continue;
+      track(announced[index]);
+    }
+    m_pObserverManager->AddNotification(m_instance, announced[index], change);
+  }
 }
 
 void SettingsNotificationManager::RevokeNotifications(SetOfSettingIds const& paths, FeatureChangeId change) {

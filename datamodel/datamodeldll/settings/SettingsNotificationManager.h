@@ -119,6 +119,9 @@ class SettingsNotificationManager : public IObserver {
 
   /// A copy of `path` whose lists of values all carry an item id.
   static SharedPath CopyWithItemIds(SettingIdWithContext const& path);
+  /// Defers the distinct paths, or stages the announcements that reach a registration; `owned`
+  /// tells that the paths are copies of ours, else they are copied where they are kept.
+  void Announce(std::vector<SharedPath>& announced, bool owned, FeatureChangeId change);
 
   SettingsInstanceId m_instance;
   FeatureChangeObserverManager* m_pObserverManager;

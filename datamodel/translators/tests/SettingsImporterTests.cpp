@@ -130,7 +130,8 @@ std::set<std::string> Describe(SetOfSettingIds const& set) {
 // ---- The fixture ------------------------------------------------------------------------------
 
 /// Makes the target observed; what reaches the observers is read from the target's own table of
-/// announced paths.
+/// announced paths. It observes every path: an announcement that reaches no registration is
+/// delivered to nobody and never waits in that table.
 class SilentObserver : public IObserver {
  public:
   void ProcessNotification(INotification const&, unsigned int) override {}
@@ -141,6 +142,9 @@ class ImportTest : public ::testing::Test {
   ImportTest() {
     m_observers.RegisterObserver(m_observer, SETTINGS_ANY,
                                  SetOfSettingIds::SharedPath(Path({kSaved}).Clone().release()), FEAT_CHANGE_ANY, 26012);
+    FeatureIdWithContext const everyPath(FeatureId(static_cast<tagFeatureEnum>(FeatureId::kWildcardFeature)));
+    m_observers.RegisterObserver(m_observer, SETTINGS_ANY, SetOfSettingIds::SharedPath(everyPath.Clone().release()),
+                                 FEAT_CHANGE_ANY, 26012);
   }
 
   SettingsContext Context(IListOfFeaturesNotifier* notifier = nullptr,

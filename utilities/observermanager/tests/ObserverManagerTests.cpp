@@ -138,6 +138,78 @@ TEST(ObserverManagerTest, IndexedWildcardEntriesAreServedInTableOrder) {
   EXPECT_FALSE(manager.HasObservers());
 }
 
+// Whether a send would serve any entry, answered without sending: the same answer as a send,
+// for exact, indexed and unindexed wildcard entries, with and without look-up of the exact one.
+TEST(ObserverManagerTest, HasMatchingEntriesAnswersAsASendWould) {
+  for (bool lookUp : {true, false}) {
+    SCOPED_TRACE(lookUp ? "look-up" : "walk");
+    Log log;
+    RecordingObserver a("a", log), b("b", log);
+    SharedPtr<ObserverRef> ra = a.GetObserverRef(1);
+    SharedPtr<ObserverRef> rb = b.GetObserverRef(1);
+    ObserverManager manager(CXString(u"m"), lookUp);
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(1, 2)));
+    std::uint64_t generation = manager.GetRegistrationGeneration();
+    manager.RegisterObserver(ra, GroupSubject(1, -1));  // indexed under 1
+    manager.RegisterObserver(ra, GroupSubject(2, 7));   // exact
+    manager.RegisterObserver(rb, GroupSubject(-1, 5));  // no key
+    EXPECT_EQ(manager.GetRegistrationGeneration(), generation + 3);
+    for (int group : {1, 2, 3}) {
+      for (int member : {2, 5, 7}) {
+        SCOPED_TRACE(testing::Message() << group << "/" << member);
+        log.clear();
+        bool const answer = manager.HasMatchingEntries(GroupSubject(group, member));
+        manager.SendNotification(ValueNotification(0, 1), GroupSubject(group, member));
+        EXPECT_EQ(answer, !log.empty());
+      }
+    }
+    generation = manager.GetRegistrationGeneration();
+    manager.UnregisterObserver(rb, GroupSubject(-1, 5));
+    manager.UnregisterObserver(ra, GroupSubject(2, 7));
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(3, 5)));
+    EXPECT_FALSE(manager.HasMatchingEntries(GroupSubject(2, 7)));
+    EXPECT_TRUE(manager.HasMatchingEntries(GroupSubject(1, 9)));
+    EXPECT_EQ(manager.GetRegistrationGeneration(), generation);  // removals make no subject reach more
+  }
+}
+
+// The filters that spare the look-ups follow removals: after many entries and index keys come
+// and go (their bits rebuilt on the way), exactly the registered ones are reached.
+TEST(ObserverManagerTest, EntriesThatComeAndGoAreFoundExactlyWhileRegistered) {
+  Log log;
+  RecordingObserver a("a", log);
+  SharedPtr<ObserverRef> ra = a.GetObserverRef(1);
+  // Exact entries in one manager, indexed wildcard entries in the other.
+  ObserverManager exact(CXString(u"exact"), true);
+  ObserverManager indexed(CXString(u"indexed"), true);
+  constexpr int kCount = 300;
+  for (int key = 0; key < kCount; ++key) {
+    exact.RegisterObserver(ra, KeySubject(key));
+    indexed.RegisterObserver(ra, GroupSubject(key, -1));
+  }
+  auto registered = [](int key) { return key % 7 == 0; };
+  for (int key = 0; key < kCount; ++key) {
+    if (registered(key)) continue;
+    exact.UnregisterObserver(ra, KeySubject(key));
+    indexed.UnregisterObserver(ra, GroupSubject(key, -1));
+  }
+  for (int key = 0; key < kCount + 20; ++key) {
+    SCOPED_TRACE(key);
+    bool const expected = key < kCount && registered(key);
+    EXPECT_EQ(exact.HasMatchingEntries(KeySubject(key)), expected);
+    EXPECT_EQ(indexed.HasMatchingEntries(GroupSubject(key, 3)), expected);
+    log.clear();
+    exact.SendNotification(ValueNotification(key, 1), KeySubject(key));
+    indexed.SendNotification(ValueNotification(key, 2), GroupSubject(key, 3));
+    EXPECT_EQ(log.size(), expected ? 2u : 0u);
+  }
+  // Registered again after the rebuilds, an entry is found again.
+  exact.RegisterObserver(ra, KeySubject(1));
+  indexed.RegisterObserver(ra, GroupSubject(1, -1));
+  EXPECT_TRUE(exact.HasMatchingEntries(KeySubject(1)));
+  EXPECT_TRUE(indexed.HasMatchingEntries(GroupSubject(1, 3)));
+}
+
 TEST_F(OneObserverTest, SelfUnregistrationIsDeferredToTheOutermostSend) {
   SharedPtr<ObserverRef> first = ref;
   SharedPtr<ObserverRef> second = observer.GetObserverRef(2);

@@ -431,6 +431,78 @@ TEST_F(SettingsNotificationTest, ForgettingDeliveredAnnouncementsKeepsThePending
   EXPECT_EQ(Deliver(), (std::multiset<Change>{{FEAT_CHANGE_SUPPORTED_CHANGED, {kCopies}}}));
 }
 
+// Observers of single paths only, each test with its own managers.
+class SettingsNotificationReachTest : public ::testing::Test {
+ protected:
+  /// The paths of the feature changes delivered to `observer`, in order.
+  std::vector<Elements> Received(std::string const& observer) const {
+    std::vector<Elements> paths;
+    for (Delivery const& delivery : m_log)
+      if (delivery.observer == observer)
+        for (FeatureChangeNotification const& change : delivery.changes)
+          paths.push_back(ElementsOf(change.GetSettingIdWithContext()));
+    return paths;
+  }
+
+  ModelFixture m_fixture;
+  std::vector<Delivery> m_log;
+  RecordingObserver m_first{"first", m_log};
+  RecordingObserver m_late{"late", m_log};
+  FeatureChangeObserverManager m_manager{CXString(u"m")};
+  SettingsNotificationManager m_settings{SETTINGS_CURRENT, &m_manager, nullptr};
+};
+
+// An announcement that reaches no registration is delivered to nobody and never waits as
+// pending; one that reaches a registration waits as a copy of the announced path.
+TEST_F(SettingsNotificationReachTest, OnlyWhatReachesARegistrationWaitsAsPending) {
+  m_manager.RegisterObserver(m_late, SETTINGS_ANY, PathOf({kMedia}), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_DELAYED);
+  SetOfSettingIds const announced = SetOf({{kMedia}, {kCopies}, {kCovers, kItem + 1, kCopies}});
+  m_settings.NotifyObserversOfChange(announced, FEAT_CHANGE_VALUE_CHANGED);
+  std::vector<SharedPath> pending, given;
+  m_settings.GetSentNotifications().at(FEAT_CHANGE_VALUE_CHANGED).PopulateVector(pending);
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(ElementsOf(*pending[0].Get()), Elements{kMedia});
+  announced.PopulateVector(given);
+  for (SharedPath const& path : given) EXPECT_NE(path.Get(), pending[0].Get());  // the caller's paths stay its own
+  m_manager.NotifyObservers();
+  EXPECT_EQ(Received("late"), std::vector<Elements>{Elements{kMedia}});
+  m_log.clear();  // the recorded notifications share their paths, as does our look at them
+  pending.clear();
+  m_settings.ForgetDeliveredNotifications();
+  EXPECT_FALSE(SettingsNotificationManager::HasPendingNotifications(m_settings.GetSentNotifications()));
+}
+
+// An observer served at once that registers for the other paths of the announcement while it
+// is served hears those announced after its own, as when every path was sent regardless.
+TEST_F(SettingsNotificationReachTest, ARegistrationMadeWhileServedReachesTheLaterPaths) {
+  SetOfSettingIds const announced = SetOf({{kMedia}, {kCopies}, {kMediaAlt}, {kPageRanges}, {kMediaType}, {kTray}});
+  std::vector<SharedPath> order;
+  announced.PopulateVector(order);  // the order the paths are announced in
+  std::size_t const trigger = order.size() / 2;
+  m_manager.RegisterObserver(m_first, SETTINGS_ANY, order[trigger], FEAT_CHANGE_VALUE_CHANGED, 0);
+  m_first.m_react = [&](int calls) {
+    if (calls != 1) return;
+    for (std::size_t index = 0; index < order.size(); ++index)
+      if (index != trigger)
+        m_manager.RegisterObserver(m_late, SETTINGS_ANY, order[index], FEAT_CHANGE_VALUE_CHANGED,
+                                   OBSERVER_PRIORITY_DELAYED);
+  };
+  m_settings.NotifyObserversOfChange(announced, FEAT_CHANGE_VALUE_CHANGED);
+  EXPECT_EQ(Received("first"), std::vector<Elements>{ElementsOf(*order[trigger].Get())});
+  m_log.clear();  // the recorded notification shares its path
+  std::vector<Elements> later;
+  for (std::size_t index = trigger + 1; index < order.size(); ++index) later.push_back(ElementsOf(*order[index].Get()));
+  std::vector<SharedPath> pending;
+  m_settings.ForgetDeliveredNotifications();  // the path served at once is delivered already
+  m_settings.GetSentNotifications().at(FEAT_CHANGE_VALUE_CHANGED).PopulateVector(pending);
+  EXPECT_EQ(pending.size(), later.size());
+  m_manager.NotifyObservers();
+  std::vector<Elements> received = Received("late");
+  std::sort(received.begin(), received.end());
+  std::sort(later.begin(), later.end());
+  EXPECT_EQ(received, later);
+}
+
 TEST_F(SettingsNotificationTest, DeletingAnItemRenumbersThePendingChangesOfLaterItems) {
   // Four items; a change of item 3 is pending, and one of item 1, which is deleted.
   m_settings.NotifyObserversOfChange(SetOf({{kCovers, kItem + 3, kMedia}, {kCovers, kItem + 1, kCopies}}),
