@@ -111,14 +111,7 @@ bool ListOfFeaturesSettingsReference::HasAtLeastOneFeatureInCommon(ListOfFeature
 }
 
 bool ListOfFeaturesSettingsReference::RemoveFeatureIdFromList(FeatureId const& feature) {
-  auto iterator = m_pList->CreateValuesIterator();
-  for (; m_pList->IsValid(*iterator); m_pList->Increment(*iterator)) {
-    FeatureId const* named = FeatureOfItem(m_pList->GetAttribute(*iterator));
-    if (named && named->GetFeatureEnum() == feature.GetFeatureEnum()) {
-      m_pList->DeleteAttribute(&m_pList->GetAttribute(*iterator));
-      m_bSetFormBuilt = false;
-      return true;
-    }
-  }
-  return false;
+  if (!m_pList->DeleteFeatureOption(feature.GetFeatureEnum())) return false;
+  m_bSetFormBuilt = false;
+  return true;
 }

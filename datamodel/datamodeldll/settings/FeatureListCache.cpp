@@ -155,6 +155,11 @@ SharedFeatureIdSet FeatureListCache::ComputeFeatureIdSet(FeatureListSettingsLook
   auto const* list = dynamic_cast<ListOfValues const*>(listValue);
   if (!list) return SharedFeatureIdSet();
   SharedFeatureIdSet::FeatureIdSet features;
+  if (auto const* compact = list->GetCompactFeatures()) {
+    for (DataModelIds::tagFeatureEnum feature : *compact)
+      features.insert(features.end(), SharedFeatureIdSet::SharedFeatureId::Make<FeatureId>(feature));
+    return SharedFeatureIdSet(features);
+  }
   for (std::uint32_t index = 0; index < list->GetSize(); ++index) {
     auto const* option = dynamic_cast<OptionValue const*>(&list->GetAttributeValueByIndex(index));
     if (!option || option->GetValue().GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;

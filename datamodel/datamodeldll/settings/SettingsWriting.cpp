@@ -499,11 +499,12 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
                           std::inserter(removed.GetSetRef(), removed.GetSetRef().end()), less);
     }
   }
-  for (auto const& feature : *appended) {
-    // The item shares the set's identifier, as the cached set shares the items' ones.
-    // The value is made with its block: one allocation instead of two.
-    list.AddAttributeValue(
-        ListOfValues::SharedAttributeValue::Make<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
+  if (!appended->empty()) {
+    // The list keeps the features' numbers and makes its items only when one is read.
+    std::vector<DataModelIds::tagFeatureEnum> numbers;
+    numbers.reserve(appended->size());
+    for (auto const& feature : *appended) numbers.push_back(feature.Get()->GetFeatureEnum());
+    list.AddFeatureOptions(numbers);
     changed = true;
   }
   if (!addMissing) {
