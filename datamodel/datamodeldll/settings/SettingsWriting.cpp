@@ -478,8 +478,9 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
   if (!found) return false;
   ListOfValues& list = *found;
-  // A copy: the cached set changes below.
-  SharedFeatureIdOrderedSet const current = m_featureListCache.GetFeatureIdSet(*this, path, &list).GetSetRef();
+  // A copy of the numbers (the cached set changes below), which leaves a set kept as numbers so.
+  SharedFeatureIdSet::FeatureEnums const current =
+      m_featureListCache.GetFeatureIdSet(*this, path, &list).GetFeatureEnums();
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
   SharedFeatureIdSet added;
   SharedFeatureIdSet removed;
@@ -495,8 +496,13 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     }
     appended = &features;
     if (notifier) {
-      std::set_difference(current.begin(), current.end(), features.begin(), features.end(),
-                          std::inserter(removed.GetSetRef(), removed.GetSetRef().end()), less);
+      SharedFeatureIdOrderedSet& gone = removed.GetSetRef();
+      auto wanted = features.begin();
+      for (DataModelIds::tagFeatureEnum number : current) {
+        while (wanted != features.end() && less(*wanted, number)) ++wanted;
+        if (wanted == features.end() || less(number, *wanted))
+          gone.insert(gone.end(), SharedFeatureIdSet::SharedFeatureId::Make<FeatureId>(number));
+      }
     }
   }
   if (!appended->empty()) {
