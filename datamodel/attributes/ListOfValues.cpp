@@ -86,7 +86,8 @@ bool ListOfValues::Assign(AttributeValue const& other) {
   SetIsSpecified(list.IsSpecified());
   m_eElementSyntax = list.m_eElementSyntax;
   CopyItemsFrom(list);
-  for (SharedAttribute const& item : Items()) item.Get()->ProcessParentTransactorChange(GetTransactor());
+  // Compact items take the list's transactor when they are made.
+  for (SharedAttribute const& item : m_items) item.Get()->ProcessParentTransactorChange(GetTransactor());
   return true;
 }
 
@@ -159,7 +160,7 @@ Attribute const* ListOfValues::FindAttributeByIndex(std::uint32_t index) const {
 }
 
 Attribute& ListOfValues::GetAttributeByIndex(std::uint32_t index) {
-  if (index >= Items().size()) TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::GetAttributeByIndex", u"");
+  if (index >= GetSize()) TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::GetAttributeByIndex", u"");
   return *Items()[index].Get();
 }
 

@@ -404,7 +404,8 @@ TEST(ListOfValuesTest, CompactFeatureOptionsReadAsTheItemsTheyStandFor) {
        }},
       {"more compact ones after them", [](ListOfValues& l) { l.AddFeatureOptions(FeatureNumbers({12, 13})); }},
       {"the middle one deleted", [](ListOfValues& l) { l.DeleteAttributeByIndex(1); }},
-      {"a feature's option deleted", [](ListOfValues& l) { EXPECT_TRUE(l.DeleteFeatureOption(FeatureNumbers({3})[0])); }},
+      {"a feature's option deleted",
+       [](ListOfValues& l) { EXPECT_TRUE(l.DeleteFeatureOption(FeatureNumbers({3})[0])); }},
       {"an absent feature's option deleted",
        [](ListOfValues& l) { EXPECT_FALSE(l.DeleteFeatureOption(FeatureNumbers({4})[0])); }},
       {"the ends swapped", [](ListOfValues& l) { l.SwapItems(0, 2); }},
@@ -448,6 +449,10 @@ TEST(ListOfValuesTest, CompactFeatureOptionsAreMadeIntoItemsOnlyWhenRead) {
   // Copies, equality and the set of features read the numbers themselves.
   std::unique_ptr<AttributeValue> copy = list->Clone();
   EXPECT_NE(static_cast<ListOfValues&>(*copy).GetCompactFeatures(), nullptr);
+  ListOfValues assigned;
+  EXPECT_TRUE(assigned.Assign(*copy));
+  ASSERT_NE(assigned.GetCompactFeatures(), nullptr);
+  EXPECT_EQ(*assigned.GetCompactFeatures(), FeatureNumbers({5, 2, 8}));
   EXPECT_TRUE(copy->IsEqual(*CompactFeatureItems({8, 5, 2})));
   EXPECT_FALSE(copy->IsEqual(*CompactFeatureItems({8, 5, 5})));
   EXPECT_FALSE(copy->IsEqual(*CompactFeatureItems({8, 5})));

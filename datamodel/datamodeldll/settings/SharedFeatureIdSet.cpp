@@ -22,7 +22,8 @@ SharedFeatureIdSet::FeatureIdSet& SharedFeatureIdSet::Expanded() const {
   Storage& storage = Elements();
   if (!storage.m_bExpanded) {
     FeatureIdSet made;
-    for (DataModelIds::tagFeatureEnum feature : storage.m_compact) made.insert(made.end(), SharedFeatureId::Make<FeatureId>(feature));
+    for (DataModelIds::tagFeatureEnum feature : storage.m_compact)
+      made.insert(made.end(), SharedFeatureId::Make<FeatureId>(feature));
     storage.m_set.swap(made);
     FeatureEnums().swap(storage.m_compact);
     storage.m_bExpanded = true;
