@@ -84,7 +84,7 @@ class ListOfValues : public ListValue {
 
   // ---- Lists of values ----
   /// The common step of every addition: the item gets the next position as its index.
-  Attribute* AddAttribute(SharedAttribute const& item);
+  Attribute* AddAttribute(SharedAttribute const& item) override;
   /// Appends an item with that value; ExceptionInvalidAttributeOperationParamter for null.
   Attribute* AddAttributeValue(std::unique_ptr<AttributeValue> value);
   /// The same with a shared value, which the item holds beside its other sharers.

@@ -258,7 +258,7 @@ void Settings::SetValueHelper(SettingIdWithContext const& path, std::unique_ptr<
       held = std::move(value);
     }
     if (!(onlyIfSpecified && !stored->IsSpecified())) {
-      Attribute* added = parent->AddAttribute(std::make_unique<Attribute>(*id, std::move(stored)));
+      Attribute* added = parent->AddNewAttribute(*id, std::move(stored));
       if (added) {
         changed = true;
         node = added->GetValue();
