@@ -86,7 +86,7 @@ class ListOfAttributes : public ListValue {
 
   // ---- Lists of attributes ----
   /// The common step of every addition: refuses list-item ids and ids already present.
-  Attribute* AddAttribute(SharedAttribute const& item);
+  Attribute* AddAttribute(SharedAttribute const& item) override;
   /// Replaces the items by deep copies of the other's and takes its flag.
   void CopyItemsFrom(ListOfAttributes const& other);
   /// One pass of the two-pass equality: the items of this list against the other's.

@@ -49,6 +49,7 @@ ListOfValues::ListOfValues() : ListValue(AVTE_LISTOFVALUES, true) {}
 ListOfValues::ListOfValues(ListOfValues const& other) : ListValue(other), m_eElementSyntax(other.m_eElementSyntax) {
   m_items.reserve(other.m_items.size());
   for (SharedAttribute const& item : other.m_items) AddAttribute(*item.Get());
+  if (other.m_compact) m_compact = std::make_unique<CompactFeatures>(*other.m_compact);
 }
 
 ListOfValues::~ListOfValues() = default;
@@ -57,6 +58,7 @@ ListOfValues::~ListOfValues() = default;
 
 void ListOfValues::ProcessTransactorChange(Transactor* transactor) {
   AttributeValue::ProcessTransactorChange(transactor);
+  // Compact items take the list's transactor when they are made.
   for (SharedAttribute const& item : m_items) item.Get()->ProcessParentTransactorChange(transactor);
 }
 
@@ -66,7 +68,8 @@ std::unique_ptr<AttributeValue> ListOfValues::ShallowClone() const {
   auto clone = std::make_unique<ListOfValues>();
   clone->StoreSpecified(IsSpecified());
   clone->m_eElementSyntax = m_eElementSyntax;
-  clone->m_items = m_items;
+  // The clone shares the very items, so compact ones are made first.
+  clone->m_items = Items();
   return clone;
 }
 
@@ -83,6 +86,7 @@ bool ListOfValues::Assign(AttributeValue const& other) {
   SetIsSpecified(list.IsSpecified());
   m_eElementSyntax = list.m_eElementSyntax;
   CopyItemsFrom(list);
+  // Compact items take the list's transactor when they are made.
   for (SharedAttribute const& item : m_items) item.Get()->ProcessParentTransactorChange(GetTransactor());
   return true;
 }
@@ -97,7 +101,7 @@ CXString ListOfValues::GetDumpDisplayString(bool) const {
   CXString element = GetDebugDisplayString(m_eElementSyntax);
   return TalmoUtilities::SafeFormatString(
       u"%s: ListOfValues contains %ld elements of type %s. More info available from Dump() method.",
-      static_cast<LPCWSTR>(base), static_cast<long>(m_items.size()), static_cast<LPCWSTR>(element));
+      static_cast<LPCWSTR>(base), static_cast<long>(GetSize()), static_cast<LPCWSTR>(element));
 }
 
 // ---- Iteration and look-up --------------------------------------------------------------------
@@ -120,24 +124,24 @@ std::unique_ptr<ListValueIterator> ListOfValues::CreateValuesIterator() const {
 void ListOfValues::Increment(ListValueIterator& iterator) const { ++GetListOfValuesIterator(iterator).m_position; }
 
 bool ListOfValues::IsValid(ListValueIterator const& iterator) const {
-  return GetListOfValuesIterator(iterator).m_position < m_items.size();
+  return GetListOfValuesIterator(iterator).m_position < GetSize();
 }
 
 Attribute& ListOfValues::GetAttribute(ListValueIterator& iterator) {
-  return *m_items[GetListOfValuesIterator(iterator).m_position].Get();
+  return *Items()[GetListOfValuesIterator(iterator).m_position].Get();
 }
 
 Attribute const& ListOfValues::GetAttribute(ListValueIterator const& iterator) const {
-  return *m_items[GetListOfValuesIterator(iterator).m_position].Get();
+  return *Items()[GetListOfValuesIterator(iterator).m_position].Get();
 }
 
 Attribute* ListOfValues::FindAttribute(AttributeId const& id) {
   // An item id names its position while the list is numbered: look there first.
   if (IsItemId(id)) {
     const std::uint32_t index = static_cast<ListOfValuesItemId const&>(id).GetItemIndex();
-    if (index < m_items.size() && m_items[index].Get()->GetAttributeId().IsEqual(id)) return m_items[index].Get();
+    if (index < Items().size() && Items()[index].Get()->GetAttributeId().IsEqual(id)) return Items()[index].Get();
   }
-  for (SharedAttribute const& item : m_items) {
+  for (SharedAttribute const& item : Items()) {
     if (item.Get()->GetAttributeId().IsEqual(id)) return item.Get();
   }
   return nullptr;
@@ -148,16 +152,16 @@ Attribute const* ListOfValues::FindAttribute(AttributeId const& id) const {
 }
 
 Attribute* ListOfValues::FindAttributeByIndex(std::uint32_t index) {
-  return index < m_items.size() ? m_items[index].Get() : nullptr;
+  return index < Items().size() ? Items()[index].Get() : nullptr;
 }
 
 Attribute const* ListOfValues::FindAttributeByIndex(std::uint32_t index) const {
-  return index < m_items.size() ? m_items[index].Get() : nullptr;
+  return index < Items().size() ? Items()[index].Get() : nullptr;
 }
 
 Attribute& ListOfValues::GetAttributeByIndex(std::uint32_t index) {
-  if (index >= m_items.size()) TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::GetAttributeByIndex", u"");
-  return *m_items[index].Get();
+  if (index >= GetSize()) TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::GetAttributeByIndex", u"");
+  return *Items()[index].Get();
 }
 
 Attribute const& ListOfValues::GetAttributeByIndex(std::uint32_t index) const {
@@ -165,10 +169,10 @@ Attribute const& ListOfValues::GetAttributeByIndex(std::uint32_t index) const {
 }
 
 AttributeValue& ListOfValues::GetAttributeValueByIndex(std::uint32_t index) const {
-  if (index >= m_items.size() || !m_items[index].Get()->GetValue()) {
+  if (index >= Items().size() || !Items()[index].Get()->GetValue()) {
     TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::GetAttributeValueByIndex", u"");
   }
-  return *m_items[index].Get()->GetValue();
+  return *Items()[index].Get()->GetValue();
 }
 
 // ---- Adding -----------------------------------------------------------------------------------
@@ -181,13 +185,51 @@ void ListOfValues::CheckElementSyntax(AttributeValue const* value) {
   }
 }
 
+void ListOfValues::CheckElementSyntax(AttributeValueEnum syntax) {
+  if (m_eElementSyntax == AVTE_UNSPECIFIED) m_eElementSyntax = syntax;
+  if (syntax != m_eElementSyntax) {
+    TLM_THROW_EXCEPTION(ExceptionAttributeValueTypeMismatch, u"ListOfValues::AddAttribute", u"");
+  }
+}
+
+void ListOfValues::AddFeatureOptions(CompactFeatures const& features) {
+  if (features.empty()) return;
+  ChangeScope change(*this);
+  CheckElementSyntax(AVTE_OPTION);
+  if (!m_compact) {
+    m_compact = std::make_unique<CompactFeatures>(features);
+    return;
+  }
+  m_compact->insert(m_compact->end(), features.begin(), features.end());
+}
+
+void ListOfValues::MakeCompactItems() const {
+  // All items are made before any joins the list: a failed allocation leaves it as it was.
+  std::vector<SharedAttribute> made;
+  made.reserve(m_compact->size());
+  auto index = static_cast<std::uint32_t>(m_items.size());
+  for (DataModelIds::tagFeatureEnum feature : *m_compact) {
+    made.push_back(SharedAttribute::Make(
+        Attribute::SharedAttributeId::Make<ListOfValuesItemId>(index++),
+        SharedAttributeValue::Make<OptionValue>(OptionValue::SharedAttributeId::Make<FeatureId>(feature))));
+  }
+  m_items.reserve(m_items.size() + made.size());
+  m_compact.reset();
+  // As an item appended now: it takes part in transactions once the next one begins.
+  Transactor* transactor = GetTransactor();
+  for (SharedAttribute& item : made) {
+    item.Get()->ProcessParentTransactorChangeOnNewTransaction(transactor);
+    m_items.push_back(std::move(item));
+  }
+}
+
 bool ListOfValues::HoldsValueObject(AttributeValue const* value) const {
-  return std::any_of(m_items.begin(), m_items.end(),
+  return std::any_of(Items().begin(), Items().end(),
                      [value](SharedAttribute const& item) { return item.Get()->GetValue() == value; });
 }
 
 bool ListOfValues::HoldsEqualValue(AttributeValue const& value) const {
-  return std::any_of(m_items.begin(), m_items.end(),
+  return std::any_of(Items().begin(), Items().end(),
                      [&value](SharedAttribute const& item) { return ValueEqual(item.Get()->GetValue(), &value); });
 }
 
@@ -197,8 +239,8 @@ Attribute* ListOfValues::AddAttribute(SharedAttribute const& item) {
     TLM_THROW_EXCEPTION(ExceptionInappropriateAttributeId, u"ListOfValues::AddAttribute", u"");
   }
   CheckElementSyntax(item.Get()->GetValue());
-  ItemIdOf(*item.Get()).SetItemIndex(static_cast<std::uint32_t>(m_items.size()));
-  m_items.push_back(item);
+  ItemIdOf(*item.Get()).SetItemIndex(static_cast<std::uint32_t>(Items().size()));
+  Items().push_back(item);
   item.Get()->ProcessParentTransactorChangeOnNewTransaction(GetTransactor());
   return item.Get();
 }
@@ -278,7 +320,7 @@ bool ListOfValues::ApplyValueList(SharedAttributeValueVector& values) {
   auto less = [](AttributeValue const* a, AttributeValue const* b) { return a->LessThan(*b); };
   std::map<AttributeValue const*, SharedAttributeValue*, decltype(less)> wanted(less);
   for (SharedAttributeValue& value : values) wanted.emplace(value.Get(), &value);
-  for (SharedAttribute const& item : m_items) {
+  for (SharedAttribute const& item : Items()) {
     if (item.Get()->GetValue()) wanted.erase(item.Get()->GetValue());
   }
   for (auto& entry : wanted) append(*entry.second);
@@ -289,41 +331,63 @@ bool ListOfValues::ApplyValueList(SharedAttributeValueVector& values) {
 
 void ListOfValues::DeleteAttribute(Attribute const* attribute) {
   if (!attribute) return;
-  auto found = std::find_if(m_items.begin(), m_items.end(),
+  auto found = std::find_if(Items().begin(), Items().end(),
                             [attribute](SharedAttribute const& item) { return item.Get() == attribute; });
-  if (found == m_items.end()) return;
+  if (found == Items().end()) return;
   ChangeScope change(*this);
   AttributeId const& id = found->Get()->GetAttributeId();
   const std::uint32_t index = IsItemId(id) ? static_cast<ListOfValuesItemId const&>(id).GetItemIndex() : 0;
-  const std::size_t position = static_cast<std::size_t>(found - m_items.begin());
-  m_items.erase(found);
+  const std::size_t position = static_cast<std::size_t>(found - Items().begin());
+  Items().erase(found);
   ItemIdChanges ignored;
-  RenumberItems(index, position, m_items.size(), ignored);
+  RenumberItems(index, position, Items().size(), ignored);
 }
 
 void ListOfValues::DeleteAttributeByIndex(std::uint32_t index) {
-  if (index >= m_items.size()) {
+  if (index >= Items().size()) {
     TLM_THROW_EXCEPTION(ExceptionIndexOutOfBounds, u"ListOfValues::DeleteAttributeByIndex", u"");
   }
-  DeleteAttribute(m_items[index].Get());
+  DeleteAttribute(Items()[index].Get());
+}
+
+bool ListOfValues::DeleteFeatureOption(DataModelIds::tagFeatureEnum feature) {
+  if (CompactFeatures* compact = m_items.empty() ? m_compact.get() : nullptr) {
+    auto found = std::find(compact->begin(), compact->end(), feature);
+    if (found == compact->end()) return false;
+    ChangeScope change(*this);
+    compact->erase(found);
+    if (compact->empty()) m_compact.reset();
+    return true;
+  }
+  for (SharedAttribute const& item : Items()) {
+    AttributeValue const* value = item.Get()->GetValue();
+    if (!value || value->GetAttributeValueType() != AVTE_OPTION) continue;
+    FeatureId const* named = static_cast<OptionValue const*>(value)->GetFeatureIdIfFeature();
+    if (named && named->GetFeatureEnum() == feature) {
+      DeleteAttribute(item.Get());
+      return true;
+    }
+  }
+  return false;
 }
 
 void ListOfValues::DeleteAllAttributes() {
   ChangeScope change(*this);
   m_items.clear();
+  m_compact.reset();
 }
 
 void ListOfValues::DeleteAttributeAt(ListValueIterator& iterator) {
   const std::size_t position = GetListOfValuesIterator(iterator).m_position;
-  if (position < m_items.size()) m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(position));
+  if (position < Items().size()) Items().erase(Items().begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 bool ListOfValues::RenumberItems(std::uint32_t startIndex, std::size_t first, std::size_t end, ItemIdChanges& changes) {
   ChangeScope change(*this);
   bool changed = false;
   std::uint32_t index = startIndex;
-  for (std::size_t position = first; position < std::min(end, m_items.size()); ++position, ++index) {
-    Attribute& item = *m_items[position].Get();
+  for (std::size_t position = first; position < std::min(end, Items().size()); ++position, ++index) {
+    Attribute& item = *Items()[position].Get();
     if (IsItemId(item.GetAttributeId())) {
       ListOfValuesItemId& id = ItemIdOf(item);
       if (id.GetItemIndex() != index) {
@@ -338,22 +402,22 @@ bool ListOfValues::RenumberItems(std::uint32_t startIndex, std::size_t first, st
 }
 
 void ListOfValues::SwapItems(std::uint32_t first, std::uint32_t second) {
-  if (first >= m_items.size() || second >= m_items.size()) return;
+  if (first >= Items().size() || second >= Items().size()) return;
   ChangeScope change(*this);
-  m_items[first].Get()->ReplaceAttributeId(std::make_unique<ListOfValuesItemId>(second));
-  m_items[second].Get()->ReplaceAttributeId(std::make_unique<ListOfValuesItemId>(first));
-  std::swap(m_items[first], m_items[second]);
+  Items()[first].Get()->ReplaceAttributeId(std::make_unique<ListOfValuesItemId>(second));
+  Items()[second].Get()->ReplaceAttributeId(std::make_unique<ListOfValuesItemId>(first));
+  std::swap(Items()[first], Items()[second]);
 }
 
 bool ListOfValues::SortItems(AttributeValueLessComparison const& less, ItemIdChanges& changes) {
   ChangeScope change(*this);
-  std::sort(m_items.begin(), m_items.end(), [&less](SharedAttribute const& a, SharedAttribute const& b) {
+  std::sort(Items().begin(), Items().end(), [&less](SharedAttribute const& a, SharedAttribute const& b) {
     AttributeValue const* x = a.Get()->GetValue();
     AttributeValue const* y = b.Get()->GetValue();
     if (!x || !y) return !x && y;
     return less(*x, *y);
   });
-  return RenumberItems(0, 0, m_items.size(), changes);
+  return RenumberItems(0, 0, Items().size(), changes);
 }
 
 void ListOfValues::CopyItemsFrom(ListOfValues const& other) {
@@ -361,20 +425,28 @@ void ListOfValues::CopyItemsFrom(ListOfValues const& other) {
   ChangeScope change(*this);
   DeleteAllAttributes();
   for (SharedAttribute const& item : other.m_items) AddAttribute(*item.Get());
+  if (other.m_compact) AddFeatureOptions(*other.m_compact);
   SetIsSpecified(other.IsSpecified());
 }
 
 // ---- Extracting ---------------------------------------------------------------------------------
 
 void ListOfValues::ExtractFeatureIds(SharedFeatureIdOrderedSet& features) {
-  if (m_items.empty()) return;
+  if (CompactFeatures const* compact = GetCompactFeatures()) {
+    ChangeScope change(*this);
+    for (DataModelIds::tagFeatureEnum feature : *compact)
+      features.insert(SharedPtr<FeatureId const, AttributeIdCompare>::Make<FeatureId>(feature));
+    DeleteAllAttributes();
+    return;
+  }
+  if (Items().empty()) return;
   auto holdsFeature = [](AttributeValue const* value) {
     return value && value->GetAttributeValueType() == AVTE_OPTION &&
            static_cast<OptionValue const*>(value)->GetValue().GetAttributeIdType() == AttributeId::AIE_FEATUREID;
   };
-  if (!holdsFeature(m_items.front().Get()->GetValue())) return;
+  if (!holdsFeature(Items().front().Get()->GetValue())) return;
   ChangeScope change(*this);
-  for (SharedAttribute const& item : m_items) {
+  for (SharedAttribute const& item : Items()) {
     SharedAttributeValue value = item.Get()->ReleaseValue();
     if (!holdsFeature(value.Get())) continue;
     features.insert(static_cast<OptionValue const*>(value.Get())->GetFeatureIdValueAsSharedPtr(SharedPtrStaticCast));
@@ -384,8 +456,8 @@ void ListOfValues::ExtractFeatureIds(SharedFeatureIdOrderedSet& features) {
 
 void ListOfValues::ExtractValues(SharedAttributeValueVector& values) {
   ChangeScope change(*this);
-  values.reserve(values.size() + m_items.size());
-  for (SharedAttribute const& item : m_items) values.push_back(item.Get()->ReleaseValue());
+  values.reserve(values.size() + Items().size());
+  for (SharedAttribute const& item : Items()) values.push_back(item.Get()->ReleaseValue());
   DeleteAllAttributes();
 }
 
@@ -396,8 +468,18 @@ bool ListOfValues::IsEqualExcluding(ListValue const& other, AttributeIdVector co
   if (other.GetAttributeValueType() != AVTE_LISTOFVALUES || other.IsSpecified() != IsSpecified()) return false;
   if (!IsSpecified()) return true;
   ListOfValues const& list = static_cast<ListOfValues const&>(other);
-  if (m_items.size() != list.m_items.size() || m_eElementSyntax != list.m_eElementSyntax) return false;
-  if (m_items.empty()) return true;
+  if (GetSize() != list.GetSize() || m_eElementSyntax != list.m_eElementSyntax) return false;
+  if (IsEmpty()) return true;
+  CompactFeatures const* mineCompact = GetCompactFeatures();
+  CompactFeatures const* theirsCompact = list.GetCompactFeatures();
+  if (mineCompact && theirsCompact) {
+    // Options of features on both sides: the same features, order not counting.
+    CompactFeatures a = *mineCompact;
+    CompactFeatures b = *theirsCompact;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+  }
   std::vector<AttributeValue const*> mine = ValuesOf(*this);
   std::vector<AttributeValue const*> theirs = ValuesOf(list);
   if (mine.front() && mine.front()->IsList()) {

@@ -61,8 +61,8 @@ class ListOfValues : public ListValue {
   void Dump(bool) const override {}
 
   // ---- ListValue ----
-  bool IsEmpty() const override { return m_items.empty(); }
-  std::uint64_t GetSize() const override { return m_items.size(); }
+  bool IsEmpty() const override { return m_items.empty() && !m_compact; }
+  std::uint64_t GetSize() const override { return m_items.size() + (m_compact ? m_compact->size() : 0); }
   Attribute& GetAttribute(ListValueIterator& iterator) override;
   Attribute const& GetAttribute(ListValueIterator const& iterator) const override;
   Attribute* FindAttribute(AttributeId const& id) override;
@@ -84,7 +84,7 @@ class ListOfValues : public ListValue {
 
   // ---- Lists of values ----
   /// The common step of every addition: the item gets the next position as its index.
-  Attribute* AddAttribute(SharedAttribute const& item);
+  Attribute* AddAttribute(SharedAttribute const& item) override;
   /// Appends an item with that value; ExceptionInvalidAttributeOperationParamter for null.
   Attribute* AddAttributeValue(std::unique_ptr<AttributeValue> value);
   /// The same with a shared value, which the item holds beside its other sharers.
@@ -97,12 +97,24 @@ class ListOfValues : public ListValue {
   /// Appends one item per value; the items share the values and the caller's references
   /// keep pointing at them.
   void AddSharedAttributeValues(SharedAttributeValueVector& values);
+  /// Appends an option item naming each feature, in the order given. The items are kept as the
+  /// features' numbers and made into items only when one is read, looked up, changed or handed
+  /// out: a list of thousands of features costs a few bytes an item until then.
+  void AddFeatureOptions(std::vector<DataModelIds::tagFeatureEnum> const& features);
+  /// The features, in list order, of a list whose every item was appended by AddFeatureOptions
+  /// and none made into an item yet; null for any other list (an empty one among them).
+  std::vector<DataModelIds::tagFeatureEnum> const* GetCompactFeatures() const {
+    return m_items.empty() ? m_compact.get() : nullptr;
+  }
   /// Appends the values the list does not hold yet; true when it appended any. Values that
   /// are not appended stay with the caller.
   bool ApplyValueList(SharedAttributeValueVector& values);
   /// ExceptionIndexOutOfBounds beyond the last item.
   AttributeValue& GetAttributeValueByIndex(std::uint32_t index) const;
   void DeleteAttributeByIndex(std::uint32_t index);
+  /// Removes the first item that is an option naming `feature` and renumbers the rest; true
+  /// when there was one. Compact items stay compact.
+  bool DeleteFeatureOption(DataModelIds::tagFeatureEnum feature);
   /// Exchanges two items and their indexes; nothing when either is out of range.
   void SwapItems(std::uint32_t first, std::uint32_t second);
   /// Sorts the items by value and renumbers them; true when an index changed.
@@ -122,12 +134,25 @@ class ListOfValues : public ListValue {
   bool OkToSetToSpecified() const override { return true; }
 
  private:
+  using CompactFeatures = std::vector<DataModelIds::tagFeatureEnum>;
+
   /// Fixes the element syntax on the first value and refuses another syntax afterwards.
   void CheckElementSyntax(AttributeValue const* value);
+  void CheckElementSyntax(AttributeValueEnum syntax);
+  /// Every item, the compact ones made into items first.
+  std::vector<SharedAttribute>& Items() const {
+    if (m_compact) MakeCompactItems();
+    return m_items;
+  }
+  /// Makes the compact items into items at the end of the list; the list's content is unchanged,
+  /// so no change bracket is opened.
+  void MakeCompactItems() const;
   /// True when the list holds this very value object.
   bool HoldsValueObject(AttributeValue const* value) const;
   bool HoldsEqualValue(AttributeValue const& value) const;
 
   AttributeValueEnum m_eElementSyntax = AVTE_UNSPECIFIED;
-  std::vector<SharedAttribute> m_items;
+  // The items in list order: those made so far, then the compact ones (never an empty vector).
+  mutable std::vector<SharedAttribute> m_items;
+  mutable std::unique_ptr<CompactFeatures> m_compact;
 };

@@ -25,8 +25,12 @@ bool ListValue::AddAttributeWithValue(AttributeId const& id, std::unique_ptr<Att
     present->ReplaceValue(std::move(value));
     return true;
   }
-  AddAttribute(std::make_unique<Attribute>(id.Clone(), std::move(value)));
+  AddNewAttribute(id, std::move(value));
   return false;
+}
+
+Attribute* ListValue::AddNewAttribute(AttributeId const& id, std::unique_ptr<AttributeValue> value) {
+  return AddAttribute(SharedPtr<Attribute>::Make(id, std::move(value)));
 }
 
 ListValue& ListValue::AddListAttribute(AttributeId& id, AttributeValueEnum syntax) {

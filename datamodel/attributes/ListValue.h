@@ -52,6 +52,8 @@ class ListValue : public AttributeValue {
   virtual Attribute* AddAttribute(Attribute const& attribute) = 0;
   /// Appends the attribute itself (destroyed when refused); answers the new item.
   virtual Attribute* AddAttribute(std::unique_ptr<Attribute> attribute) = 0;
+  /// Appends the shared attribute itself; answers it.
+  virtual Attribute* AddAttribute(SharedPtr<Attribute> const& item) = 0;
   /// Removes the item that is this very attribute; nothing for null or a stranger.
   virtual void DeleteAttribute(Attribute const* attribute) = 0;
   virtual void DeleteAllAttributes() = 0;
@@ -72,6 +74,9 @@ class ListValue : public AttributeValue {
   /// Replaces the value of the item named `id` (true) or adds a new item (false); a null value
   /// changes nothing and answers false. Meant for lists of attributes.
   bool AddAttributeWithValue(AttributeId const& id, std::unique_ptr<AttributeValue> value);
+  /// Appends a new item holding a copy of `id` and the value, the item made with its shared
+  /// block in one allocation; answers the item.
+  Attribute* AddNewAttribute(AttributeId const& id, std::unique_ptr<AttributeValue> value);
   /// Adds an item whose value is a new empty list of `syntax` and answers that list; a list
   /// item identifier learns the position the list gave the item. ExceptionAttributeValueTypeMismatch
   /// for a syntax that is no list, ExceptionInvalidAttributeOperationParamter when the list

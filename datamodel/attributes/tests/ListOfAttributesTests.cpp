@@ -188,4 +188,27 @@ TEST(ListOfAttributesTest, CopiesAreDeepAndShallowClonesShareTheItems) {
   EXPECT_EQ(IntegerOf(*list, 5), 7);
 }
 
+TEST(ListOfAttributesTest, AddNewAttributeHoldsACopyOfTheIdAndRefusesAsAddAttribute) {
+  using DataModelIds::tagFeatureEnum;
+  ListOfAttributes named;
+  FeatureId id(static_cast<tagFeatureEnum>(210));
+  Attribute* added = named.AddNewAttribute(id, std::make_unique<IntegerValue>(4));
+  ASSERT_NE(added, nullptr);
+  EXPECT_NE(&added->GetAttributeId(), static_cast<AttributeId const*>(&id));
+  EXPECT_EQ(named.FindAttribute(id), added);
+  EXPECT_EQ(static_cast<IntegerValue const*>(added->GetValue())->GetInteger(), 4);
+  EXPECT_THROW(named.AddNewAttribute(id, std::make_unique<IntegerValue>(5)), ExceptionDuplicateAttributeId);
+  EXPECT_THROW(named.AddNewAttribute(ListOfValuesItemId(0), std::make_unique<IntegerValue>(5)),
+               ExceptionInappropriateAttributeId);
+  EXPECT_EQ(named.GetSize(), 1u);
+
+  // A list of values numbers the new item by its position, whatever the id said.
+  ListOfValues numbered;
+  numbered.AddAttributeValue(std::make_unique<IntegerValue>(1));
+  Attribute* second = numbered.AddNewAttribute(ListOfValuesItemId(7), std::make_unique<IntegerValue>(2));
+  EXPECT_TRUE(second->GetAttributeId().IsEqual(ListOfValuesItemId(1)));
+  EXPECT_THROW(numbered.AddNewAttribute(id, std::make_unique<IntegerValue>(3)), ExceptionInappropriateAttributeId);
+  EXPECT_EQ(numbered.GetSize(), 2u);
+}
+
 }  // namespace

@@ -359,4 +359,146 @@ TEST(ListOfValuesTest, HasSpecifiedItemsLooksIntoInnerLists) {
   EXPECT_TRUE(outer.HasSpecifiedItems());
 }
 
+// ---- Compact lists of feature options ------------------------------------------------------------
+
+using Features = std::vector<DataModelIds::tagFeatureEnum>;
+
+Features FeatureNumbers(std::vector<LONG> const& numbers) {
+  Features features;
+  for (LONG n : numbers) features.push_back(static_cast<DataModelIds::tagFeatureEnum>(n));
+  return features;
+}
+
+/// The features a list of feature options names, in item order, read item by item.
+std::vector<LONG> FeaturesOf(ListOfValues const& list) {
+  std::vector<LONG> features;
+  for (std::uint32_t i = 0; i < list.GetSize(); ++i) {
+    auto const& option = static_cast<OptionValue const&>(list.GetAttributeValueByIndex(i));
+    features.push_back(option.GetFeatureIdValue().GetFeatureEnum());
+  }
+  return features;
+}
+
+std::unique_ptr<ListOfValues> FeatureItems(std::vector<LONG> const& numbers) {
+  auto list = std::make_unique<ListOfValues>();
+  for (LONG n : numbers)
+    list->AddAttributeValue(std::make_unique<OptionValue>(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(n))));
+  return list;
+}
+
+std::unique_ptr<ListOfValues> CompactFeatureItems(std::vector<LONG> const& numbers) {
+  auto list = std::make_unique<ListOfValues>();
+  list->AddFeatureOptions(FeatureNumbers(numbers));
+  return list;
+}
+
+TEST(ListOfValuesTest, CompactFeatureOptionsReadAsTheItemsTheyStandFor) {
+  struct Case {
+    char const* what;
+    std::function<void(ListOfValues&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](ListOfValues&) {}},
+      {"an item added after them", [](ListOfValues& l) {
+         l.AddAttributeValue(std::make_unique<OptionValue>(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(11))));
+       }},
+      {"more compact ones after them", [](ListOfValues& l) { l.AddFeatureOptions(FeatureNumbers({12, 13})); }},
+      {"the middle one deleted", [](ListOfValues& l) { l.DeleteAttributeByIndex(1); }},
+      {"a feature's option deleted",
+       [](ListOfValues& l) { EXPECT_TRUE(l.DeleteFeatureOption(FeatureNumbers({3})[0])); }},
+      {"an absent feature's option deleted",
+       [](ListOfValues& l) { EXPECT_FALSE(l.DeleteFeatureOption(FeatureNumbers({4})[0])); }},
+      {"the ends swapped", [](ListOfValues& l) { l.SwapItems(0, 2); }},
+      {"the first deleted through an iterator", [](ListOfValues& l) {
+         auto it = l.CreateValuesIterator();
+         l.DeleteAttributeAt(*it);
+         ListOfValues::ItemIdChanges ignored;
+         l.RenumberItems(0, 0, l.GetSize(), ignored);
+       }},
+      {"sorted", [](ListOfValues& l) {
+         ListOfValues::ItemIdChanges changes;
+         l.SortItems(AttributeValueLessComparison(), changes);
+       }},
+      {"assigned from a compact list", [](ListOfValues& l) { l.Assign(*CompactFeatureItems({20, 21})); }},
+      {"emptied", [](ListOfValues& l) { l.DeleteAllAttributes(); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto items = FeatureItems({9, 3, 7});
+    auto compact = CompactFeatureItems({9, 3, 7});
+    EXPECT_EQ(compact->GetSize(), 3u);
+    c.change(*items);
+    c.change(*compact);
+    EXPECT_EQ(FeaturesOf(*compact), FeaturesOf(*items));
+    EXPECT_TRUE(Numbered(*compact));
+    EXPECT_EQ(compact->GetElementSyntax(), AttributeValue::AVTE_OPTION);
+    EXPECT_TRUE(compact->IsEqual(*items));
+    EXPECT_TRUE(items->IsEqual(*compact));
+  }
+}
+
+TEST(ListOfValuesTest, CompactFeatureOptionsAreMadeIntoItemsOnlyWhenRead) {
+  CountingTransactor owner;
+  auto list = CompactFeatureItems({5, 2});
+  list->ProcessTransactorChange(&owner);
+  list->AddFeatureOptions(FeatureNumbers({8}));
+  EXPECT_EQ(owner.m_outermost, 1);
+  ASSERT_NE(list->GetCompactFeatures(), nullptr);
+  EXPECT_EQ(*list->GetCompactFeatures(), FeatureNumbers({5, 2, 8}));
+
+  // Copies, equality and the set of features read the numbers themselves.
+  std::unique_ptr<AttributeValue> copy = list->Clone();
+  EXPECT_NE(static_cast<ListOfValues&>(*copy).GetCompactFeatures(), nullptr);
+  ListOfValues assigned;
+  EXPECT_TRUE(assigned.Assign(*copy));
+  ASSERT_NE(assigned.GetCompactFeatures(), nullptr);
+  EXPECT_EQ(*assigned.GetCompactFeatures(), FeatureNumbers({5, 2, 8}));
+  EXPECT_TRUE(copy->IsEqual(*CompactFeatureItems({8, 5, 2})));
+  EXPECT_FALSE(copy->IsEqual(*CompactFeatureItems({8, 5, 5})));
+  EXPECT_FALSE(copy->IsEqual(*CompactFeatureItems({8, 5})));
+  EXPECT_NE(list->GetCompactFeatures(), nullptr);
+  // So does removing a feature's option, inside one change bracket.
+  list->AddFeatureOptions(FeatureNumbers({6}));
+  EXPECT_TRUE(list->DeleteFeatureOption(FeatureNumbers({6})[0]));
+  EXPECT_EQ(owner.m_outermost, 3);
+  ASSERT_NE(list->GetCompactFeatures(), nullptr);
+  EXPECT_EQ(*list->GetCompactFeatures(), FeatureNumbers({5, 2, 8}));
+
+  // A read makes the items: numbered, the list's transactor their parent, no change told.
+  Attribute const& second = list->GetAttributeByIndex(1);
+  EXPECT_EQ(list->GetCompactFeatures(), nullptr);
+  EXPECT_EQ(second.GetParentTransactorPtr(), list->GetTransactor());
+  EXPECT_EQ(second.GetValue()->GetTransactor(), &second);
+  EXPECT_EQ(owner.m_outermost, 3);
+  EXPECT_EQ(FeaturesOf(*list), std::vector<LONG>({5, 2, 8}));
+  // The items stay where they are from then on.
+  EXPECT_EQ(&list->GetAttributeByIndex(1), &second);
+
+  // A shallow clone shares the very items.
+  auto again = CompactFeatureItems({4});
+  std::unique_ptr<AttributeValue> shallow = again->ShallowClone();
+  EXPECT_EQ(&static_cast<ListOfValues&>(*shallow).GetAttributeByIndex(0), &again->GetAttributeByIndex(0));
+
+  ListOfValues::SharedFeatureIdOrderedSet extracted;
+  auto extracting = CompactFeatureItems({7, 5, 7});
+  extracting->ExtractFeatureIds(extracted);
+  EXPECT_TRUE(extracting->IsEmpty());
+  ASSERT_EQ(extracted.size(), 2u);
+  EXPECT_EQ(extracted.begin()->Get()->GetFeatureEnum(), 5);
+}
+
+TEST(ListOfValuesTest, CompactFeatureOptionsKeepTheElementSyntax) {
+  auto integers = Integers({1});
+  EXPECT_THROW(integers->AddFeatureOptions(FeatureNumbers({3})), ExceptionAttributeValueTypeMismatch);
+  EXPECT_EQ(integers->GetSize(), 1u);
+  auto compact = CompactFeatureItems({3});
+  EXPECT_THROW(compact->AddAttributeValue(std::make_unique<IntegerValue>(1)), ExceptionAttributeValueTypeMismatch);
+  EXPECT_EQ(FeaturesOf(*compact), std::vector<LONG>({3}));
+  // Nothing appended: the list stays untyped.
+  ListOfValues empty;
+  empty.AddFeatureOptions(Features());
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.GetElementSyntax(), AttributeValue::AVTE_UNSPECIFIED);
+}
+
 }  // namespace

@@ -85,10 +85,17 @@ bool ListOfFeaturesSettingsReference::IsFeatureIdInList(SharedFeatureIdSet::Shar
 
 void ListOfFeaturesSettingsReference::GetVectorOfFeatures(std::vector<FeatureId>& features) const {
   features.clear();
+  // By number where the sets or the list keep numbers: reading them makes no items.
   if (m_bSetFormBuilt) {
     for (unsigned int i = 0; i < m_sets.GetNumSharedFeatureIdSets(); ++i) {
-      for (auto const& feature : m_sets.GetSharedFeatureIdSetRef(i).GetSetRef()) features.push_back(*feature.Get());
+      for (DataModelIds::tagFeatureEnum number : m_sets.GetSharedFeatureIdSetRef(i).GetFeatureEnums())
+        features.emplace_back(number);
     }
+    return;
+  }
+  if (auto const* compact = m_pList->GetCompactFeatures()) {
+    features.reserve(compact->size());
+    for (DataModelIds::tagFeatureEnum number : *compact) features.emplace_back(number);
     return;
   }
   auto iterator = m_pList->CreateValuesIterator();
@@ -111,14 +118,7 @@ bool ListOfFeaturesSettingsReference::HasAtLeastOneFeatureInCommon(ListOfFeature
 }
 
 bool ListOfFeaturesSettingsReference::RemoveFeatureIdFromList(FeatureId const& feature) {
-  auto iterator = m_pList->CreateValuesIterator();
-  for (; m_pList->IsValid(*iterator); m_pList->Increment(*iterator)) {
-    FeatureId const* named = FeatureOfItem(m_pList->GetAttribute(*iterator));
-    if (named && named->GetFeatureEnum() == feature.GetFeatureEnum()) {
-      m_pList->DeleteAttribute(&m_pList->GetAttribute(*iterator));
-      m_bSetFormBuilt = false;
-      return true;
-    }
-  }
-  return false;
+  if (!m_pList->DeleteFeatureOption(feature.GetFeatureEnum())) return false;
+  m_bSetFormBuilt = false;
+  return true;
 }

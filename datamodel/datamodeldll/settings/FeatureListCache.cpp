@@ -77,7 +77,8 @@ void FeatureListCache::Invalidate(SettingIdWithContext const& path) {
 
 SharedFeatureIdSet FeatureListCache::FindOrStore(SettingIdWithContext const& path) {
   if (FeatureListCacheEntry* entry = Use(path)) return entry->m_set;
-  SharedFeatureIdSet fresh;
+  // Kept as feature numbers until a caller asks for the std::set.
+  SharedFeatureIdSet fresh{SharedFeatureIdSet::FeatureEnums()};
   Store(OwnedClone(path), fresh);
   return fresh;
 }
@@ -85,7 +86,7 @@ SharedFeatureIdSet FeatureListCache::FindOrStore(SettingIdWithContext const& pat
 SharedFeatureIdSet FeatureListCache::AddFeatureIds(SettingIdWithContext const& path,
                                                    SharedFeatureIdSet::FeatureIdSet const& features) {
   SharedFeatureIdSet set = FindOrStore(path);
-  set.GetSetRef().insert(features.begin(), features.end());
+  set.Insert(features);
   return set;
 }
 
@@ -97,8 +98,7 @@ SharedFeatureIdSet FeatureListCache::ReplaceFeatureIds(SettingIdWithContext cons
 
 SharedFeatureIdSet FeatureListCache::RemoveFeatureId(SettingIdWithContext const& path, FeatureId const& feature) {
   SharedFeatureIdSet set = FindOrStore(path);
-  auto found = set.GetSetRef().find(static_cast<LONG>(feature.GetFeatureEnum()));
-  if (found != set.GetSetRef().end()) set.GetSetRef().erase(found);
+  set.Erase(feature.GetFeatureEnum());
   return set;
 }
 
@@ -154,11 +154,13 @@ SharedFeatureIdSet FeatureListCache::ComputeFeatureIdSet(FeatureListSettingsLook
   }
   auto const* list = dynamic_cast<ListOfValues const*>(listValue);
   if (!list) return SharedFeatureIdSet();
-  SharedFeatureIdSet::FeatureIdSet features;
+  if (auto const* compact = list->GetCompactFeatures()) return SharedFeatureIdSet(*compact);
+  SharedFeatureIdSet::FeatureEnums features;
+  features.reserve(list->GetSize());
   for (std::uint32_t index = 0; index < list->GetSize(); ++index) {
     auto const* option = dynamic_cast<OptionValue const*>(&list->GetAttributeValueByIndex(index));
-    if (!option || option->GetValue().GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;
-    features.insert(option->GetFeatureIdValueAsSharedPtr(SharedPtrStaticCast));
+    if (FeatureId const* feature = option ? option->GetFeatureIdIfFeature() : nullptr)
+      features.push_back(feature->GetFeatureEnum());
   }
-  return SharedFeatureIdSet(features);
+  return SharedFeatureIdSet(std::move(features));
 }

@@ -175,7 +175,7 @@ Attribute* NestedAttributeId::FindOrCreateAttribute(ListValue& start, std::vecto
   if (!reachedUnspecified) reachedUnspecified = !list->IsSpecified();
   std::unique_ptr<AttributeId> key = m_pAttributeId->ResolveToSpecificAttributeId(items);
   if (Attribute* found = list->FindAttribute(*key)) return found;
-  Attribute* added = list->AddAttribute(std::make_unique<Attribute>(*key, AttributeValueFactory().CreateAttributeValue(syntax)));
+  Attribute* added = list->AddNewAttribute(*key, AttributeValueFactory().CreateAttributeValue(syntax));
   const bool counts = !reachedUnspecified;
   visited.emplace_back(SharedPtr<AttributeId, AttributeIdCompare>(key.release()), counts);
   if (counts) created = true;

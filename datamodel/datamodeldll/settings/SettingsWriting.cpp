@@ -258,7 +258,7 @@ void Settings::SetValueHelper(SettingIdWithContext const& path, std::unique_ptr<
       held = std::move(value);
     }
     if (!(onlyIfSpecified && !stored->IsSpecified())) {
-      Attribute* added = parent->AddAttribute(std::make_unique<Attribute>(*id, std::move(stored)));
+      Attribute* added = parent->AddNewAttribute(*id, std::move(stored));
       if (added) {
         changed = true;
         node = added->GetValue();
@@ -478,8 +478,9 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
   if (!found) return false;
   ListOfValues& list = *found;
-  // A copy: the cached set changes below.
-  SharedFeatureIdOrderedSet const current = m_featureListCache.GetFeatureIdSet(*this, path, &list).GetSetRef();
+  // A copy of the numbers (the cached set changes below), which leaves a set kept as numbers so.
+  SharedFeatureIdSet::FeatureEnums const current =
+      m_featureListCache.GetFeatureIdSet(*this, path, &list).GetFeatureEnums();
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
   SharedFeatureIdSet added;
   SharedFeatureIdSet removed;
@@ -495,15 +496,21 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     }
     appended = &features;
     if (notifier) {
-      std::set_difference(current.begin(), current.end(), features.begin(), features.end(),
-                          std::inserter(removed.GetSetRef(), removed.GetSetRef().end()), less);
+      SharedFeatureIdOrderedSet& gone = removed.GetSetRef();
+      auto wanted = features.begin();
+      for (DataModelIds::tagFeatureEnum number : current) {
+        while (wanted != features.end() && less(*wanted, number)) ++wanted;
+        if (wanted == features.end() || less(number, *wanted))
+          gone.insert(gone.end(), SharedFeatureIdSet::SharedFeatureId::Make<FeatureId>(number));
+      }
     }
   }
-  for (auto const& feature : *appended) {
-    // The item shares the set's identifier, as the cached set shares the items' ones.
-    // The value is made with its block: one allocation instead of two.
-    list.AddAttributeValue(
-        ListOfValues::SharedAttributeValue::Make<OptionValue>(OptionValue::SharedAttributeId(feature, SharedPtrConstCast)));
+  if (!appended->empty()) {
+    // The list keeps the features' numbers and makes its items only when one is read.
+    std::vector<DataModelIds::tagFeatureEnum> numbers;
+    numbers.reserve(appended->size());
+    for (auto const& feature : *appended) numbers.push_back(feature.Get()->GetFeatureEnum());
+    list.AddFeatureOptions(numbers);
     changed = true;
   }
   if (!addMissing) {

@@ -1,17 +1,14 @@
 // SharedFeatureIdIndexedSets: the indexed collection of shared feature-id sets.
 #include "SharedFeatureIdIndexedSets.h"
 
+#include <algorithm>
+#include <iterator>
+
 SharedFeatureIdIndexedSets::SharedFeatureIdIndexedSets()
     : m_sets(new std::vector<SharedFeatureIdSet>(1)) {}
 
 SharedFeatureIdIndexedSets::SharedFeatureIdIndexedSets(SharedFeatureIdSet const& set)
     : m_sets(new std::vector<SharedFeatureIdSet>(1, set)) {}
-
-SharedFeatureIdIndexedSets::SharedFeatureIdIndexedSets(SharedPtr<SharedFeatureIdSet::FeatureIdSet> const& set)
-    : m_sets(new std::vector<SharedFeatureIdSet>(1, SharedFeatureIdSet(set))) {}
-
-SharedFeatureIdIndexedSets::SharedFeatureIdIndexedSets(SharedFeatureIdSet::FeatureIdSet& elements)
-    : m_sets(new std::vector<SharedFeatureIdSet>(1, SharedFeatureIdSet(elements))) {}
 
 SharedFeatureIdIndexedSets::~SharedFeatureIdIndexedSets() = default;
 
@@ -39,25 +36,27 @@ bool SharedFeatureIdIndexedSets::IsFeatureIdInAnySet(SharedFeatureIdSet::SharedF
   return feature.Get() && IsFeatureIdInAnySet(*feature.Get());
 }
 
-SharedFeatureIdSet::FeatureIdSet SharedFeatureIdIndexedSets::Merged() const {
-  SharedFeatureIdSet::FeatureIdSet merged;
-  for (SharedFeatureIdSet const& set : Sets()) merged.insert(set.GetSetRef().begin(), set.GetSetRef().end());
+SharedFeatureIdSet::FeatureEnums SharedFeatureIdIndexedSets::Merged() const {
+  SharedFeatureIdSet::FeatureEnums merged;
+  for (SharedFeatureIdSet const& set : Sets()) {
+    SharedFeatureIdSet::FeatureEnums const enums = set.GetFeatureEnums();
+    merged.insert(merged.end(), enums.begin(), enums.end());
+  }
+  std::sort(merged.begin(), merged.end());
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
   return merged;
 }
 
 SharedFeatureIdSet SharedFeatureIdIndexedSets::GetIntersection(SharedFeatureIdIndexedSets const& other) const {
-  SharedFeatureIdSet::FeatureIdSet mine = Merged();
-  SharedFeatureIdSet::FeatureIdSet const theirs = other.Merged();
-  SharedFeatureIdSet::FeatureIdSet common;
-  for (SharedFeatureIdSet::SharedFeatureId const& element : mine) {
-    if (theirs.count(element) != 0) common.insert(common.end(), element);
-  }
-  return SharedFeatureIdSet(common);
+  SharedFeatureIdSet::FeatureEnums const mine = Merged();
+  SharedFeatureIdSet::FeatureEnums const theirs = other.Merged();
+  SharedFeatureIdSet::FeatureEnums common;
+  std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+  return SharedFeatureIdSet(std::move(common));
 }
 
 SharedFeatureIdIndexedSets SharedFeatureIdIndexedSets::CreateDeepCopy(SharedFeatureIdIndexedSets const& sets) {
-  SharedFeatureIdSet::FeatureIdSet first(sets.Sets()[0].GetSetRef());
-  SharedFeatureIdIndexedSets copy(first);
+  SharedFeatureIdIndexedSets copy(SharedFeatureIdSet::CreateDeepCopy(sets.Sets()[0]));
   for (unsigned int index = 1; index < sets.GetNumSharedFeatureIdSets(); ++index)
     copy.SetSharedFeatureIdSet(SharedFeatureIdSet::CreateDeepCopy(sets.Sets()[index]), index);
   return copy;

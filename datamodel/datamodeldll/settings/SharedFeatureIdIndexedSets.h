@@ -37,15 +37,10 @@ class SharedFeatureIdIndexedSets {
   void SetSharedFeatureIdSet(SharedFeatureIdSet const& set, unsigned int index);
 
  private:
-  /// A set sharing `set` as index 0.
-  explicit SharedFeatureIdIndexedSets(SharedPtr<SharedFeatureIdSet::FeatureIdSet> const& set);
-  /// A new set taking the elements of `elements` (left empty) as index 0.
-  explicit SharedFeatureIdIndexedSets(SharedFeatureIdSet::FeatureIdSet& elements);
-
   std::vector<SharedFeatureIdSet>& Sets() { return *m_sets.Get(); }
   std::vector<SharedFeatureIdSet> const& Sets() const { return *m_sets.Get(); }
-  /// Every set's elements in one set; the first element met per enum is kept.
-  SharedFeatureIdSet::FeatureIdSet Merged() const;
+  /// The numbers of every set's elements, sorted, each once.
+  SharedFeatureIdSet::FeatureEnums Merged() const;
 
   SharedPtr<std::vector<SharedFeatureIdSet>> m_sets;
 };

@@ -1,45 +1,118 @@
-// SharedFeatureIdSet: membership, intersection, copies and order of shared feature-id sets.
+// SharedFeatureIdSet: membership, intersection, copies and order of shared feature-id sets, in
+// either of their two forms (feature numbers, or the std::set of shared ids).
 #include "SharedFeatureIdSet.h"
 
 #include <algorithm>
 
-SharedFeatureIdSet::SharedFeatureIdSet() : m_set(new FeatureIdSet()) {}
+SharedFeatureIdSet::SharedFeatureIdSet() : m_storage(SharedPtr<Storage>::Make()) { Elements().m_bExpanded = true; }
 
-SharedFeatureIdSet::SharedFeatureIdSet(FeatureIdSet& elements) : m_set(new FeatureIdSet()) { m_set.Get()->swap(elements); }
+SharedFeatureIdSet::SharedFeatureIdSet(FeatureEnums features) : m_storage(SharedPtr<Storage>::Make()) {
+  std::sort(features.begin(), features.end());
+  features.erase(std::unique(features.begin(), features.end()), features.end());
+  Elements().m_compact = std::move(features);
+}
+
+SharedFeatureIdSet::SharedFeatureIdSet(FeatureIdSet& elements) : SharedFeatureIdSet() {
+  Elements().m_set.swap(elements);
+}
 
 SharedFeatureIdSet::~SharedFeatureIdSet() = default;
 
+SharedFeatureIdSet::FeatureIdSet& SharedFeatureIdSet::Expanded() const {
+  Storage& storage = Elements();
+  if (!storage.m_bExpanded) {
+    FeatureIdSet made;
+    for (DataModelIds::tagFeatureEnum feature : storage.m_compact)
+      made.insert(made.end(), SharedFeatureId::Make<FeatureId>(feature));
+    storage.m_set.swap(made);
+    FeatureEnums().swap(storage.m_compact);
+    storage.m_bExpanded = true;
+  }
+  return storage.m_set;
+}
+
 bool SharedFeatureIdSet::IsFeatureIdInSet(FeatureId const& feature) const {
-  return m_set.Get()->count(static_cast<LONG>(feature.GetFeatureEnum())) > 0;
+  Storage const& storage = Elements();
+  if (!storage.m_bExpanded)
+    return std::binary_search(storage.m_compact.begin(), storage.m_compact.end(), feature.GetFeatureEnum());
+  return storage.m_set.count(static_cast<LONG>(feature.GetFeatureEnum())) > 0;
 }
 
 bool SharedFeatureIdSet::IsFeatureIdInSet(SharedFeatureId const& feature) const {
   return feature.Get() && IsFeatureIdInSet(*feature.Get());
 }
 
+SharedFeatureIdSet::FeatureEnums SharedFeatureIdSet::GetFeatureEnums() const {
+  Storage const& storage = Elements();
+  if (!storage.m_bExpanded) return storage.m_compact;
+  FeatureEnums enums;
+  enums.reserve(storage.m_set.size());
+  for (SharedFeatureId const& feature : storage.m_set) enums.push_back(feature.Get()->GetFeatureEnum());
+  return enums;
+}
+
+void SharedFeatureIdSet::Insert(FeatureIdSet const& features) {
+  Storage& storage = Elements();
+  if (storage.m_bExpanded) {
+    storage.m_set.insert(features.begin(), features.end());
+    return;
+  }
+  FeatureEnums merged;
+  merged.reserve(storage.m_compact.size() + features.size());
+  auto mine = storage.m_compact.begin();
+  for (SharedFeatureId const& feature : features) {
+    DataModelIds::tagFeatureEnum const number = feature.Get()->GetFeatureEnum();
+    while (mine != storage.m_compact.end() && *mine < number) merged.push_back(*mine++);
+    if (mine != storage.m_compact.end() && *mine == number) ++mine;
+    merged.push_back(number);
+  }
+  merged.insert(merged.end(), mine, storage.m_compact.end());
+  storage.m_compact.swap(merged);
+}
+
+bool SharedFeatureIdSet::Erase(DataModelIds::tagFeatureEnum feature) {
+  Storage& storage = Elements();
+  if (!storage.m_bExpanded) {
+    auto found = std::lower_bound(storage.m_compact.begin(), storage.m_compact.end(), feature);
+    if (found == storage.m_compact.end() || *found != feature) return false;
+    storage.m_compact.erase(found);
+    return true;
+  }
+  auto found = storage.m_set.find(static_cast<LONG>(feature));
+  if (found == storage.m_set.end()) return false;
+  storage.m_set.erase(found);
+  return true;
+}
+
 SharedFeatureIdSet SharedFeatureIdSet::GetIntersection(SharedFeatureIdSet const& other) const {
+  Storage const& storage = Elements();
+  if (!storage.m_bExpanded) {
+    FeatureEnums common;
+    for (DataModelIds::tagFeatureEnum feature : storage.m_compact) {
+      if (other.IsFeatureIdInSet(FeatureId(feature))) common.push_back(feature);
+    }
+    return SharedFeatureIdSet(std::move(common));
+  }
   FeatureIdSet common;
-  for (SharedFeatureId const& feature : *m_set.Get()) {
+  for (SharedFeatureId const& feature : storage.m_set) {
     if (other.IsFeatureIdInSet(*feature.Get())) common.insert(common.end(), feature);
   }
   return SharedFeatureIdSet(common);
 }
 
 SharedFeatureIdSet SharedFeatureIdSet::CreateDeepCopy(SharedFeatureIdSet const& set) {
-  FeatureIdSet elements(*set.m_set.Get());
+  Storage const& storage = set.Elements();
+  if (!storage.m_bExpanded) return SharedFeatureIdSet(storage.m_compact);
+  FeatureIdSet elements(storage.m_set);
   return SharedFeatureIdSet(elements);
 }
 
 bool SharedFeatureIdSet::operator==(SharedFeatureIdSet const& other) const {
-  FeatureIdSet const& a = *m_set.Get();
-  FeatureIdSet const& b = *other.m_set.Get();
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](SharedFeatureId const& x, SharedFeatureId const& y) {
-           return x.Get()->GetFeatureEnum() == y.Get()->GetFeatureEnum();
-         });
+  return GetSize() == other.GetSize() && GetFeatureEnums() == other.GetFeatureEnums();
 }
 
 bool SharedFeatureIdSet::operator<(SharedFeatureIdSet const& other) const {
-  FeatureIdSet const& a = *m_set.Get();
-  FeatureIdSet const& b = *other.m_set.Get();
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), FeatureEnumLess());
+  FeatureEnums const a = GetFeatureEnums();
+  FeatureEnums const b = other.GetFeatureEnums();
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }

@@ -1,9 +1,11 @@
 // SharedFeatureIdSet: a set of feature ids ordered by feature enum, shared by reference count so
-// that caches, list references and notifications hand it around without copying.
+// that caches, list references and notifications hand it around without copying. A set made
+// from feature numbers keeps only the numbers until a caller asks for its std::set.
 #pragma once
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "AttributeIdCompare.h"
 #include "FeatureId.h"
@@ -24,14 +26,18 @@ class SharedFeatureIdSet {
   };
   using FeatureIdSet = std::set<SharedFeatureId, FeatureEnumLess>;
 
+  using FeatureEnums = std::vector<DataModelIds::tagFeatureEnum>;
+
   /// A new empty set.
   SharedFeatureIdSet();
+  /// A new set of these features, kept as their numbers (sorted, each once) until GetSetRef.
+  explicit SharedFeatureIdSet(FeatureEnums features);
   SharedFeatureIdSet(SharedFeatureIdSet const& other) = default;
   SharedFeatureIdSet& operator=(SharedFeatureIdSet const& other) = default;
   ~SharedFeatureIdSet();
 
-  bool IsEmpty() const { return m_set.Get()->empty(); }
-  std::uint64_t GetSize() const { return m_set.Get()->size(); }
+  bool IsEmpty() const { return Elements().m_set.empty() && Elements().m_compact.empty(); }
+  std::uint64_t GetSize() const { return Elements().m_set.size() + Elements().m_compact.size(); }
   /// Whether an element has the feature's enum.
   bool IsFeatureIdInSet(FeatureId const& feature) const;
   bool IsFeatureIdInSet(SharedFeatureId const& feature) const;
@@ -45,16 +51,33 @@ class SharedFeatureIdSet {
   /// Lexicographic by enum; a proper prefix is less.
   bool operator<(SharedFeatureIdSet const& other) const;
 
-  FeatureIdSet& GetSetRef() { return *m_set.Get(); }
-  FeatureIdSet const& GetSetRef() const { return *m_set.Get(); }
+  /// The numbers of the elements in order, whichever form the set has.
+  FeatureEnums GetFeatureEnums() const;
+  /// Adds the elements this set lacks (a set still in numbers takes their numbers).
+  void Insert(FeatureIdSet const& features);
+  /// Removes the element with the feature's enum; true when there was one.
+  bool Erase(DataModelIds::tagFeatureEnum feature);
+
+  /// The std::set of the elements. A set kept as numbers makes its elements first and keeps
+  /// them from then on, so that a reference taken here sees every later change.
+  FeatureIdSet& GetSetRef() { return Expanded(); }
+  FeatureIdSet const& GetSetRef() const { return Expanded(); }
 
  private:
   friend class FeatureListCache;
   friend class SharedFeatureIdIndexedSets;
+  /// The elements of every copy: in numbers until expanded, then in the std::set alone.
+  struct Storage {
+    FeatureIdSet m_set;
+    FeatureEnums m_compact;
+    bool m_bExpanded = false;
+  };
+
   /// A new set with the elements, which leave `elements`.
   explicit SharedFeatureIdSet(FeatureIdSet& elements);
-  /// Shares `set`.
-  explicit SharedFeatureIdSet(SharedPtr<FeatureIdSet> const& set) : m_set(set) {}
 
-  SharedPtr<FeatureIdSet> m_set;
+  Storage& Elements() const { return *m_storage.Get(); }
+  FeatureIdSet& Expanded() const;
+
+  SharedPtr<Storage> m_storage;
 };

@@ -117,14 +117,16 @@ void SupportedFeatureNotificationManager::CollectUnsetSupportedFeatures(Settings
   ListOfFeaturesSettingsReference const supported =
       m_capabilities.GetListOfFeaturesSettingsReference(path, nullptr, nullptr);
   SharedFeatureIdIndexedSets const& sets = supported.GetAsSharedFeatureIdIndexedSets();
-  std::map<LONG, FeatureId const*> remaining;
+  // By number: a cached set kept as numbers stays so.
+  std::set<DataModelIds::tagFeatureEnum> remaining;
   for (unsigned int index = 0; index < sets.GetNumSharedFeatureIdSets(); ++index) {
-    for (auto const& feature : sets.GetSharedFeatureIdSetRef(index).GetSetRef()) {
-      if (!present.count(feature.Get()->GetFeatureEnum())) remaining.emplace(feature.Get()->GetFeatureEnum(), feature.Get());
+    for (DataModelIds::tagFeatureEnum const number : sets.GetSharedFeatureIdSetRef(index).GetFeatureEnums()) {
+      if (!present.count(number)) remaining.insert(number);
     }
   }
-  for (auto const& [unused, feature] : remaining) {
-    unset.InsertSetting(context.IsFeatJob() ? FeatureIdWithContext(*feature) : FeatureIdWithContext(context, *feature));
+  for (DataModelIds::tagFeatureEnum const number : remaining) {
+    FeatureId const feature(number);
+    unset.InsertSetting(context.IsFeatJob() ? FeatureIdWithContext(feature) : FeatureIdWithContext(context, feature));
   }
 }
 
@@ -302,9 +304,11 @@ void SupportedFeatureNotificationManager::ProcessParentListChanges(SettingIdWith
     below.InsertSetting(*parent);
   }
   for (unsigned int index = 0; index < supported.GetNumSharedFeatureIdSets(); ++index) {
-    for (auto const& feature : supported.GetSharedFeatureIdSetRef(index).GetSetRef()) {
-      FeatureIdWithContext const setting(*parent, *feature.Get());
-      bool const isParent = feature.Get()->GetParentFeatureTypeEnum() != DataModelIds::PFE_NOT_A_PARENT;
+    // By number: a cached set kept as numbers stays so.
+    for (DataModelIds::tagFeatureEnum const number : supported.GetSharedFeatureIdSetRef(index).GetFeatureEnums()) {
+      FeatureId const feature(number);
+      FeatureIdWithContext const setting(*parent, feature);
+      bool const isParent = feature.GetParentFeatureTypeEnum() != DataModelIds::PFE_NOT_A_PARENT;
       if (filter.PassesEverySetting() || filter.IsParticipatingInImport(setting, isParent)) below.InsertSetting(setting);
     }
   }

@@ -117,4 +117,74 @@ TEST(SharedFeatureIdIndexedSets, IntersectionOfTheUnions) {
   EXPECT_EQ(Enums(mine.GetIntersection(theirs)), (std::vector<LONG>{1, 9}));
 }
 
+// ---- Sets kept as feature numbers ----------------------------------------------------------------
+
+SharedFeatureIdSet NumbersOf(std::vector<LONG> const& features) {
+  SharedFeatureIdSet::FeatureEnums numbers;
+  for (LONG feature : features) numbers.push_back(static_cast<DataModelIds::tagFeatureEnum>(feature));
+  return SharedFeatureIdSet(numbers);
+}
+
+std::vector<LONG> NumbersIn(SharedFeatureIdSet const& set) {
+  std::vector<LONG> numbers;
+  for (DataModelIds::tagFeatureEnum feature : set.GetFeatureEnums()) numbers.push_back(feature);
+  return numbers;
+}
+
+TEST(SharedFeatureIdSet, NumbersAnswerAsTheSetOfTheirFeatures) {
+  std::vector<std::vector<LONG>> const contents = {{}, {5}, {9, 5, 9}, {3, 5, 9, 11}, {2, 4}};
+  for (auto const& a : contents) {
+    SharedFeatureIdSet const numbers = NumbersOf(a);
+    SharedFeatureIdSet const set = SetOf(a);
+    EXPECT_EQ(NumbersIn(numbers), NumbersIn(set));
+    EXPECT_EQ(numbers.GetSize(), set.GetSize());
+    EXPECT_EQ(numbers.IsEmpty(), set.IsEmpty());
+    for (LONG f : {2, 3, 5, 6, 9, 11}) EXPECT_EQ(numbers.IsFeatureIdInSet(Shared(f)), set.IsFeatureIdInSet(Shared(f)));
+    for (auto const& b : contents) {
+      EXPECT_EQ(numbers == NumbersOf(b), set == SetOf(b));
+      EXPECT_EQ(numbers == SetOf(b), set == SetOf(b));
+      EXPECT_EQ(numbers < SetOf(b), set < SetOf(b));
+      EXPECT_EQ(SetOf(b) < numbers, SetOf(b) < set);
+      EXPECT_EQ(NumbersIn(numbers.GetIntersection(SetOf(b))), NumbersIn(set.GetIntersection(NumbersOf(b))));
+    }
+    // Reading them leaves them numbers; GetSetRef makes the elements, in the same order.
+    EXPECT_EQ(Enums(numbers), NumbersIn(set));
+  }
+}
+
+TEST(SharedFeatureIdSet, NumbersTakeInsertionsAndRemovalsAndStaySharedOnceMade) {
+  SharedFeatureIdSet numbers = NumbersOf({4, 8});
+  SharedFeatureIdSet copy = numbers;
+  SharedFeatureIdSet deep = SharedFeatureIdSet::CreateDeepCopy(numbers);
+  SharedFeatureIdSet::FeatureIdSet more;
+  for (LONG f : {8, 2, 10}) more.insert(Shared(f));
+  numbers.Insert(more);
+  EXPECT_EQ(NumbersIn(copy), (std::vector<LONG>{2, 4, 8, 10}));
+  EXPECT_EQ(NumbersIn(deep), (std::vector<LONG>{4, 8}));
+  EXPECT_TRUE(copy.Erase(static_cast<DataModelIds::tagFeatureEnum>(4)));
+  EXPECT_FALSE(copy.Erase(static_cast<DataModelIds::tagFeatureEnum>(4)));
+  EXPECT_EQ(NumbersIn(numbers), (std::vector<LONG>{2, 8, 10}));
+
+  // A reference to the made set sees later changes through every copy.
+  SharedFeatureIdSet::FeatureIdSet& made = numbers.GetSetRef();
+  EXPECT_EQ(made.size(), 3u);
+  copy.Insert(more);
+  EXPECT_TRUE(copy.Erase(static_cast<DataModelIds::tagFeatureEnum>(10)));
+  SharedFeatureIdSet::FeatureIdSet one;
+  one.insert(Shared(1));
+  copy.Insert(one);
+  EXPECT_EQ(Enums(numbers), (std::vector<LONG>{1, 2, 8}));
+  EXPECT_EQ(made.size(), 3u);
+  EXPECT_EQ(made.begin()->Get()->GetFeatureEnum(), 1);
+
+  // The indexed sets compute their intersection and deep copies without making elements.
+  SharedFeatureIdIndexedSets sets(NumbersOf({1, 5}));
+  sets.SetSharedFeatureIdSet(NumbersOf({9}), 1);
+  SharedFeatureIdIndexedSets const deepSets = SharedFeatureIdIndexedSets::CreateDeepCopy(sets);
+  sets.GetSharedFeatureIdSetRef(0).Erase(static_cast<DataModelIds::tagFeatureEnum>(5));
+  EXPECT_EQ(deepSets.GetTotalSize(), 3u);
+  EXPECT_EQ(NumbersIn(deepSets.GetIntersection(SharedFeatureIdIndexedSets(SetOf({5, 9, 12})))),
+            (std::vector<LONG>{5, 9}));
+}
+
 }  // namespace
