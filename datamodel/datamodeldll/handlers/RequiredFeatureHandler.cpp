@@ -121,20 +121,19 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(Settings& settin
   SharedPtr<std::vector<FeatureId>> required = capabilities.GetEffectiveRequiredFeatures(capabilityPath);
   if (!required.Get()) return;
   for (FeatureId const& feature : *required.Get()) {
-    if (IsSatisfiedByList(list, feature)) continue;
-    std::unique_ptr<SettingIdWithContext> path =
-        settings.GetSettingIdWithContextForCapability(settingsPath, feature, true, false);
-    auto const* featurePath = dynamic_cast<FeatureIdWithContext const*>(path.get());
-    if (!featurePath || !fix) continue;
+    if (IsSatisfiedByList(list, feature) || !fix) continue;
+    // The feature's path under the settings path, made in place (the path of a feature child
+    // of a feature path is always a feature path).
+    FeatureIdWithContext featurePath(settingsPath);
+    Settings::PlaceChildFeatureOnPath(featurePath, feature, false);
     if (IsPlainList(feature)) {
-      FeatureIdWithContext firstItem(*featurePath);
-      firstItem.PushListOfValuesItemId(ListOfValuesItemId(0));
-      settings.SetIsSpecified(firstItem, true);
+      featurePath.PushListOfValuesItemId(ListOfValuesItemId(0));
+      settings.SetIsSpecified(featurePath, true);
       continue;
     }
-    settings.SetIsSpecified(*featurePath, true);
+    settings.SetIsSpecified(featurePath, true);
     if (IsCollection(feature))
-      RequiredFeaturesSettingsValidation(settings, capabilities, *featurePath, FeatureIdWithContext(capabilityPath, feature),
+      RequiredFeaturesSettingsValidation(settings, capabilities, featurePath, FeatureIdWithContext(capabilityPath, feature),
                                          fix, nullptr, problems);
   }
 }

@@ -215,30 +215,43 @@ ListOfFeaturesRef DataModelFeatureServices::GetFeatures(FeatureId const& feature
   return ListOfFeaturesRef(GetFeatureRefComponents(), FeatureIdWithContext(feature));
 }
 
-std::unique_ptr<FeatureRef> DataModelFeatureServices::GetFeature(FeatureIdWithContext const& path) {
-  CheckThread(u"DataModelFeatureServices::GetFeature");
+namespace {
+
+/// Calls `visit` with the reference of the path's feature, of the class its syntax reads through,
+/// built in place.
+template <class Visit>
+decltype(auto) WithFeatureReference(FeatureRefComponents const& components, FeatureIdWithContext const& path,
+                                    Visit&& visit) {
   PathFeature const leaf(path);
-  FeatureRefComponents const& components = GetFeatureRefComponents();
-  if (leaf.feature.IsWildcard()) return std::make_unique<OptionFeatureRef>(components, path);
+  if (leaf.feature.IsWildcard()) return visit(OptionFeatureRef(components, path));
   if (leaf.feature.GetUniqueSyntax() == AttributeValue::AVTE_LISTOFVALUES && leaf.items.empty()) {
-    return std::make_unique<ListOfValuesRef>(components, path);
+    return visit(ListOfValuesRef(components, path));
   }
   switch (leaf.feature.GetSyntax()) {
-    case AttributeValue::AVTE_INTEGER: return std::make_unique<IntegerFeatureRef>(components, path);
-    case AttributeValue::AVTE_DIMENSION: return std::make_unique<DimensionFeatureRef>(components, path);
-    case AttributeValue::AVTE_STRING: return std::make_unique<StringFeatureRef>(components, path);
-    case AttributeValue::AVTE_BOOLEAN: return std::make_unique<BooleanFeatureRef>(components, path);
-    case AttributeValue::AVTE_RANGEOFINTEGER: return std::make_unique<RangeFeatureRef>(components, path);
-    case AttributeValue::AVTE_RANGEOFDIMENSION: return std::make_unique<RangeOfDimensionFeatureRef>(components, path);
-    case AttributeValue::AVTE_RESOLUTION: return std::make_unique<ResolutionFeatureRef>(components, path);
-    case AttributeValue::AVTE_LISTOFVALUES: return std::make_unique<ListOfValuesRef>(components, path);
-    case AttributeValue::AVTE_LISTOFATTRIBUTES: return std::make_unique<ListOfFeaturesRef>(components, path);
-    case AttributeValue::AVTE_BYTES: return std::make_unique<BytesFeatureRef>(components, path);
-    case AttributeValue::AVTE_DATETIME: return std::make_unique<DateTimeFeatureRef>(components, path);
+    case AttributeValue::AVTE_INTEGER: return visit(IntegerFeatureRef(components, path));
+    case AttributeValue::AVTE_DIMENSION: return visit(DimensionFeatureRef(components, path));
+    case AttributeValue::AVTE_STRING: return visit(StringFeatureRef(components, path));
+    case AttributeValue::AVTE_BOOLEAN: return visit(BooleanFeatureRef(components, path));
+    case AttributeValue::AVTE_RANGEOFINTEGER: return visit(RangeFeatureRef(components, path));
+    case AttributeValue::AVTE_RANGEOFDIMENSION: return visit(RangeOfDimensionFeatureRef(components, path));
+    case AttributeValue::AVTE_RESOLUTION: return visit(ResolutionFeatureRef(components, path));
+    case AttributeValue::AVTE_LISTOFVALUES: return visit(ListOfValuesRef(components, path));
+    case AttributeValue::AVTE_LISTOFATTRIBUTES: return visit(ListOfFeaturesRef(components, path));
+    case AttributeValue::AVTE_BYTES: return visit(BytesFeatureRef(components, path));
+    case AttributeValue::AVTE_DATETIME: return visit(DateTimeFeatureRef(components, path));
     // Option, and the syntaxes without a reference class of their own (unspecified, page
     // size): an option reference reads them, where a list-of-features reference would refuse.
-    default: return std::make_unique<OptionFeatureRef>(components, path);
+    default: return visit(OptionFeatureRef(components, path));
   }
+}
+
+}  // namespace
+
+std::unique_ptr<FeatureRef> DataModelFeatureServices::GetFeature(FeatureIdWithContext const& path) {
+  CheckThread(u"DataModelFeatureServices::GetFeature");
+  return WithFeatureReference(GetFeatureRefComponents(), path, [](auto&& reference) -> std::unique_ptr<FeatureRef> {
+    return std::make_unique<std::remove_cvref_t<decltype(reference)>>(std::move(reference));
+  });
 }
 
 namespace {
@@ -333,8 +346,11 @@ std::unique_ptr<AttributeValue> DataModelFeatureServices::GetFeatureDefaultAttri
     FeatureIdWithContext const& path) const {
   CheckThread(u"DataModelFeatureServices::GetFeatureDefaultAttributeValue");
   // The query changes nothing; the reference it goes through needs the non-const facade only
-  // to build the components cache on first use.
-  return const_cast<DataModelFeatureServices&>(*this).GetFeature(path)->GetDefaultAttributeValue();
+  // to build the components cache on first use. The reference lives on the stack: a default is
+  // read for every setting a write creates.
+  FeatureRefComponents const& components = const_cast<DataModelFeatureServices&>(*this).GetFeatureRefComponents();
+  return WithFeatureReference(components, path,
+                              [](auto const& reference) { return reference.GetDefaultAttributeValue(); });
 }
 
 bool DataModelFeatureServices::IsFeatureStateOnly(FeatureIdWithContext const& feature) const {

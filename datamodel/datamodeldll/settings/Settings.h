@@ -87,11 +87,18 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
   /// The value named by `setting` (and the item ids) in `parentList`; `sharedId` receives the id used.
   static AttributeValue* FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
                                          SharedAttributeId& sharedId);
+  /// The same search without a copy of the id: `usedId` points at the id used (the setting's own
+  /// or the first of `itemIds`), null when the list itself is the value.
+  static AttributeValue* FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
+                                         AttributeId const*& usedId);
   /// The path of the child `childId` of the list at `parentPath`; null for an id of another kind.
   std::unique_ptr<SettingIdWithContext> GetSettingIdWithContextForCapability(SettingIdWithContext const& parentPath,
                                                                              AttributeId const& childId,
                                                                              bool unusedFlag,
                                                                              bool resolveContextFeature) const;
+  /// Turns `path` into the path of its child feature `feature`, as the feature case of
+  /// GetSettingIdWithContextForCapability does, without a new path object.
+  static void PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId const& feature, bool resolveContextFeature);
   /// The paths of the children of the list at `path`, in list order.
   std::vector<SharedPath> GetSettingIdsInContext(SettingIdWithContext const& path) const;
   /// The tracker of the list at `path`, made and computed on first request; owned by the settings.

@@ -178,14 +178,23 @@ ListValue* Settings::FindParentList(ListValue& root, SettingIdWithContext const&
 
 AttributeValue* Settings::FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
                                           SharedAttributeId& sharedId) {
+  AttributeId const* usedId = nullptr;
+  AttributeValue* value = FindValueInList(parentList, setting, itemIds, usedId);
+  if (usedId) sharedId = SharedAttributeId(usedId->Clone().release());
+  return value;
+}
+
+AttributeValue* Settings::FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
+                                          AttributeId const*& usedId) {
   AttributeId const& settingAttributeId = setting.GetAttributeId();
+  usedId = nullptr;
   if (settingAttributeId.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID) {
     if (itemIds.empty()) return &parentList;
-    sharedId = SharedAttributeId(itemIds.front().Clone().release());
+    usedId = &itemIds.front();
   } else {
-    sharedId = SharedAttributeId(settingAttributeId.Clone().release());
+    usedId = &settingAttributeId;
   }
-  if (Attribute* child = parentList.FindAttribute(*sharedId.Get())) return child->GetValue();
+  if (Attribute* child = parentList.FindAttribute(*usedId)) return child->GetValue();
   return IsRootFeature(setting) ? &parentList : nullptr;
 }
 
@@ -193,7 +202,7 @@ AttributeValue* Settings::FindValue(ListValue& root, SettingIdWithContext const&
   ItemIdVector itemIds;
   ListValue* list = FindParentList(root, path, itemIds, true, unspecified);
   if (!list) return nullptr;
-  SharedAttributeId used;
+  AttributeId const* used = nullptr;
   AttributeValue* value = FindValueInList(*list, path.GetSetting(), itemIds, used);
   if (value && !unspecified && value != list) unspecified = !list->IsSpecified();
   return value;
@@ -409,26 +418,30 @@ void Settings::PlaceFeatureOnPath(SettingIdWithContext& path, FeatureId const& f
   }
 }
 
+void Settings::PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId const& child, bool resolveContextFeature) {
+  FeatureId const* feature = &child;
+  std::unique_ptr<FeatureId> contextParent;
+  if (resolveContextFeature && feature->GetParentFeatureTypeEnum() == DataModelIds::PFE_CPSS_CONTEXT_PARENT) {
+    contextParent = feature->TryToGetParentFeatureCorrespondingToThisContextFeature();
+    if (contextParent) feature = contextParent.get();
+  }
+  bool const pathIsMediaCol = IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL);
+  if (IsMediaColMember(feature->GetFeatureEnum()) && !pathIsMediaCol) {
+    PlaceFeatureOnPath(path, FeatureId(DataModelIds::FE_MEDIA_COL));
+  }
+  if (!(IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL) &&
+        feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
+    PlaceFeatureOnPath(path, *feature);
+  }
+}
+
 std::unique_ptr<SettingIdWithContext> Settings::GetSettingIdWithContextForCapability(
     SettingIdWithContext const& parentPath, AttributeId const& childId, bool /*unusedFlag*/,
     bool resolveContextFeature) const {
   switch (childId.GetAttributeIdType()) {
     case AttributeId::AIE_FEATUREID: {
       std::unique_ptr<SettingIdWithContext> path = parentPath.Clone();
-      auto const* feature = &static_cast<FeatureId const&>(childId);
-      std::unique_ptr<FeatureId> contextParent;
-      if (resolveContextFeature && feature->GetParentFeatureTypeEnum() == DataModelIds::PFE_CPSS_CONTEXT_PARENT) {
-        contextParent = feature->TryToGetParentFeatureCorrespondingToThisContextFeature();
-        if (contextParent) feature = contextParent.get();
-      }
-      bool const pathIsMediaCol = IsFeature(path->GetSetting(), DataModelIds::FE_MEDIA_COL);
-      if (IsMediaColMember(feature->GetFeatureEnum()) && !pathIsMediaCol) {
-        PlaceFeatureOnPath(*path, FeatureId(DataModelIds::FE_MEDIA_COL));
-      }
-      if (!(IsFeature(path->GetSetting(), DataModelIds::FE_MEDIA_COL) &&
-            feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
-        PlaceFeatureOnPath(*path, *feature);
-      }
+      PlaceChildFeatureOnPath(*path, static_cast<FeatureId const&>(childId), resolveContextFeature);
       return path;
     }
     case AttributeId::AIE_CAPABILITYID: {

@@ -208,16 +208,17 @@ void Settings::SetValueHelper(SettingIdWithContext const& path, std::unique_ptr<
 
   Attribute* attribute = nullptr;
   AttributeValue* node = nullptr;
-  std::unique_ptr<AttributeId> id;
+  std::unique_ptr<AttributeId> resolved;
+  AttributeId const* id = nullptr;  // the id a new value is stored under: resolved, or the path's own
   if (itemSyntax) {
-    id = setting.GetAttributeId().ResolveToSpecificAttributeId(items);
+    resolved = setting.GetAttributeId().ResolveToSpecificAttributeId(items);
+    id = resolved.get();
     attribute = parent->FindAttribute(*id);
   } else if (specified) {
-    SharedAttributeId used;
-    node = FindValueInList(*parent, setting, items, used);
-    if (used.Get()) id = used.Get()->Clone();
+    node = FindValueInList(*parent, setting, items, id);
   } else {
-    id = leafId.ResolveToSpecificAttributeId(items);
+    resolved = leafId.ResolveToSpecificAttributeId(items);
+    id = resolved.get();
     attribute = parent->FindAttribute(*id);
   }
   if (attribute) node = attribute->GetValue();
