@@ -84,11 +84,8 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
   /// A list of values whose item type is still open, equals `itemType` or `itemType` is 1.
   ListOfValues* FindListOfValues(ListValue& root, SettingIdWithContext const& path, ItemIdVector& itemIds,
                                  AttributeValue::AttributeValueEnum itemType, bool& unspecified) const;
-  /// The value named by `setting` (and the item ids) in `parentList`; `sharedId` receives the id used.
-  static AttributeValue* FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
-                                         SharedAttributeId& sharedId);
-  /// The same search without a copy of the id: `usedId` points at the id used (the setting's own
-  /// or the first of `itemIds`), null when the list itself is the value.
+  /// The value named by `setting` (and the item ids) in `parentList`: `usedId` points at the id
+  /// used (the setting's own or the first of `itemIds`), null when the list itself is the value.
   static AttributeValue* FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
                                          AttributeId const*& usedId);
   /// The path of the child `childId` of the list at `parentPath`; null for an id of another kind.

@@ -177,14 +177,6 @@ ListValue* Settings::FindParentList(ListValue& root, SettingIdWithContext const&
 // ---- Finding values ---------------------------------------------------------------------------
 
 AttributeValue* Settings::FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
-                                          SharedAttributeId& sharedId) {
-  AttributeId const* usedId = nullptr;
-  AttributeValue* value = FindValueInList(parentList, setting, itemIds, usedId);
-  if (usedId) sharedId = SharedAttributeId(usedId->Clone().release());
-  return value;
-}
-
-AttributeValue* Settings::FindValueInList(ListValue& parentList, SettingId const& setting, ItemIdVector const& itemIds,
                                           AttributeId const*& usedId) {
   AttributeId const& settingAttributeId = setting.GetAttributeId();
   usedId = nullptr;
