@@ -1,9 +1,11 @@
 // Benchmark helper: programs started with an argument vector (no shell), their output to
-// /dev/null, timed one run at a time; the median of such times.
+// /dev/null, timed one run at a time (wall time, and the CPU time and page faults the kernel
+// counted for the process); the median of such times.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +20,16 @@ extern char** environ;
 
 namespace tlm::bench {
 
+// What the kernel counted for one finished process: its CPU time (user and system) and page faults.
+struct ProcessUsage {
+  double cpuSeconds = 0;
+  long pageFaults = 0;
+};
+
 // Runs a program with an argument vector (no shell), its output to /dev/null; true when it exits 0.
-inline bool Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {}) {
+// `usage`, when given, receives what the process used.
+inline bool Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment = {},
+                ProcessUsage* usage = nullptr) {
   std::vector<std::string> env(extraEnvironment);
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   std::vector<char*> envp, argv;
@@ -37,15 +47,22 @@ inline bool Run(const std::vector<std::string>& args, const std::vector<std::str
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage used{};
+  while (wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
+  }
+  if (usage) {
+    auto seconds = [](timeval const& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    usage->cpuSeconds = seconds(used.ru_utime) + seconds(used.ru_stime);
+    usage->pageFaults = used.ru_minflt + used.ru_majflt;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Seconds one run takes; negative when it failed.
-inline double Timed(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+inline double Timed(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                    ProcessUsage* usage = nullptr) {
   auto start = std::chrono::steady_clock::now();
-  bool ok = Run(args, env);
+  bool ok = Run(args, env, usage);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   return ok ? took.count() : -1.0;
 }

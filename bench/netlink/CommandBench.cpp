@@ -1,7 +1,9 @@
 // The per-process cost of tlmhost's device commands beside the field's own programs, started
 // alternately so that load on the machine falls on both alike: `tlmhost snmp get` beside `snmpget`
 // (one snmpd, one object) and `tlmhost http get` of 10 MiB to /dev/null beside `curl -s -o
-// /dev/null` (one nginx). The counters give each program's median time and their ratio.
+// /dev/null` (one nginx). The counters give each program's median wall time and their ratio, and
+// the median CPU time (user and system) and page faults of each, with the CPU time's ratio: wall
+// time under load is mostly waiting for a processor, so the CPU a run takes shows its own cost.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -23,19 +25,29 @@ using tlm::bench::Timed;
 
 // Times `ours` and `peer` alternately, one run each per iteration, into the state's counters.
 void Alternate(benchmark::State& state, std::vector<std::string> const& ours, std::vector<std::string> const& peer) {
-  std::vector<double> a, b;
+  std::vector<double> a, b, cpuA, cpuB, faultsA, faultsB;
   for (auto _ : state) {
     bool first = a.size() % 2 == 0;
-    double x = first ? Timed(ours) : -2, y = Timed(peer);
-    if (!first) x = Timed(ours);
+    tlm::bench::ProcessUsage xUsed, yUsed;
+    double x = first ? Timed(ours, {}, &xUsed) : -2, y = Timed(peer, {}, &yUsed);
+    if (!first) x = Timed(ours, {}, &xUsed);
     if (x < 0 || y < 0) return state.SkipWithError("a process failed");
     a.push_back(x);
     b.push_back(y);
+    cpuA.push_back(xUsed.cpuSeconds);
+    cpuB.push_back(yUsed.cpuSeconds);
+    faultsA.push_back(static_cast<double>(xUsed.pageFaults));
+    faultsB.push_back(static_cast<double>(yUsed.pageFaults));
   }
   if (a.empty()) return;
   state.counters["tlmhost_ms"] = benchmark::Counter(Median(a) * 1000);
   state.counters["peer_ms"] = benchmark::Counter(Median(b) * 1000);
   state.counters["ratio"] = benchmark::Counter(Median(a) / Median(b));
+  state.counters["tlmhost_cpu_ms"] = benchmark::Counter(Median(cpuA) * 1000);
+  state.counters["peer_cpu_ms"] = benchmark::Counter(Median(cpuB) * 1000);
+  if (Median(cpuB) > 0) state.counters["cpu_ratio"] = benchmark::Counter(Median(cpuA) / Median(cpuB));
+  state.counters["tlmhost_faults"] = benchmark::Counter(Median(faultsA));
+  state.counters["peer_faults"] = benchmark::Counter(Median(faultsB));
 }
 
 void BM_ProcessSnmpGet(benchmark::State& state) {
