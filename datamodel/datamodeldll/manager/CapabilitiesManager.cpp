@@ -579,6 +579,9 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
   const SharedPtr<FeatureIdWithContext> context = path.GetFeatureIdWithContext();
   const bool requiredList = change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
   auto collect = [&](SharedFeatureIdSet const& features, SetOfSettingIds& ids) {
+    // One table for the whole list: growing it a feature at a time rehashes it over and over,
+    // each time a larger bucket array among the small nodes.
+    ids.Reserve(features.GetSetRef().size());
     for (SharedFeatureIdSet::SharedFeatureId const& feature : features.GetSetRef()) {
       if (requiredList && GetRequiredEnum(*feature.Get()) != DataModelIds::RE_MAY_BE_REQUIRED) continue;
       if (std::unique_ptr<SettingIdWithContext> id =
