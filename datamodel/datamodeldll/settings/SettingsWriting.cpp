@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "AttributeFilter.h"
 #include "AttributeFilterCreator.h"
@@ -478,9 +479,13 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
   if (!found) return false;
   ListOfValues& list = *found;
-  // A copy of the numbers (the cached set changes below), which leaves a set kept as numbers so.
-  SharedFeatureIdSet::FeatureEnums const current =
-      m_featureListCache.GetFeatureIdSet(*this, path, &list).GetFeatureEnums();
+  // The cached set's numbers, read before the cache changes below: a set kept as numbers lends
+  // its own (the held set keeps them alive), an expanded one answers a copy.
+  SharedFeatureIdSet const cached = m_featureListCache.GetFeatureIdSet(*this, path, &list);
+  SharedFeatureIdSet::FeatureEnums expanded;
+  SharedFeatureIdSet::FeatureEnums const* compact = cached.GetCompactFeatureEnums();
+  if (!compact) expanded = cached.GetFeatureEnums();
+  SharedFeatureIdSet::FeatureEnums const& current = compact ? *compact : expanded;
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
   SharedFeatureIdSet added;
   SharedFeatureIdSet removed;
@@ -510,7 +515,7 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
     std::vector<DataModelIds::tagFeatureEnum> numbers;
     numbers.reserve(appended->size());
     for (auto const& feature : *appended) numbers.push_back(feature.Get()->GetFeatureEnum());
-    list.AddFeatureOptions(numbers);
+    list.AddFeatureOptions(std::move(numbers));
     changed = true;
   }
   if (!addMissing) {
