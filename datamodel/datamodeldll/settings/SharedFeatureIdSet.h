@@ -60,6 +60,8 @@ class SharedFeatureIdSet {
   }
   /// Adds the elements this set lacks (a set still in numbers takes their numbers).
   void Insert(FeatureIdSet const& features);
+  /// The same for features given as numbers, sorted and each once.
+  void Insert(FeatureEnums const& features);
   /// Removes the element with the feature's enum; true when there was one.
   bool Erase(DataModelIds::tagFeatureEnum feature);
 
