@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_set>
+#include <utility>
 
 #include "AttributeValueLessComparison.h"
 #include "ExceptionClasses.h"
@@ -194,10 +195,15 @@ void ListOfValues::CheckElementSyntax(AttributeValueEnum syntax) {
 
 void ListOfValues::AddFeatureOptions(CompactFeatures const& features) {
   if (features.empty()) return;
+  AddFeatureOptions(CompactFeatures(features));
+}
+
+void ListOfValues::AddFeatureOptions(CompactFeatures&& features) {
+  if (features.empty()) return;
   ChangeScope change(*this);
   CheckElementSyntax(AVTE_OPTION);
   if (!m_compact) {
-    m_compact = std::make_unique<CompactFeatures>(features);
+    m_compact = std::make_unique<CompactFeatures>(std::move(features));
     return;
   }
   m_compact->insert(m_compact->end(), features.begin(), features.end());

@@ -101,6 +101,8 @@ class ListOfValues : public ListValue {
   /// features' numbers and made into items only when one is read, looked up, changed or handed
   /// out: a list of thousands of features costs a few bytes an item until then.
   void AddFeatureOptions(std::vector<DataModelIds::tagFeatureEnum> const& features);
+  /// The same; the numbers of a list without items kept as numbers are the vector itself.
+  void AddFeatureOptions(std::vector<DataModelIds::tagFeatureEnum>&& features);
   /// The features, in list order, of a list whose every item was appended by AddFeatureOptions
   /// and none made into an item yet; null for any other list (an empty one among them).
   std::vector<DataModelIds::tagFeatureEnum> const* GetCompactFeatures() const {

@@ -549,7 +549,7 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
                                                       SharedFeatureIdSet const& removed,
                                                       DataModelIds::FeatureChangeEnum& change, SetOfSettingIds& parents,
                                                       SetOfSettingIds& addedIds, SetOfSettingIds& removedIds) {
-  if (added.GetSetRef().empty() && removed.GetSetRef().empty()) return false;
+  if (added.IsEmpty() && removed.IsEmpty()) return false;
   if (path.GetPathKind() != AttributeId::AIE_CAPABILITYID) return false;
   const CapabilityId& capability = path.GetCapabilityId();
   if (capability.GetFeatureEnum() == kPrintJotfFeature) return false;
@@ -579,12 +579,21 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
   const SharedPtr<FeatureIdWithContext> context = path.GetFeatureIdWithContext();
   const bool requiredList = change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
   auto collect = [&](SharedFeatureIdSet const& features, SetOfSettingIds& ids) {
-    for (SharedFeatureIdSet::SharedFeatureId const& feature : features.GetSetRef()) {
-      if (requiredList && GetRequiredEnum(*feature.Get()) != DataModelIds::RE_MAY_BE_REQUIRED) continue;
+    // One table for the whole list: growing it a feature at a time rehashes it over and over,
+    // each time a larger bucket array among the small nodes.
+    ids.Reserve(features.GetSize());
+    auto one = [&](FeatureId const& feature) {
+      if (requiredList && GetRequiredEnum(feature) != DataModelIds::RE_MAY_BE_REQUIRED) return;
       if (std::unique_ptr<SettingIdWithContext> id =
-              settings.GetSettingIdWithContextForCapability(*context.Get(), *feature.Get(), true, false)) {
+              settings.GetSettingIdWithContextForCapability(*context.Get(), feature, true, false)) {
         ids.InsertSetting(SetOfSettingIds::SharedPath(id.release()));
       }
+    };
+    // A set still kept as numbers is read as numbers, not made into objects for this walk.
+    if (SharedFeatureIdSet::FeatureEnums const* numbers = features.GetCompactFeatureEnums()) {
+      for (DataModelIds::tagFeatureEnum number : *numbers) one(FeatureId(number));
+    } else {
+      for (SharedFeatureIdSet::SharedFeatureId const& feature : features.GetSetRef()) one(*feature.Get());
     }
   };
   collect(added, addedIds);

@@ -90,6 +90,13 @@ SharedFeatureIdSet FeatureListCache::AddFeatureIds(SettingIdWithContext const& p
   return set;
 }
 
+SharedFeatureIdSet FeatureListCache::AddFeatureIds(SettingIdWithContext const& path,
+                                                   SharedFeatureIdSet::FeatureEnums const& features) {
+  SharedFeatureIdSet set = FindOrStore(path);
+  set.Insert(features);
+  return set;
+}
+
 SharedFeatureIdSet FeatureListCache::ReplaceFeatureIds(SettingIdWithContext const& path,
                                                        SharedFeatureIdSet::FeatureIdSet const& features) {
   Invalidate(path);

@@ -44,6 +44,8 @@ class FeatureListCache {
   void Invalidate(SettingIdWithContext const& path);
   /// Adds the features to the path's set, storing a new set on a miss; answers the set.
   SharedFeatureIdSet AddFeatureIds(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureIdSet const& features);
+  /// The same for features given as numbers, sorted and each once.
+  SharedFeatureIdSet AddFeatureIds(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums const& features);
   /// The path's set holds exactly `features` afterwards.
   SharedFeatureIdSet ReplaceFeatureIds(SettingIdWithContext const& path,
                                        SharedFeatureIdSet::FeatureIdSet const& features);

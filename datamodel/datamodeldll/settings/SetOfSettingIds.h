@@ -28,6 +28,8 @@ class SetOfSettingIds {
   std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_members.size()); }
   /// Looks `path` up without copying it.
   bool Contains(SettingIdWithContext const& path) const;
+  /// Sizes the table for `count` members at once, so that inserting them never rehashes.
+  void Reserve(std::size_t count) { m_members.reserve(count); }
 
   /// Inserts the shared pointer itself; nothing when an equal path is a member.
   void InsertSetting(SharedPath const& path);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "AttributeFilter.h"
 #include "AttributeFilterCreator.h"
@@ -479,23 +480,38 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   ListOfValues* found = ListOfValuesToWrite(*this, path, specified, changed);
   if (!found) return false;
   ListOfValues& list = *found;
-  // A copy of the numbers (the cached set changes below), which leaves a set kept as numbers so.
-  SharedFeatureIdSet::FeatureEnums const current =
-      m_featureListCache.GetFeatureIdSet(*this, path, &list).GetFeatureEnums();
+  // The cached set's numbers, read before the cache changes below: a set kept as numbers lends
+  // its own (the held set keeps them alive), an expanded one answers a copy.
+  SharedFeatureIdSet const cached = m_featureListCache.GetFeatureIdSet(*this, path, &list);
+  SharedFeatureIdSet::FeatureEnums expanded;
+  SharedFeatureIdSet::FeatureEnums const* compact = cached.GetCompactFeatureEnums();
+  if (!compact) expanded = cached.GetFeatureEnums();
+  SharedFeatureIdSet::FeatureEnums const& current = compact ? *compact : expanded;
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
-  SharedFeatureIdSet added;
-  SharedFeatureIdSet removed;
   // Both sets are in the same order: one walk over the two, each difference appended at the end.
+  // The added features stay numbers: the list, the cache and the report read them as such.
   auto const less = features.key_comp();
-  std::set_difference(features.begin(), features.end(), current.begin(), current.end(),
-                      std::inserter(added.GetSetRef(), added.GetSetRef().end()), less);
-  SharedFeatureIdOrderedSet const* appended = &added.GetSetRef();
+  SharedFeatureIdSet::FeatureEnums addedNumbers;
+  {
+    auto own = current.begin();
+    for (auto const& feature : features) {
+      DataModelIds::tagFeatureEnum const number = feature.Get()->GetFeatureEnum();
+      while (own != current.end() && *own < number) ++own;
+      if (own == current.end() || *own != number) addedNumbers.push_back(number);
+    }
+  }
+  SharedFeatureIdSet const added(std::move(addedNumbers));
+  SharedFeatureIdSet removed;
+  SharedFeatureIdSet::FeatureEnums allNumbers;
+  SharedFeatureIdSet::FeatureEnums const* appended = added.GetCompactFeatureEnums();
   if (!addMissing) {
     if (!list.IsEmpty()) {
       list.DeleteAllAttributes();
       changed = true;
     }
-    appended = &features;
+    allNumbers.reserve(features.size());
+    for (auto const& feature : features) allNumbers.push_back(feature.Get()->GetFeatureEnum());
+    appended = &allNumbers;
     if (notifier) {
       SharedFeatureIdOrderedSet& gone = removed.GetSetRef();
       auto wanted = features.begin();
@@ -508,16 +524,17 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   }
   if (!appended->empty()) {
     // The list keeps the features' numbers and makes its items only when one is read.
-    std::vector<DataModelIds::tagFeatureEnum> numbers;
-    numbers.reserve(appended->size());
-    for (auto const& feature : *appended) numbers.push_back(feature.Get()->GetFeatureEnum());
-    list.AddFeatureOptions(numbers);
+    if (appended == &allNumbers) {
+      list.AddFeatureOptions(std::move(allNumbers));
+    } else {
+      list.AddFeatureOptions(*appended);
+    }
     changed = true;
   }
   if (!addMissing) {
     m_featureListCache.ReplaceFeatureIds(path, features);
   } else if (!added.IsEmpty()) {
-    m_featureListCache.AddFeatureIds(path, added.GetSetRef());
+    m_featureListCache.AddFeatureIds(path, *added.GetCompactFeatureEnums());
   }
 
   if (changed) {

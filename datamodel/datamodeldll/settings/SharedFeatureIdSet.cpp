@@ -51,23 +51,53 @@ SharedFeatureIdSet::FeatureEnums SharedFeatureIdSet::GetFeatureEnums() const {
   return enums;
 }
 
+namespace {
+
+DataModelIds::tagFeatureEnum NumberOf(SharedFeatureIdSet::SharedFeatureId const& feature) {
+  return feature.Get()->GetFeatureEnum();
+}
+DataModelIds::tagFeatureEnum NumberOf(DataModelIds::tagFeatureEnum feature) { return feature; }
+
+/// The union of two ascending runs of distinct numbers, as numbers.
+template <typename Features>
+void MergeNumbers(SharedFeatureIdSet::FeatureEnums& mine, Features const& features) {
+  if (mine.empty()) {
+    mine.reserve(features.size());
+    for (auto const& feature : features) mine.push_back(NumberOf(feature));
+    return;
+  }
+  SharedFeatureIdSet::FeatureEnums merged;
+  merged.reserve(mine.size() + features.size());
+  auto own = mine.begin();
+  for (auto const& feature : features) {
+    DataModelIds::tagFeatureEnum const number = NumberOf(feature);
+    while (own != mine.end() && *own < number) merged.push_back(*own++);
+    if (own != mine.end() && *own == number) ++own;
+    merged.push_back(number);
+  }
+  merged.insert(merged.end(), own, mine.end());
+  mine.swap(merged);
+}
+
+}  // namespace
+
 void SharedFeatureIdSet::Insert(FeatureIdSet const& features) {
   Storage& storage = Elements();
   if (storage.m_bExpanded) {
     storage.m_set.insert(features.begin(), features.end());
     return;
   }
-  FeatureEnums merged;
-  merged.reserve(storage.m_compact.size() + features.size());
-  auto mine = storage.m_compact.begin();
-  for (SharedFeatureId const& feature : features) {
-    DataModelIds::tagFeatureEnum const number = feature.Get()->GetFeatureEnum();
-    while (mine != storage.m_compact.end() && *mine < number) merged.push_back(*mine++);
-    if (mine != storage.m_compact.end() && *mine == number) ++mine;
-    merged.push_back(number);
+  MergeNumbers(storage.m_compact, features);
+}
+
+void SharedFeatureIdSet::Insert(FeatureEnums const& features) {
+  Storage& storage = Elements();
+  if (storage.m_bExpanded) {
+    for (DataModelIds::tagFeatureEnum number : features)
+      storage.m_set.insert(storage.m_set.end(), SharedFeatureId::Make<FeatureId>(number));
+    return;
   }
-  merged.insert(merged.end(), mine, storage.m_compact.end());
-  storage.m_compact.swap(merged);
+  MergeNumbers(storage.m_compact, features);
 }
 
 bool SharedFeatureIdSet::Erase(DataModelIds::tagFeatureEnum feature) {

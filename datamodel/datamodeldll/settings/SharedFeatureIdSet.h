@@ -53,8 +53,15 @@ class SharedFeatureIdSet {
 
   /// The numbers of the elements in order, whichever form the set has.
   FeatureEnums GetFeatureEnums() const;
+  /// The numbers themselves while the set is kept as numbers, else null; valid until the set
+  /// (any copy of it) changes.
+  FeatureEnums const* GetCompactFeatureEnums() const {
+    return Elements().m_bExpanded ? nullptr : &Elements().m_compact;
+  }
   /// Adds the elements this set lacks (a set still in numbers takes their numbers).
   void Insert(FeatureIdSet const& features);
+  /// The same for features given as numbers, sorted and each once.
+  void Insert(FeatureEnums const& features);
   /// Removes the element with the feature's enum; true when there was one.
   bool Erase(DataModelIds::tagFeatureEnum feature);
 

@@ -177,6 +177,31 @@ TEST(SharedFeatureIdSet, NumbersTakeInsertionsAndRemovalsAndStaySharedOnceMade) 
   EXPECT_EQ(made.size(), 3u);
   EXPECT_EQ(made.begin()->Get()->GetFeatureEnum(), 1);
 
+  // Numbers merge in as numbers into a set kept so (an empty one among them) and as elements
+  // into a made one; a set kept as numbers lends them until it is made.
+  auto const asEnums = [](std::initializer_list<LONG> list) {
+    SharedFeatureIdSet::FeatureEnums enums;
+    for (LONG f : list) enums.push_back(static_cast<DataModelIds::tagFeatureEnum>(f));
+    return enums;
+  };
+  SharedFeatureIdSet empty{SharedFeatureIdSet::FeatureEnums()};
+  empty.Insert(asEnums({3, 7}));
+  ASSERT_NE(empty.GetCompactFeatureEnums(), nullptr);
+  EXPECT_EQ(*empty.GetCompactFeatureEnums(), asEnums({3, 7}));
+  SharedFeatureIdSet elements;  // a new set holds elements from the start
+  elements.Insert(asEnums({3, 7}));
+  EXPECT_EQ(elements.GetCompactFeatureEnums(), nullptr);
+  EXPECT_EQ(elements.GetSetRef().size(), 2u);
+  SharedFeatureIdSet compact = NumbersOf({2, 7, 9});
+  compact.Insert(asEnums({1, 7, 8, 12}));
+  EXPECT_EQ(NumbersIn(compact), (std::vector<LONG>{1, 2, 7, 8, 9, 12}));
+  ASSERT_NE(compact.GetCompactFeatureEnums(), nullptr);
+  SharedFeatureIdSet::FeatureIdSet const& madeElements = compact.GetSetRef();
+  EXPECT_EQ(compact.GetCompactFeatureEnums(), nullptr);
+  compact.Insert(asEnums({0, 8, 20}));
+  EXPECT_EQ(madeElements.size(), 8u);
+  EXPECT_EQ(Enums(compact), (std::vector<LONG>{0, 1, 2, 7, 8, 9, 12, 20}));
+
   // The indexed sets compute their intersection and deep copies without making elements.
   SharedFeatureIdIndexedSets sets(NumbersOf({1, 5}));
   sets.SetSharedFeatureIdSet(NumbersOf({9}), 1);
