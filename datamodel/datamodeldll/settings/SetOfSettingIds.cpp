@@ -68,11 +68,6 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& other) {
   other.m_members.swap(synced);
 }
 
-void SetOfSettingIds::InsertSettingsAndSyncSource(std::vector<SharedPath>& paths) {
-  m_members.reserve(m_members.size() + paths.size());
-  for (SharedPath& path : paths) InsertSettingAndSyncSource(path);
-}
-
 void SetOfSettingIds::InsertSettingAndSyncSource(SharedPath& path) {
   auto inserted = m_members.insert(path);
   if (!inserted.second) path = *inserted.first;

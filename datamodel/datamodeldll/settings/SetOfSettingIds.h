@@ -42,9 +42,6 @@ class SetOfSettingIds {
   /// As InsertSettings; where a path is already a member, the other set is changed to share
   /// this set's object.
   void InsertSettingsAndSyncSource(SetOfSettingIds& other);
-  /// The same over distinct paths held in a vector: where a path is already a member, the
-  /// vector's element becomes this set's object.
-  void InsertSettingsAndSyncSource(std::vector<SharedPath>& paths);
   /// The same for one path: where it is already a member, `path` becomes this set's object.
   void InsertSettingAndSyncSource(SharedPath& path);
   /// Inserts the vector's shared pointers.
