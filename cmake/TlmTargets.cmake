@@ -1,13 +1,22 @@
 # Helpers that give every target of the project the same warnings, sanitizers and test wiring.
 
 set(TLM_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# A library's calls to its own functions bind inside it (inline functions hidden, no interposition
+# of a file's own functions, the rest bound at link time) and calls to other libraries go through
+# their GOT entry without a PLT stub: fewer symbols for the loader to bind at start-up and no
+# indirect calls between the functions of one library.
+set(TLM_LINKAGE_FLAGS -fvisibility-inlines-hidden -fno-semantic-interposition -fno-plt)
 set(TLM_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 set(TLM_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 set(TLM_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
 
 # Common compile options of one target.
 function(tlm_target_defaults target)
-  target_compile_options(${target} PRIVATE ${TLM_WARNINGS})
+  target_compile_options(${target} PRIVATE ${TLM_WARNINGS} ${TLM_LINKAGE_FLAGS})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
   if(TLM_SANITIZE)
     target_compile_options(${target} PRIVATE ${TLM_SAN_FLAGS})
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
