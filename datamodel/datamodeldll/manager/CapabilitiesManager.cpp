@@ -129,6 +129,8 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
       parent && parent->GetPathKind() == AttributeId::AIE_FEATUREID) {
     start = AsFeaturePath(*parent);
   }
+  // A feature at the root inherits from nowhere: the walk is not built.
+  if (ContextInheritanceWalker::HasNoCandidates(start)) return result;
   ContextInheritanceWalker walker(start, true);
   const bool narrowsByFeatures =
       type == DataModelIds::CAPTYPE_REQUIRED_FEATURES || type == DataModelIds::CAPTYPE_USER_DEFINABLE;
