@@ -63,6 +63,18 @@ bool CanHoldNewList(ListValue const& list, AttributeId const& id, AttributeValue
   return numbered == (list.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES);
 }
 
+// Whether no setting follows the path's first element (only item ids do): the path's setting
+// parent is then the job itself, and need not be made to be told so.
+bool HasNoSettingParent(SettingIdWithContext const& path) {
+  SettingIdWithContextIterator it = path.GetIterator();
+  if (!it.MoreAttributeIds()) return true;
+  it.GetNext();
+  while (it.MoreAttributeIds()) {
+    if (it.GetNext().GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return false;
+  }
+  return true;
+}
+
 // The state code of a value that was found.
 int StateOf(bool unspecified, AttributeValue const& value) {
   return unspecified || !value.IsSpecified() ? Settings::SETTING_UNSPECIFIED : Settings::SETTING_SPECIFIED;
@@ -78,7 +90,7 @@ ListValue* Settings::GetParentList(ListValue& root, SettingIdWithContext const& 
   if (IsRootFeature(leaf)) return &root;
 
   ListValue* current = &root;
-  std::unique_ptr<SettingIdWithContext> parent = path.GetSettingParent();
+  std::unique_ptr<SettingIdWithContext> parent = HasNoSettingParent(path) ? nullptr : path.GetSettingParent();
   if (parent && !IsRootFeature(parent->GetSetting())) {
     ItemIdVector parentItems;
     ListValue* containing = GetParentList(root, *parent, parentItems, true, create, created, unspecified);
