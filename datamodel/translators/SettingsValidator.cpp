@@ -43,6 +43,13 @@ ValueId const& Unspecified() {
   return value;
 }
 
+/// Whether a child path under a capability path differs from the one under the same settings
+/// path: only a context companion feature is resolved to the feature it stands for.
+bool IsResolvedForCapabilities(AttributeId const& id) {
+  return id.GetAttributeIdType() == AttributeId::AIE_FEATUREID &&
+         static_cast<FeatureId const&>(id).GetParentFeatureTypeEnum() == DataModelIds::PFE_CPSS_CONTEXT_PARENT;
+}
+
 bool Within(LONG value, int min, int max) { return value >= min && value <= max; }
 bool Within(Dimension const& value, Dimension const& min, Dimension const& max) {
   return !(value < min) && !(max < value);
@@ -169,16 +176,22 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
     // The capability path resolves a context companion to the feature it stands for; resolved or
     // not, it is a path of the capability path's kind, so one of them tells whether it is a
     // feature path.
-    std::unique_ptr<SettingIdWithContext> itemCapabilityPath =
-        m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, true);
-    if (!AsFeaturePath(settingsPath.get()) || !AsFeaturePath(itemCapabilityPath.get())) continue;
+    // Where the list is read at its own path (the walk starts so, and keeps it so below), the
+    // child's capability path is its settings path unless a context companion is resolved.
+    std::unique_ptr<SettingIdWithContext> ownCapabilityPath;
+    SettingIdWithContext const* itemCapabilityPath = settingsPath.get();
+    if (&listPath != &capabilityPath || IsResolvedForCapabilities(id)) {
+      ownCapabilityPath = m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, true);
+      itemCapabilityPath = ownCapabilityPath.get();
+    }
+    if (!AsFeaturePath(settingsPath.get()) || !AsFeaturePath(itemCapabilityPath)) continue;
 
     bool const supportValidated = IsSupportValidated(*itemCapabilityPath);
     bool const valuesValidated = AreValuesValidated(*itemCapabilityPath);
     if (!passAll && !supportValidated && !valuesValidated) continue;
 
     if (isCollection && supportValidated && id.GetAttributeIdType() == AttributeId::AIE_FEATUREID) {
-      FeatureIdWithContext const& item = *AsFeaturePath(itemCapabilityPath.get());
+      FeatureIdWithContext const& item = *AsFeaturePath(itemCapabilityPath);
       FeatureId const& feature = item.GetFeatureId();
       bool isSupported = supported.Get() && supported.Get()->GetAsSharedFeatureIdIndexedSets().IsFeatureIdInAnySet(feature);
       if (!isSupported && CapabilityId::DoesCapabilityIdExist(feature, DataModelIds::CAPTYPE_IS_SUPPORTED)) {
