@@ -32,7 +32,7 @@ ContextInheritanceWalker::~ContextInheritanceWalker() = default;
 bool ContextInheritanceWalker::HasNoCandidates(SettingIdWithContext const& start) {
   if (start.GetPathKind() != AttributeId::AIE_FEATUREID) return false;
   SettingIdWithContextIterator it = start.GetIterator();
-  if (!it.MoreAttributeIds()) return false;
+  if (!it.MoreAttributeIds()) return true;  // the job itself
   AttributeId const& first = it.GetNext();
   if (first.GetAttributeIdType() != AttributeId::AIE_FEATUREID ||
       static_cast<FeatureId const&>(first).IsContextParentFeature()) {

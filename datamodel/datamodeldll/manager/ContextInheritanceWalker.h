@@ -20,8 +20,9 @@ class ContextInheritanceWalker {
   ContextInheritanceWalker& operator=(ContextInheritanceWalker const&) = delete;
   ~ContextInheritanceWalker();
 
-  /// Whether a walk from `start` has no candidate, told without building the walk: a feature
-  /// (with its item ids) at the root that is no context itself. False when unsure.
+  /// Whether a walk from `start` has no candidate, told without building the walk: the job
+  /// itself, or a feature (with its item ids) at the root that is no context itself. False when
+  /// unsure.
   static bool HasNoCandidates(SettingIdWithContext const& start);
 
   /// Whether `Next` has another candidate.

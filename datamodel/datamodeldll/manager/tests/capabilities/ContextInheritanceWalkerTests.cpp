@@ -222,6 +222,13 @@ TEST_F(ContextInheritanceWalkerTest, EdgesOfTheWalk) {
   }
 }
 
+TEST_F(ContextInheritanceWalkerTest, TheJobItselfHasNothingToWalk) {
+  for (bool reachRoot : {true, false}) {
+    EXPECT_TRUE(Walk(FeatureIdWithContext(), reachRoot).empty()) << reachRoot;
+  }
+  EXPECT_TRUE(ContextInheritanceWalker::HasNoCandidates(FeatureIdWithContext()));
+}
+
 TEST_F(ContextInheritanceWalkerTest, AfterTheEndNextGivesTheStartPath) {
   FeatureIdWithContext start(Feat(kTray));
   start.PushFeature(Feat(kCopies));
