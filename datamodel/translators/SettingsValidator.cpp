@@ -348,8 +348,9 @@ void SettingsValidator::ValidateValue(Walk& walk, SettingIdWithContext const& se
   FeatureIdWithContext const* capabilityFeature = AsFeaturePath(&capabilityPath);
   if (!capabilityFeature) return;
   bool const wasSpecified = value->IsSpecified();
-  for (DataModelIds::CapabilityTypeEnum type :
-       CapabilityId::GetCapabilityTypes(capabilityFeature->GetFeatureId().GetFeatureEnum())) {
+  CapabilityId::CapabilityTypeList types;
+  CapabilityId::GetCapabilityTypes(capabilityFeature->GetFeatureId().GetFeatureEnum(), types);
+  for (DataModelIds::CapabilityTypeEnum type : types) {
     bool keepUnspecified = false;
     std::unique_ptr<AttributeValue> replacement =
         ComputeReplacement(type, capabilityPath, userDefinable, *value, keepUnspecified);
