@@ -75,6 +75,16 @@ bool HasNoSettingParent(SettingIdWithContext const& path) {
   return true;
 }
 
+// Places `feature` on `path` whose leaf setting is `leaf`: in place of the leaf when its nested
+// id contains it, else after it.
+void PlaceFeatureBelow(SettingIdWithContext& path, SettingId const& leaf, FeatureId const& feature) {
+  if (feature.GetNestedAttributeId().IsNestedBelow(leaf)) {
+    path.SetSettingId(feature);
+  } else {
+    path.PushSetting(feature);
+  }
+}
+
 // The state code of a value that was found.
 int StateOf(bool unspecified, AttributeValue const& value) {
   return unspecified || !value.IsSpecified() ? Settings::SETTING_UNSPECIFIED : Settings::SETTING_SPECIFIED;
@@ -415,11 +425,7 @@ int Settings::GetRangeOfIntegerList(SettingIdWithContext const& path, std::vecto
 // ---- Child paths ------------------------------------------------------------------------------
 
 void Settings::PlaceFeatureOnPath(SettingIdWithContext& path, FeatureId const& feature) {
-  if (feature.GetNestedAttributeId().IsNestedBelow(path.GetSetting())) {
-    path.SetSettingId(feature);
-  } else {
-    path.PushSetting(feature);
-  }
+  PlaceFeatureBelow(path, path.GetSetting(), feature);
 }
 
 void Settings::PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId const& child, bool resolveContextFeature) {
@@ -429,13 +435,14 @@ void Settings::PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId con
     contextParent = feature->TryToGetParentFeatureCorrespondingToThisContextFeature();
     if (contextParent) feature = contextParent.get();
   }
-  bool const pathIsMediaCol = IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL);
-  if (IsMediaColMember(feature->GetFeatureEnum()) && !pathIsMediaCol) {
-    PlaceFeatureOnPath(path, FeatureId(DataModelIds::FE_MEDIA_COL));
+  // The leaf is found once, and again only after "media-col" was placed.
+  SettingId const* leaf = &path.GetSetting();
+  if (IsMediaColMember(feature->GetFeatureEnum()) && !IsFeature(*leaf, DataModelIds::FE_MEDIA_COL)) {
+    PlaceFeatureBelow(path, *leaf, FeatureId(DataModelIds::FE_MEDIA_COL));
+    leaf = &path.GetSetting();
   }
-  if (!(IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL) &&
-        feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
-    PlaceFeatureOnPath(path, *feature);
+  if (!(IsFeature(*leaf, DataModelIds::FE_MEDIA_COL) && feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
+    PlaceFeatureBelow(path, *leaf, *feature);
   }
 }
 
