@@ -202,11 +202,13 @@ AttributeValue::AttributeValueEnum CapabilityId::GetUniqueSyntax() const {
 
 std::vector<DataModelIds::CapabilityTypeEnum> CapabilityId::GetCapabilityTypes(DataModelIds::tagFeatureEnum feature) {
   std::vector<DataModelIds::CapabilityTypeEnum> types;
-  if (!GetCapabilityDictionaryInstance().AnyExist(feature)) return types;
-  for (CapabilityDictionaryEntry const* entry : GetCapabilityDictionaryInstance().GetCapabilityEntryRefs(feature)) {
-    types.push_back(entry->GetCapabilityTypeEnum());
-  }
+  GetCapabilityDictionaryInstance().AppendCapabilityTypes(feature, types);
   return types;
+}
+
+void CapabilityId::GetCapabilityTypes(DataModelIds::tagFeatureEnum feature, CapabilityTypeList& types) {
+  types.clear();
+  GetCapabilityDictionaryInstance().AppendCapabilityTypes(feature, types);
 }
 
 bool CapabilityId::DoesCapabilityIdExist(FeatureId const& feature, DataModelIds::CapabilityTypeEnum type) {

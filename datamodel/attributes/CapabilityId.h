@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FeatureId.h"
+#include "InlineVector.h"
 
 class CapabilityDictionary;
 class CapabilityDictionaryEntry;
@@ -66,6 +67,9 @@ class CapabilityId : public SettingId {
 
   /// The types the dictionary holds for the feature, in its feature index's order.
   static std::vector<DataModelIds::CapabilityTypeEnum> GetCapabilityTypes(DataModelIds::tagFeatureEnum feature);
+  /// The same types, in room in place for a feature's usual few: no block on the heap.
+  using CapabilityTypeList = InlineVector<DataModelIds::CapabilityTypeEnum, 8>;
+  static void GetCapabilityTypes(DataModelIds::tagFeatureEnum feature, CapabilityTypeList& types);
   static bool DoesCapabilityIdExist(FeatureId const& feature, DataModelIds::CapabilityTypeEnum type);
   static bool DoesCapabilityIdExist(CXString const& name);
   /// A constant identifier kept in the calling thread's storage.

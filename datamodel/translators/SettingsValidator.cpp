@@ -4,6 +4,7 @@
 #include "SettingsValidator.h"
 
 #include <climits>
+#include <optional>
 
 #include "Attribute.h"
 #include "AttributeFilter.h"
@@ -41,6 +42,13 @@ constexpr int kSeverityNotChosen = 1;
 ValueId const& Unspecified() {
   static const ValueId value(static_cast<DataModelIds::tagValueEnum>(ValueId::kWildcardValue));
   return value;
+}
+
+/// Whether a child path under a capability path differs from the one under the same settings
+/// path: only a context companion feature is resolved to the feature it stands for.
+bool IsResolvedForCapabilities(AttributeId const& id) {
+  return id.GetAttributeIdType() == AttributeId::AIE_FEATUREID &&
+         static_cast<FeatureId const&>(id).GetParentFeatureTypeEnum() == DataModelIds::PFE_CPSS_CONTEXT_PARENT;
 }
 
 bool Within(LONG value, int min, int max) { return value >= min && value <= max; }
@@ -156,6 +164,7 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
 
   std::vector<ListProblem> listProblems;
   bool const passAll = PassesEverySetting();
+  FeatureIdWithContext const* listFeaturePath = AsListPath(listPath);
   for (std::unique_ptr<ListValueIterator> it = list.CreateValuesIterator(); list.IsValid(*it); list.Increment(*it)) {
     Attribute& attribute = list.GetAttribute(*it);
     AttributeId const& id = attribute.GetAttributeId();
@@ -164,21 +173,37 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
     bool const specified = value->IsSpecified();
     if (!specified && !passAll && m_pFilter && m_pFilter->GetKindOfData() == 1) continue;
 
-    std::unique_ptr<SettingIdWithContext> settingsPath =
-        m_pSettings->GetSettingIdWithContextForCapability(listPath, id, true, false);
+    // A feature's path under a feature path (nearly every child) is made on the stack, as the
+    // settings would make it; any other child's as the settings make it. A problem keeps a copy.
+    std::optional<FeatureIdWithContext> featureChild;
+    std::unique_ptr<SettingIdWithContext> otherChild;
+    SettingIdWithContext const* settingsPath = nullptr;
+    if (listFeaturePath && id.GetAttributeIdType() == AttributeId::AIE_FEATUREID) {
+      featureChild.emplace(*listFeaturePath);
+      Settings::PlaceChildFeatureOnPath(*featureChild, static_cast<FeatureId const&>(id), false);
+      settingsPath = &*featureChild;
+    } else {
+      otherChild = m_pSettings->GetSettingIdWithContextForCapability(listPath, id, true, false);
+      settingsPath = otherChild.get();
+    }
     // The capability path resolves a context companion to the feature it stands for; resolved or
     // not, it is a path of the capability path's kind, so one of them tells whether it is a
-    // feature path.
-    std::unique_ptr<SettingIdWithContext> itemCapabilityPath =
-        m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, true);
-    if (!AsFeaturePath(settingsPath.get()) || !AsFeaturePath(itemCapabilityPath.get())) continue;
+    // feature path. Where the list is read at its own path (the walk starts so, and keeps it so
+    // below), the child's capability path is its settings path unless a companion is resolved.
+    std::unique_ptr<SettingIdWithContext> ownCapabilityPath;
+    SettingIdWithContext const* itemCapabilityPath = settingsPath;
+    if (&listPath != &capabilityPath || IsResolvedForCapabilities(id)) {
+      ownCapabilityPath = m_pSettings->GetSettingIdWithContextForCapability(capabilityPath, id, true, true);
+      itemCapabilityPath = ownCapabilityPath.get();
+    }
+    if (!AsFeaturePath(settingsPath) || !AsFeaturePath(itemCapabilityPath)) continue;
 
     bool const supportValidated = IsSupportValidated(*itemCapabilityPath);
     bool const valuesValidated = AreValuesValidated(*itemCapabilityPath);
     if (!passAll && !supportValidated && !valuesValidated) continue;
 
     if (isCollection && supportValidated && id.GetAttributeIdType() == AttributeId::AIE_FEATUREID) {
-      FeatureIdWithContext const& item = *AsFeaturePath(itemCapabilityPath.get());
+      FeatureIdWithContext const& item = *AsFeaturePath(itemCapabilityPath);
       FeatureId const& feature = item.GetFeatureId();
       bool isSupported = supported.Get() && supported.Get()->GetAsSharedFeatureIdIndexedSets().IsFeatureIdInAnySet(feature);
       if (!isSupported && CapabilityId::DoesCapabilityIdExist(feature, DataModelIds::CAPTYPE_IS_SUPPORTED)) {
@@ -192,7 +217,8 @@ void SettingsValidator::ValidateList(Walk& walk, SettingIdWithContext const& lis
         if (FeatureIdWithContext const* listFeature = AsListPath(listPath)) collection = *listFeature;
         listProblems.push_back(ListProblem{
             id.Clone(), std::make_shared<UnsupportedFeatureProblem>(
-                            collection, supported, SettingsValidatorProblem::SharedPath(settingsPath.release()), severity)});
+                            collection, supported, SettingsValidatorProblem::SharedPath(settingsPath->Clone().release()),
+                            severity)});
         walk.problems.Add(listProblems.back().problem);
         continue;
       }
@@ -322,8 +348,9 @@ void SettingsValidator::ValidateValue(Walk& walk, SettingIdWithContext const& se
   FeatureIdWithContext const* capabilityFeature = AsFeaturePath(&capabilityPath);
   if (!capabilityFeature) return;
   bool const wasSpecified = value->IsSpecified();
-  for (DataModelIds::CapabilityTypeEnum type :
-       CapabilityId::GetCapabilityTypes(capabilityFeature->GetFeatureId().GetFeatureEnum())) {
+  CapabilityId::CapabilityTypeList types;
+  CapabilityId::GetCapabilityTypes(capabilityFeature->GetFeatureId().GetFeatureEnum(), types);
+  for (DataModelIds::CapabilityTypeEnum type : types) {
     bool keepUnspecified = false;
     std::unique_ptr<AttributeValue> replacement =
         ComputeReplacement(type, capabilityPath, userDefinable, *value, keepUnspecified);

@@ -29,6 +29,14 @@ class DictionaryIndexWithDuplicate : public DictionaryIndex<Entry> {
     return entries;
   }
 
+  /// Calls `visit` with each entry that has `key`, in the order GetEntryRefs gives them; makes
+  /// no vector and calls nothing when there is none.
+  template <class Visit>
+  void VisitEntries(Key const& key, Visit&& visit) const {
+    auto range = m_table.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) visit(static_cast<Entry const&>(*it->second));
+  }
+
   /// Adds `entry` under `key`; never refuses.
   Entry* AddIndexEntry(Entry* entry, Key const& key) {
     m_table.emplace(key, entry);

@@ -109,6 +109,15 @@ TEST_F(IdentifierDictionaryTest, CapabilitiesByNameAndType) {
   EXPECT_EQ(CapabilityId::GetCapabilityTypes(Feature(kCopies)),
             std::vector<DataModelIds::CapabilityTypeEnum>{DataModelIds::CAPTYPE_INT_RANGE});
   EXPECT_TRUE(CapabilityId::GetCapabilityTypes(Feature(kMediaAlt)).empty());
+  // The form in place gives the same types, replacing what it held.
+  CapabilityId::CapabilityTypeList inPlace;
+  inPlace.push_back(DataModelIds::CAPTYPE_SUPPORTED_VALUES);
+  for (LONG feature : {kCopies, kMedia, kMediaAlt}) {
+    CapabilityId::GetCapabilityTypes(Feature(feature), inPlace);
+    EXPECT_EQ(std::vector<DataModelIds::CapabilityTypeEnum>(inPlace.begin(), inPlace.end()),
+              CapabilityId::GetCapabilityTypes(Feature(feature)))
+        << feature;
+  }
 
   EXPECT_EQ(Text(byName.GetDumpDisplayString(true)),
             u"Cap='media-supported' 6 (0x6) & CAPTYPE_SUPPORTED_VALUES (24005 / 0x5dc5)");

@@ -40,6 +40,13 @@ class CapabilityDictionary {
   /// Every row of the feature; ExceptionUnknownKeyRequest when it has none.
   std::vector<CapabilityDictionaryEntry const*> GetCapabilityEntryRefs(
       DataModelIds::tagFeatureEnum const& feature) const;
+  /// Appends the capability type of each row of the feature to `types`, in the order
+  /// GetCapabilityEntryRefs gives the rows; nothing for a feature without rows.
+  template <class Types>
+  void AppendCapabilityTypes(DataModelIds::tagFeatureEnum feature, Types& types) const {
+    GetCapabilityEnumIndex().VisitEntries(
+        feature, [&types](CapabilityDictionaryEntry const& entry) { types.push_back(entry.GetCapabilityTypeEnum()); });
+  }
   /// Stores a row in every index; a pair or name already held raises
   /// ExceptionDuplicateDictionaryIndexEntry and stores nothing.
   void AddNewEntry(std::unique_ptr<CapabilityDictionaryEntry> entry);

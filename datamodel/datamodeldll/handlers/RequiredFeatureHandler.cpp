@@ -118,9 +118,11 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(Settings& settin
       CXString(u"RequiredFeatureHandler::RequiredFeaturesSettingsValidation"), __LINE__, false, CXString()));
   // The changes of one walk reach the other observers together, after it.
   DeferSettingsNotifications defer(settings);
-  SharedPtr<std::vector<FeatureId>> required = capabilities.GetEffectiveRequiredFeatures(capabilityPath);
-  if (!required.Get()) return;
-  for (FeatureId const& feature : *required.Get()) {
+  // By number, in room on the stack: the list is read once, before the walk changes anything.
+  CapabilitiesManager::RequiredFeatureEnums required;
+  capabilities.GetEffectiveRequiredFeatureEnums(capabilityPath, required);
+  for (DataModelIds::tagFeatureEnum number : required) {
+    FeatureId const feature(number);
     if (IsSatisfiedByList(list, feature) || !fix) continue;
     // The feature's path under the settings path, made in place (the path of a feature child
     // of a feature path is always a feature path).

@@ -129,6 +129,8 @@ int CapabilitiesManager::FindCapability(FeatureIdWithContext const& feature, Cap
       parent && parent->GetPathKind() == AttributeId::AIE_FEATUREID) {
     start = AsFeaturePath(*parent);
   }
+  // A feature at the root inherits from nowhere: the walk is not built.
+  if (ContextInheritanceWalker::HasNoCandidates(start)) return result;
   ContextInheritanceWalker walker(start, true);
   const bool narrowsByFeatures =
       type == DataModelIds::CAPTYPE_REQUIRED_FEATURES || type == DataModelIds::CAPTYPE_USER_DEFINABLE;
@@ -448,19 +450,33 @@ MediaHandler& CapabilitiesManager::GetMediaHandler() const { return m_pServices-
 
 SharedPtr<std::vector<FeatureId>> CapabilitiesManager::GetEffectiveRequiredFeatures(
     FeatureIdWithContext const& context) const {
+  RequiredFeatureEnums numbers;
+  GetEffectiveRequiredFeatureEnums(context, numbers);
   SharedPtr<std::vector<FeatureId>> result(new std::vector<FeatureId>());
-  std::vector<FeatureId> supported;
-  GetListOfFeaturesSettingsReference(context, nullptr, nullptr).GetVectorOfFeatures(supported);
-  if (supported.empty()) return result;
+  result.Get()->reserve(numbers.size());
+  for (DataModelIds::tagFeatureEnum number : numbers) result.Get()->emplace_back(number);
+  return result;
+}
+
+void CapabilitiesManager::GetEffectiveRequiredFeatureEnums(FeatureIdWithContext const& context,
+                                                           RequiredFeatureEnums& result) const {
+  result.clear();
+  // The supported features are taken by number first (the required list's search may copy a
+  // list into the capabilities), into room on the stack: a block of a kilobyte or more on the
+  // heap makes the allocator consolidate all its small free chunks first.
+  InlineVector<DataModelIds::tagFeatureEnum, 512> supported;
+  GetListOfFeaturesSettingsReference(context, nullptr, nullptr)
+      .VisitFeatureEnums([&supported](DataModelIds::tagFeatureEnum number) { supported.push_back(number); });
+  if (supported.empty()) return;
   const ListOfFeaturesSettingsReference required = GetRequiredFeatures(context);
-  for (FeatureId const& feature : supported) {
+  for (DataModelIds::tagFeatureEnum number : supported) {
+    const FeatureId feature(number);
     const DataModelIds::RequiredEnum rule = GetRequiredEnum(feature);
     if (rule == DataModelIds::RE_ALWAYS_REQUIRED ||
         (rule != DataModelIds::RE_NEVER_REQUIRED && required.IsFeatureIdInList(feature))) {
-      result.Get()->push_back(feature);
+      result.push_back(number);
     }
   }
-  return result;
 }
 
 void CapabilitiesManager::MakeFeatureRequired(FeatureIdWithContext const& feature) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CapabilityCache.h"
+#include "InlineVector.h"
 #include "FeatureIdWithContext.h"
 #include "FeaturePolicies.h"
 #include "ICapabilitiesIntegrator.h"
@@ -180,6 +181,9 @@ class CapabilitiesManager : public ICapabilitiesIntegrator,
   }
   /// The supported features of the context that must have a value.
   virtual SharedPtr<std::vector<FeatureId>> GetEffectiveRequiredFeatures(FeatureIdWithContext const& context) const;
+  /// The same features by number, into a vector that holds a collection's worth in place.
+  using RequiredFeatureEnums = InlineVector<DataModelIds::tagFeatureEnum, 256>;
+  void GetEffectiveRequiredFeatureEnums(FeatureIdWithContext const& context, RequiredFeatureEnums& required) const;
   /// Adds the feature to its parent's required features and delivers the changes.
   void MakeFeatureRequired(FeatureIdWithContext const& feature);
   /// The capability settings, made on first use.

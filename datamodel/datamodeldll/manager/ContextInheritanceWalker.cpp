@@ -29,6 +29,21 @@ ContextInheritanceWalker::ContextInheritanceWalker(SettingIdWithContext const& s
 
 ContextInheritanceWalker::~ContextInheritanceWalker() = default;
 
+bool ContextInheritanceWalker::HasNoCandidates(SettingIdWithContext const& start) {
+  if (start.GetPathKind() != AttributeId::AIE_FEATUREID) return false;
+  SettingIdWithContextIterator it = start.GetIterator();
+  if (!it.MoreAttributeIds()) return true;  // the job itself
+  AttributeId const& first = it.GetNext();
+  if (first.GetAttributeIdType() != AttributeId::AIE_FEATUREID ||
+      static_cast<FeatureId const&>(first).IsContextParentFeature()) {
+    return false;
+  }
+  while (it.MoreAttributeIds()) {
+    if (it.GetNext().GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return false;
+  }
+  return true;
+}
+
 void ContextInheritanceWalker::Initialise() {
   m_bInitialised = true;
   SettingIdWithContext const& start = *m_start.Get();

@@ -20,6 +20,11 @@ class ContextInheritanceWalker {
   ContextInheritanceWalker& operator=(ContextInheritanceWalker const&) = delete;
   ~ContextInheritanceWalker();
 
+  /// Whether a walk from `start` has no candidate, told without building the walk: the job
+  /// itself, or a feature (with its item ids) at the root that is no context itself. False when
+  /// unsure.
+  static bool HasNoCandidates(SettingIdWithContext const& start);
+
   /// Whether `Next` has another candidate.
   bool HasNext();
   /// The next candidate, a new path; once the walk has ended, the start path itself.

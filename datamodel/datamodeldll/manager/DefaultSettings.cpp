@@ -2,6 +2,8 @@
 // overridden defaults, and the search for the effective default of a setting.
 #include "DefaultSettings.h"
 
+#include <optional>
+
 #include "AttributeBytesListTranslator.h"
 #include "BasicExecutionContext.h"
 #include "ContextInheritanceWalker.h"
@@ -244,7 +246,9 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetEffectiveDefaultValue(
   Found fallback;
   Found answer;
   bool inherited = false;
-  ContextInheritanceWalker walker(path, false);
+  // Made only when the path itself holds no answer and has a context to inherit from: most
+  // default reads are of features at the root, which have none.
+  std::optional<ContextInheritanceWalker> walker;
   ContextInheritanceWalker::SharedPath held;  // keeps the current candidate alive
   FeatureIdWithContext const* candidate = &path;
   bool plain = true;
@@ -265,11 +269,15 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetEffectiveDefaultValue(
       if (fallback.value) break;
       inherited = true;
     }
-    if (!walker.HasNext()) break;
-    held = walker.Next();
+    if (!walker) {
+      if (ContextInheritanceWalker::HasNoCandidates(path)) break;
+      walker.emplace(path, false);
+    }
+    if (!walker->HasNext()) break;
+    held = walker->Next();
     candidate = dynamic_cast<FeatureIdWithContext const*>(held.Get());
     if (!candidate) break;
-    plain = walker.LastCandidateWasUnmodified();
+    plain = walker->LastCandidateWasUnmodified();
     if (plain) {
       if (fallback.value) break;
       inherited = true;

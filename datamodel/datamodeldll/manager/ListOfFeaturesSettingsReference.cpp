@@ -83,25 +83,48 @@ bool ListOfFeaturesSettingsReference::IsFeatureIdInList(SharedFeatureIdSet::Shar
   return GetAsSharedFeatureIdIndexedSets().IsFeatureIdInAnySet(feature);
 }
 
-void ListOfFeaturesSettingsReference::GetVectorOfFeatures(std::vector<FeatureId>& features) const {
-  features.clear();
+template <typename Visit>
+void ListOfFeaturesSettingsReference::ForEachFeature(Visit&& visit) const {
   // By number where the sets or the list keep numbers: reading them makes no items.
   if (m_bSetFormBuilt) {
     for (unsigned int i = 0; i < m_sets.GetNumSharedFeatureIdSets(); ++i) {
-      for (DataModelIds::tagFeatureEnum number : m_sets.GetSharedFeatureIdSetRef(i).GetFeatureEnums())
-        features.emplace_back(number);
+      SharedFeatureIdSet const& set = m_sets.GetSharedFeatureIdSetRef(i);
+      if (auto const* numbers = set.GetCompactFeatureEnums()) {
+        for (DataModelIds::tagFeatureEnum number : *numbers) visit(number, nullptr);
+      } else {
+        for (DataModelIds::tagFeatureEnum number : set.GetFeatureEnums()) visit(number, nullptr);
+      }
     }
     return;
   }
   if (auto const* compact = m_pList->GetCompactFeatures()) {
-    features.reserve(compact->size());
-    for (DataModelIds::tagFeatureEnum number : *compact) features.emplace_back(number);
+    for (DataModelIds::tagFeatureEnum number : *compact) visit(number, nullptr);
     return;
   }
   auto iterator = m_pList->CreateValuesIterator();
   for (; m_pList->IsValid(*iterator); m_pList->Increment(*iterator)) {
-    if (FeatureId const* feature = FeatureOfItem(m_pList->GetAttribute(*iterator))) features.push_back(*feature);
+    if (FeatureId const* feature = FeatureOfItem(m_pList->GetAttribute(*iterator)))
+      visit(feature->GetFeatureEnum(), feature);
   }
+}
+
+void ListOfFeaturesSettingsReference::GetVectorOfFeatures(std::vector<FeatureId>& features) const {
+  features.clear();
+  if (!m_bSetFormBuilt) {
+    if (auto const* compact = m_pList->GetCompactFeatures()) features.reserve(compact->size());
+  }
+  ForEachFeature([&](DataModelIds::tagFeatureEnum number, FeatureId const* item) {
+    if (item) {
+      features.push_back(*item);
+    } else {
+      features.emplace_back(number);
+    }
+  });
+}
+
+void ListOfFeaturesSettingsReference::VisitFeatureEnums(
+    std::function<void(DataModelIds::tagFeatureEnum)> const& visit) const {
+  ForEachFeature([&](DataModelIds::tagFeatureEnum number, FeatureId const*) { visit(number); });
 }
 
 void ListOfFeaturesSettingsReference::AddFeaturesAtSpecificIndex(SharedFeatureIdSet& features, unsigned int index) {

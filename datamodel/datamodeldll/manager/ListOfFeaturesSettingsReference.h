@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ class ListOfFeaturesSettingsReference {
   bool IsFeatureIdInList(SharedFeatureIdSet::SharedFeatureId const& feature) const;
   /// Clears `features`, then appends them in set order (set form built) or in list order.
   void GetVectorOfFeatures(std::vector<FeatureId>& features) const;
+  /// Calls `visit` with the number of each feature, in the order GetVectorOfFeatures gives them:
+  /// no feature object and no vector is made.
+  void VisitFeatureEnums(std::function<void(DataModelIds::tagFeatureEnum)> const& visit) const;
   /// Adds the set's features to the set at `index`, or stores the set there when there is none
   /// yet; works on the set form as it stands, without building it.
   void AddFeaturesAtSpecificIndex(SharedFeatureIdSet& features, unsigned int index);
@@ -51,6 +55,10 @@ class ListOfFeaturesSettingsReference {
   friend class Settings;
 
   SharedFeatureIdIndexedSets& GetAsNonConstSharedFeatureIdIndexedSets() const;
+  /// Calls `visit(number, item)` for each feature in order; `item` is the list's own feature
+  /// where the list keeps items, else null.
+  template <typename Visit>
+  void ForEachFeature(Visit&& visit) const;
   /// Erases the first item naming the feature and drops the set form; false when none does.
   bool RemoveFeatureIdFromList(FeatureId const& feature);
 

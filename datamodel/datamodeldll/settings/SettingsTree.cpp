@@ -63,6 +63,28 @@ bool CanHoldNewList(ListValue const& list, AttributeId const& id, AttributeValue
   return numbered == (list.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES);
 }
 
+// Whether no setting follows the path's first element (only item ids do): the path's setting
+// parent is then the job itself, and need not be made to be told so.
+bool HasNoSettingParent(SettingIdWithContext const& path) {
+  SettingIdWithContextIterator it = path.GetIterator();
+  if (!it.MoreAttributeIds()) return true;
+  it.GetNext();
+  while (it.MoreAttributeIds()) {
+    if (it.GetNext().GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return false;
+  }
+  return true;
+}
+
+// Places `feature` on `path` whose leaf setting is `leaf`: in place of the leaf when its nested
+// id contains it, else after it.
+void PlaceFeatureBelow(SettingIdWithContext& path, SettingId const& leaf, FeatureId const& feature) {
+  if (feature.GetNestedAttributeId().IsNestedBelow(leaf)) {
+    path.SetSettingId(feature);
+  } else {
+    path.PushSetting(feature);
+  }
+}
+
 // The state code of a value that was found.
 int StateOf(bool unspecified, AttributeValue const& value) {
   return unspecified || !value.IsSpecified() ? Settings::SETTING_UNSPECIFIED : Settings::SETTING_SPECIFIED;
@@ -78,7 +100,7 @@ ListValue* Settings::GetParentList(ListValue& root, SettingIdWithContext const& 
   if (IsRootFeature(leaf)) return &root;
 
   ListValue* current = &root;
-  std::unique_ptr<SettingIdWithContext> parent = path.GetSettingParent();
+  std::unique_ptr<SettingIdWithContext> parent = HasNoSettingParent(path) ? nullptr : path.GetSettingParent();
   if (parent && !IsRootFeature(parent->GetSetting())) {
     ItemIdVector parentItems;
     ListValue* containing = GetParentList(root, *parent, parentItems, true, create, created, unspecified);
@@ -403,11 +425,7 @@ int Settings::GetRangeOfIntegerList(SettingIdWithContext const& path, std::vecto
 // ---- Child paths ------------------------------------------------------------------------------
 
 void Settings::PlaceFeatureOnPath(SettingIdWithContext& path, FeatureId const& feature) {
-  if (feature.GetNestedAttributeId().IsNestedBelow(path.GetSetting())) {
-    path.SetSettingId(feature);
-  } else {
-    path.PushSetting(feature);
-  }
+  PlaceFeatureBelow(path, path.GetSetting(), feature);
 }
 
 void Settings::PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId const& child, bool resolveContextFeature) {
@@ -417,13 +435,14 @@ void Settings::PlaceChildFeatureOnPath(SettingIdWithContext& path, FeatureId con
     contextParent = feature->TryToGetParentFeatureCorrespondingToThisContextFeature();
     if (contextParent) feature = contextParent.get();
   }
-  bool const pathIsMediaCol = IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL);
-  if (IsMediaColMember(feature->GetFeatureEnum()) && !pathIsMediaCol) {
-    PlaceFeatureOnPath(path, FeatureId(DataModelIds::FE_MEDIA_COL));
+  // The leaf is found once, and again only after "media-col" was placed.
+  SettingId const* leaf = &path.GetSetting();
+  if (IsMediaColMember(feature->GetFeatureEnum()) && !IsFeature(*leaf, DataModelIds::FE_MEDIA_COL)) {
+    PlaceFeatureBelow(path, *leaf, FeatureId(DataModelIds::FE_MEDIA_COL));
+    leaf = &path.GetSetting();
   }
-  if (!(IsFeature(path.GetSetting(), DataModelIds::FE_MEDIA_COL) &&
-        feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
-    PlaceFeatureOnPath(path, *feature);
+  if (!(IsFeature(*leaf, DataModelIds::FE_MEDIA_COL) && feature->GetFeatureEnum() == DataModelIds::FE_MEDIA_COL)) {
+    PlaceFeatureBelow(path, *leaf, *feature);
   }
 }
 

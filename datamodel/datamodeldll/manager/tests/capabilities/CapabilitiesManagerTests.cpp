@@ -317,6 +317,32 @@ TEST_F(CapabilitiesManagerTest, RequiredListIsInheritedOnlyAcrossContextsSharing
   EXPECT_TRUE(required.empty()) << "shares nothing with the tray";
 }
 
+// The features a collection must have: supported, and required always or (unless never) by
+// the collection's list, in the supported list's order; the numbers and the features agree.
+TEST_F(CapabilitiesManagerTest, EffectiveRequiredFeaturesInBothForms) {
+  m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kCopies), Feat(kMedia), Feat(kUnknown), Feat(kOutputBin)},
+                              true);
+  m_caps.SetRequiredFeatures(FeatureIdWithContext(), {Feat(kOutputBin), Feat(kMedia), Feat(kJobName)}, false);
+
+  std::vector<FeatureId> supported;
+  m_caps.GetListOfFeaturesSettingsReference(FeatureIdWithContext(), nullptr, nullptr).GetVectorOfFeatures(supported);
+  std::vector<LONG> expected;
+  for (LONG feature : Enums(supported))
+    if (feature == kUnknown || feature == kOutputBin) expected.push_back(feature);
+  ASSERT_EQ(expected.size(), 2u);
+
+  EXPECT_EQ(Enums(*m_caps.GetEffectiveRequiredFeatures(FeatureIdWithContext()).Get()), expected);
+  CapabilitiesManager::RequiredFeatureEnums numbers;
+  numbers.push_back(static_cast<DataModelIds::tagFeatureEnum>(kCopies));  // replaced, not added to
+  m_caps.GetEffectiveRequiredFeatureEnums(FeatureIdWithContext(), numbers);
+  EXPECT_EQ(std::vector<LONG>(numbers.begin(), numbers.end()), expected);
+
+  // A collection that supports nothing requires nothing.
+  m_caps.GetEffectiveRequiredFeatureEnums(Path({kTray}), numbers);
+  EXPECT_TRUE(numbers.empty());
+  EXPECT_TRUE(m_caps.GetEffectiveRequiredFeatures(Path({kTray})).Get()->empty());
+}
+
 TEST_F(CapabilitiesManagerTest, ReadOnlyTable) {
   m_caps.AddSupportedFeatures(FeatureIdWithContext(), {Feat(kCopies), Feat(kMedia), Feat(kUnknown), Feat(kOutputBin)},
                               true);

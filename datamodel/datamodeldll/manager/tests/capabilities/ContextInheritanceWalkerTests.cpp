@@ -167,6 +167,10 @@ TEST_F(ContextInheritanceWalkerTest, CandidatesForOneToFiveComponentsFollowTheRu
     std::unique_ptr<SettingIdWithContext> start = StartPath(cases[i].elements);
     EXPECT_EQ(Walk(*start, cases[i].reachRoot), expected[i]) << "start " << Render(*start) << ", reach root "
                                                                << cases[i].reachRoot;
+    // The quick test never claims an empty walk that has candidates.
+    if (ContextInheritanceWalker::HasNoCandidates(*start)) {
+      EXPECT_TRUE(expected[i].empty()) << "start " << Render(*start);
+    }
     total += expected[i].size();
   }
   EXPECT_GT(total, 5000u);
@@ -207,10 +211,22 @@ TEST_F(ContextInheritanceWalkerTest, EdgesOfTheWalk) {
     std::unique_ptr<SettingIdWithContext> start = StartPath(row.start);
     std::vector<std::string> candidates = Walk(*start, row.reachRoot);
     EXPECT_EQ(candidates.size(), row.count) << row.what;
+    // The quick test agrees where it answers: a feature at the root has nothing to walk.
+    EXPECT_EQ(ContextInheritanceWalker::HasNoCandidates(*start), row.start.size() == 1 &&
+                                                                     row.start[0].capability == DataModelIds::CAPTYPE_ANY &&
+                                                                     row.start[0].feature != kSheet)
+        << row.what;
     if (row.last && !candidates.empty()) {
       EXPECT_EQ(candidates.back(), row.last) << row.what;
     }
   }
+}
+
+TEST_F(ContextInheritanceWalkerTest, TheJobItselfHasNothingToWalk) {
+  for (bool reachRoot : {true, false}) {
+    EXPECT_TRUE(Walk(FeatureIdWithContext(), reachRoot).empty()) << reachRoot;
+  }
+  EXPECT_TRUE(ContextInheritanceWalker::HasNoCandidates(FeatureIdWithContext()));
 }
 
 TEST_F(ContextInheritanceWalkerTest, AfterTheEndNextGivesTheStartPath) {
