@@ -135,7 +135,7 @@ void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObser
   ++m_uiRegistrationGeneration;
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
-    SubjectPtr copy(subject.Clone().release());
+    SubjectPtr copy = subject.CloneShared();
     SharedPtr<RegistrationSet> fresh = SharedPtr<RegistrationSet>::Make();
     if (subject.HasWildcards()) {
       auto entry = m_wildcardRegistrations.emplace(copy, fresh).first;
