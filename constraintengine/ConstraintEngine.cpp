@@ -39,9 +39,13 @@ ConstraintEngine::ConstraintEngine(std::unique_ptr<IConstraintEngineHost> host, 
     : m_pEngineMkII(engineMkII), m_host(std::move(host)) {
   for (LONG priority : {1, 2}) m_constraintsByPriority[priority] = std::vector<FeatureMap>(2);
   m_rootFeatureConstraints.resize(2);
+  // The user's setting is read when the first message is made: a registry read for every model
+  // built, most of which never show one, would cost a good part of the model's population.
   auto const* dataModelHost = dynamic_cast<ConstraintEngineHost const*>(m_host.get());
-  bool const showFullMessages = dataModelHost != nullptr && dataModelHost->IsProgrammaticInfoButtonMessageOn();
-  m_stateInfoManager = SharedPtr<StateInfoManager>(new StateInfoManager(this, showFullMessages));
+  std::function<bool()> showFullMessages;
+  if (dataModelHost != nullptr)
+    showFullMessages = [dataModelHost] { return dataModelHost->IsProgrammaticInfoButtonMessageOn(); };
+  m_stateInfoManager = SharedPtr<StateInfoManager>(new StateInfoManager(this, std::move(showFullMessages)));
 }
 
 ConstraintEngine::~ConstraintEngine() {

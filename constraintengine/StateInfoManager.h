@@ -3,7 +3,9 @@
 // user interface shows, and the roll-back of a setting nothing restricts any more.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,9 @@ class ConstraintEngine;
 class StateInfoManager : public IStateInfoManager {
  public:
   StateInfoManager(ConstraintEngine* engine, bool showFullMessages);
+  /// The choice between full and short messages is asked of `showFullMessages` the first time a
+  /// message is made, and kept: a model that never shows a message never reads the user's setting.
+  StateInfoManager(ConstraintEngine* engine, std::function<bool()> showFullMessages);
   StateInfoManager(StateInfoManager const&) = delete;
   StateInfoManager& operator=(StateInfoManager const&) = delete;
   ~StateInfoManager() override;
@@ -88,5 +93,8 @@ class StateInfoManager : public IStateInfoManager {
   std::multimap<Constraint const*, IndexEntry> m_recordIndex;
   ConstraintEngine* m_pEngine;
   std::multimap<SharedPtr<StateInfoKey>, AliasEntry, KeyLess> m_optionAliases;
-  bool m_bShowFullMessages;
+  /// Whether the messages are the full ones; asked of the reader once, when first needed.
+  bool ShowFullMessages() const;
+  std::function<bool()> m_readShowFullMessages;
+  mutable std::optional<bool> m_bShowFullMessages;
 };

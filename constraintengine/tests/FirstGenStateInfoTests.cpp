@@ -127,6 +127,30 @@ TEST(FirstGenStateInfoStates, RankFilteringAndMessages) {
   EXPECT_FALSE(manager.GetUnspecifiedInterpretedState(world.type).Get()->IsDisabled());
 }
 
+// The choice of full or short messages is asked once, when the first message is made; full
+// messages fall back on the reasons' texts where the constraint has none of its own.
+TEST(FirstGenStateInfoStates, FullMessagesChosenWhenFirstNeeded) {
+  for (bool const full : {false, true}) {
+    FirstGenWorld world;
+    int asked = 0;
+    StateInfoManager manager(&world.engine, [&asked, full] {
+      ++asked;
+      return full;
+    });
+    PlainConstraint silent(u"");
+    FeatureSelection reason(world.media, Opt(kA), IDriverStateResult::OPERATOR_EQUAL, CXString(), nullptr, nullptr, 0);
+    manager.RecordFeatureState(world.type, Record(silent, &reason, 2, world.media));
+    EXPECT_EQ(asked, 0);
+    std::string const first = Utf8(manager.GetInterpretedState(world.type).Get()->GetInfoBtnMsg());
+    std::string const second = Utf8(manager.GetInterpretedState(world.type).Get()->GetInfoBtnMsg());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(first, second);
+    std::string const reasonText = Utf8(reason.GetMessageText());
+    ASSERT_FALSE(reasonText.empty());
+    EXPECT_EQ(first, full ? reasonText + "\n" : std::string());
+  }
+}
+
 // A record whose reason no longer holds is dropped when its constraint reports the change; when
 // nothing restricts the setting any more, it returns to the value noted for the user's change,
 // per syntax.

@@ -32,7 +32,8 @@ CXString IObserver::GetDumpDisplayString(bool) { return GetObserverClassNameHeir
 void IObserver::Dump(bool) const {}
 
 SharedPtr<ObserverRef> IObserver::GetObserverRef(unsigned int priority) {
-  SharedPtr<ObserverRef> reference(new ObserverRef(this, GetObserverId(), priority));
+  // The reference and its block in one allocation: every registration makes one.
+  auto reference = SharedPtr<ObserverRef>::Make(this, GetObserverId(), priority);
   m_handedOutRefs.push_back(reference);
   return reference;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CXString.h"
+#include "SharedPtr.h"
 
 /// A subject of notifications. Concrete subjects supply hash, comparisons and clones.
 class IObserverSubject {
@@ -29,6 +30,9 @@ class IObserverSubject {
   }
   /// A new copy of this subject, owned by the caller.
   virtual std::unique_ptr<IObserverSubject> Clone() const = 0;
+  /// A new copy of this subject, shared; a subject class may make the copy and its block in one
+  /// allocation. By default a shared Clone.
+  virtual SharedPtr<IObserverSubject> CloneShared() const { return SharedPtr<IObserverSubject>(Clone().release()); }
   /// "IObserverSubject(<kind>) <class name of the object>".
   virtual CXString GetDumpDisplayString(bool verbose) const;
   virtual void Dump(bool verbose, std::uint64_t categories) const = 0;

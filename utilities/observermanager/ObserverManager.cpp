@@ -71,6 +71,8 @@ SharedPtr<ObserverManager::RegistrationSet>* ObserverManager::FindRegistrations(
     auto found = m_wildcardRegistrations.find(subject);
     return found == m_wildcardRegistrations.end() ? nullptr : &found->second;
   }
+  // A subject whose hash value was never added has no entry: its registration skips the look-up.
+  if (!m_exactFilter.MayHold(subject.GetHashValue())) return nullptr;
   auto found = m_exactRegistrations.find(subject);
   return found == m_exactRegistrations.end() ? nullptr : &found->second;
 }
@@ -133,7 +135,7 @@ void ObserverManager::RegisterObserver(SharedPtr<ObserverRef>& reference, IObser
   ++m_uiRegistrationGeneration;
   SharedPtr<RegistrationSet>* registrations = FindRegistrations(subject);
   if (!registrations) {
-    SubjectPtr copy(subject.Clone().release());
+    SubjectPtr copy = subject.CloneShared();
     SharedPtr<RegistrationSet> fresh = SharedPtr<RegistrationSet>::Make();
     if (subject.HasWildcards()) {
       auto entry = m_wildcardRegistrations.emplace(copy, fresh).first;

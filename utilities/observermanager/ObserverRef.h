@@ -38,6 +38,8 @@ class ObserverRef final {
 
  private:
   friend class IObserver;
+  template <class, class>
+  friend class SharedPtr;  // IObserver makes a reference and its block in one allocation
 
   ObserverRef(IObserver* observer, std::uint32_t observerId, unsigned int priority);
   ObserverRef(ObserverRef const&) = delete;

@@ -130,6 +130,10 @@ std::unique_ptr<IObserverSubject> FeatureChangeObserverSubject::Clone() const {
   return std::make_unique<FeatureChangeObserverSubject>(*this);
 }
 
+SharedPtr<IObserverSubject> FeatureChangeObserverSubject::CloneShared() const {
+  return SharedPtr<IObserverSubject>::Make<FeatureChangeObserverSubject>(*this);
+}
+
 CXString FeatureChangeObserverSubject::GetDumpDisplayString(bool verbose) const {
   CXString settings = m_settings.GetEnumDebugDisplayString();
   CXString change = m_change.GetDumpDisplayString(verbose);

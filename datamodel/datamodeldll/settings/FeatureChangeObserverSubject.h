@@ -37,6 +37,8 @@ class FeatureChangeObserverSubject : public IObserverSubject {
   /// end in the same element.
   bool GetWildcardIndexKey(std::uint64_t& key) const override;
   std::unique_ptr<IObserverSubject> Clone() const override;
+  /// The copy and its block in one allocation: every new registration entry holds one.
+  SharedPtr<IObserverSubject> CloneShared() const override;
   /// "FeatureChangeObserverSubject: <instance> | <change> | <path>".
   CXString GetDumpDisplayString(bool verbose) const override;
   void Dump(bool, std::uint64_t) const override {}

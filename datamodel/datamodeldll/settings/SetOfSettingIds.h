@@ -30,6 +30,8 @@ class SetOfSettingIds {
   bool Contains(SettingIdWithContext const& path) const;
   /// Sizes the table for `count` members at once, so that inserting them never rehashes.
   void Reserve(std::size_t count) { m_members.reserve(count); }
+  /// Exchanges the members of the two sets, the same shared objects, without copying a table.
+  void Swap(SetOfSettingIds& other) noexcept { m_members.swap(other.m_members); }
 
   /// Inserts the shared pointer itself; nothing when an equal path is a member.
   void InsertSetting(SharedPath const& path);

@@ -221,6 +221,8 @@ void SettingsNotificationManager::ProcessNotification(INotification const& notif
     if (!change || !(change->GetFeatureChangeId() == FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED)) ||
         m_uiDeferralCount > 0)
       continue;
+    // Nothing deferred, nothing to send: no context is entered for a flush that sends nothing.
+    if (!HasPendingNotifications(m_deferredNotifications)) continue;
     ExecutionContextLifetime context(std::make_unique<BasicExecutionContext>(
         ECIE_SENDING_DEFERRED_NOTIFICATIONS_FROM_EARLIER_CHANGES, CXString(__FILE__),
         CXString(u"SettingsNotificationManager::ProcessNotification"), kFlushContextLine, false, CXString()));
@@ -228,8 +230,7 @@ void SettingsNotificationManager::ProcessNotification(INotification const& notif
       if (paths.IsEmpty()) continue;
       // Emptied first: an observer served at once may change these settings again meanwhile.
       SetOfSettingIds released;
-      released.InsertSettings(paths);
-      paths = SetOfSettingIds();
+      released.Swap(paths);
       AddSettingsNotification(released, kind, true);
     }
   }
