@@ -161,6 +161,9 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
                        bool const* specified);
   bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdOrderedSet const& features, bool addMissing,
                          bool const* specified);
+  /// The same for the features' numbers, ascending and each once (SharedFeatureIdSet::SortedNumbers).
+  bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums features, bool addMissing,
+                         bool const* specified);
   bool RemoveFeatureFromList(SettingIdWithContext const& path, FeatureId const& feature,
                              ListOfFeaturesSettingsReference& reference);
 

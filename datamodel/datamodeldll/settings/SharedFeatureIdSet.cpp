@@ -12,6 +12,23 @@ SharedFeatureIdSet::SharedFeatureIdSet(FeatureEnums features) : m_storage(Shared
   Elements().m_compact = std::move(features);
 }
 
+SharedFeatureIdSet::FeatureEnums SharedFeatureIdSet::SortedNumbers(std::vector<FeatureId> const& features) {
+  FeatureEnums numbers;
+  numbers.reserve(features.size());
+  // Features mostly come in ascending order: only a list out of order is sorted.
+  bool ascending = true;
+  for (FeatureId const& feature : features) {
+    DataModelIds::tagFeatureEnum const number = feature.GetFeatureEnum();
+    if (!numbers.empty() && number <= numbers.back()) ascending = false;
+    numbers.push_back(number);
+  }
+  if (!ascending) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  }
+  return numbers;
+}
+
 SharedFeatureIdSet::SharedFeatureIdSet(FeatureIdSet& elements) : SharedFeatureIdSet() {
   Elements().m_set.swap(elements);
 }

@@ -32,6 +32,8 @@ class SharedFeatureIdSet {
   SharedFeatureIdSet();
   /// A new set of these features, kept as their numbers (sorted, each once) until GetSetRef.
   explicit SharedFeatureIdSet(FeatureEnums features);
+  /// The features' numbers in ascending order, each once: the order and content of a set of them.
+  static FeatureEnums SortedNumbers(std::vector<FeatureId> const& features);
   SharedFeatureIdSet(SharedFeatureIdSet const& other) = default;
   SharedFeatureIdSet& operator=(SharedFeatureIdSet const& other) = default;
   ~SharedFeatureIdSet();
