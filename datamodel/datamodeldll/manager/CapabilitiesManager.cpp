@@ -652,17 +652,20 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(CapabilityIdWithContext co
     both->InsertSettings(addedIds);
     both->InsertSettings(removedIds);
   }
-  SetOfSettingIds const& changed = both ? *both : addedIds;
-  SetOfSettingIds const none;
-  const bool supportedList = change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
   Settings& settings = GetWorkingSettings();
-  for (DataModelIds::FeatureChangeEnum kind :
-       {DataModelIds::FEAT_CHANGE_VALUE_CHANGED, DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED,
-        DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED, DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED}) {
-    SetOfSettingIds const& ids = kind == DataModelIds::FEAT_CHANGE_VALUE_CHANGED ? parents
-                                 : kind == change                             ? changed
-                                 : supportedList                              ? addedIds
-                                                                              : none;
-    settings.NotifyObserversOfChange(ids, FeatureChangeId(kind));
+  settings.NotifyObserversOfChange(parents, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+  FeatureChangeId const required(DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED);
+  FeatureChangeId const userDefinable(DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED);
+  if (change != DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED) {
+    settings.NotifyObserversOfChange(both ? *both : addedIds, FeatureChangeId(change));
+    return;
+  }
+  // The kinds of one set are announced from one reading of it.
+  FeatureChangeId const supported(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED);
+  if (both) {
+    settings.NotifyObserversOfChange(*both, supported);
+    settings.NotifyObserversOfChanges(addedIds, {required, userDefinable});
+  } else {
+    settings.NotifyObserversOfChanges(addedIds, {supported, required, userDefinable});
   }
 }
