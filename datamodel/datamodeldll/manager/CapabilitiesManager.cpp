@@ -575,7 +575,6 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
     }
   }
 
-  Settings& settings = GetWorkingSettings();
   const SharedPtr<FeatureIdWithContext> context = path.GetFeatureIdWithContext();
   const bool requiredList = change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
   auto collect = [&](SharedFeatureIdSet const& features, SetOfSettingIds& ids) {
@@ -584,10 +583,11 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
     ids.Reserve(features.GetSize());
     auto one = [&](FeatureId const& feature) {
       if (requiredList && GetRequiredEnum(feature) != DataModelIds::RE_MAY_BE_REQUIRED) return;
-      if (std::unique_ptr<SettingIdWithContext> id =
-              settings.GetSettingIdWithContextForCapability(*context.Get(), feature, true, false)) {
-        ids.InsertSetting(SetOfSettingIds::SharedPath(id.release()));
-      }
+      // The feature's setting path in the context, as GetSettingIdWithContextForCapability
+      // places it, made with its block in one allocation.
+      auto id = SetOfSettingIds::SharedPath::Make<FeatureIdWithContext>(*context.Get());
+      Settings::PlaceChildFeatureOnPath(*id.Get(), feature, false);
+      ids.InsertSetting(id);
     };
     // A set still kept as numbers is read as numbers, not made into objects for this walk.
     if (SharedFeatureIdSet::FeatureEnums const* numbers = features.GetCompactFeatureEnums()) {
