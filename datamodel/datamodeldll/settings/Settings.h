@@ -161,7 +161,8 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
                        bool const* specified);
   bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdOrderedSet const& features, bool addMissing,
                          bool const* specified);
-  /// The same for the features' numbers, ascending and each once (SharedFeatureIdSet::SortedNumbers).
+  /// The same for the features' numbers (SharedFeatureIdSet::SortedNumbers gives them ascending
+  /// and each once, as the walk reads them; others are sorted first).
   bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums features, bool addMissing,
                          bool const* specified);
   bool RemoveFeatureFromList(SettingIdWithContext const& path, FeatureId const& feature,

@@ -476,6 +476,8 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
 
 bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums features,
                                  bool addMissing, bool const* specified) {
+  // The walks below read both sides in ascending order; numbers given otherwise are sorted.
+  SharedFeatureIdSet::SortNumbers(features);
   SettingId const& setting = path.GetSetting();
   if (setting.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES) return false;
   bool changed = false;

@@ -3,6 +3,7 @@
 #include "SharedFeatureIdSet.h"
 
 #include <algorithm>
+#include <functional>
 
 SharedFeatureIdSet::SharedFeatureIdSet() : m_storage(SharedPtr<Storage>::Make()) { Elements().m_bExpanded = true; }
 
@@ -15,18 +16,16 @@ SharedFeatureIdSet::SharedFeatureIdSet(FeatureEnums features) : m_storage(Shared
 SharedFeatureIdSet::FeatureEnums SharedFeatureIdSet::SortedNumbers(std::vector<FeatureId> const& features) {
   FeatureEnums numbers;
   numbers.reserve(features.size());
-  // Features mostly come in ascending order: only a list out of order is sorted.
-  bool ascending = true;
-  for (FeatureId const& feature : features) {
-    DataModelIds::tagFeatureEnum const number = feature.GetFeatureEnum();
-    if (!numbers.empty() && number <= numbers.back()) ascending = false;
-    numbers.push_back(number);
-  }
-  if (!ascending) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  }
+  for (FeatureId const& feature : features) numbers.push_back(feature.GetFeatureEnum());
+  SortNumbers(numbers);
   return numbers;
+}
+
+void SharedFeatureIdSet::SortNumbers(FeatureEnums& numbers) {
+  // Features mostly come in ascending order: only a list out of order is sorted.
+  if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) == numbers.end()) return;
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 }
 
 SharedFeatureIdSet::SharedFeatureIdSet(FeatureIdSet& elements) : SharedFeatureIdSet() {

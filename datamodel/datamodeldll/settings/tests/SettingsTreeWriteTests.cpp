@@ -260,6 +260,15 @@ TEST_F(SettingsTreeWriteTest, TheNotifierLearnsWhichFeaturesCameAndWent) {
   EXPECT_FALSE(m_settings->SetFeatureIdListFromSet(JobFeatures(), {F(kMedia), F(kCopies), F(kMedia)}));
   EXPECT_EQ(notifier.m_lines, (Lines{"C[cap2] +5, -22,"}));
   EXPECT_EQ(m_settings->GetListOfFeaturesSettingsReference(JobFeatures(), state).GetSize(), 3u);
+  // So are numbers handed over out of order.
+  auto number = [](LONG feature) { return static_cast<tagFeatureEnum>(feature); };
+  notifier.m_lines.clear();
+  using Numbers = SharedFeatureIdSet::FeatureEnums;
+  EXPECT_TRUE(m_settings->SetListOfFeatures(JobFeatures(), Numbers{number(kDuplex), number(kMedia), number(kDuplex)},
+                                            false, nullptr));
+  EXPECT_FALSE(m_settings->SetListOfFeatures(JobFeatures(), Numbers{number(kMedia), number(kDuplex)}, true, nullptr));
+  EXPECT_EQ(notifier.m_lines, (Lines{"C[cap2] +22, -5,21,"}));
+  EXPECT_EQ(m_settings->GetListOfFeaturesSettingsReference(JobFeatures(), state).GetSize(), 2u);
 }
 
 TEST_F(SettingsTreeWriteTest, UndoRestoresTheTreeAndAnnouncesThePathsInOrder) {
