@@ -45,6 +45,20 @@ class ObserverManager : public IObserver {
   /// Counts the registrations made so far: while it is unchanged, no subject has gained a
   /// matching entry, so an answer of HasMatchingEntries that was false still holds.
   std::uint64_t GetRegistrationGeneration() const { return m_uiRegistrationGeneration; }
+  /// A quick negative answer of HasMatchingEntries for a subject not yet built: false when no
+  /// entry can match a subject of hash value `hash` and wildcard index key `*key` (null: it
+  /// gives none), given that `mayMatchUnindexed` answers false for each wildcard entry without
+  /// a key that the subject cannot match. True says nothing. Only where the equivalent subject
+  /// is looked up (`lookUpEquivalentSubject`); elsewhere always true.
+  template <class MayMatch>
+  bool MayHaveMatchingEntries(std::uint64_t hash, std::uint64_t const* key, MayMatch mayMatchUnindexed) const {
+    if (!m_bLookUpEquivalentSubject || m_exactFilter.MayHold(hash)) return true;
+    if (m_wildcardRegistrations.empty()) return false;
+    if (!key || m_wildcardIndexFilter.MayHold(*key)) return true;
+    for (WildcardMap::iterator entry : m_unindexedWildcards)
+      if (mayMatchUnindexed(*entry->first.Get())) return true;
+    return false;
+  }
 
  protected:
   /// Hands the notification to the observer behind `reference`.

@@ -20,15 +20,6 @@
 
 namespace {
 
-/// The shared set a list-of-features writer takes.
-Settings::SharedFeatureIdOrderedSet FeatureSet(std::vector<FeatureId> const& features) {
-  Settings::SharedFeatureIdOrderedSet set;
-  // Each id made with its block: the lists' items share these ids for as long as they live.
-  // Features mostly come in ascending order: the end is then the place of each.
-  for (FeatureId const& feature : features) set.insert(set.end(), SharedFeatureIdSet::SharedFeatureId::Make(feature));
-  return set;
-}
-
 FeatureIdWithContext const& JobPath() {
   return FeatureIdWithContext::GetConstantFeatureIdWithContext(
       static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature));
@@ -160,7 +151,7 @@ bool CapabilitiesManager::AddFeaturesToSupportedList(FeatureIdWithContext const&
   }
   std::unique_ptr<CapabilityIdWithContext> capability =
       CapabilityIdForFeatureList(context, DataModelIds::CAPTYPE_SUPPORTED_FEATURES);
-  const bool changed = GetWorkingSettings().SetListOfFeatures(*capability, FeatureSet(features), merge, nullptr);
+  const bool changed = GetWorkingSettings().SetListOfFeatures(*capability, SharedFeatureIdSet::SortedNumbers(features), merge, nullptr);
   if (changed || copied) ClearIsSupportedCache();
   return changed || copied;
 }
@@ -197,7 +188,7 @@ bool CapabilitiesManager::SetFeatureList(FeatureIdWithContext const& context, Da
     bool copied = false;
     GetListOfFeatures(context, type, state, inherited, copied, true, false);
   }
-  return GetWorkingSettings().SetListOfFeatures(*capability, FeatureSet(features), merge, nullptr);
+  return GetWorkingSettings().SetListOfFeatures(*capability, SharedFeatureIdSet::SortedNumbers(features), merge, nullptr);
 }
 
 // ---- Values, ranges and characters ------------------------------------------------------------

@@ -591,7 +591,6 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
     }
   }
 
-  Settings& settings = GetWorkingSettings();
   const SharedPtr<FeatureIdWithContext> context = path.GetFeatureIdWithContext();
   const bool requiredList = change == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
   auto collect = [&](SharedFeatureIdSet const& features, SetOfSettingIds& ids) {
@@ -600,10 +599,11 @@ bool CapabilitiesManager::GatherListOfFeaturesChanges(CapabilityIdWithContext co
     ids.Reserve(features.GetSize());
     auto one = [&](FeatureId const& feature) {
       if (requiredList && GetRequiredEnum(feature) != DataModelIds::RE_MAY_BE_REQUIRED) return;
-      if (std::unique_ptr<SettingIdWithContext> id =
-              settings.GetSettingIdWithContextForCapability(*context.Get(), feature, true, false)) {
-        ids.InsertSetting(SetOfSettingIds::SharedPath(id.release()));
-      }
+      // The feature's setting path in the context, as GetSettingIdWithContextForCapability
+      // places it, made with its block in one allocation.
+      auto id = SetOfSettingIds::SharedPath::Make<FeatureIdWithContext>(*context.Get());
+      Settings::PlaceChildFeatureOnPath(*id.Get(), feature, false);
+      ids.InsertSetting(id);
     };
     // A set still kept as numbers is read as numbers, not made into objects for this walk.
     if (SharedFeatureIdSet::FeatureEnums const* numbers = features.GetCompactFeatureEnums()) {
@@ -668,17 +668,20 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(CapabilityIdWithContext co
     both->InsertSettings(addedIds);
     both->InsertSettings(removedIds);
   }
-  SetOfSettingIds const& changed = both ? *both : addedIds;
-  SetOfSettingIds const none;
-  const bool supportedList = change == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
   Settings& settings = GetWorkingSettings();
-  for (DataModelIds::FeatureChangeEnum kind :
-       {DataModelIds::FEAT_CHANGE_VALUE_CHANGED, DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED,
-        DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED, DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED}) {
-    SetOfSettingIds const& ids = kind == DataModelIds::FEAT_CHANGE_VALUE_CHANGED ? parents
-                                 : kind == change                             ? changed
-                                 : supportedList                              ? addedIds
-                                                                              : none;
-    settings.NotifyObserversOfChange(ids, FeatureChangeId(kind));
+  settings.NotifyObserversOfChange(parents, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+  FeatureChangeId const required(DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED);
+  FeatureChangeId const userDefinable(DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED);
+  if (change != DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED) {
+    settings.NotifyObserversOfChange(both ? *both : addedIds, FeatureChangeId(change));
+    return;
+  }
+  // The kinds of one set are announced from one reading of it.
+  FeatureChangeId const supported(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED);
+  if (both) {
+    settings.NotifyObserversOfChange(*both, supported);
+    settings.NotifyObserversOfChanges(addedIds, {required, userDefinable});
+  } else {
+    settings.NotifyObserversOfChanges(addedIds, {supported, required, userDefinable});
   }
 }

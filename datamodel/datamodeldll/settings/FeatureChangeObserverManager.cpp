@@ -78,8 +78,26 @@ void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRe
 
 bool FeatureChangeObserverManager::IsObserved(SettingsInstanceId settings, SharedPath const& path,
                                               FeatureChangeId change) const {
+  if (!path.Get()) return false;
+  // A feature path is the subject's own: the filters are asked first with its hash and index
+  // key, without building the subject, and most paths of a large announcement stop there.
+  SettingIdWithContext const& announced = *path.Get();
+  if (announced.GetPathKind() == AttributeId::AIE_FEATUREID) {
+    std::uint64_t const hash = FeatureChangeObserverSubject::CalculateFeatureChangeObserverSubjectChecksum(
+        settings, change, announced.GetSettingIdWithContextChecksum());
+    std::uint32_t last = 0;
+    const bool keyed = announced.GetLastConcreteChecksumValue(last);
+    std::uint64_t const key = last;
+    auto mayMatch = [&](IObserverSubject const& registered) {
+      // Every subject registered here is a feature-change subject.
+      auto const& entry = static_cast<FeatureChangeObserverSubject const&>(registered);
+      return change.IsEqualWithWildcardsOnlyOnRight(entry.GetFeatureChangeId()) &&
+             settings.IsEqualWithWildcardsOnlyOnRight(entry.GetSettingsInstanceId());
+    };
+    if (!MayHaveMatchingEntries(hash, keyed ? &key : nullptr, mayMatch)) return false;
+  }
   // The subject the announcement's notification would be sent under.
-  return path.Get() && HasMatchingEntries(FeatureChangeObserverSubject(settings, path, change));
+  return HasMatchingEntries(FeatureChangeObserverSubject(settings, path, change));
 }
 
 void FeatureChangeObserverManager::AddNotification(SettingsInstanceId settings, SharedPath const& path,

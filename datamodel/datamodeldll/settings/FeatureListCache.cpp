@@ -103,6 +103,12 @@ SharedFeatureIdSet FeatureListCache::ReplaceFeatureIds(SettingIdWithContext cons
   return AddFeatureIds(path, features);
 }
 
+SharedFeatureIdSet FeatureListCache::ReplaceFeatureIds(SettingIdWithContext const& path,
+                                                       SharedFeatureIdSet::FeatureEnums const& features) {
+  Invalidate(path);
+  return AddFeatureIds(path, features);
+}
+
 SharedFeatureIdSet FeatureListCache::RemoveFeatureId(SettingIdWithContext const& path, FeatureId const& feature) {
   SharedFeatureIdSet set = FindOrStore(path);
   set.Erase(feature.GetFeatureEnum());

@@ -49,6 +49,9 @@ class FeatureListCache {
   /// The path's set holds exactly `features` afterwards.
   SharedFeatureIdSet ReplaceFeatureIds(SettingIdWithContext const& path,
                                        SharedFeatureIdSet::FeatureIdSet const& features);
+  /// The same for features given as numbers, sorted and each once.
+  SharedFeatureIdSet ReplaceFeatureIds(SettingIdWithContext const& path,
+                                       SharedFeatureIdSet::FeatureEnums const& features);
   /// Removes the feature's enum from the path's set, storing a new set on a miss.
   SharedFeatureIdSet RemoveFeatureId(SettingIdWithContext const& path, FeatureId const& feature);
   /// Stores `set` for `path` (see the eviction rules in the source).

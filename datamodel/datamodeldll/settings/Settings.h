@@ -161,6 +161,10 @@ class Settings : public SettingsContext, public FeatureListSettingsLookup {
                        bool const* specified);
   bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdOrderedSet const& features, bool addMissing,
                          bool const* specified);
+  /// The same for the features' numbers (SharedFeatureIdSet::SortedNumbers gives them ascending
+  /// and each once, as the walk reads them; others are sorted first).
+  bool SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums features, bool addMissing,
+                         bool const* specified);
   bool RemoveFeatureFromList(SettingIdWithContext const& path, FeatureId const& feature,
                              ListOfFeaturesSettingsReference& reference);
 

@@ -3,6 +3,7 @@
 #include "SettingsNotificationManager.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "BasicExecutionContext.h"
@@ -72,6 +73,24 @@ void SettingsNotificationManager::NotifyObserversOfChange(SetOfSettingIds const&
   AddSettingsNotification(paths, change, false);
 }
 
+void SettingsNotificationManager::NotifyObserversOfChanges(SetOfSettingIds const& paths,
+                                                          std::initializer_list<FeatureChangeId> changes) {
+  if (paths.IsEmpty()) return;
+  // The set's own objects, read once: each kind copies only the paths that reach a registration.
+  std::vector<SharedPath> members;
+  std::optional<bool> needsItemIds;
+  for (FeatureChangeId const change : changes) {
+    if (!IsNotificationGateOpen()) continue;
+    if (!needsItemIds) needsItemIds = paths.NeedsParentListOfValuesItemIds();
+    if (*needsItemIds || m_uiDeferralCount > 0) {
+      AddSettingsNotification(paths, change, false);
+      continue;
+    }
+    if (members.empty()) paths.PopulateVector(members);
+    Announce(members, false, change);
+  }
+}
+
 void SettingsNotificationManager::AddSettingsNotification(SetOfSettingIds const& paths, FeatureChangeId change,
                                                           bool keepItemIds) {
   if (!IsNotificationGateOpen()) return;
@@ -110,26 +129,35 @@ void SettingsNotificationManager::Announce(std::vector<SharedPath>& announced, b
   // use count then tells whether it is still pending. An announcement that reaches no
   // registration would be delivered to nobody; its path would leave the sent set at the next
   // pruning, so it never enters it.
-  auto track = [&](SharedPath& path) {
-    if (!owned) path = path.Get()->SharedClone();
+  // Paths not ours are copied as they are tracked, the copies kept aside in order, so that the
+  // caller's vector can be announced again under another kind.
+  std::vector<SharedPath> copies;
+  SharedPath late;  // a copy tracked in the second walk
+  auto track = [&](std::size_t index, SharedPath& copy) -> SharedPath& {
+    SharedPath& path = owned ? announced[index] : (copy = announced[index].Get()->SharedClone());
     sent.InsertSettingAndSyncSource(path);
+    return path;
   };
   std::uint64_t const generation = m_pObserverManager->GetRegistrationGeneration();
   InlineVector<bool, 8> reaches;  // a single path, the common case, needs no block
   reaches.resize(announced.size());
   for (std::size_t index = 0; index < announced.size(); ++index) {
     reaches[index] = m_pObserverManager->IsObserved(m_instance, announced[index], change);
-    if (reaches[index]) track(announced[index]);
+    if (reaches[index]) track(index, owned ? late : copies.emplace_back());
   }
+  std::size_t copied = 0;  // the next copy made above
   for (std::size_t index = 0; index < announced.size(); ++index) {
+    SharedPath const* path = &announced[index];
     if (!reaches[index]) {
       // An observer served at once may have registered meanwhile, and for this path.
       if (m_pObserverManager->GetRegistrationGeneration() == generation ||
           !m_pObserverManager->IsObserved(m_instance, announced[index], change))
         continue;
-      track(announced[index]);
+      path = &track(index, late);
+    } else if (!owned) {
+      path = &copies[copied++];
     }
-    m_pObserverManager->AddNotification(m_instance, announced[index], change);
+    m_pObserverManager->AddNotification(m_instance, *path, change);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ class SettingsNotificationManager : public IObserver {
   void NotifyObserversOfPathChange(SettingIdWithContext const& path, FeatureChangeId change);
   /// Announces a non-empty set under `change` when the gate is open.
   void NotifyObserversOfChange(SetOfSettingIds const& paths, FeatureChangeId change);
+  /// The same under each of `changes` in turn; the set is read once for all of them.
+  void NotifyObserversOfChanges(SetOfSettingIds const& paths, std::initializer_list<FeatureChangeId> changes);
   /// The common worker: records copies of the paths (with item ids given to their lists of values
   /// unless `keepItemIds`) and hands them to the observer manager, or defers them.
   void AddSettingsNotification(SetOfSettingIds const& paths, FeatureChangeId change, bool keepItemIds);
@@ -120,7 +123,8 @@ class SettingsNotificationManager : public IObserver {
   /// A copy of `path` whose lists of values all carry an item id.
   static SharedPath CopyWithItemIds(SettingIdWithContext const& path);
   /// Defers the distinct paths, or stages the announcements that reach a registration; `owned`
-  /// tells that the paths are copies of ours, else they are copied where they are kept.
+  /// tells that the paths are copies of ours, else they are copied where they are kept and the
+  /// vector is left as it was.
   void Announce(std::vector<SharedPath>& announced, bool owned, FeatureChangeId change);
 
   SettingsInstanceId m_instance;

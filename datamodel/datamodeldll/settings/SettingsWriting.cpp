@@ -396,12 +396,6 @@ Settings::SharedAttributeValueVector OptionItems(std::vector<ValueId> const& val
   return items;
 }
 
-Settings::SharedFeatureIdOrderedSet FeatureSet(std::vector<FeatureId> const& features) {
-  Settings::SharedFeatureIdOrderedSet set;
-  for (FeatureId const& feature : features) set.insert(SharedFeatureIdSet::SharedFeatureId(new FeatureId(feature)));
-  return set;
-}
-
 }  // namespace
 
 bool Settings::SetValueIdList(SettingIdWithContext const& path, std::vector<ValueId> const& values) {
@@ -430,11 +424,11 @@ bool Settings::SetRangeOfIntegerList(SettingIdWithContext const& path, std::vect
 }
 
 bool Settings::SetFeatureIdList(SettingIdWithContext const& path, std::vector<FeatureId> const& features) {
-  return SetListOfFeatures(path, FeatureSet(features), false, nullptr);
+  return SetListOfFeatures(path, SharedFeatureIdSet::SortedNumbers(features), false, nullptr);
 }
 
 bool Settings::SetFeatureIdListFromSet(SettingIdWithContext const& path, std::vector<FeatureId> const& features) {
-  return SetListOfFeatures(path, FeatureSet(features), true, nullptr);
+  return SetListOfFeatures(path, SharedFeatureIdSet::SortedNumbers(features), true, nullptr);
 }
 
 bool Settings::SetListOfValues(SettingIdWithContext const& path, SharedAttributeValueVector items, bool addMissing,
@@ -474,6 +468,16 @@ bool Settings::SetListOfValues(SettingIdWithContext const& path, SharedAttribute
 
 bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdOrderedSet const& features,
                                  bool addMissing, bool const* specified) {
+  SharedFeatureIdSet::FeatureEnums numbers;
+  numbers.reserve(features.size());
+  for (auto const& feature : features) numbers.push_back(feature.Get()->GetFeatureEnum());
+  return SetListOfFeatures(path, std::move(numbers), addMissing, specified);
+}
+
+bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeatureIdSet::FeatureEnums features,
+                                 bool addMissing, bool const* specified) {
+  // The walks below read both sides in ascending order; numbers given otherwise are sorted.
+  SharedFeatureIdSet::SortNumbers(features);
   SettingId const& setting = path.GetSetting();
   if (setting.GetUniqueSyntax() != AttributeValue::AVTE_LISTOFVALUES) return false;
   bool changed = false;
@@ -488,52 +492,42 @@ bool Settings::SetListOfFeatures(SettingIdWithContext const& path, SharedFeature
   if (!compact) expanded = cached.GetFeatureEnums();
   SharedFeatureIdSet::FeatureEnums const& current = compact ? *compact : expanded;
   IListOfFeaturesNotifier* notifier = GetListOfFeaturesNotifier();
-  // Both sets are in the same order: one walk over the two, each difference appended at the end.
+  // Both are in ascending order: one walk over the two, each difference appended at the end.
   // The added features stay numbers: the list, the cache and the report read them as such.
-  auto const less = features.key_comp();
   SharedFeatureIdSet::FeatureEnums addedNumbers;
   {
     auto own = current.begin();
-    for (auto const& feature : features) {
-      DataModelIds::tagFeatureEnum const number = feature.Get()->GetFeatureEnum();
+    for (DataModelIds::tagFeatureEnum const number : features) {
       while (own != current.end() && *own < number) ++own;
       if (own == current.end() || *own != number) addedNumbers.push_back(number);
     }
   }
   SharedFeatureIdSet const added(std::move(addedNumbers));
   SharedFeatureIdSet removed;
-  SharedFeatureIdSet::FeatureEnums allNumbers;
-  SharedFeatureIdSet::FeatureEnums const* appended = added.GetCompactFeatureEnums();
   if (!addMissing) {
     if (!list.IsEmpty()) {
       list.DeleteAllAttributes();
       changed = true;
     }
-    allNumbers.reserve(features.size());
-    for (auto const& feature : features) allNumbers.push_back(feature.Get()->GetFeatureEnum());
-    appended = &allNumbers;
     if (notifier) {
       SharedFeatureIdOrderedSet& gone = removed.GetSetRef();
       auto wanted = features.begin();
       for (DataModelIds::tagFeatureEnum number : current) {
-        while (wanted != features.end() && less(*wanted, number)) ++wanted;
-        if (wanted == features.end() || less(number, *wanted))
+        while (wanted != features.end() && *wanted < number) ++wanted;
+        if (wanted == features.end() || number < *wanted)
           gone.insert(gone.end(), SharedFeatureIdSet::SharedFeatureId::Make<FeatureId>(number));
       }
     }
-  }
-  if (!appended->empty()) {
-    // The list keeps the features' numbers and makes its items only when one is read.
-    if (appended == &allNumbers) {
-      list.AddFeatureOptions(std::move(allNumbers));
-    } else {
-      list.AddFeatureOptions(*appended);
-    }
-    changed = true;
-  }
-  if (!addMissing) {
+    // The cache copies the numbers before the list takes them over.
     m_featureListCache.ReplaceFeatureIds(path, features);
+    if (!features.empty()) {
+      // The list keeps the features' numbers and makes its items only when one is read.
+      list.AddFeatureOptions(std::move(features));
+      changed = true;
+    }
   } else if (!added.IsEmpty()) {
+    list.AddFeatureOptions(*added.GetCompactFeatureEnums());
+    changed = true;
     m_featureListCache.AddFeatureIds(path, *added.GetCompactFeatureEnums());
   }
 

@@ -3,6 +3,7 @@
 #include "SharedFeatureIdSet.h"
 
 #include <algorithm>
+#include <functional>
 
 SharedFeatureIdSet::SharedFeatureIdSet() : m_storage(SharedPtr<Storage>::Make()) { Elements().m_bExpanded = true; }
 
@@ -10,6 +11,21 @@ SharedFeatureIdSet::SharedFeatureIdSet(FeatureEnums features) : m_storage(Shared
   std::sort(features.begin(), features.end());
   features.erase(std::unique(features.begin(), features.end()), features.end());
   Elements().m_compact = std::move(features);
+}
+
+SharedFeatureIdSet::FeatureEnums SharedFeatureIdSet::SortedNumbers(std::vector<FeatureId> const& features) {
+  FeatureEnums numbers;
+  numbers.reserve(features.size());
+  for (FeatureId const& feature : features) numbers.push_back(feature.GetFeatureEnum());
+  SortNumbers(numbers);
+  return numbers;
+}
+
+void SharedFeatureIdSet::SortNumbers(FeatureEnums& numbers) {
+  // Features mostly come in ascending order: only a list out of order is sorted.
+  if (std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) == numbers.end()) return;
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 }
 
 SharedFeatureIdSet::SharedFeatureIdSet(FeatureIdSet& elements) : SharedFeatureIdSet() {

@@ -32,6 +32,10 @@ class SharedFeatureIdSet {
   SharedFeatureIdSet();
   /// A new set of these features, kept as their numbers (sorted, each once) until GetSetRef.
   explicit SharedFeatureIdSet(FeatureEnums features);
+  /// The features' numbers in ascending order, each once: the order and content of a set of them.
+  static FeatureEnums SortedNumbers(std::vector<FeatureId> const& features);
+  /// Puts the numbers in ascending order, each once; numbers already so are only checked.
+  static void SortNumbers(FeatureEnums& numbers);
   SharedFeatureIdSet(SharedFeatureIdSet const& other) = default;
   SharedFeatureIdSet& operator=(SharedFeatureIdSet const& other) = default;
   ~SharedFeatureIdSet();

@@ -2,7 +2,9 @@
 // yet, kept in step with the supported features and with the parents that imports create.
 #include "SupportedFeatureNotificationManager.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "AttributeFilter.h"
 #include "BasicExecutionContext.h"
@@ -112,28 +114,42 @@ void SupportedFeatureNotificationManager::CollectUnsetSupportedFeatures(Settings
                                                                         FeatureIdWithContext const& path,
                                                                         ListValue& list, bool unspecified,
                                                                         SetOfSettingIds& unset) const {
-  std::set<LONG> present;
+  std::vector<LONG> present;
   CollectFeaturesOfListValue(settings, context, path, list, unspecified, present, unset);
+  std::sort(present.begin(), present.end());
   ListOfFeaturesSettingsReference const supported =
       m_capabilities.GetListOfFeaturesSettingsReference(path, nullptr, nullptr);
   SharedFeatureIdIndexedSets const& sets = supported.GetAsSharedFeatureIdIndexedSets();
-  // By number: a cached set kept as numbers stays so.
-  std::set<DataModelIds::tagFeatureEnum> remaining;
-  for (unsigned int index = 0; index < sets.GetNumSharedFeatureIdSets(); ++index) {
-    for (DataModelIds::tagFeatureEnum const number : sets.GetSharedFeatureIdSetRef(index).GetFeatureEnums()) {
-      if (!present.count(number)) remaining.insert(number);
+  // By number, in ascending order and each once: a cached set kept as numbers is read in place.
+  SharedFeatureIdSet::FeatureEnums remaining;
+  auto collect = [&](SharedFeatureIdSet::FeatureEnums const& numbers) {
+    for (DataModelIds::tagFeatureEnum const number : numbers) {
+      if (!std::binary_search(present.begin(), present.end(), static_cast<LONG>(number))) remaining.push_back(number);
     }
+  };
+  for (unsigned int index = 0; index < sets.GetNumSharedFeatureIdSets(); ++index) {
+    SharedFeatureIdSet const& set = sets.GetSharedFeatureIdSetRef(index);
+    if (SharedFeatureIdSet::FeatureEnums const* numbers = set.GetCompactFeatureEnums()) {
+      collect(*numbers);
+    } else {
+      collect(set.GetFeatureEnums());
+    }
+  }
+  if (sets.GetNumSharedFeatureIdSets() > 1) {
+    std::sort(remaining.begin(), remaining.end());
+    remaining.erase(std::unique(remaining.begin(), remaining.end()), remaining.end());
   }
   for (DataModelIds::tagFeatureEnum const number : remaining) {
     FeatureId const feature(number);
-    unset.InsertSetting(context.IsFeatJob() ? FeatureIdWithContext(feature) : FeatureIdWithContext(context, feature));
+    unset.InsertSetting(context.IsFeatJob() ? SharedPath::Make<FeatureIdWithContext>(feature)
+                                            : SharedPath::Make<FeatureIdWithContext>(context, feature));
   }
 }
 
 void SupportedFeatureNotificationManager::CollectFeaturesOfListValue(Settings& settings,
                                                                      FeatureIdWithContext const& context,
                                                                      FeatureIdWithContext const& path, ListValue& list,
-                                                                     bool unspecified, std::set<LONG>& present,
+                                                                     bool unspecified, std::vector<LONG>& present,
                                                                      SetOfSettingIds& unset) const {
   std::unique_ptr<ListValueIterator> iterator = list.CreateValuesIterator();
   for (; list.IsValid(*iterator); list.Increment(*iterator)) {
@@ -162,7 +178,7 @@ void SupportedFeatureNotificationManager::CollectFeaturesOfListValue(Settings& s
         }
       }
     }
-    if (feature) present.insert(feature->GetFeatureEnum());
+    if (feature) present.push_back(feature->GetFeatureEnum());
   }
 }
 

@@ -65,7 +65,7 @@ class SupportedFeatureNotificationManager : public IObserver {
                                      SetOfSettingIds& unset) const;
   void CollectFeaturesOfListValue(Settings& settings, FeatureIdWithContext const& context,
                                   FeatureIdWithContext const& path, ListValue& list, bool unspecified,
-                                  std::set<LONG>& present, SetOfSettingIds& unset) const;
+                                  std::vector<LONG>& present, SetOfSettingIds& unset) const;
   void ExpandChangesOverListItems(FeatureIdWithContext const& context, Settings& settings, unsigned int levels,
                                   unsigned int level, SetOfSettingIds& added, SetOfSettingIds& removed) const;
   void RegisterOrUnregister(SettingsContext& settings, bool registering);

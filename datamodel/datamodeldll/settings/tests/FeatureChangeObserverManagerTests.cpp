@@ -314,3 +314,50 @@ TEST(FeatureChangeId, NamesAndDumps) {
 }
 
 }  // namespace
+
+// IsObserved asks the filters before it builds a subject: it must answer as the full look-up
+// does for every mix of exact, indexed-wildcard and unindexed-wildcard registrations.
+TEST_F(FeatureChangeTest, IsObservedAnswersAsTheSubjectsLookUp) {
+  RecordingObserver observer("o", m_log);
+  std::mt19937 random(20270101);
+  const LONG features[] = {kCopies, kMedia, kMediaAlt, kPageRanges, kCovers, kMediaType};
+  auto randomPath = [&](bool wildcards) {
+    auto path = std::make_unique<FeatureIdWithContext>();
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < length; ++i) {
+      if (wildcards && random() % 4 == 0) {
+        path->PushSetting(FeatureId());
+      } else if (i > 0 && random() % 4 == 0) {
+        path->PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(random() % 2)));
+      } else {
+        path->PushSetting(FeatureId(Feature(features[random() % std::size(features)])));
+      }
+    }
+    return SharedPath(path.release());
+  };
+  const SettingsEnum instances[] = {SETTINGS_ANY, SETTINGS_CURRENT, SETTINGS_DEFAULT, SETTINGS_CAPABILITIES};
+  const FeatureChangeEnum kinds[] = {FEAT_CHANGE_ANY, FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED,
+                                     FEAT_CHANGE_REQUIRED_CHANGED, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED};
+  int observed = 0;
+  for (int round = 0; round < 6; ++round) {
+    // Each round adds registrations: none at first, then exact ones, then wildcard ones too.
+    for (int n = 0; n < (round == 0 ? 0 : 3); ++n) {
+      m_manager.RegisterObserver(observer, instances[random() % std::size(instances)], randomPath(round >= 3),
+                                 kinds[random() % std::size(kinds)], 26007);
+    }
+    if (round == 5) m_manager.RegisterObserver(observer, SETTINGS_CURRENT, AnyFeature(), FEAT_CHANGE_SUPPORTED_CHANGED, 26007);
+    for (int sample = 0; sample < 300; ++sample) {
+      const SettingsEnum settings = instances[1 + random() % (std::size(instances) - 1)];
+      const FeatureChangeEnum change = kinds[1 + random() % (std::size(kinds) - 1)];
+      SharedPath path = randomPath(sample % 10 == 0);
+      if (sample % 7 == 0) {
+        path = SharedPath(new CapabilityIdWithContext(static_cast<FeatureIdWithContext const&>(*path.Get()),
+                                                      CAPTYPE_SUPPORTED_FEATURES));
+      }
+      const bool expected = m_manager.HasMatchingEntries(FeatureChangeObserverSubject(settings, path, change));
+      EXPECT_EQ(m_manager.IsObserved(settings, path, change), expected) << round << ' ' << sample;
+      observed += expected ? 1 : 0;
+    }
+  }
+  EXPECT_GT(observed, 20);  // the table reaches both answers
+}

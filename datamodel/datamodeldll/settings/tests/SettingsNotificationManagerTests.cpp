@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -501,6 +502,71 @@ TEST_F(SettingsNotificationReachTest, ARegistrationMadeWhileServedReachesTheLate
   std::sort(received.begin(), received.end());
   std::sort(later.begin(), later.end());
   EXPECT_EQ(received, later);
+}
+
+// One set announced under several kinds at once is each kind announced in turn: the same
+// deliveries in the same order, the same pending paths, none of them the caller's, also when an
+// observer served at once registers meanwhile and when a path needs item ids.
+TEST(SettingsNotificationKindsTest, OneSetUnderSeveralKindsIsEachKindInTurn) {
+  ModelFixture fixture;
+  using Seen = std::vector<std::pair<std::string, Change>>;
+  std::vector<FeatureChangeEnum> const kinds = {FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
+                                                FEAT_CHANGE_USER_DEFINABLE_CHANGED};
+  auto run = [&](bool together, bool deferred, bool itemless) {
+    std::vector<Delivery> log;
+    RecordingObserver first("first", log), late("late", log);
+    FeatureChangeObserverManager manager{CXString(u"m")};
+    SettingsNotificationManager settings{SETTINGS_CURRENT, &manager, nullptr};
+    manager.RegisterObserver(late, SETTINGS_ANY, PathOf({kMedia}), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_DELAYED);
+    manager.RegisterObserver(first, SETTINGS_ANY, PathOf({kCopies}), FEAT_CHANGE_SUPPORTED_CHANGED, 0);
+    first.m_react = [&](int calls) {
+      if (calls == 1)
+        manager.RegisterObserver(late, SETTINGS_ANY, PathOf({kCopies}), FEAT_CHANGE_ANY, OBSERVER_PRIORITY_DELAYED);
+    };
+    SetOfSettingIds announced = SetOf({{kMedia}, {kCopies}, {kCovers, kItem + 1, kCopies}, {kPageRanges}});
+    if (itemless) announced.InsertSetting(*PathOf({kCovers, kMedia}).Get());  // a list of collections without an item
+    EXPECT_EQ(announced.NeedsParentListOfValuesItemIds(), itemless);
+    {
+      std::optional<DeferSettingsNotifications> scope;
+      if (deferred) scope.emplace(settings);
+      if (together) {
+        settings.NotifyObserversOfChanges(announced, {FeatureChangeId(kinds[0]), FeatureChangeId(kinds[1]),
+                                                      FeatureChangeId(kinds[2])});
+      } else {
+        for (FeatureChangeEnum kind : kinds) settings.NotifyObserversOfChange(announced, FeatureChangeId(kind));
+      }
+    }
+    std::vector<SharedPath> given;
+    announced.PopulateVector(given);
+    std::multiset<Change> pending;
+    for (FeatureChangeEnum kind : kinds) {
+      auto sent = settings.GetSentNotifications().find(FeatureChangeId(kind));
+      if (sent == settings.GetSentNotifications().end()) continue;
+      std::vector<SharedPath> paths;
+      sent->second.PopulateVector(paths);
+      for (SharedPath const& path : paths) {
+        pending.insert({kind, ElementsOf(*path.Get())});
+        for (SharedPath const& own : given) EXPECT_NE(own.Get(), path.Get());
+      }
+    }
+    manager.NotifyObservers();
+    Seen seen;
+    for (Delivery const& delivery : log)
+      for (FeatureChangeNotification const& change : delivery.changes) {
+        Elements path = ElementsOf(change.GetSettingIdWithContext());
+        if (path != Elements{kFlushFeature})
+          seen.push_back({delivery.observer, {change.GetFeatureChangeId().GetFeatureChangeEnum(), path}});
+      }
+    return std::make_pair(seen, pending);
+  };
+  for (bool deferred : {false, true})
+    for (bool itemless : {false, true}) {
+      auto const [seenApart, pendingApart] = run(false, deferred, itemless);
+      auto const [seenTogether, pendingTogether] = run(true, deferred, itemless);
+      EXPECT_EQ(seenTogether, seenApart) << deferred << itemless;
+      EXPECT_EQ(pendingTogether, pendingApart) << deferred << itemless;
+      EXPECT_GE(seenApart.size(), 6u) << deferred << itemless;  // media under every kind, the copies at least twice
+    }
 }
 
 TEST_F(SettingsNotificationTest, DeletingAnItemRenumbersThePendingChangesOfLaterItems) {

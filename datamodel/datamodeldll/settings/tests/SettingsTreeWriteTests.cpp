@@ -254,6 +254,21 @@ TEST_F(SettingsTreeWriteTest, TheNotifierLearnsWhichFeaturesCameAndWent) {
   EXPECT_EQ(notifier.m_lines, (Lines{"C[cap2] +5,6, -", "C[cap2] +21, -5,", "C[cap2] +22, -"}));
   int state = 0;
   EXPECT_EQ(m_settings->GetListOfFeaturesSettingsReference(JobFeatures(), state).GetSize(), 3u);
+  // Features given out of order and twice are one set in the features' order.
+  notifier.m_lines.clear();
+  EXPECT_TRUE(m_settings->SetFeatureIdList(JobFeatures(), {F(kName), F(kCopies), F(kName), F(kMedia)}));
+  EXPECT_FALSE(m_settings->SetFeatureIdListFromSet(JobFeatures(), {F(kMedia), F(kCopies), F(kMedia)}));
+  EXPECT_EQ(notifier.m_lines, (Lines{"C[cap2] +5, -22,"}));
+  EXPECT_EQ(m_settings->GetListOfFeaturesSettingsReference(JobFeatures(), state).GetSize(), 3u);
+  // So are numbers handed over out of order.
+  auto number = [](LONG feature) { return static_cast<tagFeatureEnum>(feature); };
+  notifier.m_lines.clear();
+  using Numbers = SharedFeatureIdSet::FeatureEnums;
+  EXPECT_TRUE(m_settings->SetListOfFeatures(JobFeatures(), Numbers{number(kDuplex), number(kMedia), number(kDuplex)},
+                                            false, nullptr));
+  EXPECT_FALSE(m_settings->SetListOfFeatures(JobFeatures(), Numbers{number(kMedia), number(kDuplex)}, true, nullptr));
+  EXPECT_EQ(notifier.m_lines, (Lines{"C[cap2] +22, -5,21,"}));
+  EXPECT_EQ(m_settings->GetListOfFeaturesSettingsReference(JobFeatures(), state).GetSize(), 2u);
 }
 
 TEST_F(SettingsTreeWriteTest, UndoRestoresTheTreeAndAnnouncesThePathsInOrder) {

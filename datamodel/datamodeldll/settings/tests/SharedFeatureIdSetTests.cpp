@@ -152,6 +152,17 @@ TEST(SharedFeatureIdSet, NumbersAnswerAsTheSetOfTheirFeatures) {
   }
 }
 
+TEST(SharedFeatureIdSet, SortedNumbersAreTheOrderAndContentOfTheSetOfTheFeatures) {
+  std::vector<std::vector<LONG>> const contents = {{}, {5}, {3, 5, 9}, {9, 5, 9}, {5, 5}, {11, 3, 3, 2}};
+  for (auto const& features : contents) {
+    std::vector<FeatureId> ids;
+    for (LONG f : features) ids.emplace_back(static_cast<DataModelIds::tagFeatureEnum>(f));
+    std::vector<LONG> sorted;
+    for (DataModelIds::tagFeatureEnum f : SharedFeatureIdSet::SortedNumbers(ids)) sorted.push_back(f);
+    EXPECT_EQ(sorted, NumbersIn(SetOf(features)));
+  }
+}
+
 TEST(SharedFeatureIdSet, NumbersTakeInsertionsAndRemovalsAndStaySharedOnceMade) {
   SharedFeatureIdSet numbers = NumbersOf({4, 8});
   SharedFeatureIdSet copy = numbers;
