@@ -2,7 +2,9 @@
 // order and processing ranks, and the value services constraints use through it.
 #include "ConstraintEngine.h"
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "BooleanValue.h"
 #include "Constraint.h"
@@ -40,8 +42,12 @@ ConstraintEngine::ConstraintEngine(std::unique_ptr<IConstraintEngineHost> host, 
   for (LONG priority : {1, 2}) m_constraintsByPriority[priority] = std::vector<FeatureMap>(2);
   m_rootFeatureConstraints.resize(2);
   auto const* dataModelHost = dynamic_cast<ConstraintEngineHost const*>(m_host.get());
-  bool const showFullMessages = dataModelHost != nullptr && dataModelHost->IsProgrammaticInfoButtonMessageOn();
-  m_stateInfoManager = SharedPtr<StateInfoManager>(new StateInfoManager(this, showFullMessages));
+  // The user's setting is read from the registry when a message first needs it, not for every
+  // model built: most models never put a constraint message together. The manager belongs to
+  // this engine, which owns the host.
+  std::function<bool()> showFullMessages;
+  if (dataModelHost) showFullMessages = [dataModelHost] { return dataModelHost->IsProgrammaticInfoButtonMessageOn(); };
+  m_stateInfoManager = SharedPtr<StateInfoManager>(new StateInfoManager(this, std::move(showFullMessages)));
 }
 
 ConstraintEngine::~ConstraintEngine() {

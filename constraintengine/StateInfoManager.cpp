@@ -28,6 +28,14 @@ void AppendOnce(CXString& message, CXString const& text) {
 StateInfoManager::StateInfoManager(ConstraintEngine* engine, bool showFullMessages)
     : m_pEngine(engine), m_bShowFullMessages(showFullMessages) {}
 
+StateInfoManager::StateInfoManager(ConstraintEngine* engine, std::function<bool()> showFullMessages)
+    : m_pEngine(engine), m_readShowFullMessages(std::move(showFullMessages)) {}
+
+bool StateInfoManager::ShowFullMessages() const {
+  if (!m_bShowFullMessages) m_bShowFullMessages = m_readShowFullMessages && m_readShowFullMessages();
+  return *m_bShowFullMessages;
+}
+
 StateInfoManager::~StateInfoManager() = default;
 
 // ---- Lookups ----
@@ -95,7 +103,7 @@ SharedPtr<InterpretedState> StateInfoManager::GetInterpretedState(SettingIdWithC
       if (maximum >= rank && !constraint.disablesRegardlessOfPriority) continue;
       disabled = true;
       strongest = std::min(strongest, maximum);
-      AppendOnce(message, m_bShowFullMessages ? record.GetFullMessage() : record.GetConstraintMessage());
+      AppendOnce(message, ShowFullMessages() ? record.GetFullMessage() : record.GetConstraintMessage());
     }
     AddGeneratedTexts(requests, message, cbrMessage);
   }
@@ -135,7 +143,7 @@ std::int32_t StateInfoManager::GetValueStates(SettingIdWithContext const& settin
           disabled = true;
           strongest = std::min(strongest, maximum);
           if (withMessages) {
-            CXString const recordText = m_bShowFullMessages ? record.GetFullMessage() : record.GetConstraintMessage();
+            CXString const recordText = ShowFullMessages() ? record.GetFullMessage() : record.GetConstraintMessage();
             AppendOnce(text, recordText);
             if (combinedInformationMessage != nullptr) AppendOnce(*combinedInformationMessage, recordText);
           }

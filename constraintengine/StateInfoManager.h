@@ -3,7 +3,9 @@
 // user interface shows, and the roll-back of a setting nothing restricts any more.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,9 @@ class ConstraintEngine;
 class StateInfoManager : public IStateInfoManager {
  public:
   StateInfoManager(ConstraintEngine* engine, bool showFullMessages);
+  /// Asks `showFullMessages` once, when a message is first put together (a model that shows no
+  /// message never asks).
+  StateInfoManager(ConstraintEngine* engine, std::function<bool()> showFullMessages);
   StateInfoManager(StateInfoManager const&) = delete;
   StateInfoManager& operator=(StateInfoManager const&) = delete;
   ~StateInfoManager() override;
@@ -88,5 +93,9 @@ class StateInfoManager : public IStateInfoManager {
   std::multimap<Constraint const*, IndexEntry> m_recordIndex;
   ConstraintEngine* m_pEngine;
   std::multimap<SharedPtr<StateInfoKey>, AliasEntry, KeyLess> m_optionAliases;
-  bool m_bShowFullMessages;
+  /// Whether the records' full messages are shown; asked of m_readShowFullMessages on first use.
+  bool ShowFullMessages() const;
+
+  mutable std::optional<bool> m_bShowFullMessages;
+  std::function<bool()> m_readShowFullMessages;
 };
