@@ -146,6 +146,12 @@ SharedPtr<AttributeValue> ConstraintEngineMkIIHost::GetCurrentValue(SettingIdWit
   return SharedPtr<AttributeValue>(value.release());
 }
 
+std::optional<bool> ConstraintEngineMkIIHost::HasCurrentValueWithoutCopy(SettingIdWithContext const& setting) {
+  // The job level's copy is the whole settings tree, made only to be asked whether it has items.
+  if (!setting.IsFeatJob()) return std::nullopt;
+  return !m_pServices->GetCurrentSettingsRef().GetRootList()->IsEmpty();
+}
+
 SharedPtr<AttributeValue> ConstraintEngineMkIIHost::GetDefaultValue(FeatureIdWithContext const& feature) {
   std::unique_ptr<FeatureRef> reference = m_pServices->GetFeature(feature);
   if (!reference) return {};

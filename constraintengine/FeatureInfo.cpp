@@ -161,18 +161,29 @@ void FeatureInfo::ResetCachedStatesAndPriority() {
 // ---- Values ----
 
 FeatureInfo::SharedValue FeatureInfo::GetCurrentValue() {
-  if (m_eHasCurrentValue == TS_NOT_ASKED) {
+  if (!m_bCurrentValueRead) {
     m_currentValue = GetHost().GetCurrentValue(m_address);
-    AttributeValue const* value = m_currentValue.Get();
-    bool has = value && value->IsSpecified();
-    if (has && value->IsList()) has = !static_cast<ListValue const*>(value)->IsEmpty();
-    m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE;
+    m_bCurrentValueRead = true;
+    // A state already known (from the host, or set by a subclass that read the value) stays.
+    if (m_eHasCurrentValue == TS_NOT_ASKED) {
+      AttributeValue const* value = m_currentValue.Get();
+      bool has = value && value->IsSpecified();
+      if (has && value->IsList()) has = !static_cast<ListValue const*>(value)->IsEmpty();
+      m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE;
+    }
   }
   return m_currentValue;
 }
 
 bool FeatureInfo::HasCurrentValue() {
-  if (m_eHasCurrentValue == TS_NOT_ASKED) GetCurrentValue();
+  if (m_eHasCurrentValue == TS_NOT_ASKED) {
+    std::optional<bool> const known = GetHost().HasCurrentValueWithoutCopy(m_address);
+    if (known) {
+      m_eHasCurrentValue = *known ? TS_TRUE : TS_FALSE;
+    } else {
+      GetCurrentValue();
+    }
+  }
   return m_eHasCurrentValue == TS_TRUE;
 }
 
@@ -194,6 +205,7 @@ void FeatureInfo::RecordPriorValue(SharedValue const& value) {
 
 void FeatureInfo::ResetCurrentValueCache() {
   m_eHasCurrentValue = TS_NOT_ASKED;
+  m_bCurrentValueRead = false;
   m_currentValue = SharedValue();
   for (ConstraintMkII* constraint : std::vector<ConstraintMkII*>(m_participating)) {
     if (constraint->DoesFeatureParticipate(m_address) == DataModelIds::FPICE_FIRST_CONDITION) {
