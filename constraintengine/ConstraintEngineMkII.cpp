@@ -93,6 +93,10 @@ LONG ConstraintEngineMkII::GetOrderNumber(FeatureIdWithContext const& address) c
   return m_orderNumbers.Find(address);
 }
 
+LONG ConstraintEngineMkII::GetOrderNumber(FeatureId const* first, FeatureId const* last) const {
+  return m_orderNumbers.Find(first, last);
+}
+
 LONG ConstraintEngineMkII::AssignOrderNumber(FeatureIdWithContext const& address) {
   LONG const number = m_lNextOrderNumber++;
   m_orderNumbers.Add(address, number);  // an older number stays

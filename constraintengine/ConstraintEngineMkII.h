@@ -54,6 +54,8 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   IStateInfoManager* GetStateInfoManager();
   /// The number of an address, 0 when none.
   LONG GetOrderNumber(FeatureIdWithContext const& address) const;
+  /// The number of the path of these features (job features left out), 0 when none.
+  LONG GetOrderNumber(FeatureId const* first, FeatureId const* last) const;
   /// The next number; stored for the address unless it has one already.
   LONG AssignOrderNumber(FeatureIdWithContext const& address);
   /// AssignOrderNumber for each address in turn.

@@ -13,6 +13,9 @@ class FeatureOrderNumbers {
  public:
   /// The number of a path, 0 when it has none. Paths are told apart as LessThan does.
   LONG Find(FeatureIdWithContext const& path) const;
+  /// Find of the path these features make in turn (a job feature adds nothing to a path), without
+  /// making the path unless it is too long for a key.
+  LONG Find(FeatureId const* first, FeatureId const* last) const;
   /// Stores the number unless the path has one already (the older number stays).
   void Add(FeatureIdWithContext const& path, LONG number);
   /// Adds first, first + 1, ... to the paths in turn, as Add does one by one.
@@ -36,6 +39,8 @@ class FeatureOrderNumbers {
   };
   /// The key of a short path; false when the path is too long for one.
   static bool MakeKey(FeatureIdWithContext const& path, Entry& entry);
+  /// The number of a key, 0 when none.
+  LONG FindKey(Entry const& key) const;
 
   std::vector<Entry> m_short;  // sorted by KeyLess, one entry a key
   std::map<FeatureIdWithContext, LONG, PathLess> m_long;
