@@ -340,15 +340,22 @@ void ConstraintEngineMkIIHost::RegisterForFeatureChanges(SharedFeatureInfo const
     m_pServices->RegisterObserver(*this, SETTINGS_ANY, wildcarded, FEAT_CHANGE_ANY, kGather);
     return;
   }
-  // The eight registrations share one copy of the address: registered paths are never changed.
-  FeatureChangeObserverManager& changes = m_pServices->GetFeatureChangeObserverManagerRef();
-  FeatureChangeObserverManager::SharedPath const path = address.SharedClone();
-  changes.RegisterObserver(*this, SETTINGS_CURRENT, path, FEAT_CHANGE_VALUE_CHANGED, kGather);
-  for (FeatureChangeEnum change :
-       {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
-        FEAT_CHANGE_USER_DEFINABLE_CHANGED, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
-        FEAT_CHANGE_REQUIRED_FEATURES_CHANGED, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED})
-    changes.RegisterObserver(*this, SETTINGS_CAPABILITIES, path, change, kGather);
+  // The eight registrations share one copy of the address (registered paths are never changed)
+  // and one reference to the host.
+  using Pair = FeatureChangeObserverManager::InstanceAndKind;
+  SettingsInstanceId const current(SETTINGS_CURRENT);
+  SettingsInstanceId const capabilities(SETTINGS_CAPABILITIES);
+  m_pServices->GetFeatureChangeObserverManagerRef().RegisterObserver(
+      *this, address.SharedClone(),
+      {Pair{current, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_REQUIRED_FEATURES_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED)}},
+      kGather);
 }
 
 void ConstraintEngineMkIIHost::RegisterWithDataModel(SharedPtr<ConstraintEngineMkII> const& engine) {
