@@ -310,10 +310,15 @@ void ConstraintEngineMkIIHost::EndMassSet() { m_pServices->EndMassSet(); }
 
 IConstraintEngineMkIIHost::SharedFeatureInfo ConstraintEngineMkIIHost::GetParentLevelFeatureInfo(
     FeatureIdWithContext const& feature) {
-  std::vector<FeatureIdWithContext> components;
-  feature.GetComponents(components);
-  if (components.size() < 2) return {};
-  LONG const first = static_cast<LONG>(components.front().GetFeatureId().GetFeatureEnum());
+  // The path's levels are its features (the list items follow them): two at least, the first a page level.
+  std::size_t levels = 0;
+  LONG first = 0;
+  for (SettingIdWithContextIterator it = feature.GetIterator(); it.MoreAttributeIds() && levels < 2;) {
+    AttributeId const& id = it.GetNext();
+    if (id.GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;
+    if (levels++ == 0) first = static_cast<LONG>(static_cast<FeatureId const&>(id).GetFeatureEnum());
+  }
+  if (levels < 2) return {};
   if (std::find(std::begin(kPageLevelFeatures), std::end(kPageLevelFeatures), first) == std::end(kPageLevelFeatures))
     return {};
   std::unique_ptr<SettingIdWithContext> rest = feature.GetCopyWithoutFirstParentSettingId();

@@ -250,3 +250,24 @@ TEST(MkIIHostSlots, TheJobLevelHasAValueWithoutCopyingTheSettings) {
   EXPECT_EQ(static_cast<ListValue const*>(value.Get())->IsEmpty(), !has);
   EXPECT_EQ(record->HasCurrentValue(), has);
 }
+
+// A feature below a page level (a page exception, say) inherits from the job level's record of the
+// same feature, when that one is supported; a path of one level, or below another collection, has none.
+TEST(MkIIHostSlots, APageLevelFeatureFindsItsJobLevelRecord) {
+  constexpr LONG kPageOverrides = 199;
+  constexpr LONG kFinishingsCol = 753;
+  HostModel model;
+  ASSERT_NE(model.manager->GetConstraintEngineMkII(), nullptr);
+  IConstraintEngineMkIIHost& host = model.manager->GetConstraintEngineMkII()->GetHost();  // makes records
+  auto below = [](LONG level, LONG feature) {
+    FeatureIdWithContext path(F(level), ListOfValuesItemId(0));
+    path.PushSetting(F(feature));
+    return path;
+  };
+  SharedPtr<FeatureInfo> const inherited = host.GetParentLevelFeatureInfo(below(kPageOverrides, kCopies));
+  ASSERT_NE(inherited.Get(), nullptr);
+  EXPECT_TRUE(inherited->GetFeatureIdWithContext().IsEqual(P(kCopies)));
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(P(kCopies)).Get(), nullptr);                      // one level
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(below(kFinishingsCol, kCopies)).Get(), nullptr);  // not a page
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(below(kPageOverrides, kStatus)).Get(), nullptr);  // unsupported
+}
