@@ -108,6 +108,15 @@ void ConstraintEngineMkII::AssignOrderNumbers(std::vector<FeatureIdWithContext> 
   m_lNextOrderNumber += static_cast<LONG>(addresses.size());
 }
 
+void ConstraintEngineMkII::AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses,
+                                             FeatureOrderNumbers const& built, LONG builtFirst) {
+  if (!m_orderNumbers.TakeInOrder(built, builtFirst, m_lNextOrderNumber)) {
+    AssignOrderNumbers(addresses);
+    return;
+  }
+  m_lNextOrderNumber += static_cast<LONG>(addresses.size());
+}
+
 void ConstraintEngineMkII::EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record) {
   if (!record.Get() || record->GetKind() != FeatureInfo::FIKE_CONTEXT) return;
   std::uint32_t const n = static_cast<ContextFeatureInfo*>(record.Get())->GetItemCount();

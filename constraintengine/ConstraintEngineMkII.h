@@ -60,6 +60,10 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   LONG AssignOrderNumber(FeatureIdWithContext const& address);
   /// AssignOrderNumber for each address in turn.
   void AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses);
+  /// The same, taking the numbers from `built` (made by AddInOrder of the same addresses from
+  /// `builtFirst` when it was empty) when this engine has none yet.
+  void AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses, FeatureOrderNumbers const& built,
+                          LONG builtFirst);
   /// When a list of collections has grown, its new items get their constraints.
   void EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record);
 

@@ -81,3 +81,14 @@ void FeatureOrderNumbers::AddInOrder(std::vector<FeatureIdWithContext> const& pa
   auto equal = [](Entry const& a, Entry const& b) { return !KeyLess()(a, b) && !KeyLess()(b, a); };
   m_short.erase(std::unique(m_short.begin(), m_short.end(), equal), m_short.end());
 }
+
+bool FeatureOrderNumbers::TakeInOrder(FeatureOrderNumbers const& built, LONG builtFirst, LONG first) {
+  if (!IsEmpty()) return false;
+  // Numbers follow the paths' positions: only the first of them differs.
+  LONG const shift = first - builtFirst;
+  m_short = built.m_short;
+  for (Entry& entry : m_short) entry.number += shift;
+  m_long = built.m_long;
+  for (auto& entry : m_long) entry.second += shift;
+  return true;
+}

@@ -20,6 +20,9 @@ class FeatureOrderNumbers {
   void Add(FeatureIdWithContext const& path, LONG number);
   /// Adds first, first + 1, ... to the paths in turn, as Add does one by one.
   void AddInOrder(std::vector<FeatureIdWithContext> const& paths, LONG first);
+  /// What AddInOrder of the same paths from `first` makes here, taken from `built`, which that
+  /// call made from `builtFirst` when it was empty; false (and nothing taken) when this one is not.
+  bool TakeInOrder(FeatureOrderNumbers const& built, LONG builtFirst, LONG first);
   bool IsEmpty() const { return m_short.empty() && m_long.empty(); }
   std::size_t GetCount() const { return m_short.size() + m_long.size(); }
 

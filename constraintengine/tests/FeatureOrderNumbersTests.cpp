@@ -115,4 +115,25 @@ TEST(FeatureOrderNumbers, ARunOfFeaturesFindsWhatItsPathFinds) {
   }
 }
 
+// Numbers taken from another set built from the same paths are those AddInOrder gives from the
+// new first number, long paths included; a set that holds numbers already takes nothing.
+TEST(FeatureOrderNumbers, TakenInOrderAsAddedInOrderFromAnotherFirstNumber) {
+  ThreadModelDictionaries dictionaries;
+  std::mt19937 random(26);
+  std::vector<FeatureIdWithContext> const paths = RandomPaths(random, 200);
+  std::vector<FeatureIdWithContext> const probes = RandomPaths(random, 200);
+  FeatureOrderNumbers built;
+  built.AddInOrder(paths, 2);
+  FeatureOrderNumbers added;
+  added.AddInOrder(paths, 11);
+  FeatureOrderNumbers taken;
+  ASSERT_TRUE(taken.TakeInOrder(built, 2, 11));
+  EXPECT_EQ(taken.GetCount(), added.GetCount());
+  for (std::vector<FeatureIdWithContext> const* set : {&paths, &probes}) {
+    for (FeatureIdWithContext const& path : *set) EXPECT_EQ(taken.Find(path), added.Find(path));
+  }
+  EXPECT_FALSE(taken.TakeInOrder(built, 2, 30));
+  EXPECT_EQ(taken.Find(paths.front()), added.Find(paths.front()));
+}
+
 }  // namespace
