@@ -69,6 +69,21 @@ bool ConstrainableFeature::IsContextInvolved(FeatureIdWithContext const& context
 
 void ConstrainableFeature::GetAllRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& records) const {
   if (!m_pEngine) return;  // not registered with an engine: no records to give
+  // Only interned features have an engine: within a walk, equal features are one object.
+  ConstraintEngineMkII::RepresentedRecords* const walk = m_pEngine->GetRepresentedRecordsOfWalk();
+  if (walk) {
+    auto gathered = walk->find(this);
+    if (gathered != walk->end()) {
+      records.insert(records.end(), gathered->second.begin(), gathered->second.end());
+      return;
+    }
+  }
+  std::size_t const first = records.size();
+  GatherRepresentedFeatures(records);
+  if (walk) walk->emplace(this, std::vector<SharedPtr<FeatureInfo>>(records.begin() + first, records.end()));
+}
+
+void ConstrainableFeature::GatherRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& records) const {
   IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
   auto append = [&](FeatureIdWithContext const& address) {
     SharedPtr<FeatureInfo> record = host.GetOrCreateFeatureInfo(address, true);

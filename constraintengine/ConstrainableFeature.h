@@ -54,6 +54,9 @@ class ConstrainableFeature {
   void Dump(bool, std::uint64_t) const {}
 
  private:
+  /// GetAllRepresentedFeatures without the walk's records.
+  void GatherRepresentedFeatures(std::vector<SharedPtr<FeatureInfo>>& records) const;
+
   FeatureId m_feature;
   SharedPtr<ContextSet> m_contexts;
   DataModelIds::tagSetIncludeOrExcludeEnum m_eIncludeOrExclude = DataModelIds::SET_INCLUDE;

@@ -61,6 +61,15 @@ SharedPtr<IConstraintMsgGenerator> ConstraintEngineMkII::GetConstraintMsgGenerat
   return found == m_generators.end() ? SharedPtr<IConstraintMsgGenerator>() : found->second;
 }
 
+ConstraintEngineMkII::ExpansionWalk::ExpansionWalk(ConstraintEngineMkII& engine)
+    : m_engine(engine), m_bOuter(engine.m_pWalkRecords == nullptr) {
+  if (m_bOuter) m_engine.m_pWalkRecords = &m_records;
+}
+
+ConstraintEngineMkII::ExpansionWalk::~ExpansionWalk() {
+  if (m_bOuter) m_engine.m_pWalkRecords = nullptr;
+}
+
 void ConstraintEngineMkII::Initialize() {
   m_bInitialized = true;
   if (!m_host.Get()) return;
@@ -68,6 +77,7 @@ void ConstraintEngineMkII::Initialize() {
   // Copies: a definition may not change the set while it is walked.
   std::vector<SharedPtr<ConstraintMkIIDefinition>> const definitions(m_definitions.begin(), m_definitions.end());
   for (auto const& definition : definitions) definition->Initialize(this);
+  ExpansionWalk const walk(*this);
   for (auto const& definition : definitions) definition->AddConstraints();
 }
 
@@ -93,6 +103,10 @@ LONG ConstraintEngineMkII::GetOrderNumber(FeatureIdWithContext const& address) c
   return m_orderNumbers.Find(address);
 }
 
+LONG ConstraintEngineMkII::GetOrderNumber(FeatureId const* first, FeatureId const* last) const {
+  return m_orderNumbers.Find(first, last);
+}
+
 LONG ConstraintEngineMkII::AssignOrderNumber(FeatureIdWithContext const& address) {
   LONG const number = m_lNextOrderNumber++;
   m_orderNumbers.Add(address, number);  // an older number stays
@@ -101,6 +115,15 @@ LONG ConstraintEngineMkII::AssignOrderNumber(FeatureIdWithContext const& address
 
 void ConstraintEngineMkII::AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses) {
   m_orderNumbers.AddInOrder(addresses, m_lNextOrderNumber);
+  m_lNextOrderNumber += static_cast<LONG>(addresses.size());
+}
+
+void ConstraintEngineMkII::AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses,
+                                             FeatureOrderNumbers const& built, LONG builtFirst) {
+  if (!m_orderNumbers.TakeInOrder(built, builtFirst, m_lNextOrderNumber)) {
+    AssignOrderNumbers(addresses);
+    return;
+  }
   m_lNextOrderNumber += static_cast<LONG>(addresses.size());
 }
 
@@ -114,6 +137,7 @@ void ConstraintEngineMkII::EnsureListOfCollectionsConstraints(SharedPtr<FeatureI
   if (d >= n) return;
   SharedPtr<FeatureInfo> list = record;
   std::vector<SharedPtr<ConstraintMkIIDefinition>> const definitions(m_definitions.begin(), m_definitions.end());
+  ExpansionWalk const walk(*this);
   for (auto const& definition : definitions) {
     if (definition->IsListOfCollectionsFeatureInvolved(list)) definition->AddMissingListOfCollectionsConstraints(list, d);
   }

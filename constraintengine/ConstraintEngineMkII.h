@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "FeatureIdWithContext.h"
 #include "FeatureOrderNumbers.h"
@@ -16,6 +17,7 @@
 #include "IConstraintsIntegratorMkII.h"
 #include "SharedPtr.h"
 
+class ConstrainableFeature;
 class ConstraintMkII;
 class FeatureInfo;
 class IStateInfoManager;
@@ -54,14 +56,27 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   IStateInfoManager* GetStateInfoManager();
   /// The number of an address, 0 when none.
   LONG GetOrderNumber(FeatureIdWithContext const& address) const;
+  /// The number of the path of these features (job features left out), 0 when none.
+  LONG GetOrderNumber(FeatureId const* first, FeatureId const* last) const;
   /// The next number; stored for the address unless it has one already.
   LONG AssignOrderNumber(FeatureIdWithContext const& address);
   /// AssignOrderNumber for each address in turn.
   void AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses);
+  /// The same, taking the numbers from `built` (made by AddInOrder of the same addresses from
+  /// `builtFirst` when it was empty) when this engine has none yet.
+  void AssignOrderNumbers(std::vector<FeatureIdWithContext> const& addresses, FeatureOrderNumbers const& built,
+                          LONG builtFirst);
   /// When a list of collections has grown, its new items get their constraints.
   void EnsureListOfCollectionsConstraints(SharedPtr<FeatureInfo> const& record);
 
   IConstraintEngineMkIIHost& GetHost() const { return *m_host.Get(); }
+
+  /// The records of the features that a definition's conditions represent, each interned feature's
+  /// gathered once while definitions are expanded: between the expansions of one walk nothing
+  /// changes the settings a gathering reads, and every record it makes is found again later.
+  using RepresentedRecords = std::map<ConstrainableFeature const*, std::vector<SharedPtr<FeatureInfo>>>;
+  /// The records gathered in the walk under way; null outside a walk.
+  RepresentedRecords* GetRepresentedRecordsOfWalk() const { return m_pWalkRecords; }
   std::size_t GetDefinitionCount() const { return m_definitions.size(); }
   /// The run-time constraints, in number order.
   std::vector<ConstraintMkII*> GetConstraints() const;
@@ -77,6 +92,20 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
     bool operator()(FeatureIdWithContext const& a, FeatureIdWithContext const& b) const { return a.LessThan(b); }
   };
 
+  /// Makes the walk's gathered records available while it lives; an inner walk keeps the outer's.
+  class ExpansionWalk {
+   public:
+    explicit ExpansionWalk(ConstraintEngineMkII& engine);
+    ~ExpansionWalk();
+    ExpansionWalk(ExpansionWalk const&) = delete;
+    ExpansionWalk& operator=(ExpansionWalk const&) = delete;
+
+   private:
+    ConstraintEngineMkII& m_engine;
+    RepresentedRecords m_records;
+    bool m_bOuter;
+  };
+
   SharedPtr<bool> m_inUse;
   SharedPtr<IConstraintEngineMkIIHost> m_host;
   std::unique_ptr<StateInfoManagerMkII> m_stateInfo;
@@ -87,4 +116,5 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   LONG m_lNextOrderNumber = kFirstOrderNumber;
   std::map<FeatureIdWithContext, std::uint32_t, AddressLess> m_listItemCounts;
   bool m_bInitialized = false;
+  RepresentedRecords* m_pWalkRecords = nullptr;
 };

@@ -146,6 +146,12 @@ SharedPtr<AttributeValue> ConstraintEngineMkIIHost::GetCurrentValue(SettingIdWit
   return SharedPtr<AttributeValue>(value.release());
 }
 
+std::optional<bool> ConstraintEngineMkIIHost::HasCurrentValueWithoutCopy(SettingIdWithContext const& setting) {
+  // The job level's copy is the whole settings tree, made only to be asked whether it has items.
+  if (!setting.IsFeatJob()) return std::nullopt;
+  return !m_pServices->GetCurrentSettingsRef().GetRootList()->IsEmpty();
+}
+
 SharedPtr<AttributeValue> ConstraintEngineMkIIHost::GetDefaultValue(FeatureIdWithContext const& feature) {
   std::unique_ptr<FeatureRef> reference = m_pServices->GetFeature(feature);
   if (!reference) return {};
@@ -304,10 +310,15 @@ void ConstraintEngineMkIIHost::EndMassSet() { m_pServices->EndMassSet(); }
 
 IConstraintEngineMkIIHost::SharedFeatureInfo ConstraintEngineMkIIHost::GetParentLevelFeatureInfo(
     FeatureIdWithContext const& feature) {
-  std::vector<FeatureIdWithContext> components;
-  feature.GetComponents(components);
-  if (components.size() < 2) return {};
-  LONG const first = static_cast<LONG>(components.front().GetFeatureId().GetFeatureEnum());
+  // The path's levels are its features (the list items follow them): two at least, the first a page level.
+  std::size_t levels = 0;
+  LONG first = 0;
+  for (SettingIdWithContextIterator it = feature.GetIterator(); it.MoreAttributeIds() && levels < 2;) {
+    AttributeId const& id = it.GetNext();
+    if (id.GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;
+    if (levels++ == 0) first = static_cast<LONG>(static_cast<FeatureId const&>(id).GetFeatureEnum());
+  }
+  if (levels < 2) return {};
   if (std::find(std::begin(kPageLevelFeatures), std::end(kPageLevelFeatures), first) == std::end(kPageLevelFeatures))
     return {};
   std::unique_ptr<SettingIdWithContext> rest = feature.GetCopyWithoutFirstParentSettingId();
@@ -334,15 +345,22 @@ void ConstraintEngineMkIIHost::RegisterForFeatureChanges(SharedFeatureInfo const
     m_pServices->RegisterObserver(*this, SETTINGS_ANY, wildcarded, FEAT_CHANGE_ANY, kGather);
     return;
   }
-  // The eight registrations share one copy of the address: registered paths are never changed.
-  FeatureChangeObserverManager& changes = m_pServices->GetFeatureChangeObserverManagerRef();
-  FeatureChangeObserverManager::SharedPath const path = address.SharedClone();
-  changes.RegisterObserver(*this, SETTINGS_CURRENT, path, FEAT_CHANGE_VALUE_CHANGED, kGather);
-  for (FeatureChangeEnum change :
-       {FEAT_CHANGE_VALUE_CHANGED, FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
-        FEAT_CHANGE_USER_DEFINABLE_CHANGED, FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED,
-        FEAT_CHANGE_REQUIRED_FEATURES_CHANGED, FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED})
-    changes.RegisterObserver(*this, SETTINGS_CAPABILITIES, path, change, kGather);
+  // The eight registrations share one copy of the address (registered paths are never changed)
+  // and one reference to the host.
+  using Pair = FeatureChangeObserverManager::InstanceAndKind;
+  SettingsInstanceId const current(SETTINGS_CURRENT);
+  SettingsInstanceId const capabilities(SETTINGS_CAPABILITIES);
+  m_pServices->GetFeatureChangeObserverManagerRef().RegisterObserver(
+      *this, address.SharedClone(),
+      {Pair{current, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_REQUIRED_FEATURES_CHANGED)},
+       Pair{capabilities, FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED)}},
+      kGather);
 }
 
 void ConstraintEngineMkIIHost::RegisterWithDataModel(SharedPtr<ConstraintEngineMkII> const& engine) {

@@ -48,6 +48,8 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   bool IsSettingSpecified(SettingIdWithContext const& setting) override;
   std::uint32_t GetListValueCount(SettingIdWithContext const& setting) override;
   SharedPtr<AttributeValue> GetCurrentValue(SettingIdWithContext const& setting) override;
+  /// Known for the job level: the copy of the settings' root is a specified list of its items.
+  std::optional<bool> HasCurrentValueWithoutCopy(SettingIdWithContext const& setting) override;
   SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const& feature) override;
   SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const& feature) override;
   void GetAllContextsForFeature(FeatureId const& feature, std::vector<FeatureIdWithContext>& contexts) override;

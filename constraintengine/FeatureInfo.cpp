@@ -51,13 +51,13 @@ bool EndsInItem(SettingIdWithContext const& path) {
   return !path.IsFeatJob() && path.GetLeafAttributeId().GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
 }
 
-// The feature ids of a path, in order.
+// The feature ids of a path, in order; its list items left out.
 std::vector<FeatureId> FeaturesOf(FeatureIdWithContext const& path) {
-  std::vector<FeatureIdWithContext> components;
-  path.GetComponents(components);
   std::vector<FeatureId> features;
-  features.reserve(components.size());
-  for (FeatureIdWithContext const& component : components) features.push_back(component.GetFeatureId());
+  for (SettingIdWithContextIterator it = path.GetIterator(); it.MoreAttributeIds();) {
+    AttributeId const& id = it.GetNext();
+    if (id.GetAttributeIdType() == AttributeId::AIE_FEATUREID) features.push_back(static_cast<FeatureId const&>(id));
+  }
   return features;
 }
 
@@ -161,18 +161,29 @@ void FeatureInfo::ResetCachedStatesAndPriority() {
 // ---- Values ----
 
 FeatureInfo::SharedValue FeatureInfo::GetCurrentValue() {
-  if (m_eHasCurrentValue == TS_NOT_ASKED) {
+  if (!m_bCurrentValueRead) {
     m_currentValue = GetHost().GetCurrentValue(m_address);
-    AttributeValue const* value = m_currentValue.Get();
-    bool has = value && value->IsSpecified();
-    if (has && value->IsList()) has = !static_cast<ListValue const*>(value)->IsEmpty();
-    m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE;
+    m_bCurrentValueRead = true;
+    // A state already known (from the host, or set by a subclass that read the value) stays.
+    if (m_eHasCurrentValue == TS_NOT_ASKED) {
+      AttributeValue const* value = m_currentValue.Get();
+      bool has = value && value->IsSpecified();
+      if (has && value->IsList()) has = !static_cast<ListValue const*>(value)->IsEmpty();
+      m_eHasCurrentValue = has ? TS_TRUE : TS_FALSE;
+    }
   }
   return m_currentValue;
 }
 
 bool FeatureInfo::HasCurrentValue() {
-  if (m_eHasCurrentValue == TS_NOT_ASKED) GetCurrentValue();
+  if (m_eHasCurrentValue == TS_NOT_ASKED) {
+    std::optional<bool> const known = GetHost().HasCurrentValueWithoutCopy(m_address);
+    if (known) {
+      m_eHasCurrentValue = *known ? TS_TRUE : TS_FALSE;
+    } else {
+      GetCurrentValue();
+    }
+  }
   return m_eHasCurrentValue == TS_TRUE;
 }
 
@@ -194,6 +205,7 @@ void FeatureInfo::RecordPriorValue(SharedValue const& value) {
 
 void FeatureInfo::ResetCurrentValueCache() {
   m_eHasCurrentValue = TS_NOT_ASKED;
+  m_bCurrentValueRead = false;
   m_currentValue = SharedValue();
   for (ConstraintMkII* constraint : std::vector<ConstraintMkII*>(m_participating)) {
     if (constraint->DoesFeatureParticipate(m_address) == DataModelIds::FPICE_FIRST_CONDITION) {
@@ -257,23 +269,21 @@ bool FeatureInfo::IsManagedParentSpecified() {
 
 FeaturePriority& FeatureInfo::GetNaturalPriority() {
   if (m_naturalPriority.IsInitialized()) return m_naturalPriority;
-  FeatureIdWithContext plain;
-  m_address.GetCopyWithoutListOfValueItemIds(plain);
-  std::vector<FeatureId> remaining = FeaturesOf(plain);
+  std::vector<FeatureId> remaining = FeaturesOf(m_address);
   DataModelIds::tagFeatureEnum const own = m_address.GetFeatureId().GetFeatureEnum();
   std::vector<std::uint32_t> numbers;
   // One number per level, outermost first; each level climbs to the nearest numbered parent, a
   // path at the job taking a new number.
   for (std::size_t guard = 0; guard <= remaining.size() + 1; ++guard) {
     std::size_t length = remaining.size();
-    LONG number = m_pEngine->GetOrderNumber(PathOf(remaining.begin(), remaining.begin() + length));
+    LONG number = m_pEngine->GetOrderNumber(remaining.data(), remaining.data() + length);
     while (number == 0) {
       if (length <= 1) {
         number = m_pEngine->AssignOrderNumber(PathOf(remaining.begin(), remaining.begin() + length));
         break;
       }
       --length;
-      number = m_pEngine->GetOrderNumber(PathOf(remaining.begin(), remaining.begin() + length));
+      number = m_pEngine->GetOrderNumber(remaining.data(), remaining.data() + length);
     }
     numbers.push_back(static_cast<std::uint32_t>(number));
     if (length == 0 || remaining[length - 1].GetFeatureEnum() == own) break;

@@ -189,6 +189,7 @@ class FeatureInfo {
   TriState m_eValueFixed = TS_NOT_ASKED;
   TriState m_eStateOnly = TS_NOT_ASKED;
   TriState m_eHasCurrentValue = TS_NOT_ASKED;
+  bool m_bCurrentValueRead = false;  // m_currentValue holds the host's copy
   TriState m_eManagedParent = TS_NOT_ASKED;
   SharedValue m_currentValue;
   SharedValue m_priorValue;

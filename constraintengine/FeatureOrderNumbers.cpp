@@ -19,14 +19,32 @@ bool FeatureOrderNumbers::MakeKey(FeatureIdWithContext const& path, Entry& entry
   return true;
 }
 
+LONG FeatureOrderNumbers::FindKey(Entry const& key) const {
+  auto found = std::lower_bound(m_short.begin(), m_short.end(), key, KeyLess());
+  return found == m_short.end() || KeyLess()(key, *found) ? 0 : found->number;
+}
+
 LONG FeatureOrderNumbers::Find(FeatureIdWithContext const& path) const {
   Entry key;
   if (!MakeKey(path, key)) {
     auto found = m_long.find(path);
     return found == m_long.end() ? 0 : found->second;
   }
-  auto found = std::lower_bound(m_short.begin(), m_short.end(), key, KeyLess());
-  return found == m_short.end() || KeyLess()(key, *found) ? 0 : found->number;
+  return FindKey(key);
+}
+
+LONG FeatureOrderNumbers::Find(FeatureId const* first, FeatureId const* last) const {
+  Entry key;
+  for (FeatureId const* feature = first; feature != last; ++feature) {
+    if (feature->GetFeatureEnum() == FeatureId::kJobFeature) continue;  // as a path leaves it out
+    if (key.size == kKeyElements) {
+      FeatureIdWithContext path;
+      for (FeatureId const* each = first; each != last; ++each) path.PushFeature(*each);
+      return Find(path);
+    }
+    key.values[key.size++] = feature->GetValueForChecksum();
+  }
+  return FindKey(key);
 }
 
 void FeatureOrderNumbers::Add(FeatureIdWithContext const& path, LONG number) {
@@ -62,4 +80,15 @@ void FeatureOrderNumbers::AddInOrder(std::vector<FeatureIdWithContext> const& pa
                      KeyLess());
   auto equal = [](Entry const& a, Entry const& b) { return !KeyLess()(a, b) && !KeyLess()(b, a); };
   m_short.erase(std::unique(m_short.begin(), m_short.end(), equal), m_short.end());
+}
+
+bool FeatureOrderNumbers::TakeInOrder(FeatureOrderNumbers const& built, LONG builtFirst, LONG first) {
+  if (!IsEmpty()) return false;
+  // Numbers follow the paths' positions: only the first of them differs.
+  LONG const shift = first - builtFirst;
+  m_short = built.m_short;
+  for (Entry& entry : m_short) entry.number += shift;
+  m_long = built.m_long;
+  for (auto& entry : m_long) entry.second += shift;
+  return true;
 }

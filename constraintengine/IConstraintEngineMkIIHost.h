@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ class IConstraintEngineMkIIHost {
   virtual std::uint32_t GetListValueCount(SettingIdWithContext const& setting) = 0;
   /// A shared copy of the current value, marked unspecified when held unspecified; empty when none.
   virtual SharedPtr<AttributeValue> GetCurrentValue(SettingIdWithContext const& setting) = 0;
+  /// Whether GetCurrentValue would hand out a specified value that is not an empty list, where the
+  /// host knows it without making the copy; nothing where it does not (the record then reads the copy).
+  virtual std::optional<bool> HasCurrentValueWithoutCopy(SettingIdWithContext const&) { return std::nullopt; }
   virtual SharedPtr<AttributeValue> GetDefaultValue(FeatureIdWithContext const& feature) = 0;
   /// A default that is not yet specified (and not 5001), copied and marked specified; else empty.
   virtual SharedPtr<AttributeValue> GetSpecifiedDefaultValue(FeatureIdWithContext const& feature) = 0;

@@ -57,6 +57,12 @@ SimpleCondition::SimpleCondition(SimpleCondition const& other)
       m_options(other.m_options),
       m_eComparison(other.m_eComparison) {}
 
+SimpleCondition::SimpleCondition(SimpleCondition const& other, PreSpecialize)
+    : IConditionMkII(other),
+      m_feature(other.m_feature),
+      m_options(other.m_options->Clone().release()),
+      m_eComparison(other.m_eComparison) {}
+
 SimpleCondition& SimpleCondition::operator=(SimpleCondition const& other) {
   if (this == &other) return *this;
   ConditionEvaluationOverrideEnum const forced = GetConditionEvaluationOverrideEnum();

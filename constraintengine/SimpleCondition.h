@@ -62,6 +62,10 @@ class SimpleCondition : public IConditionMkII {
   SimpleCondition();
   /// Shares feature, record and options; forced result 40.
   SimpleCondition(SimpleCondition const& other);
+  /// A copy in the state before specialisation: the feature shared (features are interned and not
+  /// changed), the options cloned, no record.
+  struct PreSpecialize {};
+  SimpleCondition(SimpleCondition const& other, PreSpecialize);
   /// The same sharing; the forced result stays.
   SimpleCondition& operator=(SimpleCondition const& other);
 

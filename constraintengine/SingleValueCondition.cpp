@@ -124,9 +124,13 @@ SharedPtr<IConditionMkII> SingleValueCondition::Clone() const {
 }
 
 SharedPtr<IConditionMkII> SingleValueCondition::CloneToPreSpecializeState() const {
-  return SharedPtr<IConditionMkII>(
-      new SingleValueCondition(GetConstrainableFeature(), GetComparison(), *m_value.Get(), GetConditionOptions()));
+  // Every constraint of a definition clones its conditions: each gets its own value and options,
+  // and shares the interned feature, which nothing changes.
+  return SharedPtr<IConditionMkII>(new SingleValueCondition(*this, PreSpecialize()));
 }
+
+SingleValueCondition::SingleValueCondition(SingleValueCondition const& other, PreSpecialize)
+    : SimpleCondition(other, PreSpecialize()), m_value(other.m_value->Clone().release()) {}
 
 bool SingleValueCondition::IsEqual(IConditionMkII const& other) const {
   if (&other == this) return true;

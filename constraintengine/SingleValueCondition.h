@@ -47,6 +47,9 @@ class SingleValueCondition : public SimpleCondition {
   CXString GetValueToCompareDumpDisplayString(bool verbose) const;
 
  private:
+  /// The state before specialisation; see SimpleCondition's.
+  SingleValueCondition(SingleValueCondition const& other, PreSpecialize);
+
   SingleValueCondition& operator=(SingleValueCondition const&) = delete;
 
   SharedPtr<AttributeValue> m_value;

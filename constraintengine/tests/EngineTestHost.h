@@ -241,12 +241,15 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
     return Option(found->second.specifiedDefault);
   }
   void GetAllContextsForFeature(FeatureId const& feature, std::vector<FeatureIdWithContext>& contexts) override {
+    ++contextQueries;
     for (auto const& [path, row] : m_store) {
       if (!path.IsFeatJob() && path.GetFeatureId().GetFeatureEnum() == feature.GetFeatureEnum()) {
         contexts.push_back(*path.GetContext());
       }
     }
   }
+  /// How often GetAllContextsForFeature was asked.
+  int contextQueries = 0;
   ListOfValuesSettingsReference GetSupportedValues(FeatureIdWithContext const& f) override {
     auto found = m_store.find(f);
     if (found == m_store.end()) return {};

@@ -211,6 +211,21 @@ TEST_F(EngineTest, ListItemConstraintsGrowWithTheList) {
   EXPECT_EQ(grow(5), 0u);  // constraints up to 5 items exist already
 }
 
+// Definitions on the same feature in a list of collections gather its records once while the
+// engine expands them: one question for the feature's contexts, the same records bound by each.
+TEST_F(EngineTest, AFeatureSharedByDefinitionsIsGatheredOnceAnExpansion) {
+  m_host->Row(Path({kCovers})).value = 2;
+  for (LONG i = 0; i < 2; ++i) m_host->Row(Path({kCovers, -1 - i, kCopies}));
+  Define(On(AllCovers(kCopies), NewScript("first")), On(ConstrainableFeature(Feature(kMedia)), NewScript("job")));
+  Define(On(AllCovers(kCopies), NewScript("second")), On(ConstrainableFeature(Feature(kMediaAlt)), NewScript("alt")));
+  m_engine.Initialize();
+  EXPECT_EQ(m_host->contextQueries, 1);
+  // Each definition binds the records of the same two items.
+  EXPECT_EQ(Bindings(), (std::vector<std::string>{"[61,#0,5]->[6]", "[61,#1,5]->[6]", "[61,#0,5]->[7]",
+                                                   "[61,#1,5]->[7]"}));
+  EXPECT_EQ(m_engine.GetRepresentedRecordsOfWalk(), nullptr);  // kept for the walk only
+}
+
 TEST_F(EngineTest, ListOfCollectionsInvolvementIsAskedOnce) {
   auto script = NewScript("t");
   auto definition = Define(On(AllCovers(kCopies), script), On(ConstrainableFeature(Feature(kMedia)), NewScript("u")));

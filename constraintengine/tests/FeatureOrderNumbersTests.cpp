@@ -85,4 +85,55 @@ TEST(FeatureOrderNumbers, EmptyUntilTheFirstNumberAndTheJobPathHasItsOwn) {
   EXPECT_EQ(numbers.Find(feature), 5);
 }
 
+// A path asked for as the run of its features finds what the path itself finds: a job feature
+// adds nothing, and runs longer than a key holds are looked up as paths.
+TEST(FeatureOrderNumbers, ARunOfFeaturesFindsWhatItsPathFinds) {
+  ThreadModelDictionaries dictionaries;
+  std::mt19937 random(25);
+  constexpr int kFeatures[] = {2, 3, 4, 202, 610};  // 2 is the job feature
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::vector<FeatureId>> runs;
+    std::vector<FeatureIdWithContext> paths;
+    for (int i = 0; i < 60; ++i) {
+      std::vector<FeatureId> run;
+      FeatureIdWithContext path;
+      for (std::size_t e = 0, length = random() % 7; e < length; ++e) {
+        run.emplace_back(static_cast<DataModelIds::tagFeatureEnum>(kFeatures[random() % 5]));
+        path.PushFeature(run.back());
+      }
+      runs.push_back(run);
+      paths.push_back(path);
+    }
+    FeatureOrderNumbers numbers;
+    numbers.AddInOrder(std::vector<FeatureIdWithContext>(paths.begin(), paths.begin() + 30), 11);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(numbers.Find(runs[i].data(), runs[i].data() + runs[i].size()), numbers.Find(paths[i])) << i;
+      if (i < 30) {
+        EXPECT_NE(numbers.Find(paths[i]), 0);
+      }
+    }
+  }
+}
+
+// Numbers taken from another set built from the same paths are those AddInOrder gives from the
+// new first number, long paths included; a set that holds numbers already takes nothing.
+TEST(FeatureOrderNumbers, TakenInOrderAsAddedInOrderFromAnotherFirstNumber) {
+  ThreadModelDictionaries dictionaries;
+  std::mt19937 random(26);
+  std::vector<FeatureIdWithContext> const paths = RandomPaths(random, 200);
+  std::vector<FeatureIdWithContext> const probes = RandomPaths(random, 200);
+  FeatureOrderNumbers built;
+  built.AddInOrder(paths, 2);
+  FeatureOrderNumbers added;
+  added.AddInOrder(paths, 11);
+  FeatureOrderNumbers taken;
+  ASSERT_TRUE(taken.TakeInOrder(built, 2, 11));
+  EXPECT_EQ(taken.GetCount(), added.GetCount());
+  for (std::vector<FeatureIdWithContext> const* set : {&paths, &probes}) {
+    for (FeatureIdWithContext const& path : *set) EXPECT_EQ(taken.Find(path), added.Find(path));
+  }
+  EXPECT_FALSE(taken.TakeInOrder(built, 2, 30));
+  EXPECT_EQ(taken.Find(paths.front()), added.Find(paths.front()));
+}
+
 }  // namespace

@@ -236,3 +236,24 @@ TEST(FirstGenStateInfoRollBack, HostFilingRecordsDuringTheWalk) {
   EXPECT_TRUE(manager.GetValueRecords(world.type, ValueId(V(kA))).empty());
   EXPECT_TRUE(manager.GetValueRecords(world.alt, ValueId(V(kD))).empty());  // obsolete as well: media left A
 }
+
+// Whether full messages are shown is asked when a message is first put together, once: a model
+// that never shows a message never reads the user's setting.
+TEST(FirstGenStateInfoStates, FullMessageSettingAskedOnceWhenFirstNeeded) {
+  FirstGenWorld world;
+  int asked = 0;
+  StateInfoManager manager(&world.engine, [&asked] {
+    ++asked;
+    return false;
+  });
+  PlainConstraint strong(u"strong");
+  manager.RecordFeatureState(world.type, Record(strong, nullptr, 2, world.media));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Utf8(manager.GetInterpretedState(world.type).Get()->GetInfoBtnMsg()), "strong");
+  EXPECT_EQ(asked, 1);
+  std::vector<InterpretedState> states;
+  manager.RecordValueState(world.type, ValueId(V(kB)), Record(strong, nullptr, 2, world.media));
+  EXPECT_EQ(manager.GetValueStates(world.type, {ValueId(V(kB))}, states, true, nullptr, nullptr), 2);
+  EXPECT_EQ(manager.GetInterpretedState(world.type).Get()->GetInfoBtnMsg().IsEmpty(), false);
+  EXPECT_EQ(asked, 1);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ContextFeatureInfo.h"
 #include "FeatureInfo.h"
 #include "ListOfAttributes.h"
+#include "ListValue.h"
 #include "ListOfValues.h"
 #include "ConstraintEngineMkIIHost.h"
 #include "Dimension.h"
@@ -223,4 +225,49 @@ TEST(MkIIHostEvents, ARecordInAListOfCollectionsWatchesEveryItem) {
   current.SetOptionValue(item(2), ValueId(static_cast<tagValueEnum>(kOneSided)));
   model.manager->NotifyObservers();
   EXPECT_NE(host.GetOrCreateFeatureInfo(item(2), false).Get(), nullptr);
+}
+
+// The job level's record answers whether it has a value from the settings' root, without the
+// copy of the whole tree that its value is; the value itself is still read when asked for, and
+// the answer follows the settings once the record's cache is reset.
+TEST(MkIIHostSlots, TheJobLevelHasAValueWithoutCopyingTheSettings) {
+  HostModel model;
+  Settings& current = model.manager->GetCurrentSettingsRef();
+  FeatureIdWithContext const job;
+  ASSERT_TRUE(job.IsFeatJob());
+  EXPECT_EQ(model.host.HasCurrentValueWithoutCopy(job), std::optional<bool>(!current.GetRootList()->IsEmpty()));
+  EXPECT_FALSE(model.host.HasCurrentValueWithoutCopy(P(kCopies)).has_value());  // a plain feature is read
+
+  IConstraintEngineMkIIHost& host = model.manager->GetConstraintEngineMkII()->GetHost();
+  SharedPtr<FeatureInfo> record = host.GetOrCreateFeatureInfo(job, true);
+  ASSERT_NE(record.Get(), nullptr);
+  record->ResetCurrentValueCache();
+  bool const has = record->HasCurrentValue();
+  EXPECT_EQ(has, !current.GetRootList()->IsEmpty());
+  FeatureInfo::SharedValue const value = record->GetCurrentValue();  // read after the answer
+  ASSERT_NE(value.Get(), nullptr);
+  ASSERT_TRUE(value->IsList());
+  EXPECT_EQ(static_cast<ListValue const*>(value.Get())->IsEmpty(), !has);
+  EXPECT_EQ(record->HasCurrentValue(), has);
+}
+
+// A feature below a page level (a page exception, say) inherits from the job level's record of the
+// same feature, when that one is supported; a path of one level, or below another collection, has none.
+TEST(MkIIHostSlots, APageLevelFeatureFindsItsJobLevelRecord) {
+  constexpr LONG kPageOverrides = 199;
+  constexpr LONG kFinishingsCol = 753;
+  HostModel model;
+  ASSERT_NE(model.manager->GetConstraintEngineMkII(), nullptr);
+  IConstraintEngineMkIIHost& host = model.manager->GetConstraintEngineMkII()->GetHost();  // makes records
+  auto below = [](LONG level, LONG feature) {
+    FeatureIdWithContext path(F(level), ListOfValuesItemId(0));
+    path.PushSetting(F(feature));
+    return path;
+  };
+  SharedPtr<FeatureInfo> const inherited = host.GetParentLevelFeatureInfo(below(kPageOverrides, kCopies));
+  ASSERT_NE(inherited.Get(), nullptr);
+  EXPECT_TRUE(inherited->GetFeatureIdWithContext().IsEqual(P(kCopies)));
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(P(kCopies)).Get(), nullptr);                      // one level
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(below(kFinishingsCol, kCopies)).Get(), nullptr);  // not a page
+  EXPECT_EQ(host.GetParentLevelFeatureInfo(below(kPageOverrides, kStatus)).Get(), nullptr);  // unsupported
 }

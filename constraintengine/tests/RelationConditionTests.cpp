@@ -135,6 +135,22 @@ TEST_F(SingleValueConditionTest, AFixedTriggerTakesTheOtherValuesOutOfTheCapabil
   EXPECT_EQ(Value(m_alt), kC);
 }
 
+// The clone each constraint makes before specialising shares the interned feature and has options
+// of its own: filling in the clone's treatment of unspecified leaves the definition's as it was.
+TEST_F(SingleValueConditionTest, APreSpecialisedCloneSharesTheFeatureButNotTheOptions) {
+  SingleValueCondition const condition = Single(kMedia, EQUAL_TO, kA);
+  SharedPtr<IConditionMkII> const fresh = condition.CloneToPreSpecializeState();
+  auto& clone = static_cast<SingleValueCondition&>(*fresh.Get());
+  EXPECT_EQ(&clone.GetConstrainableFeature(), &condition.GetConstrainableFeature());
+  EXPECT_NE(&clone.GetConditionOptions(), &condition.GetConditionOptions());
+  auto const before = condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified();
+  clone.SetTreatmentOfUnspecified(before == ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                      ? ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED
+                                      : ConditionOptions::OR_VALUE_IS_UNSPECIFIED);
+  EXPECT_EQ(condition.GetConditionOptions().GetInterpretedTreatmentOfUnspecified(), before);
+  EXPECT_NE(clone.GetConditionOptions().GetInterpretedTreatmentOfUnspecified(), before);
+}
+
 TEST_F(SingleValueConditionTest, CopiesAndEquality) {
   SingleValueCondition const condition = Single(kMedia, EQUAL_TO, kA);
   SharedPtr<IConditionMkII> const clone = condition.Clone();

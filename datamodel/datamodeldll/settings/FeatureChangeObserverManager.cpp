@@ -38,6 +38,14 @@ void FeatureChangeObserverManager::RegisterObserver(IObserver& observer, Setting
   ApplyRegistrationOperator(op, observer, settings, path, change, priority);
 }
 
+void FeatureChangeObserverManager::RegisterObserver(IObserver& observer, SharedPath const& path,
+                                                    std::initializer_list<InstanceAndKind> pairs, unsigned int priority) {
+  if (!path.Get() || pairs.size() == 0) return;
+  FeatureChangeRegisterOperator op(*this);
+  SharedPtr<ObserverRef> reference = observer.GetObserverRef(priority);
+  for (InstanceAndKind const& pair : pairs) ApplyWithReference(op, reference, pair.settings, path, pair.change);
+}
+
 void FeatureChangeObserverManager::UnregisterObserver(IObserver& observer, SettingsInstanceId settings,
                                                       SharedPath const& path, FeatureChangeId change,
                                                       unsigned int priority) {
@@ -51,6 +59,12 @@ void FeatureChangeObserverManager::ApplyRegistrationOperator(BaseFeatureChangeRe
                                                              unsigned int priority) {
   if (!path.Get()) return;
   SharedPtr<ObserverRef> reference = observer.GetObserverRef(priority);
+  ApplyWithReference(op, reference, settings, path, change);
+}
+
+void FeatureChangeObserverManager::ApplyWithReference(BaseFeatureChangeRegistrationOperator& op,
+                                                      SharedPtr<ObserverRef>& reference, SettingsInstanceId settings,
+                                                      SharedPath const& path, FeatureChangeId change) {
   FeatureChangeObserverSubject subject(settings, path, change);
   if (!subject.HasWildcards() || subject.GetSettingIdWithContext().ContainsWildcards()) {
     op(reference, subject);

@@ -3,6 +3,7 @@
 // in priority order when the feature services call NotifyObservers.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "FeatureChangeId.h"
@@ -26,6 +27,15 @@ class FeatureChangeObserverManager : public ObserverManagerWithNotificationBundl
   /// Registers `observer` for every change matching (instance, path, kind) at `priority`.
   void RegisterObserver(IObserver& observer, SettingsInstanceId settings, SharedPath const& path,
                         FeatureChangeId change, unsigned int priority);
+  /// One (instance, kind) pair of a registration on a given path.
+  struct InstanceAndKind {
+    SettingsInstanceId settings;
+    FeatureChangeId change;
+  };
+  /// RegisterObserver of the path for each pair in turn, the registrations sharing one reference
+  /// to the observer instead of one each.
+  void RegisterObserver(IObserver& observer, SharedPath const& path, std::initializer_list<InstanceAndKind> pairs,
+                        unsigned int priority);
   /// Removes what RegisterObserver made with the same arguments.
   void UnregisterObserver(IObserver& observer, SettingsInstanceId settings, SharedPath const& path,
                           FeatureChangeId change, unsigned int priority);
@@ -55,4 +65,9 @@ class FeatureChangeObserverManager : public ObserverManagerWithNotificationBundl
   using ObserverManagerWithNotificationBundling::RevokeNotification;
 
   void Dump(bool) const override {}
+
+ private:
+  /// ApplyRegistrationOperator through a reference to the observer already made.
+  void ApplyWithReference(BaseFeatureChangeRegistrationOperator& op, SharedPtr<ObserverRef>& reference,
+                          SettingsInstanceId settings, SharedPath const& path, FeatureChangeId change);
 };

@@ -151,6 +151,42 @@ TEST_F(FeatureChangeTest, EveryFannedOutCombinationIsDeliveredAndUnregisteringRe
   EXPECT_FALSE(m_manager.HasObservers());
 }
 
+// Registering a path for several (instance, kind) pairs at once, through one reference to the
+// observer, registers what one call per pair does: the same changes heard, wildcards fanned out,
+// and each pair removed by the one-pair unregistering.
+TEST_F(FeatureChangeTest, PairsRegisteredAtOnceAreHeardAndRemovedAsOneByOne) {
+  RecordingObserver together("together", m_log);
+  RecordingObserver apart("apart", m_log);
+  using Pair = FeatureChangeObserverManager::InstanceAndKind;
+  std::vector<Pair> const pairs{{SettingsInstanceId(SETTINGS_CURRENT), FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)},
+                                {SettingsInstanceId(SETTINGS_ANY), FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED)},
+                                {SettingsInstanceId(SETTINGS_CAPABILITIES), FeatureChangeId(FEAT_CHANGE_ANY)}};
+  m_manager.RegisterObserver(together, PathOf({kMedia}), {pairs[0], pairs[1], pairs[2]}, 26007);
+  for (Pair const& pair : pairs) m_manager.RegisterObserver(apart, pair.settings, PathOf({kMedia}), pair.change, 26008);
+  for (LONG settings = SETTINGS_CURRENT; settings <= SETTINGS_TEMP; ++settings)
+    for (LONG change = FEAT_CHANGE_STATE_CHANGED; change <= FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED; ++change)
+      if (change != FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
+        m_manager.AddNotification(static_cast<SettingsEnum>(settings), PathOf({kMedia}),
+                                  static_cast<FeatureChangeEnum>(change));
+  m_manager.NotifyObservers();
+  ASSERT_EQ(m_log.size(), 2u);
+  EXPECT_EQ(m_log[0].observer, "together");
+  EXPECT_EQ(m_log[1].observer, "apart");
+  ASSERT_EQ(m_log[0].changes.size(), m_log[1].changes.size());
+  EXPECT_GT(m_log[0].changes.size(), 10u);
+  for (std::size_t i = 0; i < m_log[0].changes.size(); ++i) {
+    EXPECT_EQ(m_log[0].changes[i].GetSettingsInstanceId().GetSettingsEnum(),
+              m_log[1].changes[i].GetSettingsInstanceId().GetSettingsEnum()) << i;
+    EXPECT_EQ(m_log[0].changes[i].GetFeatureChangeId().GetFeatureChangeEnum(),
+              m_log[1].changes[i].GetFeatureChangeId().GetFeatureChangeEnum()) << i;
+  }
+  for (Pair const& pair : pairs) {
+    m_manager.UnregisterObserver(together, pair.settings, PathOf({kMedia}), pair.change, 26007);
+    m_manager.UnregisterObserver(apart, pair.settings, PathOf({kMedia}), pair.change, 26008);
+  }
+  EXPECT_FALSE(m_manager.HasObservers());
+}
+
 TEST_F(FeatureChangeTest, BundlesDropDuplicatesButKeepEachRegisteredPath) {
   RecordingObserver observer("o", m_log);
   m_manager.RegisterObserver(observer, SETTINGS_CURRENT, PathOf({kMedia}), FEAT_CHANGE_ANY, 26007);
