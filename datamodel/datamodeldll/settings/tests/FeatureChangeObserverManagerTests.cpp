@@ -51,6 +51,15 @@ class FeatureChangeTest : public ::testing::Test {
   ModelFixture m_fixture;
   std::vector<Delivery> m_log;
   FeatureChangeObserverManager m_manager{CXString(u"DataModelFeatureChangeObserverManager")};
+
+  /// Stages a change of `path` for every settings instance and every exact kind, then delivers.
+  void NotifyEveryInstanceAndKind(SharedPath const& path) {
+    for (LONG settings = SETTINGS_CURRENT; settings <= SETTINGS_TEMP; ++settings)
+      for (LONG change = FEAT_CHANGE_STATE_CHANGED; change <= FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED; ++change)
+        if (change != FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
+          m_manager.AddNotification(static_cast<SettingsEnum>(settings), path, static_cast<FeatureChangeEnum>(change));
+    m_manager.NotifyObservers();
+  }
 };
 
 /// Runs a program found on the PATH with arguments and answers its exit status.
@@ -136,12 +145,7 @@ TEST_F(FeatureChangeTest, EveryFannedOutCombinationIsDeliveredAndUnregisteringRe
   m_manager.RegisterObserver(all, SETTINGS_ANY, PathOf({kMedia}), FEAT_CHANGE_ANY, 26007);
   m_manager.RegisterObserver(butParent, SETTINGS_ANY, PathOf({kMedia}),
                              FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED, 26008);
-  for (LONG settings = SETTINGS_CURRENT; settings <= SETTINGS_TEMP; ++settings)
-    for (LONG change = FEAT_CHANGE_STATE_CHANGED; change <= FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED; ++change)
-      if (change != FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
-        m_manager.AddNotification(static_cast<SettingsEnum>(settings), PathOf({kMedia}),
-                                  static_cast<FeatureChangeEnum>(change));
-  m_manager.NotifyObservers();
+  NotifyEveryInstanceAndKind(PathOf({kMedia}));
   ASSERT_EQ(m_log.size(), 2u);
   EXPECT_EQ(m_log[0].changes.size(), 84u);
   EXPECT_EQ(m_log[1].changes.size(), 77u);
@@ -163,12 +167,7 @@ TEST_F(FeatureChangeTest, PairsRegisteredAtOnceAreHeardAndRemovedAsOneByOne) {
                                 {SettingsInstanceId(SETTINGS_CAPABILITIES), FeatureChangeId(FEAT_CHANGE_ANY)}};
   m_manager.RegisterObserver(together, PathOf({kMedia}), {pairs[0], pairs[1], pairs[2]}, 26007);
   for (Pair const& pair : pairs) m_manager.RegisterObserver(apart, pair.settings, PathOf({kMedia}), pair.change, 26008);
-  for (LONG settings = SETTINGS_CURRENT; settings <= SETTINGS_TEMP; ++settings)
-    for (LONG change = FEAT_CHANGE_STATE_CHANGED; change <= FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED; ++change)
-      if (change != FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
-        m_manager.AddNotification(static_cast<SettingsEnum>(settings), PathOf({kMedia}),
-                                  static_cast<FeatureChangeEnum>(change));
-  m_manager.NotifyObservers();
+  NotifyEveryInstanceAndKind(PathOf({kMedia}));
   ASSERT_EQ(m_log.size(), 2u);
   EXPECT_EQ(m_log[0].observer, "together");
   EXPECT_EQ(m_log[1].observer, "apart");
