@@ -166,8 +166,17 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
 // ---- Order and ranks ----
 
 void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings) {
+  bool const fresh = m_evaluationOrder.IsEmpty();
   m_evaluationOrder.AddInOrder(settings, m_lNextOrderNumber);
-  if (m_pEngineMkII != nullptr) m_pEngineMkII->AssignOrderNumbers(settings);
+  if (m_pEngineMkII != nullptr) {
+    // The second engine numbers the same paths in the same turn: from the order just built, when
+    // this one had none before it.
+    if (fresh) {
+      m_pEngineMkII->AssignOrderNumbers(settings, m_evaluationOrder, m_lNextOrderNumber);
+    } else {
+      m_pEngineMkII->AssignOrderNumbers(settings);
+    }
+  }
   m_lNextOrderNumber += static_cast<LONG>(settings.size());
 }
 

@@ -103,13 +103,15 @@ void IConstraintEngineMkIIHost::Enter(SharedFeatureInfo const& record) {
 
 IConstraintEngineMkIIHost::SharedFeatureInfo IConstraintEngineMkIIHost::GetOrCreateFeatureInfo(
     FeatureIdWithContext const& address, bool create) {
-  auto found = m_registry.find(address);
-  if (found != m_registry.end()) return found->second;
+  // One descent finds the record or the place of a new one.
+  auto found = m_registry.lower_bound(address);
+  if (found != m_registry.end() && !m_registry.key_comp()(address, found->first)) return found->second;
   // Records belong to an engine: none exist before the engine has registered.
   if (!create || !m_engine.Get()) return SharedFeatureInfo();
   SharedFeatureInfo record = CreateFeatureInfo(address);
   if (!record.Get()) return record;  // a syntax without a record class
-  m_registry.emplace(address, record);
+  // Should the record's creation have entered records, the hint is only slower, never wrong.
+  m_registry.emplace_hint(found, address, record);
   bool const listItem = address.GetNumberOfListOfValuesOfListOfAttributes() == 1 && !address.IsFeatJob() &&
                         address.GetLeafAttributeId().GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID;
   if (!listItem && address.ContainsNonZeroListOfValuesItemId()) {

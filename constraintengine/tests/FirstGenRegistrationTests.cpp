@@ -325,3 +325,23 @@ TEST(FirstGenRegistration, ConvertedConstraintsOutliveTheDefinitionAndRun) {
   world.engine.ProcessFeatureChanges(true, true);
   EXPECT_EQ(Text(world.host->Value(Path({kAlt}))), "6003");
 }
+
+// The second engine's numbers of the fixed order, taken from the first engine's on the first
+// call and added one by one on a later one, are those it gives the same paths itself: a repeated
+// path keeps its first number, a later call's paths follow the earlier ones.
+TEST(FirstGenRegistration, FeatureOrderNumbersTheSecondEngineTheSame) {
+  RegistrationWorld world(true);
+  ConstraintEngineMkII own{SharedPtr<IConstraintEngineMkIIHost>()};
+  std::vector<FeatureIdWithContext> const first = {Path({kMedia}), Path({kAlt}), Path({kMedia}), Path({kType})};
+  std::vector<FeatureIdWithContext> const later = {Path({kCopies}), Path({kAlt}), Path({kFlag})};
+  for (auto const* order : {&first, &later}) {
+    world.engine.SetFeatureEvaluationOrder(*order);
+    own.AssignOrderNumbers(*order);
+    for (auto const* probes : {&first, &later}) {
+      for (FeatureIdWithContext const& path : *probes)
+        EXPECT_EQ(world.mkII.GetOrderNumber(path), own.GetOrderNumber(path)) << (order == &first ? "first" : "later");
+    }
+  }
+  EXPECT_NE(world.mkII.GetOrderNumber(Path({kFlag})), 0);
+  EXPECT_LT(world.mkII.GetOrderNumber(Path({kType})), world.mkII.GetOrderNumber(Path({kCopies})));
+}
