@@ -2,7 +2,9 @@
 // order and processing ranks, and the value services constraints use through it.
 #include "ConstraintEngine.h"
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "BooleanValue.h"
 #include "Constraint.h"
