@@ -74,7 +74,9 @@ struct MirroredObject {
   CoreDllPerThreadStorage* object = nullptr;
   std::uint64_t generation = 0;
 };
-thread_local MirroredObject t_mirror;
+// Reached from the thread's own block (no call to resolve it each time): the library is loaded
+// with the program or beside it, and 16 bytes fit the room kept for such late loads.
+thread_local MirroredObject t_mirror __attribute__((tls_model("initial-exec")));
 std::atomic<std::uint64_t> g_generation{1};
 
 void InvalidateMirrors() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
