@@ -3,10 +3,12 @@
 #include "CoreDllPerThreadStorage.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "CapabilityDictionary.h"
@@ -19,6 +21,7 @@
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "ListOfValuesItemId.h"
+#include "SharedAttributeIdCopy.h"
 #include "TalmoThrow.h"
 #include "ValueDictionary.h"
 #include "tlmwin/kernel.h"
@@ -71,7 +74,9 @@ struct MirroredObject {
   CoreDllPerThreadStorage* object = nullptr;
   std::uint64_t generation = 0;
 };
-thread_local MirroredObject t_mirror;
+// Reached from the thread's own block (no call to resolve it each time): the library is loaded
+// with the program or beside it, and 16 bytes fit the room kept for such late loads.
+thread_local MirroredObject t_mirror __attribute__((tls_model("initial-exec")));
 std::atomic<std::uint64_t> g_generation{1};
 
 void InvalidateMirrors() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
@@ -86,8 +91,18 @@ __attribute__((init_priority(101))) std::vector<CoreDllPerThreadStorage*> g_allo
 CoreDllPerThreadStorage::CoreDllPerThreadStorage()
     : m_pRootFeatureId(std::make_unique<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(FeatureId::kJobFeature))) {}
 
+// Paths copy their elements by the thousand (a child's path is its parent's plus one feature):
+// one shared object per generated feature and small item index spares each copy an allocation.
+struct CoreDllPerThreadStorage::PathElementTable {
+  static constexpr std::uint32_t kItems = 16;
+  std::array<SharedPtr<AttributeId, AttributeIdCompare>, FeatureId::kLastGeneratedFeature + 1> features;
+  std::array<SharedPtr<AttributeId, AttributeIdCompare>, kItems> items;
+};
+
 CoreDllPerThreadStorage::~CoreDllPerThreadStorage() {
-  // The order of the fields' dependence: sets and ids before the dictionaries they read.
+  // The order of the fields' dependence: sets and ids before the dictionaries they read. Paths
+  // that outlive the table keep the elements they share.
+  m_pPathElements.reset();
   m_oContextSets.clear();
   m_pConstantCapabilityIdWithContext.reset();
   for (auto& id : m_pConstantCapabilityIds) id.reset();
@@ -179,7 +194,35 @@ void CoreDllPerThreadStorage::SetCapabilityDictionary(std::unique_ptr<Capability
   m_pCapabilityDictionary = std::move(dictionary);
 }
 
+SharedPtr<AttributeId, AttributeIdCompare> CoreDllPerThreadStorage::GetSharedPathElement(AttributeId const& id) {
+  using Shared = SharedPtr<AttributeId, AttributeIdCompare>;
+  // By the exact class, as SharedAttributeIdCopy copies: a derived class is copied whole.
+  std::type_info const& type = typeid(id);
+  Shared* slot = nullptr;
+  if (type == typeid(FeatureId)) {
+    LONG const feature = static_cast<FeatureId const&>(id).GetFeatureEnum();
+    if (feature < 0 || feature > FeatureId::kLastGeneratedFeature) return SharedAttributeIdCopy(id);
+    if (!m_pPathElements) m_pPathElements = std::make_unique<PathElementTable>();
+    slot = &m_pPathElements->features[static_cast<std::size_t>(feature)];
+    // Made from the number alone: it reads this thread's dictionary when first asked.
+    if (!slot->Get()) *slot = Shared::Make<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(feature));
+  } else if (type == typeid(ListOfValuesItemId)) {
+    std::uint32_t const index = static_cast<ListOfValuesItemId const&>(id).GetItemIndex();
+    if (index >= PathElementTable::kItems) return SharedAttributeIdCopy(id);
+    if (!m_pPathElements) m_pPathElements = std::make_unique<PathElementTable>();
+    slot = &m_pPathElements->items[index];
+    if (!slot->Get()) *slot = Shared::Make<ListOfValuesItemId>(index);
+  } else {
+    return SharedAttributeIdCopy(id);
+  }
+  return *slot;
+}
+
 void CoreDllPerThreadStorage::ForgetCachedEntriesOfConstants() {
+  // The shared path elements are held by live paths: they drop their entries in place too.
+  if (m_pPathElements)
+    for (auto const& element : m_pPathElements->features)
+      if (element.Get()) static_cast<FeatureId const&>(*element.Get()).ForgetDictionaryEntry();
   m_pRootFeatureId->ForgetDictionaryEntry();
   for (auto const& id : m_pConstantFeatureIds)
     if (id) id->ForgetDictionaryEntry();

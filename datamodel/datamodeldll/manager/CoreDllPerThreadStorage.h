@@ -11,6 +11,8 @@
 #include "DataModelIds.h"
 #include "SharedPtr.h"
 
+class AttributeId;
+struct AttributeIdCompare;
 class CapabilityDictionary;
 class CapabilityId;
 class CapabilityIdWithContext;
@@ -70,6 +72,12 @@ class CoreDllPerThreadStorage {
   std::vector<FeatureIdWithContext> const& StoreFeatureOrder(std::vector<FeatureIdWithContext> order,
                                                               std::size_t runTimeFeatures);
 
+  /// A shared copy of `id` for an element of a setting path. A generated feature (exactly a
+  /// FeatureId) and an item index below 16 are shared from this thread's table, made once each;
+  /// any other id is a new copy. The object is shared by every path that holds it: a path
+  /// replaces such an element and never changes it in place.
+  SharedPtr<AttributeId, AttributeIdCompare> GetSharedPathElement(AttributeId const& id);
+
   /// The library's load: allocates the thread-local slot.
   static void InitializeDueToProcessAttach();
   /// The calling thread ends: frees its object.
@@ -97,4 +105,7 @@ class CoreDllPerThreadStorage {
   std::map<int, SharedPtr<ContextSet>> m_oContextSets;
   std::unique_ptr<std::vector<FeatureIdWithContext>> m_pFeatureOrder;
   std::size_t m_featureOrderRunTimeFeatures = 0;
+  /// The shared path elements (GetSharedPathElement); made on first use.
+  struct PathElementTable;
+  std::unique_ptr<PathElementTable> m_pPathElements;
 };

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "CapabilityId.h"
+#include "CoreDllPerThreadStorage.h"
 #include "ExceptionClasses.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
-#include "SharedAttributeIdCopy.h"
 #include "TalmoThrow.h"
 
 namespace {
@@ -21,6 +21,11 @@ constexpr std::int64_t kChecksumModulus = 2147483647;
 constexpr int kGetNextSourceLine = 57;
 /// The feature-enum checksum value that stands for any feature.
 constexpr std::uint32_t kWildcardFeatureValue = 1;
+
+/// A shared copy of `id` as an element: the common ones are shared by all paths of the thread.
+SettingIdWithContext::SharedAttributeId ElementOf(AttributeId const& id) {
+  return CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().GetSharedPathElement(id);
+}
 
 bool IsSetting(AttributeId const& id) {
   return id.GetAttributeIdType() == AttributeId::AIE_FEATUREID ||
@@ -92,7 +97,7 @@ SettingIdWithContext& SettingIdWithContext::operator=(SettingIdWithContext const
 }
 
 void SettingIdWithContext::ReplaceElement(std::size_t position, AttributeId const& id) {
-  m_elements[position] = SharedAttributeIdCopy(id);
+  m_elements[position] = ElementOf(id);
   SettingChanged();
 }
 
@@ -126,24 +131,24 @@ bool SettingIdWithContext::SwapSidwcContents(SettingIdWithContext& other) {
   return true;
 }
 
-void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(SharedAttributeIdCopy(id)); }
+void SettingIdWithContext::Append(AttributeId const& id) { m_elements.push_back(ElementOf(id)); }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting) {
   if (IsFeature(setting) && setting.GetFeatureEnum() == FeatureId::kJobFeature) return *this;
-  m_elements.push_back(SharedAttributeIdCopy(setting));
+  m_elements.push_back(ElementOf(setting));
   SettingChanged();
   return *this;
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting, ListOfValuesItemId const& item) {
-  m_elements.push_back(SharedAttributeIdCopy(setting));
+  m_elements.push_back(ElementOf(setting));
   SettingChanged();
   return PushListOfValuesItemId(item);
 }
 
 SettingIdWithContext& SettingIdWithContext::PushSetting(SettingId const& setting,
                                                         std::vector<ListOfValuesItemId> const& items) {
-  m_elements.push_back(SharedAttributeIdCopy(setting));
+  m_elements.push_back(ElementOf(setting));
   SettingChanged();
   return PushListOfValuesItemId(items);
 }
@@ -174,7 +179,7 @@ SettingIdWithContext& SettingIdWithContext::SetSettingId(SettingId const& settin
   const std::size_t leaf = GetLeafSettingIdIterator();
   if (!IsValidSettingIdIterator(leaf)) return PushSetting(setting);
   m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(leaf), m_elements.end());
-  m_elements.push_back(SharedAttributeIdCopy(setting));
+  m_elements.push_back(ElementOf(setting));
   SettingChanged();
   return *this;
 }
@@ -187,7 +192,7 @@ bool SettingIdWithContext::ChangeLastListOfValuesItemId(ListOfValuesItemId const
     if (m_elements[i].IsUnshared())
       static_cast<ListOfValuesItemId&>(*m_elements[i].Get()) = item;
     else
-      m_elements[i] = SharedAttributeIdCopy(item);
+      m_elements[i] = ElementOf(item);
     ItemChanged();
     return true;
   }
@@ -205,7 +210,7 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds() {
   bool nothingInserted = true;
   for (std::size_t i = 1; i < m_elements.size(); ++i) {
     if (IsSetting(*m_elements[i].Get()) && NeedsItemAfter(*m_elements[i - 1].Get())) {
-      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), SharedAttributeId::Make<ListOfValuesItemId>(0));
+      m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(i), ElementOf(ListOfValuesItemId(0)));
       nothingInserted = false;
       ++i;
     }
@@ -229,10 +234,10 @@ bool SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(
     AttributeId const& id = *element.Get();
     if (IsItem(id)) {
       if (static_cast<ListOfValuesItemId const&>(id).GetItemIndex() != 0) unchanged = false;
-      rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
+      rebuilt.push_back(ElementOf(ListOfValuesItemId(0)));
     } else {
       if (previous && NeedsItemAfter(*previous)) {
-        rebuilt.push_back(SharedAttributeId::Make<ListOfValuesItemId>(0));
+        rebuilt.push_back(ElementOf(ListOfValuesItemId(0)));
         unchanged = false;
       }
       rebuilt.push_back(element);

@@ -75,6 +75,22 @@ TEST_F(ConstantIdsTest, HeldConstantsReadTheDictionaryThatReplacedTheirs) {
   EXPECT_EQ(constant.GetUniqueName().compare(CXString(u"first-name")), 0);
 }
 
+TEST_F(ConstantIdsTest, PathsReadTheDictionaryThatReplacedTheirs) {
+  // Paths share their elements through the thread: a path kept across a change of dictionary
+  // reads the new one, and a path made after it too.
+  m_storage.SetFeatureDictionary(DictionaryNaming(u"first-name"));
+  FeatureIdWithContext kept;
+  kept.PushSetting(FeatureId(Feature(kConstantFeature)));
+  ASSERT_EQ(kept.GetSetting().GetUniqueName().compare(CXString(u"first-name")), 0);
+
+  m_storage.SetFeatureDictionary(DictionaryNaming(u"second-name"));
+  EXPECT_EQ(kept.GetSetting().GetUniqueName().compare(CXString(u"second-name")), 0);
+  EXPECT_EQ(kept.GetSetting().GetSyntax(), AttributeValue::AVTE_OPTION);
+  FeatureIdWithContext made;
+  made.PushSetting(FeatureId(Feature(kConstantFeature)));
+  EXPECT_EQ(made.GetSetting().GetUniqueName().compare(CXString(u"second-name")), 0);
+}
+
 /// A capability dictionary whose job-level supported-features capability has the first or the second name.
 std::unique_ptr<CapabilityDictionary> CapabilitiesNaming(bool first) {
   static const CapabilityTableRow rowA[] = {{u"first-supported", kJob, CAPTYPE_SUPPORTED_FEATURES, true,

@@ -333,6 +333,38 @@ TEST_F(SettingPathTest, IndexChangerCopiesOnWrite) {
   EXPECT_FALSE(changer(noItem));
 }
 
+TEST_F(SettingPathTest, CommonElementsAreSharedAndNeverChangedInPlace) {
+  auto elements = [](SettingIdWithContext const& path) {
+    std::vector<AttributeId const*> found;
+    for (SettingIdWithContextIterator it = path.GetIterator(); it.MoreAttributeIds();) found.push_back(&it.GetNext());
+    return found;
+  };
+  // Paths made apart share the objects of their generated features and small items.
+  FeatureIdWithContext first = Path({Feat(L), Item(2), Feat(A)});
+  FeatureIdWithContext second = Path({Feat(L), Item(2), Feat(A)});
+  EXPECT_EQ(elements(first), elements(second));
+  // An item index of 16 and more is an object of its own.
+  FeatureIdWithContext far = Path({Feat(L), Item(16)});
+  FeatureIdWithContext farToo = Path({Feat(L), Item(16)});
+  EXPECT_EQ(elements(far)[0], elements(farToo)[0]);
+  EXPECT_NE(elements(far)[1], elements(farToo)[1]);
+
+  // A change replaces a shared element: the other paths keep theirs.
+  FeatureIdWithContext list = Path({Feat(L), Item(2)});
+  EXPECT_TRUE(list.ChangeLastListOfValuesItemId(Item(3)));
+  EXPECT_TRUE(list == Path({Feat(L), Item(3)}));
+  EXPECT_TRUE(first == Path({Feat(L), Item(2), Feat(A)}));
+  EXPECT_TRUE(second == Path({Feat(L), Item(2), Feat(A)}));
+  // An element of its own is changed where it is, and only in its path.
+  EXPECT_TRUE(far.ChangeLastListOfValuesItemId(Item(17)));
+  EXPECT_TRUE(far == Path({Feat(L), Item(17)}));
+  EXPECT_TRUE(farToo == Path({Feat(L), Item(16)}));
+  first.SetSettingId(Feat(B));
+  EXPECT_TRUE(first == Path({Feat(L), Item(2), Feat(B)}));
+  EXPECT_TRUE(second == Path({Feat(L), Item(2), Feat(A)}));
+  EXPECT_EQ(second.GetSetting().GetFeatureEnum(), A);
+}
+
 TEST_F(SettingPathTest, IteratorStopsAtTheEnd) {
   FeatureIdWithContext path = Path({Feat(A), Item(1)});
   SettingIdWithContextIterator iterator = path.GetIterator();
