@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "PathSetNodeAllocator.h"
 #include "SettingIdWithContext.h"
 #include "SettingIdWithContextOperator.h"
 #include "SharedPathHash.h"
@@ -79,7 +80,10 @@ class SetOfSettingIds {
   void Dump(bool) const {}
 
  private:
-  using MemberSet = std::unordered_set<SharedPath, SharedPathHash, SharedPathEqual>;
+  // The nodes come from the thread's kept ones: the gathered sets of a large change make and
+  // free thousands of them at a time.
+  using MemberSet =
+      std::unordered_set<SharedPath, SharedPathHash, SharedPathEqual, PathSetNodeAllocator<SharedPath>>;
 
   MemberSet m_members;
 };

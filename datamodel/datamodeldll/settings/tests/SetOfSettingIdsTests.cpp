@@ -11,6 +11,7 @@
 #include "FeatureListSettingsLookup.h"
 #include "ListOfValues.h"
 #include "OptionValue.h"
+#include "PathSetNodeAllocator.h"
 #include "SetOfSettingIds.h"
 #include "ValueId.h"
 
@@ -114,6 +115,38 @@ TEST_F(SetOfSettingIdsTest, ForEachMovesIntoAnotherSetOnly) {
   set.InsertSetting(PathOf({kMedia}));
   set.ForEachConditionallyRemove(TakeMedia());
   EXPECT_FALSE(set.Contains(PathOf({kMedia})));
+}
+
+// The nodes a set lets go are kept by the thread for its next sets, up to a bound; the members
+// of sets that swapped tables stay intact.
+TEST_F(SetOfSettingIdsTest, FreedNodesAreKeptForTheNextSetsUpToABound) {
+  auto fill = [](SetOfSettingIds& set, std::uint32_t count) {
+    for (std::uint32_t item = 0; item < count; ++item) set.InsertSetting(PathOf({kCovers, 1000 + static_cast<LONG>(item)}));
+  };
+  {
+    SetOfSettingIds first;
+    SetOfSettingIds second;
+    fill(first, 50);
+    second.Swap(first);
+    EXPECT_TRUE(first.IsEmpty());
+    ASSERT_EQ(second.GetSize(), 50u);
+    EXPECT_TRUE(second.Contains(PathOf({kCovers, 1049})));
+  }
+  // The set took what earlier sets had left before it made nodes of its own.
+  std::size_t const kept = PathSetNodes::KeptCount();
+  EXPECT_GE(kept, 50u);
+  {
+    SetOfSettingIds again;
+    fill(again, 50);
+    EXPECT_EQ(PathSetNodes::KeptCount(), kept - 50);
+    SetOfSettingIds const copy(again);
+    EXPECT_EQ(copy.GetSize(), 50u);
+  }
+  {
+    SetOfSettingIds large;
+    fill(large, static_cast<std::uint32_t>(PathSetNodes::kKeptPerSize) + 10);
+  }
+  EXPECT_EQ(PathSetNodes::KeptCount(), PathSetNodes::kKeptPerSize);
 }
 
 TEST_F(SetOfSettingIdsTest, ParentListsGetItemIdsAndCollapse) {
