@@ -48,7 +48,7 @@ ValueId const& Unspecified() {
 /// path: only a context companion feature is resolved to the feature it stands for.
 bool IsResolvedForCapabilities(AttributeId const& id) {
   return id.GetAttributeIdType() == AttributeId::AIE_FEATUREID &&
-         static_cast<FeatureId const&>(id).GetParentFeatureTypeEnum() == DataModelIds::PFE_CPSS_CONTEXT_PARENT;
+         static_cast<FeatureId const&>(id).IsCpssContextFeature();
 }
 
 bool Within(LONG value, int min, int max) { return value >= min && value <= max; }
