@@ -38,10 +38,7 @@ bool ContextInheritanceWalker::HasNoCandidates(SettingIdWithContext const& start
       static_cast<FeatureId const&>(first).IsContextParentFeature()) {
     return false;
   }
-  while (it.MoreAttributeIds()) {
-    if (it.GetNext().GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return false;
-  }
-  return true;
+  return start.HasOnlyItemIdsAfterFirstElement();
 }
 
 void ContextInheritanceWalker::Initialise() {

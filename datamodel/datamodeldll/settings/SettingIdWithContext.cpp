@@ -689,6 +689,12 @@ bool SettingIdWithContext::IsEqualFeatureWithWildcardsOnlyOnRight(SettingIdWithC
 
 SettingIdWithContextIterator SettingIdWithContext::GetIterator() const { return SettingIdWithContextIterator(m_elements); }
 
+bool SettingIdWithContext::HasOnlyItemIdsAfterFirstElement() const {
+  for (std::size_t i = 1; i < m_elements.size(); ++i)
+    if (!IsItem(*m_elements[i].Get())) return false;
+  return true;
+}
+
 // ---- Iterator -------------------------------------------------------------------------------
 
 AttributeId const& SettingIdWithContextIterator::GetNext() {

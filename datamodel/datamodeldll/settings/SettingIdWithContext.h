@@ -87,6 +87,9 @@ class SettingIdWithContext {
   AttributeId const& GetLeafAttributeId() const;
   /// The empty path names the root feature.
   bool IsFeatJob() const { return m_elements.empty(); }
+  /// Whether every element after the first is a list-item id (true for the empty path): no
+  /// setting stands below the path's first one.
+  bool HasOnlyItemIdsAfterFirstElement() const;
   bool IsListOfValuesOfListOfAttributes() const;
   bool ContainsListOfValuesOfListOfAttributes() const;
   unsigned int GetNumberOfListOfValuesOfListOfAttributes() const;

@@ -63,18 +63,6 @@ bool CanHoldNewList(ListValue const& list, AttributeId const& id, AttributeValue
   return numbered == (list.GetAttributeValueType() == AttributeValue::AVTE_LISTOFVALUES);
 }
 
-// Whether no setting follows the path's first element (only item ids do): the path's setting
-// parent is then the job itself, and need not be made to be told so.
-bool HasNoSettingParent(SettingIdWithContext const& path) {
-  SettingIdWithContextIterator it = path.GetIterator();
-  if (!it.MoreAttributeIds()) return true;
-  it.GetNext();
-  while (it.MoreAttributeIds()) {
-    if (it.GetNext().GetAttributeIdType() != AttributeId::AIE_LISTOFVALUESITEMID) return false;
-  }
-  return true;
-}
-
 // Places `feature` on `path` whose leaf setting is `leaf`: in place of the leaf when its nested
 // id contains it, else after it.
 void PlaceFeatureBelow(SettingIdWithContext& path, SettingId const& leaf, FeatureId const& feature) {
@@ -100,7 +88,10 @@ ListValue* Settings::GetParentList(ListValue& root, SettingIdWithContext const& 
   if (IsRootFeature(leaf)) return &root;
 
   ListValue* current = &root;
-  std::unique_ptr<SettingIdWithContext> parent = HasNoSettingParent(path) ? nullptr : path.GetSettingParent();
+  // With no setting below its first one, the path's setting parent is the job itself, and need
+  // not be made to be told so.
+  std::unique_ptr<SettingIdWithContext> parent =
+      path.HasOnlyItemIdsAfterFirstElement() ? nullptr : path.GetSettingParent();
   if (parent && !IsRootFeature(parent->GetSetting())) {
     ItemIdVector parentItems;
     ListValue* containing = GetParentList(root, *parent, parentItems, true, create, created, unspecified);
