@@ -1,8 +1,12 @@
-// The WinHTTP client over libcurl: the handle table, one worker thread per process that drives a
-// multi handle, and the notifications it delivers in WinHTTP's order. Also UUIDs over libuuid.
-#include <curl/curl.h>
+// The WinHTTP client: the handle table, one worker thread per process that moves every request's
+// exchange on the wire (HttpExchange) as its socket allows, and the notifications it delivers in
+// WinHTTP's order. Also UUIDs over libuuid.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "http/HttpEntries.h"
+#include "http/HttpExchange.h"
 #include "http/ProxyScriptDownload.h"
 #include "http/ProxyScriptRunner.h"
 #include "net/PortMap.h"
@@ -32,22 +37,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Body bytes kept for the caller before the transfer is paused: one receive piece. A read is
-// filled straight from the transfer while it is pending; what arrives between two reads waits
-// here, and beyond this in the socket, so that few of these pages are ever touched and what is
-// kept is copied again while it is still in the cache.
-constexpr std::size_t kBufferedBody = 128 * 1024;
-// The size of libcurl's receive buffer: fewer, larger pieces of body to append.
-constexpr std::size_t kReceiveBuffer = 128 * 1024;
-// libcurl passes asked at once for a read that still has room, before it is answered with what it holds.
-constexpr int kFillPasses = 16;
 // Redirects followed, as WinHTTP's default.
-constexpr long kMaxRedirects = 10;
+constexpr int kMaxRedirects = 10;
 // Time-outs WinHTTP starts with (ms); 0 means none.
 constexpr DWORD kConnectTimeout = 60000;
 constexpr DWORD kSendTimeout = 30000;
 constexpr DWORD kReceiveTimeout = 30000;
 constexpr DWORD kReceiveResponseTimeout = 90000;
+// The worker's longest wait between two looks at the time-outs (ms).
+constexpr int kTick = 100;
 
 enum class Kind { Session, Connect, Request };
 
@@ -85,11 +83,7 @@ struct Connect : Object {
 
 struct Request : Object {
   Request() : Object(Kind::Request) {}
-  ~Request() override {
-    if (easy) curl_easy_cleanup(easy);
-    if (headerList) curl_slist_free_all(headerList);
-    Wipe();
-  }
+  ~Request() override { Wipe(); }
   void Wipe() {
     std::fill(password.begin(), password.end(), '\0');
     password.clear();
@@ -104,19 +98,15 @@ struct Request : Object {
   std::string proxy, bypass;
   std::atomic<bool> sendCalled{false};
   // Worker thread only.
-  CURL* easy = nullptr;
-  curl_slist* headerList = nullptr;
-  bool active = false, prereq = false, sendAnswered = false, receivePending = false, receiveAnswered = false;
-  bool readPending = false, finished = false, paused = false, timedOut = false;
+  std::unique_ptr<HttpExchange> exchange;
+  bool prereq = false, sendAnswered = false, receivePending = false, receiveAnswered = false;
+  bool readPending = false, finished = false, timedOut = false;
   void* readBuffer = nullptr;
   DWORD readSize = 0;
   // Bytes of the pending read already in the caller's buffer.
   DWORD readFilled = 0;
   DWORD error = 0, secureFlags = 0;
-  std::string body;
-  std::size_t bodyPos = 0;
-  Clock::time_point lastActivity;
-  long redirects = 0;
+  Clock::time_point lastActivity, sentAt;
   // The headers of the response at hand; guarded by `headerLock` (QueryHeaders reads them).
   std::mutex headerLock;
   bool headersDone = false;
@@ -145,37 +135,7 @@ std::string Lower(std::string text) {
 
 std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
-// The proxy of a WinHTTP list ("host:port;host:port", or "http=host:port;https=host:port") for one
-// scheme: libcurl takes one proxy, so the first that serves the scheme.
-std::string ProxyFor(const std::string& list, bool secure) {
-  if (list.find('=') == std::string::npos) return list.substr(0, list.find_first_of("; "));
-  std::string want = secure ? "https=" : "http=";
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find_first_of("; ", start);
-    if (end == std::string::npos) end = list.size();
-    std::string entry = list.substr(start, end - start);
-    if (Lower(entry).rfind(want, 0) == 0) return entry.substr(want.size());
-    start = end + 1;
-  }
-  return {};
-}
-
-// A bypass list of WinHTTP for libcurl ("<local>" names the loopback names).
-std::string BypassFor(const std::string& list) {
-  std::string out;
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find_first_of("; ,", start);
-    if (end == std::string::npos) end = list.size();
-    std::string entry = list.substr(start, end - start);
-    if (entry == "<local>") entry = "localhost,127.0.0.1,::1";
-    if (!entry.empty()) out += (out.empty() ? "" : ",") + entry;
-    start = end + 1;
-  }
-  return out;
-}
-
+// The secure-failure flags of a failed handshake's X.509 verification result.
 DWORD SecureFlags(long verify) {
   switch (verify) {
     case 0: return WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR;
@@ -189,29 +149,6 @@ DWORD SecureFlags(long verify) {
     case 21:
     case 27: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA;
     default: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT;
-  }
-}
-
-DWORD ErrorFor(CURLcode code) {
-  switch (code) {
-    case CURLE_OK: return 0;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_WINHTTP_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT: return ERROR_WINHTTP_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT: return ERROR_WINHTTP_TIMEOUT;
-    case CURLE_URL_MALFORMAT: return ERROR_WINHTTP_INVALID_URL;
-    case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_WINHTTP_REDIRECT_FAILED;
-    case CURLE_WEIRD_SERVER_REPLY: return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE: return ERROR_WINHTTP_CONNECTION_ERROR;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE: return ERROR_WINHTTP_SECURE_FAILURE;
-    default: return ERROR_WINHTTP_INTERNAL_ERROR;
   }
 }
 
@@ -282,7 +219,8 @@ class Engine {
         std::thread([this] { Run(); }).detach();
       }
     }
-    if (multi_) curl_multi_wakeup(multi_);
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wake_, &one, sizeof one);
   }
 
   void Start(const std::shared_ptr<Request>& request) { Post([this, request] { Begin(request); }); }
@@ -302,17 +240,14 @@ class Engine {
       request->readFilled = 0;
       request->lastActivity = Clock::now();
       Advance(*request);
-      Resume(*request);
     });
   }
 
  private:
-  Engine() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-  }
+  Engine() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
   void Run() {
+    std::vector<pollfd> waits;
     for (;;) {
       std::deque<std::function<void()>> commands;
       {
@@ -320,15 +255,9 @@ class Engine {
         commands.swap(queue_);
       }
       for (auto& command : commands) command();
-      // While a read took bytes in a pass and still has room, libcurl is asked again at once: a
-      // body that arrives faster than it is read fills the caller's whole buffer, not one piece.
-      std::size_t filled = 0;
-      for (int pass = 0; pass < kFillPasses; ++pass) {
-        filled = filled_;
-        Perform();
-        if (filled_ == filled || !Filling()) break;
-      }
-      CompleteFilledReads();
+      std::vector<Request*> active(active_.begin(), active_.end());
+      for (Request* request : active)
+        if (active_.count(request)) Pump(*request);
       CheckTimeouts();
       Deliver();
       bool idle;
@@ -336,50 +265,31 @@ class Engine {
         std::lock_guard lock(mutex_);
         idle = queue_.empty();
       }
-      if (idle) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+      if (!idle) continue;
+      // Waits for a command or for a socket an exchange moves on with: the head's, and the
+      // body's only while a read waits for it (else the body waits in the socket).
+      waits.assign(1, pollfd{wake_, POLLIN, 0});
+      for (Request* request : active_) {
+        HttpExchange& exchange = *request->exchange;
+        if (exchange.Fd() < 0) continue;
+        if (exchange.HeadDone() && !(request->readPending && request->receiveAnswered)) continue;
+        waits.push_back(pollfd{exchange.Fd(), exchange.Events(), 0});
+      }
+      ::poll(waits.data(), waits.size(), kTick);
+      std::uint64_t count = 0;
+      if (waits[0].revents & POLLIN) [[maybe_unused]] ssize_t got = ::read(wake_, &count, sizeof count);
     }
   }
 
-  void Perform() {
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      Request* request = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-      if (request) Done(*request, message->data.result);
-    }
-    std::set<Request*> later;
-    later.swap(advanceLater_);
-    for (Request* request : later) Advance(*request);
-  }
-
-  // Whether a pending read holds bytes and has room for more.
-  bool Filling() const {
-    for (Request* request : active_)
-      if (request->readPending && request->readFilled > 0 && request->readFilled < request->readSize) return true;
-    return false;
-  }
-
-  // Answers every pending read that holds bytes: nothing more is at hand for it now.
-  void CompleteFilledReads() {
-    for (Request* request : active_)
-      if (request->readPending && request->readFilled > 0) CompleteRead(*request);
+  // Moves the request's exchange on and answers what the caller waits for.
+  void Pump(Request& request) {
+    request.exchange->Advance();
+    Advance(request);
   }
 
   void CompleteRead(Request& request) {
     request.readPending = false;
     Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, request.readFilled);
-  }
-
-  // Copies up to `count` bytes into the pending read's buffer; how many it took.
-  DWORD FillRead(Request& request, char const* data, std::size_t count) {
-    DWORD n = static_cast<DWORD>(std::min<std::size_t>(count, request.readSize - request.readFilled));
-    std::memcpy(static_cast<char*>(request.readBuffer) + request.readFilled, data, n);
-    request.readFilled += n;
-    filled_ += n;
-    return n;
   }
 
   std::shared_ptr<Object> Shared(Object& object) {
@@ -471,21 +381,10 @@ class Engine {
     }
   }
 
+  // Ends the request's exchange (its connection closes) and takes it off the active list.
   void Stop(Request& request) {
-    if (request.active) {
-      curl_multi_remove_handle(multi_, request.easy);
-      request.active = false;
-    }
+    request.exchange.reset();
     active_.erase(&request);
-  }
-
-  static std::string Url(const Connect& connect, const Request& request) {
-    std::string host = connect.host;
-    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-    INTERNET_PORT port = connect.port ? connect.port : (request.secure ? 443 : 80);
-    std::string path = request.path.empty() || request.path.front() != '/' ? "/" + request.path : request.path;
-    return std::string(request.secure ? "https://" : "http://") + host + ":" +
-           std::to_string(tlm::platform::net::MapPortOut(port)) + path;
   }
 
   void Begin(const std::shared_ptr<Request>& shared) {
@@ -496,19 +395,10 @@ class Engine {
     }
     auto connect = std::static_pointer_cast<Connect>(request.parent);
     auto session = std::static_pointer_cast<Session>(connect->parent);
-    if (request.easy) {  // a second send starts the exchange anew
-      Stop(request);
-      curl_easy_reset(request.easy);
-    } else {
-      request.easy = curl_easy_init();
-    }
-    CURL* easy = request.easy;
+    Stop(request);  // a second send starts the exchange anew
     request.prereq = request.sendAnswered = request.receivePending = request.receiveAnswered = false;
-    request.readPending = request.finished = request.paused = request.timedOut = false;
+    request.readPending = request.finished = request.timedOut = false;
     request.error = request.secureFlags = 0;
-    request.body.clear();
-    request.bodyPos = 0;
-    request.redirects = 0;
     {
       std::lock_guard lock(request.headerLock);
       request.headersDone = false;
@@ -516,67 +406,44 @@ class Engine {
       request.headers.clear();
       request.rawHeaders.clear();
     }
-    std::string url = Url(*connect, request);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (request.verb != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
-    if (!session->agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
-    // Redirects as WinHTTP's default policy: followed, never from HTTPS to HTTP; credentials
-    // go only to the host they were given for (libcurl's default).
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (!NoLimit(request.connectMs)) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectMs));
+    ExchangeRequest wire;
+    wire.secure = request.secure;
+    wire.host = connect->host;
+    INTERNET_PORT port = connect->port ? connect->port : (request.secure ? 443 : 80);
+    wire.port = tlm::platform::net::MapPortOut(port);
+    wire.target = request.path.empty() || request.path.front() != '/' ? "/" + request.path : request.path;
+    wire.verb = request.verb;
+    wire.agent = session->agent;
+    wire.refresh = request.refresh;
+    // Credentials go only to the host and port they were given for.
+    wire.credentials = request.credentials;
+    wire.user = request.user;
+    wire.password = request.password;
+    // Redirects as WinHTTP's default policy: followed, never from HTTPS to HTTP.
+    wire.maxRedirects = kMaxRedirects;
+    wire.downgrade = !request.secure;
     // Certificates: the standard verification, against the host profile's CA file when it names one.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    std::string caFile = HostProfile::Get("http", "ca_file");
-    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-    Proxy(request, *session);
-    if (request.credentials) {
-      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-      curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
-      curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
-    }
-    if (request.headerList) {
-      curl_slist_free_all(request.headerList);
-      request.headerList = nullptr;
-    }
-    if (request.refresh) {
-      request.headerList = curl_slist_append(request.headerList, "Pragma: no-cache");
-      request.headerList = curl_slist_append(request.headerList, "Cache-Control: no-cache");
-    }
-    request.headerList = curl_slist_append(request.headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::OnPrereq);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::OnBody);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer));
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    wire.caFile = HostProfile::Get("http", "ca_file");
+    wire.connectMs = NoLimit(request.connectMs) ? 0 : request.connectMs;
+    wire.sendMs = NoLimit(request.sendMs) ? 0 : request.sendMs;
+    Proxy(request, *session, wire);
     request.lastActivity = Clock::now();
     Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER);
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-      Done(request, CURLE_FAILED_INIT);
-      return;
-    }
-    request.active = true;
+    request.exchange = std::make_unique<HttpExchange>(std::move(wire));
+    std::fill(wire.password.begin(), wire.password.end(), '\0');
     active_.insert(&request);
+    Advance(request);
   }
 
-  static void Proxy(Request& request, const Session& session) {
+  // The proxy list and bypass list the request goes by: its own, its session's, or the
+  // platform's default (the user's record of the host profile, else the standard variables).
+  static void Proxy(const Request& request, const Session& session, ExchangeRequest& wire) {
     DWORD access = request.proxySet ? request.proxyAccess : session.access;
     std::string proxy = request.proxySet ? request.proxy : session.proxy;
     std::string bypass = request.proxySet ? request.bypass : session.bypass;
     if (access == WINHTTP_ACCESS_TYPE_DEFAULT_PROXY || access == WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY) {
-      // The platform's default: the user's record of the host profile, else libcurl's reading
-      // of the standard variables.
+      proxy.clear();
+      bypass.clear();
       WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
       if (WinHttpGetIEProxyConfigForCurrentUser(&config)) {
         proxy = Narrow(config.lpszProxy);
@@ -585,151 +452,28 @@ class Engine {
         GlobalFree(config.lpszProxyBypass);
         GlobalFree(config.lpszAutoConfigUrl);
       }
-      if (proxy.empty()) return;
-      access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+      access = proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     }
-    if (access == WINHTTP_ACCESS_TYPE_NAMED_PROXY) proxy = ProxyFor(proxy, request.secure);
-    else proxy.clear();
-    curl_easy_setopt(request.easy, CURLOPT_PROXY, proxy.c_str());  // "" turns every proxy off
-    if (!proxy.empty()) curl_easy_setopt(request.easy, CURLOPT_NOPROXY, BypassFor(bypass).c_str());
+    if (access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return;
+    wire.proxies = proxy;
+    wire.bypass = bypass;
   }
 
-  static int OnPrereq(void* data, char*, char*, int, int) {
-    auto& request = *static_cast<Request*>(data);
-    Engine& engine = Get();
-    request.lastActivity = Clock::now();
-    if (!request.prereq) {
-      request.prereq = true;
-      engine.Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER);
-      engine.Notify(request, WINHTTP_CALLBACK_STATUS_SENDING_REQUEST);
-      engine.Notify(request, WINHTTP_CALLBACK_STATUS_REQUEST_SENT);
-      engine.Advance(request);
-    }
-    return CURL_PREREQFUNC_OK;
-  }
-
-  static bool Followed(long status, bool hasLocation) {
-    switch (status) {
-      case 300:
-      case 301:
-      case 302:
-      case 303:
-      case 307:
-      case 308: return hasLocation;
-      default: return false;
-    }
-  }
-
-  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& request = *static_cast<Request*>(user);
-    std::string line(data, size * count);
-    request.lastActivity = Clock::now();
-    std::lock_guard lock(request.headerLock);
-    if (line.rfind("HTTP/", 0) == 0) {
-      request.headers.clear();
-      request.rawHeaders = line;
-      std::size_t space = line.find(' ');
-      request.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-      std::size_t text = line.find(' ', space + 1);
-      request.statusText = text == std::string::npos ? "" : line.substr(text + 1);
-      while (!request.statusText.empty() && (request.statusText.back() == '\r' || request.statusText.back() == '\n'))
-        request.statusText.pop_back();
-      return size * count;
-    }
-    if (line == "\r\n" || line == "\n") {
-      request.rawHeaders += line;
-      bool hasLocation = false;
-      for (auto& header : request.headers) hasLocation |= header.first == "location";
-      if (request.status / 100 == 1) return size * count;
-      if (Followed(request.status, hasLocation) && request.redirects < kMaxRedirects) {
-        ++request.redirects;
-        return size * count;
-      }
-      request.headersDone = true;
-      Get().Pending(request);
-      return size * count;
-    }
-    request.rawHeaders += line;
-    std::size_t colon = line.find(':');
-    if (colon != std::string::npos) {
-      std::string value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
-      request.headers.emplace_back(Lower(line.substr(0, colon)), value);
-    }
-    return size * count;
-  }
-
-  // Advance runs for the request once libcurl has returned from the callback.
-  void Pending(Request& request) { advanceLater_.insert(&request); }
-
-  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto& request = *static_cast<Request*>(user);
-    Engine& engine = Get();
-    if (request.body.size() - request.bodyPos >= kBufferedBody && !request.readPending) {
-      request.paused = true;
-      return CURL_WRITEFUNC_PAUSE;
-    }
-    std::size_t n = size * count;
-    // A caller waiting on an empty buffer gets the piece straight into its own buffer: the body
-    // is then copied once on its way to the caller, not twice. The read is answered once its
-    // buffer is full or, at the end of the worker's pass, when nothing more is at hand.
-    DWORD direct = 0;
-    bool const handOver = request.readPending && request.receiveAnswered && !request.closed &&
-                          request.bodyPos == request.body.size() && n > 0;
-    if (handOver) direct = engine.FillRead(request, data, n);
-    // The buffer keeps the capacity it was given: read bytes are dropped (nothing to move when
-    // the caller took all) before a piece would make it grow, so its pages are touched once.
-    if (n > direct) {
-      if (request.body.capacity() < kBufferedBody + kReceiveBuffer)
-        request.body.reserve(kBufferedBody + kReceiveBuffer);
-      if (request.bodyPos > 0 &&
-          (request.bodyPos == request.body.size() || request.body.size() + (n - direct) > request.body.capacity())) {
-        request.body.erase(0, request.bodyPos);
-        request.bodyPos = 0;
-      }
-      request.body.append(data + direct, n - direct);
-    }
-    request.lastActivity = Clock::now();
-    // Answered last: the caller's next read is served only after this piece is stored.
-    if (handOver) {
-      if (request.readFilled == request.readSize) engine.CompleteRead(request);
-    } else {
-      engine.Advance(request);
-    }
-    return size * count;
-  }
-
-  void Resume(Request& request) {
-    // Resumed once half the buffer was read, so that a reader of small blocks does not pause and
-    // resume the transfer for every block.
-    if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody / 2) {
-      request.paused = false;
-      request.lastActivity = Clock::now();
-      curl_easy_pause(request.easy, CURLPAUSE_CONT);
-    }
-  }
-
-  void Done(Request& request, CURLcode code) {
-    if (request.closed) return;
-    Stop(request);
-    request.finished = true;
-    request.error = request.timedOut ? ERROR_WINHTTP_TIMEOUT : ErrorFor(code);
-    if (request.error == ERROR_WINHTTP_SECURE_FAILURE) {
-      long verify = 0;
-      curl_easy_getinfo(request.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
-      request.secureFlags = SecureFlags(verify);
-    }
-    if (!request.error) {
-      std::lock_guard lock(request.headerLock);
-      request.headersDone = true;
-    }
-    Advance(request);
-  }
-
-  // Answers the caller's pending calls from the request's state, in WinHTTP's order.
+  // Answers the caller's pending calls from the exchange's state, in WinHTTP's order.
   void Advance(Request& request) {
     if (request.closed) return;
+    HttpExchange* exchange = request.exchange.get();
+    if (exchange) {
+      if (!request.prereq && exchange->Sent()) {
+        request.prereq = true;
+        request.sentAt = Clock::now();
+        Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER);
+        Notify(request, WINHTTP_CALLBACK_STATUS_SENDING_REQUEST);
+        Notify(request, WINHTTP_CALLBACK_STATUS_REQUEST_SENT);
+      }
+      if (!request.headersDone && exchange->HeadDone()) TakeHead(request, exchange->Head());
+      if (exchange->Error()) Finish(request, exchange->Error());
+    }
     if (!request.sendAnswered) {
       if (request.prereq) {
         request.sendAnswered = true;
@@ -743,13 +487,7 @@ class Engine {
       }
     }
     if (request.receivePending) {
-      bool headers;
-      {
-        std::lock_guard lock(request.headerLock);
-        headers = request.headersDone;
-      }
-      if (headers && (!request.error || request.prereq)) {
-        if (request.error && !request.finished) return;
+      if (request.headersDone) {
         request.receivePending = false;
         request.receiveAnswered = true;
         Notify(request, WINHTTP_CALLBACK_STATUS_RECEIVING_RESPONSE);
@@ -764,38 +502,62 @@ class Engine {
       }
     }
     if (request.readPending && request.receiveAnswered) {
-      std::size_t available = request.body.size() - request.bodyPos;
-      if (available > 0) {
-        // Stored bytes first; the read then fills further from the transfer while it has room.
-        request.bodyPos += FillRead(request, request.body.data() + request.bodyPos, available);
-        if (request.readFilled == request.readSize || request.finished) CompleteRead(request);
-      } else if (request.finished) {
-        if (request.readFilled > 0) CompleteRead(request);
-        else if (request.error) request.readPending = false, NotifyError(request, API_READ_DATA);
-        else CompleteRead(request);
+      // The body goes from the socket straight into the caller's buffer, as much as is at hand.
+      if (request.exchange && request.readFilled < request.readSize) {
+        std::size_t got = request.exchange->ReadBody(static_cast<char*>(request.readBuffer) + request.readFilled,
+                                                     request.readSize - request.readFilled);
+        request.readFilled += static_cast<DWORD>(got);
+        if (got > 0) request.lastActivity = Clock::now();
+        if (request.exchange->Ended()) {
+          if (request.exchange->Error()) Finish(request, request.exchange->Error());
+          else Finish(request, 0);
+        }
       }
+      if (request.readFilled > 0) CompleteRead(request);
+      else if (request.finished && request.error) request.readPending = false, NotifyError(request, API_READ_DATA);
+      else if (request.finished) CompleteRead(request);
     }
   }
 
-  // The receive time-outs, which libcurl has no counterpart for: the wait for the response from
-  // the end of sending, and for each further piece of it.
+  void TakeHead(Request& request, const ExchangeHead& head) {
+    std::lock_guard lock(request.headerLock);
+    request.headersDone = true;
+    request.status = head.status;
+    request.statusText = head.statusText;
+    request.rawHeaders = head.raw;
+    request.headers = head.headers;
+  }
+
+  // Ends the request's exchange with `error` (0: the body came whole).
+  void Finish(Request& request, DWORD error) {
+    if (request.finished) return;
+    request.finished = true;
+    request.error = request.timedOut ? ERROR_WINHTTP_TIMEOUT : error;
+    if (request.exchange && request.error == ERROR_WINHTTP_SECURE_FAILURE)
+      request.secureFlags = SecureFlags(request.exchange->VerifyResult());
+    Stop(request);
+  }
+
+  // The receive time-outs: the whole head must come within its bound from the end of sending (a
+  // server cannot stretch it by trickling bytes), then each piece of the body within the other
+  // while a read waits for it (a body nobody reads waits in the socket).
   void CheckTimeouts() {
     auto now = Clock::now();
     std::vector<Request*> late;
     for (Request* request : active_) {
-      if (request->paused || !request->prereq) continue;
-      bool headers;
-      {
-        std::lock_guard lock(request->headerLock);
-        headers = request->headersDone;
-      }
+      HttpExchange& exchange = *request->exchange;
+      if (!exchange.Sent()) continue;  // connecting and sending keep their own bounds
+      bool headers = exchange.HeadDone();
+      if (headers && !request->readPending) continue;
       DWORD limit = headers ? request->receiveMs : request->receiveResponseMs;
       if (NoLimit(limit)) continue;
-      if (now - request->lastActivity > std::chrono::milliseconds(limit)) late.push_back(request);
+      auto last = headers ? std::max(request->lastActivity, exchange.LastProgress()) : request->sentAt;
+      if (now - last > std::chrono::milliseconds(limit)) late.push_back(request);
     }
     for (Request* request : late) {
       request->timedOut = true;
-      Done(*request, CURLE_OPERATION_TIMEDOUT);
+      Finish(*request, ERROR_WINHTTP_TIMEOUT);
+      Advance(*request);
     }
   }
 
@@ -805,12 +567,9 @@ class Engine {
   std::uintptr_t next_ = 0x10000;
   std::deque<std::function<void()>> queue_;
   bool started_ = false;
-  CURLM* multi_ = nullptr;
+  int wake_;
   // Worker thread only.
   std::set<Request*> active_;
-  // Bytes put into callers' buffers so far: tells a pass that filled reads from one that did not.
-  std::size_t filled_ = 0;
-  std::set<Request*> advanceLater_;
   std::vector<Note> notes_;
 };
 

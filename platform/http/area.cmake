@@ -1,28 +1,17 @@
-# HTTP area: WinHTTP's asynchronous client over libcurl and the RPC runtime's UUIDs over libuuid,
-# both in libtlmplatform_http.so; the layer forwards to it and answers the proxy record itself.
+# HTTP area: WinHTTP's asynchronous client (the layer's own HTTP/1.1 over sockets, TLS over
+# OpenSSL) and the RPC runtime's UUIDs over libuuid, both in libtlmplatform_http.so; the layer
+# forwards to it and answers the proxy record itself.
 # Proxy configuration scripts run in libproxy's evaluator inside the child program tlmpacrunner,
 # built beside the object, so that neither the layer nor the object loads libproxy.
-find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TLM_LIBPROXY REQUIRED IMPORTED_TARGET libproxy-1.0)
 find_library(TLM_UUID_LIBRARY uuid REQUIRED)
 tlm_platform_area(http
   SOURCES WinHttp.cpp
-  MODULE_SOURCES HttpClient.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
-  MODULE_LIBS CURL::libcurl ${TLM_UUID_LIBRARY} Threads::Threads
+  MODULE_SOURCES HttpClient.cpp HttpExchange.cpp TlsSession.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
+  MODULE_LIBS OpenSSL::SSL OpenSSL::Crypto ${TLM_UUID_LIBRARY} Threads::Threads
   TESTS HttpTests.cpp ProxyScriptTests.cpp)
-# The layer opens libcurl's libraries, each after those it needs, then libcurl, by the files the
-# loader's cache names for them (else by their versioned names) before the area's object
-# (WinHttp.cpp).
-tlm_soname(curl_soname ${CURL_LIBRARIES})
-get_filename_component(curl_folder ${CURL_LIBRARIES} DIRECTORY)
-if(EXISTS ${curl_folder}/${curl_soname})
-  set(curl_soname ${curl_folder}/${curl_soname})
-endif()
-tlm_dependency_order(curl_dependencies ${CURL_LIBRARIES} FILES)
-list(JOIN curl_dependencies " " curl_dependencies)
-set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/http/WinHttp.cpp PROPERTIES
-  COMPILE_DEFINITIONS "TLM_CURL_SONAME=\"${curl_soname}\";TLM_CURL_DEPENDENCIES=\"${curl_dependencies}\"")
 add_executable(tlmpacrunner ${CMAKE_CURRENT_SOURCE_DIR}/http/PacRunner.cpp)
 # Warnings only: the evaluator's JavaScript engine brings its own allocator and signal handlers,
 # which the sanitizer runtimes do not live with.
