@@ -7,10 +7,18 @@ find_package(OpenSSL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TLM_LIBPROXY REQUIRED IMPORTED_TARGET libproxy-1.0)
 find_library(TLM_UUID_LIBRARY uuid REQUIRED)
+# The exchange on the wire (HTTP/1.1 and TLS) on its own, for the area's object and for the fuzz
+# target of server answers.
+add_library(tlmplatform_httpwire STATIC ${CMAKE_CURRENT_SOURCE_DIR}/http/HttpExchange.cpp
+                                        ${CMAKE_CURRENT_SOURCE_DIR}/http/TlsSession.cpp)
+tlm_target_defaults(tlmplatform_httpwire)
+set_target_properties(tlmplatform_httpwire PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(tlmplatform_httpwire PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tlmplatform_httpwire PUBLIC tlmplatform OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 tlm_platform_area(http
   SOURCES WinHttp.cpp
-  MODULE_SOURCES HttpClient.cpp HttpExchange.cpp TlsSession.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
-  MODULE_LIBS OpenSSL::SSL OpenSSL::Crypto ${TLM_UUID_LIBRARY} Threads::Threads
+  MODULE_SOURCES HttpClient.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
+  MODULE_LIBS tlmplatform_httpwire ${TLM_UUID_LIBRARY} Threads::Threads
   TESTS HttpTests.cpp HttpTlsTests.cpp ProxyScriptTests.cpp)
 add_executable(tlmpacrunner ${CMAKE_CURRENT_SOURCE_DIR}/http/PacRunner.cpp)
 # Warnings only: the evaluator's JavaScript engine brings its own allocator and signal handlers,
