@@ -390,7 +390,7 @@ void HttpExchange::Connect() {
       return;
     }
     pollfd ready{fd_, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) == 0) {
+    if (::poll(&ready, 1, 0) <= 0) {
       Wait(POLLOUT);
       return;
     }
@@ -412,10 +412,7 @@ void HttpExchange::Connect() {
     phase_ = Phase::Handshake;
     Handshake();
   } else {
-    phase_ = Phase::Send;
-    out_ = RequestHead();
-    outPos_ = 0;
-    Send();
+    EnterSend();
   }
 }
 
@@ -443,9 +440,14 @@ void HttpExchange::Handshake() {
     default: verifyResult_ = tls_->VerifyResult(); return Fail(ERROR_WINHTTP_SECURE_FAILURE);
   }
   lastProgress_ = Clock::now();
+  EnterSend();
+}
+
+void HttpExchange::EnterSend() {
   phase_ = Phase::Send;
   out_ = RequestHead();
   outPos_ = 0;
+  deadline_ = request_.sendMs ? Clock::now() + std::chrono::milliseconds(request_.sendMs) : Clock::time_point::max();
   Send();
 }
 
@@ -464,8 +466,6 @@ std::string HttpExchange::RequestHead() const {
 }
 
 void HttpExchange::Send() {
-  if (outPos_ == 0 && request_.sendMs)
-    deadline_ = std::min(deadline_, Clock::now() + std::chrono::milliseconds(request_.sendMs));
   while (outPos_ < out_.size()) {
     std::size_t sent = 0;
     Io io = WriteSome(out_.data() + outPos_, out_.size() - outPos_, sent);

@@ -82,7 +82,7 @@ class HttpExchange {
   /// Whether the request went out whole on a connection (the first time; redirects send again).
   bool Sent() const { return sent_; }
   /// Whether the final answer's head is in.
-  bool HeadDone() const { return phase_ == Phase::Body || (phase_ == Phase::Done && headDone_); }
+  bool HeadDone() const { return headDone_; }
   const ExchangeHead& Head() const { return head_; }
 
   /// Reads body bytes into `into`, as many as are at hand up to `size`: the count, 0 when none is
@@ -114,6 +114,7 @@ class HttpExchange {
   bool StartConnect();
   void Tunnel();
   void Handshake();
+  void EnterSend();
   void Send();
   void ReadHead(bool tunnel);
   bool TakeHead(std::size_t end);
