@@ -458,7 +458,15 @@ std::string HttpExchange::RequestHead() const {
   std::string head = request_.verb + " " + target + " HTTP/1.1\r\nHost: " +
                      Authority(hop.url.host, hop.url.port, hop.url.secure) + "\r\n";
   if (!request_.agent.empty()) head += "User-Agent: " + request_.agent + "\r\n";
-  if (hop.credentials) head += "Authorization: Basic " + Base64(request_.user + ":" + request_.password) + "\r\n";
+  // Room for the rest at once: a buffer that held the credentials is never left behind unwiped.
+  head.reserve(head.size() + 256 + 2 * (request_.user.size() + request_.password.size()));
+  if (hop.credentials) {
+    std::string pair = request_.user + ":" + request_.password;
+    std::string encoded = Base64(pair);
+    head.append("Authorization: Basic ").append(encoded).append("\r\n");
+    std::fill(pair.begin(), pair.end(), '\0');
+    std::fill(encoded.begin(), encoded.end(), '\0');
+  }
   head += "Accept: */*\r\n";
   if (request_.refresh) head += "Pragma: no-cache\r\nCache-Control: no-cache\r\n";
   head += "\r\n";
