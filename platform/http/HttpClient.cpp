@@ -589,6 +589,10 @@ HINTERNET Open(LPCWSTR agent, DWORD access, LPCWSTR proxy, LPCWSTR bypass, DWORD
   }
   auto session = std::make_shared<Session>();
   session->agent = Narrow(agent);
+  if (session->agent.find_first_of("\r\n") != std::string::npos) {  // it goes into a header line
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   session->access = access;
   session->proxy = Narrow(proxy);
   session->bypass = Narrow(bypass);
@@ -627,7 +631,12 @@ HINTERNET OpenRequest(HINTERNET handle, LPCWSTR verb, LPCWSTR object, LPCWSTR ve
   if (!connect) return nullptr;
   std::string path = object ? Narrow(object) : "/";
   std::string versionText = version ? Narrow(version) : "";
-  if (path.find_first_of(" \r\n") != std::string::npos || (!versionText.empty() && versionText != "HTTP/1.1" &&
+  std::string verbText = verb ? Narrow(verb) : "GET";
+  // The verb is a token of the request line.
+  static constexpr char kTokenCharacters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&'*+-.^_`|~";
+  bool verbKnown = !verbText.empty() && verbText.find_first_not_of(kTokenCharacters) == std::string::npos;
+  if (!verbKnown || path.find_first_of(" \r\n") != std::string::npos || (!versionText.empty() && versionText != "HTTP/1.1" &&
                                                            versionText != "HTTP/1.0")) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -640,7 +649,7 @@ HINTERNET OpenRequest(HINTERNET handle, LPCWSTR verb, LPCWSTR object, LPCWSTR ve
   request->sendMs = connect->sendMs;
   request->receiveMs = connect->receiveMs;
   request->receiveResponseMs = connect->receiveResponseMs;
-  request->verb = verb ? Narrow(verb) : "GET";
+  request->verb = verbText;
   request->path = path;
   request->secure = (flags & WINHTTP_FLAG_SECURE) != 0;
   request->refresh = (flags & WINHTTP_FLAG_REFRESH) != 0;

@@ -1,7 +1,7 @@
 // WinHTTP's client over TLS against Debian's nginx on 127.0.0.1 (a certificate of a CA the test
 // makes, for IP 127.0.0.1 and DNS localhost): the checks of the chain and of the name, a server
-// that does not speak TLS, a CONNECT tunnel through a loopback proxy, and a head trickled byte by
-// byte that must still end at the receive time-out.
+// that does not speak TLS, a CONNECT tunnel through a loopback proxy; a head trickled byte by byte
+// that must still end at the receive time-out; what may not go into a request's head.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -288,6 +288,24 @@ TEST(WinHttpHead, AHeadTrickledByteByByteEndsAtTheReceiveTimeout) {
     std::unique_lock guard(o.lock);
     o.changed.wait_for(guard, std::chrono::seconds(5), [&] { return o.closed; });
   }
+  WinHttpCloseHandle(connect);
+  WinHttpCloseHandle(session);
+}
+
+TEST(WinHttpHead, AVerbOrAgentThatWouldBreakTheRequestHeadIsRefused) {
+  tlm::testing::TempRoot root;
+  EXPECT_EQ(WinHttpOpen(u"agent\r\nX-Injected: 1", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  HINTERNET session = WinHttpOpen(u"agent", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  HINTERNET connect = WinHttpConnect(session, u"127.0.0.1", 80, 0);
+  for (const char16_t* verb : {u"GET / HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET", u"GE T", u""}) {
+    EXPECT_EQ(WinHttpOpenRequest(connect, verb, u"/", nullptr, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  HINTERNET request = WinHttpOpenRequest(connect, u"PROPFIND", u"/", nullptr, nullptr, nullptr, 0);
+  EXPECT_NE(request, nullptr);
+  WinHttpCloseHandle(request);
   WinHttpCloseHandle(connect);
   WinHttpCloseHandle(session);
 }
