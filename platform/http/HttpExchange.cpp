@@ -421,7 +421,7 @@ void HttpExchange::Tunnel() {
     std::size_t sent = 0;
     Io io = WriteSome(out_.data() + outPos_, out_.size() - outPos_, sent);
     if (io == Io::Wait) return;
-    if (io != Io::Done) return Fail(ERROR_WINHTTP_CANNOT_CONNECT);
+    if (io != Io::Done) return Fail(ERROR_WINHTTP_CONNECTION_ERROR);
     outPos_ += sent;
   }
   phase_ = Phase::TunnelHead;
@@ -515,7 +515,7 @@ void HttpExchange::ReadHead(bool tunnel) {
     switch (Fill()) {
       case Io::Done: break;
       case Io::Wait: return;
-      default: return Fail(tunnel ? ERROR_WINHTTP_CANNOT_CONNECT : ERROR_WINHTTP_CONNECTION_ERROR);
+      default: return Fail(ERROR_WINHTTP_CONNECTION_ERROR);
     }
   }
 }
@@ -560,8 +560,10 @@ bool HttpExchange::TakeHead(std::size_t end) {
   if (in_.size() == inPos_) in_.clear(), inPos_ = 0;
   lastProgress_ = Clock::now();
   if (phase_ == Phase::TunnelHead) {
+    // A refused tunnel ends the connection; bytes after an agreeing answer, before the client's
+    // first TLS message, cannot be the server's TLS.
     if (head.status / 100 != 2 || inPos_ < in_.size()) {
-      Fail(ERROR_WINHTTP_CANNOT_CONNECT);
+      Fail(head.status / 100 != 2 ? ERROR_WINHTTP_CONNECTION_ERROR : ERROR_WINHTTP_SECURE_FAILURE);
       return false;
     }
     phase_ = Phase::Handshake;
