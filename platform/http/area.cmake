@@ -10,7 +10,7 @@ tlm_platform_area(http
   SOURCES WinHttp.cpp
   MODULE_SOURCES HttpClient.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
   MODULE_LIBS CURL::libcurl ${TLM_UUID_LIBRARY} Threads::Threads
-  TESTS HttpTests.cpp ProxyScriptTests.cpp)
+  TESTS HttpTests.cpp HttpWireTests.cpp ProxyScriptTests.cpp)
 # The layer opens libcurl's libraries, each after those it needs, then libcurl, by the files the
 # loader's cache names for them (else by their versioned names) before the area's object
 # (WinHttp.cpp).
