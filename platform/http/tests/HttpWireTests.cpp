@@ -7,14 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../../communications/commdll/tests/NginxPeer.h"
 #include "LoopbackHttpServer.h"
 #include "WinHttpFixture.h"
+#include "tlmwin/SystemRoot.h"
 
 namespace {
 
@@ -59,6 +62,17 @@ class WireTest : public WinHttpTest {
             const char16_t* host = u"127.0.0.1") {
     WinHttpTest::Open(port, path, flags, verb, host);
     ASSERT_TRUE(WinHttpSetTimeouts(request_, 0, 2000, 2000, kReceiveMs));
+  }
+  // Closes the request and its connection, waiting for their closing.
+  void CloseRequest() {
+    for (HINTERNET* h : {&request_, &connect_}) {
+      WinHttpCloseHandle(*h);
+      ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
+      std::lock_guard guard(trace_.lock);
+      trace_.closing.erase(*h);
+      trace_.statuses.clear();
+      *h = nullptr;
+    }
   }
   // The error of a fetch that failed, as "api/error".
   std::string Failure() {
@@ -379,14 +393,7 @@ TEST_F(WireTest, ALocationOfAnotherSchemeFailsTheRequest) {
     ASSERT_FALSE(Fetch(body));
     EXPECT_EQ(Failure(), Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_REDIRECT_FAILED));
     EXPECT_EQ(server.Requests(), 1u);
-    for (HINTERNET* h : {&request_, &connect_}) {
-      WinHttpCloseHandle(*h);
-      ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
-      std::lock_guard guard(trace_.lock);
-      trace_.closing.erase(*h);
-      trace_.statuses.clear();
-      *h = nullptr;
-    }
+    CloseRequest();
   }
 }
 
@@ -432,6 +439,11 @@ struct BypassCase {
 
 constexpr const char* kNoWildcards =
     "libcurl transport: libcurl's no-proxy list knows no \"*.\" wildcards, the host goes through the proxy";
+
+void PrintTo(const BypassCase& c, std::ostream* out) {
+  *out << std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)) << " / "
+       << std::string(c.bypass, c.bypass + std::char_traits<char16_t>::length(c.bypass));
+}
 
 class ProxyBypass : public ProxyTest, public ::testing::WithParamInterface<BypassCase> {};
 
@@ -505,6 +517,34 @@ TEST_F(ProxyTest, ATunnelThatSpeaksNoTlsFailsTheRequest) {
   ASSERT_FALSE(Fetch(body));
   EXPECT_EQ(Failure(), Expected(API_SEND_REQUEST, ERROR_WINHTTP_SECURE_FAILURE));
   EXPECT_EQ(proxy.RequestLine(0), "CONNECT printer.example:8443 HTTP/1.1");
+}
+
+// --- TLS ---
+
+// Bodies framed by length and by chunks come whole over TLS from Debian's nginx (certificate of
+// a CA made for the test).
+TEST_F(WireTest, BodiesOverTlsFromNginx) {
+  tlm::testing::Nginx nginx(root_.Path() / "nginx");
+  ASSERT_TRUE(nginx.Ready()) << "nginx did not start";
+  tlm::platform::HostProfile::Set("http", "ca_file", nginx.CaFile().string());
+  std::ofstream(nginx.Document("large.bin"), std::ios::binary) << Pattern(1024 * 1024 + 17);
+  struct Case {
+    const char16_t* path;
+    std::string body;
+    std::size_t block;
+  };
+  for (const Case& c : {Case{u"/hello.txt", "hello from the device\n", 1000},
+                        Case{u"/chunked.html", "first 127.0.0.1 last\n", 7},
+                        Case{u"/large.bin", Pattern(1024 * 1024 + 17), 64 * 1024}}) {
+    SCOPED_TRACE(c.body.substr(0, 20));
+    Open(nginx.HttpsPort(), c.path, WINHTTP_FLAG_SECURE);
+    std::string body;
+    ASSERT_TRUE(Fetch(body, c.block)) << Failure();
+    EXPECT_EQ(Number(WINHTTP_QUERY_STATUS_CODE), 200u);
+    EXPECT_EQ(body.size(), c.body.size());
+    EXPECT_TRUE(body == c.body) << body.substr(0, 100);
+    CloseRequest();
+  }
 }
 
 // --- Threads ---
