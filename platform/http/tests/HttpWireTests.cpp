@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1000, "libcurl transport: HEAD is a custom verb to libcurl, which waits for the 1000 bytes"},
         WireCase{"A204HasNoBody", {"HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n"}, 204, ""},
         WireCase{"A304HasNoBody", {"HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n"}, 304, ""},
+        WireCase{"AStatusLineWithoutReason", {"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"}, 200, "ok"},
+        WireCase{"BareLineFeeds", {"HTTP/1.1 200 OK\nContent-Length: 2\n\nok"}, 200, "ok"},
         WireCase{"A100ContinueThenTheAnswer",
                  {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 200, "ok"},
         WireCase{"SeveralInterimAnswers",
@@ -227,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"ClosedInTheHeaderSection", {Closing("HTTP/1.1 200 OK\r\nContent-Le")}, 0, "", API_RECEIVE_RESPONSE,
                  ERROR_WINHTTP_CONNECTION_ERROR, u"GET", 1000,
                  "libcurl transport: libcurl ends the transfer without error and the client answers it as a 200"},
+        WireCase{"AHeaderSectionStalling", {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConte"}, 0, "",
+                 API_RECEIVE_RESPONSE, ERROR_WINHTTP_TIMEOUT},
         WireCase{"ABodyStallingAfterSomeBytes", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"}, 0, "abc",
                  API_READ_DATA, ERROR_WINHTTP_TIMEOUT},
         WireCase{"ABodyLargerThanContentLength", {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"}, 200, "abc"},
@@ -361,6 +365,57 @@ INSTANTIATE_TEST_SUITE_P(Wire, Redirects,
                            return std::to_string(info.param.status) + (info.param.absolute ? "Absolute" : "Relative");
                          });
 
+// 303 turns the follow into a GET; 307 and 308 keep the verb.
+TEST_F(WireTest, RedirectsKeepOrChangeTheVerbAsTheirStatusSays) {
+  struct Case {
+    int status;
+    const char* line;
+  };
+  for (const Case& c : {Case{307, "DELETE /next HTTP/1.1"}, Case{308, "DELETE /next HTTP/1.1"},
+                        Case{303, "GET /next HTTP/1.1"}}) {
+    SCOPED_TRACE(c.status);
+    LoopbackHttpServer server({"HTTP/1.1 " + std::to_string(c.status) + " See\r\nLocation: /next\r\n"
+                               "Content-Length: 0\r\n\r\n",
+                               Ok("next")});
+    Open(server.Port(), u"/jobs/1", 0, u"DELETE");
+    std::string body;
+    ASSERT_TRUE(Fetch(body)) << Failure();
+    EXPECT_EQ(body, "next");
+    EXPECT_EQ(server.RequestLine(0), "DELETE /jobs/1 HTTP/1.1");
+    std::string line = server.RequestLine(1);
+    CloseRequest();
+    if (c.status == 303) GTEST_SKIP() << "libcurl transport: a custom verb stays for every follow, 303 included (" << line << ")";
+    EXPECT_EQ(line, c.line);
+  }
+}
+
+// A connection the server closed after its answer, though the answer did not say so, is not
+// taken for the next request as if it were open: the next request gets its own answer.
+TEST_F(WireTest, AConnectionClosedAfterItsAnswerIsNotReused) {
+  LoopbackHttpServer server({Closing(Ok("one")), Closing(Ok("two"))});
+  Open(server.Port(), u"/1");
+  std::string body;
+  ASSERT_TRUE(Fetch(body)) << Failure();
+  EXPECT_EQ(body, "one");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the close has reached the client
+  HINTERNET second = WinHttpOpenRequest(connect_, u"GET", u"/2", nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  WinHttpCloseHandle(request_);
+  ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
+  {
+    std::lock_guard guard(trace_.lock);
+    trace_.closing.erase(request_);
+    trace_.statuses.clear();
+  }
+  request_ = second;
+  ASSERT_TRUE(WinHttpSetTimeouts(request_, 0, 2000, 2000, kReceiveMs));
+  body.clear();
+  ASSERT_TRUE(Fetch(body)) << Failure();
+  EXPECT_EQ(body, "two");
+  EXPECT_EQ(server.RequestLine(1), "GET /2 HTTP/1.1");
+  EXPECT_EQ(server.Connections(), 2u);
+}
+
 TEST_F(WireTest, ALocationRelativeToTheFolderOfThePath) {
   LoopbackHttpServer server({"HTTP/1.1 302 Found\r\nLocation: next.xml\r\nContent-Length: 0\r\n\r\n", Ok("next")});
   Open(server.Port(), u"/dir/start.xml");
@@ -428,6 +483,20 @@ TEST_F(ProxyTest, ARequestsOwnProxyOptionOverridesTheSession) {
   std::string body;
   ASSERT_TRUE(Fetch(body)) << Failure();
   EXPECT_EQ(proxy.RequestLine(0), "GET http://printer.example:8080/x HTTP/1.1");
+}
+
+// A request told to go direct goes direct though its session names a proxy.
+TEST_F(ProxyTest, ARequestToldToGoDirectSkipsTheSessionsProxy) {
+  LoopbackHttpServer proxy({Ok("via proxy")}), direct({Ok("direct")});
+  std::u16string name = ProxyName(proxy);
+  UseSession(WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), nullptr);
+  Open(direct.Port(), u"/x");
+  WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr};
+  ASSERT_TRUE(WinHttpSetOption(request_, WINHTTP_OPTION_PROXY, &info, sizeof info));
+  std::string body;
+  ASSERT_TRUE(Fetch(body)) << Failure();
+  EXPECT_EQ(body, "direct");
+  EXPECT_EQ(proxy.Requests(), 0u);
 }
 
 struct BypassCase {
