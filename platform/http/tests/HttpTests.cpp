@@ -111,25 +111,30 @@ TEST_F(WinHttpTest, ClosingMidBodyReportsHandleClosingLastAndNothingAfter) {
   trace_.closing.erase(closed);
 }
 
+// Credentials go along a redirect within their host and port, never to another name or port.
 TEST_F(WinHttpTest, CredentialsStayWithTheirHostOverARedirect) {
-  tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
-  // A redirect within the host first (the credentials go along), then to another host.
-  tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
-                                          "HTTP/1.1 302 Found\r\nLocation: http://localhost:" +
-                                              std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
-  Open(first.Port(), u"start");
-  ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
-                                    nullptr));
-  std::string body;
-  ASSERT_TRUE(Fetch(body));
-  EXPECT_EQ(body, "ok");
-  ASSERT_EQ(first.Requests(), 2u);
-  for (std::size_t i = 0; i < 2; ++i)
-    EXPECT_NE(first.Request(i).find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n"), std::string::npos) << first.Request(i);
-  EXPECT_EQ(first.RequestLine(1), "GET /again HTTP/1.1");
-  ASSERT_EQ(other.Requests(), 1u);
-  EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
-  EXPECT_EQ(other.RequestLine(0), "GET /x HTTP/1.1");
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+                                            "HTTP/1.1 302 Found\r\nLocation: http://" + std::string(host) + ":" +
+                                                std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
+    Open(first.Port(), u"start");
+    ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
+                                      nullptr));
+    std::string body;
+    ASSERT_TRUE(Fetch(body));
+    EXPECT_EQ(body, "ok");
+    ASSERT_EQ(first.Requests(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_NE(first.Request(i).find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n"), std::string::npos)
+          << first.Request(i);
+    EXPECT_EQ(first.RequestLine(1), "GET /again HTTP/1.1");
+    ASSERT_EQ(other.Requests(), 1u);
+    EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
+    EXPECT_EQ(other.RequestLine(0), "GET /x HTTP/1.1");
+    CloseRequest();
+  }
 }
 
 TEST(Uuid, FreshIdentifiersInTheirTextForm) {

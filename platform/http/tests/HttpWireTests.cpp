@@ -63,17 +63,6 @@ class WireTest : public WinHttpTest {
     WinHttpTest::Open(port, path, flags, verb, host);
     ASSERT_TRUE(WinHttpSetTimeouts(request_, 0, 2000, 2000, kReceiveMs));
   }
-  // Closes the request and its connection, waiting for their closing.
-  void CloseRequest() {
-    for (HINTERNET* h : {&request_, &connect_}) {
-      WinHttpCloseHandle(*h);
-      ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
-      std::lock_guard guard(trace_.lock);
-      trace_.closing.erase(*h);
-      trace_.statuses.clear();
-      *h = nullptr;
-    }
-  }
   // The error of a fetch that failed, as "api/error".
   std::string Failure() {
     std::lock_guard guard(trace_.lock);
@@ -205,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                  .error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE,
                  .codeSkip = kNotHttp},
         WireCase{"AHeaderSectionWithoutEnd",
+                 {[] {
+                   HttpAnswer answer("HTTP/1.1 200 OK\r\n");
+                   answer.more = "X-Filler: " + std::string(60, 'f') + "\r\n";
+                   answer.times = 100'000'000;  // 7 GB: the client must give up long before
+                   return answer;
+                 }()},
+                 0, "", API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+        WireCase{"AMebibyteOfHeaderLines",
                  {[] {
                    std::string text = "HTTP/1.1 200 OK\r\n";
                    for (int i = 0; text.size() < 1024 * 1024; ++i)
@@ -414,6 +411,27 @@ TEST_F(WireTest, AConnectionClosedAfterItsAnswerIsNotReused) {
   EXPECT_EQ(body, "two");
   EXPECT_EQ(server.RequestLine(1), "GET /2 HTTP/1.1");
   EXPECT_EQ(server.Connections(), 2u);
+}
+
+// A server that answers twice to one request: the second answer is never taken for the next
+// request on that connection.
+TEST_F(WireTest, AnUnaskedSecondAnswerIsNotTakenForTheNextRequest) {
+  LoopbackHttpServer server({Ok("one") + Ok("unasked"), Ok("two")});
+  Open(server.Port(), u"/1");
+  std::string body;
+  ASSERT_TRUE(Fetch(body)) << Failure();
+  EXPECT_EQ(body, "one");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  HINTERNET second = WinHttpOpenRequest(connect_, u"GET", u"/2", nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(WinHttpSetTimeouts(second, 0, 2000, 2000, kReceiveMs));
+  Trace trace;
+  std::string next;
+  bool fetched = FetchWith(trace, second, next);
+  WinHttpCloseHandle(second);
+  ASSERT_EQ(WaitForSingleObject(trace.closed, 2000), WAIT_OBJECT_0);
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(next, "two");
 }
 
 TEST_F(WireTest, ALocationRelativeToTheFolderOfThePath) {

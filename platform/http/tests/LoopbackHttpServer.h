@@ -2,8 +2,9 @@
 // last one repeats), or with what a responder makes of the request head, and records the request
 // heads. Each connection is served on its own thread. An empty answer never answers; an answer
 // without "Connection: close" keeps the connection open for the client's next request until the
-// client leaves. An answer may come in pieces with pauses between them, close the connection
-// right after it, or be sent before the request is read.
+// client leaves. An answer may come in pieces with pauses between them, repeat a part of it
+// (without end, in effect), close the connection right after it, or be sent before the request
+// is read.
 #pragma once
 
 #include <netinet/in.h>
@@ -31,6 +32,9 @@ struct HttpAnswer {
   HttpAnswer(std::string bytes) : text(std::move(bytes)) {}  // NOLINT: canned answers are plain text
   HttpAnswer(const char* bytes) : text(bytes) {}             // NOLINT
   std::string text;
+  /// Then `more`, `times` times over (the client may leave first).
+  std::string more;
+  std::size_t times = 0;
   /// Sent in pieces of this many bytes (0: at once), `pauseMs` apart.
   std::size_t piece = 0;
   int pauseMs = 0;
@@ -114,11 +118,16 @@ class LoopbackHttpServer {
     return size == 0;
   }
   bool Send(int fd, const HttpAnswer& answer) {
-    if (answer.piece == 0) return SendAll(fd, answer.text.data(), answer.text.size());
-    for (std::size_t at = 0; at < answer.text.size() && !stop_; at += answer.piece) {
-      if (at > 0 && answer.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.pauseMs));
-      if (!SendAll(fd, answer.text.data() + at, std::min(answer.piece, answer.text.size() - at))) return false;
+    if (answer.piece == 0) {
+      if (!SendAll(fd, answer.text.data(), answer.text.size())) return false;
+    } else {
+      for (std::size_t at = 0; at < answer.text.size() && !stop_; at += answer.piece) {
+        if (at > 0 && answer.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.pauseMs));
+        if (!SendAll(fd, answer.text.data() + at, std::min(answer.piece, answer.text.size() - at))) return false;
+      }
     }
+    for (std::size_t i = 0; i < answer.times && !stop_; ++i)
+      if (!SendAll(fd, answer.more.data(), answer.more.size())) return false;
     return !stop_;
   }
   // Reads one request head into `head` (what follows it stays in `rest`); false when the client

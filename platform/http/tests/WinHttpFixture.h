@@ -138,6 +138,17 @@ class WinHttpTest : public ::testing::Test {
     request_ = WinHttpOpenRequest(connect_, verb, path, nullptr, nullptr, nullptr, flags);
     ASSERT_NE(request_, nullptr);
   }
+  /// Closes the request and its connection, waiting for their closing.
+  void CloseRequest() {
+    for (HINTERNET* h : {&request_, &connect_}) {
+      WinHttpCloseHandle(*h);
+      ASSERT_EQ(WaitForSingleObject(trace_.closed, 2000), WAIT_OBJECT_0);
+      std::lock_guard guard(trace_.lock);
+      trace_.closing.erase(*h);
+      trace_.statuses.clear();
+      *h = nullptr;
+    }
+  }
   bool Wait(DWORD status, DWORD ms = 5000) { return trace_.Wait(status, ms); }
   // Sends, receives and reads the whole body; false on any error.
   bool Fetch(std::string& body, std::size_t block = 1000) { return FetchWith(trace_, request_, body, block); }
