@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,7 +26,7 @@ using tlm::testing::LoopbackHttpServer;
 using tlm::testing::Trace;
 using tlm::testing::WinHttpTest;
 
-// Receive time-out of the tests (ms): a client that waits for what never comes fails fast.
+// Receive time-out of the tests (ms).
 constexpr int kReceiveMs = 1500;
 
 std::string Pattern(std::size_t size, unsigned seed = 0) {
@@ -38,8 +37,8 @@ std::string Pattern(std::size_t size, unsigned seed = 0) {
   return text;
 }
 
-std::string Ok(const std::string& body, const std::string& headers = "") {
-  return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+std::string Ok(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 HttpAnswer Closing(std::string text) {
@@ -55,7 +54,7 @@ HttpAnswer Pieces(std::string text, std::size_t piece, int pauseMs) {
   return answer;
 }
 
-// A session whose receive time-outs are short.
+// Requests whose time-outs are short: a client that waits for what never comes fails fast.
 class WireTest : public WinHttpTest {
  protected:
   void Open(int port, const char16_t* path, DWORD flags = 0, const char16_t* verb = u"GET",
@@ -381,7 +380,8 @@ TEST_F(WireTest, RedirectsKeepOrChangeTheVerbAsTheirStatusSays) {
     EXPECT_EQ(server.RequestLine(0), "DELETE /jobs/1 HTTP/1.1");
     std::string line = server.RequestLine(1);
     CloseRequest();
-    if (c.status == 303) GTEST_SKIP() << "libcurl transport: a custom verb stays for every follow, 303 included (" << line << ")";
+    if (c.status == 303)
+      GTEST_SKIP() << "libcurl transport: a custom verb stays for every follow, 303 included (" << line << ")";
     EXPECT_EQ(line, c.line);
   }
 }
@@ -524,6 +524,8 @@ struct BypassCase {
   const char* skip = "";
 };
 
+constexpr const char* kLocalNames =
+    "libcurl transport: <local> gives libcurl the loopback names, not every name without a dot";
 constexpr const char* kNoWildcards =
     "libcurl transport: libcurl's no-proxy list knows no \"*.\" wildcards, the host goes through the proxy";
 
@@ -561,8 +563,8 @@ TEST_P(ProxyBypass, NamesOnTheListGoDirect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wire, ProxyBypass,
-    ::testing::Values(BypassCase{u"localhost", u"<local>", false}, BypassCase{u"printer", u"<local>", false,
-                                                                             "libcurl transport: <local> gives libcurl the loopback names, not every name without a dot"},
+    ::testing::Values(BypassCase{u"localhost", u"<local>", false},
+                      BypassCase{u"printer", u"<local>", false, kLocalNames},
                       BypassCase{u"printer.example", u"<local>", true},
                       BypassCase{u"printer.example", u"printer.example", false},
                       BypassCase{u"PRINTER.example", u"printer.example", false},
@@ -678,7 +680,7 @@ TEST_F(WireTest, SeveralRequestsOfOneSessionAtOnce) {
 // A request closed by another thread while its body streams in: HANDLE_CLOSING is its last
 // notification, and nothing comes after it.
 TEST_F(WireTest, ClosingFromAnotherThreadMidTransfer) {
-  LoopbackHttpServer server({Pieces(Ok(kTwoMiB), 16 * 1024, 2)});
+  LoopbackHttpServer server({Pieces(Ok(kTwoMiB), 16 * 1024, 8)});  // about a second in all
   Open(server.Port(), u"/big");
   ASSERT_TRUE(WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 0));
   ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
