@@ -238,6 +238,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "libcurl transport: libcurl 7.88 takes one of two different Content-Length values"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Interim answers without end: the client gives up within its time-outs instead of waiting
+// for a final answer that never comes.
+TEST_F(WireTest, InterimAnswersWithoutEndFailTheRequest) {
+  HttpAnswer answer("");
+  answer.more = "HTTP/1.1 100 Continue\r\n\r\n";
+  answer.times = 100'000'000;
+  LoopbackHttpServer server({answer});
+  Open(server.Port(), u"/r");
+  auto start = std::chrono::steady_clock::now();
+  std::string body;
+  EXPECT_FALSE(Fetch(body));
+  // Either no final answer came in time (today's transport) or too many interim ones came.
+  EXPECT_TRUE(Failure() == Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_TIMEOUT) ||
+              Failure() == Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE))
+      << Failure();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+// A body without end that the caller does not read: the client stops taking it from the
+// connection once it holds a little, instead of gathering it in memory.
+TEST_F(WireTest, AnUnreadBodyIsNotGatheredWithoutBound) {
+  HttpAnswer answer(kChunked);
+  answer.more = "4000\r\n" + std::string(0x4000, 'e') + "\r\n";
+  answer.times = 100'000'000;
+  LoopbackHttpServer server({answer});
+  Open(server.Port(), u"/endless");
+  ASSERT_TRUE(WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 0));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+  ASSERT_TRUE(WinHttpReceiveResponse(request_, nullptr));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::size_t first = server.Sent();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::size_t second = server.Sent();
+  // What the socket buffers hold and a little more; a client that kept reading would have
+  // taken hundreds of megabytes by now.
+  EXPECT_LT(first, 32u << 20);
+  EXPECT_LT(second - first, 1u << 20);
+  // The body still comes when it is read.
+  char block[1000];
+  trace_.Clear();
+  ASSERT_TRUE(WinHttpReadData(request_, block, sizeof block, nullptr));
+  ASSERT_TRUE(Wait(WINHTTP_CALLBACK_STATUS_READ_COMPLETE));
+  EXPECT_EQ(trace_.readBytes, sizeof block);
+  EXPECT_EQ(block[0], 'e');
+}
+
 // --- Headers the caller reads ---
 
 TEST_F(WireTest, HeaderValuesAreTrimmedAndFoldedLinesJoined) {

@@ -79,6 +79,8 @@ class LoopbackHttpServer {
     std::lock_guard guard(lock_);
     return requests_.size();
   }
+  /// Bytes sent to clients so far.
+  std::size_t Sent() const { return sent_; }
   /// Connections accepted so far.
   std::size_t Connections() {
     std::lock_guard guard(lock_);
@@ -114,6 +116,7 @@ class LoopbackHttpServer {
       if (sent <= 0) return false;
       data += sent;
       size -= static_cast<std::size_t>(sent);
+      sent_ += static_cast<std::size_t>(sent);
     }
     return size == 0;
   }
@@ -206,6 +209,7 @@ class LoopbackHttpServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> sent_{0};
   std::thread thread_;
   std::mutex lock_;
   std::size_t served_ = 0;
