@@ -19,7 +19,7 @@ tlm_platform_area(http
   SOURCES WinHttp.cpp
   MODULE_SOURCES HttpClient.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
   MODULE_LIBS tlmplatform_httpwire ${TLM_UUID_LIBRARY} Threads::Threads
-  TESTS HttpTests.cpp HttpClientTests.cpp ProxyScriptTests.cpp)
+  TESTS HttpTests.cpp HttpClientTests.cpp HttpWireTests.cpp ProxyScriptTests.cpp)
 add_executable(tlmpacrunner ${CMAKE_CURRENT_SOURCE_DIR}/http/PacRunner.cpp)
 # Warnings only: the evaluator's JavaScript engine brings its own allocator and signal handlers,
 # which the sanitizer runtimes do not live with.

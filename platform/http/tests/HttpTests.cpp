@@ -4,125 +4,16 @@
 
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "LoopbackHttpServer.h"
-#include "TempRoot.h"
-#include "tlmwin/errors.h"
-#include "tlmwin/handles.h"
-#include "tlmwin/kernel.h"
+#include "WinHttpFixture.h"
 #include "tlmwin/rpc.h"
-#include "tlmwin/winhttp.h"
 
 namespace {
 
-// What one request saw: the notifications in order, with the read counts.
-struct Trace {
-  std::mutex lock;
-  std::vector<DWORD> statuses;
-  DWORD error = 0, api = 0, readBytes = 0;
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  std::set<HINTERNET> closing;
-  HANDLE closed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  ~Trace() {
-    CloseHandle(event);
-    CloseHandle(closed);
-  }
-};
-
-Trace* gTrace = nullptr;
-
-void Callback(HINTERNET handle, DWORD_PTR, DWORD status, LPVOID info, DWORD length) {
-  Trace& t = *gTrace;
-  {
-    std::lock_guard guard(t.lock);
-    t.statuses.push_back(status);
-    if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
-      auto* result = static_cast<WINHTTP_ASYNC_RESULT*>(info);
-      t.error = result->dwError;
-      t.api = static_cast<DWORD>(result->dwResult);
-    }
-    if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) t.readBytes = length;
-    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) t.closing.insert(handle);
-  }
-  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) SetEvent(t.closed);
-  if (status & (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE |
-                WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
-    SetEvent(t.event);
-}
-
-class WinHttpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gTrace = &trace_;
-    session_ = WinHttpOpen(u"test", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-    ASSERT_NE(session_, nullptr);
-    WinHttpSetStatusCallback(session_, Callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
-  }
-  void TearDown() override {
-    for (HINTERNET h : {request_, connect_, session_})
-      if (h) WinHttpCloseHandle(h);
-    // Every handle reports its closing before the trace goes.
-    for (int i = 0; i < 3 && ClosingCount() < Opened(); ++i) WaitForSingleObject(trace_.closed, 2000);
-    EXPECT_EQ(ClosingCount(), Opened());
-    gTrace = nullptr;
-  }
-  std::size_t ClosingCount() {
-    std::lock_guard guard(trace_.lock);
-    return trace_.closing.size();
-  }
-  std::size_t Opened() const { return (request_ ? 1 : 0) + (connect_ ? 1 : 0) + (session_ ? 1 : 0); }
-
-  void Open(int port, const char16_t* path, DWORD flags = 0) {
-    connect_ = WinHttpConnect(session_, u"127.0.0.1", static_cast<INTERNET_PORT>(port), 0);
-    ASSERT_NE(connect_, nullptr);
-    request_ = WinHttpOpenRequest(connect_, u"GET", path, nullptr, nullptr, nullptr, flags);
-    ASSERT_NE(request_, nullptr);
-  }
-  bool Wait(DWORD status, DWORD ms = 5000) {
-    for (;;) {
-      {
-        std::lock_guard guard(trace_.lock);
-        for (DWORD s : trace_.statuses)
-          if (s == status) return true;
-        for (DWORD s : trace_.statuses)
-          if (s == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) return false;
-      }
-      if (WaitForSingleObject(trace_.event, ms) != WAIT_OBJECT_0) return false;
-    }
-  }
-  // Sends, receives and reads the whole body; false on any error.
-  bool Fetch(std::string& body) {
-    if (!WinHttpSendRequest(request_, nullptr, 0, nullptr, 0, 0, 7)) return false;
-    if (!Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return false;
-    if (!WinHttpReceiveResponse(request_, nullptr)) return false;
-    if (!Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return false;
-    char block[1000];
-    for (;;) {
-      {
-        std::lock_guard guard(trace_.lock);
-        trace_.statuses.clear();
-      }
-      if (!WinHttpReadData(request_, block, sizeof block, nullptr)) return false;
-      if (!Wait(WINHTTP_CALLBACK_STATUS_READ_COMPLETE)) return false;
-      if (trace_.readBytes == 0) return true;
-      body.append(block, trace_.readBytes);
-    }
-  }
-  DWORD Number(DWORD level) {
-    DWORD value = 0, size = sizeof value;
-    if (!WinHttpQueryHeaders(request_, level | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &value, &size, nullptr))
-      return 0xFFFFFFFF;
-    return value;
-  }
-
-  tlm::testing::TempRoot root_;
-  Trace trace_;
-  HINTERNET session_ = nullptr, connect_ = nullptr, request_ = nullptr;
-};
+using tlm::testing::WinHttpTest;
 
 TEST_F(WinHttpTest, FetchesABodyWithItsStatusAndNotificationsInOrder) {
   tlm::testing::LoopbackHttpServer server({"HTTP/1.1 200 OK\r\nContent-Length: 2500\r\n\r\n" + std::string(2500, 'x')});
@@ -220,19 +111,30 @@ TEST_F(WinHttpTest, ClosingMidBodyReportsHandleClosingLastAndNothingAfter) {
   trace_.closing.erase(closed);
 }
 
+// Credentials go along a redirect within their host and port, never to another name or port.
 TEST_F(WinHttpTest, CredentialsStayWithTheirHostOverARedirect) {
-  tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
-  tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: http://localhost:" +
-                                          std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
-  Open(first.Port(), u"start");
-  ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
-                                    nullptr));
-  std::string body;
-  ASSERT_TRUE(Fetch(body));
-  EXPECT_EQ(body, "ok");
-  EXPECT_NE(first.Request(0).find("Authorization: Basic dXNlcjpwdw=="), std::string::npos) << first.Request(0);
-  ASSERT_EQ(other.Requests(), 1u);
-  EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    tlm::testing::LoopbackHttpServer other({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    tlm::testing::LoopbackHttpServer first({"HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+                                            "HTTP/1.1 302 Found\r\nLocation: http://" + std::string(host) + ":" +
+                                                std::to_string(other.Port()) + "/x\r\nContent-Length: 0\r\n\r\n"});
+    Open(first.Port(), u"start");
+    ASSERT_TRUE(WinHttpSetCredentials(request_, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"pw",
+                                      nullptr));
+    std::string body;
+    ASSERT_TRUE(Fetch(body));
+    EXPECT_EQ(body, "ok");
+    ASSERT_EQ(first.Requests(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_NE(first.Request(i).find("\r\nAuthorization: Basic dXNlcjpwdw==\r\n"), std::string::npos)
+          << first.Request(i);
+    EXPECT_EQ(first.RequestLine(1), "GET /again HTTP/1.1");
+    ASSERT_EQ(other.Requests(), 1u);
+    EXPECT_EQ(other.Request(0).find("Authorization"), std::string::npos) << other.Request(0);
+    EXPECT_EQ(other.RequestLine(0), "GET /x HTTP/1.1");
+    CloseRequest();
+  }
 }
 
 TEST(Uuid, FreshIdentifiersInTheirTextForm) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
+#include "RunSelfAs.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
@@ -173,15 +174,23 @@ TEST_F(ProxyScript, AScriptThatNeverEndsIsStoppedAtItsDeadline) {
   EXPECT_LT(took, 8000 + 3000);
 }
 
-// The runner's address space is bounded, so a script that allocates without end fails at the
-// bound, not after taking the machine's memory for the seconds before its deadline.
-TEST_F(ProxyScript, AScriptThatAllocatesWithoutEndFailsAtItsMemoryBound) {
+// Run in a fresh copy of the test program (below): a child's peak counts the resident size of
+// the process that started it, which the other tests of one long run have grown.
+class ProxyScriptChild : public ProxyScript {};
+
+TEST_F(ProxyScriptChild, AllocatingScript) {
   Answer a = Ask(u"http://printer.example/", ScriptUrl("greedy.pac"));
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.error, static_cast<DWORD>(ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT));
   rusage children{};
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
   EXPECT_LT(children.ru_maxrss, 320L * 1024) << "kilobytes resident at the children's peak";
+}
+
+// The runner's address space is bounded, so a script that allocates without end fails at the
+// bound, not after taking the machine's memory for the seconds before its deadline.
+TEST_F(ProxyScript, AScriptThatAllocatesWithoutEndFailsAtItsMemoryBound) {
+  EXPECT_EQ(tlm::testing::RunSelfAs("platform_http_tests", "ProxyScriptChild.AllocatingScript", {}), 0);
   // The bound leaves room for an ordinary script.
   EXPECT_TRUE(Ask(u"http://printer.example/", ScriptUrl("proxy.pac")).ok);
 }
