@@ -83,10 +83,6 @@ struct WireCase {
   DWORD api = 0, error = 0;
   const char16_t* verb = u"GET";
   std::size_t block = 1000;
-  // Why today's transport cannot pass the case (it is skipped), or why it gives another error
-  // (only the error is not checked), or empty.
-  const char* skip = "";
-  const char* codeSkip = "";
 };
 
 void PrintTo(const WireCase& c, std::ostream* out) { *out << c.name; }
@@ -95,7 +91,6 @@ class WireCases : public WireTest, public ::testing::WithParamInterface<WireCase
 
 TEST_P(WireCases, TheCallerGetsWhatTheAnswerFramesAndNoMore) {
   const WireCase& c = GetParam();
-  if (*c.skip) GTEST_SKIP() << c.skip;
   LoopbackHttpServer server(c.answers);
   Open(server.Port(), u"/r", 0, c.verb);
   auto start = std::chrono::steady_clock::now();
@@ -111,18 +106,11 @@ TEST_P(WireCases, TheCallerGetsWhatTheAnswerFramesAndNoMore) {
   EXPECT_TRUE(body == c.body) << body.substr(0, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   if (c.error == 0) return;
-  if (*c.codeSkip) GTEST_SKIP() << c.codeSkip << " (" << Failure() << ")";
   EXPECT_EQ(Failure(), Expected(c.api, c.error));
 }
 
 const std::string kTwoMiB = Pattern(2 * 1024 * 1024);
 const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-// Why today's transport reports some malformed answers with another error than the one a
-// careful client gives (the rest of those cases holds).
-constexpr const char* kNotHttp =
-    "libcurl transport: libcurl refuses it as HTTP/0.9 (CURLE_UNSUPPORTED_PROTOCOL), mapped to REDIRECT_FAILED";
-constexpr const char* kRecvError =
-    "libcurl transport: libcurl ends it with CURLE_RECV_ERROR, mapped to CONNECTION_ERROR";
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, WireCases,
@@ -149,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"TransferEncodingWinsOverContentLength",
                  {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"},
                  200, "abc"},
-        WireCase{"AHeadAnswerHasNoBody", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}, 200, "", 0, 0, u"HEAD",
-                 1000, "libcurl transport: HEAD is a custom verb to libcurl, which waits for the 1000 bytes"},
+        WireCase{"AHeadAnswerHasNoBody", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"}, 200, "", 0, 0, u"HEAD"},
         WireCase{"A204HasNoBody", {"HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n"}, 204, ""},
         WireCase{"A304HasNoBody", {"HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n\r\n"}, 304, ""},
         WireCase{"AStatusLineWithoutReason", {"HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok"}, 200, "ok"},
@@ -183,15 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
                  .status = 0,
                  .body = "",
                  .api = API_RECEIVE_RESPONSE,
-                 .error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE,
-                 .codeSkip = kNotHttp},
+                 .error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{.name = "AStatusCodeThatIsNotANumber",
                  .answers = {Closing("HTTP/1.1 abc OK\r\nContent-Length: 0\r\n\r\n")},
                  .status = 0,
                  .body = "",
                  .api = API_RECEIVE_RESPONSE,
-                 .error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE,
-                 .codeSkip = kNotHttp},
+                 .error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"AHeaderSectionWithoutEnd",
                  {[] {
                    HttpAnswer answer("HTTP/1.1 200 OK\r\n");
@@ -199,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    answer.times = 100'000'000;  // 7 GB: the client must give up long before
                    return answer;
                  }()},
-                 0, "", API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 0, "", API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"AMebibyteOfHeaderLines",
                  {[] {
                    std::string text = "HTTP/1.1 200 OK\r\n";
@@ -207,19 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
                      text += "X-Filler-" + std::to_string(i) + ": " + std::string(60, 'f') + "\r\n";
                    return HttpAnswer(text);  // then stalls, the connection open
                  }()},
-                 0, "", API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 0, "", API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"AChunkSizeOverflowing64Bits", {Closing(kChunked + "ffffffffffffffffff\r\nabc\r\n0\r\n\r\n")}, 0, "",
-                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"ANegativeChunkSize", {Closing(kChunked + "-5\r\nabc\r\n0\r\n\r\n")}, 0, "", API_READ_DATA,
-                 ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"ANonHexChunkSize", {Closing(kChunked + "3\r\nabc\r\nzz\r\nabc\r\n0\r\n\r\n")}, 0, "abc",
-                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"AChunkWithoutItsLineEnd", {Closing(kChunked + "3\r\nabcXY5\r\nhello\r\n0\r\n\r\n")}, 0, "abc",
-                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000, "", kRecvError},
+                 API_READ_DATA, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"AContentLengthOverflowing64Bits",
                  {Closing("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nabc")}, 0, "",
-                 API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000,
-                 "libcurl transport: libcurl 7.88 accepts an overflowing Content-Length and the fetch succeeds"},
+                 API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"ANegativeContentLength", {Closing("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc")}, 0, "",
                  API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
         WireCase{"ClosedBeforeContentLengthBytes", {Closing("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc")}, 0,
@@ -231,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"AcceptedAndClosedWithoutAnswer", {Closing("")}, 0, "", API_RECEIVE_RESPONSE,
                  ERROR_WINHTTP_CONNECTION_ERROR},
         WireCase{"ClosedInTheHeaderSection", {Closing("HTTP/1.1 200 OK\r\nContent-Le")}, 0, "", API_RECEIVE_RESPONSE,
-                 ERROR_WINHTTP_CONNECTION_ERROR, u"GET", 1000,
-                 "libcurl transport: libcurl ends the transfer without error and the client answers it as a 200"},
+                 ERROR_WINHTTP_CONNECTION_ERROR},
         WireCase{"AHeaderSectionStalling", {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConte"}, 0, "",
                  API_RECEIVE_RESPONSE, ERROR_WINHTTP_TIMEOUT},
         WireCase{"ABodyStallingAfterSomeBytes", {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"}, 0, "abc",
@@ -242,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {Closing("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n" + Pattern(100000))}, 200, "0,1"},
         WireCase{"ConflictingContentLengths",
                  {Closing("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef")}, 0, "",
-                 API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, u"GET", 1000,
-                 "libcurl transport: libcurl 7.88 takes one of two different Content-Length values"}),
+                 API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Interim answers without end: the client gives up within its time-outs instead of waiting
@@ -257,7 +239,7 @@ TEST_F(WireTest, InterimAnswersWithoutEndFailTheRequest) {
   auto start = std::chrono::steady_clock::now();
   std::string body;
   EXPECT_FALSE(Fetch(body));
-  // Either no final answer came in time (today's transport) or too many interim ones came.
+  // No final answer came within the head's time-out (or too many interim ones came).
   EXPECT_TRUE(Failure() == Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_TIMEOUT) ||
               Failure() == Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_INVALID_SERVER_RESPONSE))
       << Failure();
@@ -303,7 +285,6 @@ TEST_F(WireTest, HeaderValuesAreTrimmedAndFoldedLinesJoined) {
   ASSERT_TRUE(Fetch(body)) << Failure();
   EXPECT_EQ(Number(WINHTTP_QUERY_CONTENT_LENGTH), 2u);
   EXPECT_EQ(body, "ok");
-  GTEST_SKIP() << "libcurl transport: libcurl hands the folded line on its own and the client drops it";
   // An obsolete folded line continues the header before it, joined by a space.
   EXPECT_EQ(Text(WINHTTP_QUERY_CONTENT_TYPE), "text/xml; charset=utf-8");
 }
@@ -435,8 +416,6 @@ TEST_F(WireTest, RedirectsKeepOrChangeTheVerbAsTheirStatusSays) {
     EXPECT_EQ(server.RequestLine(0), "DELETE /jobs/1 HTTP/1.1");
     std::string line = server.RequestLine(1);
     CloseRequest();
-    if (c.status == 303)
-      GTEST_SKIP() << "libcurl transport: a custom verb stays for every follow, 303 included (" << line << ")";
     EXPECT_EQ(line, c.line);
   }
 }
@@ -506,7 +485,6 @@ TEST_F(WireTest, ARedirectLoopFailsAfterTenFollows) {
   EXPECT_GE(server.Requests(), 2u);
   EXPECT_LE(server.Requests(), 11u);  // the first request and at most ten follows
   EXPECT_EQ(trace_.error, static_cast<DWORD>(ERROR_WINHTTP_REDIRECT_FAILED));
-  GTEST_SKIP() << "libcurl transport: the eleventh redirect's headers are answered as final, the read then fails";
   // The caller never sees a redirect's headers as the answer.
   EXPECT_EQ(Failure(), Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_REDIRECT_FAILED));
 }
@@ -576,13 +554,8 @@ struct BypassCase {
   const char16_t* host;
   const char16_t* bypass;
   bool proxied;
-  const char* skip = "";
 };
 
-constexpr const char* kLocalNames =
-    "libcurl transport: <local> gives libcurl the loopback names, not every name without a dot";
-constexpr const char* kNoWildcards =
-    "libcurl transport: libcurl's no-proxy list knows no \"*.\" wildcards, the host goes through the proxy";
 
 void PrintTo(const BypassCase& c, std::ostream* out) {
   *out << std::string(c.host, c.host + std::char_traits<char16_t>::length(c.host)) << " / "
@@ -595,7 +568,6 @@ class ProxyBypass : public ProxyTest, public ::testing::WithParamInterface<Bypas
 // do not resolve, "localhost" reaches the direct server).
 TEST_P(ProxyBypass, NamesOnTheListGoDirect) {
   const BypassCase& c = GetParam();
-  if (*c.skip) GTEST_SKIP() << c.skip;
   LoopbackHttpServer proxy({Ok("via proxy")}), direct({Ok("direct")});
   std::u16string name = ProxyName(proxy);
   UseSession(WINHTTP_ACCESS_TYPE_NAMED_PROXY, name.c_str(), c.bypass);
@@ -619,13 +591,13 @@ TEST_P(ProxyBypass, NamesOnTheListGoDirect) {
 INSTANTIATE_TEST_SUITE_P(
     Wire, ProxyBypass,
     ::testing::Values(BypassCase{u"localhost", u"<local>", false},
-                      BypassCase{u"printer", u"<local>", false, kLocalNames},
+                      BypassCase{u"printer", u"<local>", false},
                       BypassCase{u"printer.example", u"<local>", true},
                       BypassCase{u"printer.example", u"printer.example", false},
                       BypassCase{u"PRINTER.example", u"printer.example", false},
-                      BypassCase{u"printer.example", u"*.example", false, kNoWildcards},
+                      BypassCase{u"printer.example", u"*.example", false},
                       BypassCase{u"other.test", u"*.example", true},
-                      BypassCase{u"printer.example", u"a.test;*.example", false, kNoWildcards},
+                      BypassCase{u"printer.example", u"a.test;*.example", false},
                       BypassCase{u"printer.example", u"a.test; b.test", true},
                       BypassCase{u"printer.example", u"", true}),
     [](const auto& info) {
@@ -645,7 +617,7 @@ TEST_F(ProxyTest, AnHttpsRequestAsksForATunnelFirst) {
   Open(8443, u"/x", WINHTTP_FLAG_SECURE, u"GET", u"printer.example");
   std::string body;
   ASSERT_FALSE(Fetch(body));
-  // Today's transport: libcurl's CURLE_RECV_ERROR for the refused tunnel.
+  // A refused tunnel ends the connection: the request fails as a broken connection.
   EXPECT_EQ(Failure(), Expected(API_SEND_REQUEST, ERROR_WINHTTP_CONNECTION_ERROR));
   EXPECT_EQ(proxy.RequestLine(0), "CONNECT printer.example:8443 HTTP/1.1");
   EXPECT_NE(proxy.Request(0).find("\r\nHost: printer.example:8443\r\n"), std::string::npos) << proxy.Request(0);
