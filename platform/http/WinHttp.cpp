@@ -104,7 +104,7 @@ BOOL WinHttpGetIEProxyConfigForCurrentUser(WINHTTP_CURRENT_USER_IE_PROXY_CONFIG*
   WCHAR login[256] = {};
   DWORD size = 256;
   std::string section = "proxy";
-  if (GetUserNameW(login, &size)) section += "." + Utf16ToUtf8(login);
+  if (GetUserNameW(login, &size)) section.append(1, '.').append(Utf16ToUtf8(login));
   std::string server = HostProfile::Get(section, "server");
   std::string bypass = HostProfile::Get(section, "bypass");
   std::string script = HostProfile::Get(section, "autoconfig_url");

@@ -34,7 +34,7 @@ inline int RunSelfAs(const std::string& name, const std::string& test, const std
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
     if (entry.rfind("LD_LIBRARY_PATH=", 0) == 0)
-      libraryPath += ":" + entry.substr(16);
+      libraryPath.append(1, ':').append(entry, 16);
     else
       env.push_back(entry);
   }
