@@ -416,14 +416,19 @@ void HttpExchange::Connect() {
   }
 }
 
-void HttpExchange::Tunnel() {
+bool HttpExchange::WriteOut() {
   while (outPos_ < out_.size()) {
     std::size_t sent = 0;
     Io io = WriteSome(out_.data() + outPos_, out_.size() - outPos_, sent);
-    if (io == Io::Wait) return;
-    if (io != Io::Done) return Fail(ERROR_WINHTTP_CONNECTION_ERROR);
+    if (io == Io::Wait) return false;
+    if (io != Io::Done) return Fail(ERROR_WINHTTP_CONNECTION_ERROR), false;
     outPos_ += sent;
   }
+  return true;
+}
+
+void HttpExchange::Tunnel() {
+  if (!WriteOut()) return;
   phase_ = Phase::TunnelHead;
   ReadHead(true);
 }
@@ -474,13 +479,7 @@ std::string HttpExchange::RequestHead() const {
 }
 
 void HttpExchange::Send() {
-  while (outPos_ < out_.size()) {
-    std::size_t sent = 0;
-    Io io = WriteSome(out_.data() + outPos_, out_.size() - outPos_, sent);
-    if (io == Io::Wait) return;
-    if (io != Io::Done) return Fail(ERROR_WINHTTP_CONNECTION_ERROR);
-    outPos_ += sent;
-  }
+  if (!WriteOut()) return;
   // The request may hold credentials: nothing of it stays behind.
   std::fill(out_.begin(), out_.end(), '\0');
   out_.clear();

@@ -112,6 +112,9 @@ class HttpExchange {
   void Resolve();
   void Connect();
   bool StartConnect();
+  /// Writes what is left of the bytes going out: true once all went (false while the socket is
+  /// full, or when the exchange failed).
+  bool WriteOut();
   void Tunnel();
   void Handshake();
   void EnterSend();

@@ -77,15 +77,7 @@ void Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info, DW
 class RawServer {
  public:
   explicit RawServer(std::function<void(int, const std::atomic<bool>&)> serve) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener_, 4);
-    socklen_t n = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
+    listener_ = tlm::testing::LoopbackListener(4, port_);
     thread_ = std::thread([this, serve] {
       pollfd p{listener_, POLLIN, 0};
       while (!stop_ && ::poll(&p, 1, 50) == 0) {
