@@ -1,4 +1,4 @@
-// WinHTTP over libcurl against a loopback HTTP server of the test: notifications and their order,
+// WinHTTP's client against a loopback HTTP server of the test: notifications and their order,
 // status and headers, closing, errors; UUIDs.
 #include <gtest/gtest.h>
 
