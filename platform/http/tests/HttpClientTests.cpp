@@ -67,9 +67,11 @@ void Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info, DW
       case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: o.closed = true; break;
       default: break;
     }
+    // Under the lock: a test that saw the closing may end, and the outcome with it, as soon as
+    // the lock is released.
+    o.changed.notify_all();
   }
   if (read) WinHttpReadData(handle, o.block, sizeof o.block, nullptr);
-  o.changed.notify_all();
 }
 
 // A loopback server that hands its first connection to `serve` as soon as it is accepted,

@@ -68,12 +68,16 @@ inline void TraceCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPV
       t.api = static_cast<DWORD>(result->dwResult);
     }
     if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) t.readBytes = length;
-    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) t.closing.insert(handle);
+    // Signalled under the lock: a test that saw its last closing under the lock may end, and its
+    // trace with it, as soon as the lock is released.
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+      t.closing.insert(handle);
+      SetEvent(t.closed);
+    }
+    if (status & (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE |
+                  WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
+      SetEvent(t.event);
   }
-  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) SetEvent(t.closed);
-  if (status & (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE |
-                WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
-    SetEvent(t.event);
 }
 
 /// Sends `request` (reporting to `trace`), receives the response and reads the whole body in
