@@ -127,11 +127,6 @@ struct Note {
 
 bool NoLimit(DWORD ms) { return ms == 0 || ms == 0xFFFFFFFF; }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return text;
-}
-
 std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
 // The secure-failure flags of a failed handshake's X.509 verification result.
@@ -902,8 +897,8 @@ BOOL GetProxyForUrl(HINTERNET handle, LPCWSTR url, WINHTTP_AUTOPROXY_OPTIONS* op
     return FALSE;
   }
   std::string target = Narrow(url);
-  std::string scheme = Lower(target.substr(0, target.find("://")));
-  if (target.find("://") == std::string::npos || (scheme != "http" && scheme != "https") || !PlainUrl(target)) {
+  std::string scheme = UrlScheme(target);
+  if ((scheme != "http" && scheme != "https") || !PlainUrl(target)) {
     SetLastError(ERROR_WINHTTP_INVALID_URL);
     return FALSE;
   }

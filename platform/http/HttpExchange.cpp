@@ -22,7 +22,6 @@
 #include <mutex>
 #include <thread>
 
-#include "http/TlsSession.h"
 #include "tlmwin/winhttp.h"
 
 namespace tlm::platform::http {
@@ -50,7 +49,7 @@ std::string Trim(const std::string& text) {
 
 bool IsIpv6(const std::string& host) { return host.find(':') != std::string::npos; }
 
-// The host as a URL or a Host header writes it, with its port unless it is the scheme's own.
+// The host as a URL writes it: an IPv6 address in brackets.
 std::string Bracketed(const std::string& host) {
   if (!IsIpv6(host)) return host;
   std::string out;
@@ -59,6 +58,7 @@ std::string Bracketed(const std::string& host) {
   return out;
 }
 
+// The host as a URL or a Host header writes it, with its port unless it is the scheme's own.
 std::string Authority(const std::string& host, unsigned port, bool secure) {
   std::string out = Bracketed(host);
   if (port != (secure ? 443u : 80u)) out.append(1, ':').append(std::to_string(port));
@@ -168,11 +168,15 @@ std::string WireTarget(const std::string& target) {
 
 }  // namespace
 
+std::string UrlScheme(const std::string& url) {
+  std::size_t colon = url.find("://");
+  return colon == std::string::npos ? std::string() : Lower(url.substr(0, colon));
+}
+
 bool ParseHttpUrl(const std::string& url, UrlParts& parts) {
-  std::size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return false;
-  std::string name = Lower(url.substr(0, scheme));
+  std::string name = UrlScheme(url);
   if (name != "http" && name != "https") return false;
+  std::size_t scheme = url.find("://");
   parts.secure = name == "https";
   std::size_t start = scheme + 3;
   std::size_t end = url.find_first_of("/?#", start);
@@ -207,7 +211,6 @@ struct HttpExchange::Resolution {
   int fds[2] = {-1, -1};
   std::mutex lock;
   bool done = false;
-  int error = 0;
   std::vector<std::vector<unsigned char>> addresses;
   ~Resolution() {
     for (int fd : fds)
@@ -324,7 +327,8 @@ void HttpExchange::Resolve() {
           hints.ai_socktype = SOCK_STREAM;
           hints.ai_flags = AI_ADDRCONFIG;
           addrinfo* found = nullptr;
-          int error = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+          // A name that cannot be resolved leaves no address, which the exchange reports.
+          if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) found = nullptr;
           std::vector<std::vector<unsigned char>> addresses;
           for (addrinfo* at = found; at; at = at->ai_next)
             if (at->ai_family == AF_INET || at->ai_family == AF_INET6) {
@@ -334,7 +338,6 @@ void HttpExchange::Resolve() {
           if (found) ::freeaddrinfo(found);
           {
             std::lock_guard guard(resolution->lock);
-            resolution->error = error;
             resolution->addresses = std::move(addresses);
             resolution->done = true;
           }
@@ -492,9 +495,11 @@ void HttpExchange::Send() {
 
 void HttpExchange::ReadHead(bool tunnel) {
   for (;;) {
-    // The head ends at its first empty line (CRLF or a bare LF).
+    // The head ends at its first empty line (CRLF or a bare LF). The scan goes on from where the
+    // last one stopped, less the two bytes a line end split between reads may have begun with.
     std::size_t end = std::string::npos;
-    for (std::size_t at = in_.find('\n', inPos_); at != std::string::npos; at = in_.find('\n', at + 1)) {
+    std::size_t from = inPos_ + (headScanned_ > 2 ? headScanned_ - 2 : 0);
+    for (std::size_t at = in_.find('\n', from); at != std::string::npos; at = in_.find('\n', at + 1)) {
       if (at + 1 < in_.size() && in_[at + 1] == '\n') {
         end = at + 2;
         break;
@@ -504,7 +509,9 @@ void HttpExchange::ReadHead(bool tunnel) {
         break;
       }
     }
+    headScanned_ = in_.size() - inPos_;
     if (end != std::string::npos) {
+      headScanned_ = 0;
       if (!TakeHead(end)) return;
       if (tunnel) return;
       if (phase_ != Phase::Head) return;  // a final answer, a redirect or a failure
@@ -590,42 +597,8 @@ bool HttpExchange::TakeHead(std::size_t end) {
     Redirect(*location);
     return false;
   }
-  // The final answer: how its body is framed.
-  framing_ = Framing::Close;
-  if (request_.verb == "HEAD" || head.status == 204 || head.status == 304) {
-    framing_ = Framing::None;
-  } else if (const std::string* coding = head.Find("transfer-encoding")) {
-    std::string last = Lower(Trim(coding->substr(coding->rfind(',') == std::string::npos ? 0 : coding->rfind(',') + 1)));
-    framing_ = last == "chunked" ? Framing::Chunked : Framing::Close;
-    chunk_ = Chunk::Size;
-    trailerBytes_ = 0;
-  } else {
-    bool known = false;
-    for (auto& header : head.headers) {
-      if (header.first != "content-length") continue;
-      // "n" or a list of one repeated value; anything else cannot frame a body.
-      std::size_t start = 0;
-      const std::string& value = header.second;
-      while (start <= value.size()) {
-        std::size_t comma = value.find(',', start);
-        std::string item = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (item.empty() || item.size() > 19 || item.find_first_not_of("0123456789") != std::string::npos) {
-          Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-          return false;
-        }
-        std::uint64_t length = std::stoull(item);
-        if (known && length != remaining_) {
-          Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-          return false;
-        }
-        known = true;
-        remaining_ = length;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    }
-    if (known) framing_ = remaining_ == 0 ? Framing::None : Framing::Length;
-  }
+  // The final answer.
+  if (!FrameBody(head)) return false;
   head_ = std::move(head);
   headDone_ = true;
   if (framing_ == Framing::None) {
@@ -637,11 +610,47 @@ bool HttpExchange::TakeHead(std::size_t end) {
   return false;
 }
 
+// How the final answer's body is framed: none, by its chunks, by its one Content-Length, or to the
+// end of the connection. False (the exchange failed) when its lengths cannot frame it.
+bool HttpExchange::FrameBody(const ExchangeHead& head) {
+  framing_ = Framing::Close;
+  if (request_.verb == "HEAD" || head.status == 204 || head.status == 304) {
+    framing_ = Framing::None;
+    return true;
+  }
+  if (const std::string* coding = head.Find("transfer-encoding")) {
+    std::size_t comma = coding->rfind(',');
+    std::string last = Lower(Trim(coding->substr(comma == std::string::npos ? 0 : comma + 1)));
+    framing_ = last == "chunked" ? Framing::Chunked : Framing::Close;
+    chunk_ = Chunk::Size;
+    trailerBytes_ = 0;
+    return true;
+  }
+  // Each Content-Length is "n" or a list of one repeated value, and all agree.
+  bool known = false;
+  for (auto& header : head.headers) {
+    if (header.first != "content-length") continue;
+    const std::string& value = header.second;
+    for (std::size_t start = 0;;) {
+      std::size_t comma = value.find(',', start);
+      std::string item = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (item.empty() || item.size() > 19 || item.find_first_not_of("0123456789") != std::string::npos ||
+          (known && std::stoull(item) != remaining_))
+        return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE), false;
+      known = true;
+      remaining_ = std::stoull(item);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (known) framing_ = remaining_ == 0 ? Framing::None : Framing::Length;
+  return true;
+}
+
 void HttpExchange::Redirect(const std::string& location) {
   UrlParts next;
   std::string text = Trim(location);
-  if (text.find("://") != std::string::npos) {
-    std::string scheme = Lower(text.substr(0, text.find("://")));
+  if (std::string scheme = UrlScheme(text); !scheme.empty()) {
     if (scheme != "http" && scheme != "https") return Fail(ERROR_WINHTTP_REDIRECT_FAILED);
     if (!ParseHttpUrl(text, next)) return Fail(ERROR_WINHTTP_INVALID_URL);
   } else if (text.rfind("//", 0) == 0) {
@@ -799,17 +808,19 @@ HttpExchange::Io HttpExchange::Fill() {
   return io;
 }
 
+HttpExchange::Io HttpExchange::FromTls(TlsSession::Status status) {
+  switch (status) {
+    case TlsSession::Status::Done: return Io::Done;
+    case TlsSession::Status::WantRead: Wait(POLLIN); return Io::Wait;
+    case TlsSession::Status::WantWrite: Wait(POLLOUT); return Io::Wait;
+    case TlsSession::Status::Closed: return Io::Closed;
+    default: return Io::Failed;
+  }
+}
+
 HttpExchange::Io HttpExchange::ReadSome(void* into, std::size_t size, std::size_t& got) {
   got = 0;
-  if (tls_) {
-    switch (tls_->Read(into, size, got)) {
-      case TlsSession::Status::Done: return Io::Done;
-      case TlsSession::Status::WantRead: Wait(POLLIN); return Io::Wait;
-      case TlsSession::Status::WantWrite: Wait(POLLOUT); return Io::Wait;
-      case TlsSession::Status::Closed: return Io::Closed;
-      default: return Io::Failed;
-    }
-  }
+  if (tls_) return FromTls(tls_->Read(into, size, got));
   for (;;) {
     ssize_t n = ::recv(fd_, into, size, 0);
     if (n > 0) {
@@ -829,13 +840,9 @@ HttpExchange::Io HttpExchange::ReadSome(void* into, std::size_t size, std::size_
 HttpExchange::Io HttpExchange::WriteSome(const void* from, std::size_t size, std::size_t& sent) {
   sent = 0;
   if (tls_) {
-    switch (tls_->Write(from, size, sent)) {
-      case TlsSession::Status::Done: lastProgress_ = Clock::now(); return Io::Done;
-      case TlsSession::Status::WantRead: Wait(POLLIN); return Io::Wait;
-      case TlsSession::Status::WantWrite: Wait(POLLOUT); return Io::Wait;
-      case TlsSession::Status::Closed: return Io::Closed;
-      default: return Io::Failed;
-    }
+    Io io = FromTls(tls_->Write(from, size, sent));
+    if (io == Io::Done) lastProgress_ = Clock::now();
+    return io;
   }
   for (;;) {
     ssize_t n = ::send(fd_, from, size, MSG_NOSIGNAL);

@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "http/TlsSession.h"
 #include "tlmwin/types.h"
 
 namespace tlm::platform::http {
-
-class TlsSession;
 
 /// An http or https URL taken apart.
 struct UrlParts {
@@ -24,6 +23,9 @@ struct UrlParts {
   unsigned port = 0;  // the scheme's own when the URL names none
   std::string target = "/";  // the path and query, without the fragment
 };
+
+/// The scheme of `url` in lower case ("http"), empty when it names none.
+std::string UrlScheme(const std::string& url);
 
 /// Takes `url` apart; false when it is not an http or https URL this client can ask (another
 /// scheme, credentials in it, a malformed host or port).
@@ -121,11 +123,14 @@ class HttpExchange {
   void Send();
   void ReadHead(bool tunnel);
   bool TakeHead(std::size_t end);
+  bool FrameBody(const ExchangeHead& head);
   void Redirect(const std::string& location);
   std::string RequestHead() const;
   std::size_t ReadBodyOnce(char* into, std::size_t size);
   std::size_t ReadSpan(char* into, std::size_t size, std::uint64_t& remaining, bool toClose);
   bool ChunkLine(std::string& line);
+  /// A TLS step's status as the exchange's own, with the wait it asks for.
+  Io FromTls(TlsSession::Status status);
   Io ReadSome(void* into, std::size_t size, std::size_t& got);
   Io WriteSome(const void* from, std::size_t size, std::size_t& sent);
   Io Fill();
@@ -152,6 +157,8 @@ class HttpExchange {
   std::size_t outPos_ = 0;
   std::string in_;
   std::size_t inPos_ = 0;
+  // Bytes after inPos_ already searched for the end of the head.
+  std::size_t headScanned_ = 0;
   ExchangeHead head_;
   Framing framing_ = Framing::None;
   Chunk chunk_ = Chunk::Size;

@@ -20,15 +20,6 @@
 namespace tlm::platform::http {
 namespace {
 
-// The scheme of `url` in lower case ("" when it has none).
-std::string Scheme(const std::string& url) {
-  std::size_t colon = url.find("://");
-  if (colon == std::string::npos) return {};
-  std::string scheme = url.substr(0, colon);
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return scheme;
-}
-
 // A file:// URL's script: a regular file of this machine ("file:///path" or
 // "file://localhost/path"), with %XX escapes taken back.
 bool ReadFileScript(const std::string& url, std::string& script) {
@@ -103,7 +94,7 @@ long FetchHttp(const std::string& url, std::string& script) {
 
 DWORD ProxyScriptDownload::Fetch(const std::string& url, bool autoLogon, std::string& script) {
   script.clear();
-  std::string scheme = Scheme(url);
+  std::string scheme = UrlScheme(url);
   if (scheme != "http" && scheme != "https" && scheme != "file") return ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
   if (scheme == "file") {
     if (ReadFileScript(url, script)) return 0;
