@@ -2,6 +2,7 @@
 // proxies a script names, its failures as WinHTTP's errors, and the bounds on what it may cost.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -131,7 +132,18 @@ TEST_F(ProxyScript, FailuresAreWinHttpErrors) {
     DWORD error;
   };
   const DWORD byUrl = WINHTTP_AUTOPROXY_CONFIG_URL;
+  // A local script must be a regular file: a FIFO without a writer, an endless device or a folder
+  // fails at once instead of holding or growing the look-up.
+  std::string fifo = (root_.Path() / "script.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto file = [](const std::string& path) { return Utf8ToUtf16("file://" + path); };
   const Case cases[] = {
+      {"a FIFO", file(fifo), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
+      {"a device", file("/dev/zero"), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
+      {"a folder", file(root_.Path().string()), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
+      {"a missing file", file(fifo + ".missing"), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
+      {"a file larger than allowed", file(nginx_.Document("huge.pac").string()), byUrl, FALSE,
+       ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
       {"missing (404)", ScriptUrl("missing.pac"), byUrl, FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
       {"refused", u"http://127.0.0.1:" + Utf8ToUtf16(std::to_string(tlm::testing::FreeTcpPort())) + u"/p.pac", byUrl,
        FALSE, ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT},
