@@ -3,6 +3,7 @@
 // features at once.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <set>
 #include <thread>
 #include <vector>
@@ -109,6 +110,9 @@ TEST(RunTimeFeatures, TwoThreadsGetTwoDictionariesAndDistinctNumbers) {
   std::vector<LONG> numbers[2];
   DWORD creators[2] = {};
   FeatureDictionary const* dictionaries[2] = {};
+  // Both threads keep their dictionaries until each has recorded its own: a thread that
+  // ended first would free its dictionary, and the other's could be built at the same address.
+  std::latch bothRecorded(2);
   auto work = [&](int t) {
     ThreadFixtureDictionaries fixture;
     dictionaries[t] = &fixture.Features();
@@ -117,6 +121,7 @@ TEST(RunTimeFeatures, TwoThreadsGetTwoDictionariesAndDistinctNumbers) {
       numbers[t].push_back(Create(TalmoUtilities::formatString(u"tlmd-thread-feature-%d", i)).GetFeatureEnum());
     // Each thread sees only its own features.
     EXPECT_TRUE(FeatureId::DoesFeatureIdExist(CXString(u"tlmd-thread-feature-0")));
+    bothRecorded.arrive_and_wait();
   };
   std::size_t before = CoreDllPerThreadStorage::GetAllocatedObjectCount();
   std::thread first(work, 0), second(work, 1);
