@@ -50,6 +50,13 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       "tlmhost printer: cannot add printer: a printer name may not be empty or hold a control character, a comma or a "
       "backslash";
   const std::string missingKey = "ERROR: The system was unable to find the specified registry key or value.";
+  const std::string badForm = "tlmhost form: cannot add form: a form name may not be empty or hold a control character";
+  const std::string badPort =
+      "tlmhost port: cannot add port: a port name may not hold a control character, a comma or a backslash";
+  const std::string badDriver = "tlmhost driver: cannot add driver: a driver name may not hold a control character, a "
+                                "slash, a backslash or a comma";
+  const std::string badData =
+      "tlmhost printer: cannot write printer data: a value or key name may not hold a control character";
   const Case cases[] = {
       // printer add: options, names and ports it refuses, and errors in the system's words
       {{"printer", "add", "Office"}, 1, "", "tlmhost printer: cannot add printer 'Office': The printer already exists."},
@@ -112,6 +119,39 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "data", "get", "Office", "dash"}, 0, "--5\n", ""},
       {{"printer", "data", "get", "Office", "missing"}, 1, "",
        "tlmhost printer: cannot read 'missing': The system cannot find the file specified."},
+      // names of forms, ports, drivers and printer data that would split a record or reach the
+      // terminal as a control are refused, as printer names are
+      {{"form", "add", "Tab\tForm", "10", "10"}, 1, "", badForm},
+      {{"form", "add", "Line\nForm", "10", "10"}, 1, "", badForm},
+      {{"form", "add", "Esc\x1b[31m", "10", "10"}, 1, "", badForm},
+      {{"form", "add", "Csi\xC2\x9B", "10", "10"}, 1, "", badForm},
+      {{"form", "add", "abc\xE2\x80\xAEgnp", "10", "10"}, 1, "", badForm},
+      {{"form", "add", "", "10", "10"}, 1, "", badForm},
+      {{"port", "add", "Tq\tx", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"port", "add", "Tq\r\nx", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"port", "add", "Tq\x1b]0;x\x07", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"port", "add", "Tq\xE2\x81\xA6x", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"port", "add", "Tq,x", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"port", "add", "Tq\\x", "--host", "10.4.4.4"}, 1, "", badPort},
+      {{"driver", "add", "Drv\tx"}, 1, "", badDriver},
+      {{"driver", "add", "Drv\nx"}, 1, "", badDriver},
+      {{"driver", "add", "Drv\x1b[2J"}, 1, "", badDriver},
+      {{"driver", "add", "Drv\xC2\x85x"}, 1, "", badDriver},
+      {{"driver", "add", "Drv\xE2\x80\xAEx"}, 1, "", badDriver},
+      {{"driver", "add", "a/b"}, 1, "", badDriver},
+      {{"driver", "add", "a\\b"}, 1, "", badDriver},
+      {{"driver", "add", "a,b"}, 1, "", badDriver},
+      {{"printer", "data", "set", "Office", "t\tn", "x"}, 1, "", badData},
+      {{"printer", "data", "set", "Office", "n\r\n", "x"}, 1, "", badData},
+      {{"printer", "data", "set", "Office", "e\x1b[31m", "x"}, 1, "", badData},
+      {{"printer", "data", "set", "Office", "c\xC2\x9B", "x"}, 1, "", badData},
+      {{"printer", "data", "set", "Office", "b\xE2\x81\xA7", "x"}, 1, "", badData},
+      {{"printer", "data", "set", "Office", "n", "x", "--key", "K\nx"}, 1, "", badData},
+      // a name a failure repeats reaches the terminal with its controls escaped
+      {{"form", "delete", "F\x1b]0;t\x07"}, 1, "",
+       "tlmhost form: cannot delete form 'F\\x1B]0;t\\x07': The specified form name is invalid."},
+      {{"printer", "data", "list", "Off\nice"}, 1, "",
+       "tlmhost printer: cannot open printer 'Off\\nice': The printer name is invalid."},
       // drivers, forms, ports
       {{"driver", "delete", "Nope"}, 1, "", "tlmhost driver: cannot delete driver 'Nope': The printer driver is unknown."},
       {{"driver", "add", "talmo UNIVERSAL driver"}, 1, "",
@@ -191,6 +231,11 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
   TlmhostRun ports = Tlmhost({"port", "list"});
   EXPECT_EQ(ports.out.find("IP_"), std::string::npos) << ports.out;
   EXPECT_EQ(Tlmhost({"printer", "list"}).out, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n");
+  // Nor a form, port, driver or printer data value.
+  EXPECT_EQ(Tlmhost({"form", "list"}).out.find("Form"), std::string::npos);
+  EXPECT_EQ(Tlmhost({"port", "list"}).out.find("Tq"), std::string::npos);
+  EXPECT_EQ(Tlmhost({"driver", "list"}).out.find("Drv"), std::string::npos);
+  EXPECT_EQ(Tlmhost({"printer", "data", "list", "Office"}).out.find("\tx\n"), std::string::npos);
 }
 
 TEST_F(CliCases, ListingsEscapeControlsInNamesAndData) {
@@ -210,6 +255,48 @@ TEST_F(CliCases, ListingsEscapeControlsInNamesAndData) {
   ASSERT_EQ(Tlmhost({"job", "submit", "Office", job.string()}).exitCode, 0);
   TlmhostRun list = Tlmhost({"job", "list", "Office"});
   EXPECT_EQ(list.out.rfind("1\ta\\tb\\x1B]0;title\\x07\\\\.prn\t", 0), 0u) << list.out;
+
+  // Records that tlmhost would refuse, written by other means (the registry), list escaped: a
+  // printer, a local port, a form, a driver and a printer data value with controls in their names.
+  const std::string print = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\";
+  const std::string printer = "Evil\tP\x1b[2J", port = "Evil\tPort\n", driver = "Drv\tx\x1b[2J";
+  const std::vector<std::vector<std::string>> writes = {
+      {"reg", "add", print + "Printers\\" + printer, "/v", "Name", "/d", printer, "/f"},
+      {"reg", "add", print + "Printers\\" + printer, "/v", "Port", "/d", port, "/f"},
+      {"reg", "add", print + "Printers\\" + printer, "/v", "Printer Driver", "/d", driver, "/f"},
+      {"reg", "add", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", "/v", port, "/d", "", "/f"},
+      {"reg", "add", print + "Forms", "/v", "Form\r\n\xC2\x9B", "/t", "REG_BINARY", "/d",
+       "1027000010270000000000000000000010270000102700006300000000000000", "/f"},
+      {"reg", "add", print + "Environments\\Windows x64\\Drivers\\Version-3\\" + driver, "/v", "Version", "/t",
+       "REG_DWORD", "/d", "3", "/f"},
+      {"reg", "add", print + "Environments\\Windows x64\\Drivers\\Version-3\\" + driver, "/v", "Driver", "/d",
+       "drv\tpath.dll", "/f"},
+      {"reg", "add", print + "Printers\\Office\\PrinterDriverData", "/v", "t\tn\r\n", "/d", "x\x1b[31m\ny", "/f"},
+      {"reg", "add", print + "Printers\\Office\\PrinterDriverData", "/v", "m", "/t", "REG_MULTI_SZ", "/d",
+       "a\tb\\0c\xE2\x80\xAE", "/f"},
+  };
+  for (const auto& args : writes) ASSERT_EQ(Tlmhost(args).exitCode, 0) << Shown(args);
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out,
+            "Evil\\tP\\x1B[2J\tEvil\\tPort\\n\tDrv\\tx\\x1B[2J\n"
+            "Office\tLPT1:\tTalmo Universal Driver\n");
+  EXPECT_NE(Tlmhost({"port", "list"}).out.find("\nEvil\\tPort\\n\tLocal Port\n"), std::string::npos);
+  EXPECT_NE(Tlmhost({"form", "list"}).out.find("\nForm\\r\\n\\u009B\t10.0 x 10.0 mm\tuser\n"), std::string::npos);
+  EXPECT_EQ(Tlmhost({"driver", "list"}).out,
+            "Drv\\tx\\x1B[2J\tC:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\drv\\tpath.dll\n"
+            "Talmo Universal Driver\tC:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\unidrv.dll\n");
+  EXPECT_EQ(Tlmhost({"printer", "data", "list", "Office"}).out,
+            "t\\tn\\r\\n\tREG_SZ\tx\\x1B[31m\\ny\nm\tREG_MULTI_SZ\ta\\tb\\0c\\u202E\n");
+  EXPECT_EQ(Tlmhost({"printer", "data", "get", "Office", "m"}).out, "a\\tb\\0c\\u202E\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"printer", "list"},
+           {"port", "list"},
+           {"form", "list"},
+           {"driver", "list"},
+           {"printer", "data", "list", "Office"}}) {
+    std::string out = Tlmhost(args).out;
+    EXPECT_EQ(out.find_first_of("\x1b\r"), std::string::npos) << Shown(args);
+    EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos) << Shown(args);
+  }
 }
 
 TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {

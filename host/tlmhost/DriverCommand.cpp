@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "ChangeJournal.h"
+#include "ShownText.h"
 #include "SpoolerClient.h"
 #include "tlmwin/paths.h"
 
@@ -19,6 +20,11 @@ int Add(const Args& args, std::ostream& out) {
   Options options(args, 1, {"--file"}, kUsage, {"--file"});
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   if (options.positional[0].empty()) throw SpoolerUsage{kUsage, "a driver needs a name"};
+  // A driver name is a record of the listings and a registry key name: no control, and none of
+  // the separators of paths and lists.
+  if (HoldsControl(options.positional[0]) || options.positional[0].find_first_of("/\\,") != std::string::npos)
+    throw SpoolerFailure{"cannot add driver: a driver name may not hold a control character, a slash, a backslash or "
+                         "a comma", 0};
   std::u16string name = U16(options.positional[0]), driver = u"unidrv.dll", config = u"unidrvui.dll", data = u"tlmuniv.gpd";
   std::u16string dependent;
   bool dataChosen = false;
@@ -58,7 +64,8 @@ int List(std::ostream& out) {
       [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
     return EnumPrinterDriversW(nullptr, nullptr, 2, b, n, need, ret) != FALSE;
   });
-  for (const auto& d : drivers) out << U8(d.pName) << "\t" << U8(d.pDriverPath) << "\n";
+  // The driver's path keeps its backslashes, as reg query shows paths; its controls are escaped.
+  for (const auto& d : drivers) out << ShownText(U8(d.pName)) << "\t" << ShownText(U8(d.pDriverPath), false) << "\n";
   return 0;
 }
 
@@ -68,7 +75,7 @@ int Delete(const Args& args, std::ostream& out) {
   std::u16string name = U16(args[1]);
   if (!DeletePrinterDriverExW(nullptr, nullptr, name.data(), DPD_DELETE_UNUSED_FILES, 0))
     FailWithLastError("cannot delete driver '" + args[1] + "'");
-  out << "deleted driver " << args[1] << "\n";
+  out << "deleted driver " << ShownText(args[1], false) << "\n";
   return 0;
 }
 

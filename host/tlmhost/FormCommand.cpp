@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "ShownText.h"
 #include "SpoolerClient.h"
 
 namespace tlm::host {
@@ -34,7 +35,7 @@ int List(std::ostream& out) {
     return EnumFormsW(server.Get(), 1, b, n, need, ret) != FALSE;
   });
   for (const auto& f : forms) {
-    out << U8(f.pName) << "\t" << Millimetres(f.Size.cx) << " x " << Millimetres(f.Size.cy) << " mm\t"
+    out << ShownText(U8(f.pName)) << "\t" << Millimetres(f.Size.cx) << " x " << Millimetres(f.Size.cy) << " mm\t"
         << (f.Flags == FORM_BUILTIN ? "builtin" : f.Flags == FORM_PRINTER ? "printer" : "user") << "\n";
   }
   return 0;
@@ -42,6 +43,9 @@ int List(std::ostream& out) {
 
 int Add(const Args& args, std::ostream& out) {
   if (args.size() != 4) throw SpoolerUsage{kUsage};
+  // A form name is a record of the listing and of the registry: no control may split or hide it.
+  if (args[1].empty() || HoldsControl(args[1]))
+    throw SpoolerFailure{"cannot add form: a form name may not be empty or hold a control character", 0};
   LONG cx = 0, cy = 0;
   if (!ParseMillimetres(args[2], cx) || !ParseMillimetres(args[3], cy))
     throw SpoolerFailure{"cannot add form '" + args[1] + "': the size must be two positive numbers of millimetres", 0};
@@ -58,7 +62,7 @@ int Delete(const Args& args, std::ostream& out) {
   std::u16string name = U16(args[1]);
   PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
   if (!DeleteFormW(server.Get(), name.data())) FailWithLastError("cannot delete form '" + args[1] + "'");
-  out << "deleted form " << args[1] << "\n";
+  out << "deleted form " << ShownText(args[1], false) << "\n";
   return 0;
 }
 

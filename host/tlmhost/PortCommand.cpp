@@ -3,6 +3,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "ShownText.h"
 #include "SpoolerClient.h"
 
 namespace tlm::host {
@@ -18,7 +19,8 @@ std::span<const PORT_INFO_2W> Ports(std::vector<BYTE>& buffer) {
 
 int List(std::ostream& out) {
   std::vector<BYTE> buffer;
-  for (const auto& p : Ports(buffer)) out << U8(p.pPortName) << "\t" << U8(p.pMonitorName) << "\n";
+  for (const auto& p : Ports(buffer))
+    out << ShownText(U8(p.pPortName)) << "\t" << ShownText(U8(p.pMonitorName)) << "\n";
   return 0;
 }
 
@@ -30,6 +32,10 @@ int Add(const Args& args, std::ostream& out) {
   char* end = nullptr;
   long portNumber = std::strtol(number.c_str(), &end, 10);
   if (name.empty()) throw SpoolerUsage{kUsage, "a port needs a name"};
+  // A port name is a record of the listings, a member of a printer's comma-separated port list
+  // and a registry key name: no control, comma or backslash.
+  if (HoldsControl(name) || name.find_first_of(",\\") != std::string::npos)
+    throw SpoolerFailure{"cannot add port: a port name may not hold a control character, a comma or a backslash", 0};
   if (host.empty()) throw SpoolerUsage{kUsage, "--host needs a host name or address"};
   if (number.empty() || *end || portNumber < 1 || portNumber > 65535)
     throw SpoolerUsage{kUsage, "--port needs a number from 1 to 65535"};
@@ -67,7 +73,7 @@ int Delete(const Args& args, std::ostream& out) {
   }
   if (!called) FailWithLastError("cannot delete port '" + given + "'");
   if (status != ERROR_SUCCESS) throw SpoolerFailure{"cannot delete port '" + given + "'", status};
-  out << "deleted port " << given << "\n";
+  out << "deleted port " << ShownText(given, false) << "\n";
   return 0;
 }
 

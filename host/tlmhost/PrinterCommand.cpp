@@ -182,7 +182,7 @@ int List(std::ostream& out) {
   DWORD size = 512;
   const WCHAR* defaultName = GetDefaultPrinterW(name, &size) ? name : fallback;
   for (const auto& p : printers) {
-    out << U8(p.pPrinterName) << "\t" << U8(p.pPortName) << "\t" << U8(p.pDriverName)
+    out << ShownText(U8(p.pPrinterName)) << "\t" << ShownText(U8(p.pPortName)) << "\t" << ShownText(U8(p.pDriverName))
         << (tlm::platform::EqualsNoCase(p.pPrinterName, defaultName) ? "\tdefault" : "") << "\n";
   }
   return 0;
@@ -192,7 +192,7 @@ int Delete(const Args& args, std::ostream& out) {
   if (args.size() != 2) throw SpoolerUsage{kUsage};
   PrinterHandle printer(U16(args[1]), PRINTER_ALL_ACCESS);
   if (!DeletePrinter(printer.Get())) FailWithLastError("cannot delete printer '" + args[1] + "'");
-  out << "deleted printer " << args[1] << "\n";
+  out << "deleted printer " << ShownText(args[1], false) << "\n";
   return 0;
 }
 
@@ -203,14 +203,14 @@ int Default(const Args& args, std::ostream& out) {
     if (args[1].empty()) throw SpoolerFailure{"cannot make a printer the default: the printer name is empty", 0};
     std::u16string name = U16(args[1]);
     if (!SetDefaultPrinterW(name.c_str())) FailWithLastError("cannot make printer '" + args[1] + "' the default");
-    out << "default printer " << args[1] << "\n";
+    out << "default printer " << ShownText(args[1], false) << "\n";
     return 0;
   }
   std::vector<WCHAR> name(256);
   for (int attempt = 0; attempt < 5; ++attempt) {
     auto size = static_cast<DWORD>(name.size());
     if (GetDefaultPrinterW(name.data(), &size)) {
-      out << U8(name.data()) << "\n";
+      out << ShownText(U8(name.data()), false) << "\n";
       return 0;
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
@@ -220,13 +220,13 @@ int Default(const Args& args, std::ostream& out) {
   FailWithLastError("cannot read the default printer");
 }
 
-// DATA as `get` and `list` show it: numbers in decimal, texts as they are, REG_MULTI_SZ with
-// "\0" between its texts, anything else as hex digits.
+// DATA as `get` and `list` show it: numbers in decimal, texts with their controls escaped as reg
+// query shows them, REG_MULTI_SZ with "\0" between its texts, anything else as hex digits.
 std::string DecodeData(DWORD type, const std::vector<BYTE>& data) {
   std::u16string text(data.size() / 2, u'\0');
   if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
   if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_LINK)
-    return tlm::platform::Utf16ToUtf8(text.substr(0, text.find(u'\0')));
+    return ShownText(tlm::platform::Utf16ToUtf8(text.substr(0, text.find(u'\0'))), false);
   if ((type == REG_DWORD && data.size() == 4) || (type == REG_QWORD && data.size() == 8)) {
     std::uint64_t number = 0;
     for (std::size_t i = data.size(); i-- > 0;) number = (number << 8) | data[i];
@@ -241,7 +241,7 @@ std::string DecodeData(DWORD type, const std::vector<BYTE>& data) {
       std::size_t end = text.find(u'\0', start);
       if (end == std::u16string::npos) end = text.size();
       if (!joined.empty()) joined += "\\0";
-      joined += tlm::platform::Utf16ToUtf8(text.substr(start, end - start));
+      joined += ShownText(tlm::platform::Utf16ToUtf8(text.substr(start, end - start)), false);
       start = end + 1;
     }
     return joined;
@@ -275,7 +275,8 @@ int Data(const Args& args, std::ostream& out) {
     for (DWORD i = 0; i < count; ++i) {
       const auto& v = reinterpret_cast<PRINTER_ENUM_VALUESW*>(buffer.data())[i];
       std::vector<BYTE> data(v.pData, v.pData + v.cbData);
-      out << U8(v.pValueName) << "\t" << RegistryTypeName(v.dwType) << "\t" << DecodeData(v.dwType, data) << "\n";
+      out << ShownText(U8(v.pValueName)) << "\t" << RegistryTypeName(v.dwType) << "\t" << DecodeData(v.dwType, data)
+          << "\n";
     }
     return 0;
   }
@@ -300,6 +301,9 @@ int Data(const Args& args, std::ostream& out) {
     std::string typeName = p.Value("--type", "REG_SZ");
     auto type = RegistryTypeByName(typeName);
     if (!type) throw SpoolerUsage{kUsage, "unknown type '" + typeName + "'"};
+    // A value's name is a record of the listing: no control may split or hide it.
+    if (HoldsControl(p.positional[1]) || HoldsControl(p.Value("--key")))
+      throw SpoolerFailure{"cannot write printer data: a value or key name may not hold a control character", 0};
     std::vector<BYTE> data;
     try {
       data = ParseTypedValue(*type, p.positional[2]);
