@@ -74,6 +74,18 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "add", "Next\xC2\x85Line"}, 1, "", badName},
       {{"printer", "add", "abc\xE2\x80\xAEgnp.exe"}, 1, "", badName},
       {{"printer", "add", "iso\xE2\x81\xA6late"}, 1, "", badName},
+      // every other bidirectional control and every invisible format character: "Office" and
+      // "Office" with one of them could not be told apart
+      {{"printer", "add", "Office\xE2\x80\x8E"}, 1, "", badName},      // left-to-right mark
+      {{"printer", "add", "Off\xE2\x80\x8Fice"}, 1, "", badName},      // right-to-left mark
+      {{"printer", "add", "Off\xD8\x9Cice"}, 1, "", badName},           // Arabic letter mark
+      {{"printer", "add", "Off\xE2\x80\x8Bice"}, 1, "", badName},      // zero-width space
+      {{"printer", "add", "Off\xE2\x80\x8Dice"}, 1, "", badName},      // zero-width joiner
+      {{"printer", "add", "\xEF\xBB\xBFOffice"}, 1, "", badName},      // a leading byte-order mark
+      {{"printer", "add", "Off\xE2\x81\xA0ice"}, 1, "", badName},      // word joiner
+      {{"printer", "add", "Off\xC2\xADice"}, 1, "", badName},           // soft hyphen
+      {{"printer", "add", "Office\xF3\xA0\x80\x81"}, 1, "", badName},  // a language tag
+      {{"form", "add", "A4\xE2\x80\x8B", "10", "10"}, 1, "", badForm},
       // text that is not UTF-8 is refused, naming the argument, before it can become U+FFFD
       {{"printer", "add", "Off\xFFice"}, 2, "", "tlmhost: argument 3 ('Off\\xFFice') is not valid UTF-8"},
       {{"form", "add", "\xC0\xAF", "10", "10"}, 2, "", "tlmhost: argument 3 ('\\xC0\\xAF') is not valid UTF-8"},

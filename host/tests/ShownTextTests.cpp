@@ -45,7 +45,20 @@ TEST(ShownText, ControlsAreEscapedAndRefusedInNames) {
       {"\xC2\x85\xC2\x9B", "\\u0085\\u009B", true},                            // C1 controls
       {"abc\xE2\x80\xAEgnp", "abc\\u202Egnp", true},                          // right-to-left override
       {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069", true},                 // isolates
-      {"\xE2\x80\x8F\xE2\x80\xAF", "\xE2\x80\x8F\xE2\x80\xAF", false},        // marks and spaces stay
+      // the other bidirectional controls, and the format characters that show as nothing
+      {"l\xE2\x80\x8Er\xE2\x80\x8F", "l\\u200Er\\u200F", true},                // left-to-right, right-to-left marks
+      {"a\xD8\x9C", "a\\u061C", true},                                     // Arabic letter mark
+      {"z\xE2\x80\x8Bw\xE2\x80\x8C\xE2\x80\x8D", "z\\u200Bw\\u200C\\u200D", true},  // zero-width space, (non-)joiner
+      {"\xEF\xBB\xBF" "bom", "\\uFEFFbom", true},                              // a byte-order mark in front
+      {"mid\xEF\xBB\xBF", "mid\\uFEFF", true},                              // and anywhere
+      {"\xE2\x81\xA0\xE2\x81\xA4\xE2\x81\xAF", "\\u2060\\u2064\\u206F", true},  // word joiner, invisible plus, last
+      {"soft\xC2\xADhy\xE1\xA0\x8E", "soft\\u00ADhy\\u180E", true},            // soft hyphen, Mongolian separator
+      {"tag\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "tag\\U000E0001\\U000E007F", true},  // tags past U+FFFF
+      {"\xF0\x9D\x85\xB3", "\\U0001D173", true},                           // a musical format control
+      // marks, spaces and selectors that show stay
+      {"\xE2\x80\xAF\xE2\x80\x8A\xE2\x80\x90", "\xE2\x80\xAF\xE2\x80\x8A\xE2\x80\x90", false},  // spaces, hyphen
+      {"\xE2\x9D\xA4\xEF\xB8\x8F\xD8\x80", "\xE2\x9D\xA4\xEF\xB8\x8F\xD8\x80", false},  // emoji selector, Arabic sign
+      {"\xF0\x9F\x96\xA8\xF3\xA0\x84\x80", "\xF0\x9F\x96\xA8\xF3\xA0\x84\x80", false},  // past U+FFFF
       {"bad\xFF", "bad\\xFF", true},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,15 @@ std::optional<std::size_t> InvalidUtf8At(std::string_view text) {
 }
 
 bool IsControlInName(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  // Inclusive ranges, in order: controls, then the default-ignorable format characters.
+  static constexpr char32_t kRefused[][2] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD},   {0x061C, 0x061C},   {0x180E, 0x180E},
+      {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& range : kRefused)
+    if (c >= range[0] && c <= range[1]) return true;
+  return false;
 }
 
 bool HoldsControl(std::string_view text) {
@@ -78,7 +86,7 @@ std::string ShownText(std::string_view text, bool escapeBackslash) {
     } else if (c < 0x20 || c == 0x7F) {
       shown += Escape("\\x%02X", static_cast<unsigned>(c));
     } else if (IsControlInName(c)) {
-      shown += Escape("\\u%04X", static_cast<unsigned>(c));
+      shown += Escape(c > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(c));
     } else {
       shown.append(text.substr(start, i - start));
     }

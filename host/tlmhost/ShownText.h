@@ -14,9 +14,12 @@ namespace tlm::host {
 /// surrogates and code points past U+10FFFF included), or nothing when the whole text is.
 std::optional<std::size_t> InvalidUtf8At(std::string_view text);
 
-/// True for the code points no name may hold: C0 and C1 controls, DEL, and the bidirectional
-/// embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069) that reorder what a
-/// terminal shows.
+/// True for the code points no name may hold: C0 and C1 controls, DEL, and every format
+/// character that reorders what a terminal shows or shows as nothing, so that two names would
+/// look the same: the Bidi_Control set (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069)
+/// and the other default-ignorable format characters (general category Cf: U+00AD, U+180E,
+/// U+200B-U+200D, U+2060-U+2064, U+206A-U+206F, U+FEFF anywhere, U+1BCA0-U+1BCA3,
+/// U+1D173-U+1D17A, U+E0001, U+E0020-U+E007F).
 bool IsControlInName(char32_t c);
 
 /// True when UTF-8 `text` holds a code point IsControlInName refuses (text not valid UTF-8
@@ -24,9 +27,10 @@ bool IsControlInName(char32_t c);
 bool HoldsControl(std::string_view text);
 
 /// UTF-8 `text` as a line or TSV cell shows it: tab, line feed, carriage return and backslash as
-/// \t, \n, \r and \\, other C0 controls and DEL as \xHH, C1 controls and the bidirectional
-/// controls as \uHHHH; bytes that are not UTF-8 as \xHH. Without `escapeBackslash` a backslash
-/// stays as it is (registry paths, which reg.exe shows with theirs).
+/// \t, \n, \r and \\, other C0 controls and DEL as \xHH, C1 controls and the format characters
+/// IsControlInName names as \uHHHH (\UHHHHHHHH past U+FFFF); bytes that are not UTF-8 as \xHH.
+/// Without `escapeBackslash` a backslash stays as it is (registry paths, which reg.exe shows
+/// with theirs).
 std::string ShownText(std::string_view text, bool escapeBackslash = true);
 
 }  // namespace tlm::host

@@ -13,11 +13,32 @@
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::spooler {
+namespace {
+
+// The code points no new printer name may hold, as inclusive ranges: C0 controls, DEL and C1
+// controls, then the default-ignorable format characters (U+061C, U+200E, U+200F, U+202A-U+202E
+// and U+2066-U+2069 are the bidirectional controls among them).
+constexpr char32_t kRefusedInName[][2] = {
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x061C, 0x061C},   {0x180E, 0x180E},
+    {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool IsRefusedInName(char32_t c) {
+  for (const auto& range : kRefusedInName)
+    if (c >= range[0] && c <= range[1]) return true;
+  return false;
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
 
 std::u16string PrinterKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
 
 std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
-  if (!IsValidPrinterName(name)) return std::nullopt;
+  if (!IsPrinterKeyName(name)) return std::nullopt;
   RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(name));
   if (!key.Valid()) return std::nullopt;
   PrinterRecord r;
@@ -116,8 +137,23 @@ std::vector<std::u16string> PrinterNames() {
   return names;
 }
 
-bool IsValidPrinterName(const std::u16string& name) {
+bool IsPrinterKeyName(const std::u16string& name) {
   return !name.empty() && name.size() <= 220 && name.find_first_of(u"\\,") == std::u16string::npos;
+}
+
+bool IsValidPrinterName(const std::u16string& name) {
+  if (!IsPrinterKeyName(name)) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
+      c = 0x10000 + ((static_cast<char32_t>(name[i] - 0xD800) << 10) | (name[i + 1] - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(name[i]) || IsLowSurrogate(name[i])) {
+      return false;  // a lone surrogate has no text of its own: it would show as U+FFFD
+    }
+    if (IsRefusedInName(c)) return false;
+  }
+  return true;
 }
 
 std::vector<std::u16string> SplitPortList(const std::u16string& ports) {

@@ -47,7 +47,13 @@ struct PrinterRecord {
 std::u16string PrinterKeyPath(const std::u16string& name);
 /// The names of every complete printer, sorted without case.
 std::vector<std::u16string> PrinterNames();
-/// Whether `name` may name a printer: not empty, at most 220 characters, no "\" and no ",".
+/// Whether a printer of `name` can be kept and looked up: not empty, at most 220 characters, no
+/// "\" (a key separator) and no "," (a list separator). A printer written by other means with
+/// any other character in its name still opens and lists.
+bool IsPrinterKeyName(const std::u16string& name);
+/// Whether `name` may name a new printer: a key name without controls (C0, DEL, C1) and without
+/// the format characters that reorder text or show as nothing (Bidi_Control and the other
+/// default-ignorable Cf characters), nor a lone surrogate, so that no two printers look the same.
 bool IsValidPrinterName(const std::u16string& name);
 /// The ports of a port list ("LPT1:,COM1:").
 std::vector<std::u16string> SplitPortList(const std::u16string& ports);

@@ -262,7 +262,7 @@ bool ShareNameFree(const std::u16string& share, const std::u16string& printer) {
 // Checks the settings of a printer before they are stored; sets the error when one is wrong.
 bool CheckPrinter(const PrinterRecord& r) {
   DWORD error = ERROR_SUCCESS;
-  if (!IsValidPrinterName(r.name))
+  if (!IsPrinterKeyName(r.name))
     error = ERROR_INVALID_PRINTER_NAME;
   else if (!DriverExists(r.driver))
     error = ERROR_UNKNOWN_PRINTER_DRIVER;

@@ -1,9 +1,12 @@
 // Printers: adding and its errors, the information levels and their size protocol, changes,
 // enumeration, the default printer, access rights and bad handles.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "SpoolerFixture.h"
 #include "tlmwin/identity.h"
+#include "tlmwin/unicode.h"
 
 using namespace spoolertest;
 
@@ -27,6 +30,48 @@ TEST_F(SpoolerTest, AddPrinterRefusesWhatWindowsRefuses) {
   }
   EXPECT_EQ(AddPrinterW(nullptr, 1, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerTest, NoPrinterNameHoldsAControlOrAnInvisibleFormatCharacter) {
+  // Each would let a name split a record, reorder what a terminal shows, or look like another's.
+  const std::u16string refused[] = {
+      u"Tab\tName",      u"Line\nName",     u"Esc\x1b[2J",     u"Del\x7f",          u"Next\x85Line",
+      u"abc\u202Egnp",   u"iso\u2066late",  u"lrm\u200E",      u"rlm\u200Fx",       u"alm\u061Cx",
+      u"zw\u200Bsp",     u"zwnj\u200Cx",    u"zwj\u200Dx",     u"\uFEFFOffice",      u"Off\uFEFFice",
+      u"wj\u2060x",      u"inv\u2064x",     u"pdi\u2069x",     u"old\u206Fx",       u"soft\u00ADhyphen",
+      u"mvs\u180Ex",     u"tag\U000E0041",  u"lang\U000E0001", u"music\U0001D173", u"lone\xD800x",
+      u"low\xDC00",
+  };
+  for (const auto& name : refused) {
+    EXPECT_EQ(AddPrinter(name), nullptr) << tlm::platform::Utf16ToUtf8(name);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME)) << tlm::platform::Utf16ToUtf8(name);
+  }
+  // Visible marks, spaces and selectors are names' own text.
+  for (const std::u16string name : {u"Caf\u00E9 \u202F2", u"\u0627\u0644\u0637\u0627\u0628\u0639\u0629",
+                                    u"Heart \u2764\uFE0F", u"Printer \U0001F5A8"}) {
+    HANDLE added = AddPrinter(name);
+    EXPECT_NE(added, nullptr) << tlm::platform::Utf16ToUtf8(name) << " " << GetLastError();
+    if (added) ClosePrinter(added);
+  }
+
+  // A printer written by other means (the registry) with such a name still opens and lists.
+  const std::u16string written = u"Look\u200Ealike";
+  const std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + written;
+  HKEY printerKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &printerKey,
+                            nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [value, data] : std::vector<std::pair<std::u16string, std::u16string>>{
+           {u"Port", u"LPT1:"}, {u"Printer Driver", u"Test Driver"}, {u"Name", written}})
+    ASSERT_EQ(RegSetValueExW(printerKey, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * 2)),
+              ERROR_SUCCESS);
+  RegCloseKey(printerKey);
+  HANDLE opened = Open(written, PRINTER_ALL_ACCESS);
+  ASSERT_NE(opened, nullptr) << GetLastError();
+  EXPECT_TRUE(DeletePrinter(opened));
+  ClosePrinter(opened);
+  EXPECT_EQ(Open(written, PRINTER_ACCESS_USE), nullptr);
 }
 
 TEST_F(SpoolerTest, EveryServedLevelFollowsTheSizeProtocol) {
