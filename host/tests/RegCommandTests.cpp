@@ -15,6 +15,7 @@
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
 
@@ -331,4 +332,34 @@ TEST_F(RegCommand, WrongUseAnswersErrorAndChangesNothing) {
     EXPECT_EQ(run.out, "") << shown;
   }
   EXPECT_EQ(GetBytes(HKEY_LOCAL_MACHINE, u"SOFTWARE\\W", u"n", nullptr), (std::vector<BYTE>{1, 0, 0, 0}));
+}
+
+TEST_F(RegCommand, EveryHiveTakesKeys512LevelsDeepAndSaysWhenOneIsDeeper) {
+  // A path of `levels` names "K\\K..." below `top`.
+  auto deep = [](std::string top, std::size_t levels) {
+    for (std::size_t i = 0; i < levels; ++i) top += "\\K";
+    return top;
+  };
+  const std::string tooDeep =
+      "ERROR: The parameter is incorrect. The key is nested too deeply: a registry key may be at most 512 levels deep.\n";
+  const std::string sid = tlm::platform::Utf16ToUtf8(tlm::platform::CurrentUserSid());
+  struct Case {
+    std::string top;      // a key at level 1 of its hive, or HKCR (HKLM\SOFTWARE\Classes, level 2)
+    std::size_t deepest;  // names below `top` that reach level 512
+  };
+  const Case cases[] = {
+      {"HKLM\\SOFTWARE", 511},          {"HKCU\\Software", 511}, {"HKU\\" + sid + "\\Software", 511},
+      {"HKU\\.DEFAULT\\Software", 511}, {"HKCR", 510},
+  };
+  for (const Case& c : cases) {
+    RegRun deepest = Reg({"add", deep(c.top, c.deepest), "/v", "v", "/d", "x", "/f"});
+    EXPECT_EQ(deepest.exitCode, 0) << c.top << "\n" << deepest.err;
+    RegRun deeper = Reg({"add", deep(c.top, c.deepest + 1)});
+    EXPECT_EQ(deeper.exitCode, 1) << c.top;
+    EXPECT_EQ(deeper.out, "") << c.top;
+    EXPECT_EQ(deeper.err, tooDeep) << c.top;
+    EXPECT_EQ(Reg({"delete", deep(c.top, 1), "/f"}).exitCode, 0) << c.top;
+  }
+  // Another refused parameter keeps the system's text alone.
+  EXPECT_EQ(Reg({"add", "HKCU\\" + std::string(256, 'k')}).err, "ERROR: The parameter is incorrect.\n");
 }

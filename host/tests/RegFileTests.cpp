@@ -194,18 +194,20 @@ std::string DeepKey(const std::string& top, std::size_t levels) {
 }
 
 TEST_F(RegFile, TheDeepestTreeIsQueriedExportedAndDeletedWhole) {
-  // HKCU is the hive's level 1 and Software level 2: 510 more reach the deepest level, 512.
-  const std::string deepest = DeepKey("HKCU\\Software\\Deep", 509);
+  // HKCU is the hive's root, Software level 1: 511 more reach the deepest level, 512.
+  const std::string deepest = DeepKey("HKCU\\Software\\Deep", 510);
   ASSERT_EQ(Tlmhost({"reg", "add", deepest, "/v", "v", "/d", "x"}).exitCode, 0);
   TlmhostRun refused = Tlmhost({"reg", "add", deepest + "\\K"});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "ERROR: The parameter is incorrect.\n");
+  EXPECT_EQ(refused.err,
+            "ERROR: The parameter is incorrect. The key is nested too deeply: a registry key may be at most 512 levels "
+            "deep.\n");
 
   TlmhostRun query = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/s"});
   ASSERT_EQ(query.exitCode, 0) << query.err;
   std::size_t lines = 0;
   for (char c : query.out) lines += c == '\n';
-  EXPECT_EQ(lines, 1u + 510u + 2u);  // a blank line first, a line a key, the value and a blank line
+  EXPECT_EQ(lines, 1u + 511u + 2u);  // a blank line first, a line a key, the value and a blank line
   TlmhostRun search = Tlmhost({"reg", "query", "HKCU\\Software\\Deep", "/v", "v", "/s"});
   EXPECT_NE(search.out.find("End of search: 1 match(es) found."), std::string::npos) << search.out;
 
@@ -236,7 +238,8 @@ TEST_F(RegFile, AnImportIsWholeOrNothing) {
       {"[HKEY_CURRENT_USER\\Software\\\\Two]\n", "line 4: Invalid key name HKEY_CURRENT_USER\\Software\\\\Two"},
       {"[HKEY_NOWHERE\\Two]\n", "line 4: Invalid key name HKEY_NOWHERE\\Two"},
       {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 30000) + "]\n\"v\"=\"x\"\n", "line 4: a key deeper than 512 levels"},
-      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 511) + "]\n", "line 4: a key deeper than 512 levels"},
+      {"[" + DeepKey("HKEY_CURRENT_USER\\Software", 512) + "]\n", "line 4: a key deeper than 512 levels"},
+      {"[" + DeepKey("HKEY_USERS\\.DEFAULT", 513) + "]\n", "line 4: a key deeper than 512 levels"},
   };
   for (const Case& c : cases) {
     write(first + c.rest);

@@ -44,6 +44,8 @@ struct UsageRequest {
 };
 
 const char* const kMissing = "The system was unable to find the specified registry key or value.";
+// The deepest a key lies below its hive's root, as the registry bounds it.
+constexpr std::ptrdiff_t kMaxKeyLevels = 512;
 
 // The message of a registry error code: reg.exe's own texts where it has them, else the system's.
 std::string MessageOf(LSTATUS status) {
@@ -62,6 +64,31 @@ RegFailure Syntax(std::string_view usage) {
   return RegFailure{"Invalid syntax.\nusage: tlmhost reg " + std::string(usage)};
 }
 
+// KEY as given on the command line: a root (short or long name) and a path below it.
+struct KeyArg {
+  HKEY root;
+  std::string rootName;  // the long name, as reg.exe prints it
+  std::u16string path;   // empty for the root itself
+  std::ptrdiff_t level;  // how deep the root lies below its hive's root
+
+  std::string Display() const { return path.empty() ? rootName : rootName + "\\" + Utf16ToUtf8(path); }
+  /// How deep the key lies below its hive's root.
+  std::ptrdiff_t Levels() const {
+    std::ptrdiff_t levels = level;
+    for (std::size_t start = 0; !path.empty() && start <= path.size(); ++levels)
+      start = std::min(path.find(u'\\', start), path.size()) + 1;
+    return levels;
+  }
+};
+
+// Checks the status of making `key`; a key the registry refused for lying too deep says so.
+void CheckCreated(LSTATUS status, const KeyArg& key) {
+  if (status == ERROR_INVALID_PARAMETER && key.Levels() > kMaxKeyLevels)
+    throw RegFailure{MessageOf(status) + " The key is nested too deeply: a registry key may be at most " +
+                     std::to_string(kMaxKeyLevels) + " levels deep."};
+  Check(status);
+}
+
 // An open key, closed at the end of its scope.
 class OpenKey {
  public:
@@ -70,9 +97,10 @@ class OpenKey {
     Check(RegOpenKeyExW(parent, path.c_str(), 0, access, &key_));
   }
   /// Opens the key, creating it and the keys above it where missing.
-  OpenKey(Create, HKEY parent, const std::u16string& path) {
-    Check(RegCreateKeyExW(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
-                          nullptr));
+  OpenKey(Create, const KeyArg& key) {
+    CheckCreated(RegCreateKeyExW(key.root, key.path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &key_, nullptr),
+                 key);
   }
   ~OpenKey() { RegCloseKey(key_); }
   OpenKey(const OpenKey&) = delete;
@@ -83,26 +111,18 @@ class OpenKey {
   HKEY key_ = nullptr;
 };
 
-// KEY as given on the command line: a root (short or long name) and a path below it.
-struct KeyArg {
-  HKEY root;
-  std::string rootName;  // the long name, as reg.exe prints it
-  std::u16string path;   // empty for the root itself
-  std::size_t level;     // how deep the root lies below its hive's root
-
-  std::string Display() const { return path.empty() ? rootName : rootName + "\\" + Utf16ToUtf8(path); }
-};
-
 KeyArg ParseKey(const std::string& text) {
   struct Root {
     const char* shortName;
     const char* longName;
     HKEY key;
-    std::size_t level;  // HKCU is HKU\<SID>, HKCR HKLM\SOFTWARE\Classes, HKCC four keys below HKLM
+    // HKCU is the root of the user's hive (HKU\<SID>), and each key below HKU a hive's root;
+    // HKCR is HKLM\SOFTWARE\Classes, HKCC four keys below HKLM.
+    std::ptrdiff_t level;
   };
   static const Root kRoots[] = {
-      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, 0}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER, 1},
-      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, 2},   {"HKU", "HKEY_USERS", HKEY_USERS, 0},
+      {"HKLM", "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, 0}, {"HKCU", "HKEY_CURRENT_USER", HKEY_CURRENT_USER, 0},
+      {"HKCR", "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, 2},   {"HKU", "HKEY_USERS", HKEY_USERS, -1},
       {"HKCC", "HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, 4},
   };
   std::u16string key = Utf8ToUtf16(text);
@@ -433,7 +453,7 @@ void Add(const Args& args, std::ostream& out) {
     throw RegFailure{invalid.what()};
   }
 
-  OpenKey key(OpenKey::Create{}, arg.root, arg.path);
+  OpenKey key(OpenKey::Create{}, arg);
   if (valueName) {
     std::string shown = valueName->empty() ? "(Default)" : Utf16ToUtf8(*valueName);
     if (!switches.Has("f") && FindValue(key.Get(), *valueName)) {
@@ -520,8 +540,6 @@ void Export(const Args& args, std::ostream& out) {
 constexpr std::string_view kImportUsage = "import FILE";
 // Larger than any registry a driver package makes; a bound so that no file can exhaust memory.
 constexpr std::size_t kMaxImportBytes = 256u << 20;
-// The deepest a key lies below its hive's root, as the registry bounds it.
-constexpr std::size_t kMaxKeyLevels = 512;
 
 // Makes the change one entry of a .reg file asks for.
 void ApplyEntry(const RegFileEntry& entry, const KeyArg& key) {
@@ -532,18 +550,18 @@ void ApplyEntry(const RegFileEntry& entry, const KeyArg& key) {
       break;
     }
     case RegFileEntry::Action::CreateKey: {
-      OpenKey created(OpenKey::Create{}, key.root, key.path);
+      OpenKey created(OpenKey::Create{}, key);
       break;
     }
     case RegFileEntry::Action::SetValue: {
-      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      OpenKey open(OpenKey::Create{}, key);
       const RegValue& value = entry.value;
       Check(RegSetValueExW(open.Get(), value.name.c_str(), 0, value.type, value.data.data(),
                            static_cast<DWORD>(value.data.size())));
       break;
     }
     case RegFileEntry::Action::DeleteValue: {
-      OpenKey open(OpenKey::Create{}, key.root, key.path);
+      OpenKey open(OpenKey::Create{}, key);
       LSTATUS status = RegDeleteValueW(open.Get(), entry.value.name.c_str());
       if (status != ERROR_FILE_NOT_FOUND) Check(status);
       break;
@@ -579,13 +597,12 @@ void Import(const Args& args, std::ostream& out) {
     }
     if (key.path.empty() && entry.action == RegFileEntry::Action::DeleteKey)
       throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
-    std::size_t levels = key.level;
-    for (std::size_t start = 0; !key.path.empty() && start <= key.path.size(); ++levels) {
+    for (std::size_t start = 0; !key.path.empty() && start <= key.path.size();) {
       std::size_t end = std::min(key.path.find(u'\\', start), key.path.size());
       if (end == start) throw refuse(entry, "Invalid key name " + Utf16ToUtf8(entry.key));
       start = end + 1;
     }
-    if (levels > kMaxKeyLevels)
+    if (key.Levels() > kMaxKeyLevels)
       throw refuse(entry, "a key deeper than " + std::to_string(kMaxKeyLevels) + " levels");
     keys.push_back(std::move(key));
   }

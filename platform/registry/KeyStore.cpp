@@ -45,22 +45,25 @@ std::optional<KeyId> KeyStore::FindPath(KeyId from, std::span<const std::u16stri
 CreatedKey KeyStore::CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile) {
   CreatedKey result{from, false};
   if (names.empty()) return result;
-  std::size_t depth = Depth(from);
+  std::int64_t level = LevelInHive(from);
   for (auto name : names) {
-    Require(++depth <= kMaxKeyDepth, ERROR_INVALID_PARAMETER);
+    Require(++level <= static_cast<std::int64_t>(kMaxKeyDepth), ERROR_INVALID_PARAMETER);
     result = CreateChild(result.id, name, isVolatile);
   }
   return result;
 }
 
-std::size_t KeyStore::Depth(KeyId id) {
+std::int64_t KeyStore::LevelInHive(KeyId id) {
+  // The key's ancestors up to the root it hangs from (HKEY_LOCAL_MACHINE or HKEY_USERS).
   auto query = db_.Prepare(
-      "WITH RECURSIVE up(id, depth) AS (SELECT parent, 0 FROM keys WHERE id = ? "
-      "UNION ALL SELECT keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.id) "
-      "SELECT MAX(depth) FROM up");
+      "WITH RECURSIVE up(id, parent, depth) AS (SELECT id, parent, 0 FROM keys WHERE id = ? "
+      "UNION ALL SELECT keys.id, keys.parent, up.depth + 1 FROM keys JOIN up ON keys.id = up.parent) "
+      "SELECT id, depth FROM up WHERE parent IS NULL");
   query.Bind(1, id);
-  Require(query.Step() && !query.IsNull(0), ERROR_KEY_DELETED);
-  return static_cast<std::size_t>(query.Int(0));
+  Require(query.Step(), ERROR_KEY_DELETED);
+  // Below HKEY_USERS each key is a hive's root (a user's hive, .DEFAULT), so that HKCU\Software
+  // lies at level 1 as HKLM\SOFTWARE does.
+  return query.Int(1) - (query.Int(0) == kUsersRootId ? 1 : 0);
 }
 
 CreatedKey KeyStore::CreateChild(KeyId parent, std::u16string_view name, bool isVolatile) {

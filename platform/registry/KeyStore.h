@@ -53,7 +53,7 @@ class KeyStore {
   std::optional<KeyId> FindPath(KeyId from, std::span<const std::u16string_view> names);
   /// Opens or creates every key of `names` below `from`; new keys are volatile when asked.
   /// Throws ERROR_CHILD_MUST_BE_VOLATILE for a stable key below a volatile one, and
-  /// ERROR_INVALID_PARAMETER for a key that would lie deeper than kMaxKeyDepth.
+  /// ERROR_INVALID_PARAMETER for a key that would lie deeper than kMaxKeyDepth below its hive's root.
   CreatedKey CreatePath(KeyId from, std::span<const std::u16string_view> names, bool isVolatile);
   std::optional<KeyId> ParentOf(KeyId id);
   bool HasSubkeys(KeyId id);
@@ -86,8 +86,9 @@ class KeyStore {
 
  private:
   bool IsVolatile(KeyId id);
-  /// How many keys lie between `id` and its hive's root (the root is 0).
-  std::size_t Depth(KeyId id);
+  /// How deep `id` lies below its hive's root (the root is 0): HKEY_LOCAL_MACHINE is the machine
+  /// hive's root, and each key directly below HKEY_USERS a hive's (HKEY_USERS itself is -1).
+  std::int64_t LevelInHive(KeyId id);
   /// Deletes the keys below `id` level by level from the deepest, so that no delete cascades
   /// further than to the values of one key (a cascade through a deep tree overruns SQLite's
   /// bound on nested deletes).

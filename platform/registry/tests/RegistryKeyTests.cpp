@@ -291,6 +291,38 @@ TEST(RegistryKeys, KeysLieAtMost512LevelsDeepAndEveryOneCanBeDeleted) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Old"));
 }
 
+TEST(RegistryKeys, EveryHiveTakes512LevelsCountedFromItsOwnRoot) {
+  tlm::testing::TempRoot root;
+  // A user's hive is rooted at HKU\<SID> (HKCU), .DEFAULT at HKU\.DEFAULT: 512 names below
+  // either reach the deepest level, as 512 names below HKLM do.
+  const std::u16string hkuUser = tlm::platform::CurrentUserSid() + u"\\";
+  struct Case {
+    HKEY root;
+    std::u16string prefix;  // the path from the root to the hive's root
+  };
+  const Case cases[] = {{HKEY_CURRENT_USER, u""}, {HKEY_USERS, hkuUser}, {HKEY_USERS, u".DEFAULT\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tlm::platform::Utf16ToUtf8(c.prefix));
+    ScopedKey key, deeper;
+    EXPECT_EQ(CreateKey(c.root, (c.prefix + u"Over\\" + DeepPath(512)).c_str(), key), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(KeyExists(c.root, (c.prefix + u"Over").c_str()));  // nothing of the refused path is made
+    ASSERT_EQ(CreateKey(c.root, (c.prefix + DeepPath(512)).c_str(), key), ERROR_SUCCESS);
+    EXPECT_EQ(CreateKey(key.Get(), u"One", deeper), ERROR_INVALID_PARAMETER);
+    key.Reset();
+    EXPECT_EQ(SHDeleteKeyW(c.root, (c.prefix + u"K").c_str()), ERROR_SUCCESS);
+  }
+  // The user's deepest key is the same key however it is reached.
+  ScopedKey viaUsers;
+  ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, DeepPath(512).c_str(), viaUsers), ERROR_SUCCESS);
+  EXPECT_TRUE(KeyExists(HKEY_USERS, (hkuUser + DeepPath(512)).c_str()));
+  ScopedKey deeper;
+  EXPECT_EQ(CreateKey(HKEY_USERS, (hkuUser + DeepPath(513)).c_str(), deeper), ERROR_INVALID_PARAMETER);
+  // HKCR is HKLM\SOFTWARE\Classes (level 2): its keys count from HKLM.
+  ScopedKey classes;
+  EXPECT_EQ(CreateKey(HKEY_CLASSES_ROOT, DeepPath(511).c_str(), classes), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(CreateKey(HKEY_CLASSES_ROOT, DeepPath(510).c_str(), classes), ERROR_SUCCESS);
+}
+
 TEST(RegistryKeys, HandlesOfDeletedKeysAnswerKeyDeleted) {
   tlm::testing::TempRoot root;
   ScopedKey key;
