@@ -334,6 +334,21 @@ TEST_F(CliCases, HelpListsSwitchesColumnsAndExitCodes) {
   }
   EXPECT_NE(Tlmhost({"printer", "--help"}).out.find("       tlmhost printer data list PRINTER [--key KEY]\n"),
             std::string::npos);
+  // A subcommand's help: the command's usage on stdout, nothing done.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"printer", "add", "--help"},
+           {"printer", "list", "--help"},
+           {"printer", "data", "--help"},
+           {"printer", "delete", "-h"},
+           {"printer", "data", "list", "--help"},
+           {"printer", "data", "set", "-h"}}) {
+    TlmhostRun own = Tlmhost(args);
+    EXPECT_EQ(own.exitCode, 0) << Shown(args);
+    EXPECT_EQ(own.err, "") << Shown(args);
+    EXPECT_EQ(own.out.rfind("usage: tlmhost printer add NAME ", 0), 0u) << Shown(args) << "\n" << own.out;
+    EXPECT_NE(own.out.find("\n       tlmhost printer data list PRINTER [--key KEY]\n"), std::string::npos) << own.out;
+  }
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out, "");  // no printer "--help" was added
   // Without a command the help goes to stderr, as wrong use.
   TlmhostRun bare = Tlmhost({});
   EXPECT_EQ(bare.exitCode, 2);

@@ -328,11 +328,22 @@ int Data(const Args& args, std::ostream& out) {
   throw SpoolerUsage{kUsage};
 }
 
+// "printer add --help", "printer list -h", "printer data --help", "printer data set --help":
+// a request for the usage right after a subcommand.
+bool AsksForHelp(const Args& args) {
+  auto isHelp = [&](std::size_t i) { return i < args.size() && (args[i] == "--help" || args[i] == "-h"); };
+  return isHelp(1) || (args[0] == "data" && isHelp(2));
+}
+
 }  // namespace
 
 int RunPrinter(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("printer", err, [&]() -> int {
     if (args.empty()) throw SpoolerUsage{kUsage};
+    if (AsksForHelp(args)) {
+      out << "usage: tlmhost " << kUsage << "\n";
+      return 0;
+    }
     if (args[0] == "add") return Add(args, out);
     if (args[0] == "list" && args.size() == 1) return List(out);
     if (args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
