@@ -49,6 +49,7 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
   const std::string badName =
       "tlmhost printer: cannot add printer: a printer name may not be empty or hold a control character, a comma or a "
       "backslash";
+  const std::string noPrinter = " No printer of that name is installed; `tlmhost printer list` lists them.";
   const std::string missingKey = "ERROR: The system was unable to find the specified registry key or value.";
   const std::string badForm = "tlmhost form: cannot add form: a form name may not be empty or hold a control character";
   const std::string badPort =
@@ -102,24 +103,26 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "add", "X", "--driver", "Nope"}, 1, "",
        "tlmhost printer: cannot add printer 'X': The printer driver is unknown."},
       {{"printer", "delete", "Missing"}, 1, "",
-       "tlmhost printer: cannot open printer 'Missing': The printer name is invalid."},
+       "tlmhost printer: cannot open printer 'Missing': The printer name is invalid." + noPrinter},
       {{"printer", "frobnicate"}, 2, "", "usage: tlmhost printer add NAME [--port PORT] [--driver DRIVER | --model "
                                          "MODEL] | list | delete NAME | default [NAME]"},
       // printer default: shown, set, shown again
       {{"printer", "default"}, 1, "", "tlmhost printer: there is no default printer"},
       {{"printer", "default", "Missing"}, 1, "",
-       "tlmhost printer: cannot make printer 'Missing' the default: The printer name is invalid."},
+       "tlmhost printer: cannot make printer 'Missing' the default: The printer name is invalid." + noPrinter},
       {{"printer", "default", "Office"}, 0, "default printer Office\n", ""},
       {{"printer", "default"}, 0, "Office\n", ""},
       {{"printer", "default", "--", "Office"}, 0, "default printer Office\n", ""},
       {{"printer", "default", ""}, 1, "", "tlmhost printer: cannot make a printer the default: the printer name is empty"},
       // "--" ends the options of every command
-      {{"printer", "delete", "--", "-x"}, 1, "", "tlmhost printer: cannot open printer '-x': The printer name is invalid."},
+      {{"printer", "delete", "--", "-x"}, 1, "",
+       "tlmhost printer: cannot open printer '-x': The printer name is invalid." + noPrinter},
       {{"form", "add", "--", "-F", "10", "10"}, 0, "added form -F\n", ""},
       {{"form", "delete", "--", "-F"}, 0, "deleted form -F\n", ""},
       {{"port", "delete", "--", "-p"}, 1, "", "tlmhost port: cannot delete port '-p': The specified port is unknown."},
       {{"driver", "delete", "--", "-d"}, 1, "", "tlmhost driver: cannot delete driver '-d': The printer driver is unknown."},
-      {{"job", "list", "--", "-j"}, 1, "", "tlmhost job: cannot open printer '-j': The printer name is invalid."},
+      {{"job", "list", "--", "-j"}, 1, "",
+       "tlmhost job: cannot open printer '-j': The printer name is invalid." + noPrinter},
       {{"job", "cancel", "--", "Office", "abc"}, 2, "", "tlmhost job: 'abc' is no job number"},
       {{"printer", "list"}, 0, "Office\tLPT1:\tTalmo Universal Driver\tdefault\n", ""},
       // printer data
@@ -161,9 +164,10 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"printer", "data", "set", "Office", "n", "x", "--key", "K\nx"}, 1, "", badData},
       // a name a failure repeats reaches the terminal with its controls escaped
       {{"form", "delete", "F\x1b]0;t\x07"}, 1, "",
-       "tlmhost form: cannot delete form 'F\\x1B]0;t\\x07': The specified form name is invalid."},
+       "tlmhost form: cannot delete form 'F\\x1B]0;t\\x07': The specified form name is invalid. No form of that name "
+       "exists; `tlmhost form list` lists the forms."},
       {{"printer", "data", "list", "Off\nice"}, 1, "",
-       "tlmhost printer: cannot open printer 'Off\\nice': The printer name is invalid."},
+       "tlmhost printer: cannot open printer 'Off\\nice': The printer name is invalid." + noPrinter},
       // drivers, forms, ports
       {{"driver", "delete", "Nope"}, 1, "", "tlmhost driver: cannot delete driver 'Nope': The printer driver is unknown."},
       {{"driver", "add", "talmo UNIVERSAL driver"}, 1, "",
@@ -172,7 +176,29 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
        "tlmhost driver: cannot delete driver 'Talmo Universal Driver': The specified printer driver is currently in use."},
       {{"form", "add", "Cli", "100", "200"}, 0, "added form Cli\n", ""},
       {{"form", "delete", "Cli"}, 0, "deleted form Cli\n", ""},
-      {{"form", "delete", "Cli"}, 1, "", "tlmhost form: cannot delete form 'Cli': The specified form name is invalid."},
+      {{"form", "delete", "Cli"}, 1, "",
+       "tlmhost form: cannot delete form 'Cli': The specified form name is invalid. No form of that name exists; "
+       "`tlmhost form list` lists the forms."},
+      // the system's bare texts, with what was wrong and what to do
+      {{"form", "add", "A4", "10", "10"}, 1, "",
+       "tlmhost form: cannot add form 'A4': The file exists. A form of that name is there already (built-in forms "
+       "cannot be changed); `tlmhost form list` lists the forms."},
+      {{"form", "add", "Dup", "10", "10"}, 0, "added form Dup\n", ""},
+      {{"form", "add", "DUP", "20", "20"}, 1, "",
+       "tlmhost form: cannot add form 'DUP': The file exists. A form of that name is there already (built-in forms "
+       "cannot be changed); `tlmhost form list` lists the forms."},
+      {{"form", "delete", "Letter"}, 1, "",
+       "tlmhost form: cannot delete form 'Letter': The parameter is incorrect. It is a built-in form, which cannot be "
+       "deleted or changed; only user forms can (`tlmhost form list` shows each form's kind)."},
+      {{"form", "add", std::string(256, 'f'), "10", "10"}, 1, "",
+       "tlmhost form: cannot add form '" + std::string(256, 'f') +
+           "': The specified form name is invalid. A form name has at most 255 characters."},
+      {{"printer", "add", std::string(221, 'p')}, 1, "",
+       "tlmhost printer: cannot add printer '" + std::string(221, 'p') +
+           "': The printer name is invalid. A printer name has at most 220 characters."},
+      {{"driver", "add", std::string(261, 'd')}, 1, "",
+       "tlmhost driver: cannot add driver '" + std::string(261, 'd') +
+           "': The parameter is incorrect. A driver name has at most 260 characters."},
       {{"port", "add", "Tq_cli", "--host", "10.4.4.4"}, 0, "added port Tq_cli\n", ""},
       {{"port", "add", "Tq_cli2", "--host", "10.4.4.4", "--port", "0"}, 2, "",
        "tlmhost port: --port needs a number from 1 to 65535"},
@@ -183,13 +209,18 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
       {{"job", "submit", "Office", job.string()}, 0, "submitted job 1 to Office\n", ""},
       {{"job", "list", "Office"}, 0, "", ""},  // stdout checked below
       {{"job", "cancel", "Office", "1"}, 0, "cancelled job 1\n", ""},
-      {{"job", "cancel", "Office", "1"}, 1, "", "tlmhost job: cannot cancel job 1 of 'Office': The parameter is incorrect."},
+      {{"job", "cancel", "Office", "1"}, 1, "",
+       "tlmhost job: cannot cancel job 1 of 'Office': The parameter is incorrect. The printer has no job of that "
+       "number; `tlmhost job list PRINTER` lists its jobs."},
+      {{"job", "cancel", "Office", "999"}, 1, "",
+       "tlmhost job: cannot cancel job 999 of 'Office': The parameter is incorrect. The printer has no job of that "
+       "number; `tlmhost job list PRINTER` lists its jobs."},
       {{"job", "cancel", "Office", "abc"}, 2, "", "tlmhost job: 'abc' is no job number"},
       {{"job", "submit", "Office", missing.string()}, 1, "",
        "tlmhost job: cannot submit " + missing.string() + ": No such file or directory"},
       {{"job", "submit", "Office", dir.string()}, 1, "", "tlmhost job: cannot submit " + dir.string() + ": is a folder"},
       {{"job", "submit", "Missing", job.string()}, 1, "",
-       "tlmhost job: cannot open printer 'Missing': The printer name is invalid."},
+       "tlmhost job: cannot open printer 'Missing': The printer name is invalid." + noPrinter},
       // reg: reg.exe's texts, switches it does not know, usage on request
       {{"reg", "query", "HKLM\\SOFTWARE\\Nope"}, 1, "", missingKey},
       {{"reg", "query", "/?"}, 0, "usage: tlmhost reg query KEY [/v NAME | /ve] [/s]\n", ""},

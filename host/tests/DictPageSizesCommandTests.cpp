@@ -110,7 +110,8 @@ TEST_F(DictPageSizesCommand, WrongUsesAreRefused) {
       {{"dict", "pagesizes", "P", "Q"}, 2, "usage: tlmhost dict pagesizes PRINTER [--custom]"},
       {{"dict", "pagesizes", "P", "--custom", "--custom"}, 2, "tlmhost dict: --custom is given twice"},
       {{"dict", "pagesizes", "--metric", "P"}, 2, "tlmhost dict: unknown option --metric"},
-      {{"dict", "pagesizes", "Nowhere"}, 1, "tlmhost dict: cannot open printer 'Nowhere': The printer name is invalid."},
+      {{"dict", "pagesizes", "Nowhere"}, 1, "tlmhost dict: cannot open printer 'Nowhere': The printer name is invalid."
+       " No printer of that name is installed; `tlmhost printer list` lists them."},
   };
   for (Case const& c : cases) {
     TlmhostRun run = Tlmhost(c.args);

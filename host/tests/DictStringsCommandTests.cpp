@@ -129,7 +129,8 @@ TEST_F(DictStringsCommand, WrongUsesAndPrintersWithoutAModelAreRefused) {
       {{"dict", "strings"}, 2, "usage: tlmhost dict strings PRINTER"},
       {{"dict", "strings", "A", "B"}, 2, "usage: tlmhost dict strings PRINTER"},
       {{"dict", "strings", "--model", "X"}, 2, "tlmhost dict: unknown option --model"},
-      {{"dict", "strings", "Nowhere"}, 1, "tlmhost dict: cannot open printer 'Nowhere': The printer name is invalid."},
+      {{"dict", "strings", "Nowhere"}, 1, "tlmhost dict: cannot open printer 'Nowhere': The printer name is invalid."
+       " No printer of that name is installed; `tlmhost printer list` lists them."},
       {{"dict", "strings", "Plain"},
        1,
        "tlmhost dict: printer 'Plain' is not of a model of the installed driver package"},

@@ -266,7 +266,8 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
       {{"model", "set", kPrinter, "copies=three"}, 1, "tlmhost model set: copies takes a number"},
       {{"model", "set", "Nowhere", "copies=3"},
        1,
-       "tlmhost model set: cannot open printer 'Nowhere': The printer name is invalid."},
+       "tlmhost model set: cannot open printer 'Nowhere': The printer name is invalid."
+       " No printer of that name is installed; `tlmhost printer list` lists them."},
       {{"model", "states"}, 2, "usage: tlmhost model states PRINTER [PATH] [--from-state FILE]"},
       {{"model", "states", kPrinter, "nope"}, 1, "tlmhost model states: unknown feature 'nope' in 'nope'"},
   };

@@ -135,7 +135,8 @@ TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
        "tlmhost model settings: unknown option --capabilities"},
       {{"model", "settings", "Nowhere"},
        1,
-       "tlmhost model settings: cannot open printer 'Nowhere': The printer name is invalid."},
+       "tlmhost model settings: cannot open printer 'Nowhere': The printer name is invalid."
+       " No printer of that name is installed; `tlmhost printer list` lists them."},
       {{"model", "settings", "Plain"},
        1,
        "tlmhost model settings: printer 'Plain' is not of a model of the installed driver package"},

@@ -55,7 +55,9 @@ TEST_F(SpoolerCommand, PrinterAddListDelete) {
        "tlmhost printer: cannot add printer 'X': The printer driver is unknown.\n"},
       {{"printer", "add", "X", "--port", "bad port!"}, 1,
        "tlmhost printer: cannot add printer 'X': 'bad port!' is no port, host name or address\n"},
-      {{"printer", "delete", "Missing"}, 1, "tlmhost printer: cannot open printer 'Missing': The printer name is invalid.\n"},
+      {{"printer", "delete", "Missing"}, 1,
+       "tlmhost printer: cannot open printer 'Missing': The printer name is invalid. No printer of that name is "
+       "installed; `tlmhost printer list` lists them.\n"},
       {{"printer", "frobnicate"}, 2, ""},
   };
   for (const auto& c : failures) {

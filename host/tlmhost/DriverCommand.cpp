@@ -52,7 +52,8 @@ int Add(const Args& args, std::ostream& out) {
   DRIVER_INFO_3W info{3,       name.data(),      nullptr, driver.data(), data.data(), config.data(),
                       nullptr, dependent.data(), nullptr, nullptr};
   if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
-    FailWithLastError("cannot add driver '" + options.positional[0] + "'");
+    FailWithLastError("cannot add driver '" + options.positional[0] + "'",
+                      {{ERROR_INVALID_PARAMETER, "A driver name has at most 260 characters."}});
   journal.Commit();
   out << "added driver " << options.positional[0] << "\n";
   return 0;

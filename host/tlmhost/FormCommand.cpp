@@ -52,7 +52,11 @@ int Add(const Args& args, std::ostream& out) {
   std::u16string name = U16(args[1]);
   FORM_INFO_1W form{FORM_USER, name.data(), {cx, cy}, {0, 0, cx, cy}};
   PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
-  if (!AddFormW(server.Get(), 1, reinterpret_cast<LPBYTE>(&form))) FailWithLastError("cannot add form '" + args[1] + "'");
+  if (!AddFormW(server.Get(), 1, reinterpret_cast<LPBYTE>(&form)))
+    FailWithLastError("cannot add form '" + args[1] + "'",
+                      {{ERROR_FILE_EXISTS, "A form of that name is there already (built-in forms cannot be changed); "
+                                           "`tlmhost form list` lists the forms."},
+                       {ERROR_INVALID_FORM_NAME, "A form name has at most 255 characters."}});
   out << "added form " << args[1] << "\n";
   return 0;
 }
@@ -61,7 +65,11 @@ int Delete(const Args& args, std::ostream& out) {
   if (args.size() != 2) throw SpoolerUsage{kUsage};
   std::u16string name = U16(args[1]);
   PrinterHandle server(u"", SERVER_ACCESS_ADMINISTER);
-  if (!DeleteFormW(server.Get(), name.data())) FailWithLastError("cannot delete form '" + args[1] + "'");
+  if (!DeleteFormW(server.Get(), name.data()))
+    FailWithLastError("cannot delete form '" + args[1] + "'",
+                      {{ERROR_INVALID_PARAMETER, "It is a built-in form, which cannot be deleted or changed; only "
+                                                 "user forms can (`tlmhost form list` shows each form's kind)."},
+                       {ERROR_INVALID_FORM_NAME, "No form of that name exists; `tlmhost form list` lists the forms."}});
   out << "deleted form " << ShownText(args[1], false) << "\n";
   return 0;
 }

@@ -96,7 +96,9 @@ int Cancel(const Args& args, std::ostream& out) {
   if (!valid || id == 0) throw SpoolerUsage{kUsage, "'" + text + "' is no job number"};
   PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
   if (!SetJobW(printer.Get(), id, 0, nullptr, JOB_CONTROL_CANCEL))
-    FailWithLastError("cannot cancel job " + text + " of '" + args[1] + "'");
+    FailWithLastError("cannot cancel job " + text + " of '" + args[1] + "'",
+                      {{ERROR_INVALID_PARAMETER, "The printer has no job of that number; `tlmhost job list PRINTER` "
+                                                 "lists its jobs."}});
   out << "cancelled job " << text << "\n";
   return 0;
 }

@@ -152,7 +152,9 @@ int Add(const Args& args, std::ostream& out) {
   if (!printer) {
     DWORD error = GetLastError();
     journal.Drop();  // nothing was added: a printer of that name may be another's
-    throw SpoolerFailure{"cannot add printer '" + given + "'", error};
+    // The name's characters were checked above: the spooler refuses only its length then.
+    throw SpoolerFailure{"cannot add printer '" + given + "'", error,
+                         error == ERROR_INVALID_PRINTER_NAME ? "A printer name has at most 220 characters." : ""};
   }
   ClosePrinter(printer);
   if (model) {
@@ -202,7 +204,9 @@ int Default(const Args& args, std::ostream& out) {
   if (args.size() == 2) {
     if (args[1].empty()) throw SpoolerFailure{"cannot make a printer the default: the printer name is empty", 0};
     std::u16string name = U16(args[1]);
-    if (!SetDefaultPrinterW(name.c_str())) FailWithLastError("cannot make printer '" + args[1] + "' the default");
+    if (!SetDefaultPrinterW(name.c_str()))
+      FailWithLastError("cannot make printer '" + args[1] + "' the default",
+                        {{ERROR_INVALID_PRINTER_NAME, kNoSuchPrinterHint}});
     out << "default printer " << ShownText(args[1], false) << "\n";
     return 0;
   }

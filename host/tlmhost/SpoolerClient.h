@@ -18,11 +18,22 @@
 
 namespace tlm::host {
 
-/// A failure of a spooler command: its message and the Windows error behind it (0 for none).
+/// A failure of a spooler command: its message, the Windows error behind it (0 for none), and
+/// what was wrong and what to do where the system's text for the error alone does not say it.
 struct SpoolerFailure {
   std::string message;
   DWORD error = 0;
+  std::string hint;
 };
+
+/// The hint of a failure whose call answered `error`.
+struct ErrorHint {
+  DWORD error;
+  const char* hint;
+};
+
+/// The hint for a printer that OpenPrinterW and SetDefaultPrinterW do not know.
+inline constexpr char kNoSuchPrinterHint[] = "No printer of that name is installed; `tlmhost printer list` lists them.";
 
 /// A usage error of a spooler command (exit code 2): the usage, and what was wrong when more
 /// can be said than the usage shows.
@@ -31,18 +42,24 @@ struct SpoolerUsage {
   std::string problem;
 };
 
-/// Throws a SpoolerFailure with the thread's last error.
-[[noreturn]] inline void FailWithLastError(const std::string& what) { throw SpoolerFailure{what, GetLastError()}; }
+/// Throws a SpoolerFailure with the thread's last error, and the hint of `hints` given for it.
+[[noreturn]] inline void FailWithLastError(const std::string& what, std::initializer_list<ErrorHint> hints = {}) {
+  DWORD error = GetLastError();
+  for (const ErrorHint& hint : hints)
+    if (hint.error == error) throw SpoolerFailure{what, error, hint.hint};
+  throw SpoolerFailure{what, error};
+}
 
 /// A printer (or transceive) handle, closed at the end of its scope.
 class PrinterHandle {
  public:
   PrinterHandle(const std::u16string& name, ACCESS_MASK access) {
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle_, access ? &defaults : nullptr))
-      FailWithLastError(name.empty()        ? std::string("cannot open the print server")
-                        : name[0] == u',' ? "cannot open '" + tlm::platform::Utf16ToUtf8(name) + "'"
-                                          : "cannot open printer '" + tlm::platform::Utf16ToUtf8(name) + "'");
+    if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle_, access ? &defaults : nullptr)) return;
+    if (name.empty()) FailWithLastError("cannot open the print server");
+    if (name[0] == u',') FailWithLastError("cannot open '" + tlm::platform::Utf16ToUtf8(name) + "'");
+    FailWithLastError("cannot open printer '" + tlm::platform::Utf16ToUtf8(name) + "'",
+                      {{ERROR_INVALID_PRINTER_NAME, kNoSuchPrinterHint}});
   }
   ~PrinterHandle() { ClosePrinter(handle_); }
   PrinterHandle(const PrinterHandle&) = delete;

@@ -19,7 +19,7 @@ int RunSpoolerCommand(const char* name, std::ostream& err, const std::function<i
     return 2;
   } catch (const SpoolerFailure& failure) {
     err << "tlmhost " << name << ": " << ShownText(failure.message, false);
-    if (failure.error) err << ": " << SystemMessage(failure.error);
+    if (failure.error) err << ": " << SystemMessage(failure.error, failure.hint);
     err << "\n";
     return 1;
   }

@@ -17,4 +17,9 @@ std::string SystemMessage(DWORD code) {
   return tlm::platform::Utf16ToUtf8(message);
 }
 
+std::string SystemMessage(DWORD code, const std::string& hint) {
+  std::string message = SystemMessage(code);
+  return hint.empty() ? message : message + " " + hint;
+}
+
 }  // namespace tlm::host
