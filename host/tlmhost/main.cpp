@@ -239,7 +239,9 @@ const std::vector<Command>& Commands() {
        "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
        "true/false or text) and list the settings the change left different, in the columns of model\n"
-       "settings. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
+       "settings. A value the printer does not offer (outside the values or the range its capabilities\n"
+       "list, as model settings --capabilities shows them) or with blanks around it is refused, and\n"
+       "nothing changes. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
        "gather, start, run, ran, set, unspecify, list, end), \"Constraint #n\", path and value\n"
        "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
        true, RunModelSetInModule},
