@@ -23,8 +23,8 @@ namespace {
 
 constexpr char kUsage[] =
     "model custom-size add PRINTER NAME WIDTH LENGTH [--inches]\n"
-    "       model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
-    "       model custom-size delete PRINTER NAME";
+    "       tlmhost model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
+    "       tlmhost model custom-size delete PRINTER NAME";
 
 // The data model's features and events by their numbers.
 constexpr LONG kSizeOption = 168, kMediaCol = 210, kCustomWidth = 434, kCustomLength = 435, kCustomUnits = 436,

@@ -227,8 +227,8 @@ const std::vector<Command>& Commands() {
        true, RunModelJotfInModule},
       {"model custom-size",
        "model custom-size add PRINTER NAME WIDTH LENGTH [--inches]\n"
-       "       model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
-       "       model custom-size delete PRINTER NAME",
+       "model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
+       "model custom-size delete PRINTER NAME",
        "build the data model of PRINTER as model settings does and add, modify or delete a custom\n"
        "paper size of the current user as the driver's UI does (its custom-size events in the UI's\n"
        "order); sides in millimetres, or inches with --inches. dict pagesizes PRINTER --custom shows\n"
