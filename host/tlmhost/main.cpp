@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Command.h"
 #include "CommandModules.h"
@@ -300,6 +301,25 @@ void PrintCommandHelp(const Command& c, std::ostream& out) {
   for (std::string line; std::getline(details, line);) out << line << "\n";
 }
 
+// The commands of a group: those whose name is `group` and further words ("model" for "model
+// set"), in the order --help lists them; none when `group` is no such first word.
+std::vector<const Command*> GroupCommands(const std::string& group) {
+  std::vector<const Command*> commands;
+  const std::string prefix = group + " ";
+  for (const auto& c : Commands())
+    if (std::string(c.name).rfind(prefix, 0) == 0) commands.push_back(&c);
+  return commands;
+}
+
+// A group's usage: every form of each of its commands, a line each.
+void PrintGroupUsage(const std::vector<const Command*>& commands, std::ostream& out) {
+  const char* lead = "usage: ";
+  for (const Command* c : commands) {
+    std::istringstream usage(c->usage);
+    for (std::string line; std::getline(usage, line); lead = "       ") out << lead << "tlmhost " << line << "\n";
+  }
+}
+
 // Whether the system root can be used; says why not on `err`.
 bool RootUsable(std::ostream& err) {
   std::error_code ec;
@@ -415,6 +435,19 @@ int main(int argc, char** argv) {
     code = Finish(code, out.str());
     if (c.endsAtOnce) EndAtOnce(code);
     return code;
+  }
+  // A group's first word alone ("model", "device") names no command: its commands' usage, on
+  // stdout with --help, else on stderr as wrong use.
+  if (const std::vector<const Command*> group = GroupCommands(args[0]); !group.empty()) {
+    if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+      PrintGroupUsage(group, out);
+      out << "\ntlmhost " << args[0] << " COMMAND --help shows that command's usage and what it does.\n";
+      return Finish(0, out.str());
+    }
+    if (args.size() > 1)
+      std::cerr << "tlmhost " << args[0] << ": unknown command '" << ShownText(args[1]) << "'\n";
+    PrintGroupUsage(group, std::cerr);
+    return 2;
   }
   std::cerr << "tlmhost: unknown command '" << args[0] << "' (see tlmhost --help)\n";
   return 2;
