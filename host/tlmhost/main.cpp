@@ -233,7 +233,9 @@ const std::vector<Command>& Commands() {
        "build the data model of PRINTER as model settings does and add, modify or delete a custom\n"
        "paper size of the current user as the driver's UI does (its custom-size events in the UI's\n"
        "order); sides in millimetres, or inches with --inches. dict pagesizes PRINTER --custom shows\n"
-       "the result. a name has 1 to 31 characters, no backslash and no control character.",
+       "the result. a name has 1 to 31 characters, no backslash and no control character; names are\n"
+       "compared without case, and a name the user has already is refused by add (modify changes\n"
+       "that size) and as the new name of another size.",
        true, RunModelCustomSizeInModule},
       {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
