@@ -100,3 +100,46 @@ TEST_F(ModelCustomSizeCommand, ANameWithALeadingDashAfterTheEndOfOptions) {
   ASSERT_EQ(add.exitCode, 0) << add.err;
   EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[-wide] 200000 300000 mm"}));
 }
+
+// The user's sizes are kept under their names, which the registry compares without case: saving
+// a size under a name the user has (in any case) would replace that size, so an add of it, or a
+// modify that renames another size to it, is refused and changes nothing. A size keeps its own
+// name, in any case, when it is modified.
+TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Keep", "100", "100"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "50", "70"}).exitCode, 0);
+  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 50000 70000 mm"};
+  ASSERT_EQ(Sizes(), saved);
+  std::string const prefix = "tlmhost model custom-size: the current user has ";
+  std::string const exists = "' already (names are compared without case): model custom-size modify changes it\n";
+  std::string const other = "' (names are compared without case): delete it first or choose another name\n";
+  struct Case {
+    std::vector<std::string> args;  // after "model custom-size"
+    std::string err;
+  } const cases[] = {
+      {{"add", "P", "Keep", "20", "30"}, prefix + "a custom size 'Keep" + exists},
+      {{"add", "P", "KEEP", "20", "30"}, prefix + "a custom size 'Keep" + exists},
+      {{"add", "P", "keep", "2", "3", "--inches"}, prefix + "a custom size 'Keep" + exists},
+      {{"add", "P", "äRMEL", "20", "30"}, prefix + "a custom size 'Ärmel" + exists},
+      {{"modify", "P", "Ärmel", "Keep", "20", "30"}, prefix + "another custom size 'Keep" + other},
+      {{"modify", "P", "Ärmel", "kEEP", "20", "30"}, prefix + "another custom size 'Keep" + other},
+      {{"modify", "P", "Keep", "ÄRMEL", "20", "30"}, prefix + "another custom size 'Ärmel" + other},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> args{"model", "custom-size"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    TlmhostRun run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Sizes(), saved);
+  }
+  TlmhostRun same = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "Keep", "120", "110"});
+  ASSERT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out, "modified custom size Keep\n");
+  TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "KEEP", "120", "110"});
+  ASSERT_EQ(recased.exitCode, 0) << recased.err;
+  EXPECT_EQ(recased.out, "modified custom size Keep as KEEP\n");
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[Ärmel] 50000 70000 mm"}));
+}

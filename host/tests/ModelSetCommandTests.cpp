@@ -51,6 +51,13 @@ class ModelSetCommand : public ::testing::Test {
       if (entry.path().filename() == name) return entry.path();
     return {};
   }
+  /// The sample model offers normal printing alone: the data model offers held and proof jobs
+  /// only where the printer supports holding a job indefinitely and proof printing.
+  void OfferHeldAndProofJobs() {
+    fs::path const table = ProductFile("HostSettings.tsv");
+    ASSERT_FALSE(table.empty());
+    std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
+  }
   tlm::testing::TempRoot m_root;
 };
 
@@ -113,6 +120,7 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
 // job allows only one-sided printing, and the first-generation engine puts the user's two-sided
 // choice back, which the trace shows as its own step.
 TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
+  OfferHeldAndProofJobs();
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
@@ -157,6 +165,7 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
 // constraints run as they do without the state, hold over what the state brings, and a broken
 // state is refused whole.
 TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
+  OfferHeldAndProofJobs();
   std::string const plain = (m_root.Path() / "plain.state").string();
   std::string const saver = (m_root.Path() / "saver.state").string();
   ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", plain}).exitCode, 0);
@@ -263,7 +272,7 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
        "tlmhost model set: --save-state and --from-state exclude each other"},
       {{"model", "set", kPrinter, "nope=1"}, 1, "tlmhost model set: unknown feature 'nope' in 'nope'"},
       {{"model", "set", kPrinter, "sides=sideways"}, 1, "tlmhost model set: unknown value 'sideways' of sides"},
-      {{"model", "set", kPrinter, "copies=three"}, 1, "tlmhost model set: copies takes a number"},
+      {{"model", "set", kPrinter, "copies=three"}, 1, "tlmhost model set: copies takes a whole number, not 'three'"},
       {{"model", "set", "Nowhere", "copies=3"},
        1,
        "tlmhost model set: cannot open printer 'Nowhere': The printer name is invalid."
@@ -298,6 +307,84 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
   TlmhostRun none = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
   ASSERT_EQ(none.exitCode, 0) << none.err;
   EXPECT_EQ(Lines(none.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver"}));
+}
+
+// A value is checked against what the printer's capabilities offer at its path (the ranges and
+// values model settings --capabilities lists) and against its syntax before anything changes: a
+// refused one leaves no state file and the settings as they were; the values offered still work.
+TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
+  std::string const prefix = "tlmhost model set: ";
+  std::string const copies = ": the printer offers 1 to 999";
+  struct Case {
+    std::vector<std::string> assignments;
+    int exitCode;
+    std::string out;  // stdout, or with exit code 1 the whole of stderr after the prefix
+  } const cases[] = {
+      {{"copies=0"}, 1, "copies does not offer '0'" + copies},
+      {{"copies=1000"}, 1, "copies does not offer '1000'" + copies},
+      {{"copies=100000"}, 1, "copies does not offer '100000'" + copies},
+      {{"copies=-3"}, 1, "copies does not offer '-3'" + copies},
+      {{"copies=99999999999"}, 1, "copies takes a whole number, not '99999999999'"},
+      {{"copies= 5"}, 1, "copies takes a value without blanks around it, not ' 5'"},
+      {{"copies=5 "}, 1, "copies takes a value without blanks around it, not '5 '"},
+      {{"copies=5\n"}, 1, "copies takes a value without blanks around it, not '5\\n'"},
+      {{"copies=5x"}, 1, "copies takes a whole number, not '5x'"},
+      {{"copies=0x5"}, 1, "copies takes a whole number, not '0x5'"},
+      {{"copies=-"}, 1, "copies takes a whole number, not '-'"},
+      {{"copies="}, 1, "copies takes a whole number, not ''"},
+      {{"print-quality-level=fast-draft"},
+       1,
+       "print-quality-level does not offer 'fast-draft': the printer offers standard, enhanced, toner-saver"},
+      {{"print-quality-level= toner-saver"}, 1,
+       "print-quality-level takes a value without blanks around it, not ' toner-saver'"},
+      {{"sides=one\tsided"}, 1, "unknown value 'one\\tsided' of sides"},
+      {{"sides=one-sided\x1b[2J"}, 1, "unknown value 'one-sided\\x1B[2J' of sides"},
+      {{"no\tpe=1"}, 1, "unknown feature 'no\\tpe' in 'no\\tpe'"},
+      // The sample model supports neither holding nor proof printing: it offers normal jobs only.
+      {{"tlmd-job-type=hold-job"}, 1, "tlmd-job-type does not offer 'hold-job': the printer offers normal-print"},
+      {{"tlmd-cbr-user-restricted=yes"}, 1, "tlmd-cbr-user-restricted takes true or false, not 'yes'"},
+      {{"tlmd-cbr-user-restricted=true "}, 1,
+       "tlmd-cbr-user-restricted takes a value without blanks around it, not 'true '"},
+      // One refused value refuses the whole change.
+      {{"sides=two-sided-long-edge", "copies=0"}, 1, "copies does not offer '0'" + copies},
+      // The ends of the range and the values listed are offered, as before.
+      {{"copies=1"}, 0, ""},
+      {{"copies=999"}, 0, "copies\tAVTE_INTEGER\tspecified\t999\t\n"},
+      {{"copies=+7"}, 0, "copies\tAVTE_INTEGER\tspecified\t7\t\n"},
+      {{"print-quality-level=enhanced"}, 0, "print-quality-level\tAVTE_OPTION\tspecified\tenhanced\tEnhanced\n"},
+  };
+  fs::path const state = m_root.Path() / "refused.state";
+  for (Case const& c : cases) {
+    std::vector<std::string> args{"model", "set", kPrinter};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    args.insert(args.end(), {"--save-state", state.string()});
+    TlmhostRun run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.assignments.back() << "\n" << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.out, c.out) << c.assignments.back();
+      EXPECT_TRUE(fs::exists(state)) << c.assignments.back();
+    } else {
+      EXPECT_EQ(run.out, "") << c.assignments.back();
+      EXPECT_EQ(run.err, prefix + c.out + "\n") << c.assignments.back();
+      EXPECT_FALSE(fs::exists(state)) << c.assignments.back();
+    }
+    fs::remove(state);
+  }
+
+  // A value that a restriction with a fixed trigger takes out of the capabilities is refused too.
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  fs::path const constraints = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(settings.empty() || constraints.empty());
+  std::string table = tlm::testing::ReadWholeFile(settings);
+  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
+  ASSERT_NE(table.find(collate), std::string::npos);
+  table.replace(table.find(collate), collate.size(), "sheet-collate\tfixed:collated\tcollated\n");
+  std::ofstream(settings, std::ios::binary | std::ios::trunc) << table;
+  std::ofstream(constraints, std::ios::app) << "restriction\tsheet-collate=collated\tsides=one-sided\tremove\t-\n";
+  TlmhostRun removed = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge"});
+  EXPECT_EQ(removed.exitCode, 1);
+  EXPECT_EQ(removed.out, "");
+  EXPECT_EQ(removed.err, prefix + "sides does not offer 'two-sided-long-edge': the printer offers one-sided\n");
 }
 
 // Each malformed row is refused with its line; a good table gives its rows.

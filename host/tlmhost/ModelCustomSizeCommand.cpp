@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "ApplicationFeatureServices.h"
 #include "DataModelManager.h"
@@ -13,18 +14,20 @@
 #include "FeatureIdWithContext.h"
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
+#include "PageSizeDictionaryEntry.h"
 #include "PrinterModel.h"
 #include "SpoolerClient.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] =
     "model custom-size add PRINTER NAME WIDTH LENGTH [--inches]\n"
-    "       model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
-    "       model custom-size delete PRINTER NAME";
+    "       tlmhost model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
+    "       tlmhost model custom-size delete PRINTER NAME";
 
 // The data model's features and events by their numbers.
 constexpr LONG kSizeOption = 168, kMediaCol = 210, kCustomWidth = 434, kCustomLength = 435, kCustomUnits = 436,
@@ -71,6 +74,23 @@ void Type(DataModelManager& model, Size const& size, bool inches) {
   model.GetOptionFeature(FeatureIdWithContext(F(kCustomUnits))).SetValue(V(inches ? kInches : kMillimetres), true, false);
 }
 
+// The name of the user's saved size that `name` names, compared as the registry that keeps the
+// sizes compares key names (without case: "POSTCARD" is the key of "Postcard"); empty when the
+// user has none of that name, or when the one of that name is `except`.
+std::string SavedSizeNamed(PageSizeDictionary const& dictionary, std::string const& name,
+                           std::string const& except = std::string()) {
+  std::u16string const wanted = tlm::platform::Upcase(U16(name));
+  if (!except.empty() && tlm::platform::Upcase(U16(except)) == wanted) return {};
+  for (PageSizeDictionaryEntry const* entry : dictionary.GetPageSizeEntryRefs(DataModelIds::PSTE_USER_CUSTOM)) {
+    CXString const& saved = entry->GetOverrideDisplayString();
+    if (entry->IsFlaggedForDeletion() ||
+        tlm::platform::Upcase(std::u16string_view(saved, saved.GetLength())) != wanted)
+      continue;
+    return Text(saved);
+  }
+  return {};
+}
+
 // Selects the user's saved size of that name, as the UI's list does before an edit or a delete.
 void Select(PrinterModel& model, std::string const& name) {
   PageSizeDictionary& dictionary = model.application->GetPageSizeDictionary();
@@ -112,13 +132,24 @@ int Run(Args const& args, std::ostream& out) {
 
   PrinterModel model = BuildPrinterModel(p[1], std::string());
   DataModelManager& manager = *model.manager;
+  // Saving a size under a name the user has already replaces that size: an add, or a modify that
+  // renames another size, would lose it.
+  PageSizeDictionary const& dictionary = model.application->GetPageSizeDictionary();
   if (verb == "add") {
+    if (std::string const saved = SavedSizeNamed(dictionary, size.name); !saved.empty())
+      throw SpoolerFailure{"the current user has a custom size '" + saved +
+                               "' already (names are compared without case): model custom-size modify changes it",
+                           0};
     Raise(manager, kAddInit);
     Type(manager, size, inches);
     Raise(manager, kSaveNew);
     out << "added custom size " << size.name << "\n";
   } else if (verb == "modify") {
     Select(model, p[2]);
+    if (std::string const saved = SavedSizeNamed(dictionary, size.name, p[2]); !saved.empty())
+      throw SpoolerFailure{"the current user has another custom size '" + saved +
+                               "' (names are compared without case): delete it first or choose another name",
+                           0};
     Raise(manager, kEditInit);
     Type(manager, size, inches);
     Raise(manager, kSaveModified);

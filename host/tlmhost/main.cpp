@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Command.h"
 #include "CommandModules.h"
@@ -227,19 +228,23 @@ const std::vector<Command>& Commands() {
        true, RunModelJotfInModule},
       {"model custom-size",
        "model custom-size add PRINTER NAME WIDTH LENGTH [--inches]\n"
-       "       model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
-       "       model custom-size delete PRINTER NAME",
+       "model custom-size modify PRINTER NAME NEW_NAME WIDTH LENGTH [--inches]\n"
+       "model custom-size delete PRINTER NAME",
        "build the data model of PRINTER as model settings does and add, modify or delete a custom\n"
        "paper size of the current user as the driver's UI does (its custom-size events in the UI's\n"
        "order); sides in millimetres, or inches with --inches. dict pagesizes PRINTER --custom shows\n"
-       "the result. a name has 1 to 31 characters, no backslash and no control character.",
+       "the result. a name has 1 to 31 characters, no backslash and no control character; names are\n"
+       "compared without case, and a name the user has already is refused by add (modify changes\n"
+       "that size) and as the new name of another size.",
        true, RunModelCustomSizeInModule},
       {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
        "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
        "true/false or text) and list the settings the change left different, in the columns of model\n"
-       "settings. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
+       "settings. A value the printer does not offer (outside the values or the range its capabilities\n"
+       "list, as model settings --capabilities shows them) or with blanks around it is refused, and\n"
+       "nothing changes. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
        "gather, start, run, ran, set, unspecify, list, end), \"Constraint #n\", path and value\n"
        "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
        true, RunModelSetInModule},
@@ -296,6 +301,25 @@ void PrintCommandHelp(const Command& c, std::ostream& out) {
   for (std::string line; std::getline(usage, line); lead = "       ") out << lead << "tlmhost " << line << "\n";
   out << "\n";
   for (std::string line; std::getline(details, line);) out << line << "\n";
+}
+
+// The commands of a group: those whose name is `group` and further words ("model" for "model
+// set"), in the order --help lists them; none when `group` is no such first word.
+std::vector<const Command*> GroupCommands(const std::string& group) {
+  std::vector<const Command*> commands;
+  const std::string prefix = group + " ";
+  for (const auto& c : Commands())
+    if (std::string(c.name).rfind(prefix, 0) == 0) commands.push_back(&c);
+  return commands;
+}
+
+// A group's usage: every form of each of its commands, a line each.
+void PrintGroupUsage(const std::vector<const Command*>& commands, std::ostream& out) {
+  const char* lead = "usage: ";
+  for (const Command* c : commands) {
+    std::istringstream usage(c->usage);
+    for (std::string line; std::getline(usage, line); lead = "       ") out << lead << "tlmhost " << line << "\n";
+  }
 }
 
 // Whether the system root can be used; says why not on `err`.
@@ -413,6 +437,19 @@ int main(int argc, char** argv) {
     code = Finish(code, out.str());
     if (c.endsAtOnce) EndAtOnce(code);
     return code;
+  }
+  // A group's first word alone ("model", "device") names no command: its commands' usage, on
+  // stdout with --help, else on stderr as wrong use.
+  if (const std::vector<const Command*> group = GroupCommands(args[0]); !group.empty()) {
+    if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+      PrintGroupUsage(group, out);
+      out << "\ntlmhost " << args[0] << " COMMAND --help shows that command's usage and what it does.\n";
+      return Finish(0, out.str());
+    }
+    if (args.size() > 1)
+      std::cerr << "tlmhost " << args[0] << ": unknown command '" << ShownText(args[1]) << "'\n";
+    PrintGroupUsage(group, std::cerr);
+    return 2;
   }
   std::cerr << "tlmhost: unknown command '" << args[0] << "' (see tlmhost --help)\n";
   return 2;
