@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "tlmwin/unicode.h"
+
 namespace tlm::host {
 namespace {
 
@@ -46,17 +48,7 @@ std::optional<std::size_t> InvalidUtf8At(std::string_view text) {
   return std::nullopt;
 }
 
-bool IsControlInName(char32_t c) {
-  // Inclusive ranges, in order: controls, then the default-ignorable format characters.
-  static constexpr char32_t kRefused[][2] = {
-      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD},   {0x061C, 0x061C},   {0x180E, 0x180E},
-      {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
-      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-  };
-  for (const auto& range : kRefused)
-    if (c >= range[0] && c <= range[1]) return true;
-  return false;
-}
+bool IsControlInName(char32_t c) { return platform::IsControlOrInvisibleFormat(c); }
 
 bool HoldsControl(std::string_view text) {
   char32_t c = 0;

@@ -15,21 +15,6 @@
 namespace tlm::platform::spooler {
 namespace {
 
-// The code points no new printer name may hold, as inclusive ranges: C0 controls, DEL and C1
-// controls, then the default-ignorable format characters (U+061C, U+200E, U+200F, U+202A-U+202E
-// and U+2066-U+2069 are the bidirectional controls among them).
-constexpr char32_t kRefusedInName[][2] = {
-    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x061C, 0x061C},   {0x180E, 0x180E},
-    {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
-    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-};
-
-bool IsRefusedInName(char32_t c) {
-  for (const auto& range : kRefusedInName)
-    if (c >= range[0] && c <= range[1]) return true;
-  return false;
-}
-
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -151,7 +136,7 @@ bool IsValidPrinterName(const std::u16string& name) {
     } else if (IsHighSurrogate(name[i]) || IsLowSurrogate(name[i])) {
       return false;  // a lone surrogate has no text of its own: it would show as U+FFFD
     }
-    if (IsRefusedInName(c)) return false;
+    if (IsControlOrInvisibleFormat(c)) return false;
   }
   return true;
 }

@@ -25,4 +25,9 @@ std::u16string Downcase(std::u16string_view text);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 
+/// True for the code points a name may not hold because they are not seen as themselves: C0 and
+/// C1 controls, DEL, and every default-ignorable format character (the bidirectional marks,
+/// embeddings, overrides and isolates, the zero-width characters, U+FEFF, the tag characters).
+bool IsControlOrInvisibleFormat(char32_t c);
+
 }  // namespace tlm::platform
