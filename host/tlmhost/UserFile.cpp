@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,9 @@ namespace tlm::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// More than any password file holds: a bound for what a mistaken path can make the command read.
+constexpr std::size_t kMaxPasswordFile = 64 * 1024;
 
 FileError Failure(const fs::path& path, const std::string& why) { return FileError(path.string() + ": " + why); }
 FileError Failure(const fs::path& path) { return Failure(path, std::strerror(errno)); }
@@ -187,6 +191,23 @@ std::vector<BYTE> ReadRegularFile(const fs::path& path, std::size_t limit) {
     bytes.insert(bytes.end(), data, data + size);
   });
   return bytes;
+}
+
+std::string ReadPasswordFile(const std::string& file) {
+  fs::path path = CommandLinePath(file);
+  // The file's text, wiped however the read ends; room for the whole bound at once, so that no
+  // copy of the secret is left behind by a reallocation either.
+  struct Wiped {
+    std::string text;
+    ~Wiped() { std::fill(text.begin(), text.end(), '\0'); }
+  } content;
+  content.text.reserve(kMaxPasswordFile);
+  ReadRegularFileInPieces(path, [&](const BYTE* data, std::size_t size) {
+    if (content.text.size() + size > kMaxPasswordFile) throw Failure(path, "is too large for a password file");
+    content.text.append(reinterpret_cast<const char*>(data), size);
+  });
+  if (content.text.empty()) throw Failure(path, "is empty");
+  return content.text.substr(0, content.text.find('\n'));
 }
 
 }  // namespace tlm::host

@@ -38,4 +38,8 @@ void ReadRegularFileInPieces(const std::filesystem::path& path, const std::funct
 /// The bytes of a regular file (through links) of at most `limit` bytes. Throws FileError.
 std::vector<BYTE> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
 
+/// The password a command-line FILE holds: its first line, without the line end, read as every
+/// input file is (a regular file, bounded). Throws FileError naming the file, never its text.
+std::string ReadPasswordFile(const std::string& file);
+
 }  // namespace tlm::host
