@@ -1,8 +1,9 @@
 // tlmhost meeting hostile files where it reads or writes its own: password files that are FIFOs,
-// devices, folders or too large; each run bounded in time and memory, so that a run that hangs
-// or grows is a failure and not a stuck test.
+// devices, folders or too large; a file it writes under a file-size limit; each run bounded in
+// time and memory, so that a run that hangs or grows is a failure and not a stuck test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +45,9 @@ class CliFileCases : public ::testing::Test {
  protected:
   // Runs tlmhost; one that outlives the deadline or the memory bound is killed, and its exit
   // code is -1 with the reason in `err`.
-  TlmhostRun Tlmhost(std::vector<std::string> args) {
+  TlmhostRun Tlmhost(std::vector<std::string> args, rlim_t sizeLimit = RLIM_INFINITY) {
     std::string outFile = (root_.Path() / "tlmhost.out").string(), errFile = (root_.Path() / "tlmhost.err").string();
-    pid_t pid = tlm::testing::StartTlmhost(std::move(args), outFile, errFile);
+    pid_t pid = StartUnderSizeLimit(std::move(args), outFile, errFile, sizeLimit);
     if (pid < 0) return {-1, "", "cannot start tlmhost"};
     auto end = std::chrono::steady_clock::now() + kDeadline;
     std::string killed;
@@ -66,6 +67,25 @@ class CliFileCases : public ::testing::Test {
             tlm::testing::ReadWholeFile(errFile)};
   }
   tlm::testing::TempRoot root_;
+
+ private:
+  // Starts tlmhost with a limit on the size of the files it writes, and SIGXFSZ ignored so that a
+  // write past it fails as on a full disk (both are inherited by the new process).
+  static pid_t StartUnderSizeLimit(std::vector<std::string> args, const std::string& out, const std::string& err,
+                                   rlim_t sizeLimit) {
+    if (sizeLimit == RLIM_INFINITY) return tlm::testing::StartTlmhost(std::move(args), out, err);
+    struct sigaction ignore {}, oldAction {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &oldAction);
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit limit = oldLimit;
+    limit.rlim_cur = sizeLimit;
+    pid_t pid = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? tlm::testing::StartTlmhost(std::move(args), out, err) : -1;
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+    sigaction(SIGXFSZ, &oldAction, nullptr);
+    return pid;
+  }
 };
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -117,6 +137,28 @@ TEST_F(CliFileCases, APasswordFileIsReadOnlyAsABoundedRegularFile) {
       EXPECT_EQ(run.err.find(secret), std::string::npos) << "the password is shown";
     }
   }
+}
+
+// A file tlmhost replaces is written whole beside it first: a write cut short by a size limit (or
+// a full disk) fails the command naming the file, and leaves the earlier file and no temporary.
+TEST_F(CliFileCases, AnExportCutShortLeavesTheEarlierFileWhole) {
+  const std::string big(40000, 'v');
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\Big", "/v", "V", "/d", big, "/f"}).exitCode, 0);
+  const fs::path dir = root_.Path() / "exports", file = dir / "big.reg";
+  fs::create_directory(dir);
+  std::ofstream(file) << "earlier";
+
+  TlmhostRun run = Tlmhost({"reg", "export", "HKCU\\Software\\Big", file.string(), "/y"}, 65536);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FirstLine(run.err), "ERROR: Unable to write " + file.string() + ": File too large.");
+  EXPECT_EQ(tlm::testing::ReadWholeFile(file), "earlier");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"big.reg"});
+  // Without the limit the same export replaces it.
+  EXPECT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\Big", file.string(), "/y"}).exitCode, 0);
+  EXPECT_GT(fs::file_size(file), big.size());
 }
 
 }  // namespace

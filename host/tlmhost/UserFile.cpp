@@ -72,18 +72,6 @@ bool WriteAll(int fd, const std::vector<BYTE>& bytes) {
   return true;
 }
 
-// Writes over an existing regular file in place: for a file whose owner this process cannot
-// give to a new one, or in a folder it cannot create files in.
-void WriteInPlace(const fs::path& target, const std::vector<BYTE>& bytes) {
-  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) throw Failure(target);
-  struct stat st {};
-  if (fstat(fd.Get(), &st) != 0) throw Failure(target);
-  if (!S_ISREG(st.st_mode)) throw Failure(target, KindOf(st.st_mode));
-  if (ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 || !fd.Close())
-    throw Failure(target);
-}
-
 // Creates a new temporary file beside `target` under a name no one can guess, never through a
 // link planted there: -1 with errno when none can be made. `temp` gets its path.
 int OpenTemporaryBeside(const fs::path& target, std::string& temp) {
@@ -141,9 +129,12 @@ void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
 
   std::string temp;
   Descriptor fd(OpenTemporaryBeside(target, temp));
+  // Never written in place instead: a full disk or a size limit would then leave neither the
+  // old file nor the new one.
+  if (fd.Get() < 0 && !exists) throw Failure(target);
   if (fd.Get() < 0) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
-    throw Failure(target);
+    const char* why = std::strerror(errno);
+    throw Failure(target, std::string("cannot be replaced whole: no new file can be made beside it (") + why + ")");
   }
   struct Remover {
     std::string path;
@@ -155,8 +146,8 @@ void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
 
   if (exists) {
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
-      // The owner cannot be kept by a new file: the old one is written over instead.
-      return WriteInPlace(target, bytes);
+      const char* why = std::strerror(errno);
+      throw Failure(target, std::string("cannot be replaced whole: a new file cannot keep its owner (") + why + ")");
     }
     if (fchmod(fd.Get(), old.st_mode & 07777) != 0) throw Failure(target);
   } else if (fchmod(fd.Get(), 0666 & ~UserUmask()) != 0) {

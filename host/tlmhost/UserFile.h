@@ -29,7 +29,8 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path, bool& exist
 
 /// Replaces the file at WriteTarget(path) with `bytes`, whole or not at all (a temporary file
 /// beside it, renamed into place); an existing file keeps its mode and owner, a new one gets the
-/// mode the user's umask leaves. Throws FileError.
+/// mode the user's umask leaves. Never writes in place: where no temporary can be made beside
+/// the file, or a new file cannot keep its owner, it throws FileError and the file stays as it was.
 void WriteFileWhole(const std::filesystem::path& path, const std::vector<BYTE>& bytes);
 
 /// Hands the bytes of a regular file (through links) to `take` in pieces. Throws FileError.
