@@ -1,6 +1,7 @@
 // tlmhost meeting hostile files where it reads or writes its own: password files that are FIFOs,
-// devices, folders or too large; a file it writes under a file-size limit; each run bounded in
-// time and memory, so that a run that hangs or grows is a failure and not a stuck test.
+// devices, folders or too large; a file it writes under a file-size limit; links, FIFOs and
+// taken names planted where it keeps its locks and spool files; each run bounded in time and
+// memory, so that a run that hangs or grows is a failure and not a stuck test.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -159,6 +160,90 @@ TEST_F(CliFileCases, AnExportCutShortLeavesTheEarlierFileWhole) {
   // Without the limit the same export replaces it.
   EXPECT_EQ(Tlmhost({"reg", "export", "HKCU\\Software\\Big", file.string(), "/y"}).exitCode, 0);
   EXPECT_GT(fs::file_size(file), big.size());
+}
+
+// The lock files and the journal of the spool folder are opened only as regular files of their
+// own name: a link planted there is never followed (its missing target would be made, as the
+// superuser too), a FIFO never waited on, a file hard-linked there never truncated; and a
+// command that cannot have its lock fails instead of running unlocked.
+TEST_F(CliFileCases, ALockOrJournalThatIsNoFileOfItsOwnFailsTheCommandAndIsNotFollowed) {
+  ASSERT_EQ(Tlmhost({"printer", "list"}).exitCode, 0);
+  const fs::path spool = root_.Path() / "spool", outside = root_.Path() / "outside";
+  fs::create_directory(outside);
+  enum class Planted { Link, Fifo, HardLink };
+  // The spooler's own lock fails the first spooler call of the command, in the system's words.
+  const std::string spoolerLockError = ": The system cannot open the device or file specified.";
+  const std::string journal = (spool / "tlmhost.journal").string();
+  struct Case {
+    std::string file;  // in the spool folder
+    Planted planted;
+    std::string error;  // how the first line of stderr ends; empty: the command runs
+  };
+  const Case cases[] = {
+      {"tlmhost.lock", Planted::Link, ": cannot open " + (spool / "tlmhost.lock").string() + ": is a symbolic link"},
+      {"tlmhost.lock", Planted::Fifo, ": cannot open " + (spool / "tlmhost.lock").string() + ": is not a regular file"},
+      {"spooler.lock", Planted::Link, spoolerLockError},
+      {"spooler.lock", Planted::Fifo, spoolerLockError},
+      {"tlmhost.journal", Planted::Fifo, ": cannot read " + journal + ": is not a regular file"},
+      {"tlmhost.journal", Planted::HardLink, ""},
+  };
+  for (const Case& c : cases) {
+    const char* kinds[] = {"a link", "a FIFO", "a hard link"};
+    SCOPED_TRACE(c.file + " planted as " + kinds[static_cast<int>(c.planted)]);
+    const fs::path file = spool / c.file, target = outside / ("target-" + c.file);
+    fs::remove(file);
+    if (c.planted == Planted::Fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else if (c.planted == Planted::Link) {
+      fs::create_symlink(target, file);
+    } else {
+      std::ofstream(target) << "keep\n";
+      fs::create_hard_link(target, file);
+    }
+    TlmhostRun run = Tlmhost({"printer", "add", "P"});
+    if (c.error.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(tlm::testing::ReadWholeFile(target), "keep\n");
+      ASSERT_EQ(Tlmhost({"printer", "delete", "P"}).exitCode, 0);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string line = FirstLine(run.err);
+    EXPECT_EQ(line.rfind("tlmhost printer: cannot ", 0), 0u) << line;
+    EXPECT_TRUE(line.size() > c.error.size() && line.compare(line.size() - c.error.size(), c.error.size(), c.error) == 0)
+        << line;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the link's target was made";
+    fs::remove(file);
+    EXPECT_EQ(Tlmhost({"printer", "list"}).out, "") << "a printer was added";
+  }
+  // With the planted files gone the locks are made anew and the command runs.
+  EXPECT_EQ(Tlmhost({"printer", "add", "P"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(spool / "spooler.lock")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(spool / "tlmhost.lock")));
+}
+
+// A job's spool file has a predictable name: whatever already holds it (a link planted at the
+// next number, a file a killed run left) is never written through nor over; the job takes the
+// next free number.
+TEST_F(CliFileCases, AJobNeverWritesThroughOrOverWhatHoldsItsSpoolFileName) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Office"}).exitCode, 0);
+  const fs::path printers = root_.Path() / "spool" / "PRINTERS", victim = root_.Path() / "victim",
+                 document = root_.Path() / "document.prn";
+  std::ofstream(victim) << "keep";
+  std::ofstream(document) << "job data";
+  fs::create_symlink(victim, printers / "00001.SPL");
+  fs::create_symlink(root_.Path() / "missing", printers / "00002.SPL");
+  std::ofstream(printers / "00003.SPL") << "left";
+
+  TlmhostRun run = Tlmhost({"job", "submit", "Office", document.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "submitted job 4 to Office\n");
+  EXPECT_EQ(tlm::testing::ReadWholeFile(victim), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_.Path() / "missing")));
+  EXPECT_EQ(tlm::testing::ReadWholeFile(printers / "00003.SPL"), "left");
+  EXPECT_TRUE(fs::is_symlink(printers / "00001.SPL"));
+  EXPECT_EQ(tlm::testing::ReadWholeFile(printers / "00004.SPL"), "job data");
 }
 
 }  // namespace

@@ -185,12 +185,29 @@ bool RemoveTemporaries(const std::string& step) {
   return undone;
 }
 
+// Opens the lock file of tlmhost's changes, making it when it is missing: never through a link
+// planted in its place (whose target would be made), and only a regular file. Throws a
+// SpoolerFailure naming it otherwise.
+int OpenLock(const fs::path& path) {
+  // Not blocking, so that a FIFO or a device in its place cannot hang the open.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const char* why = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
+    throw SpoolerFailure{"cannot open " + path.string() + ": " + why, 0};
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw SpoolerFailure{"cannot open " + path.string() + ": is not a regular file", 0};
+  }
+  return fd;
+}
+
 }  // namespace
 
 ChangeJournal::ChangeJournal() {
   fs::path lockPath = SpoolFolder() / "tlmhost.lock";
-  lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock_ < 0) throw SpoolerFailure{"cannot open " + lockPath.string() + ": " + std::strerror(errno), 0};
+  lock_ = OpenLock(lockPath);
   while (flock(lock_, LOCK_EX) != 0) {
     if (errno != EINTR) {
       ::close(lock_);
@@ -199,12 +216,24 @@ ChangeJournal::ChangeJournal() {
   }
   fs::path journal = JournalPath();
   journalPath_ = journal.string();
-  int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Not blocking, so that a FIFO in the journal's place cannot hang the open.
+  int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (left < 0 && errno != ENOENT) {
+    int error = errno;
+    ::close(lock_);
+    throw SpoolerFailure{"cannot read " + journalPath_ + ": " + (error == ELOOP ? "is a symbolic link" : std::strerror(error)),
+                         0};
+  }
   if (left >= 0) {
     // A journal says what to delete: only one that this user or the superuser wrote, and that no
     // one else can change, is acted on.
     struct stat st {};
-    if (fstat(left, &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
+    if (fstat(left, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(left);
+      ::close(lock_);
+      throw SpoolerFailure{"cannot read " + journalPath_ + ": is not a regular file", 0};
+    }
+    if ((st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
       ::close(left);
       ::close(lock_);
       throw SpoolerFailure{"a change journal of another user is waiting (" + journalPath_ +
@@ -217,10 +246,18 @@ ChangeJournal::ChangeJournal() {
       throw SpoolerFailure{"cannot undo what a killed tlmhost left half-done (" + journalPath_ + ")", ERROR_ACCESS_DENIED};
     }
   }
-  journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (journal_ < 0) {
+  // A new file, so that nothing else of its name (a hard link to a file elsewhere) is truncated;
+  // only the holder of the lock writes the journal, so the old one can go first.
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    int error = errno;
     ::close(lock_);
-    throw SpoolerFailure{"cannot write " + journal.string() + ": " + std::strerror(errno), 0};
+    throw SpoolerFailure{"cannot write " + journalPath_ + ": " + std::strerror(error), 0};
+  }
+  journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (journal_ < 0) {
+    int error = errno;
+    ::close(lock_);
+    throw SpoolerFailure{"cannot write " + journalPath_ + ": " + std::strerror(error), 0};
   }
   fdatasync(journal_);
 }
