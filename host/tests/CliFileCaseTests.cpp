@@ -1,5 +1,5 @@
 // tlmhost meeting hostile files where it reads or writes its own: password files that are FIFOs,
-// devices, folders or too large; a file it writes under a file-size limit; links, FIFOs and
+// devices, folders or too large; files it writes under a file-size limit; links, FIFOs and
 // taken names planted where it keeps its locks and spool files; each run bounded in time and
 // memory, so that a run that hangs or grows is a failure and not a stuck test.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TempRoot.h"
@@ -244,6 +245,24 @@ TEST_F(CliFileCases, AJobNeverWritesThroughOrOverWhatHoldsItsSpoolFileName) {
   EXPECT_EQ(tlm::testing::ReadWholeFile(printers / "00003.SPL"), "left");
   EXPECT_TRUE(fs::is_symlink(printers / "00001.SPL"));
   EXPECT_EQ(tlm::testing::ReadWholeFile(printers / "00004.SPL"), "job data");
+}
+
+// A reinstall replaces the files of the earlier install: one cut short (a full disk, here a
+// file-size limit) leaves each of them whole, as the earlier install wrote it.
+TEST_F(CliFileCases, AReinstallCutShortLeavesTheEarlierInstallsFilesWhole) {
+  if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+  ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+  std::vector<std::pair<fs::path, std::uintmax_t>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root_.Path() / "drivers"))
+    if (entry.is_regular_file()) files.emplace_back(entry.path(), entry.file_size());
+  ASSERT_FALSE(files.empty());
+
+  TlmhostRun run = Tlmhost({"install"}, 65536);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(FirstLine(run.err).find("File too large"), std::string::npos) << run.err;
+  for (const auto& [file, size] : files) EXPECT_EQ(fs::file_size(file), size) << file;
+  EXPECT_EQ(Tlmhost({"install"}).exitCode, 0);
 }
 
 }  // namespace

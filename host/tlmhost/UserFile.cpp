@@ -81,7 +81,7 @@ int OpenTemporaryBeside(const fs::path& target, std::string& temp) {
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     std::string suffix;
     for (unsigned char c : random) suffix += kDigits[c % 36];
-    fs::path name = "." + target.filename().string() + "." + suffix + ".tmp";
+    fs::path name = TemporaryPrefix(target) + suffix + ".tmp";
     temp = (target.parent_path().empty() ? name : target.parent_path() / name).string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -120,6 +120,8 @@ fs::path WriteTarget(const fs::path& path, bool& exists) {
   exists = true;
   return target;
 }
+
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
 void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
   bool exists = false;

@@ -33,6 +33,10 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path, bool& exist
 /// the file, or a new file cannot keep its owner, it throws FileError and the file stays as it was.
 void WriteFileWhole(const std::filesystem::path& path, const std::vector<BYTE>& bytes);
 
+/// How the names of WriteFileWhole's temporaries beside `target` begin (a hidden name after the
+/// target's, then a part no one can guess): what a caller that may be killed mid-write removes.
+std::string TemporaryPrefix(const std::filesystem::path& target);
+
 /// Hands the bytes of a regular file (through links) to `take` in pieces. Throws FileError.
 void ReadRegularFileInPieces(const std::filesystem::path& path, const std::function<void(const BYTE*, std::size_t)>& take);
 
