@@ -92,17 +92,20 @@ bool DeleteTcpPort(const std::u16string& name) {
   return called ? status != ERROR_ACCESS_DENIED : GetLastError() != ERROR_ACCESS_DENIED;
 }
 
-// Whether the file named before the NUL of `mark` holds what follows the NUL.
+// Whether the file named before the NUL of `mark` holds what follows the NUL; no more than one
+// byte past that is read, whatever the file is.
 bool FileHolds(const std::string& mark) {
   std::size_t nul = mark.find('\0');
   if (nul == std::string::npos) return false;
-  int fd = ::open(mark.substr(0, nul).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string_view content = std::string_view(mark).substr(nul + 1);
+  int fd = ::open(mark.substr(0, nul).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; text.size() <= content.size() && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  return text == std::string_view(mark).substr(nul + 1);
+  return text == content;
 }
 
 // A driver that the installed-model list names belongs to a whole install (the list is written
@@ -339,8 +342,15 @@ std::vector<ChangeJournal::Step> ChangeJournal::Read(int fd) {
 }
 
 bool ChangeJournal::Undo(const std::vector<Step>& steps) {
-  for (const Step& step : steps)
-    if (step.kind == Kind::Complete && FileHolds(step.name)) return true;
+  bool whole = false;
+  for (const Step& step : steps) whole = whole || (step.kind == Kind::Complete && FileHolds(step.name));
+  if (whole) {
+    // Nothing of a whole change is undone, but its temporaries are no part of it.
+    bool removed = true;
+    for (const Step& step : steps)
+      if (step.kind == Kind::Temporaries) removed = RemoveTemporaries(step.name) && removed;
+    return removed;
+  }
   bool undone = true;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     switch (step->kind) {

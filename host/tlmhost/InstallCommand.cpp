@@ -178,10 +178,13 @@ int Install(const Args& args, std::ostream& out) {
     done << "installed " << model.model << " (" << model.productId << ", " << model.language << ")\n";
   }
 
-  // The model list last, whole: its rename is the moment the install is complete.
+  // The model list last, whole: its rename is the moment the install is complete. Its temporary
+  // is journalled before the completion, so that whichever way a kill finds the install (whole
+  // already, as a reinstall that writes the same list is, or not), the temporary goes.
   fs::path list = drivers / "Talmo" / kModelList;
   fs::create_directories(list.parent_path(), ec);
   std::string text = ModelListText(header, MergeModels(ReadModelList(list), models));
+  journal.RecordTemporaries(list.parent_path(), TemporaryPrefix(list));
   journal.RecordCompletion(list.string(), text);
   try {
     WriteFileWhole(list, std::vector<BYTE>(text.begin(), text.end()));
