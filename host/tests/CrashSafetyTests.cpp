@@ -1,11 +1,13 @@
-// tlmhost printer add and install killed at any moment: the next tlmhost finds every printer
-// whole (record and model identity), no TCP/IP port without a printer, an installed-model list
-// that names only drivers that are there, and the root's files as before or as after the whole
-// change; and the journal that makes it so.
+// tlmhost printer add, install and reinstall killed at any moment: the next tlmhost finds every
+// printer whole (record and model identity), no TCP/IP port without a printer, an installed-model
+// list that names only drivers that are there, the root's files as before or as after the whole
+// change and no temporary left; and the journal that makes it so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +200,29 @@ TEST(CrashSafety, AJournalLeftBehindIsUndoneByTheNextTlmhostUnlessItsChangeIsWho
   EXPECT_FALSE(fs::exists(journal));
 }
 
+// A change whose completing file already holds what the journal says (a reinstall writes the list
+// it wrote before) is whole from the moment its completion is recorded: a kill then undoes
+// nothing of it, but what it may have left of its temporaries still goes.
+TEST(CrashSafety, AWholeChangeLeftInTheJournalStillLosesItsTemporaries) {
+  tlm::testing::TempRoot root;
+  auto tlmhost = [&](std::vector<std::string> args) { return tlm::testing::RunTlmhost(root.Path(), std::move(args)); };
+  ASSERT_EQ(tlmhost({"port", "add", "IP_10.5.5.7", "--host", "10.5.5.7"}).exitCode, 0);
+  const fs::path folder = root.Path() / "lists", journal = root.Path() / "spool" / "tlmhost.journal";
+  fs::create_directory(folder);
+  std::ofstream(folder / "list") << "same";
+  std::ofstream(folder / ".list.abc123.tmp") << "sa";
+  std::ofstream(folder / "other") << "kept";
+  std::ofstream(journal) << JournalLine("port", "IP_10.5.5.7")
+                         << JournalLine("temporaries", (folder.string() + '\0') + ".list.")
+                         << JournalLine("complete", (folder / "list").string() + '\0' + "same");
+  EXPECT_EQ(tlmhost({"form", "list"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_FALSE(fs::exists(folder / ".list.abc123.tmp"));
+  EXPECT_EQ(tlm::testing::ReadWholeFile(folder / "list"), "same");
+  EXPECT_TRUE(fs::exists(folder / "other"));
+  EXPECT_NE(tlmhost({"port", "list"}).out.find("IP_10.5.5.7"), std::string::npos);
+}
+
 // The files and folders of a root, a line each, leaving out what the registry's database and
 // the machine's keys keep of their own (journals, shared memory, keys made on first use).
 std::string Listing(const fs::path& root) {
@@ -270,6 +295,105 @@ TEST(CrashSafety, KilledInstallAndModelAddLeaveOneOfTheTwoWholeStatesFilesInclud
       EXPECT_TRUE(now == installed || now == added) << "round " << round << ": printer add left\n" << now;
     }
   }
+}
+
+// What a killed reinstall may have left of the model list's temporary (".tlmmodels.tsv.*.tmp").
+std::vector<std::string> ModelListTemporaries(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename().string().rfind(".tlmmodels.tsv.", 0) == 0) found.push_back(entry.path().string());
+  return found;
+}
+
+// Waits until a file whose name begins with `prefix` is made in the folder `watch` watches, or
+// `pid` has ended, or a second has passed: whether the file was seen.
+bool WaitForCreation(int watch, const std::string& prefix, pid_t pid) {
+  alignas(inotify_event) char buffer[4096];
+  for (auto end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 1) == 1) {
+      ssize_t n = read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string(event->name).rfind(prefix, 0) == 0) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+  }
+  return false;
+}
+
+// A reinstall writes the same model list an install wrote, so its journal finds the change whole
+// as soon as the completion is recorded: killed at any moment, also while the list's temporary
+// is there, it leaves no temporary and the install as whole as before.
+TEST(CrashSafety, AReinstallKilledAtAnyMomentLeavesNoTemporaryAndTheInstallWhole) {
+  if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+  tlm::testing::TempRoot root;
+  fs::path out = root.Path().parent_path() / (root.Path().filename().string() + ".out");
+  auto run = [&](const std::vector<std::string>& args) {
+    auto start = Clock::now();
+    pid_t pid = tlm::testing::StartTlmhost(args, out.string(), out.string());
+    EXPECT_GT(pid, 0);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << ": " << tlm::testing::ReadWholeFile(out);
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  };
+  run({"install"});
+  const std::string installed = Listing(root.Path());
+  const auto reinstallTime = run({"install"});
+  ASSERT_EQ(Listing(root.Path()), installed);
+  const fs::path talmo = root.Path() / "drivers" / "x64" / "3" / "Talmo";
+  ASSERT_TRUE(fs::is_directory(talmo));
+
+  // After every kill the next tlmhost recovers the journal: no temporary, no journal, the install
+  // as it was, and every model the list names has its driver.
+  int round = 0;
+  auto killedThenRecovered = [&](pid_t pid) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+    run({"printer", "list"});
+    SCOPED_TRACE("round " + std::to_string(round++));
+    EXPECT_EQ(ModelListTemporaries(root.Path()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root.Path() / "spool" / "tlmhost.journal"));
+    EXPECT_EQ(Listing(root.Path()), installed);
+    std::ifstream list(talmo / "tlmmodels.tsv");
+    std::string line;
+    std::getline(list, line);
+    while (std::getline(list, line)) {
+      std::u16string model = tlm::platform::Utf8ToUtf16(line.substr(0, line.find('\t')));
+      EXPECT_TRUE(Text(std::u16string(kDrivers) + u"\\" + model, u"Data File")) << "listed without its driver: " << line;
+    }
+  };
+  // Moments spread over the whole run, one later than the other.
+  constexpr int kSpread = 24;
+  for (int i = 0; i < kSpread; ++i) {
+    pid_t pid = tlm::testing::StartTlmhost({"install"}, out.string(), out.string());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(reinstallTime * 11 / 10 * i / kSpread);
+    killedThenRecovered(pid);
+  }
+  // Moments inside the list's write: from its temporary's creation on, a little later each time.
+  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, talmo.c_str(), IN_CREATE), 0);
+  int caught = 0;
+  for (int i = 0; i < 12; ++i) {
+    pid_t pid = tlm::testing::StartTlmhost({"install"}, out.string(), out.string());
+    ASSERT_GT(pid, 0);
+    if (WaitForCreation(watch, ".tlmmodels.tsv.", pid)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50 * i));
+      kill(pid, SIGSTOP);
+      caught += ModelListTemporaries(root.Path()).empty() ? 0 : 1;
+    }
+    killedThenRecovered(pid);
+  }
+  close(watch);
+  fs::remove(out);
+  // How many kills found the temporary there; the moments depend on the machine's speed.
+  RecordProperty("killedWithTheTemporaryThere", caught);
 }
 
 }  // namespace

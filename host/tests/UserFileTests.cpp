@@ -3,15 +3,18 @@
 #include "UserFile.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +30,48 @@ using tlm::host::FileError;
 using tlm::host::WriteFileWhole;
 
 std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+
+// The user a test's child acts as when the test runs as the superuser, whose rights let it write
+// anywhere.
+constexpr uid_t kOtherUser = 65534;
+
+// Writes `size` bytes to `name` with WriteFileWhole in a child process whose working folder is
+// `folder` (so that no folder above it needs to be open to others), under a file-size limit of
+// 4096 bytes with SIGXFSZ ignored, as the unprivileged kOtherUser when the test is the superuser:
+// the text of the FileError it met, or "written".
+std::string WriteAsChild(const fs::path& folder, const std::string& name, std::size_t size) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)) _exit(11);
+    std::string answer = "written";
+    try {
+      WriteFileWhole(name, std::vector<BYTE>(size, 'x'));
+    } catch (const FileError& error) {
+      answer = error.what();
+    }
+    ssize_t n = write(pipeFds[1], answer.data(), answer.size());
+    _exit(n == static_cast<ssize_t>(answer.size()) ? 0 : 12);
+  }
+  close(pipeFds[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "child failed " + std::to_string(status);
+}
 
 class UserFile : public ::testing::Test {
  protected:
@@ -140,6 +185,49 @@ TEST_F(UserFile, AWriteThatFailsLeavesTheEarlierFileAndNoTemporary) {
   sigaction(SIGXFSZ, &oldAction, nullptr);
   EXPECT_EQ(tlm::testing::ReadWholeFile(file), "earlier");
   EXPECT_EQ(Names(), std::vector<std::string>{"state"});
+}
+
+// A file the writer may change but cannot replace (its folder takes no new file, or a new file
+// could not keep its owner) is never written over in place, where a full disk or a size limit
+// would leave only part of either: the write fails naming the file, which stays as it was.
+TEST_F(UserFile, AFileThatCannotBeReplacedIsNeverWrittenInPlace) {
+  const bool root = geteuid() == 0;
+  const uid_t writer = root ? kOtherUser : geteuid();
+  struct Case {
+    const char* folder;
+    bool folderWritable;  // for the writer
+    bool fileOwnedByWriter;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"closed folder", false, true, "cannot be replaced whole: no new file can be made beside it (Permission denied)"},
+      // Only the superuser can give a file away to test this one.
+      {"other owner", true, false, "cannot be replaced whole: a new file cannot keep its owner (Operation not permitted)"},
+  };
+  for (const Case& c : cases) {
+    if (!c.fileOwnedByWriter && !root) continue;
+    SCOPED_TRACE(c.folder);
+    fs::path folder = Dir() / c.folder, file = folder / "state";
+    fs::create_directory(folder);
+    std::ofstream(file) << "earlier";
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    if (root) {
+      ASSERT_EQ(chown(folder.c_str(), c.folderWritable ? writer : 0, c.folderWritable ? writer : 0), 0);
+      ASSERT_EQ(chown(file.c_str(), c.fileOwnedByWriter ? writer : 0, c.fileOwnedByWriter ? writer : 0), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.folderWritable ? 0755 : 0555), 0);
+
+    std::string answer = WriteAsChild(folder, "state", 100000);
+    EXPECT_EQ(answer, std::string("state: ") + c.why);
+    EXPECT_EQ(tlm::testing::ReadWholeFile(file), "earlier");
+    // A write that fits is refused all the same: the old file is not truncated first.
+    EXPECT_EQ(WriteAsChild(folder, "state", 10), std::string("state: ") + c.why);
+    EXPECT_EQ(tlm::testing::ReadWholeFile(file), "earlier");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"state"});
+    chmod(folder.c_str(), 0755);
+  }
 }
 
 }  // namespace

@@ -92,17 +92,20 @@ bool DeleteTcpPort(const std::u16string& name) {
   return called ? status != ERROR_ACCESS_DENIED : GetLastError() != ERROR_ACCESS_DENIED;
 }
 
-// Whether the file named before the NUL of `mark` holds what follows the NUL.
+// Whether the file named before the NUL of `mark` holds what follows the NUL; no more than one
+// byte past that is read, whatever the file is.
 bool FileHolds(const std::string& mark) {
   std::size_t nul = mark.find('\0');
   if (nul == std::string::npos) return false;
-  int fd = ::open(mark.substr(0, nul).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string_view content = std::string_view(mark).substr(nul + 1);
+  int fd = ::open(mark.substr(0, nul).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; text.size() <= content.size() && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  return text == std::string_view(mark).substr(nul + 1);
+  return text == content;
 }
 
 // A driver that the installed-model list names belongs to a whole install (the list is written
@@ -185,12 +188,29 @@ bool RemoveTemporaries(const std::string& step) {
   return undone;
 }
 
+// Opens the lock file of tlmhost's changes, making it when it is missing: never through a link
+// planted in its place (whose target would be made), and only a regular file. Throws a
+// SpoolerFailure naming it otherwise.
+int OpenLock(const fs::path& path) {
+  // Not blocking, so that a FIFO or a device in its place cannot hang the open.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const char* why = errno == ELOOP ? "is a symbolic link" : std::strerror(errno);
+    throw SpoolerFailure{"cannot open " + path.string() + ": " + why, 0};
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw SpoolerFailure{"cannot open " + path.string() + ": is not a regular file", 0};
+  }
+  return fd;
+}
+
 }  // namespace
 
 ChangeJournal::ChangeJournal() {
   fs::path lockPath = SpoolFolder() / "tlmhost.lock";
-  lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock_ < 0) throw SpoolerFailure{"cannot open " + lockPath.string() + ": " + std::strerror(errno), 0};
+  lock_ = OpenLock(lockPath);
   while (flock(lock_, LOCK_EX) != 0) {
     if (errno != EINTR) {
       ::close(lock_);
@@ -199,12 +219,24 @@ ChangeJournal::ChangeJournal() {
   }
   fs::path journal = JournalPath();
   journalPath_ = journal.string();
-  int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Not blocking, so that a FIFO in the journal's place cannot hang the open.
+  int left = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (left < 0 && errno != ENOENT) {
+    int error = errno;
+    ::close(lock_);
+    throw SpoolerFailure{"cannot read " + journalPath_ + ": " + (error == ELOOP ? "is a symbolic link" : std::strerror(error)),
+                         0};
+  }
   if (left >= 0) {
     // A journal says what to delete: only one that this user or the superuser wrote, and that no
     // one else can change, is acted on.
     struct stat st {};
-    if (fstat(left, &st) != 0 || (st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
+    if (fstat(left, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(left);
+      ::close(lock_);
+      throw SpoolerFailure{"cannot read " + journalPath_ + ": is not a regular file", 0};
+    }
+    if ((st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & 022)) {
       ::close(left);
       ::close(lock_);
       throw SpoolerFailure{"a change journal of another user is waiting (" + journalPath_ +
@@ -217,10 +249,18 @@ ChangeJournal::ChangeJournal() {
       throw SpoolerFailure{"cannot undo what a killed tlmhost left half-done (" + journalPath_ + ")", ERROR_ACCESS_DENIED};
     }
   }
-  journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (journal_ < 0) {
+  // A new file, so that nothing else of its name (a hard link to a file elsewhere) is truncated;
+  // only the holder of the lock writes the journal, so the old one can go first.
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    int error = errno;
     ::close(lock_);
-    throw SpoolerFailure{"cannot write " + journal.string() + ": " + std::strerror(errno), 0};
+    throw SpoolerFailure{"cannot write " + journalPath_ + ": " + std::strerror(error), 0};
+  }
+  journal_ = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (journal_ < 0) {
+    int error = errno;
+    ::close(lock_);
+    throw SpoolerFailure{"cannot write " + journalPath_ + ": " + std::strerror(error), 0};
   }
   fdatasync(journal_);
 }
@@ -302,8 +342,15 @@ std::vector<ChangeJournal::Step> ChangeJournal::Read(int fd) {
 }
 
 bool ChangeJournal::Undo(const std::vector<Step>& steps) {
-  for (const Step& step : steps)
-    if (step.kind == Kind::Complete && FileHolds(step.name)) return true;
+  bool whole = false;
+  for (const Step& step : steps) whole = whole || (step.kind == Kind::Complete && FileHolds(step.name));
+  if (whole) {
+    // Nothing of a whole change is undone, but its temporaries are no part of it.
+    bool removed = true;
+    for (const Step& step : steps)
+      if (step.kind == Kind::Temporaries) removed = RemoveTemporaries(step.name) && removed;
+    return removed;
+  }
   bool undone = true;
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     switch (step->kind) {

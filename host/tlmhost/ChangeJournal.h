@@ -14,7 +14,7 @@ class ChangeJournal {
  public:
   /// What a step adds, undone in the reverse order of the steps. `Complete` names the last step
   /// of a change that writes a file: once that file holds what the journal says, the change
-  /// is whole and nothing is undone.
+  /// is whole and nothing is undone but its `Temporaries`, which are never part of it.
   enum class Kind { Printer, Port, Driver, File, Complete, Folder, Temporaries };
 
   /// Takes the lock of tlmhost's spooler changes (waiting for another tlmhost), undoes a journal
@@ -35,7 +35,8 @@ class ChangeJournal {
   /// system root are ever cleaned.
   void RecordFolder(const std::filesystem::path& folder, int depth);
   /// Records that the change may leave temporaries in `folder` whose names begin with `prefix`
-  /// (a temporary name a lower layer makes of its own), which undoing removes.
+  /// (a temporary name a lower layer makes of its own), which undoing removes, and which go
+  /// after a kill even when the change was whole by then.
   void RecordTemporaries(const std::filesystem::path& folder, const std::string& prefix);
   /// Records that the change is whole once `file` holds `content`; call before writing it.
   void RecordCompletion(const std::string& file, const std::string& content);

@@ -3,7 +3,6 @@
 // the printer's TCP/IP port, a line per thing learned and written. Passwords and PINs come from a
 // file and are never printed.
 #include <algorithm>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "ProductData.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
+#include "UserFile.h"
 #include "VelmoorVCDs.h"
 
 namespace tlm::host {
@@ -56,9 +56,12 @@ Request Parse(Args const& args, char const* usage, bool credentials) {
   if (!options.Has("--user")) throw SpoolerUsage{usage, "--user is missing"};
   request.user = CXString(U16(options.Value("--user")).c_str());
   if (options.Has("--password-file")) {
-    std::ifstream file(options.Value("--password-file"));
     std::string line;
-    if (!file || !std::getline(file, line)) throw SpoolerFailure{"cannot read the password file", 0};
+    try {
+      line = ReadPasswordFile(options.Value("--password-file"));
+    } catch (FileError const& error) {
+      throw SpoolerFailure{std::string("cannot read the password file ") + error.what(), 0};
+    }
     std::u16string secret = U16(line);
     request.password = CXString(secret.c_str());
     request.hasPassword = true;

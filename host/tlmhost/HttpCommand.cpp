@@ -2,12 +2,12 @@
 // as it arrives, so that the process holds no more than a block of it.
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "Command.h"
 #include "DirectOutput.h"
+#include "UserFile.h"
 #include "XHttp.h"
 #include "tlmwin/unicode.h"
 
@@ -79,9 +79,10 @@ int RunHttp(Args const& args, std::ostream&, std::ostream& err) {
   // The password comes from a file (its first line), never from the command line.
   std::string password;
   if (!options.passwordFile.empty()) {
-    std::ifstream file(options.passwordFile);
-    if (!file || !std::getline(file, password)) {
-      err << "tlmhost http: cannot read the password file\n";
+    try {
+      password = ReadPasswordFile(options.passwordFile);
+    } catch (const FileError& error) {
+      err << "tlmhost http: cannot read the password file " << error.what() << "\n";
       return 1;
     }
   }

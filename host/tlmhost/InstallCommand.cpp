@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr char kUsage[] = "install [--from FOLDER]";
 constexpr char kModelList[] = "tlmmodels.tsv";
+// More than any text library of the package: a bound for what a copy holds in memory.
+constexpr std::size_t kMaxCopiedFile = 256 * 1024 * 1024;
 
 // The folder of the running tlmhost.
 fs::path ProgramFolder() {
@@ -92,15 +94,21 @@ std::vector<InstalledModel> MergeModels(const std::vector<InstalledModel>& earli
   return merged;
 }
 
-// Copies a file into a folder; a file that was not there before is journalled, so a failed
-// install removes it again.
+// Copies a file into a folder. One there already is replaced whole (an earlier install's file,
+// which undoing keeps, is never left half-written by a kill or a full disk); a file that was not
+// there before is journalled, so a failed install removes it again, and so is the copy's
+// temporary, which may lie deeper than the driver folders the journal records.
 void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journal) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::path target = folder / file.filename();
   if (!fs::exists(target, ec)) journal.Record(ChangeJournal::Kind::File, target.string());
-  fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw SpoolerFailure{"cannot copy " + file.string() + ": " + ec.message(), 0};
+  journal.RecordTemporaries(folder, TemporaryPrefix(target));
+  try {
+    WriteFileWhole(target, ReadRegularFile(file, kMaxCopiedFile));
+  } catch (const FileError& error) {
+    throw SpoolerFailure{"cannot copy " + file.filename().string() + " into the driver folder: " + error.what(), 0};
+  }
 }
 
 std::u16string Windows(const fs::path& path) { return tlm::platform::UnmapPath(path); }
@@ -170,10 +178,13 @@ int Install(const Args& args, std::ostream& out) {
     done << "installed " << model.model << " (" << model.productId << ", " << model.language << ")\n";
   }
 
-  // The model list last, whole: its rename is the moment the install is complete.
+  // The model list last, whole: its rename is the moment the install is complete. Its temporary
+  // is journalled before the completion, so that whichever way a kill finds the install (whole
+  // already, as a reinstall that writes the same list is, or not), the temporary goes.
   fs::path list = drivers / "Talmo" / kModelList;
   fs::create_directories(list.parent_path(), ec);
   std::string text = ModelListText(header, MergeModels(ReadModelList(list), models));
+  journal.RecordTemporaries(list.parent_path(), TemporaryPrefix(list));
   journal.RecordCompletion(list.string(), text);
   try {
     WriteFileWhole(list, std::vector<BYTE>(text.begin(), text.end()));

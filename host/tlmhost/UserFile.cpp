@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,9 @@ namespace tlm::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// More than any password file holds: a bound for what a mistaken path can make the command read.
+constexpr std::size_t kMaxPasswordFile = 64 * 1024;
 
 FileError Failure(const fs::path& path, const std::string& why) { return FileError(path.string() + ": " + why); }
 FileError Failure(const fs::path& path) { return Failure(path, std::strerror(errno)); }
@@ -68,18 +72,6 @@ bool WriteAll(int fd, const std::vector<BYTE>& bytes) {
   return true;
 }
 
-// Writes over an existing regular file in place: for a file whose owner this process cannot
-// give to a new one, or in a folder it cannot create files in.
-void WriteInPlace(const fs::path& target, const std::vector<BYTE>& bytes) {
-  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) throw Failure(target);
-  struct stat st {};
-  if (fstat(fd.Get(), &st) != 0) throw Failure(target);
-  if (!S_ISREG(st.st_mode)) throw Failure(target, KindOf(st.st_mode));
-  if (ftruncate(fd.Get(), 0) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 || !fd.Close())
-    throw Failure(target);
-}
-
 // Creates a new temporary file beside `target` under a name no one can guess, never through a
 // link planted there: -1 with errno when none can be made. `temp` gets its path.
 int OpenTemporaryBeside(const fs::path& target, std::string& temp) {
@@ -89,7 +81,7 @@ int OpenTemporaryBeside(const fs::path& target, std::string& temp) {
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
     std::string suffix;
     for (unsigned char c : random) suffix += kDigits[c % 36];
-    fs::path name = "." + target.filename().string() + "." + suffix + ".tmp";
+    fs::path name = TemporaryPrefix(target) + suffix + ".tmp";
     temp = (target.parent_path().empty() ? name : target.parent_path() / name).string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -129,6 +121,8 @@ fs::path WriteTarget(const fs::path& path, bool& exists) {
   return target;
 }
 
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
 void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
   bool exists = false;
   fs::path target = WriteTarget(path, exists);
@@ -137,9 +131,12 @@ void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
 
   std::string temp;
   Descriptor fd(OpenTemporaryBeside(target, temp));
+  // Never written in place instead: a full disk or a size limit would then leave neither the
+  // old file nor the new one.
+  if (fd.Get() < 0 && !exists) throw Failure(target);
   if (fd.Get() < 0) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(target, bytes);
-    throw Failure(target);
+    const char* why = std::strerror(errno);
+    throw Failure(target, std::string("cannot be replaced whole: no new file can be made beside it (") + why + ")");
   }
   struct Remover {
     std::string path;
@@ -151,8 +148,8 @@ void WriteFileWhole(const fs::path& path, const std::vector<BYTE>& bytes) {
 
   if (exists) {
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
-      // The owner cannot be kept by a new file: the old one is written over instead.
-      return WriteInPlace(target, bytes);
+      const char* why = std::strerror(errno);
+      throw Failure(target, std::string("cannot be replaced whole: a new file cannot keep its owner (") + why + ")");
     }
     if (fchmod(fd.Get(), old.st_mode & 07777) != 0) throw Failure(target);
   } else if (fchmod(fd.Get(), 0666 & ~UserUmask()) != 0) {
@@ -187,6 +184,23 @@ std::vector<BYTE> ReadRegularFile(const fs::path& path, std::size_t limit) {
     bytes.insert(bytes.end(), data, data + size);
   });
   return bytes;
+}
+
+std::string ReadPasswordFile(const std::string& file) {
+  fs::path path = CommandLinePath(file);
+  // The file's text, wiped however the read ends; room for the whole bound at once, so that no
+  // copy of the secret is left behind by a reallocation either.
+  struct Wiped {
+    std::string text;
+    ~Wiped() { std::fill(text.begin(), text.end(), '\0'); }
+  } content;
+  content.text.reserve(kMaxPasswordFile);
+  ReadRegularFileInPieces(path, [&](const BYTE* data, std::size_t size) {
+    if (content.text.size() + size > kMaxPasswordFile) throw Failure(path, "is too large for a password file");
+    content.text.append(reinterpret_cast<const char*>(data), size);
+  });
+  if (content.text.empty()) throw Failure(path, "is empty");
+  return content.text.substr(0, content.text.find('\n'));
 }
 
 }  // namespace tlm::host

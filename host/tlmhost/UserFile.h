@@ -29,13 +29,22 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path, bool& exist
 
 /// Replaces the file at WriteTarget(path) with `bytes`, whole or not at all (a temporary file
 /// beside it, renamed into place); an existing file keeps its mode and owner, a new one gets the
-/// mode the user's umask leaves. Throws FileError.
+/// mode the user's umask leaves. Never writes in place: where no temporary can be made beside
+/// the file, or a new file cannot keep its owner, it throws FileError and the file stays as it was.
 void WriteFileWhole(const std::filesystem::path& path, const std::vector<BYTE>& bytes);
+
+/// How the names of WriteFileWhole's temporaries beside `target` begin (a hidden name after the
+/// target's, then a part no one can guess): what a caller that may be killed mid-write removes.
+std::string TemporaryPrefix(const std::filesystem::path& target);
 
 /// Hands the bytes of a regular file (through links) to `take` in pieces. Throws FileError.
 void ReadRegularFileInPieces(const std::filesystem::path& path, const std::function<void(const BYTE*, std::size_t)>& take);
 
 /// The bytes of a regular file (through links) of at most `limit` bytes. Throws FileError.
 std::vector<BYTE> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+/// The password a command-line FILE holds: its first line, without the line end, read as every
+/// input file is (a regular file, bounded). Throws FileError naming the file, never its text.
+std::string ReadPasswordFile(const std::string& file);
 
 }  // namespace tlm::host

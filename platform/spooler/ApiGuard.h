@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "spooler/SpoolerState.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/types.h"
 
@@ -11,11 +12,15 @@ namespace tlm::platform::spooler {
 
 /// Runs the body of a spooler function; no exception leaves it. One that escapes the body (out of
 /// memory, or the registry failing below it) answers the zero of the function's type (FALSE, a
-/// null handle, job 0) with ERROR_NOT_ENOUGH_MEMORY as the last error.
+/// null handle, job 0) with ERROR_NOT_ENOUGH_MEMORY as the last error, or the error of the
+/// spooler's lock when that could not be had.
 template <class Body>
 auto Guarded(Body&& body) noexcept -> decltype(body()) {
   try {
     return body();
+  } catch (const SpoolerLockError& error) {
+    SetLastError(error.Error());
+    return decltype(body()){};
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return decltype(body()){};

@@ -59,6 +59,9 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
       std::memcpy(pDevModeOutput, devmode.data(), devmode.size());
     }
     return 1;  // IDOK
+  } catch (const SpoolerLockError& error) {
+    SetLastError(error.Error());
+    return -1;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;

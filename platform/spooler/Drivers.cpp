@@ -1,12 +1,15 @@
 // Printer drivers: GetPrinterDriverW, EnumPrinterDriversW, AddPrinterDriver(Ex)W,
 // DeletePrinterDriver(Ex)W and GetPrinterDriverDirectoryW/A.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "files/UniqueFd.h"
 #include "spooler/ApiGuard.h"
 #include "spooler/DriverStore.h"
 #include "spooler/InfoPacker.h"
@@ -160,6 +163,34 @@ bool NeedsCopy(const DriverFile& file, const fs::path& target, DWORD flags) {
   return fs::last_write_time(file.source, ec) > fs::last_write_time(target, ec);
 }
 
+// Copies `source` into a new file `temp` with the source's permissions. The name is one an
+// earlier process of the same number may have left, or someone may have planted a link at: what
+// is there is removed (a link itself, never what it leads to), and the new file is made O_EXCL
+// and never through a link, so nothing elsewhere is ever written.
+bool CopyToNewFile(const fs::path& source, const fs::path& temp) {
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (!in || fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  UniqueFd out(::open(temp.c_str(), kFlags, st.st_mode & 0777));
+  if (!out && errno == EEXIST && ::unlink(temp.c_str()) == 0) out.Reset(::open(temp.c_str(), kFlags, st.st_mode & 0777));
+  if (!out || fchmod(out.Get(), st.st_mode & 0777) != 0) return false;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t written = ::write(out.Get(), buffer + done, static_cast<std::size_t>(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      done += written;
+    }
+  }
+  return ::close(out.Release()) == 0;
+}
+
 // Copies every file under a temporary name first, then renames them all, so that a failure
 // leaves the driver folder as it was.
 bool InstallFiles(std::vector<DriverFile>& files, DWORD flags) {
@@ -171,7 +202,8 @@ bool InstallFiles(std::vector<DriverFile>& files, DWORD flags) {
   for (auto& file : files) {
     if (!NeedsCopy(file, folder / Utf16ToUtf8(file.name), flags)) continue;
     file.temp = folder / (".tmp." + std::to_string(getpid()) + "." + Utf16ToUtf8(file.name));
-    if (!fs::copy_file(file.source, file.temp, fs::copy_options::overwrite_existing, ec)) {
+    if (!CopyToNewFile(file.source, file.temp)) {
+      fs::remove(file.temp, ec);
       ok = false;
       break;
     }

@@ -1,6 +1,9 @@
 // Job records in the registry and spool files in the spool folder.
 #include "spooler/JobStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -118,9 +121,16 @@ DWORD NextJobId() {
   RegKey print = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
   DWORD id = print.Dword(u"NextJobId", 1);
   if (id == 0) id = 1;
-  while (RegKey::Open(HKEY_LOCAL_MACHINE, JobKeyPath(id)).Valid()) ++id;  // never reuse a live number
+  // Never a live number, nor one whose spool file name something (a leftover, a planted link)
+  // already holds.
+  struct stat st {};
+  while (RegKey::Open(HKEY_LOCAL_MACHINE, JobKeyPath(id)).Valid() || lstat(SpoolFile(id).c_str(), &st) == 0) ++id;
   if (print.SetDword(u"NextJobId", id + 1) != ERROR_SUCCESS) return 0;
   return id;
+}
+
+int CreateSpoolFile(DWORD id) {
+  return ::open(SpoolFile(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
 }
 
 std::filesystem::path SpoolFile(DWORD id) { return SpoolFolder() / SpoolFileName(id); }

@@ -46,8 +46,12 @@ DWORD CountJobs(const std::u16string& printer);
 void DeleteJob(DWORD id);
 /// Removes every job of a printer.
 void DeleteJobsOf(const std::u16string& printer);
-/// A new job number (call with the spooler lock held); numbers grow per print server.
+/// A new job number (call with the spooler lock held); numbers grow per print server, and skip
+/// a number whose spool file name is taken by anything at all.
 DWORD NextJobId();
+/// Creates the new, empty spool file of a job for writing: never through a link and never over
+/// anything already of that name. A descriptor, or -1 with errno.
+int CreateSpoolFile(DWORD id);
 /// The spool file of a job: its Linux path and its Windows path.
 std::filesystem::path SpoolFile(DWORD id);
 std::u16string SpoolFileWindowsPath(DWORD id);

@@ -238,7 +238,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     }
     DWORD id = CreateJob(*handle, Text(info->pDocName), Text(info->pDatatype), Text(info->pOutputFile));
     if (id == 0) return 0;
-    int fd = ::open(SpoolFile(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = CreateSpoolFile(id);
     if (fd < 0) {
       SpoolerLock lock;
       DeleteJob(id);
@@ -323,13 +323,15 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
 }
 
 BOOL AbortPrinter(HANDLE hPrinter) {
-  auto handle = DocumentHandle(hPrinter);
-  if (!handle) return FALSE;
-  DWORD id = handle->document->jobId;
-  CloseDocument(*handle);
-  SpoolerLock lock;
-  DeleteJob(id);
-  return TRUE;
+  return Guarded([&]() -> BOOL {
+    auto handle = DocumentHandle(hPrinter);
+    if (!handle) return FALSE;
+    DWORD id = handle->document->jobId;
+    CloseDocument(*handle);
+    SpoolerLock lock;
+    DeleteJob(id);
+    return TRUE;
+  });
 }
 
 BOOL AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf, LPDWORD pcbNeeded) {
@@ -357,7 +359,7 @@ BOOL AddJobW(HANDLE hPrinter, DWORD Level, LPBYTE pData, DWORD cbBuf, LPDWORD pc
     }
     DWORD id = CreateJob(*handle, u"", u"", u"");
     if (id == 0) return FALSE;
-    int fd = ::open(SpoolFile(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = CreateSpoolFile(id);
     if (fd < 0) {
       SpoolerLock lock;
       DeleteJob(id);

@@ -6,10 +6,12 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -101,17 +103,54 @@ bool SetUpRegistry() {
   return print.SetDword(u"SpoolerSetUp", 1) == ERROR_SUCCESS;
 }
 
+// Opens the lock file, making it when it is missing: never through a link planted in its place
+// (whose target would be made or locked), and only a regular file. -1 with `why` and the Windows
+// `error` when it cannot be had.
+int OpenLockFile(const fs::path& file, std::string& why, DWORD& error) {
+  // Not blocking, so that a FIFO or a device in its place cannot hang the open; read-only when
+  // the lock belongs to another user of a shared root (a read-only descriptor locks as well).
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(file.c_str(), O_RDWR | kFlags, 0644);
+  if (fd < 0 && errno == EACCES) fd = ::open(file.c_str(), O_RDONLY | kFlags, 0644);
+  if (fd < 0) {
+    int failure = errno;
+    why = failure == ELOOP ? "is a symbolic link" : std::strerror(failure);
+    error = failure == EACCES || failure == EPERM ? ERROR_ACCESS_DENIED : ERROR_OPEN_FAILED;
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 SpoolerLock::SpoolerLock() {
-  if (tLock.depth++ > 0) return;
+  if (tLock.depth > 0) {
+    ++tLock.depth;
+    return;
+  }
   fs::path file = SystemRoot::Path() / "spool" / "spooler.lock";
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  tLock.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (tLock.fd < 0) return;
-  while (::flock(tLock.fd, LOCK_EX) != 0 && errno == EINTR) {
+  std::string why;
+  DWORD error = ERROR_OPEN_FAILED;
+  int fd = OpenLockFile(file, why, error);
+  while (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    why = std::strerror(errno);
+    error = ERROR_LOCK_VIOLATION;
+    ::close(fd);
+    fd = -1;
   }
+  // Counted as held only now, so that a failure leaves the thread without the lock.
+  if (fd < 0) throw SpoolerLockError("cannot lock " + file.string() + ": " + why, error);
+  tLock.fd = fd;
+  tLock.depth = 1;
 }
 
 SpoolerLock::~SpoolerLock() {
@@ -186,7 +225,10 @@ BOOL AnswerFolder(LPCWSTR server, LPCWSTR environment, DWORD level, LPBYTE buffe
     return FALSE;
   }
   // The folders are fixed paths, so they are answered even when the spooler cannot be set up.
-  EnsureSpoolerReady();
+  try {
+    EnsureSpoolerReady();
+  } catch (const SpoolerLockError&) {
+  }
   *needed = static_cast<DWORD>((folder.size() + 1) * 2);
   if (!buffer || size < *needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,22 @@ inline constexpr char16_t kDriverDirectory[] = u"C:\\Windows\\System32\\spool\\D
 inline constexpr char16_t kSpoolDirectory[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
 inline constexpr char16_t kPrintProcessorDirectory[] = u"C:\\Windows\\System32\\spool\\PRTPROCS\\x64";
 
+/// The spooler's lock cannot be had: its text names the lock file and why; Error() is the
+/// Windows error the failing spooler function sets.
+class SpoolerLockError : public std::runtime_error {
+ public:
+  SpoolerLockError(const std::string& what, DWORD error) : std::runtime_error(what), error_(error) {}
+  DWORD Error() const { return error_; }
+
+ private:
+  DWORD error_;
+};
+
 /// Holds the spooler's lock file (<root>/spool/spooler.lock) for a scope, so that changes made of
 /// several registry steps (adding a printer, numbering a job) do not interleave between processes.
-/// A thread that holds it may take it again.
+/// A thread that holds it may take it again. The lock is only ever a regular file of the spool
+/// folder, never reached through a link; throws SpoolerLockError when it cannot be had, so that
+/// no change runs unlocked.
 class SpoolerLock {
  public:
   SpoolerLock();
@@ -43,7 +57,8 @@ class SpoolerLock {
 };
 
 /// Creates, once per system root, the monitors, the local ports, the print processor and the
-/// folders the spooler's Windows paths map onto. Answers false when the root cannot be set up.
+/// folders the spooler's Windows paths map onto. Answers false when the root cannot be set up;
+/// throws SpoolerLockError when the spooler's lock cannot be had.
 bool EnsureSpoolerReady();
 
 /// The Linux folder of the version-3 driver files (<root>/drivers/x64/3).

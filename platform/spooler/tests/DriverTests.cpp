@@ -1,6 +1,9 @@
 // Drivers: records by level, files copied into the driver folder through mapped Windows paths,
 // the driver folder's Windows path, deletion rules and print processors.
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
 
 #include "SpoolerFixture.h"
 #include "tlmwin/paths.h"
@@ -63,6 +66,34 @@ TEST_F(SpoolerTest, DriverFilesAreCopiedAndRecordsAnswerByLevel) {
   EXPECT_FALSE(std::filesystem::exists(folder / "tlmflow.dll"));
   EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, W(name)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+// Each file is copied under a temporary name of the process's number first: what already holds
+// that name (a link planted there, a leftover) is never written through, and never becomes the
+// driver file.
+TEST_F(SpoolerTest, DriverFilesAreNeverCopiedThroughWhatHoldsTheirTemporaryName) {
+  auto source = root_.Path() / "c" / "Install";
+  std::filesystem::create_directories(source);
+  for (const char* name : {"plug.dll", "plug.gpd", "plugui.dll"}) std::ofstream(source / name) << name;
+  const auto folder = root_.Path() / "drivers" / "x64" / "3", victim = root_.Path() / "victim";
+  std::filesystem::create_directories(folder);
+  std::ofstream(victim) << "keep";
+  const std::string prefix = ".tmp." + std::to_string(getpid()) + ".";
+  std::filesystem::create_symlink(victim, folder / (prefix + "plug.dll"));
+  std::filesystem::create_symlink(root_.Path() / "missing", folder / (prefix + "plug.gpd"));
+  std::ofstream(folder / (prefix + "plugui.dll")) << "left";
+
+  std::u16string name = u"Planted", driver = u"C:\\Install\\plug.dll", data = u"C:\\Install\\plug.gpd",
+                 config = u"C:\\Install\\plugui.dll";
+  DRIVER_INFO_3W info{3, W(name), nullptr, W(driver), W(data), W(config), nullptr, nullptr, nullptr, nullptr};
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+  EXPECT_EQ(ReadAll(victim), "keep");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_.Path() / "missing")));
+  for (const char* file : {"plug.dll", "plug.gpd", "plugui.dll"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / file))) << file;
+    EXPECT_EQ(ReadAll(folder / file), file);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / (prefix + file)))) << file;
+  }
 }
 
 TEST_F(SpoolerTest, BadDriversAreRefusedWithNothingWritten) {

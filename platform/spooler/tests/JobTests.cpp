@@ -1,6 +1,8 @@
 // Jobs: documents into spool files, job records at both levels, control commands, positions,
 // the enumeration window, AddJob/ScheduleJob, numbering and the jobs of a deleted printer.
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "SpoolerFixture.h"
 #include "tlmwin/paths.h"
@@ -8,6 +10,11 @@
 using namespace spoolertest;
 
 namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 DWORD PrintDocument(HANDLE printer, std::u16string name, const std::string& data, int pages = 1) {
   DOC_INFO_1W doc{W(name), nullptr, nullptr};
@@ -149,4 +156,47 @@ TEST_F(SpoolerTest, AbortAndPrinterDeletionTakeTheJobsAlong) {
   EXPECT_TRUE(Documents(again, 0, 10).empty());
   EXPECT_GT(PrintDocument(again, u"next", "x"), kept);  // numbers are not reused
   ClosePrinter(again);
+}
+
+// A job's spool file is named by its number, which anyone can foresee: what already holds the
+// name (a link planted at the next number, a file a killed process left) is never written
+// through nor over, and the job takes the next free number.
+TEST_F(SpoolerTest, ASpoolFileIsNeverWrittenThroughOrOverWhatHoldsItsName) {
+  const auto printers = root_.Path() / "spool" / "PRINTERS", victim = root_.Path() / "victim";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, printers / "00001.SPL");
+  std::filesystem::create_symlink(root_.Path() / "missing", printers / "00002.SPL");
+  std::ofstream(printers / "00003.SPL") << "left";
+
+  EXPECT_EQ(PrintDocument(printer_, u"first", "data"), 4u);
+  BYTE answer[512];
+  DWORD needed = 0;
+  ASSERT_TRUE(AddJobW(printer_, 1, answer, sizeof answer, &needed)) << GetLastError();
+  EXPECT_EQ(reinterpret_cast<ADDJOB_INFO_1W*>(answer)->JobId, 5u);
+  ASSERT_TRUE(ScheduleJob(printer_, 5));
+  EXPECT_EQ(ReadAll(victim), "keep");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_.Path() / "missing")));
+  EXPECT_EQ(ReadAll(printers / "00003.SPL"), "left");
+  EXPECT_EQ(ReadAll(printers / "00004.SPL"), "data");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(printers / "00005.SPL")));
+}
+
+// The spooler's lock is only ever a regular file of its own name: a link planted in its place is
+// not followed (its missing target is not made) and a call that cannot have the lock fails
+// instead of changing anything unlocked.
+TEST_F(SpoolerTest, ACallThatCannotHaveTheSpoolerLockFailsAndFollowsNoLink) {
+  const auto lock = root_.Path() / "spool" / "spooler.lock", target = root_.Path() / "made";
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(target, lock);
+  std::u16string name = u"unlocked";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPEN_FAILED));
+  EXPECT_EQ(AddPrinter(u"Unlocked"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPEN_FAILED));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+
+  std::filesystem::remove(lock);
+  EXPECT_NE(PrintDocument(printer_, u"locked", "data"), 0u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock)));
 }
