@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -88,21 +88,50 @@ std::string DefaultProfile() {
   return out.str();
 }
 
+// Writes `text` to `target` whole: into a temporary of an unpredictable name made beside it
+// (O_EXCL, so nothing planted at that name is followed or overwritten), then renamed over it.
 void WriteFileAtomically(const fs::path& target, const std::string& text) {
-  fs::path temp = target;
-  temp += ".tmp." + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  std::string temp = target.string() + ".tmp.XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
+  bool written = true;
+  for (std::size_t done = 0; written && done < text.size();) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
   }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  // The file gets the mode a new file of the user's umask would have, not mkostemp's 0600.
+  mode_t const mask = ::umask(0);
+  ::umask(mask);
+  written = written && ::fchmod(fd, 0666 & ~mask) == 0;
+  written = ::close(fd) == 0 && written;
+  if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
     throw std::runtime_error("cannot write " + target.string());
   }
+}
+
+// The profile's text, read only from a regular file of at most kMaxProfileBytes (opened without
+// waiting, so a FIFO planted there holds no process); nothing when it is none.
+constexpr off_t kMaxProfileBytes = 1 << 20;
+
+std::optional<std::string> ReadProfileText(const fs::path& file, struct stat& st) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxProfileBytes) {
+    text.emplace();
+    char buffer[8192];
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || static_cast<off_t>(text->size() + n) > kMaxProfileBytes) break;
+      text->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return text;
 }
 
 // The parsed profile of one root, re-read when the file changes. Whether it changed is asked of
@@ -233,10 +262,13 @@ void Refresh(ProfileCache& cache) {
   if (cache.size == st.st_size && cache.mtime.tv_sec == st.st_mtim.tv_sec &&
       cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  Parse(text.str(), cache.values);
+  std::optional<std::string> text = ReadProfileText(file, st);
+  if (!text) {
+    cache.values.clear();
+    cache.size = -1;
+    return;
+  }
+  Parse(*text, cache.values);
   cache.size = st.st_size;
   cache.mtime = st.st_mtim;
 }

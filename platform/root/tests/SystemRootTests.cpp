@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,5 +110,49 @@ TEST(SystemRoot, TestProgramsHaveAHomeOfTheirOwn) {
     const std::string own = std::string(user->pw_dir) + "/";
     EXPECT_NE((std::string(home) + "/").rfind(own, 0), 0u) << home;
     EXPECT_NE((std::string(root) + "/").rfind(own, 0), 0u) << root;
+  }
+}
+
+// The profile is written through a temporary of its own: a link planted at a name the writer
+// might pick is never followed, and the file it pointed at stays as it was.
+TEST(SystemRoot, AProfileWriteFollowsNoLinkPlantedBesideIt) {
+  tlm::testing::TempRoot root;
+  namespace fs = std::filesystem;
+  fs::path victim = root.Path() / "victim.txt";
+  std::ofstream(victim) << "untouched";
+  fs::path planted = root.Path() / ("profile.ini.tmp." + std::to_string(getpid()));
+  fs::create_symlink(victim, planted);
+  HostProfile::Set("ui", "themes", "off");
+  EXPECT_EQ(HostProfile::Get("ui", "themes"), "off");
+  std::ifstream in(victim);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "untouched");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(planted)));
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(root.Path() / "profile.ini")));
+}
+
+// A profile that is no regular file (a FIFO, a device that never ends) is not read: the host
+// answers its defaults at once instead of waiting on the FIFO or reading without end.
+TEST(SystemRoot, AProfileThatIsNoRegularFileAnswersTheDefaultsAtOnce) {
+  namespace fs = std::filesystem;
+  for (const char* kind : {"fifo", "device"}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      tlm::testing::TempRoot root;
+      fs::path profile = root.Path() / "profile.ini";
+      fs::remove(profile);
+      if (std::string(kind) == "fifo") {
+        if (mkfifo(profile.c_str(), 0600) != 0) _exit(2);
+      } else {
+        fs::create_symlink("/dev/zero", profile);
+      }
+      std::string answer = HostProfile::Get("system", "major_version", "none");
+      _exit(answer == "none" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kind << " status " << status;
   }
 }
