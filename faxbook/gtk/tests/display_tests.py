@@ -89,10 +89,11 @@ class Session:
                         # A critical of GTK is a fault of the front end: the program stops there.
                         G_DEBUG="fatal-criticals")
         self.env.pop("NO_AT_BRIDGE", None)
-        # Only GTK's and fontconfig's own allocations that live until the end are not reported.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""),
-                                                          "suppressions=" + suppressions, "print_suppressions=0"]))
+        # Only GTK's and fontconfig's own allocations that live until the end are not reported; the
+        # file's path quoted, as the sanitizers end an option's value at a blank.
+        suppressions = 'suppressions="%s"' % os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""), suppressions,
+                                                          "print_suppressions=0"]))
         self.transcript = os.path.join(self.dir, "transcript.txt")
         self.process = None
 
