@@ -114,6 +114,20 @@ function(tlm_test name)
                        ENVIRONMENT "TLM_BIN_DIR=${PROJECT_BINARY_DIR}/bin" ${label_property})
 endfunction()
 
+# tlm_command_test(NAME name COMMAND program [argument...]): a test that runs a command (a program
+# of ours, or a driver that starts one) with a home and a system root of its own in a fresh
+# temporary folder (tools/own-home.sh); the test fails when the command leaves anything there.
+find_program(TLM_BASH bash REQUIRED)
+function(tlm_command_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  if(NOT ARG_NAME OR NOT ARG_COMMAND OR ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tlm_command_test: NAME and COMMAND, and nothing else")
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${TLM_BASH} ${PROJECT_SOURCE_DIR}/tools/own-home.sh -- ${ARG_COMMAND})
+  # Also where a pass is told by the output (PASS_REGULAR_EXPRESSION, which ignores the exit code).
+  set_tests_properties(${ARG_NAME} PROPERTIES FAIL_REGULAR_EXPRESSION "own-home.sh: .* left these in its own home and root")
+endfunction()
+
 # tlm_fuzzer(name SOURCES ... LIBS ...): a libFuzzer target (fuzz preset only).
 function(tlm_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

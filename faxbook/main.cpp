@@ -14,9 +14,8 @@ int main(int argc, char** argv) {
 #ifdef TLM_FAXBOOK_GTK
   return faxbook::gtk::RunGtkEditor(arguments);
 #else
-  CommandLine commandLine;
   std::string error;
-  if (!CommandLine::FromArguments(arguments, commandLine, error)) {
+  if (!CommandLine::CheckArguments(arguments, error)) {
     std::fprintf(stderr, "tlmfaxbook: %s\n", error.c_str());
     return 2;
   }

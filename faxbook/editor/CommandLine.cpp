@@ -32,6 +32,27 @@ CommandLine FromValues(std::map<std::u16string, CXString> const& values) {
   return out;
 }
 
+// The values of separate arguments, each switch followed by its value, as given (a repeated
+// switch keeps its first value); false with `error` for an unknown argument or a missing value.
+bool ReadSwitches(std::vector<std::string> const& arguments, std::map<std::u16string, std::string>& values,
+                  std::string& error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::u16string name = tlm::platform::Utf8ToUtf16(arguments[i]);
+    bool known = false;
+    for (auto const* s : kSwitches) known = known || name == s;
+    if (!known) {
+      error = "unknown argument: " + arguments[i];
+      return false;
+    }
+    if (i + 1 >= arguments.size()) {
+      error = "missing value after " + arguments[i];
+      return false;
+    }
+    values.emplace(name, arguments[++i]);
+  }
+  return true;
+}
+
 }  // namespace
 
 CXString CommandLine::GetCommandLineSwitchValue(CXString const& commandLine, CXString const& switchText) {
@@ -54,25 +75,21 @@ CommandLine CommandLine::FromJoined(CXString const& commandLine) {
   return FromValues(values);
 }
 
+bool CommandLine::CheckArguments(std::vector<std::string> const& arguments, std::string& error) {
+  if (arguments.size() == 1) return true;
+  std::map<std::u16string, std::string> values;
+  return ReadSwitches(arguments, values, error);
+}
+
 bool CommandLine::FromArguments(std::vector<std::string> const& arguments, CommandLine& out, std::string& error) {
   if (arguments.size() == 1) {
     out = FromJoined(CXString(tlm::platform::Utf8ToUtf16(arguments[0]).c_str()));
     return true;
   }
+  std::map<std::u16string, std::string> given;
+  if (!ReadSwitches(arguments, given, error)) return false;
   std::map<std::u16string, CXString> values;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::u16string name = tlm::platform::Utf8ToUtf16(arguments[i]);
-    bool known = false;
-    for (auto const* s : kSwitches) known = known || name == s;
-    if (!known) {
-      error = "unknown argument: " + arguments[i];
-      return false;
-    }
-    if (i + 1 >= arguments.size()) {
-      error = "missing value after " + arguments[i];
-      return false;
-    }
-    std::string const& value = arguments[++i];
+  for (auto const& [name, value] : given) {
     // A Linux path of a book or help page is given to the rest of the program in Windows form.
     bool linuxPath = (name == u"-f" || name == u"-h") && !value.empty() && value[0] == '/';
     std::u16string text = linuxPath ? tlm::platform::UnmapPath(value) : tlm::platform::Utf8ToUtf16(value);

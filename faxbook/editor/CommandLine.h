@@ -26,4 +26,8 @@ struct CommandLine {
   /// an unknown argument or a switch without a value is an error, with `error` saying which).
   /// A value of -f or -h beginning with '/' is a Linux path, taken in its Windows form.
   static bool FromArguments(std::vector<std::string> const& arguments, CommandLine& out, std::string& error);
+  /// Whether FromArguments can read the arguments (`error` says why not), touching nothing: the
+  /// Windows form of a Linux path needs the system root, which FromArguments makes when missing,
+  /// so a program checks first and reads its switches only once it knows it will run.
+  static bool CheckArguments(std::vector<std::string> const& arguments, std::string& error);
 };

@@ -57,9 +57,8 @@ class ScopedHost {
 }  // namespace
 
 int RunGtkEditor(std::vector<std::string> const& arguments) {
-  CommandLine commandLine;
   std::string error;
-  if (!CommandLine::FromArguments(arguments, commandLine, error)) {
+  if (!CommandLine::CheckArguments(arguments, error)) {
     std::fprintf(stderr, "tlmfaxbook: %s\n", error.c_str());
     return 2;
   }
@@ -69,6 +68,12 @@ int RunGtkEditor(std::vector<std::string> const& arguments) {
     std::fprintf(stderr, "tlmfaxbook: no display can be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
                  display ? display : "(not set)", wayland ? wayland : "(not set)");
     return 1;
+  }
+  // Only now the paths of the switches take their Windows form, which makes the system root.
+  CommandLine commandLine;
+  if (!CommandLine::FromArguments(arguments, commandLine, error)) {
+    std::fprintf(stderr, "tlmfaxbook: %s\n", error.c_str());
+    return 2;
   }
   GtkEditorUi ui(commandLine.helpFile);
   if (char const* transcript = std::getenv("TLM_FAXBOOK_TRANSCRIPT"); transcript && *transcript) {

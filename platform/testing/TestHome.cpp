@@ -1,8 +1,10 @@
-// Linked into every test and benchmark program: before anything else runs, HOME, XDG_DATA_HOME and
-// TLM_ROOT point into a temporary folder of the program's own, so that nothing a test or a
-// benchmark does (nor a child it starts) reaches the running user's own system root. The folder
-// is removed when the program ends; a test program its parent started keeps its parent's.
+// Linked into every test and benchmark program: before anything else runs, HOME, the XDG data,
+// cache, config and runtime folders and TLM_ROOT point into a temporary folder of the program's
+// own, so that nothing a test or a benchmark does (nor a child it starts: a server, a library's
+// cache such as fontconfig's) reaches the running user's home or system root. The folder is
+// removed when the program ends; a test program its parent started keeps its parent's.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,9 +36,15 @@ __attribute__((constructor(101))) void MakeTestHome() {
   g_owner = getpid();
   std::string data = pattern + "/.local/share";
   std::filesystem::create_directories(data);
+  // The runtime folder must be private to the user (sockets of sessions and viewers live there).
+  std::string runtime = pattern + "/.runtime";
+  if (mkdir(runtime.c_str(), 0700) != 0) abort();
   setenv("TLM_TEST_HOME", g_home, 1);
   setenv("HOME", g_home, 1);
   setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setenv("XDG_CACHE_HOME", (pattern + "/.cache").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (pattern + "/.config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("TLM_ROOT", (data + "/tlm").c_str(), 1);
   atexit(RemoveTestHome);
 }

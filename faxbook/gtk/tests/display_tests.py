@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Display tests of tlmfaxbook's GTK front end: the program on a fixture book under its own Xvfb
-display and its own D-Bus session (so the AT-SPI bus is the test's own), read and driven
-through AT-SPI.  Usage: display_tests.py <bin folder> <artefact folder> <case>.  Without Xvfb
+display, its own D-Bus session (so the AT-SPI bus is the test's own) and its own home, read and
+driven through AT-SPI.  Usage: display_tests.py <bin folder> <artefact folder> <case>.  Without Xvfb
 the case is skipped (exit 77) with a message; under CI (CI=true) a display that cannot start
 fails."""
 import os
@@ -20,11 +20,37 @@ CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
 
 
+class StackHome:
+    """The display stack's own home: xvfb-run, the D-Bus session, the AT-SPI bus, dconf and the
+    program run with HOME, the XDG folders and TLM_ROOT in a fresh temporary folder, removed at
+    the end, so that none of them writes to the caller's (~/.cache/dconf, ~/.cache/at-spi)."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="tlm-display-home-")
+        home = os.path.join(self.dir, "home")
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(home, 0o700)
+        os.mkdir(runtime, 0o700)  # the private folder XDG_RUNTIME_DIR must be
+        self.env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_RUNTIME_DIR=runtime, TLM_ROOT=os.path.join(self.dir, "root"))
+        return self
+
+    def __exit__(self, *failure):
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False
+
+
 def outer(bin_dir, artefacts, case):
     missing = [tool for tool in ("xvfb-run", "Xvfb", "dbus-run-session", "xauth") if not shutil.which(tool)]
     if missing:
         print("display test %s skipped: %s not installed (tools/setup.sh installs it)" % (case, ", ".join(missing)))
         return 1 if os.environ.get("CI") == "true" else SKIP
+    with StackHome() as home:
+        return run_stack(bin_dir, artefacts, case, home.env)
+
+
+def run_stack(bin_dir, artefacts, case, env):
     for attempt in range(3):
         # -a from a random number: a display of its own even when other tests start theirs at
         # once; the D-Bus session is the program's and AT-SPI's own. -noreset: the server stays
@@ -35,7 +61,7 @@ def outer(bin_dir, artefacts, case):
                    "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside", bin_dir, artefacts,
                    case]
         try:
-            done = subprocess.run(command, timeout=90)
+            done = subprocess.run(command, env=env, timeout=90)
         except subprocess.TimeoutExpired:
             print("display test %s: no end within 90 s" % case)
             return 1
@@ -58,18 +84,16 @@ class Session:
         self.bin = bin_dir
         self.artefacts = artefacts
         self.dir = tempfile.mkdtemp(prefix="tlm-display-")
-        home = os.path.join(self.dir, "home")
-        os.makedirs(home)
-        self.env = dict(os.environ, TLM_ROOT=os.path.join(self.dir, "root"), HOME=home,
-                        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                        XDG_CONFIG_HOME=os.path.join(home, ".config"), GTK_THEME="Adwaita", NO_AT_BRIDGE="",
+        # HOME and the XDG folders are the display stack's own (StackHome); the root is the case's.
+        self.env = dict(os.environ, TLM_ROOT=os.path.join(self.dir, "root"), GTK_THEME="Adwaita",
                         # A critical of GTK is a fault of the front end: the program stops there.
                         G_DEBUG="fatal-criticals")
-        del self.env["NO_AT_BRIDGE"]
-        # Only GTK's and fontconfig's own allocations that live until the end are not reported.
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""),
-                                                          "suppressions=" + suppressions, "print_suppressions=0"]))
+        self.env.pop("NO_AT_BRIDGE", None)
+        # Only GTK's and fontconfig's own allocations that live until the end are not reported; the
+        # file's path quoted, as the sanitizers end an option's value at a blank.
+        suppressions = 'suppressions="%s"' % os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS", ""), suppressions,
+                                                          "print_suppressions=0"]))
         self.transcript = os.path.join(self.dir, "transcript.txt")
         self.process = None
 

@@ -1,5 +1,6 @@
 // Tests of PhonebookDB over the built engine: opening each kind of book through each set, loads
 // and their limit, groups as recipients, the warnings through the dialog host and conversion.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
+#include <system_error>
 
 #include "PhonebookDB.h"
 #include "PhonebookTestSupport.h"
@@ -25,6 +28,27 @@ namespace {
 
 std::u16string Str(WCHAR const* text) { return text; }
 CXString Num(int i) { return CXString(std::to_string(i).c_str()); }
+
+// A fresh folder below /tmp that every account may enter and read, removed at the end: a
+// child that runs as another account finds its files there wherever the checkout lies.
+class FolderForOthers {
+ public:
+  FolderForOthers() {
+    std::string pattern = "/tmp/tlmbooks.XXXXXX";
+    if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0755) != 0) throw std::runtime_error("no folder for others");
+    path_ = pattern;
+  }
+  ~FolderForOthers() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  FolderForOthers(FolderForOthers const&) = delete;
+  FolderForOthers& operator=(FolderForOthers const&) = delete;
+  std::filesystem::path const& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 class PhonebookDBTest : public ::testing::Test {
  protected:
@@ -321,18 +345,22 @@ TEST_F(PhonebookDBTest, ConversionOverAnExistingBookAsksFirst) {
 }
 
 TEST_F(PhonebookDBTest, ReadOnlyFileOpensWithTheReadOnlyFlag) {
-  CXString path = books_.Book("ro.tpb");
+  // The child is another account, which may reach nothing of the build's nor of the test's root
+  // (a folder above them may be closed to others): the engine is loaded before the fork, and the
+  // book lies in a folder of its own that the account may enter.
+  FolderForOthers folder;
+  std::filesystem::path file = folder.Path() / "ro.tpb";
+  CXString path = WindowsName(file);
   {
     auto db = Model();
     Fill(*db, path, true);
   }
-  chmod(books_.File("ro.tpb").c_str(), 0444);
-  for (std::filesystem::path f = books_.Folder(); f != books_.Root().parent_path(); f = f.parent_path())
-    chmod(f.c_str(), 0755);
+  chmod(file.c_str(), 0444);
+  auto db = Model();
+  ASSERT_TRUE(db->LoadPhonebookDll());
   pid_t child = fork();
   if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
-    auto db = Model();
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
     if (!db->OpenPhonebook(path, 0)) _exit(11);
     if (!db->IsReadOnly()) _exit(12);
     std::vector<FAX_RECIPIENT> all;

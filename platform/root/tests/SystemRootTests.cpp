@@ -105,6 +105,18 @@ TEST(SystemRoot, TestProgramsHaveAHomeOfTheirOwn) {
   ASSERT_TRUE(home && data && root);
   EXPECT_NE(std::string(home).find("/tlmtesthome."), std::string::npos) << home;
   EXPECT_EQ(std::string(data), std::string(home) + "/.local/share");
+  // The other XDG folders too: a library's cache or settings (fontconfig, dconf) and a session's
+  // sockets stay in the program's home; the runtime folder is private, as sessions require.
+  for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* folder = std::getenv(name);
+    ASSERT_TRUE(folder) << name;
+    EXPECT_EQ(std::string(folder).rfind(std::string(home) + "/", 0), 0u) << name << "=" << folder;
+  }
+  struct stat runtime {};
+  ASSERT_EQ(lstat(std::getenv("XDG_RUNTIME_DIR"), &runtime), 0);
+  EXPECT_TRUE(S_ISDIR(runtime.st_mode));
+  EXPECT_EQ(runtime.st_mode & 0777, 0700u);
+  EXPECT_EQ(runtime.st_uid, getuid());
   // A test's own TempRoot may have replaced the program's root since; neither is the user's.
   if (const passwd* user = getpwuid(getuid())) {
     const std::string own = std::string(user->pw_dir) + "/";
