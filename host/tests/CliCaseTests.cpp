@@ -47,17 +47,17 @@ TEST_F(CliCases, EachUseAnswersItsExitCodeStdoutAndStderr) {
     std::string err;  // the first line of stderr
   };
   const std::string badName =
-      "tlmhost printer: cannot add printer: a printer name may not be empty or hold a control character, a comma or a "
+      "tlmhost printer: cannot add printer: a printer name may not be empty or hold a control or invisible format character, a comma or a "
       "backslash";
   const std::string noPrinter = " No printer of that name is installed; `tlmhost printer list` lists them.";
   const std::string missingKey = "ERROR: The system was unable to find the specified registry key or value.";
-  const std::string badForm = "tlmhost form: cannot add form: a form name may not be empty or hold a control character";
+  const std::string badForm = "tlmhost form: cannot add form: a form name may not be empty or hold a control or invisible format character";
   const std::string badPort =
-      "tlmhost port: cannot add port: a port name may not hold a control character, a comma or a backslash";
-  const std::string badDriver = "tlmhost driver: cannot add driver: a driver name may not hold a control character, a "
+      "tlmhost port: cannot add port: a port name may not hold a control or invisible format character, a comma or a backslash";
+  const std::string badDriver = "tlmhost driver: cannot add driver: a driver name may not hold a control or invisible format character, a "
                                 "slash, a backslash or a comma";
   const std::string badData =
-      "tlmhost printer: cannot write printer data: a value or key name may not hold a control character";
+      "tlmhost printer: cannot write printer data: a value or key name may not hold a control or invisible format character";
   const Case cases[] = {
       // printer add: options, names and ports it refuses, and errors in the system's words
       {{"printer", "add", "Office"}, 1, "", "tlmhost printer: cannot add printer 'Office': The printer already exists."},

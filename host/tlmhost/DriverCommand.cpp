@@ -23,7 +23,7 @@ int Add(const Args& args, std::ostream& out) {
   // A driver name is a record of the listings and a registry key name: no control, and none of
   // the separators of paths and lists.
   if (HoldsControl(options.positional[0]) || options.positional[0].find_first_of("/\\,") != std::string::npos)
-    throw SpoolerFailure{"cannot add driver: a driver name may not hold a control character, a slash, a backslash or "
+    throw SpoolerFailure{"cannot add driver: a driver name may not hold a control or invisible format character, a slash, a backslash or "
                          "a comma", 0};
   std::u16string name = U16(options.positional[0]), driver = u"unidrv.dll", config = u"unidrvui.dll", data = u"tlmuniv.gpd";
   std::u16string dependent;

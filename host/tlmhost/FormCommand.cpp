@@ -45,7 +45,7 @@ int Add(const Args& args, std::ostream& out) {
   if (args.size() != 4) throw SpoolerUsage{kUsage};
   // A form name is a record of the listing and of the registry: no control may split or hide it.
   if (args[1].empty() || HoldsControl(args[1]))
-    throw SpoolerFailure{"cannot add form: a form name may not be empty or hold a control character", 0};
+    throw SpoolerFailure{"cannot add form: a form name may not be empty or hold a control or invisible format character", 0};
   LONG cx = 0, cy = 0;
   if (!ParseMillimetres(args[2], cx) || !ParseMillimetres(args[3], cy))
     throw SpoolerFailure{"cannot add form '" + args[1] + "': the size must be two positive numbers of millimetres", 0};

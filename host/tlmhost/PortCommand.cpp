@@ -35,7 +35,7 @@ int Add(const Args& args, std::ostream& out) {
   // A port name is a record of the listings, a member of a printer's comma-separated port list
   // and a registry key name: no control, comma or backslash.
   if (HoldsControl(name) || name.find_first_of(",\\") != std::string::npos)
-    throw SpoolerFailure{"cannot add port: a port name may not hold a control character, a comma or a backslash", 0};
+    throw SpoolerFailure{"cannot add port: a port name may not hold a control or invisible format character, a comma or a backslash", 0};
   if (host.empty()) throw SpoolerUsage{kUsage, "--host needs a host name or address"};
   if (number.empty() || *end || portNumber < 1 || portNumber > 65535)
     throw SpoolerUsage{kUsage, "--port needs a number from 1 to 65535"};

@@ -121,7 +121,7 @@ int Add(const Args& args, std::ostream& out) {
   if (p.Has("--model") && p.Has("--driver")) throw SpoolerUsage{kUsage, "--driver and --model exclude each other"};
   const std::string& given = p.positional[0];
   if (!IsValidPrinterName(given))
-    throw SpoolerFailure{"cannot add printer: a printer name may not be empty or hold a control character, a comma or "
+    throw SpoolerFailure{"cannot add printer: a printer name may not be empty or hold a control or invisible format character, a comma or "
                          "a backslash", 0};
   std::u16string name = U16(given);
   std::optional<InstalledModel> model;
@@ -307,7 +307,7 @@ int Data(const Args& args, std::ostream& out) {
     if (!type) throw SpoolerUsage{kUsage, "unknown type '" + typeName + "'"};
     // A value's name is a record of the listing: no control may split or hide it.
     if (HoldsControl(p.positional[1]) || HoldsControl(p.Value("--key")))
-      throw SpoolerFailure{"cannot write printer data: a value or key name may not hold a control character", 0};
+      throw SpoolerFailure{"cannot write printer data: a value or key name may not hold a control or invisible format character", 0};
     std::vector<BYTE> data;
     try {
       data = ParseTypedValue(*type, p.positional[2]);

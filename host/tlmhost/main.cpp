@@ -61,7 +61,7 @@ const std::vector<Command>& Commands() {
        "printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
        "printer data list PRINTER [--key KEY]",
        "add, list and delete printers, and set or show the default printer. NAME may not hold a\n"
-       "control character, a comma or a backslash. PORT is an existing port, or a host name or\n"
+       "control or invisible format character, a comma or a backslash. PORT is an existing port, or a host name or\n"
        "address, for which a standard TCP/IP port IP_<address> (raw, 9100) is made; without\n"
        "--port the printer prints to LPT1:. Without --driver the printer gets \"Talmo Universal\n"
        "Driver\", added as a driver record without files when missing; with --model it gets the\n"
