@@ -2,6 +2,7 @@
 // order and processing ranks, and the value services constraints use through it.
 #include "ConstraintEngine.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -61,6 +62,7 @@ void ConstraintEngine::AddConstraint(std::unique_ptr<IConstraint>& added) {
   if (constraint == nullptr) return;
   added.release();
   m_constraints.emplace_back(constraint);
+  m_runCounts.push_back(0);
   LONG const index = static_cast<LONG>(m_constraints.size() - 1);
   constraint->index = index;
   for (LONG role : {0, 1}) {
@@ -149,6 +151,17 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
         CollectIndexes(setting, pass, role, indexes);
         for (LONG index : indexes) {
           Constraint& constraint = *m_constraints[static_cast<std::size_t>(index)];
+          // Constraints that trigger each other would change values for ever: past the limit a
+          // constraint is not examined again in this change.
+          std::uint32_t& runs = m_runCounts[static_cast<std::size_t>(index)];
+          if (runs >= RunLimitReport::kMaxRunsPerChange) {
+            if (runs++ == RunLimitReport::kMaxRunsPerChange) {
+              m_runLimitReport.Add(static_cast<std::uint32_t>(index));
+              m_host->RunLimitReached(setting, static_cast<std::uint32_t>(index));
+            }
+            continue;
+          }
+          ++runs;
           m_bRuleApplied = false;
           if (constraint.Evaluate(setting, *this, hostInitialized, role, false)) continue;
           m_bRuleApplied = false;
@@ -162,7 +175,11 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
     }
   }
   m_changesToExamine.clear();
-  if (finalPass && !m_bValuesChanged) m_userChanges.clear();
+  if (finalPass && !m_bValuesChanged) {
+    // Nothing more of this engine's will come back: the user-initiated change is over.
+    m_userChanges.clear();
+    std::fill(m_runCounts.begin(), m_runCounts.end(), 0);
+  }
 }
 
 // ---- Order and ranks ----

@@ -16,6 +16,7 @@
 #include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "IDriverStateResult.h"
+#include "RunLimitReport.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
@@ -242,7 +243,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   virtual void Dump() const {}
   virtual void NoteFeatureChange(SettingIdWithContext const& setting, bool userChange);
   virtual void NoteFeatureChanges(std::vector<FeatureIdWithContext> const& settings, bool userChange);
-  /// Examines the noted settings in rank order, pass 1 and then pass 2.
+  /// Examines the noted settings in rank order, pass 1 and then pass 2. A constraint is examined
+  /// at most RunLimitReport::kMaxRunsPerChange times within one user-initiated change, which
+  /// lasts until a final pass finds that no value was changed.
   virtual void ProcessFeatureChanges(bool hostInitialized, bool finalPass);
   virtual void SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings);
   virtual void GetConstrainedFeatures(std::set<FeatureIdWithContext>& settings) const;
@@ -303,6 +306,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   static OperatorComparisonEnum NegateComparison(LONG comparison);
 
   bool WasRuleApplied() const { return m_bRuleApplied; }
+  /// The constraints refused an examination at the run limit since the report was last cleared.
+  RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
+  void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
   std::size_t GetConstraintCount() const { return m_constraints.size(); }
 
  private:
@@ -322,6 +328,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   std::set<FeatureIdWithContext> m_changesToExamine;
   std::set<FeatureIdWithContext> m_userChanges;
   std::vector<std::unique_ptr<Constraint>> m_constraints;
+  /// Examinations of each constraint, by index, in the current user-initiated change.
+  std::vector<std::uint32_t> m_runCounts;
+  RunLimitReport m_runLimitReport;
   std::map<LONG, std::vector<FeatureMap>> m_constraintsByPriority;
   std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
   bool m_bValuesChanged = false;

@@ -523,14 +523,19 @@ void ConstraintEngineMkIIHost::ProcessTicks(INotification const& notification, u
     RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
     return;
   }
-  // Traced: every constraint of the priority whose run count grew ran.
+  // Traced: every constraint of the priority whose run count grew below the limit ran.
   std::vector<std::pair<ConstraintMkII*, std::uint32_t>> before;
   for (ConstraintMkII* constraint : GetEngine()->GetConstraints())
     if (static_cast<unsigned int>(constraint->GetPriority()) == priority)
       before.emplace_back(constraint, constraint->GetTotalExecutionsForUserInitiatedChange());
   RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
   for (auto const& [constraint, runs] : before)
-    if (constraint->GetTotalExecutionsForUserInitiatedChange() != runs) Trace("ran", priority, constraint->GetConstraintId());
+    if (constraint->GetTotalExecutionsForUserInitiatedChange() != runs && runs < ConstraintMkII::kMaxRunsPerChange)
+      Trace("ran", priority, constraint->GetConstraintId());
+}
+
+void ConstraintEngineMkIIHost::RunLimitReached(ConstraintMkII const& constraint) {
+  Trace("limit", m_uiRunningPriority, constraint.GetConstraintId());
 }
 
 void ConstraintEngineMkIIHost::Trace(char const* what, unsigned int priority, std::uint32_t constraintId,

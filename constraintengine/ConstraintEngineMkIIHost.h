@@ -18,7 +18,8 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   /// One step of a user change as the host sees it, for a trace: `what` is "change" (the first
   /// value change, at 0), "gather" (the changed features, at 26005), "start" (26009), "run" (the
   /// constraints of a priority), "ran" (constraint `constraintId` ran at the priority), "end"
-  /// (26020), or "set" / "unspecify" / "list" (a change made on
+  /// (26020), "limit" (constraint `constraintId` was refused a run at the priority: it had run the
+  /// limit's number of times in this change), or "set" / "unspecify" / "list" (a change made on
   /// behalf of constraint `constraintId`, 0 for none, of `feature`, with `value` for "set").
   struct TraceStep {
     char const* what;
@@ -85,6 +86,9 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
 
   /// Every later step goes to the sink as well; an empty sink ends the trace.
   void SetTraceSink(TraceSink sink) { m_trace = std::move(sink); }
+
+ protected:
+  void RunLimitReached(ConstraintMkII const& constraint) override;
 
  private:
   /// Stages one tick of the notifier for every registration of it.

@@ -3,6 +3,7 @@
 // the host's table of operations.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ class IConstraintEngineHost {
   virtual void SetFeatureRestrictions(std::vector<FeatureIdWithContext> const& features) = 0;
   virtual void RemoveFeatureRestrictions() = 0;
   virtual void AddContextSet(SharedPtr<ContextSet> contexts) = 0;
+  /// Told once per user-initiated change of a constraint (by its number) whose examination of the
+  /// setting was refused at the run limit.
+  virtual void RunLimitReached(SettingIdWithContext const&, std::uint32_t) {}
 
  protected:
   IConstraintEngineHost() = default;

@@ -248,6 +248,10 @@ void IConstraintEngineMkIIHost::RunConstraintsAtPriority(DataModelIds::ObserverP
       if (constraint->GetPriority() != p) continue;
       record->RemoveConstraint(*constraint, true);
       constraint->Run();
+      if (constraint->GetTotalExecutionsForUserInitiatedChange() == ConstraintMkII::kMaxRunsPerChange + 1) {
+        m_runLimitReport.Add(constraint->GetConstraintId());
+        RunLimitReached(*constraint);
+      }
     }
     record->RemoveChangingConstraints();
   }

@@ -15,11 +15,13 @@
 #include "DataModelIds.h"
 #include "FeatureIdWithContext.h"
 #include "ListOfValuesItemId.h"
+#include "RunLimitReport.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
 class ConstrainableFeature;
 class ConstraintEngineMkII;
+class ConstraintMkII;
 class DeferSettingsNotifications;
 class Dimension;
 class FeatureInfo;
@@ -125,6 +127,9 @@ class IConstraintEngineMkIIHost {
   std::vector<SharedFeatureInfo> GetAllFeatureInfos() const;
   /// The records waiting at the priority.
   std::vector<SharedFeatureInfo> GetPendingFeatureInfos(DataModelIds::ObserverPriorityEnum priority) const;
+  /// The constraints refused a run at the run limit since the report was last cleared.
+  RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
+  void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
 
  protected:
   IConstraintEngineMkIIHost();
@@ -133,6 +138,8 @@ class IConstraintEngineMkIIHost {
 
   /// Builds a record; FeatureInfo::CreateFeatureInfo, empty for a syntax without a record class.
   virtual SharedFeatureInfo CreateFeatureInfo(FeatureIdWithContext const& address);
+  /// Told once per user-initiated change of a constraint whose run was refused at the limit.
+  virtual void RunLimitReached(ConstraintMkII const&) {}
 
  private:
   struct AddressLess {
@@ -170,4 +177,5 @@ class IConstraintEngineMkIIHost {
   bool m_bOutsideRun = true;
   bool m_bSyncRun = true;
   RunQueue* m_pRunQueue = nullptr;
+  RunLimitReport m_runLimitReport;
 };
