@@ -523,15 +523,26 @@ void ConstraintEngineMkIIHost::ProcessTicks(INotification const& notification, u
     RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
     return;
   }
-  // Traced: every constraint of the priority whose run count grew below the limit ran.
-  std::vector<std::pair<ConstraintMkII*, std::uint32_t>> before;
-  for (ConstraintMkII* constraint : GetEngine()->GetConstraints())
-    if (static_cast<unsigned int>(constraint->GetPriority()) == priority)
-      before.emplace_back(constraint, constraint->GetTotalExecutionsForUserInitiatedChange());
+  // Traced: every constraint of the priority that ran while the priority's constraints ran
+  // (nested runs included) is named once, in id order, unless it had reached the limit before.
+  RanAtPriority frame{priority, {}, m_pRanFrames};
+  m_pRanFrames = &frame;
+  struct Pop {
+    RanAtPriority*& top;
+    RanAtPriority* outer;
+    ~Pop() { top = outer; }
+  } const pop{m_pRanFrames, frame.outer};
   RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
-  for (auto const& [constraint, runs] : before)
-    if (constraint->GetTotalExecutionsForUserInitiatedChange() != runs && runs < ConstraintMkII::kMaxRunsPerChange)
-      Trace("ran", priority, constraint->GetConstraintId());
+  for (auto const& [id, runs] : frame.ran)
+    if (runs < ConstraintMkII::kMaxRunsPerChange) Trace("ran", priority, id);
+}
+
+void ConstraintEngineMkIIHost::AboutToRun(ConstraintMkII const& constraint) {
+  for (RanAtPriority* frame = m_pRanFrames; frame; frame = frame->outer) {
+    if (static_cast<unsigned int>(constraint.GetPriority()) != frame->priority) continue;
+    // The first run within the frame finds the count the frame began with.
+    frame->ran.emplace(constraint.GetConstraintId(), constraint.GetTotalExecutionsForUserInitiatedChange());
+  }
 }
 
 void ConstraintEngineMkIIHost::RunLimitReached(ConstraintMkII const& constraint) {

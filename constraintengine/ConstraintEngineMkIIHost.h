@@ -4,7 +4,9 @@
 // constraints' runs, priority by priority, through ticks of its private notifier feature.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 
 #include "DataModelIds.h"
 #include "IConstraintEngineMkIIHost.h"
@@ -89,6 +91,7 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
 
  protected:
   void RunLimitReached(ConstraintMkII const& constraint) override;
+  void AboutToRun(ConstraintMkII const& constraint) override;
 
  private:
   /// Stages one tick of the notifier for every registration of it.
@@ -105,4 +108,12 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   DataModelFeatureServices* m_pServices;
   TraceSink m_trace;
   unsigned int m_uiRunningPriority = 0;  ///< the priority whose constraints run, for the trace
+  /// While a traced priority runs: the constraints of that priority that ran, by id, with the run
+  /// count each had before its first run; nested priorities' frames point to the enclosing one.
+  struct RanAtPriority {
+    unsigned int priority;
+    std::map<std::uint32_t, std::uint32_t> ran;
+    RanAtPriority* outer;
+  };
+  RanAtPriority* m_pRanFrames = nullptr;
 };

@@ -247,6 +247,7 @@ void IConstraintEngineMkIIHost::RunConstraintsAtPriority(DataModelIds::ObserverP
     for (ConstraintMkII* constraint : std::vector<ConstraintMkII*>(record->GetParticipatingConstraints())) {
       if (constraint->GetPriority() != p) continue;
       record->RemoveConstraint(*constraint, true);
+      AboutToRun(*constraint);
       constraint->Run();
       if (constraint->GetTotalExecutionsForUserInitiatedChange() == ConstraintMkII::kMaxRunsPerChange + 1) {
         m_runLimitReport.Add(constraint->GetConstraintId());

@@ -140,6 +140,8 @@ class IConstraintEngineMkIIHost {
   virtual SharedFeatureInfo CreateFeatureInfo(FeatureIdWithContext const& address);
   /// Told once per user-initiated change of a constraint whose run was refused at the limit.
   virtual void RunLimitReached(ConstraintMkII const&) {}
+  /// Told just before each run of a constraint.
+  virtual void AboutToRun(ConstraintMkII const&) {}
 
  private:
   struct AddressLess {
