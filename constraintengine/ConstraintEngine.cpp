@@ -139,6 +139,16 @@ void ConstraintEngine::CollectIndexes(FeatureIdWithContext const& setting, LONG 
 }
 
 void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPass) {
+  // What others changed since the last call is not in the host's generation: ranks start afresh.
+  m_ranks.clear();
+  m_bProcessing = true;
+  struct Done {
+    ConstraintEngine& engine;
+    ~Done() {
+      engine.m_bProcessing = false;
+      engine.m_ranks.clear();
+    }
+  } const done{*this};
   std::multimap<LONG, FeatureIdWithContext> examination;
   std::set<FeatureIdWithContext> const pending = m_changesToExamine;
   for (FeatureIdWithContext const& setting : pending) examination.emplace(GetChangeProcessingRank(setting), setting);
@@ -186,6 +196,7 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
 
 void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings) {
   bool const fresh = m_evaluationOrder.IsEmpty();
+  m_ranks.clear();
   m_evaluationOrder.AddInOrder(settings, m_lNextOrderNumber);
   if (m_pEngineMkII != nullptr) {
     // The second engine numbers the same paths in the same turn: from the order just built, when
@@ -200,6 +211,22 @@ void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContex
 }
 
 LONG ConstraintEngine::GetChangeProcessingRank(SettingIdWithContext const& setting) {
+  std::uint64_t const generation = m_bProcessing ? m_host->GetChangeGeneration() : 0;
+  if (generation == 0) return ComputeChangeProcessingRank(setting);
+  if (generation != m_uRankGeneration) {
+    m_ranks.clear();
+    m_uRankGeneration = generation;
+  }
+  FeatureIdWithContext key = ToFeatureSetting(setting);
+  auto const found = m_ranks.find(key);
+  if (found != m_ranks.end()) return found->second;
+  LONG const rank = ComputeChangeProcessingRank(setting);
+  // Computing the rank may have loaded the order or made the host change something.
+  if (m_host->GetChangeGeneration() == m_uRankGeneration) m_ranks.emplace(std::move(key), rank);
+  return rank;
+}
+
+LONG ConstraintEngine::ComputeChangeProcessingRank(SettingIdWithContext const& setting) {
   if (m_host->IsImmutable(setting)) return 0;
   if (m_host->IsFeatureFixed(setting)) return 1;
   int level = 0;

@@ -322,6 +322,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   bool ApplySingleValue(SettingIdWithContext const& setting, AttributeValue const* reference,
                         OperatorComparisonEnum comparison, AttributeValue const* preferred);
   bool IsRectifiable(SettingIdWithContext const& setting) const;
+  LONG ComputeChangeProcessingRank(SettingIdWithContext const& setting);
   void CollectIndexes(FeatureIdWithContext const& setting, LONG pass, LONG role, std::set<LONG>& indexes) const;
 
   ConstraintEngineMkII* m_pEngineMkII;
@@ -344,4 +345,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   bool m_bRuleApplied = false;
   std::multiset<FeatureIdWithContext> m_optionValueChanges;
   std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_msgGenerators;
+  /// While changes are processed: the ranks computed since the host's change generation was
+  /// last seen to move. Every constraint asks for the ranks of its settings at every evaluation.
+  bool m_bProcessing = false;
+  std::uint64_t m_uRankGeneration = 0;
+  std::map<FeatureIdWithContext, LONG> m_ranks;
 };

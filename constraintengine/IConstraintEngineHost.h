@@ -96,6 +96,10 @@ class IConstraintEngineHost {
   /// Told once per user-initiated change of a constraint (by its number) whose examination of the
   /// setting was refused at the run limit.
   virtual void RunLimitReached(SettingIdWithContext const&, std::uint32_t) {}
+  /// A number that changes whenever the host changes a value, a capability or a feature's state,
+  /// so that the engine may keep processing ranks while it stays the same; 0 when the host keeps
+  /// no such number (ranks are then computed anew every time).
+  virtual std::uint64_t GetChangeGeneration() const { return 0; }
 
  protected:
   IConstraintEngineHost() = default;

@@ -371,6 +371,7 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
       Trace("unspecify", setting, nullptr);
       m_settings.SetIsSpecified(setting, false);
       m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
     return true;
@@ -379,6 +380,7 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
     if (!testOnly) {
       m_settings.SetIsSpecified(setting, true);
       m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
     return true;
@@ -388,6 +390,7 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
       Trace("set", setting, value);
       m_settings.SetAttributeValue(setting, value->Clone());
       m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
   }
@@ -495,17 +498,20 @@ LONG ConstraintEngineHost::GetListValueCount(SettingIdWithContext const& setting
 // ---- Capabilities ----
 
 void ConstraintEngineHost::RemoveFeatureFromParent(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.RemoveSupportedFeature(feature);
 }
 
 bool ConstraintEngineHost::RemoveSupportedValues(FeatureIdWithContext const& feature,
                                                  std::vector<ValueId> const& values) {
   if (m_policies.IsStatusFeature(feature)) return false;
+  ++m_uChangeGeneration;
   return m_capabilities.RemoveSupportedValues(feature, values);
 }
 
 void ConstraintEngineHost::RefreshCapability(FeatureIdWithContext const& feature) {
   if (IsFeatureRequired(feature)) return;
+  ++m_uChangeGeneration;
   std::unique_ptr<FeatureIdWithContext> parent = feature.GetContext();
   m_capabilities.AddSupportedFeature(*parent, feature.GetFeatureId(), true);
 }
@@ -521,17 +527,20 @@ bool ConstraintEngineHost::GetAllowedValues(FeatureIdWithContext const& feature,
 }
 
 void ConstraintEngineHost::NotifyFeatureStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_FEATURE_STATE), DataModelIds::FEAT_CHANGE_STATE_CHANGED);
 }
 
 void ConstraintEngineHost::NotifyUnspecifiedStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_UNSPECIFIED_STATE),
       DataModelIds::FEAT_CHANGE_UNSPECIFIED_STATE_CHANGED);
 }
 
 void ConstraintEngineHost::NotifyOptionStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_OPTION_STATE),
       DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);

@@ -123,6 +123,7 @@ class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
   void RemoveFeatureRestrictions() override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
   void RunLimitReached(SettingIdWithContext const& setting, std::uint32_t constraint) override;
+  std::uint64_t GetChangeGeneration() const override { return m_uChangeGeneration; }
 
   /// The fixed order as paths, entries with a feature that does not exist left out. Built once
   /// per thread and set of run-time features; valid until the thread's dictionary changes.
@@ -151,6 +152,8 @@ class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
   /// The settings the host changed whose notification has not come back yet: their change is the
   /// engine's own, not the user's.
   std::multiset<FeatureIdWithContext> m_ownChanges;
+  /// Moves with every value, capability or state change the host makes.
+  std::uint64_t m_uChangeGeneration = 1;
   std::set<FeatureIdWithContext> m_exactRestrictions;
   std::set<FeatureIdWithContext> m_wildcardRestrictions;
   bool m_bRestrictionsActive = false;
