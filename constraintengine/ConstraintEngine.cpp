@@ -172,6 +172,7 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
             continue;
           }
           ++runs;
+          m_uiEvaluated = static_cast<std::uint32_t>(index);
           m_bRuleApplied = false;
           if (constraint.Evaluate(setting, *this, hostInitialized, role, false)) continue;
           m_bRuleApplied = false;
@@ -305,6 +306,23 @@ bool ConstraintEngine::IsUserChange(SettingIdWithContext const& setting) const {
   return m_userChanges.count(ToFeatureSetting(setting)) > 0;
 }
 
+void ConstraintEngine::NoteUserValueOverride(SettingIdWithContext const& setting,
+                                             SharedPtr<AttributeValue> const& userValue) {
+  FeatureIdWithContext const feature = ToFeatureSetting(setting);
+  for (UserValueOverride const& noted : m_userValueOverrides)
+    if (noted.setting.IsEqual(feature)) return;  // the first constraint to change it is the one named
+  m_userValueOverrides.push_back(UserValueOverride{feature, userValue, m_uiEvaluated});
+}
+
+std::vector<UserValueOverride> ConstraintEngine::GetUserValueOverrides() {
+  std::vector<UserValueOverride> standing;
+  for (UserValueOverride const& noted : m_userValueOverrides) {
+    std::unique_ptr<AttributeValue> const current = m_host->GetCurrentValue(noted.setting);
+    if (!noted.IsHeldBy(current.get())) standing.push_back(noted);
+  }
+  return standing;
+}
+
 bool ConstraintEngine::IsRectifiable(SettingIdWithContext const& setting) const {
   return !m_bRectifiableFeaturesActive || m_rectifiableFeatures.count(ToFeatureSetting(setting)) > 0;
 }
@@ -388,8 +406,12 @@ bool ConstraintEngine::ApplySingleValue(SettingIdWithContext const& setting, Att
   m_bRuleApplied = true;
   bool changed = false;
   bool accepted = false;
+  // A setting the user changed keeps the value the user gave it on record before it changes.
+  bool const userSetting = !probeOnly && IsUserChange(setting);
+  SharedPtr<AttributeValue> const userValue = userSetting ? GetRecordedValue(setting) : SharedPtr<AttributeValue>();
   auto attempt = [&](AttributeValue const* value) {
     if (!accepted) accepted = m_host->SetValue(setting, value, changed, probeOnly, false);
+    if (accepted && changed && userSetting) NoteUserValueOverride(setting, userValue);
     return accepted;
   };
   // Unspecified goes to the host as the option value 5001 with "specify only" off.

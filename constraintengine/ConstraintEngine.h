@@ -17,6 +17,7 @@
 #include "IConstraintsIntegratorMkII.h"
 #include "IDriverStateResult.h"
 #include "RunLimitReport.h"
+#include "UserValueOverride.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
@@ -309,6 +310,10 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   /// The constraints refused an examination at the run limit since the report was last cleared.
   RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
   void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
+  /// The values the user set that this engine's constraints changed since the list was last
+  /// cleared and that the settings do not hold now, in the order they were first changed.
+  std::vector<UserValueOverride> GetUserValueOverrides();
+  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
   std::size_t GetConstraintCount() const { return m_constraints.size(); }
 
  private:
@@ -323,6 +328,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
                         OperatorComparisonEnum comparison, AttributeValue const* preferred);
   bool IsRectifiable(SettingIdWithContext const& setting) const;
   LONG ComputeChangeProcessingRank(SettingIdWithContext const& setting);
+  void NoteUserValueOverride(SettingIdWithContext const& setting, SharedPtr<AttributeValue> const& userValue);
   void CollectIndexes(FeatureIdWithContext const& setting, LONG pass, LONG role, std::set<LONG>& indexes) const;
 
   ConstraintEngineMkII* m_pEngineMkII;
@@ -332,6 +338,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   /// Examinations of each constraint, by index, in the current user-initiated change.
   std::vector<std::uint32_t> m_runCounts;
   RunLimitReport m_runLimitReport;
+  /// The number of the constraint being evaluated, for the overrides it makes.
+  std::uint32_t m_uiEvaluated = 0;
+  std::vector<UserValueOverride> m_userValueOverrides;
   std::map<LONG, std::vector<FeatureMap>> m_constraintsByPriority;
   std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
   bool m_bValuesChanged = false;

@@ -210,6 +210,7 @@ std::unique_ptr<DeferSettingsNotifications> ConstraintEngineMkIIHost::DeferCurre
 void ConstraintEngineMkIIHost::SetValue(FeatureIdWithContext const& feature, AttributeValue const& value,
                                         std::uint32_t constraintId) {
   Trace("set", m_uiRunningPriority, constraintId, &feature, &value);
+  NoteUserValueOverride(feature, constraintId);
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   auto const* option = dynamic_cast<OptionValue const*>(&value);
   bool const unspecifiedOption =
@@ -235,6 +236,7 @@ void ConstraintEngineMkIIHost::SetIsSpecified(SettingIdWithContext const& settin
     FeatureIdWithContext const feature = AsFeature(setting);
     Trace("unspecify", m_uiRunningPriority, constraintId, &feature);
   }
+  if (!specified) NoteUserValueOverride(AsFeature(setting), constraintId);
   m_pServices->GetCurrentSettingsRef().SetIsSpecified(setting, specified);
   if (notify) m_pServices->NotifyObservers();
 }

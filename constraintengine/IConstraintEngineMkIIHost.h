@@ -16,6 +16,7 @@
 #include "FeatureIdWithContext.h"
 #include "ListOfValuesItemId.h"
 #include "RunLimitReport.h"
+#include "UserValueOverride.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
@@ -130,6 +131,10 @@ class IConstraintEngineMkIIHost {
   /// The constraints refused a run at the run limit since the report was last cleared.
   RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
   void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
+  /// The user's values that constraints changed since the list was last cleared and that the
+  /// settings do not hold now, in the order they were first changed.
+  std::vector<UserValueOverride> GetUserValueOverrides();
+  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
 
  protected:
   IConstraintEngineMkIIHost();
@@ -142,6 +147,9 @@ class IConstraintEngineMkIIHost {
   virtual void RunLimitReached(ConstraintMkII const&) {}
   /// Told just before each run of a constraint.
   virtual void AboutToRun(ConstraintMkII const&) {}
+  /// Called by the concrete host before it changes a setting on behalf of a constraint: when the
+  /// setting holds a value the user set in this change, that value is noted as overridden.
+  void NoteUserValueOverride(FeatureIdWithContext const& setting, std::uint32_t constraintId);
 
  private:
   struct AddressLess {
@@ -180,4 +188,5 @@ class IConstraintEngineMkIIHost {
   bool m_bSyncRun = true;
   RunQueue* m_pRunQueue = nullptr;
   RunLimitReport m_runLimitReport;
+  std::vector<UserValueOverride> m_userValueOverrides;
 };

@@ -22,6 +22,8 @@
 #include "IConstraintsIntegratorMkII.h"
 #include "MultiValueCondition.h"
 #include "RunLimitReport.h"
+#include "TransactionRef.h"
+#include "UserValueOverride.h"
 #include "ValSet.h"
 #include "FeatureFactory.h"
 #include "IConstraintsIntegrator.h"
@@ -657,6 +659,108 @@ TEST(ConstraintEngineHost, TheEnginesOwnChangesAreNotTheUsers) {
   std::string const sides = std::to_string(Feature(u"sides").GetFeatureEnum());
   std::string const copies = std::to_string(Feature(u"copies").GetFeatureEnum());
   EXPECT_EQ(log, (std::vector<std::string>{sides + " user", copies + " engine"}));
+}
+
+/// Output bins "top" and "bottom" besides the model's other features.
+void AddOutputBins(SourceDataIntegratorInterfaces& integrator) {
+  ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+  caps.AddSupportedFeature(FeatureIdWithContext(), Feature(u"output-bin"), true);
+  caps.SetSupportedValues(Path({u"output-bin"}), {Value(u"output-bin", u"top"), Value(u"output-bin", u"bottom")}, false);
+  integrator.GetDefaultSettings().GetOptionFeature(Feature(u"output-bin")).SetValue(CXString(u"top"), true);
+}
+
+/// A definition "feature=value" of the given type, on the first-generation engine when asked.
+SharedPtr<ConstraintMkIIDefinition> Row(ConstraintMkIIOptions::ConstraintType type, char16_t const* trigger,
+                                        char16_t const* when, char16_t const* target, char16_t const* then,
+                                        bool firstGeneration,
+                                        ConstraintMkIIOptions extra = ConstraintMkIIOptions()) {
+  using O = ConstraintMkIIOptions;
+  auto side = [](char16_t const* feature, char16_t const* value) {
+    ValSet values;
+    values.Add(Value(feature, value));
+    return Condition(MultiValueCondition(ConstrainableFeature(Feature(feature)), DataModelIds::EQUAL_TO, values,
+                                         ConditionOptions()));
+  };
+  O options = O(type) | extra;
+  if (firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
+  return SharedPtr<ConstraintMkIIDefinition>(
+      new ConstraintMkIIDefinition(side(trigger, when), side(target, then), options));
+}
+
+/// The model's one override as "setting user-value constraint".
+std::string OverrideText(std::vector<UserValueOverride> const& overrides) {
+  std::string text;
+  for (UserValueOverride const& entry : overrides) {
+    text += (text.empty() ? "" : "; ") + std::to_string(entry.setting.GetFeatureId().GetFeatureEnum()) + " " +
+            (entry.userValue.Get() ? HostModel::Utf8(entry.userValue->GetAsCpssString()) : "none") + " #" +
+            std::to_string(entry.constraint);
+  }
+  return text;
+}
+
+// A restriction that sends the user's value back is named with the value it did not let stand;
+// undoing the change as one transaction takes back what the reverted value set off elsewhere.
+// With the sheets collated (the one value the model offers), two-sided gives way to one-sided on
+// the first-generation engine, after the MkII engine's preference has sent the output to the
+// bottom bin for two-sided.
+TEST(ConstraintEngineHost, AUserValueARestrictionRevertsIsNamedAndItsChangeCanBeUndone) {
+  using O = ConstraintMkIIOptions;
+  HostModel model(
+      [](IConstraintsIntegrator& integrator) {
+        auto& mkII = dynamic_cast<IConstraintsIntegratorMkII&>(integrator);
+        mkII.AddConstraintDefinition(Row(O::CT_INTERATTRIBUTE_RESTRICTION, u"sheet-collate", u"collated", u"sides",
+                                         u"one-sided", true));
+        // Kept once made: the bin stays at the bottom when sides goes back.
+        mkII.AddConstraintDefinition(Row(O::CT_INTERATTRIBUTE_PREFERENCE, u"sides", u"two-sided-long-edge",
+                                         u"output-bin", u"bottom", false, O(O::RB_PREVENT_ROLLBACK)));
+      },
+      AddOutputBins);
+  ConstraintEngine& engine = model.Engine();
+  IConstraintEngineMkIIHost& mkIIHost = model.Model().GetConstraintEngineMkII()->GetHost();
+  ASSERT_EQ(engine.GetConstraintCount(), 1u);
+  EXPECT_TRUE(engine.GetUserValueOverrides().empty());
+  model.Model().RecordTransactions();
+  {
+    std::unique_ptr<TransactionRef> change = model.Model().GetOpenGroupTransactionRef();
+    model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  }
+  EXPECT_EQ(model.Text(Path({u"sides"})), "one-sided");
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "bottom");  // what the reverted value set off
+  std::string const sides = std::to_string(Feature(u"sides").GetFeatureEnum());
+  EXPECT_EQ(OverrideText(engine.GetUserValueOverrides()), sides + " two-sided-long-edge #0");
+  EXPECT_TRUE(mkIIHost.GetUserValueOverrides().empty());
+  model.Model().UndoLastTransaction();
+  EXPECT_EQ(model.Text(Path({u"sides"})), "one-sided");
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "top");
+  // Once cleared, a change that stands names nothing.
+  engine.ClearUserValueOverrides();
+  model.Model().GetOptionFeature(Path({u"output-bin"})).SetValue(CXString(u"bottom"), true);
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "bottom");
+  EXPECT_TRUE(engine.GetUserValueOverrides().empty());
+  EXPECT_TRUE(mkIIHost.GetUserValueOverrides().empty());
+}
+
+// Two values of one change that a restriction cannot both keep: the one that gives way is named
+// with the restriction's id, on the MkII engine.
+TEST(ConstraintEngineHost, OfTwoUserValuesARestrictionCannotKeepTheOneLostIsNamed) {
+  using O = ConstraintMkIIOptions;
+  HostModel model([](IConstraintsIntegrator& integrator) {
+    dynamic_cast<IConstraintsIntegratorMkII&>(integrator).AddConstraintDefinition(
+        Row(O::CT_INTERATTRIBUTE_RESTRICTION, u"tlmd-job-type", u"proof-print", u"sides", u"one-sided", false));
+  });
+  IConstraintEngineMkIIHost& mkIIHost = model.Model().GetConstraintEngineMkII()->GetHost();
+  std::uint32_t const id = model.Model().GetConstraintEngineMkII()->GetConstraints().front()->GetConstraintId();
+  model.Model().BeginMassSet();
+  model.Model().GetOptionFeature(Path({u"tlmd-job-type"})).SetValue(CXString(u"proof-print"), true);
+  model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  model.Model().EndMassSet();
+  bool const jobKept = model.Text(Path({u"tlmd-job-type"})) == "proof-print";
+  bool const sidesKept = model.Text(Path({u"sides"})) == "two-sided-long-edge";
+  ASSERT_NE(jobKept, sidesKept) << model.Text(Path({u"tlmd-job-type"})) << " " << model.Text(Path({u"sides"}));
+  std::string const lost = jobKept ? std::to_string(Feature(u"sides").GetFeatureEnum()) + " two-sided-long-edge"
+                                   : std::to_string(Feature(u"tlmd-job-type").GetFeatureEnum()) + " proof-print";
+  EXPECT_EQ(OverrideText(mkIIHost.GetUserValueOverrides()), lost + " #" + std::to_string(id));
+  EXPECT_TRUE(model.Engine().GetUserValueOverrides().empty());
 }
 
 // The trace of the values the host sets names the setting and its value, a secret's as
