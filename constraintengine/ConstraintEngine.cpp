@@ -2,6 +2,7 @@
 // order and processing ranks, and the value services constraints use through it.
 #include "ConstraintEngine.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -61,6 +62,7 @@ void ConstraintEngine::AddConstraint(std::unique_ptr<IConstraint>& added) {
   if (constraint == nullptr) return;
   added.release();
   m_constraints.emplace_back(constraint);
+  m_runCounts.push_back(0);
   LONG const index = static_cast<LONG>(m_constraints.size() - 1);
   constraint->index = index;
   for (LONG role : {0, 1}) {
@@ -137,6 +139,16 @@ void ConstraintEngine::CollectIndexes(FeatureIdWithContext const& setting, LONG 
 }
 
 void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPass) {
+  // What others changed since the last call is not in the host's generation: ranks start afresh.
+  m_ranks.clear();
+  m_bProcessing = true;
+  struct Done {
+    ConstraintEngine& engine;
+    ~Done() {
+      engine.m_bProcessing = false;
+      engine.m_ranks.clear();
+    }
+  } const done{*this};
   std::multimap<LONG, FeatureIdWithContext> examination;
   std::set<FeatureIdWithContext> const pending = m_changesToExamine;
   for (FeatureIdWithContext const& setting : pending) examination.emplace(GetChangeProcessingRank(setting), setting);
@@ -149,6 +161,18 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
         CollectIndexes(setting, pass, role, indexes);
         for (LONG index : indexes) {
           Constraint& constraint = *m_constraints[static_cast<std::size_t>(index)];
+          // Constraints that trigger each other would change values for ever: past the limit a
+          // constraint is not examined again in this change.
+          std::uint32_t& runs = m_runCounts[static_cast<std::size_t>(index)];
+          if (runs >= RunLimitReport::kMaxRunsPerChange) {
+            if (runs++ == RunLimitReport::kMaxRunsPerChange) {
+              m_runLimitReport.Add(static_cast<std::uint32_t>(index));
+              m_host->RunLimitReached(setting, static_cast<std::uint32_t>(index));
+            }
+            continue;
+          }
+          ++runs;
+          m_uiEvaluated = static_cast<std::uint32_t>(index);
           m_bRuleApplied = false;
           if (constraint.Evaluate(setting, *this, hostInitialized, role, false)) continue;
           m_bRuleApplied = false;
@@ -162,13 +186,18 @@ void ConstraintEngine::ProcessFeatureChanges(bool hostInitialized, bool finalPas
     }
   }
   m_changesToExamine.clear();
-  if (finalPass && !m_bValuesChanged) m_userChanges.clear();
+  if (finalPass && !m_bValuesChanged) {
+    // Nothing more of this engine's will come back: the user-initiated change is over.
+    m_userChanges.clear();
+    std::fill(m_runCounts.begin(), m_runCounts.end(), 0);
+  }
 }
 
 // ---- Order and ranks ----
 
 void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings) {
   bool const fresh = m_evaluationOrder.IsEmpty();
+  m_ranks.clear();
   m_evaluationOrder.AddInOrder(settings, m_lNextOrderNumber);
   if (m_pEngineMkII != nullptr) {
     // The second engine numbers the same paths in the same turn: from the order just built, when
@@ -183,6 +212,22 @@ void ConstraintEngine::SetFeatureEvaluationOrder(std::vector<FeatureIdWithContex
 }
 
 LONG ConstraintEngine::GetChangeProcessingRank(SettingIdWithContext const& setting) {
+  std::uint64_t const generation = m_bProcessing ? m_host->GetChangeGeneration() : 0;
+  if (generation == 0) return ComputeChangeProcessingRank(setting);
+  if (generation != m_uRankGeneration) {
+    m_ranks.clear();
+    m_uRankGeneration = generation;
+  }
+  FeatureIdWithContext key = ToFeatureSetting(setting);
+  auto const found = m_ranks.find(key);
+  if (found != m_ranks.end()) return found->second;
+  LONG const rank = ComputeChangeProcessingRank(setting);
+  // Computing the rank may have loaded the order or made the host change something.
+  if (m_host->GetChangeGeneration() == m_uRankGeneration) m_ranks.emplace(std::move(key), rank);
+  return rank;
+}
+
+LONG ConstraintEngine::ComputeChangeProcessingRank(SettingIdWithContext const& setting) {
   if (m_host->IsImmutable(setting)) return 0;
   if (m_host->IsFeatureFixed(setting)) return 1;
   int level = 0;
@@ -259,6 +304,23 @@ SharedPtr<AttributeValue> ConstraintEngine::GetRecordedValue(SettingIdWithContex
 
 bool ConstraintEngine::IsUserChange(SettingIdWithContext const& setting) const {
   return m_userChanges.count(ToFeatureSetting(setting)) > 0;
+}
+
+void ConstraintEngine::NoteUserValueOverride(SettingIdWithContext const& setting,
+                                             SharedPtr<AttributeValue> const& userValue) {
+  FeatureIdWithContext const feature = ToFeatureSetting(setting);
+  for (UserValueOverride const& noted : m_userValueOverrides)
+    if (noted.setting.IsEqual(feature)) return;  // the first constraint to change it is the one named
+  m_userValueOverrides.push_back(UserValueOverride{feature, userValue, m_uiEvaluated});
+}
+
+std::vector<UserValueOverride> ConstraintEngine::GetUserValueOverrides() {
+  std::vector<UserValueOverride> standing;
+  for (UserValueOverride const& noted : m_userValueOverrides) {
+    std::unique_ptr<AttributeValue> const current = m_host->GetCurrentValue(noted.setting);
+    if (!noted.IsHeldBy(current.get())) standing.push_back(noted);
+  }
+  return standing;
 }
 
 bool ConstraintEngine::IsRectifiable(SettingIdWithContext const& setting) const {
@@ -344,8 +406,12 @@ bool ConstraintEngine::ApplySingleValue(SettingIdWithContext const& setting, Att
   m_bRuleApplied = true;
   bool changed = false;
   bool accepted = false;
+  // A setting the user changed keeps the value the user gave it on record before it changes.
+  bool const userSetting = !probeOnly && IsUserChange(setting);
+  SharedPtr<AttributeValue> const userValue = userSetting ? GetRecordedValue(setting) : SharedPtr<AttributeValue>();
   auto attempt = [&](AttributeValue const* value) {
     if (!accepted) accepted = m_host->SetValue(setting, value, changed, probeOnly, false);
+    if (accepted && changed && userSetting) NoteUserValueOverride(setting, userValue);
     return accepted;
   };
   // Unspecified goes to the host as the option value 5001 with "specify only" off.

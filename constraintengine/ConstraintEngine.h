@@ -16,6 +16,8 @@
 #include "IConstraintMsgGenerator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "IDriverStateResult.h"
+#include "RunLimitReport.h"
+#include "UserValueOverride.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
@@ -242,7 +244,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   virtual void Dump() const {}
   virtual void NoteFeatureChange(SettingIdWithContext const& setting, bool userChange);
   virtual void NoteFeatureChanges(std::vector<FeatureIdWithContext> const& settings, bool userChange);
-  /// Examines the noted settings in rank order, pass 1 and then pass 2.
+  /// Examines the noted settings in rank order, pass 1 and then pass 2. A constraint is examined
+  /// at most RunLimitReport::kMaxRunsPerChange times within one user-initiated change, which
+  /// lasts until a final pass finds that no value was changed.
   virtual void ProcessFeatureChanges(bool hostInitialized, bool finalPass);
   virtual void SetFeatureEvaluationOrder(std::vector<FeatureIdWithContext> const& settings);
   virtual void GetConstrainedFeatures(std::set<FeatureIdWithContext>& settings) const;
@@ -303,6 +307,13 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   static OperatorComparisonEnum NegateComparison(LONG comparison);
 
   bool WasRuleApplied() const { return m_bRuleApplied; }
+  /// The constraints refused an examination at the run limit since the report was last cleared.
+  RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
+  void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
+  /// The values the user set that this engine's constraints changed since the list was last
+  /// cleared and that the settings do not hold now, in the order they were first changed.
+  std::vector<UserValueOverride> GetUserValueOverrides();
+  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
   std::size_t GetConstraintCount() const { return m_constraints.size(); }
 
  private:
@@ -316,12 +327,20 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   bool ApplySingleValue(SettingIdWithContext const& setting, AttributeValue const* reference,
                         OperatorComparisonEnum comparison, AttributeValue const* preferred);
   bool IsRectifiable(SettingIdWithContext const& setting) const;
+  LONG ComputeChangeProcessingRank(SettingIdWithContext const& setting);
+  void NoteUserValueOverride(SettingIdWithContext const& setting, SharedPtr<AttributeValue> const& userValue);
   void CollectIndexes(FeatureIdWithContext const& setting, LONG pass, LONG role, std::set<LONG>& indexes) const;
 
   ConstraintEngineMkII* m_pEngineMkII;
   std::set<FeatureIdWithContext> m_changesToExamine;
   std::set<FeatureIdWithContext> m_userChanges;
   std::vector<std::unique_ptr<Constraint>> m_constraints;
+  /// Examinations of each constraint, by index, in the current user-initiated change.
+  std::vector<std::uint32_t> m_runCounts;
+  RunLimitReport m_runLimitReport;
+  /// The number of the constraint being evaluated, for the overrides it makes.
+  std::uint32_t m_uiEvaluated = 0;
+  std::vector<UserValueOverride> m_userValueOverrides;
   std::map<LONG, std::vector<FeatureMap>> m_constraintsByPriority;
   std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
   bool m_bValuesChanged = false;
@@ -335,4 +354,9 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   bool m_bRuleApplied = false;
   std::multiset<FeatureIdWithContext> m_optionValueChanges;
   std::map<LONG, SharedPtr<IConstraintMsgGenerator>> m_msgGenerators;
+  /// While changes are processed: the ranks computed since the host's change generation was
+  /// last seen to move. Every constraint asks for the ranks of its settings at every evaluation.
+  bool m_bProcessing = false;
+  std::uint64_t m_uRankGeneration = 0;
+  std::map<FeatureIdWithContext, LONG> m_ranks;
 };

@@ -210,6 +210,7 @@ std::unique_ptr<DeferSettingsNotifications> ConstraintEngineMkIIHost::DeferCurre
 void ConstraintEngineMkIIHost::SetValue(FeatureIdWithContext const& feature, AttributeValue const& value,
                                         std::uint32_t constraintId) {
   Trace("set", m_uiRunningPriority, constraintId, &feature, &value);
+  NoteUserValueOverride(feature, constraintId);
   Settings& settings = m_pServices->GetCurrentSettingsRef();
   auto const* option = dynamic_cast<OptionValue const*>(&value);
   bool const unspecifiedOption =
@@ -235,6 +236,7 @@ void ConstraintEngineMkIIHost::SetIsSpecified(SettingIdWithContext const& settin
     FeatureIdWithContext const feature = AsFeature(setting);
     Trace("unspecify", m_uiRunningPriority, constraintId, &feature);
   }
+  if (!specified) NoteUserValueOverride(AsFeature(setting), constraintId);
   m_pServices->GetCurrentSettingsRef().SetIsSpecified(setting, specified);
   if (notify) m_pServices->NotifyObservers();
 }
@@ -523,14 +525,30 @@ void ConstraintEngineMkIIHost::ProcessTicks(INotification const& notification, u
     RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
     return;
   }
-  // Traced: every constraint of the priority whose run count grew ran.
-  std::vector<std::pair<ConstraintMkII*, std::uint32_t>> before;
-  for (ConstraintMkII* constraint : GetEngine()->GetConstraints())
-    if (static_cast<unsigned int>(constraint->GetPriority()) == priority)
-      before.emplace_back(constraint, constraint->GetTotalExecutionsForUserInitiatedChange());
+  // Traced: every constraint of the priority that ran while the priority's constraints ran
+  // (nested runs included) is named once, in id order, unless it had reached the limit before.
+  RanAtPriority frame{priority, {}, m_pRanFrames};
+  m_pRanFrames = &frame;
+  struct Pop {
+    RanAtPriority*& top;
+    RanAtPriority* outer;
+    ~Pop() { top = outer; }
+  } const pop{m_pRanFrames, frame.outer};
   RunConstraintsAtPriority(static_cast<ObserverPriorityEnum>(priority));
-  for (auto const& [constraint, runs] : before)
-    if (constraint->GetTotalExecutionsForUserInitiatedChange() != runs) Trace("ran", priority, constraint->GetConstraintId());
+  for (auto const& [id, runs] : frame.ran)
+    if (runs < ConstraintMkII::kMaxRunsPerChange) Trace("ran", priority, id);
+}
+
+void ConstraintEngineMkIIHost::AboutToRun(ConstraintMkII const& constraint) {
+  for (RanAtPriority* frame = m_pRanFrames; frame; frame = frame->outer) {
+    if (static_cast<unsigned int>(constraint.GetPriority()) != frame->priority) continue;
+    // The first run within the frame finds the count the frame began with.
+    frame->ran.emplace(constraint.GetConstraintId(), constraint.GetTotalExecutionsForUserInitiatedChange());
+  }
+}
+
+void ConstraintEngineMkIIHost::RunLimitReached(ConstraintMkII const& constraint) {
+  Trace("limit", m_uiRunningPriority, constraint.GetConstraintId());
 }
 
 void ConstraintEngineMkIIHost::Trace(char const* what, unsigned int priority, std::uint32_t constraintId,

@@ -4,7 +4,9 @@
 // constraints' runs, priority by priority, through ticks of its private notifier feature.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 
 #include "DataModelIds.h"
 #include "IConstraintEngineMkIIHost.h"
@@ -18,7 +20,8 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   /// One step of a user change as the host sees it, for a trace: `what` is "change" (the first
   /// value change, at 0), "gather" (the changed features, at 26005), "start" (26009), "run" (the
   /// constraints of a priority), "ran" (constraint `constraintId` ran at the priority), "end"
-  /// (26020), or "set" / "unspecify" / "list" (a change made on
+  /// (26020), "limit" (constraint `constraintId` was refused a run at the priority: it had run the
+  /// limit's number of times in this change), or "set" / "unspecify" / "list" (a change made on
   /// behalf of constraint `constraintId`, 0 for none, of `feature`, with `value` for "set").
   struct TraceStep {
     char const* what;
@@ -86,6 +89,10 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   /// Every later step goes to the sink as well; an empty sink ends the trace.
   void SetTraceSink(TraceSink sink) { m_trace = std::move(sink); }
 
+ protected:
+  void RunLimitReached(ConstraintMkII const& constraint) override;
+  void AboutToRun(ConstraintMkII const& constraint) override;
+
  private:
   /// Stages one tick of the notifier for every registration of it.
   void PostTick();
@@ -101,4 +108,12 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   DataModelFeatureServices* m_pServices;
   TraceSink m_trace;
   unsigned int m_uiRunningPriority = 0;  ///< the priority whose constraints run, for the trace
+  /// While a traced priority runs: the constraints of that priority that ran, by id, with the run
+  /// count each had before its first run; nested priorities' frames point to the enclosing one.
+  struct RanAtPriority {
+    unsigned int priority;
+    std::map<std::uint32_t, std::uint32_t> ran;
+    RanAtPriority* outer;
+  };
+  RanAtPriority* m_pRanFrames = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ConstraintEngineIds.h"
 #include "CXString.h"
 #include "FeatureIdWithContext.h"
+#include "RunLimitReport.h"
 #include "SharedPtr.h"
 
 class ConstraintEngineMkII;
@@ -21,7 +22,7 @@ class IConditionMkII;
 class ConstraintMkII {
  public:
   /// Runs per user-initiated change after which Run does nothing.
-  static constexpr std::uint32_t kMaxRunsPerChange = 50;
+  static constexpr std::uint32_t kMaxRunsPerChange = RunLimitReport::kMaxRunsPerChange;
 
   ConstraintMkII();
   /// Clones the conditions to their pre-specialised state and specialises them onto `records`:
@@ -49,6 +50,8 @@ class ConstraintMkII {
 
   std::uint32_t GetTotalExecutionsForUserInitiatedChange() const { return m_uiRunCount; }
   void ClearTotalExecutionsForUserInitiatedChange() { m_uiRunCount = 0; }
+  /// Whether a run was refused in this user-initiated change: the limit had been reached.
+  bool IsRunRefused() const { return m_uiRunCount > kMaxRunsPerChange; }
 
   /// Evaluates and rectifies; at most kMaxRunsPerChange times per user-initiated change.
   void Run();

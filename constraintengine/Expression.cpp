@@ -1,8 +1,7 @@
-// Expression: integer arithmetic over two operand records, computed in 64 bits (quotients in
-// double precision) and refused when it leaves the int range or divides by zero.
+// Expression: integer arithmetic over two operand records, computed exactly in 64 bits (a quotient
+// rounded once, halves away from zero) and refused when it leaves the int range or divides by zero.
 #include "Expression.h"
 
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -12,14 +11,11 @@
 #include "FeatureInfo.h"
 #include "IConstraintEngineMkIIHost.h"
 #include "IntegerValue.h"
-#include "Number.h"
 #include "SimpleCondition.h"
 
 using namespace DataModelIds;
 
 namespace {
-
-constexpr double kRoundingThreshold = 0.499999;
 
 using Result = std::optional<int>;
 
@@ -29,16 +25,17 @@ Result InRange(std::int64_t value) {
   return static_cast<int>(value);
 }
 
-/// numerator ÷ denominator × scale, rounded to the nearest integer with halves away from zero;
-/// no value for a zero divisor or a result outside the int range.
-Result Quotient(double numerator, double denominator, double scale) {
-  if (denominator == 0.0) return std::nullopt;
-  double const rounded = Number::Round(numerator / denominator * scale, 0, kRoundingThreshold);
-  if (!std::isfinite(rounded) || rounded < std::numeric_limits<int>::min() ||
-      rounded > std::numeric_limits<int>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int>(rounded);
+/// numerator ÷ denominator, divided once and rounded to the nearest integer with halves away from
+/// zero; no value for a zero divisor or a result outside the int range. Taken from the exact
+/// remainder: a quotient through double precision can land just below an exact half.
+Result Quotient(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator == 0) return std::nullopt;
+  std::int64_t quotient = numerator / denominator;
+  std::int64_t const remainder = numerator % denominator;
+  // |remainder| < |denominator| <= 2^31, so twice it cannot overflow.
+  std::int64_t const twice = 2 * (remainder < 0 ? -remainder : remainder);
+  if (twice >= (denominator < 0 ? -denominator : denominator)) quotient += (numerator < 0) != (denominator < 0) ? -1 : 1;
+  return InRange(quotient);
 }
 
 /// The integer of a present, specified integer value.
@@ -160,8 +157,8 @@ Expression::SharedValue Expression::EvaluateExpression() const {
     case OPERATOR_ADD: value = InRange(*a + *b); break;
     case OPERATOR_SUBTRACT: value = InRange(*a - *b); break;
     case OPERATOR_MULTIPLY: value = InRange(*a * *b); break;
-    case OPERATOR_DIVIDE: value = Quotient(static_cast<double>(*a), static_cast<double>(*b), 1.0); break;
-    case OPERATOR_PERCENT: value = Quotient(static_cast<double>(*a), static_cast<double>(*b), 100.0); break;
+    case OPERATOR_DIVIDE: value = Quotient(*a, *b); break;
+    case OPERATOR_PERCENT: value = Quotient(100 * *a, *b); break;
     default: value = 0; break;
   }
   if (!value) return {};
@@ -186,15 +183,13 @@ bool Expression::AttemptToSatisfyExpression(ConstraintEngineMkII*, ConditionStat
   std::optional<std::int64_t> const f = IntegerOf(target);
   std::optional<std::int64_t> const kept = IntegerOf(changeLeft ? r : l);
   if (!f || !kept) return true;  // nothing to compute with
-  double const fd = static_cast<double>(*f);
-  double const kd = static_cast<double>(*kept);
   Result value;
   switch (m_eOperator) {
     case OPERATOR_ADD: value = InRange(*f - *kept); break;
     case OPERATOR_SUBTRACT: value = changeLeft ? InRange(*f + *kept) : InRange(*kept - *f); break;
-    case OPERATOR_MULTIPLY: value = Quotient(fd, kd, 1.0); break;
-    case OPERATOR_DIVIDE: value = changeLeft ? InRange(*f * *kept) : Quotient(kd, fd, 1.0); break;
-    case OPERATOR_PERCENT: value = changeLeft ? Quotient(fd * kd, 100.0, 1.0) : Quotient(kd, fd, 100.0); break;
+    case OPERATOR_MULTIPLY: value = Quotient(*f, *kept); break;
+    case OPERATOR_DIVIDE: value = changeLeft ? InRange(*f * *kept) : Quotient(*kept, *f); break;
+    case OPERATOR_PERCENT: value = changeLeft ? Quotient(*f * *kept, 100) : Quotient(100 * *kept, *f); break;
     default: value = 0; break;
   }
   if (!value) return false;  // no operand value gives the target

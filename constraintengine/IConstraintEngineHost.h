@@ -3,6 +3,7 @@
 // the host's table of operations.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,13 @@ class IConstraintEngineHost {
   virtual void SetFeatureRestrictions(std::vector<FeatureIdWithContext> const& features) = 0;
   virtual void RemoveFeatureRestrictions() = 0;
   virtual void AddContextSet(SharedPtr<ContextSet> contexts) = 0;
+  /// Told once per user-initiated change of a constraint (by its number) whose examination of the
+  /// setting was refused at the run limit.
+  virtual void RunLimitReached(SettingIdWithContext const&, std::uint32_t) {}
+  /// A number that changes whenever the host changes a value, a capability or a feature's state,
+  /// so that the engine may keep processing ranks while it stays the same; 0 when the host keeps
+  /// no such number (ranks are then computed anew every time).
+  virtual std::uint64_t GetChangeGeneration() const { return 0; }
 
  protected:
   IConstraintEngineHost() = default;

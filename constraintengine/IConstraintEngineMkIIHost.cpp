@@ -247,10 +247,36 @@ void IConstraintEngineMkIIHost::RunConstraintsAtPriority(DataModelIds::ObserverP
     for (ConstraintMkII* constraint : std::vector<ConstraintMkII*>(record->GetParticipatingConstraints())) {
       if (constraint->GetPriority() != p) continue;
       record->RemoveConstraint(*constraint, true);
+      AboutToRun(*constraint);
       constraint->Run();
+      if (constraint->GetTotalExecutionsForUserInitiatedChange() == ConstraintMkII::kMaxRunsPerChange + 1) {
+        m_runLimitReport.Add(constraint->GetConstraintId());
+        RunLimitReached(*constraint);
+      }
     }
     record->RemoveChangingConstraints();
   }
+}
+
+void IConstraintEngineMkIIHost::NoteUserValueOverride(FeatureIdWithContext const& setting,
+                                                      std::uint32_t constraintId) {
+  if (constraintId == 0) return;
+  SharedFeatureInfo record = GetOrCreateFeatureInfo(setting, false);
+  if (!record.Get()) return;
+  std::vector<std::uint32_t> const& levels = record->GetPriority().GetLevels();
+  if (levels.size() < 2 || levels[1] != FeaturePriority::FCPE_USER_INTENDED_CHANGE) return;
+  for (UserValueOverride const& noted : m_userValueOverrides)
+    if (noted.setting.IsEqual(setting)) return;  // the first constraint to change it is the one named
+  m_userValueOverrides.push_back(UserValueOverride{setting, GetCurrentValue(setting), constraintId});
+}
+
+std::vector<UserValueOverride> IConstraintEngineMkIIHost::GetUserValueOverrides() {
+  std::vector<UserValueOverride> standing;
+  for (UserValueOverride const& noted : m_userValueOverrides) {
+    SharedPtr<AttributeValue> const current = GetCurrentValue(noted.setting);
+    if (!noted.IsHeldBy(current.Get())) standing.push_back(noted);
+  }
+  return standing;
 }
 
 void IConstraintEngineMkIIHost::EndChange() {

@@ -15,11 +15,14 @@
 #include "DataModelIds.h"
 #include "FeatureIdWithContext.h"
 #include "ListOfValuesItemId.h"
+#include "RunLimitReport.h"
+#include "UserValueOverride.h"
 #include "SharedPtr.h"
 
 class AttributeValue;
 class ConstrainableFeature;
 class ConstraintEngineMkII;
+class ConstraintMkII;
 class DeferSettingsNotifications;
 class Dimension;
 class FeatureInfo;
@@ -125,6 +128,13 @@ class IConstraintEngineMkIIHost {
   std::vector<SharedFeatureInfo> GetAllFeatureInfos() const;
   /// The records waiting at the priority.
   std::vector<SharedFeatureInfo> GetPendingFeatureInfos(DataModelIds::ObserverPriorityEnum priority) const;
+  /// The constraints refused a run at the run limit since the report was last cleared.
+  RunLimitReport const& GetRunLimitReport() const { return m_runLimitReport; }
+  void ClearRunLimitReport() { m_runLimitReport.constraints.clear(); }
+  /// The user's values that constraints changed since the list was last cleared and that the
+  /// settings do not hold now, in the order they were first changed.
+  std::vector<UserValueOverride> GetUserValueOverrides();
+  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
 
  protected:
   IConstraintEngineMkIIHost();
@@ -133,6 +143,13 @@ class IConstraintEngineMkIIHost {
 
   /// Builds a record; FeatureInfo::CreateFeatureInfo, empty for a syntax without a record class.
   virtual SharedFeatureInfo CreateFeatureInfo(FeatureIdWithContext const& address);
+  /// Told once per user-initiated change of a constraint whose run was refused at the limit.
+  virtual void RunLimitReached(ConstraintMkII const&) {}
+  /// Told just before each run of a constraint.
+  virtual void AboutToRun(ConstraintMkII const&) {}
+  /// Called by the concrete host before it changes a setting on behalf of a constraint: when the
+  /// setting holds a value the user set in this change, that value is noted as overridden.
+  void NoteUserValueOverride(FeatureIdWithContext const& setting, std::uint32_t constraintId);
 
  private:
   struct AddressLess {
@@ -170,4 +187,6 @@ class IConstraintEngineMkIIHost {
   bool m_bOutsideRun = true;
   bool m_bSyncRun = true;
   RunQueue* m_pRunQueue = nullptr;
+  RunLimitReport m_runLimitReport;
+  std::vector<UserValueOverride> m_userValueOverrides;
 };

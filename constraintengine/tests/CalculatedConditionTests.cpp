@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 
 #include "CalculatedCondition.h"
@@ -90,6 +91,111 @@ TEST_F(CalculatedConditionTest, TheArithmeticOfTheExpression) {
     CalculatedCondition& live = world.LiveCalculated(c.op);
     EXPECT_EQ(CalculatedWorld::Text(live.GetExpression().EvaluateExpression()), c.expected)
         << c.a << " " << c.op << " " << c.b;
+  }
+}
+
+/// a ÷ b from the exact fraction: the magnitudes rounded half up, then the sign; no value for
+/// a zero divisor or a result outside the int range.
+std::string ExactQuotient(__int128 a, __int128 b) {
+  if (b == 0) return "none";
+  __int128 const magnitude = (2 * (a < 0 ? -a : a) + (b < 0 ? -b : b)) / (2 * (b < 0 ? -b : b));
+  __int128 const quotient = (a < 0) != (b < 0) ? -magnitude : magnitude;
+  if (quotient < INT_MIN || quotient > INT_MAX) return "none";
+  return std::to_string(static_cast<long long>(quotient));
+}
+
+// A percentage is 100 * a divided once by b: exact halves go away from zero, whichever operand
+// is negative, up to the limits of int.
+TEST_F(CalculatedConditionTest, PercentagesRoundOnceFromTheExactFraction) {
+  struct Case {
+    int a;
+    int b;
+    char const* expected;
+  } const cases[] = {
+      {376837, 40, "942093"},  // 942092.5
+      {-376837, 40, "-942093"},
+      {376837, -40, "-942093"},
+      {-376837, -40, "942093"},
+      {1, 200, "1"},  // 0.5
+      {-1, 200, "-1"},
+      {3, 200, "2"},  // 1.5
+      {-3, 200, "-2"},
+      {1, 3, "33"},
+      {2, 3, "67"},
+      {-2, 3, "-67"},
+      {1, 201, "0"},    // 0.4975...
+      {199, 400, "50"},  // 49.75
+      {0, -7, "0"},
+      {INT_MAX, 100, "2147483647"},
+      {INT_MIN, 100, "-2147483648"},
+      {INT_MAX, INT_MAX, "100"},
+      {INT_MIN, INT_MIN, "100"},
+      {INT_MAX, INT_MIN, "-100"},  // -99.99999995
+      {INT_MAX, 101, "2126221433"},
+      {21474836, 1, "2147483600"},
+      {21474837, 1, "none"},  // 2147483700
+      {-21474837, 1, "none"},
+      {INT_MIN, 99, "none"},
+      {5, 0, "none"},
+  };
+  for (Case const& c : cases) {
+    ASSERT_EQ(ExactQuotient(100 * static_cast<__int128>(c.a), c.b), c.expected) << c.a << " % " << c.b;
+    CalculatedWorld world(c.a, c.b);
+    EXPECT_EQ(CalculatedWorld::Text(world.LiveCalculated(Expression::OPERATOR_PERCENT).GetExpression().EvaluateExpression()),
+              c.expected)
+        << c.a << " % " << c.b;
+  }
+  // Random exact halves: 100 * a = (2k + 1) * b / 2 for an even b.
+  std::mt19937 random(400);
+  for (int i = 0; i < 400; ++i) {
+    int const b = 2 * static_cast<int>(random() % 5000 + 1) * ((random() & 1) ? 1 : -1);
+    int const a = static_cast<int>(random() % 2000000) - 1000000;
+    CalculatedWorld world(a, b);
+    EXPECT_EQ(CalculatedWorld::Text(world.LiveCalculated(Expression::OPERATOR_PERCENT).GetExpression().EvaluateExpression()),
+              ExactQuotient(100 * static_cast<__int128>(a), b))
+        << a << " % " << b;
+  }
+}
+
+// The operand that moves to reach a percentage target is rounded once as well: the left one
+// becomes target * right / 100, the right one 100 * left / target.
+TEST_F(CalculatedConditionTest, AnOperandReachingAPercentageIsRoundedOnce) {
+  struct Case {
+    bool right;  // the right operand is the lower and moves
+    int kept;
+    int target;
+    int moved;
+  } const cases[] = {
+      {false, 10, 5, 1},      // 0.5
+      {false, 10, -5, -1},    // -0.5
+      {false, -10, 15, -2},   // -1.5
+      {false, 3, 50, 2},      // 1.5
+      {false, 7, 33, 2},      // 2.31
+      {true, 376837, 40, 942093},    // 942092.5
+      {true, -376837, 40, -942093},
+      {true, 376837, -40, -942093},
+      {true, 1, 200, 1},      // 0.5
+      {true, 2, 3, 67},       // 66.67
+  };
+  for (Case const& c : cases) {
+    // Media-alt ranks below media and moves; media keeps its value.
+    CalculatedWorld world(0, c.kept, c.target);
+    Expression const expression = c.right ? Expression(Feat(kMedia), Expression::OPERATOR_PERCENT, Feat(kMediaAlt))
+                                          : Expression(Feat(kMediaAlt), Expression::OPERATOR_PERCENT, Feat(kMedia));
+    world.Define(Condition(CalculatedWorld::Single()),
+                 Condition(CalculatedCondition(Feat(kCopies), EQUAL_TO, expression, C())));
+    ConstraintMkII& constraint = world.Live();
+    auto& live = dynamic_cast<CalculatedCondition&>(constraint.GetTargetCondition());
+    live.GetFeatureInfo()->ProcessValueChange();
+    FeaturePriority blocking;
+    SharedPtr<IConditionMkII> refusal;
+    EXPECT_EQ(live.AttemptToRectifyCondition(CSE_TRUE_AND_FIXED, constraint, false, IConditionMkII::RCE_FORCE,
+                                             blocking, refusal),
+              IConditionMkII::RCRE_DONE)
+        << c.kept << " " << c.target;
+    EXPECT_TRUE(world.m_host->Row(world.m_alt).held->IsEqual(IntegerValue(c.moved)))
+        << c.kept << " " << c.target << ": " << CalculatedWorld::Text(world.m_host->Row(world.m_alt).held);
+    EXPECT_TRUE(world.m_host->Row(world.m_media).held->IsEqual(IntegerValue(c.kept))) << c.kept << " " << c.target;
   }
 }
 

@@ -408,6 +408,9 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   int recordsCreated = 0;
 
  protected:
+  void RunLimitReached(ConstraintMkII const& constraint) override {
+    Log("limit " + std::to_string(constraint.GetConstraintId()));
+  }
   SharedFeatureInfo CreateFeatureInfo(FeatureIdWithContext const& address) override {
     Log("create " + Text(address));
     auto found = m_store.find(address);

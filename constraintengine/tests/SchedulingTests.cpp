@@ -131,10 +131,31 @@ TEST_F(SchedulingTest, ARecordScheduledAgainAtItsPriorityRunsAgainUpToTheLimit) 
   EXPECT_EQ(Evaluated().size(), ConstraintMkII::kMaxRunsPerChange);
   EXPECT_EQ(m_host->Count("tick 26012"), 2u);  // the second tick finds the record again and stops at once
   EXPECT_TRUE(m_host->idle);
-  // The next change starts from zero.
+  // The refusal is told once and stays in the report after the change has ended.
+  std::uint32_t const id = m_engine.GetConstraints().front()->GetConstraintId();
+  EXPECT_EQ(m_host->Count("limit " + std::to_string(id)), 1u);
+  EXPECT_EQ(m_host->GetRunLimitReport().constraints, std::vector<std::uint32_t>{id});
+  // The next change starts from zero; the report keeps what it holds until it is cleared.
   m_log.clear();
+  m_host->ClearRunLimitReport();
   m_host->UserSets(Path({kCopies}), 5);
   EXPECT_EQ(Evaluated().size(), ConstraintMkII::kMaxRunsPerChange);
+  EXPECT_EQ(m_host->GetRunLimitReport().constraints, std::vector<std::uint32_t>{id});
+}
+
+TEST_F(SchedulingTest, AChangeWithinTheLimitLeavesTheReportEmpty) {
+  auto trigger = NewScript("trigger");
+  Define(ConstrainableFeature(Feature(kCopies)), trigger, ConstrainableFeature(Feature(kMedia)));
+  m_engine.Initialize();
+  int runs = 0;
+  // Exactly the limit's number of runs: none is refused.
+  trigger->onEvaluate = [&](SharedPtr<FeatureInfo> const& record) {
+    if (++runs < static_cast<int>(ConstraintMkII::kMaxRunsPerChange)) m_host->ScheduleFeatureInfo(record);
+  };
+  m_host->UserSets(Path({kCopies}), 4);
+  EXPECT_EQ(Evaluated().size(), ConstraintMkII::kMaxRunsPerChange);
+  EXPECT_FALSE(m_host->GetRunLimitReport().IsLimitReached());
+  for (std::string const& line : m_host->log) EXPECT_NE(line.rfind("limit ", 0), 0u) << line;
 }
 
 TEST_F(SchedulingTest, AConstraintsOwnChangeComesBackAt26005BeforeTheNextPriority) {

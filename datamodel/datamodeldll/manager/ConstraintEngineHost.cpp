@@ -214,7 +214,7 @@ void ConstraintEngineHost::ProcessNotification(INotification const& notification
 }
 
 // The engine examines only what it was told of: the settings whose value changes this bundle
-// reports are noted first, as changes made by the user.
+// reports are noted first, as changes made by the user unless the host made them itself.
 void ConstraintEngineHost::ProcessBundle(INotification const& notification) {
   ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
       kProcessNotificationContext, CXString(kSourceFile), CXString(u"ConstraintEngineHost::ProcessNotification"),
@@ -224,13 +224,25 @@ void ConstraintEngineHost::ProcessBundle(INotification const& notification) {
     auto const* change = dynamic_cast<FeatureChangeNotification const*>(&it.GetNext());
     if (change == nullptr || change->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT) continue;
     if (change->GetSettingIdWithContext().GetPathKind() != AttributeId::AIE_FEATUREID) continue;
-    m_pEngine->NoteFeatureChange(change->GetSettingIdWithContext(), true);
+    auto const own = m_ownChanges.find(ToFeatureSetting(change->GetSettingIdWithContext()));
+    bool const user = own == m_ownChanges.end();
+    if (!user) m_ownChanges.erase(own);
+    m_pEngine->NoteFeatureChange(change->GetSettingIdWithContext(), user);
   }
   m_pEngine->ResetValuesChanged();
   m_pEngine->ProcessFeatureChanges(m_bBundleSeen, false);
   // The engine may have been detached by what the first pass changed.
   if (m_pEngine != nullptr) m_pEngine->ProcessFeatureChanges(m_bBundleSeen, true);
+  // Without a change of the engine's nothing more comes back; a change whose notification never
+  // came must not pass a later user change off as the engine's.
+  if (m_pEngine == nullptr || !m_pEngine->WereValuesChanged()) m_ownChanges.clear();
   m_bBundleSeen = true;
+}
+
+void ConstraintEngineHost::RunLimitReached(SettingIdWithContext const& setting, std::uint32_t constraint) {
+  if (!m_trace) return;
+  FeatureIdWithContext const feature = ToFeatureSetting(setting);
+  m_trace(TraceStep{"limit", &feature, CXString(), constraint});
 }
 
 void ConstraintEngineHost::Trace(char const* what, SettingIdWithContext const& setting, AttributeValue const* value) {
@@ -358,6 +370,8 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
     if (!testOnly) {
       Trace("unspecify", setting, nullptr);
       m_settings.SetIsSpecified(setting, false);
+      m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
     return true;
@@ -365,6 +379,8 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
   if (specifyOnly) {
     if (!testOnly) {
       m_settings.SetIsSpecified(setting, true);
+      m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
     return true;
@@ -373,6 +389,8 @@ bool ConstraintEngineHost::SetValue(SettingIdWithContext const& setting, Attribu
     if (!testOnly) {
       Trace("set", setting, value);
       m_settings.SetAttributeValue(setting, value->Clone());
+      m_ownChanges.insert(feature);
+      ++m_uChangeGeneration;
       changed = true;
     }
   }
@@ -480,17 +498,20 @@ LONG ConstraintEngineHost::GetListValueCount(SettingIdWithContext const& setting
 // ---- Capabilities ----
 
 void ConstraintEngineHost::RemoveFeatureFromParent(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.RemoveSupportedFeature(feature);
 }
 
 bool ConstraintEngineHost::RemoveSupportedValues(FeatureIdWithContext const& feature,
                                                  std::vector<ValueId> const& values) {
   if (m_policies.IsStatusFeature(feature)) return false;
+  ++m_uChangeGeneration;
   return m_capabilities.RemoveSupportedValues(feature, values);
 }
 
 void ConstraintEngineHost::RefreshCapability(FeatureIdWithContext const& feature) {
   if (IsFeatureRequired(feature)) return;
+  ++m_uChangeGeneration;
   std::unique_ptr<FeatureIdWithContext> parent = feature.GetContext();
   m_capabilities.AddSupportedFeature(*parent, feature.GetFeatureId(), true);
 }
@@ -506,17 +527,20 @@ bool ConstraintEngineHost::GetAllowedValues(FeatureIdWithContext const& feature,
 }
 
 void ConstraintEngineHost::NotifyFeatureStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_FEATURE_STATE), DataModelIds::FEAT_CHANGE_STATE_CHANGED);
 }
 
 void ConstraintEngineHost::NotifyUnspecifiedStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_UNSPECIFIED_STATE),
       DataModelIds::FEAT_CHANGE_UNSPECIFIED_STATE_CHANGED);
 }
 
 void ConstraintEngineHost::NotifyOptionStateChanged(FeatureIdWithContext const& feature) {
+  ++m_uChangeGeneration;
   m_capabilities.GetWorkingSettings().NotifyObserversOfPathChange(
       CapabilityIdWithContext(feature, DataModelIds::CAPTYPE_OPTION_STATE),
       DataModelIds::FEAT_CHANGE_OPTIONS_STATE_CHANGED);

@@ -5,6 +5,7 @@
 // imports. It also hands out the fixed feature order of both engines.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
@@ -27,12 +28,15 @@ class SourceDataIntegratorInterfaces;
 
 class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
  public:
-  /// One value the host changed, for a trace: "set" or "unspecify", the setting, and the value's
-  /// text ("(hidden)" for a secret feature; empty for "unspecify").
+  /// One step for a trace: "set" or "unspecify" (a value the host changed: the setting, and the
+  /// value's text, "(hidden)" for a secret feature, empty for "unspecify"), or "limit" (the
+  /// engine refused constraint number `constraint` an examination of the setting: it had run the
+  /// limit's number of times in this change).
   struct TraceStep {
     char const* what;
     FeatureIdWithContext const* feature;
     CXString value;
+    std::uint32_t constraint = 0;
   };
   using TraceSink = std::function<void(TraceStep const&)>;
 
@@ -118,6 +122,8 @@ class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
   void SetFeatureRestrictions(std::vector<FeatureIdWithContext> const& features) override;
   void RemoveFeatureRestrictions() override;
   void AddContextSet(SharedPtr<ContextSet> contexts) override;
+  void RunLimitReached(SettingIdWithContext const& setting, std::uint32_t constraint) override;
+  std::uint64_t GetChangeGeneration() const override { return m_uChangeGeneration; }
 
   /// The fixed order as paths, entries with a feature that does not exist left out. Built once
   /// per thread and set of run-time features; valid until the thread's dictionary changes.
@@ -143,6 +149,11 @@ class ConstraintEngineHost : public IConstraintEngineHost, public IObserver {
   std::set<FeatureIdWithContext> m_registeredFeatures;
   std::vector<FeatureIdWithContext> m_collectionFeatures;
   bool m_bBundleSeen = false;
+  /// The settings the host changed whose notification has not come back yet: their change is the
+  /// engine's own, not the user's.
+  std::multiset<FeatureIdWithContext> m_ownChanges;
+  /// Moves with every value, capability or state change the host makes.
+  std::uint64_t m_uChangeGeneration = 1;
   std::set<FeatureIdWithContext> m_exactRestrictions;
   std::set<FeatureIdWithContext> m_wildcardRestrictions;
   bool m_bRestrictionsActive = false;

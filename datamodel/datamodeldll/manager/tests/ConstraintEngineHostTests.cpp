@@ -11,7 +11,20 @@
 
 #include "ConstraintEngine.h"
 #include "ConstraintEngineHost.h"
+#include "Condition.h"
+#include "Constraint.h"
+#include "DriverStateResult.h"
 #include "ConstraintEngineMkII.h"
+#include "ConstraintEngineMkIIHost.h"
+#include "ConstraintMkII.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "MultiValueCondition.h"
+#include "RunLimitReport.h"
+#include "TransactionRef.h"
+#include "UserValueOverride.h"
+#include "ValSet.h"
 #include "FeatureFactory.h"
 #include "IConstraintsIntegrator.h"
 #include "ValueFactory.h"
@@ -68,8 +81,13 @@ struct HostModel {
   /// constraints added here are followed from population on.
   std::function<void(IConstraintsIntegrator&)> constraints;
 
+  /// Called while the source integrates, before the constraints: further capabilities.
+  std::function<void(SourceDataIntegratorInterfaces&)> more;
+
   HostModel() : HostModel(nullptr) {}
-  explicit HostModel(std::function<void(IConstraintsIntegrator&)> added) : constraints(std::move(added)) {
+  explicit HostModel(std::function<void(IConstraintsIntegrator&)> added,
+                     std::function<void(SourceDataIntegratorInterfaces&)> further = nullptr)
+      : constraints(std::move(added)), more(std::move(further)) {
     source.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       caps.AddSupportedFeatures(FeatureIdWithContext(),
@@ -92,6 +110,7 @@ struct HostModel {
       defaults.GetIntegerFeature(Feature(u"copies")).SetValue(1);
       defaults.GetOptionFeature(Feature(u"tlmd-job-type")).SetValue(CXString(u"normal-print"), true);
       defaults.GetOptionFeature(Feature(u"sheet-collate")).SetValue(CXString(u"collated"), true);
+      if (more) more(integrator);
       if (constraints) constraints(integrator.GetConstraintsIntegrator());
     };
     std::vector<DataSource*> sources{&source};
@@ -520,6 +539,228 @@ TEST(ConstraintEngineHost, AUserChangeRunsTheFirstGenerationConstraints) {
   bool const both = model.Text(Path({u"tlmd-job-type"})) == "proof-print" &&
                     model.Text(Path({u"sides"})) == "two-sided-long-edge";
   EXPECT_FALSE(both) << model.Text(Path({u"tlmd-job-type"})) << " " << model.Text(Path({u"sides"}));
+}
+
+/// Four restrictions that trigger each other without end: one-sided asks for proof print, proof
+/// print for two-sided, two-sided for normal print and normal print for one-sided again. On the
+/// first-generation engine when `firstGeneration`.
+void AddCyclicRestrictions(IConstraintsIntegrator& integrator, bool firstGeneration) {
+  using O = ConstraintMkIIOptions;
+  struct Row {
+    char16_t const* trigger;
+    char16_t const* when;
+    char16_t const* target;
+    char16_t const* then;
+  } const rows[] = {
+      {u"sides", u"one-sided", u"tlmd-job-type", u"proof-print"},
+      {u"tlmd-job-type", u"proof-print", u"sides", u"two-sided-long-edge"},
+      {u"sides", u"two-sided-long-edge", u"tlmd-job-type", u"normal-print"},
+      {u"tlmd-job-type", u"normal-print", u"sides", u"one-sided"},
+  };
+  auto side = [](char16_t const* feature, char16_t const* value) {
+    ValSet values;
+    values.Add(Value(feature, value));
+    return Condition(MultiValueCondition(ConstrainableFeature(Feature(feature)), DataModelIds::EQUAL_TO, values,
+                                         ConditionOptions()));
+  };
+  auto& mkII = dynamic_cast<IConstraintsIntegratorMkII&>(integrator);
+  // The MkII engine follows sides as well, through a restriction that always holds: the changes
+  // reach two observers by turns, as in a device's model, and the staging area's bound on
+  // deliveries in a row to one observer never ends the turns.
+  mkII.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+      side(u"sides", u"two-sided-long-edge"), side(u"sheet-collate", u"collated"), O(O::CT_INTERATTRIBUTE_RESTRICTION))));
+  O options = O(O::CT_INTERATTRIBUTE_RESTRICTION);
+  if (firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
+  for (Row const& row : rows) {
+    mkII.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+        new ConstraintMkIIDefinition(side(row.trigger, row.when), side(row.target, row.then), options)));
+  }
+}
+
+// Restrictions that trigger each other end at the run limit on the first-generation engine, in the
+// model's population and in a user change, and the engine says so: its report names the
+// constraints refused a further examination, and its host's trace shows each refusal. A change
+// that settles adds nothing to the report. (The MkII engine settles the same rows by priority.)
+TEST(ConstraintEngineHost, CyclicRestrictionsEndAtTheRunLimit) {
+  for (bool const firstGeneration : {true, false}) {
+    SCOPED_TRACE(firstGeneration ? "first generation" : "MkII");
+    HostModel model([&](IConstraintsIntegrator& integrator) { AddCyclicRestrictions(integrator, firstGeneration); });
+    ConstraintEngine& engine = model.Engine();
+    ConstraintEngineMkII& mkII = *model.Model().GetConstraintEngineMkII();
+    IConstraintEngineMkIIHost& mkIIHost = mkII.GetHost();
+    ASSERT_EQ(engine.GetConstraintCount(), firstGeneration ? 4u : 0u);
+    ASSERT_EQ(mkII.GetConstraints().size(), firstGeneration ? 1u : 5u);
+    EXPECT_EQ(engine.GetRunLimitReport().IsLimitReached(), firstGeneration);  // the population
+    EXPECT_FALSE(mkIIHost.GetRunLimitReport().IsLimitReached());
+    engine.ClearRunLimitReport();
+    std::vector<std::uint32_t> limits;
+    std::size_t sets = 0;
+    model.Host().SetTraceSink([&](ConstraintEngineHost::TraceStep const& step) {
+      if (std::string(step.what) == "limit") limits.push_back(step.constraint);
+      sets += std::string(step.what) == "set" ? 1 : 0;
+    });
+    bool const oneSided = model.Text(Path({u"sides"})) == "one-sided";
+    model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(oneSided ? u"two-sided-long-edge" : u"one-sided"),
+                                                               true);
+    model.Host().SetTraceSink({});
+    EXPECT_FALSE(mkIIHost.GetRunLimitReport().IsLimitReached());
+    if (!firstGeneration) continue;
+    EXPECT_TRUE(engine.GetRunLimitReport().IsLimitReached());
+    std::sort(limits.begin(), limits.end());
+    EXPECT_EQ(limits, engine.GetRunLimitReport().constraints);
+    // No constraint ran more often than the limit allows, each examination setting at most one value.
+    EXPECT_GT(sets, 0u);
+    EXPECT_LE(sets, 4 * RunLimitReport::kMaxRunsPerChange);
+    engine.ClearRunLimitReport();
+    model.Model().GetIntegerFeature(Path({u"copies"})).SetValue(3);
+    EXPECT_FALSE(engine.GetRunLimitReport().IsLimitReached());
+  }
+}
+
+// The host notes a change it made itself as the engine's, not the user's: a constraint that
+// answers a change of sides by setting copies sees copies come back as no user change.
+TEST(ConstraintEngineHost, TheEnginesOwnChangesAreNotTheUsers) {
+  class Probe : public Constraint {
+   public:
+    Probe(std::vector<std::string>& log, bool const& armed)
+        : Constraint(CXString(), false, false, false, 0, {}, false, false, false,
+                     ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_NONE),
+          m_log(log),
+          m_armed(armed) {}
+    std::vector<SettingIdWithContext const*> GetParticipatingSettings(LONG role) override {
+      if (role == 0) return {&m_anywhere};
+      return {};
+    }
+    bool Evaluate(SettingIdWithContext const& changed, ConstraintEngine& engine, bool, LONG, bool reverse) override {
+      if (reverse || !m_armed) return false;
+      LONG const feature = ToFeatureSetting(changed).GetFeatureId().GetFeatureEnum();
+      m_log.push_back(std::to_string(feature) + (engine.IsUserChange(changed) ? " user" : " engine"));
+      if (feature == Feature(u"sides").GetFeatureEnum()) {
+        IntegerValue const five(5);
+        engine.ApplyFeatureValue(Path({u"copies"}), &five, IDriverStateResult::OPERATOR_EQUAL, nullptr);
+      }
+      return true;
+    }
+
+   private:
+    std::vector<std::string>& m_log;
+    bool const& m_armed;
+    FeatureIdWithContext m_anywhere{FeatureId(static_cast<DataModelIds::tagFeatureEnum>(1))};
+  };
+  std::vector<std::string> log;
+  bool armed = false;  // from the user's change on
+  HostModel model([&](IConstraintsIntegrator& integrator) {
+    std::unique_ptr<IConstraint> probe = std::make_unique<Probe>(log, armed);
+    integrator.AddConstraint(probe);
+  });
+  armed = true;
+  model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  EXPECT_EQ(model.Text(Path({u"copies"})), "5");
+  std::string const sides = std::to_string(Feature(u"sides").GetFeatureEnum());
+  std::string const copies = std::to_string(Feature(u"copies").GetFeatureEnum());
+  EXPECT_EQ(log, (std::vector<std::string>{sides + " user", copies + " engine"}));
+}
+
+/// Output bins "top" and "bottom" besides the model's other features.
+void AddOutputBins(SourceDataIntegratorInterfaces& integrator) {
+  ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+  caps.AddSupportedFeature(FeatureIdWithContext(), Feature(u"output-bin"), true);
+  caps.SetSupportedValues(Path({u"output-bin"}), {Value(u"output-bin", u"top"), Value(u"output-bin", u"bottom")}, false);
+  integrator.GetDefaultSettings().GetOptionFeature(Feature(u"output-bin")).SetValue(CXString(u"top"), true);
+}
+
+/// A definition "feature=value" of the given type, on the first-generation engine when asked.
+SharedPtr<ConstraintMkIIDefinition> Row(ConstraintMkIIOptions::ConstraintType type, char16_t const* trigger,
+                                        char16_t const* when, char16_t const* target, char16_t const* then,
+                                        bool firstGeneration,
+                                        ConstraintMkIIOptions extra = ConstraintMkIIOptions()) {
+  using O = ConstraintMkIIOptions;
+  auto side = [](char16_t const* feature, char16_t const* value) {
+    ValSet values;
+    values.Add(Value(feature, value));
+    return Condition(MultiValueCondition(ConstrainableFeature(Feature(feature)), DataModelIds::EQUAL_TO, values,
+                                         ConditionOptions()));
+  };
+  O options = O(type) | extra;
+  if (firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
+  return SharedPtr<ConstraintMkIIDefinition>(
+      new ConstraintMkIIDefinition(side(trigger, when), side(target, then), options));
+}
+
+/// The model's one override as "setting user-value constraint".
+std::string OverrideText(std::vector<UserValueOverride> const& overrides) {
+  std::string text;
+  for (UserValueOverride const& entry : overrides) {
+    text += (text.empty() ? "" : "; ") + std::to_string(entry.setting.GetFeatureId().GetFeatureEnum()) + " " +
+            (entry.userValue.Get() ? HostModel::Utf8(entry.userValue->GetAsCpssString()) : "none") + " #" +
+            std::to_string(entry.constraint);
+  }
+  return text;
+}
+
+// A restriction that sends the user's value back is named with the value it did not let stand;
+// undoing the change as one transaction takes back what the reverted value set off elsewhere.
+// With the sheets collated (the one value the model offers), two-sided gives way to one-sided on
+// the first-generation engine, after the MkII engine's preference has sent the output to the
+// bottom bin for two-sided.
+TEST(ConstraintEngineHost, AUserValueARestrictionRevertsIsNamedAndItsChangeCanBeUndone) {
+  using O = ConstraintMkIIOptions;
+  HostModel model(
+      [](IConstraintsIntegrator& integrator) {
+        auto& mkII = dynamic_cast<IConstraintsIntegratorMkII&>(integrator);
+        mkII.AddConstraintDefinition(Row(O::CT_INTERATTRIBUTE_RESTRICTION, u"sheet-collate", u"collated", u"sides",
+                                         u"one-sided", true));
+        // Kept once made: the bin stays at the bottom when sides goes back.
+        mkII.AddConstraintDefinition(Row(O::CT_INTERATTRIBUTE_PREFERENCE, u"sides", u"two-sided-long-edge",
+                                         u"output-bin", u"bottom", false, O(O::RB_PREVENT_ROLLBACK)));
+      },
+      AddOutputBins);
+  ConstraintEngine& engine = model.Engine();
+  IConstraintEngineMkIIHost& mkIIHost = model.Model().GetConstraintEngineMkII()->GetHost();
+  ASSERT_EQ(engine.GetConstraintCount(), 1u);
+  EXPECT_TRUE(engine.GetUserValueOverrides().empty());
+  model.Model().RecordTransactions();
+  {
+    std::unique_ptr<TransactionRef> change = model.Model().GetOpenGroupTransactionRef();
+    model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  }
+  EXPECT_EQ(model.Text(Path({u"sides"})), "one-sided");
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "bottom");  // what the reverted value set off
+  std::string const sides = std::to_string(Feature(u"sides").GetFeatureEnum());
+  EXPECT_EQ(OverrideText(engine.GetUserValueOverrides()), sides + " two-sided-long-edge #0");
+  EXPECT_TRUE(mkIIHost.GetUserValueOverrides().empty());
+  model.Model().UndoLastTransaction();
+  EXPECT_EQ(model.Text(Path({u"sides"})), "one-sided");
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "top");
+  // Once cleared, a change that stands names nothing.
+  engine.ClearUserValueOverrides();
+  model.Model().GetOptionFeature(Path({u"output-bin"})).SetValue(CXString(u"bottom"), true);
+  EXPECT_EQ(model.Text(Path({u"output-bin"})), "bottom");
+  EXPECT_TRUE(engine.GetUserValueOverrides().empty());
+  EXPECT_TRUE(mkIIHost.GetUserValueOverrides().empty());
+}
+
+// Two values of one change that a restriction cannot both keep: the one that gives way is named
+// with the restriction's id, on the MkII engine.
+TEST(ConstraintEngineHost, OfTwoUserValuesARestrictionCannotKeepTheOneLostIsNamed) {
+  using O = ConstraintMkIIOptions;
+  HostModel model([](IConstraintsIntegrator& integrator) {
+    dynamic_cast<IConstraintsIntegratorMkII&>(integrator).AddConstraintDefinition(
+        Row(O::CT_INTERATTRIBUTE_RESTRICTION, u"tlmd-job-type", u"proof-print", u"sides", u"one-sided", false));
+  });
+  IConstraintEngineMkIIHost& mkIIHost = model.Model().GetConstraintEngineMkII()->GetHost();
+  std::uint32_t const id = model.Model().GetConstraintEngineMkII()->GetConstraints().front()->GetConstraintId();
+  model.Model().BeginMassSet();
+  model.Model().GetOptionFeature(Path({u"tlmd-job-type"})).SetValue(CXString(u"proof-print"), true);
+  model.Model().GetOptionFeature(Path({u"sides"})).SetValue(CXString(u"two-sided-long-edge"), true);
+  model.Model().EndMassSet();
+  bool const jobKept = model.Text(Path({u"tlmd-job-type"})) == "proof-print";
+  bool const sidesKept = model.Text(Path({u"sides"})) == "two-sided-long-edge";
+  ASSERT_NE(jobKept, sidesKept) << model.Text(Path({u"tlmd-job-type"})) << " " << model.Text(Path({u"sides"}));
+  std::string const lost = jobKept ? std::to_string(Feature(u"sides").GetFeatureEnum()) + " two-sided-long-edge"
+                                   : std::to_string(Feature(u"tlmd-job-type").GetFeatureEnum()) + " proof-print";
+  EXPECT_EQ(OverrideText(mkIIHost.GetUserValueOverrides()), lost + " #" + std::to_string(id));
+  EXPECT_TRUE(model.Engine().GetUserValueOverrides().empty());
 }
 
 // The trace of the values the host sets names the setting and its value, a secret's as
