@@ -143,9 +143,12 @@ class Snmpd {
   Snmpd(Snmpd const&) = delete;
   Snmpd& operator=(Snmpd const&) = delete;
 
-  /// Waits until `probe` (snmpget options) answers.
+  /// Waits until `probe` (snmpget options) answers; false at once when the daemon has ended, as it
+  /// does when it cannot bind its address (a port found free may be taken again before it binds).
   bool WaitReady(std::string const& options) {
     for (int i = 0; i < 100; ++i) {
+      if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+      if (pid_ <= 0) return false;
       if (!Tool("snmpget", options + " -Oqv", "1.3.6.1.2.1.1.5.0").empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
