@@ -22,8 +22,6 @@ namespace {
 constexpr WCHAR kSourceFile[] = u"environment\\application";
 constexpr WCHAR kSplWow64[] = u"splwow64.exe";
 constexpr WCHAR kRunDll32[] = u"rundll32.exe";
-// "rundll32.exe" and the character after it.
-constexpr int kRunDll32Skip = 13;
 
 [[noreturn]] void ThrowApplicationFailure(WCHAR const* function, int line) {
   TalmoThrowSite::Throw(u"ExceptionApplicationFailure", &GetExceptionApplicationFailure, kSourceFile, line, function,
@@ -50,6 +48,22 @@ bool CutAfterExe(CXString const& text, CXString& out) {
   if (at < 0) return false;
   out = text.Left(at + 4);
   return true;
+}
+
+// The command line after its program name and the blanks that follow it. The program name ends
+// as CommandLineToArgvW ends it: at the closing quote when it starts with one (Windows quotes a
+// path that holds a blank), else at the first blank.
+CXString ArgumentsOfCommandLine(CXString const& line) {
+  int const length = line.GetLength();
+  int end = 0;
+  if (length > 0 && line[0] == u'"') {
+    int const closing = line.Find(u'"', 1);
+    end = closing < 0 ? length : closing + 1;
+  } else {
+    while (end < length && line[end] != u' ' && line[end] != u'\t') ++end;
+  }
+  while (end < length && (line[end] == u' ' || line[end] == u'\t')) ++end;
+  return line.Mid(end);
 }
 
 // The program the command line starts with, without its arguments.
@@ -143,11 +157,8 @@ CXString Application::GetCallingApplicationOrDllPathAndFilename() {
     process.CloseProcessToken();
   }
 
-  if (fileName.Compare(kRunDll32) == 0) {
-    CXString commandLine = Lower(CXString(GetCommandLineW()));
-    int at = commandLine.Find(kRunDll32);
-    if (at >= 0) result = commandLine.Mid(at + kRunDll32Skip);
-  }
+  // The rest of rundll32's command line names the library and its entry point.
+  if (fileName.Compare(kRunDll32) == 0) result = ArgumentsOfCommandLine(CXString(GetCommandLineW()));
   return Lower(result);
 }
 

@@ -183,9 +183,11 @@ TEST_F(ExplorerContextTest, TheShellsDialogsAreToldApartByTheirItemsAndClasses) 
   UnregisterClassW(u"DirectUIHWND", nullptr);
 }
 
+// Also from a folder whose name holds a blank: the command line quotes the program's path then.
 TEST(Application, ShellCommandsThroughRunDll32) {
   tlm::testing::TempRoot root;
-  EXPECT_EQ(RunSelfAs("RunDll32.exe", "ApplicationChild.RunDll", {"TLM_RUNDLL=1"}), 0);
+  for (char const* folder : {"tlmkind", "tlm kind"})
+    EXPECT_EQ(RunSelfAs("RunDll32.exe", "ApplicationChild.RunDll", {"TLM_RUNDLL=1"}, folder), 0) << folder;
 }
 
 class ApplicationDescription : public ::testing::Test {

@@ -2,6 +2,7 @@
 // read line by line through a pipe; killed at the end of the test if it still runs.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,22 +22,28 @@ namespace tlm::testing {
 
 class PipedProcess {
  public:
-  /// Starts `name` from the build's bin folder with `args`; throws when it cannot be started.
-  PipedProcess(const std::string& name, std::vector<std::string> args) {
+  /// Starts `name` from the build's bin folder with `args`, with `environment` ("NAME=value") in
+  /// place of the test's own when given; throws when it cannot be started.
+  PipedProcess(const std::string& name, std::vector<std::string> args,
+               const std::optional<std::vector<std::string>>& environment = std::nullopt) {
     const char* bin = std::getenv("TLM_BIN_DIR");
     std::string program = std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/" + name;
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment) {
+      for (const auto& e : *environment) envp.push_back(const_cast<char*>(e.c_str()));
+      envp.push_back(nullptr);
+    }
+    // Close-on-exec, so a program that another thread starts meanwhile holds no end of this pipe.
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     out_ = fdopen(fds[0], "r");

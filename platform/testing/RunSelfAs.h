@@ -16,15 +16,17 @@ extern char** environ;
 
 namespace tlm::testing {
 
-/// Runs this program as `name` (a hard link or copy in a temporary folder beside it) with only
-/// the test `test` and the extra environment entries; answers the child's exit status, or -1.
-inline int RunSelfAs(const std::string& name, const std::string& test, const std::vector<std::string>& extra) {
+/// Runs this program as `name` (a hard link or copy in a temporary folder beside it, whose name
+/// starts with `folder`) with only the test `test` and the extra environment entries; answers the
+/// child's exit status, or -1.
+inline int RunSelfAs(const std::string& name, const std::string& test, const std::vector<std::string>& extra,
+                     const std::string& folder = "tlmkind") {
   namespace fs = std::filesystem;
   fs::path self = fs::read_symlink("/proc/self/exe");
-  std::string pattern = (self.parent_path() / "tlmkind.XXXXXX").string();
+  std::string pattern = (self.parent_path() / (folder + ".XXXXXX")).string();
   if (!mkdtemp(pattern.data())) return -1;
-  fs::path folder = pattern;
-  fs::path program = folder / name;
+  fs::path made = pattern;
+  fs::path program = made / name;
   std::error_code ec;
   fs::create_hard_link(self, program, ec);
   if (ec) fs::copy_file(self, program, ec);
@@ -47,7 +49,7 @@ inline int RunSelfAs(const std::string& name, const std::string& test, const std
   pid_t pid = 0;
   int status = -1;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) == 0) waitpid(pid, &status, 0);
-  fs::remove_all(folder, ec);
+  fs::remove_all(made, ec);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -35,9 +35,10 @@ inline std::string HiveDword(unsigned long value) {
 /// below `root`; empty when there is none.
 inline std::string UserHiveValue(std::filesystem::path const& root, std::string const& key, std::string const& value) {
   auto hive = root / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
-  return Run("sqlite3 -separator : " + hive.string() +
-             " \"SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE hex(k.name) = '" +
-             Hex16(key) + "' AND hex(v.name) = '" + Hex16(value) + "'\"");
+  return RunProgram({"sqlite3", "-separator", ":", hive.string(),
+                     "SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id WHERE hex(k.name) = '" +
+                         Hex16(key) + "' AND hex(v.name) = '" + Hex16(value) + "'"})
+      .output;
 }
 
 }  // namespace tlm::testing

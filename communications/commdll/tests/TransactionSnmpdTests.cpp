@@ -275,9 +275,11 @@ TEST_F(SnmpdTransaction, Version3RequestsOfTwoProcessesAreSerialised) {
 
 namespace {
 
+// What tlmhost writes, its errors too, for the arguments of a text of words.
 std::string Tlmhost(std::string const& arguments) {
-  char const* bin = std::getenv("TLM_BIN_DIR");
-  return tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments + " 2>&1");
+  std::vector<std::string> argv = tlm::testing::Words(arguments);
+  argv.insert(argv.begin(), tlm::testing::BuiltProgram("tlmhost"));
+  return tlm::testing::RunProgram(argv, tlm::testing::Errors::Joined).output;
 }
 
 TEST_F(SnmpdTransaction, TlmhostSnmpPrintsAsSnmpgetDoes) {
@@ -328,8 +330,9 @@ TEST_F(SnmpdTransaction, Version3UsesTheSealedAccountSetting) {
   list.AddOID(u"1.3.6.1.4.1.99999.1.0");
   ASSERT_EQ(transaction.ExecuteMultOID(u"127.0.0.1", &list, SNMP_V3_SHA), 1);
   EXPECT_EQ(Text(list.GetItem(0)->szValue), "tlm-test");
-  std::string dump = tlm::testing::Run("sqlite3 " + (root_.Path() / "registry.db").string() +
-                                       " 'SELECT hex(data) FROM key_values' ");
+  std::string dump =
+      tlm::testing::RunProgram({"sqlite3", (root_.Path() / "registry.db").string(), "SELECT hex(data) FROM key_values"})
+          .output;
   for (std::string secret : {"auth-Secret-4711", "priv-Secret-0815", "tlmadmin"}) {
     std::string hex;
     char b[4];

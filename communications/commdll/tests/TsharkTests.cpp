@@ -84,17 +84,21 @@ TEST(SnmpCodecTshark, DissectsOurRequestsWithoutMalformedFields) {
   std::string pcap = (root.Path() / "requests.pcap").string();
   WritePcap(pcap, messages);
 
-  std::string fields = tlm::testing::Run(
-      "tshark -r " + pcap +
-      " -T fields -E separator=';' -E aggregator=, -e snmp.version -e snmp.request_id -e snmp.name -e _ws.malformed"
-      " -e _ws.expert.severity 2>/dev/null");
+  std::vector<std::string> fieldsCommand = {"tshark", "-r", pcap};
+  for (std::string const& word : tlm::testing::Words("-T fields -E separator=; -E aggregator=, -e snmp.version "
+                                                     "-e snmp.request_id -e snmp.name -e _ws.malformed "
+                                                     "-e _ws.expert.severity"))
+    fieldsCommand.push_back(word);
+  std::string fields = tlm::testing::RunProgram(fieldsCommand, tlm::testing::Errors::Dropped).output;
   EXPECT_EQ(fields,
             "0;305419896;1.3.6.1.2.1.1.5.0,1.3.6.1.2.1.43.5.1.1.17.1,1.3.6.1.4.1.2000.1;;\n"
             "0;-5;1.3.6.1.2.1.43;;\n"
             "0;300;1.3.6.1.4.1.99999.3.0,1.3.6.1.4.1.99999.4.0,1.3.6.1.4.1.99999.5.0,1.3.6.1.4.1.99999.6.0;;");
-  std::string values2 = tlm::testing::Run("tshark -r " + pcap +
-                                          " -Y 'frame.number == 3' -T fields -E aggregator=, -e snmp.value.int "
-                                          "-e snmp.value.octets -e snmp.value.oid 2>/dev/null");
+  std::vector<std::string> valuesCommand = {"tshark", "-r", pcap, "-Y", "frame.number == 3"};
+  for (std::string const& word :
+       tlm::testing::Words("-T fields -E aggregator=, -e snmp.value.int -e snmp.value.octets -e snmp.value.oid"))
+    valuesCommand.push_back(word);
+  std::string values2 = tlm::testing::RunProgram(valuesCommand, tlm::testing::Errors::Dropped).output;
   EXPECT_EQ(values2, "-129\t746c6d\t1.3.6.1.4.1.9");
 }
 

@@ -53,7 +53,7 @@ const std::string kDescriptionEntry =
     "</p:PrinterDescription></p:ElementData>";
 
 std::string XPath(std::filesystem::path const& file, std::string const& expression) {
-  return tlm::testing::Run("xmllint --xpath \"" + expression + "\" " + file.string() + " 2>&1");
+  return tlm::testing::RunProgram({"xmllint", "--xpath", expression, file.string()}, tlm::testing::Errors::Joined).output;
 }
 
 class WsdRequest : public ::testing::Test {
@@ -87,7 +87,9 @@ TEST_F(WsdRequest, EnvelopeNamesTheGroupsInOrderWithFreshAddressingHeaders) {
   ASSERT_NE(TalmoWsdRequest::GetPrinterElements(u"", {2, 1, 9}), nullptr);  // 9 names nothing
   ASSERT_NE(TalmoWsdRequest::GetPrinterElements(u"", R::PrinterConfiguration), nullptr);
   auto request = peer_.RequestFile(1);
-  EXPECT_EQ(tlm::testing::Run("xmllint --noout " + request.string() + " 2>&1; echo $?"), "0");
+  auto const lint = tlm::testing::RunProgram({"xmllint", "--noout", request.string()}, tlm::testing::Errors::Joined);
+  EXPECT_EQ(lint.exitCode, 0) << lint.output;
+  EXPECT_EQ(lint.output, "");
   const std::string soap = "local-name()='Envelope' and namespace-uri()='http://www.w3.org/2003/05/soap-envelope'";
   EXPECT_EQ(XPath(request, "count(/*[" + soap + "])"), "1");
   EXPECT_EQ(XPath(request, "string(//*[local-name()='Action'])"),
@@ -198,9 +200,10 @@ namespace {
 
 TEST_F(WsdRequest, TlmhostWsdElementsShowsTheGroups) {
   peer_.Reply(Reply(StatusEntry(true) + kDescriptionEntry));
-  char const* bin = std::getenv("TLM_BIN_DIR");
-  std::string out = tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") +
-                                      "/tlmhost wsd elements 127.0.0.1 --groups 2,1 2>&1");
+  std::string out = tlm::testing::RunProgram({tlm::testing::BuiltProgram("tlmhost"), "wsd", "elements", "127.0.0.1",
+                                              "--groups", "2,1"},
+                                             tlm::testing::Errors::Joined)
+                        .output;
   EXPECT_NE(out.find("status.PrinterState\tIdle\n"), std::string::npos) << out;
   EXPECT_NE(out.find("status.CbrChangeCounter\t17"), std::string::npos) << out;
   EXPECT_NE(out.find("description.PagesPerMinute\t45\n"), std::string::npos) << out;
@@ -208,19 +211,20 @@ TEST_F(WsdRequest, TlmhostWsdElementsShowsTheGroups) {
 
 // A reply that names another request in its RelatesTo, or none, is refused and reported so.
 TEST_F(WsdRequest, AReplyToAnotherMessageIsRefused) {
-  char const* bin = std::getenv("TLM_BIN_DIR");
   for (std::string const& header : {Header("00000000-0000-0000-0000-000000000000"), Header("urn:uuid:@MESSAGEID@"),
                                     std::string()}) {
     SCOPED_TRACE(header);
     peer_.Reply(Reply(StatusEntry(true), header));
     EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", 2), nullptr);
-    std::string out = tlm::testing::Run(std::string(bin ? bin : TLM_BINARY_DIR "/bin") +
-                                        "/tlmhost wsd elements 127.0.0.1 --groups 2 2>&1; echo \" exit $?\"");
+    auto const run = tlm::testing::RunProgram(
+        {tlm::testing::BuiltProgram("tlmhost"), "wsd", "elements", "127.0.0.1", "--groups", "2"},
+        tlm::testing::Errors::Joined);
+    std::string const& out = run.output;
     EXPECT_NE(out.find("WSD reply refused: its RelatesTo does not name the request's MessageID"), std::string::npos)
         << out;
     EXPECT_EQ(out.find("SOAP error sending request"), std::string::npos) << out;
     EXPECT_EQ(out.find("status.PrinterState"), std::string::npos) << out;
-    EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+    EXPECT_EQ(run.exitCode, 1) << out;
   }
 }
 

@@ -381,28 +381,34 @@ TEST(XHttpSilent, EachAttemptEndsAtTheTimeLimit) {
 
 namespace {
 
-std::string Tlmhost(std::string const& arguments, std::string const& environment = "") {
-  char const* bin = std::getenv("TLM_BIN_DIR");
-  return tlm::testing::Run(environment + std::string(bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmhost " + arguments +
-                           " 2>&1");
+// What tlmhost writes (its errors too, unless dropped) and its exit code.
+tlm::testing::ProgramRun Tlmhost(std::vector<std::string> arguments,
+                                 tlm::testing::Errors errors = tlm::testing::Errors::Joined,
+                                 std::vector<std::string> const& environment = {}) {
+  arguments.insert(arguments.begin(), tlm::testing::BuiltProgram("tlmhost"));
+  return tlm::testing::RunProgram(arguments, errors, environment);
 }
 
 TEST_F(XHttpNginx, TlmhostHttpGetShowsTheBody) {
-  EXPECT_EQ(Tlmhost("http get 127.0.0.1 hello.txt --protocol http"), "hello from the device");
+  EXPECT_EQ(Tlmhost({"http", "get", "127.0.0.1", "hello.txt", "--protocol", "http"}).output, "hello from the device");
   auto secret = root_.Path() / "password";
   std::ofstream(secret) << tlm::testing::Nginx::kPassword << "\n";
-  EXPECT_EQ(Tlmhost("http get 127.0.0.1 secure/jobs.xml --user operator --password-file " + secret.string()),
+  EXPECT_EQ(Tlmhost({"http", "get", "127.0.0.1", "secure/jobs.xml", "--user", "operator", "--password-file",
+                     secret.string()})
+                .output,
             "<jobs/>");
-  std::string failed = Tlmhost("http get 127.0.0.1 missing.txt --protocol https 2>/dev/null; echo \" exit $?\"");
-  EXPECT_NE(failed.find("exit 1"), std::string::npos) << failed;
-  std::string wrong = Tlmhost("http get 127.0.0.1 2>/dev/null; echo \" exit $?\"");
-  EXPECT_NE(wrong.find("exit 2"), std::string::npos) << wrong;
+  auto failed = Tlmhost({"http", "get", "127.0.0.1", "missing.txt", "--protocol", "https"}, tlm::testing::Errors::Dropped);
+  EXPECT_EQ(failed.exitCode, 1) << failed.output;
+  auto wrong = Tlmhost({"http", "get", "127.0.0.1"}, tlm::testing::Errors::Dropped);
+  EXPECT_EQ(wrong.exitCode, 2) << wrong.output;
 }
 
 // A download neither loads nor binds net-snmp, which only the version 3 requests call: the
 // loader's own trace of the files it opens names the network library and not net-snmp.
 TEST_F(XHttpNginx, TlmhostHttpGetLoadsNoNetSnmp) {
-  std::string traced = Tlmhost("http get 127.0.0.1 hello.txt --protocol http", "LD_DEBUG=files ");
+  std::string traced = Tlmhost({"http", "get", "127.0.0.1", "hello.txt", "--protocol", "http"},
+                               tlm::testing::Errors::Joined, {"LD_DEBUG=files"})
+                           .output;
   EXPECT_NE(traced.find("hello from the device"), std::string::npos) << traced;
   EXPECT_NE(traced.find("libtlmnetlink.so"), std::string::npos) << traced;
   EXPECT_EQ(traced.find("libnetsnmp"), std::string::npos) << traced;

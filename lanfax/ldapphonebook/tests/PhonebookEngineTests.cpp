@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
@@ -211,6 +212,17 @@ TEST_F(PhonebookEngineTest, FilterMatchesNamePrefixWithoutCase) {
   Close(h);
 }
 
+// Makes this process `user`, keeping of root's rights only the one to pass through every folder
+// and read every file: the folders above the book (the temporary folder, say) may be closed to
+// others, and writing stays as each file's mode allows it.
+bool BecomeUserWhoMayOnlyRead(uid_t user) {
+  if (prctl(PR_SET_KEEPCAPS, 1) != 0 || setgid(user) != 0 || setuid(user) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct rights[_LINUX_CAPABILITY_U32S_3] = {};
+  rights[0].effective = rights[0].permitted = 1u << CAP_DAC_READ_SEARCH;
+  return syscall(SYS_capset, &header, rights) == 0;
+}
+
 TEST_F(PhonebookEngineTest, ReadOnlyFileOpensOnlyReadOnly) {
   CXString path = books_.Book("locked.tpb");
   PBHANDLE h;
@@ -218,14 +230,10 @@ TEST_F(PhonebookEngineTest, ReadOnlyFileOpensOnlyReadOnly) {
   ASSERT_GT(Add(h, u"Anna"), 0);
   Close(h);
   chmod(books_.File("locked.tpb").c_str(), 0444);
-  for (auto const* p = &books_.Folder(); ; ) {  // the folders must let another user through
-    for (std::filesystem::path f = *p; f != books_.Root().parent_path(); f = f.parent_path()) chmod(f.c_str(), 0755);
-    break;
-  }
   // Run as an unprivileged user: root may write any file.
   pid_t child = fork();
   if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    if (!BecomeUserWhoMayOnlyRead(65534)) _exit(10);
     PBHANDLE mine;
     if (Open(mine, path, 0) != kPhonebookAccessDenied) _exit(11);
     if (Open(mine, path, 1) != 0 || !mine.readOnly) _exit(12);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
+#include "PipedProcess.h"
 #include "RunSelfAs.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
@@ -214,23 +216,24 @@ namespace {
 // Many evaluations at once, as a busy machine runs them: every one answers. The evaluator's
 // teardown once crashed now and again after the answer was made (a run in thirty or so).
 TEST(ProxyScriptRunner, EveryOneOfManyRunsAtOnceAnswers) {
-  const char* bin = std::getenv("TLM_BIN_DIR");
-  const std::string runner = std::string(bin && *bin ? bin : TLM_BINARY_DIR "/bin") + "/tlmpacrunner";
   const std::filesystem::path script = std::filesystem::temp_directory_path() / "tlm-many-runs.pac";
   std::ofstream(script) << kScript;
-  const std::string command = "env -i " + runner + " " + script.string() + " http://printer.example/";
   constexpr int kThreads = 32, kRunsEach = 4;
   std::atomic<int> answered{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < kRunsEach; ++i) {
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) continue;
-        char line[256] = {};
-        bool const read = std::fgets(line, sizeof line, pipe) != nullptr;
-        int const status = ::pclose(pipe);
-        if (read && status == 0 && std::string(line) == "http://127.0.0.1:3128\n") ++answered;
+        try {
+          // An empty environment, as the evaluator gets it.
+          tlm::testing::PipedProcess runner("tlmpacrunner", {script.string(), "http://printer.example/"},
+                                            std::vector<std::string>{});
+          std::string line;
+          bool const read = runner.Line(line);
+          int const status = runner.Wait();
+          if (read && WIFEXITED(status) && WEXITSTATUS(status) == 0 && line == "http://127.0.0.1:3128\n") ++answered;
+        } catch (std::exception const&) {
+        }
       }
     });
   for (std::thread& thread : threads) thread.join();

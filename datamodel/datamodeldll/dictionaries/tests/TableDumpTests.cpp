@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "../../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "FeatureServices.h"
 #include "FixtureDictionaries.h"
 #include "TalmoUtilities.h"
@@ -141,14 +142,19 @@ TEST(DictionaryTables, TheGeneratorRefusesAMalformedTableWithItsLine) {
       {"an enumerator of another form", "value\tfeatures\tsyntax\tname\n5001\t1\tavte-option\tx\n"},
       {"text outside printable ASCII", "value\tfeatures\tsyntax\tname\n5001\t1\tAVTE_OPTION\tcaf\xc3\xa9\n"},
   };
+  fs::path output = folder / "out.cpp";
+  auto generates = [&](char const* text) {
+    std::ofstream(folder / "some.tsv") << text;
+    return tlm::testing::RunTool({"python3", TLM_SOURCE_DIR "/tools/GenerateDictionaryTables.py", "--kind", "value",
+                                  "--function", "F", "--output", output.string(), "some=" + (folder / "some.tsv").string()})
+        .has_value();
+  };
+  // The well-formed table the cases spoil is taken: each refusal below is the generator's verdict.
+  ASSERT_TRUE(generates("value\tfeatures\tsyntax\tname\n5001\t1\tAVTE_OPTION\tx\n"));
+  fs::remove(output);
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(folder / "some.tsv") << c.text;
-    fs::path output = folder / "out.cpp";
-    std::string command = "python3 " + std::string(TLM_SOURCE_DIR) + "/tools/GenerateDictionaryTables.py --kind value" +
-                          " --function F --output " + output.string() + " some=" + (folder / "some.tsv").string() +
-                          " 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(generates(c.text));
     EXPECT_FALSE(fs::exists(output));
   }
   fs::remove_all(folder);

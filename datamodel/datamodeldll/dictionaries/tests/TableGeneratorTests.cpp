@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
+
+#include "../../../../utilities/utilitiesdll/tests/OutsideTool.h"
 
 namespace {
 
@@ -41,15 +44,17 @@ class TableGenerator : public ::testing::Test {
   bool Generate(char const* kind, std::vector<std::pair<std::string, std::string>> const& tables) {
     fs::remove(Output());
     fs::remove(Enumerators());
-    std::string command = "python3 " + std::string(TLM_SOURCE_DIR) + "/tools/GenerateDictionaryTables.py --kind " +
-                          kind + " --function F --output " + Output().string() + " --enumerators " +
-                          Enumerators().string();
+    std::vector<std::string> command = {"python3",    TLM_SOURCE_DIR "/tools/GenerateDictionaryTables.py",
+                                        "--kind",     kind,
+                                        "--function", "F",
+                                        "--output",   Output().string(),
+                                        "--enumerators", Enumerators().string()};
     for (auto const& [name, text] : tables) {
       fs::path file = folder_ / (name + ".tsv");
       std::ofstream(file) << text;
-      command += " " + name + "=" + file.string();
+      command.push_back(name + "=" + file.string());
     }
-    return std::system((command + " 2>/dev/null").c_str()) == 0;
+    return tlm::testing::RunTool(command).has_value();
   }
 
   fs::path Output() const { return folder_ / "out.cpp"; }

@@ -1,14 +1,12 @@
 // The context inheritance walker: its candidates for one to five components checked against an
 // independent generator of the rule (walker_candidates.py), and the edges of the walk.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "CapabilityFixture.h"
 #include "CapabilityId.h"
 #include "CapabilityIdWithContext.h"
@@ -18,7 +16,6 @@
 namespace {
 
 using namespace caps_fixture;
-namespace fs = std::filesystem;
 
 /// One element of a start path: a feature with item ids, or a capability of a feature.
 struct Element {
@@ -97,22 +94,19 @@ struct Case {
 
 /// Runs the generator over every case; one list of candidates per case.
 std::vector<std::vector<std::string>> Generate(std::vector<Case> const& cases) {
-  const fs::path folder = fs::temp_directory_path() / ("tlm-walker-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  {
-    std::ofstream in(folder / "cases.txt");
-    for (Case const& c : cases) {
-      in << (c.reachRoot ? "1" : "0");
-      const bool zeroItems = c.elements.back().capability != DataModelIds::CAPTYPE_ANY;
-      for (Element const& e : c.elements) in << ' ' << Token(e, zeroItems);
-      in << '\n';
-    }
+  std::ostringstream in;
+  for (Case const& c : cases) {
+    in << (c.reachRoot ? "1" : "0");
+    const bool zeroItems = c.elements.back().capability != DataModelIds::CAPTYPE_ANY;
+    for (Element const& e : c.elements) in << ' ' << Token(e, zeroItems);
+    in << '\n';
   }
-  const std::string command = "python3 " TLM_SOURCE_DIR "/datamodel/datamodeldll/manager/tests/capabilities/walker_candidates.py < " +
-                              (folder / "cases.txt").string() + " > " + (folder / "out.txt").string();
+  const auto output = tlm::testing::RunTool(
+      {"python3", TLM_SOURCE_DIR "/datamodel/datamodeldll/manager/tests/capabilities/walker_candidates.py"}, {},
+      in.str());
   std::vector<std::vector<std::string>> expected;
-  if (std::system(command.c_str()) == 0) {
-    std::ifstream out(folder / "out.txt");
+  if (output) {
+    std::istringstream out(*output);
     std::vector<std::string> current;
     for (std::string line; std::getline(out, line);) {
       if (line == "--") {
@@ -123,7 +117,6 @@ std::vector<std::vector<std::string>> Generate(std::vector<Case> const& cases) {
       }
     }
   }
-  fs::remove_all(folder);
   return expected;
 }
 
