@@ -72,10 +72,7 @@ TEST_F(ModelSetCommand, AUserChangeListsWhatTheConstraintsChangedWithIt) {
       {{"print-quality-level=toner-saver"},
        {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
         "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
-      // Both in one change: the user's colour mode gives way to the higher-ranked quality.
-      {{"tlmd-ms-color-mode=color", "print-quality-level=toner-saver"},
-       {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
-        "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
+      // (Both in one change, the user's colour mode cannot stand: AUserValueThatDoesNotStand...)
       {{"copies=3"}, {"copies\tAVTE_INTEGER\tspecified\t3\t"}},
       {{"sides=one-sided"}, {}},  // the value it has: nothing changes
   };
@@ -118,17 +115,15 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
 
 // The model's table gives one restriction to the first-generation engine (debug 71): holding the
 // job allows only one-sided printing, and the first-generation engine puts the user's two-sided
-// choice back, which the trace shows as its own step.
+// choice back, which the trace shows as its own step; the change does not stand.
 TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
   OfferHeldAndProofJobs();
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 3) << run.err;
   EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
-  // Two-sided printing stays the user's choice only through the first-generation step; the
-  // device interface's common rule for it (not one-sided: no colour change on the document)
-  // has already run.
-  EXPECT_EQ(Untraced(run.out), (std::vector<std::string>{"tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type",
-                                                         "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+  // The device interface's common rule for two-sided printing (no colour change on the
+  // document) ran before the first-generation step; undone with the change, it leaves nothing.
+  EXPECT_EQ(Untraced(run.out), std::vector<std::string>{});
   // Without the trigger the user's choice stands, and no first-generation step is traced.
   TlmhostRun free = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(free.exitCode, 0) << free.err;
@@ -180,8 +175,9 @@ TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
     TlmhostRun tables = Tlmhost(args);
     args.insert(args.end(), {"--from-state", plain});
     TlmhostRun state = Tlmhost(args);
-    ASSERT_EQ(state.exitCode, 0) << state.err;
+    EXPECT_EQ(state.exitCode, tables.exitCode) << state.err;
     EXPECT_EQ(state.out, tables.out) << change.front();
+    EXPECT_EQ(state.err, tables.err) << change.front();
   }
   TlmhostRun states = Tlmhost({"model", "states", kPrinter, "tlmd-ms-color-mode", "--from-state", saver});
   ASSERT_EQ(states.exitCode, 0) << states.err;
