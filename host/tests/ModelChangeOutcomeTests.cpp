@@ -135,3 +135,71 @@ TEST_F(ModelChangeOutcome, StatesShowWhatTheFirstGenerationConstraintsDisable) {
   ASSERT_EQ(free.exitCode, 0) << free.err;
   EXPECT_EQ(free.out.find("disabled"), std::string::npos) << free.out;
 }
+
+// Restrictions that trigger each other, given to a test root's model, on either engine: the
+// change ends at the engine's run limit, the trace shows each refused run, stderr names the
+// constraints with their rows and the status says that the engine gave up (4); a change the
+// rows leave alone still settles (0). The MkII engine settles the four rows of the first
+// generation's cycle by priority, so it gets two restrictions that undo each other (the
+// user's collation moves the bin, which the sides force back), in the feature order they need.
+TEST_F(ModelChangeOutcome, CyclicRestrictionsEndAtTheRunLimitOnBothEnginesAndSaySo) {
+  OfferHeldAndProofJobs();
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  fs::path const constraints = ProductFile("HostConstraints.tsv");
+  ASSERT_FALSE(settings.empty() || constraints.empty());
+  std::string const settingsText = tlm::testing::ReadWholeFile(settings);
+  std::string const constraintsText = tlm::testing::ReadWholeFile(constraints);
+  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
+  std::string const sides = "sides\tvalues:one-sided,two-sided-long-edge,two-sided-short-edge\tone-sided\n";
+  ASSERT_NE(settingsText.find(collate), std::string::npos);
+  ASSERT_NE(settingsText.find(sides), std::string::npos);
+  // Sides, then the bin, then collation rank in this order.
+  std::string ordered = settingsText;
+  ordered.erase(ordered.find(collate), collate.size());
+  ordered.insert(ordered.find(sides) + sides.size(), "output-bin\tvalues:automatic,top,bottom\tautomatic\n" + collate);
+  struct Case {
+    char const* engine;
+    std::string const& settings;
+    std::string rows;
+    std::string assignment;
+    std::string limit;      // a trace line starts so
+    std::string named;      // stderr names it
+  } const cases[] = {
+      {"first generation", settingsText,
+       "restriction\tsides=one-sided\ttlmd-job-type=proof-print\tkeep\t71\n"
+       "restriction\ttlmd-job-type=proof-print\tsides=two-sided-long-edge\tkeep\t71\n"
+       "restriction\tsides=two-sided-long-edge\ttlmd-job-type=normal-print\tkeep\t71\n"
+       "restriction\ttlmd-job-type=normal-print\tsides=one-sided\tkeep\t71\n",
+       "sides=one-sided", "trace\t26012\tfirst-generation limit\tfirst-generation constraint #",
+       "first-generation constraint #1 (HostConstraints.tsv line 12: restriction sides=one-sided "
+       "tlmd-job-type=proof-print)"},
+      {"MkII", ordered,
+       "restriction\tsides=one-sided\toutput-bin=automatic\tkeep\t-\n"
+       "restriction\toutput-bin=automatic\tsheet-collate=collated\tkeep\t-\n",
+       "sheet-collate=uncollated", "trace\t26012\tlimit\tConstraint #",
+       " (HostConstraints.tsv line 12: restriction sides=one-sided output-bin=automatic)"},
+  };
+  fs::path const state = m_root.Path() / "limit.state";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.engine);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << c.settings;
+    std::ofstream(constraints, std::ios::binary | std::ios::trunc) << constraintsText << c.rows;
+    TlmhostRun run = Set({c.assignment}, {"--trace", "--save-state", state.string()});
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    EXPECT_FALSE(fs::exists(state));
+    bool limited = false;
+    for (std::string const& line : Lines(run.out)) limited = limited || StartsWith(line, c.limit);
+    EXPECT_TRUE(limited) << run.out;
+    std::string const settle = "tlmhost model set: the constraints did not settle: ";
+    std::size_t const at = run.err.find(settle);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    std::string const line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_NE(line.find(c.named), std::string::npos) << line;
+    EXPECT_NE(line.find(" reached the limit of 50 runs in one change"), std::string::npos) << line;
+    EXPECT_TRUE(StartsWith(Lines(run.err).back(), "tlmhost model set: the change was undone")) << run.err;
+    // A change the rows leave alone settles.
+    TlmhostRun settled = Set({"copies=2"});
+    EXPECT_EQ(settled.exitCode, 0) << settled.err;
+    EXPECT_EQ(settled.out, "copies\tAVTE_INTEGER\tspecified\t2\t\n");
+  }
+}

@@ -31,6 +31,7 @@
 #include "ListOfValuesSettingsReference.h"
 #include "ModelStateFile.h"
 #include "OptionFeatureRef.h"
+#include "RunLimitReport.h"
 #include "TransactionRef.h"
 #include "UserValueOverride.h"
 #include "OptionValue.h"
@@ -269,10 +270,12 @@ void WriteStep(std::ostream& out, ConstraintEngineMkIIHost::TraceStep const& ste
 }
 
 /// Writes a value the first-generation engine's host changed: "first-generation set" (or
-/// "unspecify"), path and value, at the priority the host runs at; secrets come as "(hidden)".
+/// "unspecify"), path and value, at the priority the host runs at; secrets come as "(hidden)". A
+/// refused examination is "first-generation limit", the constraint and the setting it was for.
 void WriteStep(std::ostream& out, ConstraintEngineHost::TraceStep const& step) {
   std::string const what = step.what;
   out << "trace\t" << ConstraintEngineHost::kConstraintsPriority << "\tfirst-generation " << what << '\t';
+  if (what == "limit") out << ConstraintName(step.constraint, true) << '\t';
   out << PathText(*step.feature);
   if (what == "set") out << '\t' << TsvCell(step.value);
   out << '\n';
@@ -410,9 +413,10 @@ class ConstraintNames {
   PrinterModel const& m_model;
 };
 
-/// The exit status of a change that did not stand: a value of the user's that the constraints
-/// did not let stand.
+/// The exit statuses of a change that did not stand: a value of the user's that the constraints
+/// did not let stand, and constraints that the engines gave up on at their run limit.
 constexpr int kValueDidNotStand = 3;
+constexpr int kRunLimitReached = 4;
 
 /// A value as the change set it, read back before the constraints ran.
 struct UserValue {
@@ -448,8 +452,8 @@ std::vector<UserValue> ApplyChange(DataModelManager& model, std::vector<Assignme
 }
 
 /// What became of one user change: the values of the user's that the settings do not hold after
-/// it, each with what changed it. Both engines collect since last cleared, so the reports are
-/// cleared before the change.
+/// it, each with what changed it, and the constraints the engines refused a further run. Both
+/// engines collect since last cleared, so the reports are cleared before the change.
 class ChangeReports {
  public:
   explicit ChangeReports(DataModelManager& model)
@@ -458,8 +462,14 @@ class ChangeReports {
 
   /// Forgets what the model's population and a state's import left.
   void Clear() {
-    if (m_firstGeneration) m_firstGeneration->ClearUserValueOverrides();
-    if (m_mkII) m_mkII->ClearUserValueOverrides();
+    if (m_firstGeneration) {
+      m_firstGeneration->ClearRunLimitReport();
+      m_firstGeneration->ClearUserValueOverrides();
+    }
+    if (m_mkII) {
+      m_mkII->ClearRunLimitReport();
+      m_mkII->ClearUserValueOverrides();
+    }
   }
 
   /// Read after the change, before it is undone, while the settings hold what the engines made.
@@ -489,15 +499,30 @@ class ChangeReports {
       }
       m_overridden.push_back(Line(user.path, user.value.Get(), now.get(), by));
     }
+    if (m_mkII)
+      for (std::uint32_t constraint : m_mkII->GetRunLimitReport().constraints)
+        m_limited.push_back(names.Name(constraint, false));
+    if (m_firstGeneration)
+      for (std::uint32_t constraint : m_firstGeneration->GetRunLimitReport().constraints)
+        m_limited.push_back(names.Name(constraint, true));
   }
 
-  bool Stands() const { return m_overridden.empty(); }
-  int ExitCode() const { return kValueDidNotStand; }
+  bool Stands() const { return m_overridden.empty() && m_limited.empty(); }
+  int ExitCode() const { return m_limited.empty() ? kValueDidNotStand : kRunLimitReached; }
 
-  /// The messages: each value that did not stand.
-  void Write(std::ostream& err) const {
+  /// The messages: each value that did not stand, then the constraints given up on, then whether
+  /// the undo brought every setting back (constraints that do not settle may move them again).
+  void Write(std::ostream& err, bool restored) const {
     for (std::string const& line : m_overridden) err << "tlmhost model set: " << line << '\n';
-    err << "tlmhost model set: the change was undone; the settings are as they were\n";
+    if (!m_limited.empty()) {
+      std::string list;
+      for (std::size_t i = 0; i < m_limited.size(); ++i) list += (i ? ", " : "") + m_limited[i];
+      err << "tlmhost model set: the constraints did not settle: " << list << " reached the limit of "
+          << RunLimitReport::kMaxRunsPerChange << " runs in one change\n";
+    }
+    err << (restored ? "tlmhost model set: the change was undone; the settings are as they were\n"
+                     : "tlmhost model set: the change was undone, but the constraints moved the settings listed "
+                       "again; no state was saved\n");
   }
 
  private:
@@ -517,6 +542,7 @@ class ChangeReports {
   ConstraintEngine* m_firstGeneration;
   IConstraintEngineMkIIHost* m_mkII;
   std::vector<std::string> m_overridden;
+  std::vector<std::string> m_limited;
 };
 
 int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
@@ -540,12 +566,15 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   else if (!request.saveState.empty())
     SaveModelState(*model.manager, request.saveState);
   out << steps.Trace();
+  bool restored = true;
   for (auto const& [path, line] : Listing(model)) {
     auto const found = before.find(path);
-    if (found == before.end() || found->second != line) out << line << '\n';
+    if (found != before.end() && found->second == line) continue;
+    out << line << '\n';
+    restored = false;
   }
   if (reports.Stands()) return 0;
-  reports.Write(err);
+  reports.Write(err, restored);
   return reports.ExitCode();
 }
 

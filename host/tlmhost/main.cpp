@@ -246,12 +246,13 @@ const std::vector<Command>& Commands() {
        "list, as model settings --capabilities shows them) or with blanks around it is refused, and\n"
        "nothing changes. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
        "gather, start, run, ran, set, unspecify, list, limit, end, and the first-generation engine's\n"
-       "set and unspecify), the constraint (\"Constraint #n\"),\n"
+       "set, unspecify and limit), the constraint (\"Constraint #n\", \"first-generation constraint #n\"),\n"
        "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
        "A value of the change that the constraints do not let stand is named on stderr with the\n"
        "constraint that took it away (as the trace names it, with its row of the host constraints table)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
-       "(exit 3).",
+       "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
+       "one constraint) names them and is undone the same way (exit 4).",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
@@ -299,7 +300,9 @@ void PrintHelp(std::ostream& out) {
          "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
          "  2  wrong use: the usage on stderr\n"
          "  3  model set: a value of the change did not stand; each such value and the constraint that\n"
-         "     took it away on stderr, and the change undone\n";
+         "     took it away on stderr, and the change undone\n"
+         "  4  model set: the constraints did not settle: the engine gave up on the constraints named on\n"
+         "     stderr at its run limit, and the change undone\n";
 }
 
 // The usage of one command, a line per form, then what it does.
@@ -379,9 +382,9 @@ bool WriteOut(const std::string& text) {
 }
 
 // Hands a command's output over only when it succeeded, or when a change was made and undone
-// (exit 3: model set's trace shows why); a failed write fails the command.
+// (exit 3 or 4: model set's trace shows why); a failed write fails the command.
 int Finish(int code, const std::string& out) {
-  if ((code != 0 && code != 3) || WriteOut(out)) return code;
+  if ((code != 0 && code != 3 && code != 4) || WriteOut(out)) return code;
   std::cerr << "tlmhost: cannot write the output: " << std::strerror(errno) << "\n";
   return 1;
 }
