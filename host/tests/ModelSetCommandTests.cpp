@@ -51,12 +51,13 @@ class ModelSetCommand : public ::testing::Test {
       if (entry.path().filename() == name) return entry.path();
     return {};
   }
-  /// The sample model offers normal printing alone: the data model offers held and proof jobs
-  /// only where the printer supports holding a job indefinitely and proof printing.
+  /// The data model offers held and proof jobs only where the printer supports holding a job
+  /// indefinitely and proof printing, as the sample model's table says it does.
   void OfferHeldAndProofJobs() {
     fs::path const table = ProductFile("HostSettings.tsv");
     ASSERT_FALSE(table.empty());
-    std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
+    if (tlm::testing::ReadWholeFile(table).find("\nproof-print\t") == std::string::npos)
+      std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
   }
   tlm::testing::TempRoot m_root;
 };
@@ -336,8 +337,10 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"sides=one\tsided"}, 1, "unknown value 'one\\tsided' of sides"},
       {{"sides=one-sided\x1b[2J"}, 1, "unknown value 'one-sided\\x1B[2J' of sides"},
       {{"no\tpe=1"}, 1, "unknown feature 'no\\tpe' in 'no\\tpe'"},
-      // The sample model supports neither holding nor proof printing: it offers normal jobs only.
-      {{"tlmd-job-type=hold-job"}, 1, "tlmd-job-type does not offer 'hold-job': the printer offers normal-print"},
+      // The sample model holds jobs and prints proofs but has no secure printing: the data model
+      // takes the secure job type out of what its table lists.
+      {{"tlmd-job-type=secure-print"}, 1,
+       "tlmd-job-type does not offer 'secure-print': the printer offers normal-print, proof-print, hold-job"},
       {{"tlmd-cbr-user-restricted=yes"}, 1, "tlmd-cbr-user-restricted takes true or false, not 'yes'"},
       {{"tlmd-cbr-user-restricted=true "}, 1,
        "tlmd-cbr-user-restricted takes a value without blanks around it, not 'true '"},
