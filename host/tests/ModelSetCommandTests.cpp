@@ -51,12 +51,13 @@ class ModelSetCommand : public ::testing::Test {
       if (entry.path().filename() == name) return entry.path();
     return {};
   }
-  /// The sample model offers normal printing alone: the data model offers held and proof jobs
-  /// only where the printer supports holding a job indefinitely and proof printing.
+  /// The data model offers held and proof jobs only where the printer supports holding a job
+  /// indefinitely and proof printing, as the sample model's table says it does.
   void OfferHeldAndProofJobs() {
     fs::path const table = ProductFile("HostSettings.tsv");
     ASSERT_FALSE(table.empty());
-    std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
+    if (tlm::testing::ReadWholeFile(table).find("\nproof-print\t") == std::string::npos)
+      std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
   }
   tlm::testing::TempRoot m_root;
 };
@@ -72,10 +73,7 @@ TEST_F(ModelSetCommand, AUserChangeListsWhatTheConstraintsChangedWithIt) {
       {{"print-quality-level=toner-saver"},
        {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
         "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
-      // Both in one change: the user's colour mode gives way to the higher-ranked quality.
-      {{"tlmd-ms-color-mode=color", "print-quality-level=toner-saver"},
-       {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
-        "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
+      // (Both in one change, the user's colour mode cannot stand: AUserValueThatDoesNotStand...)
       {{"copies=3"}, {"copies\tAVTE_INTEGER\tspecified\t3\t"}},
       {{"sides=one-sided"}, {}},  // the value it has: nothing changes
   };
@@ -118,17 +116,15 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
 
 // The model's table gives one restriction to the first-generation engine (debug 71): holding the
 // job allows only one-sided printing, and the first-generation engine puts the user's two-sided
-// choice back, which the trace shows as its own step.
+// choice back, which the trace shows as its own step; the change does not stand.
 TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
   OfferHeldAndProofJobs();
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 3) << run.err;
   EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
-  // Two-sided printing stays the user's choice only through the first-generation step; the
-  // device interface's common rule for it (not one-sided: no colour change on the document)
-  // has already run.
-  EXPECT_EQ(Untraced(run.out), (std::vector<std::string>{"tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type",
-                                                         "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+  // The device interface's common rule for two-sided printing (no colour change on the
+  // document) ran before the first-generation step; undone with the change, it leaves nothing.
+  EXPECT_EQ(Untraced(run.out), std::vector<std::string>{});
   // Without the trigger the user's choice stands, and no first-generation step is traced.
   TlmhostRun free = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(free.exitCode, 0) << free.err;
@@ -180,8 +176,9 @@ TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
     TlmhostRun tables = Tlmhost(args);
     args.insert(args.end(), {"--from-state", plain});
     TlmhostRun state = Tlmhost(args);
-    ASSERT_EQ(state.exitCode, 0) << state.err;
+    EXPECT_EQ(state.exitCode, tables.exitCode) << state.err;
     EXPECT_EQ(state.out, tables.out) << change.front();
+    EXPECT_EQ(state.err, tables.err) << change.front();
   }
   TlmhostRun states = Tlmhost({"model", "states", kPrinter, "tlmd-ms-color-mode", "--from-state", saver});
   ASSERT_EQ(states.exitCode, 0) << states.err;
@@ -340,8 +337,10 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"sides=one\tsided"}, 1, "unknown value 'one\\tsided' of sides"},
       {{"sides=one-sided\x1b[2J"}, 1, "unknown value 'one-sided\\x1B[2J' of sides"},
       {{"no\tpe=1"}, 1, "unknown feature 'no\\tpe' in 'no\\tpe'"},
-      // The sample model supports neither holding nor proof printing: it offers normal jobs only.
-      {{"tlmd-job-type=hold-job"}, 1, "tlmd-job-type does not offer 'hold-job': the printer offers normal-print"},
+      // The sample model holds jobs and prints proofs but has no secure printing: the data model
+      // takes the secure job type out of what its table lists.
+      {{"tlmd-job-type=secure-print"}, 1,
+       "tlmd-job-type does not offer 'secure-print': the printer offers normal-print, proof-print, hold-job"},
       {{"tlmd-cbr-user-restricted=yes"}, 1, "tlmd-cbr-user-restricted takes true or false, not 'yes'"},
       {{"tlmd-cbr-user-restricted=true "}, 1,
        "tlmd-cbr-user-restricted takes a value without blanks around it, not 'true '"},

@@ -11,6 +11,7 @@
 #include "Condition.h"
 #include "ConditionOptions.h"
 #include "ConstrainableFeature.h"
+#include "ConstraintEngine.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
 #include "IConstraintsIntegratorMkII.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr char kHeader[] = "feature\tcapability\tdefault";
 constexpr char kConstraintHeader[] = "type\ttrigger\ttarget\tcapabilities";
 constexpr char kDebugColumn[] = "\tdebug";
+// The table's file name, as rows are named to the user.
+constexpr char kConstraintsTable[] = "HostConstraints.tsv";
 
 CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
@@ -127,8 +130,17 @@ SharedPtr<ConstraintMkIIDefinition> DefinitionOf(HostConstraintRow const& row) {
                                                                                     : O::CT_INTERATTRIBUTE_SYNCHRONIZATION;
   O options = O(type) | O(row.removeCapabilities ? O::CRE_ALLOW_CAPABILITY_REMOVAL : O::CRE_PREVENT_CAPABILITY_REMOVAL);
   if (row.firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
-  return SharedPtr<ConstraintMkIIDefinition>(
+  SharedPtr<ConstraintMkIIDefinition> definition(
       new ConstraintMkIIDefinition(ConditionOf(row.trigger), ConditionOf(row.target), options));
+  // The MkII constraints of the row carry its name, so that a message can point at the row.
+  definition.Get()->SetDebugOriginLocationString(Wide(HostConstraintRowName(row)));
+  return definition;
+}
+
+std::string SideText(HostConstraintRow::Side const& side) {
+  std::string text = side.feature + (side.equal ? "=" : "!=");
+  for (std::size_t i = 0; i < side.values.size(); ++i) text += (i ? "," : "") + side.values[i];
+  return text;
 }
 
 void ParseCapability(std::string const& text, HostSettingRow& row, std::string const& name) {
@@ -189,6 +201,14 @@ void CheckDefault(FeatureId const& feature, HostSettingRow const& row, std::stri
 }
 
 }  // namespace
+
+std::string HostConstraintRowName(HostConstraintRow const& row) {
+  char const* const type = row.type == HostConstraintRow::Type::Restriction  ? "restriction"
+                           : row.type == HostConstraintRow::Type::Preference ? "preference"
+                                                                              : "synchronization";
+  return std::string(kConstraintsTable) + " line " + std::to_string(row.line) + ": " + type + " " +
+         SideText(row.trigger) + " " + SideText(row.target);
+}
 
 std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name) {
   std::vector<HostSettingRow> rows;
@@ -314,7 +334,24 @@ void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
   }
   if (m_constraints.empty()) return;
   IConstraintsIntegratorMkII& constraints = integrator.GetConstraintsIntegrator();
-  for (HostConstraintRow const& row : m_constraints) constraints.AddConstraintDefinition(DefinitionOf(row));
+  // The first-generation engine converts a row it keeps at once: the numbers it gives the row's
+  // constraints are those it counts meanwhile.
+  auto const* firstGeneration = dynamic_cast<ConstraintEngine const*>(&constraints);
+  auto count = [firstGeneration] {
+    return firstGeneration ? static_cast<std::uint32_t>(firstGeneration->GetConstraintCount()) : 0u;
+  };
+  m_firstGeneration.clear();
+  for (std::size_t i = 0; i < m_constraints.size(); ++i) {
+    std::uint32_t const first = count();
+    constraints.AddConstraintDefinition(DefinitionOf(m_constraints[i]));
+    if (count() > first) m_firstGeneration.push_back({first, count(), i});
+  }
+}
+
+HostConstraintRow const* HostDataSource::FirstGenerationRow(std::uint32_t number) const {
+  for (FirstGenerationRange const& range : m_firstGeneration)
+    if (number >= range.first && number < range.end) return &m_constraints[range.row];
+  return nullptr;
 }
 
 }  // namespace tlm::host

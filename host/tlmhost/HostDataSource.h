@@ -3,6 +3,7 @@
 // model's product data; the model commands hand it over beside the printer's device interface.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct HostConstraintRow {
   int line = 0;
 };
 
+/// The row as a user finds it in the table: "HostConstraints.tsv line N: TYPE TRIGGER TARGET".
+std::string HostConstraintRowName(HostConstraintRow const& row);
+
 /// Reads the constraints table: '#' and blank lines skipped; the header
 /// "type<TAB>trigger<TAB>target<TAB>capabilities"; each further line one constraint, its sides
 /// "feature=A,B" or "feature!=A,B" over option features, its capabilities "keep" or "remove". A
@@ -67,9 +71,22 @@ class HostDataSource : public DataSource {
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
   void UpdateCurrentSettings(FeatureServices&) override {}
 
+  /// The row that made the first-generation constraint of that number (its registration index),
+  /// or null for a constraint of another source. A MkII constraint of a row carries the row's
+  /// name as its debug origin location instead.
+  HostConstraintRow const* FirstGenerationRow(std::uint32_t number) const;
+
  private:
+  /// The first-generation constraints [first, end) one row made.
+  struct FirstGenerationRange {
+    std::uint32_t first;
+    std::uint32_t end;
+    std::size_t row;
+  };
+
   std::vector<HostSettingRow> m_rows;
   std::vector<HostConstraintRow> m_constraints;
+  std::vector<FirstGenerationRange> m_firstGeneration;
 };
 
 }  // namespace tlm::host

@@ -1,7 +1,9 @@
 // tlmhost model set and model states: build a printer's data model as model settings does, then
 // apply one user change and list the settings it changed (with --trace, each step of the
-// constraints), or list the interpreted states that the constraints give the settings.
+// constraints), undoing a change that the constraints did not let stand or could not settle, or
+// list the interpreted states that the constraints give the settings.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,21 +20,27 @@
 #include "ConstraintEngineHost.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintEngineMkIIHost.h"
+#include "ConstraintMkII.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
+#include "HostDataSource.h"
 #include "IStateInfoManager.h"
 #include "InterpretedState.h"
 #include "ListOfAttributes.h"
 #include "ListOfValuesSettingsReference.h"
 #include "ModelStateFile.h"
 #include "OptionFeatureRef.h"
+#include "RunLimitReport.h"
+#include "TransactionRef.h"
+#include "UserValueOverride.h"
 #include "OptionValue.h"
 #include "PrinterModel.h"
 #include "SavedStateSecrets.h"
 #include "Settings.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
+#include "StateInfoManager.h"
 #include "TalmoException.h"
 #include "TsvCell.h"
 #include "ValSet.h"
@@ -244,28 +252,33 @@ std::map<std::string, std::string> Listing(PrinterModel const& model) {
   return lines;
 }
 
-/// Writes each traced step: priority, step, "Constraint #n", path and value where they apply.
-ConstraintEngineMkIIHost::TraceSink TraceTo(std::ostream& out) {
-  return [&out](ConstraintEngineMkIIHost::TraceStep const& step) {
-    out << "trace\t" << step.priority << '\t' << step.what;
-    if (step.constraintId != 0) out << "\tConstraint #" << step.constraintId;
-    if (step.feature) {
-      out << '\t' << PathText(*step.feature);
-      if (std::string(step.what) == "set") out << '\t' << ValueText(*step.feature, step.value);
-    }
-    out << '\n';
-  };
+/// A constraint as the trace and the messages name it: "Constraint #n" for a MkII constraint (its
+/// id), "first-generation constraint #n" for one of the first-generation engine (its number).
+std::string ConstraintName(std::uint32_t number, bool firstGeneration) {
+  return (firstGeneration ? "first-generation constraint #" : "Constraint #") + std::to_string(number);
 }
 
-/// Writes each value the first-generation engine's host changed: "first-generation set" (or
-/// "unspecify"), path and value, at the priority the host runs at; secrets come as "(hidden)".
-ConstraintEngineHost::TraceSink FirstGenerationTraceTo(std::ostream& out) {
-  return [&out](ConstraintEngineHost::TraceStep const& step) {
-    out << "trace\t" << ConstraintEngineHost::kConstraintsPriority << "\tfirst-generation " << step.what << '\t'
-        << PathText(*step.feature);
-    if (std::string(step.what) == "set") out << '\t' << TsvCell(step.value);
-    out << '\n';
-  };
+/// Writes a MkII step: priority, step, "Constraint #n", path and value where they apply.
+void WriteStep(std::ostream& out, ConstraintEngineMkIIHost::TraceStep const& step) {
+  out << "trace\t" << step.priority << '\t' << step.what;
+  if (step.constraintId != 0) out << '\t' << ConstraintName(step.constraintId, false);
+  if (step.feature) {
+    out << '\t' << PathText(*step.feature);
+    if (std::string(step.what) == "set") out << '\t' << ValueText(*step.feature, step.value);
+  }
+  out << '\n';
+}
+
+/// Writes a value the first-generation engine's host changed: "first-generation set" (or
+/// "unspecify"), path and value, at the priority the host runs at; secrets come as "(hidden)". A
+/// refused examination is "first-generation limit", the constraint and the setting it was for.
+void WriteStep(std::ostream& out, ConstraintEngineHost::TraceStep const& step) {
+  std::string const what = step.what;
+  out << "trace\t" << ConstraintEngineHost::kConstraintsPriority << "\tfirst-generation " << what << '\t';
+  if (what == "limit") out << ConstraintName(step.constraint, true) << '\t';
+  out << PathText(*step.feature);
+  if (what == "set") out << '\t' << TsvCell(step.value);
+  out << '\n';
 }
 
 ConstraintEngineHost* FirstGenerationHostOf(DataModelManager& model) {
@@ -277,6 +290,65 @@ ConstraintEngineMkIIHost* HostOf(DataModelManager& model) {
   ConstraintEngineMkII* engine = model.GetConstraintEngineMkII();
   return engine ? static_cast<ConstraintEngineMkIIHost*>(&engine->GetHost()) : nullptr;
 }
+
+/// Follows both engines' hosts through one change: keeps the trace when asked for, and notes
+/// which engine first changed each setting (for the MkII engine, which constraint), so that a
+/// message can say what took a user's value away.
+class ChangeSteps {
+ public:
+  ChangeSteps(DataModelManager& model, bool trace)
+      : m_host(HostOf(model)), m_firstGeneration(FirstGenerationHostOf(model)), m_traced(trace) {
+    if (m_host) m_host->SetTraceSink([this](ConstraintEngineMkIIHost::TraceStep const& step) { Take(step); });
+    if (m_firstGeneration)
+      m_firstGeneration->SetTraceSink([this](ConstraintEngineHost::TraceStep const& step) { Take(step); });
+  }
+  ChangeSteps(ChangeSteps const&) = delete;
+  ChangeSteps& operator=(ChangeSteps const&) = delete;
+  ~ChangeSteps() { Stop(); }
+
+  /// Follows no more steps: what comes after the change (its undoing) is not part of it.
+  void Stop() {
+    if (m_host) m_host->SetTraceSink({});
+    if (m_firstGeneration) m_firstGeneration->SetTraceSink({});
+    m_host = nullptr;
+    m_firstGeneration = nullptr;
+  }
+
+  std::string Trace() const { return m_trace.str(); }
+
+  /// The engine that first changed the setting: the MkII constraint's id, or 0 with
+  /// `firstGeneration` true for the first-generation engine; 0 and false when neither did.
+  std::uint32_t ChangedBy(FeatureIdWithContext const& setting, bool& firstGeneration) const {
+    auto const found = m_changedBy.find(PathText(setting));
+    firstGeneration = found != m_changedBy.end() && found->second.firstGeneration;
+    return found == m_changedBy.end() ? 0 : found->second.constraint;
+  }
+
+ private:
+  struct Change {
+    std::uint32_t constraint;
+    bool firstGeneration;
+  };
+
+  void Take(ConstraintEngineMkIIHost::TraceStep const& step) {
+    if (m_traced) WriteStep(m_trace, step);
+    std::string const what = step.what;
+    if (step.feature && step.constraintId != 0 && (what == "set" || what == "unspecify"))
+      m_changedBy.emplace(PathText(*step.feature), Change{step.constraintId, false});
+  }
+  void Take(ConstraintEngineHost::TraceStep const& step) {
+    if (m_traced) WriteStep(m_trace, step);
+    std::string const what = step.what;
+    if (step.feature && (what == "set" || what == "unspecify"))
+      m_changedBy.emplace(PathText(*step.feature), Change{0, true});
+  }
+
+  ConstraintEngineMkIIHost* m_host;
+  ConstraintEngineHost* m_firstGeneration;
+  bool m_traced;
+  std::ostringstream m_trace;
+  std::map<std::string, Change> m_changedBy;
+};
 
 struct SetRequest {
   std::string printer;
@@ -314,7 +386,166 @@ SetRequest ParseSet(Args const& args) {
   return request;
 }
 
-int SetModel(SetRequest const& request, std::ostream& out) {
+/// Names a constraint for a message: its name in the trace and, for one that a row of the host
+/// constraints table made, the row.
+class ConstraintNames {
+ public:
+  explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
+
+  std::string Name(std::uint32_t number, bool firstGeneration) const {
+    std::string const origin = firstGeneration ? FirstGenerationOrigin(number) : MkIIOrigin(number);
+    return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
+  }
+
+ private:
+  std::string MkIIOrigin(std::uint32_t id) const {
+    ConstraintEngineMkII const* engine = m_model.manager->GetConstraintEngineMkII();
+    if (engine == nullptr) return {};
+    for (ConstraintMkII const* constraint : engine->GetConstraints())
+      if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
+    return {};
+  }
+  std::string FirstGenerationOrigin(std::uint32_t number) const {
+    HostConstraintRow const* row = m_model.host ? m_model.host->FirstGenerationRow(number) : nullptr;
+    return row ? ShownText(HostConstraintRowName(*row)) : std::string();
+  }
+
+  PrinterModel const& m_model;
+};
+
+/// The exit statuses of a change that did not stand: a value of the user's that the constraints
+/// did not let stand, and constraints that the engines gave up on at their run limit.
+constexpr int kValueDidNotStand = 3;
+constexpr int kRunLimitReached = 4;
+
+/// A value as the change set it, read back before the constraints ran.
+struct UserValue {
+  FeatureIdWithContext path;
+  SharedPtr<AttributeValue> value;
+};
+
+/// Applies the assignments as one user change, recorded as one transaction that can be undone;
+/// the values as set, before the constraints run at the end of the mass change.
+std::vector<UserValue> ApplyChange(DataModelManager& model, std::vector<Assignment> const& assignments) {
+  model.RecordTransactions();
+  std::unique_ptr<TransactionRef> const change = model.GetOpenGroupTransactionRef();
+  std::vector<UserValue> values;
+  model.BeginMassSet();
+  try {
+    for (Assignment const& assignment : assignments) Apply(model, assignment);
+    for (Assignment const& assignment : assignments) {
+      int state = 0;
+      values.push_back({assignment.path, SharedPtr<AttributeValue>(model.GetCurrentSettingsRef()
+                                                                        .GetAttributeValueCopy(assignment.path, state)
+                                                                        .release())});
+    }
+  } catch (...) {
+    model.EndMassSet();
+    change->Close(true);
+    throw;
+  }
+  model.EndMassSet();
+  // The group folds into one transaction, what the constraints changed included: an undo then
+  // takes back every assignment, not only the last.
+  change->Close(true);
+  return values;
+}
+
+/// What became of one user change: the values of the user's that the settings do not hold after
+/// it, each with what changed it, and the constraints the engines refused a further run. Both
+/// engines collect since last cleared, so the reports are cleared before the change.
+class ChangeReports {
+ public:
+  explicit ChangeReports(DataModelManager& model)
+      : m_firstGeneration(dynamic_cast<ConstraintEngine*>(&model.GetConstraintsIntegrator())),
+        m_mkII(model.GetConstraintEngineMkII() ? &model.GetConstraintEngineMkII()->GetHost() : nullptr) {}
+
+  /// Forgets what the model's population and a state's import left.
+  void Clear() {
+    if (m_firstGeneration) {
+      m_firstGeneration->ClearRunLimitReport();
+      m_firstGeneration->ClearUserValueOverrides();
+    }
+    if (m_mkII) {
+      m_mkII->ClearRunLimitReport();
+      m_mkII->ClearUserValueOverrides();
+    }
+  }
+
+  /// Read after the change, before it is undone, while the settings hold what the engines made.
+  /// A value is named with the constraint the engines noted for it, else with the one that the
+  /// steps show changing it first: a value the setting held already is no change to the engines.
+  void Read(DataModelManager& model, ConstraintNames const& names, ChangeSteps const& steps,
+            std::vector<UserValue> const& values) {
+    std::vector<std::pair<UserValueOverride, bool>> noted;
+    if (m_mkII)
+      for (UserValueOverride const& entry : m_mkII->GetUserValueOverrides()) noted.emplace_back(entry, false);
+    if (m_firstGeneration)
+      for (UserValueOverride const& entry : m_firstGeneration->GetUserValueOverrides()) noted.emplace_back(entry, true);
+    for (UserValue const& user : values) {
+      std::unique_ptr<AttributeValue> const now = CurrentValue(model, user.path);
+      if (UserValueOverride{user.path, user.value, 0}.IsHeldBy(now.get())) continue;
+      auto const found = std::find_if(noted.begin(), noted.end(),
+                                      [&](auto const& entry) { return entry.first.setting.IsEqual(user.path); });
+      std::string by;
+      if (found != noted.end()) {
+        by = names.Name(found->first.constraint, found->second);
+      } else {
+        bool firstGeneration = false;
+        std::uint32_t const constraint = steps.ChangedBy(user.path, firstGeneration);
+        by = constraint != 0     ? names.Name(constraint, false)
+             : firstGeneration ? std::string("the first-generation engine")
+                               : std::string("the data model");
+      }
+      m_overridden.push_back(Line(user.path, user.value.Get(), now.get(), by));
+    }
+    if (m_mkII)
+      for (std::uint32_t constraint : m_mkII->GetRunLimitReport().constraints)
+        m_limited.push_back(names.Name(constraint, false));
+    if (m_firstGeneration)
+      for (std::uint32_t constraint : m_firstGeneration->GetRunLimitReport().constraints)
+        m_limited.push_back(names.Name(constraint, true));
+  }
+
+  bool Stands() const { return m_overridden.empty() && m_limited.empty(); }
+  int ExitCode() const { return m_limited.empty() ? kValueDidNotStand : kRunLimitReached; }
+
+  /// The messages: each value that did not stand, then the constraints given up on, then whether
+  /// the undo brought every setting back (constraints that do not settle may move them again).
+  void Write(std::ostream& err, bool restored) const {
+    for (std::string const& line : m_overridden) err << "tlmhost model set: " << line << '\n';
+    if (!m_limited.empty()) {
+      std::string list;
+      for (std::size_t i = 0; i < m_limited.size(); ++i) list += (i ? ", " : "") + m_limited[i];
+      err << "tlmhost model set: the constraints did not settle: " << list << " reached the limit of "
+          << RunLimitReport::kMaxRunsPerChange << " runs in one change\n";
+    }
+    err << (restored ? "tlmhost model set: the change was undone; the settings are as they were\n"
+                     : "tlmhost model set: the change was undone, but the constraints moved the settings listed "
+                       "again; no state was saved\n");
+  }
+
+ private:
+  static std::unique_ptr<AttributeValue> CurrentValue(DataModelManager& model, FeatureIdWithContext const& path) {
+    int state = 0;
+    return model.GetCurrentSettingsRef().GetAttributeValueCopy(path, state);
+  }
+
+  /// "PATH=VALUE did not stand: CONSTRAINT set it to VALUE".
+  static std::string Line(FeatureIdWithContext const& path, AttributeValue const* user, AttributeValue const* now,
+                          std::string const& by) {
+    std::string const given = now && now->IsSpecified() ? "set it to " + ShownText(ValueText(path, now))
+                                                        : std::string("left it without a value");
+    return PathText(path) + "=" + ShownText(ValueText(path, user)) + " did not stand: " + by + " " + given;
+  }
+
+  ConstraintEngine* m_firstGeneration;
+  IConstraintEngineMkIIHost* m_mkII;
+  std::vector<std::string> m_overridden;
+  std::vector<std::string> m_limited;
+};
+
+int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path), value});
@@ -322,34 +553,29 @@ int SetModel(SetRequest const& request, std::ostream& out) {
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = Listing(model);
   // The output is written only once the change has gone through: a failure prints nothing.
-  std::ostringstream trace;
-  ConstraintEngineMkIIHost* host = HostOf(*model.manager);
-  ConstraintEngineHost* firstGeneration = FirstGenerationHostOf(*model.manager);
-  if (request.trace && host) host->SetTraceSink(TraceTo(trace));
-  if (request.trace && firstGeneration) firstGeneration->SetTraceSink(FirstGenerationTraceTo(trace));
-  struct Untrace {
-    ConstraintEngineMkIIHost* host;
-    ConstraintEngineHost* firstGeneration;
-    ~Untrace() {
-      if (host) host->SetTraceSink({});
-      if (firstGeneration) firstGeneration->SetTraceSink({});
-    }
-  } const untrace{host, firstGeneration};
-  model.manager->BeginMassSet();
-  try {
-    for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);
-  } catch (...) {
-    model.manager->EndMassSet();
-    throw;
-  }
-  model.manager->EndMassSet();
-  if (!request.saveState.empty()) SaveModelState(*model.manager, request.saveState);
-  out << trace.str();
+  ChangeSteps steps(*model.manager, request.trace);
+  ChangeReports reports(*model.manager);
+  reports.Clear();
+  std::vector<UserValue> const values = ApplyChange(*model.manager, assignments);
+  steps.Stop();
+  reports.Read(*model.manager, ConstraintNames(model), steps, values);
+  // A change that does not stand is undone whole: none of its values stays, nor anything it set
+  // off, and no state is saved.
+  if (!reports.Stands())
+    model.manager->UndoLastTransaction();
+  else if (!request.saveState.empty())
+    SaveModelState(*model.manager, request.saveState);
+  out << steps.Trace();
+  bool restored = true;
   for (auto const& [path, line] : Listing(model)) {
     auto const found = before.find(path);
-    if (found == before.end() || found->second != line) out << line << '\n';
+    if (found != before.end() && found->second == line) continue;
+    out << line << '\n';
+    restored = false;
   }
-  return 0;
+  if (reports.Stands()) return 0;
+  reports.Write(err, restored);
+  return reports.ExitCode();
 }
 
 /// The state's columns: disabled, cleared, hidden, information text, CBR text.
@@ -393,16 +619,73 @@ std::vector<FeatureIdWithContext> PathsOf(PrinterModel const& model, std::string
   return paths;
 }
 
+/// One state of both: disabled, cleared or hidden where either says so, the texts of both.
+InterpretedState Joined(InterpretedState const& a, InterpretedState const& b) {
+  auto join = [](CXString const& first, CXString const& second) {
+    if (first.IsEmpty() || first == second) return second.IsEmpty() ? first : second;
+    if (second.IsEmpty()) return first;
+    return CXString(first + CXString(u" ") + second);
+  };
+  return InterpretedState(a.IsDisabled() || b.IsDisabled(), a.IsCleared() || b.IsCleared(), a.IsHidden() || b.IsHidden(),
+                          join(a.GetInfoBtnMsg(), b.GetInfoBtnMsg()), join(a.GetCbrBtnMsg(), b.GetCbrBtnMsg()),
+                          std::min(a.GetMaxConstrainingFeatPriority(), b.GetMaxConstrainingFeatPriority()));
+}
+
+/// The states the constraints of both engines give the settings: the data model answers with the
+/// MkII engine's state information alone while that engine is in use, though the first-generation
+/// engine keeps constraints of its own (debug 71) and leaves their states in its own.
+class EngineStates {
+ public:
+  explicit EngineStates(DataModelManager& model) {
+    if (IStateInfoManager* states = model.GetStateInfoManagerPtr()) m_managers.push_back(states);
+    auto* engine = dynamic_cast<ConstraintEngine*>(&model.GetConstraintsIntegrator());
+    IStateInfoManager* firstGeneration = engine ? engine->GetStateInfoManager().Get() : nullptr;
+    if (firstGeneration && engine->GetConstraintCount() > 0 &&
+        std::find(m_managers.begin(), m_managers.end(), firstGeneration) == m_managers.end())
+      m_managers.push_back(firstGeneration);
+  }
+
+  bool Empty() const { return m_managers.empty(); }
+
+  /// The setting's own state; none when no engine has one.
+  std::optional<InterpretedState> Setting(FeatureIdWithContext const& path) const {
+    std::optional<InterpretedState> joined;
+    for (IStateInfoManager const* manager : m_managers) {
+      SharedPtr<InterpretedState> const state = manager->GetInterpretedState(path);
+      if (state.Get()) joined = joined ? Joined(*joined, *state.Get()) : *state.Get();
+    }
+    return joined;
+  }
+
+  /// A state for each value.
+  std::vector<InterpretedState> Values(FeatureIdWithContext const& path, std::vector<ValueId> const& values) const {
+    std::vector<InterpretedState> joined;
+    for (IStateInfoManager const* manager : m_managers) {
+      std::vector<InterpretedState> states;
+      manager->GetValueStates(path, values, states, true, nullptr, nullptr);
+      if (joined.empty()) {
+        joined = states;
+        continue;
+      }
+      for (std::size_t i = 0; i < joined.size() && i < states.size(); ++i) joined[i] = Joined(joined[i], states[i]);
+    }
+    return joined;
+  }
+
+ private:
+  std::vector<IStateInfoManager*> m_managers;
+};
+
 int ListStates(StatesRequest const& request, std::ostream& out) {
   PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
-  IStateInfoManager* states = model.manager->GetStateInfoManagerPtr();
-  if (!states) throw SpoolerFailure{"the data model has no constraint engine", 0};
+  EngineStates const states(*model.manager);
+  if (states.Empty()) throw SpoolerFailure{"the data model has no constraint engine", 0};
   std::ostringstream listing;
   for (FeatureIdWithContext const& path : PathsOf(model, request.path)) {
     bool const secret = IsSecret(path);
     std::string const name = PathText(path);
-    SharedPtr<InterpretedState> state = states->GetInterpretedState(path);
-    listing << name << "\t-\t" << (state.Get() ? StateText(*state.Get(), secret) : std::string("-\t-\t-\t\t")) << '\n';
+    std::optional<InterpretedState> const state = states.Setting(path);
+    listing << name << "\t-\t" << (state ? StateText(*state, secret) : std::string("-\t-\t-\t\t")) << '\n';
     if (path.GetFeatureId().GetSyntax() != AttributeValue::AVTE_OPTION) continue;
     // An option feature's values, each with the state the constraints give it.
     ListOfValuesSettingsReference const supported =
@@ -410,8 +693,15 @@ int ListStates(StatesRequest const& request, std::ostream& out) {
     std::vector<ValueId> values;
     ValSet const set(supported.GetListOfValuesRef());
     for (ValSetIterator it = set.GetIterator(); it.MoreValues();) values.push_back(it.GetItemThenIncrement());
-    std::vector<InterpretedState> valueStates;
-    states->GetValueStates(path, values, valueStates, true, nullptr, nullptr);
+    std::vector<InterpretedState> valueStates = states.Values(path, values);
+    // A setting the constraints disable as a whole takes none of its other values either.
+    ValueId held;
+    bool const holds = model.manager->GetCurrentSettingsRef().GetOptionValue(path, held) == Settings::SETTING_SPECIFIED;
+    for (std::size_t i = 0; state && state->IsDisabled() && i < values.size() && i < valueStates.size(); ++i) {
+      if (holds && values[i] == held) continue;
+      InterpretedState& value = valueStates[i];
+      value = Joined(value, InterpretedState(true, state->GetInfoBtnMsg(), state->GetCbrBtnMsg()));
+    }
     for (std::size_t i = 0; i < values.size() && i < valueStates.size(); ++i) {
       std::string const value = secret ? std::string(kHidden) : TsvCell(values[i].GetAsCpssString());
       listing << name << '\t' << value << '\t' << StateText(valueStates[i], secret) << '\n';
@@ -438,7 +728,7 @@ int Guarded(Run run) {
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model set", err, [&]() -> int {
     SetRequest const request = ParseSet(args);
-    return Guarded([&] { return SetModel(request, out); });
+    return Guarded([&] { return SetModel(request, out, err); });
   });
 }
 

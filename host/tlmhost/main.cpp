@@ -245,15 +245,22 @@ const std::vector<Command>& Commands() {
        "settings. A value the printer does not offer (outside the values or the range its capabilities\n"
        "list, as model settings --capabilities shows them) or with blanks around it is refused, and\n"
        "nothing changes. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
-       "gather, start, run, ran, set, unspecify, list, end), \"Constraint #n\", path and value\n"
-       "(\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.",
+       "gather, start, run, ran, set, unspecify, list, limit, end, and the first-generation engine's\n"
+       "set, unspecify and limit), the constraint (\"Constraint #n\", \"first-generation constraint #n\"),\n"
+       "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
+       "A value of the change that the constraints do not let stand is named on stderr with the\n"
+       "constraint that took it away (as the trace names it, with its row of the host constraints table)\n"
+       "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
+       "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
+       "one constraint) names them and is undone the same way (exit 4).",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
        "state FILE's settings into it, its constraints holding over them) and list the\n"
-       "states the constraints give the job's settings (or the one at PATH): path, value (\"-\" for\n"
-       "the setting itself, else each supported value of an option feature), disabled, cleared,\n"
-       "hidden, information text, CBR text (\"(hidden)\" for secrets).",
+       "states the constraints of both engines give the job's settings (or the one at PATH): path, value\n"
+       "(\"-\" for the setting itself, else each supported value of an option feature), disabled, cleared,\n"
+       "hidden, information text, CBR text (\"(hidden)\" for secrets). Where a setting is disabled as a\n"
+       "whole, so is each value but the one it holds.",
        true, RunModelStatesInModule},
       {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
@@ -291,7 +298,11 @@ void PrintHelp(std::ostream& out) {
          "exit codes:\n"
          "  0  done\n"
          "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
-         "  2  wrong use: the usage on stderr\n";
+         "  2  wrong use: the usage on stderr\n"
+         "  3  model set: a value of the change did not stand; each such value and the constraint that\n"
+         "     took it away on stderr, and the change undone\n"
+         "  4  model set: the constraints did not settle: the engine gave up on the constraints named on\n"
+         "     stderr at its run limit, and the change undone\n";
 }
 
 // The usage of one command, a line per form, then what it does.
@@ -370,9 +381,10 @@ bool WriteOut(const std::string& text) {
   ::_exit(code);
 }
 
-// Hands a command's output over only when it succeeded; a failed write fails the command.
+// Hands a command's output over only when it succeeded, or when a change was made and undone
+// (exit 3 or 4: model set's trace shows why); a failed write fails the command.
 int Finish(int code, const std::string& out) {
-  if (code != 0 || WriteOut(out)) return code;
+  if ((code != 0 && code != 3 && code != 4) || WriteOut(out)) return code;
   std::cerr << "tlmhost: cannot write the output: " << std::strerror(errno) << "\n";
   return 1;
 }
