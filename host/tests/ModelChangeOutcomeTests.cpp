@@ -27,20 +27,6 @@ bool StartsWith(std::string const& text, std::string const& start) { return text
 
 class ModelChangeOutcome : public tlm::testing::SamplePrinterTest {
  protected:
-  fs::path ProductFile(char const* name) {
-    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path()))
-      if (entry.path().filename() == name) return entry.path();
-    return {};
-  }
-  /// Offers held and proof jobs where the sample model does not: the data model offers them only
-  /// where the printer supports holding a job indefinitely and proof printing.
-  void OfferHeldAndProofJobs() {
-    fs::path const table = ProductFile("HostSettings.tsv");
-    ASSERT_FALSE(table.empty());
-    std::string const text = tlm::testing::ReadWholeFile(table);
-    if (text.find("\nproof-print\t") == std::string::npos)
-      std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
-  }
   TlmhostRun Set(std::vector<std::string> const& assignments, std::vector<std::string> const& more = {}) {
     std::vector<std::string> args{"model", "set", kPrinter};
     args.insert(args.end(), assignments.begin(), assignments.end());
@@ -56,7 +42,6 @@ class ModelChangeOutcome : public tlm::testing::SamplePrinterTest {
 // the whole change (what the reverted value set off included: two-sided printing had turned off
 // the colour change on the document), lists nothing and saves no state.
 TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAndTheChangeUndone) {
-  OfferHeldAndProofJobs();
   std::string const prefix = "tlmhost model set: ";
   std::string const undone = prefix + "the change was undone; the settings are as they were";
   struct Case {
@@ -121,7 +106,6 @@ TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAn
 // With the job held, the first-generation restriction disables the sides setting as a whole:
 // model states shows it, and two-sided printing as a value that cannot be chosen as it is.
 TEST_F(ModelChangeOutcome, StatesShowWhatTheFirstGenerationConstraintsDisable) {
-  OfferHeldAndProofJobs();
   std::string const held = (m_root.Path() / "held.state").string();
   ASSERT_EQ(Set({"tlmd-job-type=hold-job"}, {"--save-state", held}).exitCode, 0);
   TlmhostRun run = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", held});
@@ -143,7 +127,6 @@ TEST_F(ModelChangeOutcome, StatesShowWhatTheFirstGenerationConstraintsDisable) {
 // generation's cycle by priority, so it gets two restrictions that undo each other (the
 // user's collation moves the bin, which the sides force back), in the feature order they need.
 TEST_F(ModelChangeOutcome, CyclicRestrictionsEndAtTheRunLimitOnBothEnginesAndSaySo) {
-  OfferHeldAndProofJobs();
   fs::path const settings = ProductFile("HostSettings.tsv");
   fs::path const constraints = ProductFile("HostConstraints.tsv");
   ASSERT_FALSE(settings.empty() || constraints.empty());

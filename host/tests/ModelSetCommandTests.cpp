@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "HostDataSource.h"
+#include "SamplePrinterTest.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -37,30 +38,7 @@ std::vector<std::string> Untraced(std::string const& text) {
   return lines;
 }
 
-class ModelSetCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
-      GTEST_SKIP() << "the driver package is not built";
-    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
-  }
-  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
-  fs::path ProductFile(char const* name) {
-    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path()))
-      if (entry.path().filename() == name) return entry.path();
-    return {};
-  }
-  /// The data model offers held and proof jobs only where the printer supports holding a job
-  /// indefinitely and proof printing, as the sample model's table says it does.
-  void OfferHeldAndProofJobs() {
-    fs::path const table = ProductFile("HostSettings.tsv");
-    ASSERT_FALSE(table.empty());
-    if (tlm::testing::ReadWholeFile(table).find("\nproof-print\t") == std::string::npos)
-      std::ofstream(table, std::ios::app) << "job-hold-until\tvalues:indefinite\t\nproof-print\tany\t\n";
-  }
-  tlm::testing::TempRoot m_root;
-};
+class ModelSetCommand : public tlm::testing::SamplePrinterTest {};
 
 }  // namespace
 
@@ -118,7 +96,6 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
 // job allows only one-sided printing, and the first-generation engine puts the user's two-sided
 // choice back, which the trace shows as its own step; the change does not stand.
 TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
-  OfferHeldAndProofJobs();
   TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
   ASSERT_EQ(run.exitCode, 3) << run.err;
   EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
@@ -161,7 +138,6 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
 // constraints run as they do without the state, hold over what the state brings, and a broken
 // state is refused whole.
 TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
-  OfferHeldAndProofJobs();
   std::string const plain = (m_root.Path() / "plain.state").string();
   std::string const saver = (m_root.Path() / "saver.state").string();
   ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", plain}).exitCode, 0);
