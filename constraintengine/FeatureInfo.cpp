@@ -207,10 +207,15 @@ void FeatureInfo::ResetCurrentValueCache() {
   m_eHasCurrentValue = TS_NOT_ASKED;
   m_bCurrentValueRead = false;
   m_currentValue = SharedValue();
-  for (ConstraintMkII* constraint : std::vector<ConstraintMkII*>(m_participating)) {
-    if (constraint->DoesFeatureParticipate(m_address) == DataModelIds::FPICE_FIRST_CONDITION) {
-      constraint->GetTargetCondition().ClearCachedFeatureAndValueStates(*constraint, true);
+  // Constraints are only ever added, so the entries present now keep their places while the
+  // clearing below runs; one added meanwhile is not cleared here.
+  std::size_t const count = m_participating.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    ConstraintMkII* const constraint = m_participating[i];
+    if (m_inTrigger[i] < 0) {
+      m_inTrigger[i] = constraint->DoesFeatureParticipate(m_address) == DataModelIds::FPICE_FIRST_CONDITION ? 1 : 0;
     }
+    if (m_inTrigger[i] != 0) constraint->GetTargetCondition().ClearCachedFeatureAndValueStates(*constraint, true);
   }
 }
 
@@ -318,6 +323,7 @@ FeaturePriority FeatureInfo::GetUnspecifiedDisablePriority() const {
 
 void FeatureInfo::AddParticipatingConstraint(ConstraintMkII& constraint) {
   m_participating.push_back(&constraint);
+  m_inTrigger.push_back(-1);
   m_priorities.insert(constraint.GetConstraintOptions().GetPriority());
 }
 

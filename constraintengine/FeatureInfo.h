@@ -196,6 +196,9 @@ class FeatureInfo {
   SharedValue m_defaultValue;
   SharedValue m_specifiedDefaultValue;
   std::vector<ConstraintMkII*> m_participating;
+  // Per entry of m_participating: whether this record takes part in its constraint's trigger, once
+  // asked (-1 until then). A constraint's conditions never change, so neither does the answer.
+  std::vector<signed char> m_inTrigger;
   std::set<LONG> m_priorities;
   ConstraintSet m_featureDisable;
   ConstraintSet m_unspecifiedDisable;
