@@ -309,18 +309,13 @@ bool ConstraintEngine::IsUserChange(SettingIdWithContext const& setting) const {
 void ConstraintEngine::NoteUserValueOverride(SettingIdWithContext const& setting,
                                              SharedPtr<AttributeValue> const& userValue) {
   FeatureIdWithContext const feature = ToFeatureSetting(setting);
-  for (UserValueOverride const& noted : m_userValueOverrides)
-    if (noted.setting.IsEqual(feature)) return;  // the first constraint to change it is the one named
-  m_userValueOverrides.push_back(UserValueOverride{feature, userValue, m_uiEvaluated});
+  m_userValueOverrides.Note(UserValueOverride{feature, userValue, m_uiEvaluated});
 }
 
 std::vector<UserValueOverride> ConstraintEngine::GetUserValueOverrides() {
-  std::vector<UserValueOverride> standing;
-  for (UserValueOverride const& noted : m_userValueOverrides) {
-    std::unique_ptr<AttributeValue> const current = m_host->GetCurrentValue(noted.setting);
-    if (!noted.IsHeldBy(current.get())) standing.push_back(noted);
-  }
-  return standing;
+  return m_userValueOverrides.Standing([this](UserValueOverride const& noted) {
+    return noted.IsHeldBy(m_host->GetCurrentValue(noted.setting).get());
+  });
 }
 
 bool ConstraintEngine::IsRectifiable(SettingIdWithContext const& setting) const {

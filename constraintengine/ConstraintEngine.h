@@ -313,7 +313,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   /// The values the user set that this engine's constraints changed since the list was last
   /// cleared and that the settings do not hold now, in the order they were first changed.
   std::vector<UserValueOverride> GetUserValueOverrides();
-  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
+  void ClearUserValueOverrides() { m_userValueOverrides.Clear(); }
   std::size_t GetConstraintCount() const { return m_constraints.size(); }
 
  private:
@@ -340,7 +340,7 @@ class ConstraintEngine : public IConstraintsIntegratorMkII {
   RunLimitReport m_runLimitReport;
   /// The number of the constraint being evaluated, for the overrides it makes.
   std::uint32_t m_uiEvaluated = 0;
-  std::vector<UserValueOverride> m_userValueOverrides;
+  UserValueOverrideList m_userValueOverrides;
   std::map<LONG, std::vector<FeatureMap>> m_constraintsByPriority;
   std::vector<std::vector<IndexEntry>> m_rootFeatureConstraints;
   bool m_bValuesChanged = false;

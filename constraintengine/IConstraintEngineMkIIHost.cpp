@@ -260,23 +260,17 @@ void IConstraintEngineMkIIHost::RunConstraintsAtPriority(DataModelIds::ObserverP
 
 void IConstraintEngineMkIIHost::NoteUserValueOverride(FeatureIdWithContext const& setting,
                                                       std::uint32_t constraintId) {
-  if (constraintId == 0) return;
+  if (constraintId == 0 || m_userValueOverrides.IsNoted(setting)) return;
   SharedFeatureInfo record = GetOrCreateFeatureInfo(setting, false);
   if (!record.Get()) return;
   std::vector<std::uint32_t> const& levels = record->GetPriority().GetLevels();
   if (levels.size() < 2 || levels[1] != FeaturePriority::FCPE_USER_INTENDED_CHANGE) return;
-  for (UserValueOverride const& noted : m_userValueOverrides)
-    if (noted.setting.IsEqual(setting)) return;  // the first constraint to change it is the one named
-  m_userValueOverrides.push_back(UserValueOverride{setting, GetCurrentValue(setting), constraintId});
+  m_userValueOverrides.Note(UserValueOverride{setting, GetCurrentValue(setting), constraintId});
 }
 
 std::vector<UserValueOverride> IConstraintEngineMkIIHost::GetUserValueOverrides() {
-  std::vector<UserValueOverride> standing;
-  for (UserValueOverride const& noted : m_userValueOverrides) {
-    SharedPtr<AttributeValue> const current = GetCurrentValue(noted.setting);
-    if (!noted.IsHeldBy(current.Get())) standing.push_back(noted);
-  }
-  return standing;
+  return m_userValueOverrides.Standing(
+      [this](UserValueOverride const& noted) { return noted.IsHeldBy(GetCurrentValue(noted.setting).Get()); });
 }
 
 void IConstraintEngineMkIIHost::EndChange() {

@@ -134,7 +134,7 @@ class IConstraintEngineMkIIHost {
   /// The user's values that constraints changed since the list was last cleared and that the
   /// settings do not hold now, in the order they were first changed.
   std::vector<UserValueOverride> GetUserValueOverrides();
-  void ClearUserValueOverrides() { m_userValueOverrides.clear(); }
+  void ClearUserValueOverrides() { m_userValueOverrides.Clear(); }
 
  protected:
   IConstraintEngineMkIIHost();
@@ -188,5 +188,5 @@ class IConstraintEngineMkIIHost {
   bool m_bSyncRun = true;
   RunQueue* m_pRunQueue = nullptr;
   RunLimitReport m_runLimitReport;
-  std::vector<UserValueOverride> m_userValueOverrides;
+  UserValueOverrideList m_userValueOverrides;
 };
