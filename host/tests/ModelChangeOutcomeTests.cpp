@@ -16,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using tlm::testing::TlmhostRun;
 
-std::vector<std::string> Lines(std::string const& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using tlm::testing::Lines;
 
 bool StartsWith(std::string const& text, std::string const& start) { return text.rfind(start, 0) == 0; }
 

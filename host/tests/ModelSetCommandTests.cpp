@@ -24,12 +24,7 @@ using tlm::testing::TlmhostRun;
 
 constexpr char kPrinter[] = "Talmo Model 31";
 
-std::vector<std::string> Lines(std::string const& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using tlm::testing::Lines;
 
 std::vector<std::string> Untraced(std::string const& text) {
   std::vector<std::string> lines;

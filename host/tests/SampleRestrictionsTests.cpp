@@ -20,12 +20,7 @@ using tlm::host::HostConstraintRow;
 using tlm::host::HostSettingRow;
 using tlm::testing::TlmhostRun;
 
-std::vector<std::string> Lines(std::string const& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using tlm::testing::Lines;
 
 std::vector<std::string> Cells(std::string const& line) {
   std::vector<std::string> cells;
