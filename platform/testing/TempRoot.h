@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,18 @@
 #include "tlmwin/SystemRoot.h"
 
 namespace tlm::testing {
+
+/// Whether another account of the machine may pass through every folder above `path` (a test
+/// that acts as another account needs that; a temporary folder closed to others denies it).
+inline bool OtherAccountsCanReach(const std::filesystem::path& path) {
+  std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+  for (;;) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.root_path()) return true;
+    folder = folder.parent_path();
+  }
+}
 
 /// Makes a temporary folder the system root for the lifetime of the object.
 class TempRoot {

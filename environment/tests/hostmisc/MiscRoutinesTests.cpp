@@ -346,6 +346,8 @@ TEST_F(MiscRoutinesTest, AllInstancesStopsAfterFortyNineAttempts) {
 TEST_F(MiscRoutinesTest, ProcessesOfOtherUsersAreNeitherFoundNorEnded) {
   if (::geteuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
   Sleeper sleeper;
+  if (!tlm::testing::OtherAccountsCanReach(sleeper.Path()))
+    GTEST_SKIP() << "the temporary folder is closed to other accounts: " << sleeper.Path().parent_path();
   std::string const& name = sleeper.NarrowName();
   fs::path const& program = sleeper.Path();
   pid_t child = ::fork();

@@ -248,6 +248,8 @@ TEST(RegistryRights, AUsersHiveIsAFileOnlyThatUserReads) {
             ERROR_SUCCESS);
 
   if (geteuid() != 0) GTEST_SKIP() << "another account is needed to try reading the file";
+  if (!tlm::testing::OtherAccountsCanReach(root.Path()))
+    GTEST_SKIP() << "the temporary folder is closed to other accounts: " << root.Path().parent_path();
   // The root is shared: every account may use the machine's database.
   namespace fs = std::filesystem;
   fs::permissions(root.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
