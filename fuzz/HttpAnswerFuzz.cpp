@@ -1,82 +1,115 @@
-// Fuzz target: the HTTP client's reading of what a server sends (status lines, header lines,
+// Fuzz target: the WinHTTP client's reading of what a server sends (status lines, header lines,
 // interim answers, redirects, bodies by length, by chunks with their trailers or to the end of the
-// connection, a proxy's answer to a tunnel). The input is what a loopback server answers on every
-// connection the exchange opens (after its first byte, which picks GET or HEAD); every hop goes through that server as the exchange's proxy, so
-// that a redirect to any host stays on this machine.
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// connection), through libcurl as every request goes. The input's first byte picks GET or HEAD;
+// the rest is what the test's loopback server answers on every connection, so that a redirect
+// back to it is answered the same way.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "http/HttpExchange.h"
+#include "LoopbackHttpServer.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/winhttp.h"
 
 namespace {
 
-int MakeListener(unsigned& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::listen(fd, 16);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  port = ntohs(a.sin_port);
-  return fd;
+std::mutex gLock;
+std::string gAnswer;
+
+// What one request saw; the callback signals each step.
+struct Seen {
+  std::mutex lock;
+  DWORD last = 0, read = 0;
+  bool closed = false;
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ~Seen() { CloseHandle(event); }
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD length) {
+  if (!context) return;
+  auto& seen = *reinterpret_cast<Seen*>(context);
+  std::lock_guard guard(seen.lock);
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) seen.closed = true;
+  else seen.last = status;
+  if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) seen.read = length;
+  SetEvent(seen.event);
+}
+
+// Waits for `want` (or the request's error); false on the error or after a second.
+bool Await(Seen& seen, DWORD want) {
+  for (int i = 0; i < 20; ++i) {
+    {
+      std::lock_guard guard(seen.lock);
+      if (seen.last == want) return true;
+      if (seen.last == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) return false;
+    }
+    WaitForSingleObject(seen.event, 50);
+  }
+  return false;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 256 * 1024) return 0;
-  static unsigned port = 0;
-  static int listener = MakeListener(port);
-  using namespace tlm::platform::http;
-  ExchangeRequest request;
-  request.host = "127.0.0.1";
-  request.port = port;
-  request.target = "/status.xml";
-  request.verb = data[0] == 'H' ? "HEAD" : "GET";
-  const uint8_t* answer = data + 1;
-  std::size_t length = size - 1;
-  request.proxies = "127.0.0.1:" + std::to_string(port);
-  request.maxRedirects = 3;
-  request.connectMs = 2000;
-  request.credentials = true;
-  request.user = "user";
-  request.password = "secret";
-  HttpExchange exchange(std::move(request));
-  int peer = -1;
-  std::size_t written = 0;
-  char block[8192];
-  for (int step = 0; step < 4000 && !exchange.Ended(); ++step) {
-    exchange.Advance();
-    while (exchange.HeadDone() && !exchange.Ended() && exchange.ReadBody(block, sizeof block) > 0) {
-    }
-    if (exchange.Ended()) break;
-    // A new connection (the first, a redirect's, a tunnel's) is answered with the input anew.
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd >= 0) {
-      if (peer >= 0) ::close(peer);
-      peer = fd;
-      written = 0;
-    }
-    if (peer >= 0) {
-      while (::recv(peer, block, sizeof block, 0) > 0) {
-      }
-      if (written < length) {
-        ssize_t n = ::send(peer, answer + written, length - written, MSG_NOSIGNAL);
-        if (n > 0) written += static_cast<std::size_t>(n);
-      }
-      if (written == length) ::shutdown(peer, SHUT_WR);
-    }
-    pollfd waits[2] = {{exchange.Fd(), exchange.Events(), 0}, {listener, POLLIN, 0}};
-    ::poll(waits, 2, 5);
+  static tlm::testing::LoopbackHttpServer server([](const std::string&) {
+    std::lock_guard guard(gLock);
+    tlm::testing::HttpAnswer answer(gAnswer);
+    answer.close = true;
+    return answer;
+  });
+  static HINTERNET session = [] {
+    HINTERNET s = WinHttpOpen(u"fuzz", WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    WinHttpSetStatusCallback(s, OnStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    return s;
+  }();
+  {
+    std::lock_guard guard(gLock);
+    gAnswer.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   }
-  if (peer >= 0) ::close(peer);
+  HINTERNET connect = WinHttpConnect(session, u"127.0.0.1", static_cast<INTERNET_PORT>(server.Port()), 0);
+  HINTERNET request = WinHttpOpenRequest(connect, data[0] == 'H' ? u"HEAD" : u"GET", u"/status.xml", nullptr,
+                                         nullptr, nullptr, 0);
+  WinHttpSetTimeouts(request, 0, 1000, 1000, 1000);
+  WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, u"user", u"secret", nullptr);
+  Seen seen;
+  auto context = reinterpret_cast<DWORD_PTR>(&seen);
+  if (WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, context) &&
+      Await(seen, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE) && WinHttpReceiveResponse(request, nullptr) &&
+      Await(seen, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) {
+    // What a caller reads of the head, then the body.
+    char16_t text[4096];
+    DWORD length = sizeof text;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, text, &length, nullptr);
+    DWORD number = 0;
+    length = sizeof number;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &number, &length,
+                        nullptr);
+    std::vector<char> block(8192);
+    for (int reads = 0; reads < 64; ++reads) {
+      {
+        std::lock_guard guard(seen.lock);
+        seen.last = 0;
+      }
+      if (!WinHttpReadData(request, block.data(), static_cast<DWORD>(block.size()), nullptr) ||
+          !Await(seen, WINHTTP_CALLBACK_STATUS_READ_COMPLETE))
+        break;
+      std::lock_guard guard(seen.lock);
+      if (seen.read == 0) break;
+    }
+  }
+  WinHttpCloseHandle(request);
+  WinHttpCloseHandle(connect);
+  // The request reports to `seen` until its closing.
+  for (int i = 0; i < 40; ++i) {
+    {
+      std::lock_guard guard(seen.lock);
+      if (seen.closed) break;
+    }
+    WaitForSingleObject(seen.event, 50);
+  }
   return 0;
 }

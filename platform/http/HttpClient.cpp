@@ -1,9 +1,7 @@
-// The WinHTTP client: the handle table, one worker thread per process that moves every request's
-// exchange on the wire (HttpExchange) as its socket allows, and the notifications it delivers in
-// WinHTTP's order. Also UUIDs over libuuid.
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+// The WinHTTP client over libcurl: the handle table, one worker thread per process that drives a
+// multi handle, and the notifications it delivers in WinHTTP's order. Redirects are followed here,
+// hop by hop, so that WinHTTP's rules hold over the whole chain. Also UUIDs over libuuid.
+#include <curl/curl.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
@@ -21,7 +19,7 @@
 #include <vector>
 
 #include "http/HttpEntries.h"
-#include "http/HttpExchange.h"
+#include "http/HttpRules.h"
 #include "http/ProxyScriptDownload.h"
 #include "http/ProxyScriptRunner.h"
 #include "net/PortMap.h"
@@ -36,8 +34,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Body bytes kept for the caller before the transfer is paused: one receive piece. A read is
+// filled straight from the transfer while it is pending; what arrives between two reads waits
+// here, and beyond this in the socket.
+constexpr std::size_t kBufferedBody = 128 * 1024;
+// The size of libcurl's receive buffer: fewer, larger pieces of body to append.
+constexpr std::size_t kReceiveBuffer = 128 * 1024;
+// libcurl passes asked at once for a read that still has room, before it is answered with what it holds.
+constexpr int kFillPasses = 16;
 // Redirects followed, as WinHTTP's default.
 constexpr int kMaxRedirects = 10;
+// The most an answer's head may take, interim answers included.
+constexpr std::size_t kMaxHead = 256 * 1024;
 // Time-outs WinHTTP starts with (ms); 0 means none.
 constexpr DWORD kConnectTimeout = 60000;
 constexpr DWORD kSendTimeout = 30000;
@@ -80,9 +88,15 @@ struct Connect : Object {
   INTERNET_PORT port = 0;
 };
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
 struct Request : Object {
   Request() : Object(Kind::Request) {}
-  ~Request() override { Wipe(); }
+  ~Request() override {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+    Wipe();
+  }
   void Wipe() {
     std::fill(password.begin(), password.end(), '\0');
     password.clear();
@@ -97,21 +111,38 @@ struct Request : Object {
   std::string proxy, bypass;
   std::atomic<bool> sendCalled{false};
   // Worker thread only.
-  std::unique_ptr<HttpExchange> exchange;
-  bool prereq = false, sendAnswered = false, receivePending = false, receiveAnswered = false;
-  bool readPending = false, finished = false, timedOut = false;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorText[CURL_ERROR_SIZE] = {};
+  bool active = false, prereq = false, sendAnswered = false, receivePending = false, receiveAnswered = false;
+  bool readPending = false, finished = false, paused = false, timedOut = false;
   void* readBuffer = nullptr;
   DWORD readSize = 0;
   // Bytes of the pending read already in the caller's buffer.
   DWORD readFilled = 0;
   DWORD error = 0, secureFlags = 0;
+  std::string body;
+  std::size_t bodyPos = 0;
   Clock::time_point lastActivity, sentAt;
-  // The headers of the response at hand; guarded by `headerLock` (QueryHeaders reads them).
+  // The hop under way: its URL and verb, the origin credentials belong to, whether a hop went
+  // over https, the redirects followed, and the head of the answer coming in.
+  std::string url, hopVerb;
+  UrlOrigin origin;
+  bool wentSecure = false;
+  int redirects = 0;
+  std::string followUrl;
+  DWORD hopError = 0;  // what a callback refused the answer for
+  bool inHead = false;
+  std::size_t headBytes = 0;
+  long hopStatus = 0;
+  std::string hopStatusText, hopRaw;
+  Headers hopHeaders;
+  // The final answer's head; guarded by `headerLock` (QueryHeaders reads it).
   std::mutex headerLock;
   bool headersDone = false;
   long status = 0;
   std::string statusText, rawHeaders;
-  std::vector<std::pair<std::string, std::string>> headers;
+  Headers headers;
 };
 
 // One notification to deliver, with the information it points at.
@@ -129,6 +160,12 @@ bool NoLimit(DWORD ms) { return ms == 0 || ms == 0xFFFFFFFF; }
 
 std::string Narrow(LPCWSTR text) { return text ? Utf16ToUtf8(text) : std::string(); }
 
+std::string Trim(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return {};
+  return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
+}
+
 // The secure-failure flags of a failed handshake's X.509 verification result.
 DWORD SecureFlags(long verify) {
   switch (verify) {
@@ -143,6 +180,36 @@ DWORD SecureFlags(long verify) {
     case 21:
     case 27: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA;
     default: return WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT;
+  }
+}
+
+// WinHTTP's error for how libcurl ended a transfer; `text` is libcurl's own account of it.
+DWORD ErrorFor(CURLcode code, const char* text) {
+  switch (code) {
+    case CURLE_OK: return 0;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_WINHTTP_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_WINHTTP_TIMEOUT;
+    case CURLE_URL_MALFORMAT: return ERROR_WINHTTP_INVALID_URL;
+    case CURLE_TOO_MANY_REDIRECTS: return ERROR_WINHTTP_REDIRECT_FAILED;
+    // An answer that is not HTTP (libcurl refuses it as HTTP/0.9), a NUL or a broken line in
+    // the head, a content coding that does not decode.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING: return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_RECV_ERROR:
+      // Broken chunk framing is the server's answer at fault, not the connection.
+      return std::strstr(text, "chunked-encoding") ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+                                                   : ERROR_WINHTTP_CONNECTION_ERROR;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return ERROR_WINHTTP_CONNECTION_ERROR;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return ERROR_WINHTTP_SECURE_FAILURE;
+    default: return ERROR_WINHTTP_INTERNAL_ERROR;
   }
 }
 
@@ -213,8 +280,7 @@ class Engine {
         std::thread([this] { Run(); }).detach();
       }
     }
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(wake_, &one, sizeof one);
+    curl_multi_wakeup(multi_);
   }
 
   void Start(const std::shared_ptr<Request>& request) { Post([this, request] { Begin(request); }); }
@@ -234,14 +300,17 @@ class Engine {
       request->readFilled = 0;
       request->lastActivity = Clock::now();
       Advance(*request);
+      Resume(*request);
     });
   }
 
  private:
-  Engine() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  Engine() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+  }
 
   void Run() {
-    std::vector<pollfd> waits;
     for (;;) {
       std::deque<std::function<void()>> commands;
       {
@@ -249,9 +318,14 @@ class Engine {
         commands.swap(queue_);
       }
       for (auto& command : commands) command();
-      std::vector<Request*> active(active_.begin(), active_.end());
-      for (Request* request : active)
-        if (active_.count(request)) Pump(*request);
+      // While a read took bytes in a pass and still has room, libcurl is asked again at once: a
+      // body that arrives faster than it is read fills the caller's whole buffer, not one piece.
+      for (int pass = 0; pass < kFillPasses; ++pass) {
+        std::size_t filled = filled_;
+        Perform();
+        if (filled_ == filled || !Filling()) break;
+      }
+      CompleteFilledReads();
       CheckTimeouts();
       Deliver();
       bool idle;
@@ -259,31 +333,53 @@ class Engine {
         std::lock_guard lock(mutex_);
         idle = queue_.empty();
       }
-      if (!idle) continue;
-      // Waits for a command or for a socket an exchange moves on with: the head's, and the
-      // body's only while a read waits for it (else the body waits in the socket).
-      waits.assign(1, pollfd{wake_, POLLIN, 0});
-      for (Request* request : active_) {
-        HttpExchange& exchange = *request->exchange;
-        if (exchange.Fd() < 0) continue;
-        if (exchange.HeadDone() && !(request->readPending && request->receiveAnswered)) continue;
-        waits.push_back(pollfd{exchange.Fd(), exchange.Events(), 0});
-      }
-      ::poll(waits.data(), waits.size(), kTick);
-      std::uint64_t count = 0;
-      if (waits[0].revents & POLLIN) [[maybe_unused]] ssize_t got = ::read(wake_, &count, sizeof count);
+      if (idle) curl_multi_poll(multi_, nullptr, 0, kTick, nullptr);
     }
   }
 
-  // Moves the request's exchange on and answers what the caller waits for.
-  void Pump(Request& request) {
-    request.exchange->Advance();
-    Advance(request);
+  void Perform() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    std::vector<std::pair<Request*, CURLcode>> done;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Request* request = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+      if (request) done.emplace_back(request, message->data.result);
+    }
+    for (auto& [request, code] : done) Done(*request, code);
+    std::set<Request*> later;
+    later.swap(advanceLater_);
+    for (Request* request : later)
+      if (active_.count(request) || request->finished) Advance(*request);
+  }
+
+  // Whether a pending read holds bytes and has room for more.
+  bool Filling() const {
+    for (Request* request : active_)
+      if (request->readPending && request->readFilled > 0 && request->readFilled < request->readSize) return true;
+    return false;
+  }
+
+  // Answers every pending read that holds bytes: nothing more is at hand for it now.
+  void CompleteFilledReads() {
+    for (Request* request : active_)
+      if (request->readPending && request->readFilled > 0) CompleteRead(*request);
   }
 
   void CompleteRead(Request& request) {
     request.readPending = false;
     Notify(request, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, request.readBuffer, request.readFilled);
+  }
+
+  // Copies up to `count` bytes into the pending read's buffer; how many it took.
+  DWORD FillRead(Request& request, char const* data, std::size_t count) {
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(count, request.readSize - request.readFilled));
+    std::memcpy(static_cast<char*>(request.readBuffer) + request.readFilled, data, n);
+    request.readFilled += n;
+    filled_ += n;
+    return n;
   }
 
   std::shared_ptr<Object> Shared(Object& object) {
@@ -349,6 +445,7 @@ class Engine {
     if (object->kind == Kind::Request) {
       auto& request = static_cast<Request&>(*object);
       Stop(request);
+      advanceLater_.erase(&request);
       request.Wipe();
     }
     TryClosing(object);
@@ -375,10 +472,22 @@ class Engine {
     }
   }
 
-  // Ends the request's exchange (its connection closes) and takes it off the active list.
+  // Takes the transfer off the multi handle (its connection closes) and off the active list.
   void Stop(Request& request) {
-    request.exchange.reset();
+    if (request.active) {
+      curl_multi_remove_handle(multi_, request.easy);
+      request.active = false;
+    }
     active_.erase(&request);
+  }
+
+  static std::string FirstUrl(const Connect& connect, const Request& request) {
+    std::string host = connect.host;
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    INTERNET_PORT port = connect.port ? connect.port : (request.secure ? 443 : 80);
+    std::string path = request.path.empty() || request.path.front() != '/' ? "/" + request.path : request.path;
+    return std::string(request.secure ? "https://" : "http://") + host + ":" +
+           std::to_string(tlm::platform::net::MapPortOut(port)) + path;
   }
 
   void Begin(const std::shared_ptr<Request>& shared) {
@@ -388,11 +497,13 @@ class Engine {
       live_[&request] = shared;
     }
     auto connect = std::static_pointer_cast<Connect>(request.parent);
-    auto session = std::static_pointer_cast<Session>(connect->parent);
     Stop(request);  // a second send starts the exchange anew
     request.prereq = request.sendAnswered = request.receivePending = request.receiveAnswered = false;
-    request.readPending = request.finished = request.timedOut = false;
+    request.readPending = request.finished = request.paused = request.timedOut = false;
     request.error = request.secureFlags = 0;
+    request.body.clear();
+    request.bodyPos = 0;
+    request.redirects = 0;
     {
       std::lock_guard lock(request.headerLock);
       request.headersDone = false;
@@ -400,38 +511,108 @@ class Engine {
       request.headers.clear();
       request.rawHeaders.clear();
     }
-    ExchangeRequest wire;
-    wire.secure = request.secure;
-    wire.host = connect->host;
-    INTERNET_PORT port = connect->port ? connect->port : (request.secure ? 443 : 80);
-    wire.port = tlm::platform::net::MapPortOut(port);
-    wire.target = request.path.empty() || request.path.front() != '/' ? "/" + request.path : request.path;
-    wire.verb = request.verb;
-    wire.agent = session->agent;
-    wire.refresh = request.refresh;
-    // Credentials go only to the host and port they were given for.
-    wire.credentials = request.credentials;
-    wire.user = request.user;
-    wire.password = request.password;
-    // Redirects as WinHTTP's default policy: followed, never from HTTPS to HTTP.
-    wire.maxRedirects = kMaxRedirects;
-    wire.downgrade = !request.secure;
-    // Certificates: the standard verification, against the host profile's CA file when it names one.
-    wire.caFile = HostProfile::Get("http", "ca_file");
-    wire.connectMs = NoLimit(request.connectMs) ? 0 : request.connectMs;
-    wire.sendMs = NoLimit(request.sendMs) ? 0 : request.sendMs;
-    Proxy(request, *session, wire);
+    request.url = FirstUrl(*connect, request);
+    request.hopVerb = request.verb;
+    request.wentSecure = request.secure;
+    SplitUrl(request.url, request.origin);
     request.lastActivity = Clock::now();
     Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER);
-    request.exchange = std::make_unique<HttpExchange>(std::move(wire));
-    std::fill(wire.password.begin(), wire.password.end(), '\0');
-    active_.insert(&request);
-    Advance(request);
+    StartHop(request);
   }
 
-  // The proxy list and bypass list the request goes by: its own, its session's, or the
-  // platform's default (the user's record of the host profile, else the standard variables).
-  static void Proxy(const Request& request, const Session& session, ExchangeRequest& wire) {
+  // Starts the transfer of the hop the request is at (its first, or a redirect's).
+  void StartHop(Request& request) {
+    auto connect = std::static_pointer_cast<Connect>(request.parent);
+    auto session = std::static_pointer_cast<Session>(connect->parent);
+    if (request.easy) curl_easy_reset(request.easy);
+    else request.easy = curl_easy_init();
+    CURL* easy = request.easy;
+    request.followUrl.clear();
+    request.hopError = 0;
+    request.inHead = false;
+    request.headBytes = 0;
+    request.errorText[0] = '\0';
+    UrlOrigin hop;
+    if (!easy || !SplitUrl(request.url, hop)) {
+      request.hopError = ERROR_WINHTTP_INVALID_URL;
+      Done(request, CURLE_URL_MALFORMAT);
+      return;
+    }
+    if (hop.secure && request.redirects == 0 && connect->host.find(':') == std::string::npos &&
+        hop.host != Lower(connect->host)) {
+      // libcurl's URL parser writes a short numeric address ("127.1") in its dotted form and checks
+      // the certificate against that; the name asked for is what a certificate must name, and
+      // none can name such a form.
+      request.hopError = ERROR_WINHTTP_SECURE_FAILURE;
+      request.secureFlags = WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID;
+      Done(request, CURLE_PEER_FAILED_VERIFICATION);
+      return;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.errorText);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The object name goes out as the caller gave it, as WinHTTP sends it.
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    // HEAD is libcurl's own request without a body; other verbs than GET are named.
+    if (request.hopVerb == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (request.hopVerb != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.hopVerb.c_str());
+    if (!session->agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
+    // Redirects are followed hop by hop here (OnHeader, Done), so that the verb, the bound, the
+    // schemes and the credentials follow WinHTTP's rules over the whole chain.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // No connection is kept for a later request, and the server is told so.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    if (!NoLimit(request.connectMs))
+      curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectMs));
+    // Certificates: the standard verification, against the host profile's CA file when it names one.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    std::string caFile = HostProfile::Get("http", "ca_file");
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    Proxy(request, *session, hop);
+    // Credentials go only to the scheme, host and port they were set for.
+    if (request.credentials && hop.secure == request.origin.secure && hop.host == request.origin.host &&
+        hop.port == request.origin.port) {
+      curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl_easy_setopt(easy, CURLOPT_USERNAME, request.user.c_str());
+      curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+    }
+    if (request.headerList) {
+      curl_slist_free_all(request.headerList);
+      request.headerList = nullptr;
+    }
+    if (request.refresh) {
+      request.headerList = curl_slist_append(request.headerList, "Pragma: no-cache");
+      request.headerList = curl_slist_append(request.headerList, "Cache-Control: no-cache");
+    }
+    request.headerList = curl_slist_append(request.headerList, "Connection: close");
+    request.headerList = curl_slist_append(request.headerList, "Accept:");
+    request.headerList = curl_slist_append(request.headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::OnPrereq);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::OnBody);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(kReceiveBuffer));
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      Done(request, CURLE_FAILED_INIT);
+      return;
+    }
+    request.active = true;
+    active_.insert(&request);
+  }
+
+  // The proxy the hop goes through: the request's own setting, its session's, or the platform's
+  // default (the user's record of the host profile, else the standard variables); none for a
+  // host the bypass list names. libcurl is told exactly, so that it reads no variables itself.
+  static void Proxy(Request& request, const Session& session, const UrlOrigin& hop) {
     DWORD access = request.proxySet ? request.proxyAccess : session.access;
     std::string proxy = request.proxySet ? request.proxy : session.proxy;
     std::string bypass = request.proxySet ? request.bypass : session.bypass;
@@ -448,26 +629,194 @@ class Engine {
       }
       access = proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     }
-    if (access != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return;
-    wire.proxies = proxy;
-    wire.bypass = bypass;
+    std::string chosen;
+    if (access == WINHTTP_ACCESS_TYPE_NAMED_PROXY && !Bypassed(bypass, hop.host)) chosen = ProxyFor(proxy, hop.secure);
+    curl_easy_setopt(request.easy, CURLOPT_PROXY, chosen.c_str());  // "" turns every proxy off
+    curl_easy_setopt(request.easy, CURLOPT_NOPROXY, "");
+    if (!chosen.empty()) curl_easy_setopt(request.easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
   }
 
-  // Answers the caller's pending calls from the exchange's state, in WinHTTP's order.
+  // Called before each hop's request goes out: the connection stands.
+  static int OnPrereq(void* data, char*, char*, int, int) {
+    auto& request = *static_cast<Request*>(data);
+    Engine& engine = Get();
+    request.lastActivity = Clock::now();
+    if (!request.prereq) {
+      request.prereq = true;
+      request.sentAt = Clock::now();
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER);
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_SENDING_REQUEST);
+      engine.Notify(request, WINHTTP_CALLBACK_STATUS_REQUEST_SENT);
+      engine.Pending(request);
+    }
+    return CURL_PREREQFUNC_OK;
+  }
+
+  // Refuses the answer at hand: the transfer ends and the request fails with `error`.
+  static size_t Refuse(Request& request, DWORD error) {
+    request.hopError = error;
+    return 0;
+  }
+
+  // Each line of each head of the hop (interim answers, then the final one). The head is bound
+  // in size, its status line and lengths must be sound, and a redirect ends the hop for the next.
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& request = *static_cast<Request*>(user);
+    std::size_t n = size * count;
+    request.lastActivity = Clock::now();
+    request.headBytes += n;
+    if (request.headBytes > kMaxHead) return Refuse(request, ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    bool trailer;
+    {
+      std::lock_guard lock(request.headerLock);
+      trailer = request.headersDone;
+    }
+    if (trailer) return n;  // a chunked body's trailer section: counted, not kept
+    if (!request.inHead) {
+      if (!SoundStatusLine(line)) return Refuse(request, ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+      request.inHead = true;
+      request.hopHeaders.clear();
+      request.hopRaw = line + "\r\n";
+      std::size_t space = line.find(' ');
+      request.hopStatus = std::strtol(line.c_str() + space + 1, nullptr, 10);
+      std::size_t text = line.find(' ', space + 1);
+      request.hopStatusText = text == std::string::npos ? "" : line.substr(text + 1);
+      return n;
+    }
+    if (!line.empty()) {
+      request.hopRaw += line + "\r\n";
+      if ((line.front() == ' ' || line.front() == '\t') && !request.hopHeaders.empty()) {
+        // An obsolete folded line continues the header before it.
+        std::string& value = request.hopHeaders.back().second;
+        std::string more = Trim(line);
+        if (!more.empty()) value += (value.empty() ? "" : " ") + more;
+        return n;
+      }
+      std::size_t colon = line.find(':');
+      if (colon == std::string::npos || colon == 0) return Refuse(request, ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+      request.hopHeaders.emplace_back(Lower(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+      return n;
+    }
+    // The head's end.
+    request.hopRaw += "\r\n";
+    request.inHead = false;
+    long status = request.hopStatus;
+    if (status / 100 == 1) {
+      // Nothing here asks to switch protocols; other interim answers are skipped.
+      return status == 101 ? Refuse(request, ERROR_WINHTTP_INVALID_SERVER_RESPONSE) : n;
+    }
+    const std::string* location = Find(request.hopHeaders, "location");
+    if (FollowedStatus(status) && location) {
+      if (request.redirects >= kMaxRedirects) return Refuse(request, ERROR_WINHTTP_REDIRECT_FAILED);
+      std::string next;
+      if (DWORD error = RedirectTarget(request.url, *location, request.wentSecure, next)) return Refuse(request, error);
+      request.followUrl = next;
+      return 0;  // the hop ends here; Done starts the next
+    }
+    long long length = 0;
+    if (!Find(request.hopHeaders, "transfer-encoding") && !ContentLength(request.hopHeaders, length))
+      return Refuse(request, ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    {
+      std::lock_guard lock(request.headerLock);
+      request.headersDone = true;
+      request.status = status;
+      request.statusText = request.hopStatusText;
+      request.rawHeaders = request.hopRaw;
+      request.headers = request.hopHeaders;
+    }
+    Get().Pending(request);
+    return n;
+  }
+
+  static const std::string* Find(const Headers& headers, const char* name) {
+    for (auto& header : headers)
+      if (header.first == name) return &header.second;
+    return nullptr;
+  }
+
+  // Advance runs for the request once libcurl has returned from the callback.
+  void Pending(Request& request) { advanceLater_.insert(&request); }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& request = *static_cast<Request*>(user);
+    Engine& engine = Get();
+    if (request.body.size() - request.bodyPos >= kBufferedBody && !request.readPending) {
+      request.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    std::size_t n = size * count;
+    // A caller waiting on an empty buffer gets the piece straight into its own buffer: the body
+    // is then copied once on its way to the caller, not twice. The read is answered once its
+    // buffer is full or, at the end of the worker's pass, when nothing more is at hand.
+    DWORD direct = 0;
+    bool const handOver = request.readPending && request.receiveAnswered && !request.closed &&
+                          request.bodyPos == request.body.size() && n > 0;
+    if (handOver) direct = engine.FillRead(request, data, n);
+    // The buffer keeps the capacity it was given: read bytes are dropped (nothing to move when
+    // the caller took all) before a piece would make it grow, so its pages are touched once.
+    if (n > direct) {
+      if (request.body.capacity() < kBufferedBody + kReceiveBuffer)
+        request.body.reserve(kBufferedBody + kReceiveBuffer);
+      if (request.bodyPos > 0 &&
+          (request.bodyPos == request.body.size() || request.body.size() + (n - direct) > request.body.capacity())) {
+        request.body.erase(0, request.bodyPos);
+        request.bodyPos = 0;
+      }
+      request.body.append(data + direct, n - direct);
+    }
+    request.lastActivity = Clock::now();
+    // Answered last: the caller's next read is served only after this piece is stored.
+    if (handOver) {
+      if (request.readFilled == request.readSize) engine.CompleteRead(request);
+    } else {
+      engine.Pending(request);
+    }
+    return n;
+  }
+
+  void Resume(Request& request) {
+    // Resumed once half the buffer was read, so that a reader of small blocks does not pause and
+    // resume the transfer for every block.
+    if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody / 2) {
+      request.paused = false;
+      request.lastActivity = Clock::now();
+      curl_easy_pause(request.easy, CURLPAUSE_CONT);
+    }
+  }
+
+  void Done(Request& request, CURLcode code) {
+    if (request.closed || request.finished) return;
+    Stop(request);
+    if (!request.followUrl.empty() && !request.timedOut) {
+      // A redirect: the next hop, with the verb its status calls for.
+      long status = request.hopStatus;
+      if (status == 303 && request.hopVerb != "HEAD") request.hopVerb = "GET";
+      if ((status == 301 || status == 302) && request.hopVerb == "POST") request.hopVerb = "GET";
+      ++request.redirects;
+      request.url = request.followUrl;
+      request.wentSecure = request.wentSecure || request.url.rfind("https:", 0) == 0;
+      StartHop(request);
+      return;
+    }
+    request.finished = true;
+    if (request.timedOut) request.error = ERROR_WINHTTP_TIMEOUT;
+    else if (request.hopError) request.error = request.hopError;
+    else request.error = ErrorFor(code, request.errorText);
+    if (!request.error && !request.headersDone) request.error = ERROR_WINHTTP_CONNECTION_ERROR;  // the head was cut
+    if (request.error == ERROR_WINHTTP_SECURE_FAILURE && !request.secureFlags) {
+      // The chain or the name failed its check; anything else broke the secure channel itself.
+      long verify = 0;
+      if (code == CURLE_PEER_FAILED_VERIFICATION) curl_easy_getinfo(request.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+      request.secureFlags = SecureFlags(verify);
+    }
+    Advance(request);
+  }
+
+  // Answers the caller's pending calls from the request's state, in WinHTTP's order.
   void Advance(Request& request) {
     if (request.closed) return;
-    HttpExchange* exchange = request.exchange.get();
-    if (exchange) {
-      if (!request.prereq && exchange->Sent()) {
-        request.prereq = true;
-        request.sentAt = Clock::now();
-        Notify(request, WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER);
-        Notify(request, WINHTTP_CALLBACK_STATUS_SENDING_REQUEST);
-        Notify(request, WINHTTP_CALLBACK_STATUS_REQUEST_SENT);
-      }
-      if (!request.headersDone && exchange->HeadDone()) TakeHead(request, exchange->Head());
-      if (exchange->Error()) Finish(request, exchange->Error());
-    }
     if (!request.sendAnswered) {
       if (request.prereq) {
         request.sendAnswered = true;
@@ -481,13 +830,18 @@ class Engine {
       }
     }
     if (request.receivePending) {
-      if (request.headersDone) {
+      bool headers;
+      {
+        std::lock_guard lock(request.headerLock);
+        headers = request.headersDone;
+      }
+      if (headers) {
         request.receivePending = false;
         request.receiveAnswered = true;
         Notify(request, WINHTTP_CALLBACK_STATUS_RECEIVING_RESPONSE);
         Notify(request, WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED);
         Notify(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
-      } else if (request.finished && request.error) {
+      } else if (request.finished) {
         request.receivePending = false;
         NotifyError(request, API_RECEIVE_RESPONSE);
         return;
@@ -496,62 +850,41 @@ class Engine {
       }
     }
     if (request.readPending && request.receiveAnswered) {
-      // The body goes from the socket straight into the caller's buffer, as much as is at hand.
-      if (request.exchange && request.readFilled < request.readSize) {
-        std::size_t got = request.exchange->ReadBody(static_cast<char*>(request.readBuffer) + request.readFilled,
-                                                     request.readSize - request.readFilled);
-        request.readFilled += static_cast<DWORD>(got);
-        if (got > 0) request.lastActivity = Clock::now();
-        if (request.exchange->Ended()) {
-          if (request.exchange->Error()) Finish(request, request.exchange->Error());
-          else Finish(request, 0);
-        }
+      std::size_t available = request.body.size() - request.bodyPos;
+      if (available > 0) {
+        // Stored bytes first; the read then fills further from the transfer while it has room.
+        request.bodyPos += FillRead(request, request.body.data() + request.bodyPos, available);
+        if (request.readFilled == request.readSize || request.finished) CompleteRead(request);
+      } else if (request.finished) {
+        if (request.readFilled > 0) CompleteRead(request);
+        else if (request.error) request.readPending = false, NotifyError(request, API_READ_DATA);
+        else CompleteRead(request);
       }
-      if (request.readFilled > 0) CompleteRead(request);
-      else if (request.finished && request.error) request.readPending = false, NotifyError(request, API_READ_DATA);
-      else if (request.finished) CompleteRead(request);
     }
   }
 
-  void TakeHead(Request& request, const ExchangeHead& head) {
-    std::lock_guard lock(request.headerLock);
-    request.headersDone = true;
-    request.status = head.status;
-    request.statusText = head.statusText;
-    request.rawHeaders = head.raw;
-    request.headers = head.headers;
-  }
-
-  // Ends the request's exchange with `error` (0: the body came whole).
-  void Finish(Request& request, DWORD error) {
-    if (request.finished) return;
-    request.finished = true;
-    request.error = request.timedOut ? ERROR_WINHTTP_TIMEOUT : error;
-    if (request.exchange && request.error == ERROR_WINHTTP_SECURE_FAILURE)
-      request.secureFlags = SecureFlags(request.exchange->VerifyResult());
-    Stop(request);
-  }
-
-  // The receive time-outs: the whole head must come within its bound from the end of sending (a
-  // server cannot stretch it by trickling bytes), then each piece of the body within the other
-  // while a read waits for it (a body nobody reads waits in the socket).
+  // The receive time-outs, which libcurl has no counterpart for: the whole head must come within
+  // its bound from the end of sending (a server cannot stretch it by trickling bytes), then each
+  // piece of the body within the other while a read waits for it (a body nobody reads waits).
   void CheckTimeouts() {
     auto now = Clock::now();
     std::vector<Request*> late;
     for (Request* request : active_) {
-      HttpExchange& exchange = *request->exchange;
-      if (!exchange.Sent()) continue;  // connecting and sending keep their own bounds
-      bool headers = exchange.HeadDone();
+      if (!request->prereq) continue;  // connecting keeps its own bound
+      bool headers;
+      {
+        std::lock_guard lock(request->headerLock);
+        headers = request->headersDone;
+      }
       if (headers && !request->readPending) continue;
       DWORD limit = headers ? request->receiveMs : request->receiveResponseMs;
       if (NoLimit(limit)) continue;
-      auto last = headers ? std::max(request->lastActivity, exchange.LastProgress()) : request->sentAt;
+      auto last = headers ? request->lastActivity : request->sentAt;
       if (now - last > std::chrono::milliseconds(limit)) late.push_back(request);
     }
     for (Request* request : late) {
       request->timedOut = true;
-      Finish(*request, ERROR_WINHTTP_TIMEOUT);
-      Advance(*request);
+      Done(*request, CURLE_OPERATION_TIMEDOUT);
     }
   }
 
@@ -561,9 +894,12 @@ class Engine {
   std::uintptr_t next_ = 0x10000;
   std::deque<std::function<void()>> queue_;
   bool started_ = false;
-  int wake_;
+  CURLM* multi_ = nullptr;
   // Worker thread only.
   std::set<Request*> active_;
+  // Bytes put into callers' buffers so far: tells a pass that filled reads from one that did not.
+  std::size_t filled_ = 0;
+  std::set<Request*> advanceLater_;
   std::vector<Note> notes_;
 };
 

@@ -1,4 +1,4 @@
-// The entry table of libtlmplatform_http.so (the WinHTTP client over the layer's own HTTP/1.1 and UUIDs over
+// The entry table of libtlmplatform_http.so (the WinHTTP client over libcurl and UUIDs over
 // libuuid), which the layer's WinHTTP and UUID calls forward to.
 #pragma once
 

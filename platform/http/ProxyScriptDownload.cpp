@@ -1,6 +1,6 @@
-// Downloading a proxy configuration script: over the layer's own HTTP exchange for http and https
-// (no proxy of its own, the layer's certificate rules), or from a file; at most kMaxScript bytes
-// and kTimeLimitMs.
+// Downloading a proxy configuration script: over the layer's own WinHTTP client for http and https
+// (no proxy of its own, the layer's certificate and redirect rules), or from a file; at most
+// kMaxScript bytes and kTimeLimitMs.
 #include "http/ProxyScriptDownload.h"
 
 #include <fcntl.h>
@@ -12,9 +12,13 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
-#include "http/HttpExchange.h"
-#include "tlmwin/SystemRoot.h"
+#include "http/HttpRules.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/unicode.h"
 #include "tlmwin/winhttp.h"
 
 namespace tlm::platform::http {
@@ -57,36 +61,131 @@ bool ReadFileScript(const std::string& url, std::string& script) {
   return ok;
 }
 
-// An http or https script; the answer's status (0 when the exchange failed or the script was too
+// What one download saw, written by the status callback and read after its event.
+struct Download {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::mutex lock;
+  DWORD last = 0, error = 0, readBytes = 0;
+  int open = 0;  // requests whose closing has not come yet
+  Download() = default;
+  Download(const Download&) = delete;
+  Download& operator=(const Download&) = delete;
+  ~Download() {
+    CloseHandle(event);
+    CloseHandle(closed);
+  }
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  if (!context) return;  // the session and the connection: nothing to note
+  auto& download = *reinterpret_cast<Download*>(context);
+  std::lock_guard guard(download.lock);
+  if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
+    if (--download.open == 0) SetEvent(download.closed);
+    return;
+  }
+  if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) download.error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+  if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) download.readBytes = length;
+  download.last = status;
+  SetEvent(download.event);
+}
+
+// The WinHTTP handles of one download, closed at the end; the request's closing, its last
+// notification, is waited for, since it reports to the download.
+class DownloadHandles {
+ public:
+  explicit DownloadHandles(Download& download) : download_(download) {}
+  ~DownloadHandles() {
+    for (HINTERNET handle : {request, connect, session})
+      if (handle) WinHttpCloseHandle(handle);
+    bool counted;
+    {
+      std::lock_guard guard(download_.lock);
+      counted = download_.open > 0;
+    }
+    if (counted) WaitForSingleObject(download_.closed, 5000);
+  }
+  DownloadHandles(const DownloadHandles&) = delete;
+  DownloadHandles& operator=(const DownloadHandles&) = delete;
+  /// Counts the sent request as open until its closing is reported.
+  void Keep(HINTERNET) {
+    std::lock_guard guard(download_.lock);
+    ++download_.open;
+  }
+  HINTERNET session = nullptr, connect = nullptr, request = nullptr;
+
+ private:
+  Download& download_;
+};
+
+// Waits for the call under way to complete (`want`), until the deadline; false on an error or
+// when time ran out.
+bool Await(Download& download, DWORD want, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    {
+      std::lock_guard guard(download.lock);
+      if (download.last == want) return true;
+      if (download.last == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    WaitForSingleObject(download.event, static_cast<DWORD>(left.count()));
+  }
+}
+
+// An http or https script over the layer's own WinHTTP client (no proxy, its certificate rules,
+// its redirect rules); the answer's status (0 when the exchange failed or the script was too
 // large or too slow).
 long FetchHttp(const std::string& url, std::string& script) {
-  UrlParts parts;
-  if (!ParseHttpUrl(url, parts)) return 0;
-  auto limit = std::chrono::milliseconds(ProxyScriptDownload::kTimeLimitMs);
-  auto deadline = HttpExchange::Clock::now() + limit;
-  ExchangeRequest request;
-  request.secure = parts.secure;
-  request.host = parts.host;
-  request.port = parts.port;
-  request.target = parts.target;
-  request.caFile = HostProfile::Get("http", "ca_file");
-  request.downgrade = false;  // from https never down to http
-  request.connectMs = static_cast<DWORD>(ProxyScriptDownload::kTimeLimitMs);
-  HttpExchange exchange(std::move(request));
-  char block[65536];
+  UrlOrigin parts;
+  if (!SplitUrl(url, parts)) return 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProxyScriptDownload::kTimeLimitMs);
+  Download download;
+  DownloadHandles handles(download);
+  auto wide = [](const std::string& text) { return Utf8ToUtf16(text); };
+  handles.session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  if (!handles.session) return 0;
+  WinHttpSetStatusCallback(handles.session, OnStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  int limit = static_cast<int>(ProxyScriptDownload::kTimeLimitMs);
+  WinHttpSetTimeouts(handles.session, limit, limit, limit, limit);
+  std::u16string host = wide(parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host);
+  handles.connect = WinHttpConnect(handles.session, host.c_str(), static_cast<INTERNET_PORT>(parts.port), 0);
+  if (!handles.connect) return 0;
+  std::u16string target = wide(parts.target);
+  handles.request = WinHttpOpenRequest(handles.connect, u"GET", target.c_str(), nullptr, nullptr, nullptr,
+                                       parts.secure ? WINHTTP_FLAG_SECURE : 0);
+  if (!handles.request) return 0;
+  DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&download);
+  if (!WinHttpSendRequest(handles.request, nullptr, 0, nullptr, 0, 0, context)) return 0;
+  handles.Keep(handles.request);
+  if (!Await(download, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, deadline) ||
+      !WinHttpReceiveResponse(handles.request, nullptr) ||
+      !Await(download, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, deadline))
+    return 0;
+  DWORD status = 0, size = sizeof status;
+  if (!WinHttpQueryHeaders(handles.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status,
+                           &size, nullptr))
+    return 0;
+  if (status != 200) return status;
+  // The body, counted as it comes: one byte past the bound ends the download.
+  std::vector<char> block(64 * 1024);
   for (;;) {
-    exchange.Advance();
-    while (exchange.HeadDone() && !exchange.Ended()) {
-      std::size_t n = exchange.ReadBody(block, sizeof block);
-      if (n == 0) break;
-      if (script.size() + n > ProxyScriptDownload::kMaxScript) return 0;
-      script.append(block, n);
+    {
+      std::lock_guard guard(download.lock);
+      download.last = 0;
     }
-    if (exchange.Ended()) return exchange.Error() ? 0 : exchange.Head().status;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - HttpExchange::Clock::now());
-    if (left.count() <= 0 || exchange.Fd() < 0) return 0;
-    pollfd wait{exchange.Fd(), exchange.Events(), 0};
-    ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (!WinHttpReadData(handles.request, block.data(), static_cast<DWORD>(block.size()), nullptr) ||
+        !Await(download, WINHTTP_CALLBACK_STATUS_READ_COMPLETE, deadline))
+      return 0;
+    DWORD got;
+    {
+      std::lock_guard guard(download.lock);
+      got = download.readBytes;
+    }
+    if (got == 0) return status;
+    if (script.size() + got > ProxyScriptDownload::kMaxScript) return 0;
+    script.append(block.data(), got);
   }
 }
 

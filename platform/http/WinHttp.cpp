@@ -1,5 +1,7 @@
 // WinHTTP and the RPC runtime's UUID calls of the layer: the calls forward to
 // libtlmplatform_http.so; the current user's proxy record and the UUID text form are answered here.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +18,38 @@
 using namespace tlm::platform;
 
 namespace tlm::platform::http {
+namespace {
+
+// Opens libcurl's libraries (OpenSSL, GnuTLS, Kerberos, LDAP ...) one by one, each after the
+// libraries it needs, then libcurl. Opened as libcurl's dependencies instead, each would bind its
+// thousands of references to itself after searching every library loaded before it in the
+// area's list (the layer's, libcurl's others); opened in this order, each searches itself right
+// after the program's own libraries: about 5 million instructions less, a fifth of what a
+// download's start costs. Each is opened by the file the loader's cache named when the project
+// was configured, which skips the cache's look-up (its file is mapped and unmapped again for
+// every library opened by name), else by its versioned name; one that cannot be opened is left to
+// the loader, as before. Kept loaded, as the area is.
+void OpenCurlInOrder() {
+  std::string names = TLM_CURL_DEPENDENCIES " " TLM_CURL_SONAME;
+  std::size_t start = 0;
+  while (start < names.size()) {
+    std::size_t end = names.find(' ', start);
+    if (end == std::string::npos) end = names.size();
+    if (end > start) {
+      std::string file = names.substr(start, end - start);
+      constexpr int kMode = RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE;
+      if (!dlopen(file.c_str(), kMode) && file.find('/') != std::string::npos)
+        dlopen(file.substr(file.rfind('/') + 1).c_str(), kMode);
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 const HttpEntries* Entries() {
+  static bool const opened = (OpenCurlInOrder(), true);
+  (void)opened;
   // Never destroyed: calls may come from the exit handlers of other libraries.
   static AreaModule& module = *new AreaModule("libtlmplatform_http.so", "TlmPlatformHttpEntries");
   return module.Entries<HttpEntries>();
