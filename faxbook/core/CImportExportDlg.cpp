@@ -285,7 +285,7 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
         break;
       }
       if (end == kNone) break;
-      begin = end + delimiters.record.size();
+      begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
     }
     m_oBadCharacters.clear();
   }
