@@ -37,8 +37,8 @@ constexpr UINT kTextFullOnce = 1048;
 constexpr UINT kTextFullMany = 1049;
 constexpr UINT kTextRefusedAndDuplicates = 1721;
 constexpr UINT kTextStopped = 1722;
-constexpr UINT kTextReadOnly = 41029;
-constexpr UINT kTextReplace = 41030;
+constexpr UINT kTextReadOnly = 41031;
+constexpr UINT kTextReplace = 41032;
 constexpr int kMaxRecords = 1000;
 
 struct FieldText {

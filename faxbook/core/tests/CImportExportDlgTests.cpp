@@ -295,8 +295,13 @@ TEST_F(CsvTest, ExportPathsAndFilesItMustNotWrite) {
   WriteFile(books_.File("old.csv"), "keep");
   ::chmod(books_.File("old.csv").c_str(), 0640);
   port_.AnswerNextBoxes({IDNO});
+  port_.ClearCalls();
   EXPECT_FALSE(Export("old.csv"));
   EXPECT_EQ(ReadFile(books_.File("old.csv")), "keep");
+  // The question is the export's own: it replaces the file with the list, nothing converted.
+  ASSERT_FALSE(port_.Messages().empty());
+  EXPECT_EQ(port_.Messages().back(), "The file " + Utf8(books_.Book("old.csv")) +
+                                         "\nReplace it with the phonebook entries being exported?");
   port_.AnswerNextBoxes({IDYES});
   EXPECT_TRUE(Export("old.csv"));
   EXPECT_EQ(ReadFile(books_.File("old.csv")), "Anna,1,,,,\r\n");
@@ -325,6 +330,7 @@ TEST_F(CsvTest, ExportPathsAndFilesItMustNotWrite) {
     port_.ClearCalls();
     EXPECT_FALSE(Export("old.csv"));
     EXPECT_NE(port_.Messages().back().find("read-only"), std::string::npos);
+    EXPECT_EQ(port_.Messages().back().find("convert"), std::string::npos) << port_.Messages().back();
   }
   // No temporary files are left beside the exports.
   for (auto const& e : std::filesystem::directory_iterator(books_.Folder()))
