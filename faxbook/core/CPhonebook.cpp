@@ -9,13 +9,17 @@
 #include "ListViewUIControl.h"
 #include "PhonebookRecords.h"
 #include "PhonebookText.h"
+#include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
 // Texts of the text library.
 constexpr UINT kTextAllowedFax = 1618;
 constexpr UINT kTextAllowedMailbox = 1619;
+constexpr UINT kTextCannotRead = 1394;
+constexpr UINT kTextCannotReadCaption = 1393;
 constexpr UINT kColumnHeaders[ListViewUIControl::kColumns] = {153, 614, 615, 616, 617, 618};
 // Column widths in percent of the list's base width; 0 sizes a column to its header.
 constexpr int kMainWidths[ListViewUIControl::kColumns] = {20, 16, 16, 16, 16, 16};
@@ -98,13 +102,23 @@ void CPhonebook::Clear() {
   if (m_pSecondList) m_pSecondList->DeleteAllItems();
 }
 
-void CPhonebook::Reload(bool includeGroups) {
+bool CPhonebook::Reload(bool includeGroups) {
   m_oRecords.clear();
-  if (!IsOpen() || !m_pMainList) return;
-  WaitCursor wait(m_port);
-  m_oDb.SetPhonebookFilter(m_sFilter);
-  m_oDb.LoadPhonebookEntries(m_oRecords, includeGroups);
-  FillList(true);
+  if (!IsOpen() || !m_pMainList) return true;
+  bool read = false;
+  {
+    WaitCursor wait(m_port);
+    m_oDb.SetPhonebookFilter(m_sFilter);
+    read = m_oDb.LoadPhonebookEntries(m_oRecords, includeGroups) || m_oDb.GetReadError() == 0;
+    FillList(true);
+  }
+  if (read) return true;
+  // A book that could not be read is closed, never shown (and then written) as an empty one.
+  CXString path = m_oDb.GetPhonebook();
+  Clear();
+  m_port.MessageBox(TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextCannotRead)), static_cast<LPCWSTR>(path)),
+                    Text(kTextCannotReadCaption), MB_OK | MB_ICONWARNING);
+  return false;
 }
 
 void CPhonebook::FillList(bool useMain) {

@@ -376,6 +376,7 @@ bool PhonebookDB::CreatePhonebook(CXString const& path, bool unicode) {
 
 bool PhonebookDB::LoadRows(std::vector<Row>& rows, bool includeGroups, bool filtered) {
   rows.clear();
+  m_nReadError = 0;
   if (!isPhonebookOpen()) return false;
   return WithSet([&](auto const* set, PBHANDLE& h, auto& filter) {
     using Char = CharOf<decltype(set)>;
@@ -385,6 +386,12 @@ bool PhonebookDB::LoadRows(std::vector<Row>& rows, bool includeGroups, bool filt
     while (!end) {
       record.Reset();
       int produced = set->findFirstOrNext2(&h, &record.record, filtered ? &filter : nullptr, &state, &end);
+      if (produced < 0) {
+        // The book could not be read (another process held its lock): no rows, not an empty book.
+        m_nReadError = -produced;
+        rows.clear();
+        return false;
+      }
       if (!produced) break;
       if (record.record.type == kPhonebookEntry || (includeGroups && record.record.type == kPhonebookGroup))
         rows.push_back(RowOf(record.record));
@@ -703,6 +710,14 @@ bool PhonebookDB::ConvertPhonebook() {
   if (!isPhonebookOpen() || m_bUnicodeMode || m_bReadOnly) return false;
   CXString oldPath = m_sPath;
   CXString newPath = ConvertedBookPath(oldPath);
+  // The old book itself, read-only, gives every record; groups are added after the entries so
+  // that their members can be found again by name and fax number. It is read before anything is
+  // asked or deleted: a book that cannot be read is never converted into an empty one.
+  if (!OpenPhonebook(oldPath, 1)) return false;
+  std::vector<Row> rows;
+  bool loaded = LoadRows(rows, true, false);
+  ClosePhonebook();
+  if (!loaded) return false;
   OperatingSystem os;
   if (os.FileExists(newPath)) {
     bool readOnly = os.FileIsReadOnly(newPath);
@@ -712,18 +727,12 @@ bool PhonebookDB::ConvertPhonebook() {
     int answer = MessageBoxW(m_hOwner, text, CXString(), MB_OKCANCEL | MB_ICONWARNING);
     if (readOnly || answer != IDOK || !OperatingSystem::DeleteFileW(newPath)) return false;
   }
-  // The old book itself, read-only, gives every record; groups are added after the entries so
-  // that their members can be found again by name and fax number.
-  if (!OpenPhonebook(oldPath, 1)) return false;
-  std::vector<Row> rows;
-  bool loaded = LoadRows(rows, true, false);
-  ClosePhonebook();
   // The new book is written beside its place and moved there only once complete: a conversion
   // that fails or is killed half-way leaves no half-filled new book, whose presence would stop
   // the next start from converting again.
   CXString partPath = newPath + u".part";
   OperatingSystem::DeleteFileW(partPath);
-  if (!loaded || !CreatePhonebook(partPath, true)) {
+  if (!CreatePhonebook(partPath, true)) {
     OperatingSystem::DeleteFileW(partPath);
     return false;
   }
