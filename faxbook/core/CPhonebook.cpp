@@ -10,6 +10,7 @@
 #include "PhonebookRecords.h"
 #include "PhonebookText.h"
 #include "TalmoUtilities.h"
+#include "TextId.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/ui.h"
 
@@ -20,7 +21,7 @@ constexpr UINT kTextAllowedFax = 1618;
 constexpr UINT kTextAllowedMailbox = 1619;
 constexpr UINT kTextCannotRead = 1394;
 constexpr UINT kTextCannotReadCaption = 1393;
-constexpr UINT kColumnHeaders[ListViewUIControl::kColumns] = {153, 614, 615, 616, 617, 618};
+constexpr tlm::texts::TextId kColumnHeaders[ListViewUIControl::kColumns] = {153, 614, 615, 616, 617, 618};
 // Column widths in percent of the list's base width; 0 sizes a column to its header.
 constexpr int kMainWidths[ListViewUIControl::kColumns] = {20, 16, 16, 16, 16, 16};
 constexpr int kMemberWidths[ListViewUIControl::kColumns] = {50, 50, 0, 0, 0, 0};
@@ -60,7 +61,7 @@ bool AllIn(CXString const& text, CXString const& allowed) {
   return true;
 }
 
-CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
+CXString Text(tlm::texts::TextId id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id.Value())); }
 
 CPhonebook::Texts TextsOf(PhonebookEntry const& e) {
   return {e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress, e.mailbox};

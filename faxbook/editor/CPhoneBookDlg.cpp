@@ -509,16 +509,17 @@ void CPhoneBookDlg::RebuildMenu() {
   bool open = IsPhonebookOpen();
   int rows = m_pList ? m_pList->GetItemCount() : 0;
   int selected = m_pList ? m_pList->GetSelectedCount() : 0;
-  auto item = [](int text, unsigned command, bool enabled) { return MenuItemState{text, command, !enabled}; };
+  auto item = [](faxbook::TextId text, unsigned command, bool enabled) {
+    return MenuItemState{text.Value(), command, !enabled};
+  };
+  auto popup = [](faxbook::TextId text, std::vector<MenuItemState> items) { return MenuPopup{text.Value(), std::move(items)}; };
   m_oMenu = {
-      {619,
-       {item(620, kNew, !m_bFileCommandsLocked), item(621, kOpen, !m_bFileCommandsLocked),
-        item(622, kSaveAs, !m_bFileCommandsLocked && open), item(623, kImport, m_bEditable && open),
-        item(646, kExport, open && rows > 0), MenuItemState{}, item(624, kExit, true)}},
-      {625,
-       {item(626, kProperties, selected == 1), item(627, kDelete, selected >= 1 && m_bEditable),
-        item(628, kNewEntry, m_bEditable && open), item(629, kNewGroup, m_bEditable && open)}},
-      {630, {item(631, kHelpTopics, m_oHelp.HasHelp()), item(632, kAbout, true)}},
+      popup(619, {item(620, kNew, !m_bFileCommandsLocked), item(621, kOpen, !m_bFileCommandsLocked),
+                  item(622, kSaveAs, !m_bFileCommandsLocked && open), item(623, kImport, m_bEditable && open),
+                  item(646, kExport, open && rows > 0), MenuItemState{}, item(624, kExit, true)}),
+      popup(625, {item(626, kProperties, selected == 1), item(627, kDelete, selected >= 1 && m_bEditable),
+                  item(628, kNewEntry, m_bEditable && open), item(629, kNewGroup, m_bEditable && open)}),
+      popup(630, {item(631, kHelpTopics, m_oHelp.HasHelp()), item(632, kAbout, true)}),
   };
   m_ui.SetMenu(m_oMenu);
 }
@@ -530,7 +531,7 @@ void CPhoneBookDlg::UpdateTitle() {
     m_sTitle += FileName(m_sPath);
     PhonebookDB& db = m_pPhonebook->GetDB();
     bool unicode = db.IsPhonebookUnicode();
-    if (db.IsReadOnly()) m_sTitle += Text(unicode ? kTextReadOnly : kTextReadOnlyOld);
+    if (db.IsReadOnly()) m_sTitle += unicode ? Text(kTextReadOnly) : Text(kTextReadOnlyOld);
     else if (!unicode) m_sTitle += Text(kTextOld);
   }
   m_ui.SetTitle(kWindow, m_sTitle);

@@ -15,6 +15,7 @@
 #include "PhonebookText.h"
 #include "PrintDriver.h"
 #include "TalmoUtilities.h"
+#include "TextId.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
@@ -113,7 +114,7 @@ std::uint32_t ParseNumber(CXString const& text) {
   return static_cast<std::uint32_t>(value);
 }
 
-CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
+CXString Text(tlm::texts::TextId id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id.Value())); }
 
 // The folder of the module that holds this code, without its last separator.
 CXString RunningModuleFolder() {
@@ -485,7 +486,7 @@ int PhonebookDB::AddRow(Row const& row, bool showWarnings) {
       ShowWarning(kTextGroupExistsCaption, TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextGroupExists)),
                                                                             static_cast<LPCWSTR>(row.name)));
     else
-      ShowWarning(m_bUnicodeMode ? kTextEntryExistsCaption : kTextEntryExistsCaptionAnsi,
+      ShowWarning(m_bUnicodeMode ? tlm::texts::TextId(kTextEntryExistsCaption) : tlm::texts::TextId(kTextEntryExistsCaptionAnsi),
                   TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextEntryExists)),
                                                    static_cast<LPCWSTR>(row.name), static_cast<LPCWSTR>(row.fax)));
   } else if (result == kPhonebookFull) {
@@ -691,7 +692,7 @@ bool PhonebookDB::isPhonebookFull(int count, bool showWarnings) {
   return true;
 }
 
-void PhonebookDB::ShowWarning(UINT captionId, CXString const& text) {
+void PhonebookDB::ShowWarning(tlm::texts::TextId captionId, CXString const& text) {
   WarningData data{Text(captionId), text};
   INT_PTR shown = DialogBoxParamW(TextResourceLoader::GetInstance(),
                                   MAKEINTRESOURCEW(m_bRightToLeft ? kWarningDialogRightToLeft : kWarningDialog),
@@ -723,7 +724,7 @@ bool PhonebookDB::ConvertPhonebook() {
     bool readOnly = os.FileIsReadOnly(newPath);
     CXString text = TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextConvertedExists)),
                                                      static_cast<LPCWSTR>(newPath)) +
-                    u"\n" + Text(readOnly ? kTextConvertedReadOnly : kTextConvertedReplace);
+                    u"\n" + (readOnly ? Text(kTextConvertedReadOnly) : Text(kTextConvertedReplace));
     int answer = MessageBoxW(m_hOwner, text, CXString(), MB_OKCANCEL | MB_ICONWARNING);
     if (readOnly || answer != IDOK || !OperatingSystem::DeleteFileW(newPath)) return false;
   }

@@ -10,6 +10,7 @@
 #include "FaxRecipient.h"
 #include "PhonebookEntry.h"
 #include "PhonebookRecords.h"
+#include "TextId.h"
 
 class PhonebookEngine;
 struct PhonebookRow;
@@ -126,7 +127,7 @@ class PhonebookDB {
   using Row = PhonebookRow;
   bool OpenPhonebook(CXString const& path, int depth, int mode);
   bool FailOpen();
-  void ShowWarning(UINT captionId, CXString const& text);
+  void ShowWarning(tlm::texts::TextId captionId, CXString const& text);
   void ShowFullWarning();
   int AddRow(Row const& row, bool showWarnings);
   bool ReadRow(Row& row, CXString const& name, CXString const& fax, std::uint16_t id);
