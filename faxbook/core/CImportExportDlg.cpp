@@ -11,6 +11,7 @@
 #include "ListViewUIControl.h"
 #include "SafeFile.h"
 #include "TalmoUtilities.h"
+#include "TextId.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/text.h"
@@ -37,13 +38,13 @@ constexpr UINT kTextFullOnce = 1048;
 constexpr UINT kTextFullMany = 1049;
 constexpr UINT kTextRefusedAndDuplicates = 1721;
 constexpr UINT kTextStopped = 1722;
-constexpr UINT kTextReadOnly = 41029;
-constexpr UINT kTextReplace = 41030;
+constexpr UINT kTextReadOnly = 41031;
+constexpr UINT kTextReplace = 41032;
 constexpr int kMaxRecords = 1000;
 
 struct FieldText {
   CImportExportDlg::Field field;
-  UINT text;
+  tlm::texts::TextId text;
   bool importOnly;
   bool checked;
 };
@@ -56,7 +57,7 @@ constexpr FieldText kFieldTexts[] = {
 constexpr const char16_t* kRecordDelimiters[] = {u"\r", u"\r\n", u"\f"};
 constexpr const char16_t* kFieldDelimiters[] = {u",", u"\t"};
 
-CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
+CXString Text(tlm::texts::TextId id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id.Value())); }
 View ViewOf(CXString const& s) { return View(static_cast<LPCWSTR>(s), static_cast<std::size_t>(s.GetLength())); }
 CXString StringOf(View v) { return CXString(v.data(), static_cast<int>(v.size())); }
 
@@ -156,7 +157,7 @@ int CImportExportDlg::CheckedCount() const {
   return static_cast<int>(std::count_if(m_oFields.begin(), m_oFields.end(), [](FieldItem const& f) { return f.checked; }));
 }
 
-CXString CImportExportDlg::Caption() const { return Text(m_eMode == ModeExport ? kTextExportCaption : kTextImportCaption); }
+CXString CImportExportDlg::Caption() const { return m_eMode == ModeExport ? Text(kTextExportCaption) : Text(kTextImportCaption); }
 
 bool CImportExportDlg::OnOk(CXString const& path) {
   EditorPort& port = m_phonebook.GetPort();
@@ -285,7 +286,7 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
         break;
       }
       if (end == kNone) break;
-      begin = end + delimiters.record.size();
+      begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
     }
     m_oBadCharacters.clear();
   }
@@ -334,7 +335,7 @@ CXString CImportExportDlg::SummaryMessage() const {
   int missing = c.processed - c.imported;
   CXString text = SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
   if (c.refused > 0)
-    text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(c.duplicates > 0 ? kTextRefusedAndDuplicates : kTextRefused)),
+    text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(c.duplicates > 0 ? Text(kTextRefusedAndDuplicates) : Text(kTextRefused)),
                                        c.refused, missing);
   if (c.duplicates > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextDuplicates)), c.duplicates, missing);

@@ -9,14 +9,19 @@
 #include "ListViewUIControl.h"
 #include "PhonebookRecords.h"
 #include "PhonebookText.h"
+#include "TalmoUtilities.h"
+#include "TextId.h"
 #include "TextResourceLoader.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
 // Texts of the text library.
 constexpr UINT kTextAllowedFax = 1618;
 constexpr UINT kTextAllowedMailbox = 1619;
-constexpr UINT kColumnHeaders[ListViewUIControl::kColumns] = {153, 614, 615, 616, 617, 618};
+constexpr UINT kTextCannotRead = 1394;
+constexpr UINT kTextCannotReadCaption = 1393;
+constexpr tlm::texts::TextId kColumnHeaders[ListViewUIControl::kColumns] = {153, 614, 615, 616, 617, 618};
 // Column widths in percent of the list's base width; 0 sizes a column to its header.
 constexpr int kMainWidths[ListViewUIControl::kColumns] = {20, 16, 16, 16, 16, 16};
 constexpr int kMemberWidths[ListViewUIControl::kColumns] = {50, 50, 0, 0, 0, 0};
@@ -56,7 +61,7 @@ bool AllIn(CXString const& text, CXString const& allowed) {
   return true;
 }
 
-CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
+CXString Text(tlm::texts::TextId id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id.Value())); }
 
 CPhonebook::Texts TextsOf(PhonebookEntry const& e) {
   return {e.name, e.faxNumber, e.organization, e.phoneNumber, e.emailAddress, e.mailbox};
@@ -98,13 +103,23 @@ void CPhonebook::Clear() {
   if (m_pSecondList) m_pSecondList->DeleteAllItems();
 }
 
-void CPhonebook::Reload(bool includeGroups) {
+bool CPhonebook::Reload(bool includeGroups) {
   m_oRecords.clear();
-  if (!IsOpen() || !m_pMainList) return;
-  WaitCursor wait(m_port);
-  m_oDb.SetPhonebookFilter(m_sFilter);
-  m_oDb.LoadPhonebookEntries(m_oRecords, includeGroups);
-  FillList(true);
+  if (!IsOpen() || !m_pMainList) return true;
+  bool read = false;
+  {
+    WaitCursor wait(m_port);
+    m_oDb.SetPhonebookFilter(m_sFilter);
+    read = m_oDb.LoadPhonebookEntries(m_oRecords, includeGroups) || m_oDb.GetReadError() == 0;
+    FillList(true);
+  }
+  if (read) return true;
+  // A book that could not be read is closed, never shown (and then written) as an empty one.
+  CXString path = m_oDb.GetPhonebook();
+  Clear();
+  m_port.MessageBox(TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextCannotRead)), static_cast<LPCWSTR>(path)),
+                    Text(kTextCannotReadCaption), MB_OK | MB_ICONWARNING);
+  return false;
 }
 
 void CPhonebook::FillList(bool useMain) {

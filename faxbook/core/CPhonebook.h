@@ -51,8 +51,9 @@ class CPhonebook {
   void Clear();
   void SetFilter(CXString const& filter) { m_sFilter = filter; }
   CXString const& GetFilter() const { return m_sFilter; }
-  /// Loads the entries through the filter (groups too when asked) and fills the main list.
-  void Reload(bool includeGroups);
+  /// Loads the entries through the filter (groups too when asked) and fills the main list; false
+  /// (the book closed, the user told) when the book could not be read.
+  bool Reload(bool includeGroups);
   /// Fills the active list (the main one when asked or without a second list) from the records.
   void FillList(bool useMain);
   /// Appends a row for the entry to the active list; kNotInserted when its fax number or mailbox

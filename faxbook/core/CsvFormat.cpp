@@ -10,7 +10,15 @@ namespace {
 using View = std::u16string_view;
 constexpr std::size_t kNone = View::npos;
 
+// The UTF-8 byte-order mark some writers put before the first record; it is no part of a value.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool StartsAt(View text, std::size_t i, View what) { return !what.empty() && text.substr(i, what.size()) == what; }
+
+// A file of CR LF records may also end them in LF alone, as most programs here write them.
+bool EndsInLineFeedToo(Delimiters const& d) { return d.record == u"\r\n" && d.field.find(u'\n') == kNone; }
+
+bool HasByteOrderMark(std::string_view bytes) { return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark; }
 
 void Add(DecodedText& d, char16_t c, std::size_t at, bool invalid) {
   d.text.push_back(c);
@@ -34,7 +42,7 @@ Quoted ReadQuoted(View text, std::size_t i, Delimiters const& d) {
   std::size_t after = i + k;
   Quoted q;
   if (k % 2 == 0) {
-    if (after == text.size() || StartsAt(text, after, d.field) || StartsAt(text, after, d.record)) {
+    if (after == text.size() || StartsAt(text, after, d.field) || RecordDelimiterAt(text, after, d) > 0) {
       q.value.assign((k - 2) / 2, u'"');
       q.end = after;
       return q;
@@ -63,7 +71,7 @@ Quoted ReadQuoted(View text, std::size_t i, Delimiters const& d) {
 
 DecodedText DecodeUtf8(std::string_view bytes) {
   DecodedText d;
-  std::size_t i = 0;
+  std::size_t i = HasByteOrderMark(bytes) ? kByteOrderMark.size() : 0;
   auto const* b = reinterpret_cast<unsigned char const*>(bytes.data());
   std::size_t n = bytes.size();
   while (i < n) {
@@ -95,8 +103,10 @@ DecodedText DecodeUtf8(std::string_view bytes) {
 }
 
 DecodedText DecodeAnsi(std::string_view bytes) {
-  DecodedText d;
   UINT page = GetACP();
+  // An ANSI code page that is UTF-8 reads the file as UTF-8 does.
+  if (page == CP_UTF8) return DecodeUtf8(bytes);
+  DecodedText d;
   std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
     auto c = static_cast<unsigned char>(bytes[i]);
@@ -124,6 +134,12 @@ DecodedText DecodeAnsi(std::string_view bytes) {
   return d;
 }
 
+std::size_t RecordDelimiterAt(View text, std::size_t i, Delimiters const& d) {
+  if (StartsAt(text, i, d.record)) return d.record.size();
+  if (EndsInLineFeedToo(d) && i < text.size() && text[i] == u'\n') return 1;
+  return 0;
+}
+
 std::size_t FindRecordEnd(View text, std::size_t begin, Delimiters const& d, int fields) {
   bool equal = d.field == d.record;
   int seen = 0;
@@ -145,7 +161,7 @@ std::size_t FindRecordEnd(View text, std::size_t begin, Delimiters const& d, int
         fieldStart = true;
         continue;
       }
-    } else if (StartsAt(text, i, d.record)) {
+    } else if (RecordDelimiterAt(text, i, d) > 0) {
       return i;
     } else if (StartsAt(text, i, d.field)) {
       i += d.field.size();

@@ -20,9 +20,10 @@ struct DecodedText {
   std::vector<bool> bad;
 };
 
-/// UTF-8; a byte-order mark stays the first character.
+/// UTF-8; a byte-order mark at the start is skipped (the text begins after it).
 DecodedText DecodeUtf8(std::string_view bytes);
-/// The system's ANSI code page (the host profile's), one character of one or two bytes at a time.
+/// The system's ANSI code page (the host profile's), one character of one or two bytes at a time;
+/// when that page is UTF-8, as DecodeUtf8.
 DecodedText DecodeAnsi(std::string_view bytes);
 
 /// The delimiters of a file (neither empty).
@@ -30,6 +31,10 @@ struct Delimiters {
   std::u16string_view field;
   std::u16string_view record;
 };
+
+/// The length of the record delimiter at `i`, 0 when none is there. With CR LF between records a
+/// line feed alone ends a record too.
+std::size_t RecordDelimiterAt(std::u16string_view text, std::size_t i, Delimiters const& d);
 
 /// Where the record that starts at `begin` ends: the index of its record delimiter, npos when it
 /// runs to the end. Delimiters inside quoted values do not count; with equal delimiters the

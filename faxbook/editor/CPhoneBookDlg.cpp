@@ -231,12 +231,27 @@ void CPhoneBookDlg::FollowEditable() {
 }
 
 void CPhoneBookDlg::ReopenPrevious(CXString const& previous, bool previousReadOnly) {
-  if (previous.IsEmpty()) return;
+  if (previous.IsEmpty()) return ForgetBook();
   m_pPhonebook->GetDB().SetUnicodeMode(true);
   m_pPhonebook->GetDB().OpenPhonebook(previous, previousReadOnly ? 1 : 0);
   m_bOpenedReadOnly = m_pPhonebook->GetDB().IsReadOnly();
-  m_pPhonebook->Reload(true);
+  ReloadRows();
+}
+
+void CPhoneBookDlg::ReloadRows() {
+  bool read = m_pPhonebook->Reload(true);
   m_ui.ShowRows(*m_pList);
+  if (!read) ForgetBook();
+}
+
+void CPhoneBookDlg::ForgetBook() {
+  if (m_pPhonebook->IsOpen()) return;
+  // No book (or one that could not be read, now closed): nothing to add to, save or export.
+  m_sPath.Empty();
+  m_nLocationKind = kNoBook;
+  m_bEditable = false;
+  FollowEditable();
+  UpdateTitle();
 }
 
 bool CPhoneBookDlg::OpenPhonebookFile(CXString const& given) {
@@ -256,9 +271,10 @@ bool CPhoneBookDlg::OpenPhonebookFile(CXString const& given) {
     opened = db.OpenPhonebook(path, m_bReadOnlyStart ? 1 : 0);
     if (opened && !db.IsPhonebookUnicode() && !m_bReadOnlyStart) opened = faxbook::OfferConversion(m_ui, m_oHelp, *m_pPhonebook, path);
   }
+  // A book that opens but cannot be read (another process holds it) counts as not opened.
+  if (opened && !m_pPhonebook->Reload(true)) opened = false;
   if (opened) {
     m_bOpenedReadOnly = db.IsReadOnly();
-    m_pPhonebook->Reload(true);
     m_ui.ShowRows(*m_pList);
     m_sPath = path;
     m_nLocationKind = m_bReadOnlyStart || IsSharedLocation(path) ? kShared : kLocal;
@@ -297,9 +313,8 @@ void CPhoneBookDlg::OnNewPhonebook() {
     m_sPath = newPath;
     m_bOpenedReadOnly = false;
     m_pPhonebook->GetDB().SetPhonebookFilter(CXString());
-    m_pPhonebook->Reload(true);
-    m_ui.ShowRows(*m_pList);
     m_nLocationKind = kLocal;
+    ReloadRows();
     m_bEditable = !m_pPhonebook->GetDB().IsReadOnly();
     FollowEditable();
   } else {
@@ -337,8 +352,7 @@ void CPhoneBookDlg::OnSavePhonebookAs() {
     m_pPhonebook->GetDB().SetUnicodeMode(true);
     m_pPhonebook->GetDB().OpenPhonebook(target, 0);
     m_bOpenedReadOnly = m_pPhonebook->GetDB().IsReadOnly();
-    m_pPhonebook->Reload(true);
-    m_ui.ShowRows(*m_pList);
+    ReloadRows();
   } else {
     DWORD code = target.CompareNoCase(current) == 0 ? ERROR_SHARING_VIOLATION : GetLastError();
     WCHAR buffer[512] = {};
@@ -360,8 +374,7 @@ void CPhoneBookDlg::OnImport() {
   }
   CImportExportDlg dialog(CImportExportDlg::ModeImport, *m_pPhonebook, m_pPhonebook->GetDB().IsPhonebookUnicode());
   m_ui.RunCsvDialog(dialog, kImportImage);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -369,8 +382,7 @@ void CPhoneBookDlg::OnImport() {
 void CPhoneBookDlg::OnExport() {
   CImportExportDlg dialog(CImportExportDlg::ModeExport, *m_pPhonebook, m_pPhonebook->GetDB().IsPhonebookUnicode());
   m_ui.RunCsvDialog(dialog, kExportImage);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -389,8 +401,7 @@ void CPhoneBookDlg::OnProperties() {
   }
   m_pPhonebook->AttachSecondList(nullptr);
   m_pPhonebook->SetMainActive(true);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -403,8 +414,7 @@ void CPhoneBookDlg::OnNewEntry() {
     m_ui.RunEntryDialog(dialog);
   }
   m_pPhonebook->SetupColumns(*m_pList, CPhonebook::kMainLayout);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -418,8 +428,7 @@ void CPhoneBookDlg::OnNewGroup() {
   m_pPhonebook->AttachSecondList(nullptr);
   m_pPhonebook->SetMainActive(true);
   m_pPhonebook->SetupColumns(*m_pList, CPhonebook::kMainLayout);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -431,8 +440,7 @@ void CPhoneBookDlg::OnSearchChanged(CXString const& given) {
   if (!m_bSearchNotify || !IsPhonebookOpen()) return;
   m_pPhonebook->SetFilter(text);
   m_pPhonebook->GetDB().SetPhonebookFilter(text);
-  m_pPhonebook->Reload(true);
-  m_ui.ShowRows(*m_pList);
+  ReloadRows();
   UpdateListButtons();
   RebuildMenu();
 }
@@ -501,16 +509,17 @@ void CPhoneBookDlg::RebuildMenu() {
   bool open = IsPhonebookOpen();
   int rows = m_pList ? m_pList->GetItemCount() : 0;
   int selected = m_pList ? m_pList->GetSelectedCount() : 0;
-  auto item = [](int text, unsigned command, bool enabled) { return MenuItemState{text, command, !enabled}; };
+  auto item = [](faxbook::TextId text, unsigned command, bool enabled) {
+    return MenuItemState{text.Value(), command, !enabled};
+  };
+  auto popup = [](faxbook::TextId text, std::vector<MenuItemState> items) { return MenuPopup{text.Value(), std::move(items)}; };
   m_oMenu = {
-      {619,
-       {item(620, kNew, !m_bFileCommandsLocked), item(621, kOpen, !m_bFileCommandsLocked),
-        item(622, kSaveAs, !m_bFileCommandsLocked && open), item(623, kImport, m_bEditable && open),
-        item(646, kExport, open && rows > 0), MenuItemState{}, item(624, kExit, true)}},
-      {625,
-       {item(626, kProperties, selected == 1), item(627, kDelete, selected >= 1 && m_bEditable),
-        item(628, kNewEntry, m_bEditable && open), item(629, kNewGroup, m_bEditable && open)}},
-      {630, {item(631, kHelpTopics, m_oHelp.HasHelp()), item(632, kAbout, true)}},
+      popup(619, {item(620, kNew, !m_bFileCommandsLocked), item(621, kOpen, !m_bFileCommandsLocked),
+                  item(622, kSaveAs, !m_bFileCommandsLocked && open), item(623, kImport, m_bEditable && open),
+                  item(646, kExport, open && rows > 0), MenuItemState{}, item(624, kExit, true)}),
+      popup(625, {item(626, kProperties, selected == 1), item(627, kDelete, selected >= 1 && m_bEditable),
+                  item(628, kNewEntry, m_bEditable && open), item(629, kNewGroup, m_bEditable && open)}),
+      popup(630, {item(631, kHelpTopics, m_oHelp.HasHelp()), item(632, kAbout, true)}),
   };
   m_ui.SetMenu(m_oMenu);
 }
@@ -522,7 +531,7 @@ void CPhoneBookDlg::UpdateTitle() {
     m_sTitle += FileName(m_sPath);
     PhonebookDB& db = m_pPhonebook->GetDB();
     bool unicode = db.IsPhonebookUnicode();
-    if (db.IsReadOnly()) m_sTitle += Text(unicode ? kTextReadOnly : kTextReadOnlyOld);
+    if (db.IsReadOnly()) m_sTitle += unicode ? Text(kTextReadOnly) : Text(kTextReadOnlyOld);
     else if (!unicode) m_sTitle += Text(kTextOld);
   }
   m_ui.SetTitle(kWindow, m_sTitle);

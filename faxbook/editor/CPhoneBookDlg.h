@@ -101,6 +101,10 @@ class CPhoneBookDlg : public Observer {
   void FollowEditable();
   /// Reopens the previous book in the mode it had, after a failed open, create or copy.
   void ReopenPrevious(CXString const& previous, bool previousReadOnly);
+  /// Reloads and shows the list; a book that could not be read is forgotten.
+  void ReloadRows();
+  /// With no book open: no path, nothing editable.
+  void ForgetBook();
   void RestoreSize();
 
   IEditorUi& m_ui;

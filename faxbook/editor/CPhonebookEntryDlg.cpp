@@ -21,6 +21,7 @@ namespace {
 using faxbook::SetBoldText;
 using faxbook::SetText;
 using faxbook::Text;
+using faxbook::TextId;
 
 constexpr int kWindow = kEntryWindow;
 constexpr int kTextRequiredCaption = 1089;
@@ -51,7 +52,7 @@ void CPhonebookEntryDlg::SetMode(Mode mode, bool readOnly) {
 }
 
 void CPhonebookEntryDlg::Start() {
-  SetText(m_ui, kWindow, 0, m_bAddMode ? 1249 : 1632);
+  SetText(m_ui, kWindow, 0, m_bAddMode ? TextId(1249) : TextId(1632));
   SetBoldText(m_ui, kWindow, 1234, 1077);
   SetBoldText(m_ui, kWindow, 1232, 1388);
   SetBoldText(m_ui, kWindow, 1235, 1076);
@@ -126,7 +127,7 @@ void CPhonebookEntryDlg::LoadFromList(int row) {
 
 CPhonebook::Texts CPhonebookEntryDlg::Fields() const { return m_oFields; }
 
-void CPhonebookEntryDlg::ShowRequiredMessage(int textId, int focus) {
+void CPhonebookEntryDlg::ShowRequiredMessage(tlm::texts::TextId textId, int focus) {
   m_ui.MessageDialog(Text(kTextRequiredCaption), WithCarriageReturns(Text(textId)));
   m_ui.SetFocus(kWindow, focus);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "CPhonebook.h"
+#include "TextId.h"
 #include "XEdit.h"
 
 class CPhoneBookDlg;
@@ -63,7 +64,7 @@ class CPhonebookEntryDlg {
 
  private:
   void Step(int direction);
-  void ShowRequiredMessage(int textId, int focus);
+  void ShowRequiredMessage(tlm::texts::TextId textId, int focus);
   CPhonebook::Texts Fields() const;
 
   IEditorUi& m_ui;

@@ -54,7 +54,7 @@ bool CPhonebookGroupDlg::Prepare(CPhonebook& phonebook, bool newGroup) {
 
 void CPhonebookGroupDlg::Start() {
   CPhonebook& book = *m_pPhonebook;
-  SetText(m_ui, kWindow, 0, m_bNewGroup ? 1278 : 1275);
+  SetText(m_ui, kWindow, 0, m_bNewGroup ? faxbook::TextId(1278) : faxbook::TextId(1275));
   SetBoldText(m_ui, kWindow, 1254, 1273);
   SetBoldText(m_ui, kWindow, 1256, 1076);
   SetBoldText(m_ui, kWindow, 1261, 1277);

@@ -7,16 +7,18 @@
 
 namespace faxbook {
 
-CXString Text(int id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id)); }
+CXString Text(TextId id) { return StoredText(id.Value()); }
 
-void SetText(IEditorUi& ui, int window, int control, int id) { ui.SetControlText(window, control, id, Text(id)); }
+CXString StoredText(int id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id)); }
 
-void SetBoldText(IEditorUi& ui, int window, int control, int id) {
+void SetText(IEditorUi& ui, int window, int control, TextId id) { ui.SetControlText(window, control, id, Text(id)); }
+
+void SetBoldText(IEditorUi& ui, int window, int control, TextId id) {
   SetText(ui, window, control, id);
   ui.SetBold(window, control);
 }
 
-void SetTooltip(IEditorUi& ui, int window, int control, int id) { ui.SetTooltip(window, control, id, Text(id)); }
+void SetTooltip(IEditorUi& ui, int window, int control, TextId id) { ui.SetTooltip(window, control, id, Text(id)); }
 
 void SetImageButton(IEditorUi& ui, int window, int control, int normalImage, int disabledImage, int width, int height,
                     int areaWidth, int areaHeight) {

@@ -30,10 +30,9 @@ UIFileSelectionDialog::UIFileSelectionDialog(Mode mode, CXString const& defaultE
 }
 
 std::vector<UIFileSelectionDialog::FilterPair> UIFileSelectionDialog::BuildFilter(
-    std::vector<std::pair<int, CXString>> const& pairs) {
+    std::vector<FilterText> const& pairs) {
   std::vector<FilterPair> out;
-  for (auto const& [textId, pattern] : pairs)
-    out.emplace_back(TextResourceLoader::LoadStringW(static_cast<UINT>(textId)), pattern);
+  for (FilterText const& p : pairs) out.emplace_back(TextResourceLoader::LoadStringW(static_cast<UINT>(p.text.Value())), p.pattern);
   return out;
 }
 

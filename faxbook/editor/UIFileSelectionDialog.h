@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CXString.h"
+#include "TextId.h"
 
 class IEditorUi;
 
@@ -33,7 +34,12 @@ class UIFileSelectionDialog {
   virtual ~UIFileSelectionDialog() = default;
 
   /// Filter pairs from text numbers of the text library and patterns.
-  static std::vector<FilterPair> BuildFilter(std::vector<std::pair<int, CXString>> const& pairs);
+  /// A description (a text of the library) and its pattern.
+  struct FilterText {
+    tlm::texts::TextId text;
+    CXString pattern;
+  };
+  static std::vector<FilterPair> BuildFilter(std::vector<FilterText> const& pairs);
 
   /// Sets the flags; OFN_EXPLORER is always among them.
   virtual void SetFlags(unsigned long flags) { m_nFlags = flags | OFN_EXPLORER; }

@@ -308,7 +308,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
                         import ? OFN_HIDEREADONLY
                                : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN,
                         UIFileSelectionDialog::BuildFilter({{669, u"*.csv"}, {670, u"*.txt"}, {668, u"*.*"}}));
-                    browse.SetTitle(Text(import ? 659 : 1201));
+                    browse.SetTitle(import ? Text(659) : Text(1201));
                     unsigned long error = 0;
                     if (browse.Show(*this, error)) gtk_entry_set_text(GTK_ENTRY(file), Utf8(browse.GetPath()).c_str());
                   }), 3, 0, 1, 1);
@@ -316,7 +316,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
   // The delimiter lists with their custom edits.
   struct Delimiters {
     int label, list, edit;
-    std::vector<int> texts;
+    std::vector<faxbook::TextId> texts;
     int custom;
   };
   Delimiters const lists[] = {{1213, 1216, 1224, {41471, 41475, 656, 41472}, 3}, {1215, 1217, 1225, {645, 644, 654}, 2}};
@@ -325,7 +325,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
   for (int i = 0; i < 2; ++i) {
     gtk_grid_attach(GTK_GRID(grid), NewLabel(w, lists[i].label), 0, 1 + i, 1, 1);
     GtkWidget* combo = gtk_combo_box_text_new();
-    for (int text : lists[i].texts) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), Utf8(Text(text)).c_str());
+    for (faxbook::TextId text : lists[i].texts) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), Utf8(Text(text)).c_str());
     AddControl(w, lists[i].list, combo);
     gtk_grid_attach(GTK_GRID(grid), combo, 1, 1 + i, 1, 1);
     GtkWidget* edit = NewEntry(w, lists[i].edit);
@@ -463,7 +463,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
   AddResponse(dialog, IDCANCEL, IDCANCEL);
 
   // The dialog's texts, images and state at start.
-  SetText(*this, w, 0, import ? 642 : 1020);
+  SetText(*this, w, 0, import ? faxbook::TextId(642) : faxbook::TextId(1020));
   SetBoldText(*this, w, 1208, 127);
   SetBoldText(*this, w, 1213, 643);
   SetBoldText(*this, w, 1215, 657);

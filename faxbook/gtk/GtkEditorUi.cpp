@@ -13,6 +13,7 @@
 #include "CPhoneBookDlg.h"
 #include "EditorProgram.h"
 #include "EditorHelp.h"
+#include "EditorText.h"
 #include "GtkText.h"
 #include "ListViewUIControl.h"
 #include "LocalFiles.h"
@@ -38,6 +39,8 @@ constexpr int kDataColumn = 1;
 constexpr int kFirstText = 2;
 // The search prompt of the text library: the search boxes show it as their placeholder.
 constexpr int kTextSearchPrompt = 648;
+// The image of the dialogs' help buttons.
+constexpr int kHelpImage = 248;
 
 // Theme icons for the images of the image buttons (the editor ships no bitmaps).
 struct ButtonIcon {
@@ -259,7 +262,14 @@ void GtkEditorUi::SetBold(int window, int control) {
 
 void GtkEditorUi::SetTooltip(int window, int control, int textId, CXString const& text) {
   Recorded([&](ScriptedEditorUi& t) { t.SetTooltip(window, control, textId, text); });
-  if (GtkWidget* w = Control(window, control)) gtk_widget_set_tooltip_text(w, Utf8(text).c_str());
+  GtkWidget* w = Control(window, control);
+  if (!w) return;
+  gtk_widget_set_tooltip_text(w, Utf8(text).c_str());
+  // An image button has no text of its own: its tooltip is also what assistive tools call it.
+  if (GTK_IS_BUTTON(w)) {
+    const char* label = gtk_button_get_label(GTK_BUTTON(w));
+    if (!label || !*label) atk_object_set_name(gtk_widget_get_accessible(w), Utf8(text).c_str());
+  }
 }
 
 void GtkEditorUi::SetImageButton(int window, int control, BitmapButton const& button) {
@@ -269,6 +279,13 @@ void GtkEditorUi::SetImageButton(int window, int control, BitmapButton const& bu
   gtk_button_set_image(GTK_BUTTON(w), gtk_image_new_from_icon_name(IconOf(button.GetNormalImage()), GTK_ICON_SIZE_BUTTON));
   gtk_button_set_always_show_image(GTK_BUTTON(w), TRUE);
   gtk_widget_set_size_request(w, button.GetWidth(), button.GetHeight());
+  // The help buttons, which the presenters give no tooltip, are called what the CSV dialog's
+  // help button says.
+  if (button.GetNormalImage() == kHelpImage) {
+    CXString help = faxbook::Text(203);
+    gtk_widget_set_tooltip_text(w, Utf8(help).c_str());
+    atk_object_set_name(gtk_widget_get_accessible(w), Utf8(help).c_str());
+  }
 }
 
 GtkWidget* GtkEditorUi::SideImage(int imageId) const {

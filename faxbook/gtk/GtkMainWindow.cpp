@@ -132,7 +132,7 @@ void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
   m_pMenuBar = gtk_menu_bar_new();
   AddControl(kWindow, 1, m_pMenuBar);
   for (auto const& popup : menu) {
-    GtkWidget* top = gtk_menu_item_new_with_mnemonic(MenuLabel(Text(popup.textId)).c_str());
+    GtkWidget* top = gtk_menu_item_new_with_mnemonic(MenuLabel(faxbook::StoredText(popup.textId)).c_str());
     GtkWidget* items = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(items), m_pAccel);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);
@@ -141,7 +141,7 @@ void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
         gtk_menu_shell_append(GTK_MENU_SHELL(items), gtk_separator_menu_item_new());
         continue;
       }
-      CXString text = Text(item.textId);
+      CXString text = faxbook::StoredText(item.textId);
       GtkWidget* entry = gtk_menu_item_new_with_mnemonic(MenuLabel(text).c_str());
       NameControl(entry, kWindow, static_cast<int>(item.command));
       guint key = 0;

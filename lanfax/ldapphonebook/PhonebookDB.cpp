@@ -15,6 +15,7 @@
 #include "PhonebookText.h"
 #include "PrintDriver.h"
 #include "TalmoUtilities.h"
+#include "TextId.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
@@ -113,7 +114,7 @@ std::uint32_t ParseNumber(CXString const& text) {
   return static_cast<std::uint32_t>(value);
 }
 
-CXString Text(UINT id) { return TextResourceLoader::LoadStringW(id); }
+CXString Text(tlm::texts::TextId id) { return TextResourceLoader::LoadStringW(static_cast<UINT>(id.Value())); }
 
 // The folder of the module that holds this code, without its last separator.
 CXString RunningModuleFolder() {
@@ -376,6 +377,7 @@ bool PhonebookDB::CreatePhonebook(CXString const& path, bool unicode) {
 
 bool PhonebookDB::LoadRows(std::vector<Row>& rows, bool includeGroups, bool filtered) {
   rows.clear();
+  m_nReadError = 0;
   if (!isPhonebookOpen()) return false;
   return WithSet([&](auto const* set, PBHANDLE& h, auto& filter) {
     using Char = CharOf<decltype(set)>;
@@ -385,6 +387,12 @@ bool PhonebookDB::LoadRows(std::vector<Row>& rows, bool includeGroups, bool filt
     while (!end) {
       record.Reset();
       int produced = set->findFirstOrNext2(&h, &record.record, filtered ? &filter : nullptr, &state, &end);
+      if (produced < 0) {
+        // The book could not be read (another process held its lock): no rows, not an empty book.
+        m_nReadError = -produced;
+        rows.clear();
+        return false;
+      }
       if (!produced) break;
       if (record.record.type == kPhonebookEntry || (includeGroups && record.record.type == kPhonebookGroup))
         rows.push_back(RowOf(record.record));
@@ -478,7 +486,7 @@ int PhonebookDB::AddRow(Row const& row, bool showWarnings) {
       ShowWarning(kTextGroupExistsCaption, TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextGroupExists)),
                                                                             static_cast<LPCWSTR>(row.name)));
     else
-      ShowWarning(m_bUnicodeMode ? kTextEntryExistsCaption : kTextEntryExistsCaptionAnsi,
+      ShowWarning(m_bUnicodeMode ? tlm::texts::TextId(kTextEntryExistsCaption) : tlm::texts::TextId(kTextEntryExistsCaptionAnsi),
                   TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextEntryExists)),
                                                    static_cast<LPCWSTR>(row.name), static_cast<LPCWSTR>(row.fax)));
   } else if (result == kPhonebookFull) {
@@ -684,7 +692,7 @@ bool PhonebookDB::isPhonebookFull(int count, bool showWarnings) {
   return true;
 }
 
-void PhonebookDB::ShowWarning(UINT captionId, CXString const& text) {
+void PhonebookDB::ShowWarning(tlm::texts::TextId captionId, CXString const& text) {
   WarningData data{Text(captionId), text};
   INT_PTR shown = DialogBoxParamW(TextResourceLoader::GetInstance(),
                                   MAKEINTRESOURCEW(m_bRightToLeft ? kWarningDialogRightToLeft : kWarningDialog),
@@ -703,27 +711,29 @@ bool PhonebookDB::ConvertPhonebook() {
   if (!isPhonebookOpen() || m_bUnicodeMode || m_bReadOnly) return false;
   CXString oldPath = m_sPath;
   CXString newPath = ConvertedBookPath(oldPath);
+  // The old book itself, read-only, gives every record; groups are added after the entries so
+  // that their members can be found again by name and fax number. It is read before anything is
+  // asked or deleted: a book that cannot be read is never converted into an empty one.
+  if (!OpenPhonebook(oldPath, 1)) return false;
+  std::vector<Row> rows;
+  bool loaded = LoadRows(rows, true, false);
+  ClosePhonebook();
+  if (!loaded) return false;
   OperatingSystem os;
   if (os.FileExists(newPath)) {
     bool readOnly = os.FileIsReadOnly(newPath);
     CXString text = TalmoUtilities::SafeFormatString(static_cast<LPCWSTR>(Text(kTextConvertedExists)),
                                                      static_cast<LPCWSTR>(newPath)) +
-                    u"\n" + Text(readOnly ? kTextConvertedReadOnly : kTextConvertedReplace);
+                    u"\n" + (readOnly ? Text(kTextConvertedReadOnly) : Text(kTextConvertedReplace));
     int answer = MessageBoxW(m_hOwner, text, CXString(), MB_OKCANCEL | MB_ICONWARNING);
     if (readOnly || answer != IDOK || !OperatingSystem::DeleteFileW(newPath)) return false;
   }
-  // The old book itself, read-only, gives every record; groups are added after the entries so
-  // that their members can be found again by name and fax number.
-  if (!OpenPhonebook(oldPath, 1)) return false;
-  std::vector<Row> rows;
-  bool loaded = LoadRows(rows, true, false);
-  ClosePhonebook();
   // The new book is written beside its place and moved there only once complete: a conversion
   // that fails or is killed half-way leaves no half-filled new book, whose presence would stop
   // the next start from converting again.
   CXString partPath = newPath + u".part";
   OperatingSystem::DeleteFileW(partPath);
-  if (!loaded || !CreatePhonebook(partPath, true)) {
+  if (!CreatePhonebook(partPath, true)) {
     OperatingSystem::DeleteFileW(partPath);
     return false;
   }

@@ -10,6 +10,7 @@
 #include "FaxRecipient.h"
 #include "PhonebookEntry.h"
 #include "PhonebookRecords.h"
+#include "TextId.h"
 
 class PhonebookEngine;
 struct PhonebookRow;
@@ -52,7 +53,8 @@ class PhonebookDB {
   void SetPhonebook(CXString const& path) { m_sPath = path; }
   CXString GetPhonebook() const { return m_sPath; }
 
-  /// The recipients of the book that pass the filter (groups too when asked); at most 1001.
+  /// The recipients of the book that pass the filter (groups too when asked); at most 1001. False
+  /// when no book is open or the book could not be read (GetReadError says why).
   bool LoadPhonebook(std::vector<FAX_RECIPIENT>& recipients, bool includeGroups);
   /// Adds an individual entry from its texts (field 0, 3, 4 and the number as field 2). The
   /// engine's result: the new id, 16 (full), 18 (name exists) or another engine code; -1 when
@@ -64,6 +66,9 @@ class PhonebookDB {
   /// The records of the book that pass the filter (groups too when asked) with all their texts;
   /// at most 1001, as LoadPhonebook.
   bool LoadPhonebookEntries(std::vector<PhonebookEntry>& entries, bool includeGroups);
+  /// The engine's error of the last listing that failed to read the book (kPhonebookLockTimeout
+  /// when another process held it too long); 0 after one that read it.
+  int GetReadError() const { return m_nReadError; }
   /// The record with that id (id 0: with that name and fax number) with all its texts.
   bool GetPhonebookEntry(PhonebookEntry& entry, CXString const& name, CXString const& fax, std::uint16_t id);
   /// Appends the recipient of an engine record.
@@ -122,7 +127,7 @@ class PhonebookDB {
   using Row = PhonebookRow;
   bool OpenPhonebook(CXString const& path, int depth, int mode);
   bool FailOpen();
-  void ShowWarning(UINT captionId, CXString const& text);
+  void ShowWarning(tlm::texts::TextId captionId, CXString const& text);
   void ShowFullWarning();
   int AddRow(Row const& row, bool showWarnings);
   bool ReadRow(Row& row, CXString const& name, CXString const& fax, std::uint16_t id);
@@ -148,6 +153,7 @@ class PhonebookDB {
   bool m_bRecipientKindFlag = false;
   bool m_bRightToLeft = false;
   CXString m_sFilter;
+  int m_nReadError = 0;
   std::uint16_t m_nCurrentGroup = 0;
   std::vector<std::uint16_t> m_oCurrentMembers;
 };

@@ -395,15 +395,16 @@ int PhonebookStore<Char>::FindSlot(View& view, std::uint16_t id, std::uint32_t& 
 
 template <typename Char>
 int PhonebookStore<Char>::Find(Record& record, const Filter* filter, DWORD& state, int& end) {
+  // A book that cannot be read is an error (a negative code), never the end of an empty book.
   end = 1;
   BookLock lock(file_, false);
-  if (!lock.Held()) return 0;
+  if (!lock.Held()) return -kPhonebookLockTimeout;
   View view;
-  if (Load(false, view) != 0) return 0;
+  if (int rc = Load(false, view); rc != 0) return -rc;
   Bytes slot;
   std::uint16_t filters = filter ? std::min<std::uint16_t>(filter->count, kPhonebookMaxFilters) : 0;
   for (std::uint32_t i = state; i < view.header.slotCount; ++i) {
-    if (!ReadSlot(view, i, slot)) return 0;
+    if (!ReadSlot(view, i, slot)) return -kPhonebookIoError;
     Slot<Char> s{slot, view.header.fieldCount};
     if (!s.Live()) continue;
     bool pass = filters == 0;

@@ -40,6 +40,8 @@ class PhonebookStore {
 
   explicit PhonebookStore(BookFile& file, bool writable) : file_(file), writable_(writable) {}
 
+  /// The next record from `state` on that passes the filter: 1 when one was produced, 0 at the end,
+  /// a negative error code when the book could not be read (its lock not had in time).
   int Find(Record& record, const Filter* filter, DWORD& state, int& end);
   int Add(Record& record);
   int Get(Record& record, const Char* name, const Char* fax, std::uint16_t id);

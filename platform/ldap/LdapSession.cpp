@@ -60,11 +60,37 @@ void SetNetworkTimeout(void* session, int seconds) {
   ldap_set_option(Session(session), LDAP_OPT_TIMEOUT, &tv);
 }
 
+// A new handle keeps none of the library's certificate-authority paths (it shares the library's
+// TLS context instead), so a context of its own needs them copied over first.
+bool CopyAuthorityPath(LDAP* ld, int option) {
+  char* path = nullptr;
+  if (ldap_get_option(nullptr, option, &path) != LDAP_OPT_SUCCESS || !path) return true;
+  bool copied = ldap_set_option(ld, option, path) == LDAP_OPT_SUCCESS;
+  ldap_memfree(path);
+  return copied;
+}
+
+// Demands a valid certificate for the server's name on this handle, in a TLS context of its own.
+bool DemandCertificate(LDAP* ld) {
+  int demand = LDAP_OPT_X_TLS_DEMAND;
+  int client = 0;
+  return CopyAuthorityPath(ld, LDAP_OPT_X_TLS_CACERTFILE) && CopyAuthorityPath(ld, LDAP_OPT_X_TLS_CACERTDIR) &&
+         ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS &&
+         ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &client) == LDAP_OPT_SUCCESS;
+}
+
 void* Open(const std::string& uri, int networkTimeoutSeconds, unsigned long& code) {
   LDAP* ld = nullptr;
   int rc = ldap_initialize(&ld, uri.c_str());
   if (rc != LDAP_SUCCESS || !ld) {
     code = rc != LDAP_SUCCESS ? MapCode(rc) : 0x59ul;
+    return nullptr;
+  }
+  // Over TLS the server must show a valid certificate for the name it was reached by, whatever
+  // LDAPTLS_REQCERT or an ldaprc says; the handle's own TLS context makes the demand take effect.
+  if (uri.rfind("ldaps://", 0) == 0 && !DemandCertificate(ld)) {
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    code = MapCode(LDAP_LOCAL_ERROR);
     return nullptr;
   }
   SetProtocolVersion(ld, LDAP_VERSION3);

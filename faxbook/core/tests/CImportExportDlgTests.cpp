@@ -127,8 +127,19 @@ TEST_F(CsvTest, ImportsTheFixtures) {
       {"an empty line ends the import", "Anna,1,,,,\r\n\r\nBert,2,,,,\r\n", "NFOPEM", u"\r\n", u",", true,
        {"Anna|1||||"}, 2, 1, 1, 0},
       {"a record without a field delimiter ends it", "text\r\nBert,2\r\n", "NFOPEM", u"\r\n", u",", true, {}, 1, 0, 1, 0},
-      {"a byte-order mark stays", "\xEF\xBB\xBF" "Anna,1,,,,\r\n", "NFOPEM", u"\r\n", u",", true,
-       {"\xEF\xBB\xBF" "Anna|1||||"}, 1, 1, 0, 0},
+      {"a byte-order mark is skipped", "\xEF\xBB\xBF" "Anna,1,,,,\r\n", "NFOPEM", u"\r\n", u",", true,
+       {"Anna|1||||"}, 1, 1, 0, 0},
+      {"only the leading byte-order mark is skipped", "\xEF\xBB\xBF" "Anna,1,\xEF\xBB\xBF" "Org,,,\r\n", "NFOPEM",
+       u"\r\n", u",", true, {"Anna|1|\xEF\xBB\xBF" "Org|||"}, 1, 1, 0, 0},
+      // Records that end in LF alone, the form most programs here write, and files that mix both.
+      {"LF between records", "Anna,1,,,,\nBert,2,,,,\n", "NFOPEM", u"\r\n", u",", true,
+       {"Anna|1||||", "Bert|2||||"}, 2, 2, 0, 0},
+      {"LF and CR LF mixed, a BOM first", "\xEF\xBB\xBF" "Anna,1,,,,\nBert,2,,,,\r\n\"Carl\",3,,,,\n", "NFOPEM",
+       u"\r\n", u",", true, {"Anna|1||||", "Bert|2||||", "Carl|3||||"}, 3, 3, 0, 0},
+      {"an empty LF line ends the import", "Anna,1,,,,\n\nBert,2,,,,\n", "NFOPEM", u"\r\n", u",", true,
+       {"Anna|1||||"}, 2, 1, 1, 0},
+      {"a quoted LF stays in its value", "\"two\nlines\",1,,,,\nB,2,,,,\n", "NFOPEM", u"\r\n", u",", true,
+       {"B|2||||", "two\nlines|1||||"}, 2, 2, 0, 0},
       {"UTF-8 read as ANSI", "Jos\xC3\xA9,1,,,,\r\n", "NFOPEM", u"\r\n", u",", false, {"Jos\xC3\x83\xC2\xA9|1||||"}, 1, 1, 0, 0},
       {"ill-formed UTF-8 is refused", "Bad\xFF,1,,,,\r\nAnna,1,,,,\r\n", "NFOPEM", u"\r\n", u",", true,
        {"Anna|1||||"}, 2, 1, 1, 0},
@@ -149,6 +160,13 @@ TEST_F(CsvTest, ImportsTheFixtures) {
     EXPECT_EQ(n.refused, c.refused) << c.what;
     EXPECT_EQ(n.duplicates, c.duplicates) << c.what;
   }
+}
+
+// A system whose ANSI code page is UTF-8 reads the mark as the UTF-8 choice does.
+TEST_F(CsvTest, AnAnsiCodePageOfUtf8SkipsTheByteOrderMark) {
+  tlm::platform::HostProfile::Set("locale", "ansi_code_page", "65001");
+  Import("\xEF\xBB\xBF" "Jos\xC3\xA9,1,,,,\n", "NFOPEM", u"\r\n", u",", false);
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"Jos\xC3\xA9|1||||"}));
 }
 
 TEST_F(CsvTest, SummarySaysWhatWasNotImportedAndWhereItStopped) {
@@ -277,8 +295,13 @@ TEST_F(CsvTest, ExportPathsAndFilesItMustNotWrite) {
   WriteFile(books_.File("old.csv"), "keep");
   ::chmod(books_.File("old.csv").c_str(), 0640);
   port_.AnswerNextBoxes({IDNO});
+  port_.ClearCalls();
   EXPECT_FALSE(Export("old.csv"));
   EXPECT_EQ(ReadFile(books_.File("old.csv")), "keep");
+  // The question is the export's own: it replaces the file with the list, nothing converted.
+  ASSERT_FALSE(port_.Messages().empty());
+  EXPECT_EQ(port_.Messages().back(), "The file " + Utf8(books_.Book("old.csv")) +
+                                         "\nReplace it with the phonebook entries being exported?");
   port_.AnswerNextBoxes({IDYES});
   EXPECT_TRUE(Export("old.csv"));
   EXPECT_EQ(ReadFile(books_.File("old.csv")), "Anna,1,,,,\r\n");
@@ -307,6 +330,7 @@ TEST_F(CsvTest, ExportPathsAndFilesItMustNotWrite) {
     port_.ClearCalls();
     EXPECT_FALSE(Export("old.csv"));
     EXPECT_NE(port_.Messages().back().find("read-only"), std::string::npos);
+    EXPECT_EQ(port_.Messages().back().find("convert"), std::string::npos) << port_.Messages().back();
   }
   // No temporary files are left beside the exports.
   for (auto const& e : std::filesystem::directory_iterator(books_.Folder()))

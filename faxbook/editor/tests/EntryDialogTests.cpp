@@ -50,7 +50,7 @@ TEST_F(EntryDialogTest, RequiredFieldsKeepTheDialogOpen) {
   });
   w.OnCommand(D::kNewEntry);
   EXPECT_EQ(ui_.LastLine("end entry"), "end entry 1");
-  EXPECT_EQ(ui_.LastLine("text 186/0"), "text 186/0 #1249 ");  // the add caption by its id
+  EXPECT_EQ(ui_.LastLine("text 186/0"), "text 186/0 #1249 New Entry");  // the add caption, by its id and text
   EXPECT_EQ(ui_.Lines("show 186/1248"), (std::vector<std::string>{"show 186/1248 off"}));
   EXPECT_EQ(ui_.Lines("button 186"), (std::vector<std::string>{"button 186/1248 188/0 24x23", "button 186/1250 189/0 24x23",
                                                                 "button 186/9 248/0 21x22"}));

@@ -2,7 +2,11 @@
 // menu state after each action and the commands it gates, the title, shared locations, the
 // open, new and save-as flows, dropped files and the window size kept under HKCU.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -255,6 +259,46 @@ TEST_F(MainWindowTest, OpenSaveAsAndDroppedFiles) {
   EXPECT_EQ(std::filesystem::file_size(books_.File("copy.tpb")), size);
   EXPECT_EQ(Rows(), "rows 1045 Carl* | Anna | [Team]");
   EXPECT_EQ(ui_.LastLine("beep"), "beep 48");
+}
+
+// Another process holds the open book's lock: the listing is an error the window reports, the
+// book is closed (nothing to save over it), never shown as an empty book.
+TEST_F(MainWindowTest, ABookAnotherProcessHoldsIsReportedNotShownEmpty) {
+  CXString a = MakeBook("a.tpb", true, Three());
+  CPhoneBookDlg& w = StartOn(a);
+  EXPECT_EQ(Rows(), "rows 1045 Anna | Carl | [Team]");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = ::open(books_.File("a.tpb").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char c = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  ui_.ClearTranscript();
+  w.OnSearchChanged(u"A");
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(ui_.Lines("box 48|Phonebook Error|The phonebook \"" + U8(a) + "\" could not be read because another program").size(), 1u);
+  EXPECT_EQ(Rows(), "rows 1045");
+  EXPECT_TRUE(w.GetPath().IsEmpty());
+  EXPECT_EQ(Menu(), kMenuNoBook);
+  EXPECT_EQ(Title(), "Fax Phonebook");
+  EXPECT_FALSE(w.IsButtonEnabled(D::kNewEntryButton));
+  // The book itself is whole: once let go it opens with every record.
+  w.OnDropFiles({a});
+  EXPECT_EQ(Rows(), "rows 1045 Carl* | Anna | [Team]");
 }
 
 TEST_F(MainWindowTest, NewPhonebook) {

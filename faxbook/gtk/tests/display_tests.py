@@ -13,7 +13,7 @@ import tempfile
 import time
 
 SKIP = 77
-CASES = ("tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
+CASES = ("names", "tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
          "keys")
 
 
@@ -230,6 +230,82 @@ def find_role(node, role, depth=0):
 def expect(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+NAMED_ROLES = ("push button", "toggle button", "check box", "radio button", "label", "dialog", "frame", "window",
+               "menu", "menu item", "page tab", "table column header")
+
+
+def unnamed(s, node, path="", depth=0):
+    """The shown buttons, labels and windows below the node that have no name."""
+    if node is None or depth > 30:
+        return []
+    role = node.get_role_name()
+    here = "%s/%s[%s]" % (path, role, node.get_accessible_id() or "")
+    found = []
+    states = node.get_state_set()
+    if role in NAMED_ROLES and states.contains(s.Atspi.StateType.SHOWING) and not (node.get_name() or "").strip():
+        found.append(here)
+    if role in ("table", "tree table"):  # the cells are the rows' texts; the headers count
+        table = node.get_table_iface()
+        for c in range(table.get_n_columns()):
+            header = table.get_column_header(c)
+            shown = header is not None and header.get_state_set().contains(s.Atspi.StateType.SHOWING)
+            if shown and not (header.get_name() or "").strip():
+                found.append(here + "/column %d" % c)
+        return found
+    for i in range(node.get_child_count()):
+        found += unnamed(s, node.get_child_at_index(i), here, depth + 1)
+    return found
+
+
+def case_names(s):
+    """The main window and every dialog: each shown button, label and window has a name that
+    assistive tools read, and a screenshot of each is kept."""
+    book = s.book()
+    main = s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+
+    def check(window, shot):
+        node = s.control(window)
+        s.wait(lambda: node.get_state_set().contains(s.Atspi.StateType.SHOWING), window + " shown")
+        time.sleep(0.3)  # drawn before the screenshot
+        s.screenshot(shot)
+        missing = unnamed(s, node)
+        expect(not missing, "%s: without a name: %s" % (window, ", ".join(missing)))
+
+    def menu(command):
+        s.control("103/1").get_selection_iface().select_child(0)
+        item = s.control("103/%d" % command)
+        s.wait(lambda: item.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+        s.click(item)
+
+    def close(window, button="2"):
+        s.click(s.control("%s/%s" % (window.split("/")[0], button)))
+        s.wait(lambda: s.by_id(s.app, window) is None, window + " closed")
+
+    check("103/0", "names-main.png")
+    s.click(s.control("103/1398"))
+    check("186/0", "names-new-entry.png")
+    close("186/0")
+    table.get_table_iface().add_row_selection(0)
+    properties = s.control("103/1397")
+    s.wait(lambda: s.sensitive(properties), "Properties enabled")
+    s.click(properties)
+    check("186/0", "names-entry-properties.png")
+    close("186/0")
+    s.click(s.control("103/1399"))
+    check("190/0", "names-new-group.png")
+    s.click(s.control("190/1046"))
+    check("191/0", "names-add-members.png")
+    close("191/0")
+    close("190/0")
+    for command, shot in ((32777, "names-import.png"), (32772, "names-export.png")):
+        menu(command)
+        check("156/0", shot)
+        close("156/0")
+    s.exit()
 
 
 def case_tree(s):

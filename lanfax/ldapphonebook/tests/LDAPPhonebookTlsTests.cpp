@@ -1,5 +1,6 @@
 // Tests of LDAPPhonebook over TLS against a slapd with a self-signed certificate: the server's
-// certificate is verified, so an untrusted one is refused and a trusted one connects.
+// certificate is verified, so an untrusted one is refused (whatever the environment asks of the
+// directory library) and a trusted one connects.
 #include <gtest/gtest.h>
 
 #include "LDAPPhonebook.h"
@@ -32,6 +33,11 @@ TEST(LDAPPhonebookTlsTest, ServerCertificateIsVerified) {
   user.StoreUserDataStringInRegistry(Key(), u"XLDAPAttribName", false, u"cn", true);
   user.StoreUserDataBooleanInRegistry(Key(), u"XLDAPUseTLS", false, true, true);
   EXPECT_FALSE(Finds(u"Bert"));  // a certificate no authority of the machine signed
+  // A user's environment that turns the directory library's check off or down leaves it on: the
+  // same server is still refused.
+  for (char const* reqcert : {"LDAPTLS_REQCERT=never", "LDAPTLS_REQCERT=allow", "LDAPTLS_REQCERT=try"})
+    EXPECT_EQ(tlm::testing::RunSelfAs("ldaptls", "LDAPPhonebookTlsChild.UntrustedServerIsRefused", {reqcert}), 0)
+        << reqcert;
   // A process that trusts the server's certificate (the directory library reads its authorities
   // once per process) finds the person over TLS.
   EXPECT_EQ(tlm::testing::RunSelfAs("ldaptls", "LDAPPhonebookTlsChild.TrustedServerIsSearched",
@@ -40,5 +46,6 @@ TEST(LDAPPhonebookTlsTest, ServerCertificateIsVerified) {
 }
 
 TEST(LDAPPhonebookTlsChild, TrustedServerIsSearched) { EXPECT_TRUE(Finds(u"Bert")); }
+TEST(LDAPPhonebookTlsChild, UntrustedServerIsRefused) { EXPECT_FALSE(Finds(u"Bert")); }
 
 }  // namespace

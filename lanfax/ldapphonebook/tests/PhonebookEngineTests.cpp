@@ -89,7 +89,7 @@ class PhonebookEngineTest : public ::testing::Test {
     int end = 0;
     while (!end) {
       Record<WCHAR> rec(h.fieldCount);
-      if (!W().findFirstOrNext2(&h, &rec.r, filter, &state, &end)) break;
+      if (W().findFirstOrNext2(&h, &rec.r, filter, &state, &end) <= 0) break;
       out.push_back(rec);
       out.back().r.fields = out.back().fields.data();
     }
@@ -516,6 +516,7 @@ TEST_F(PhonebookEngineTest, LockHeldElsewhereEndsInAnErrorNotAHang) {
   CXString path = books_.Book("held.tpb");
   PBHANDLE h;
   ASSERT_EQ(Create(h, path), 0);
+  ASSERT_GT(Add(h, u"there"), 0);
   // Another holder keeps the book locked and never lets go.
   int holder = open(books_.File("held.tpb").c_str(), O_RDWR);
   ASSERT_GE(holder, 0);
@@ -525,9 +526,16 @@ TEST_F(PhonebookEngineTest, LockHeldElsewhereEndsInAnErrorNotAHang) {
   ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &lock), 0);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Add(h, u"waits"), -kPhonebookLockTimeout);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // A listing that cannot read the book says so; it is not the end of an empty book.
+  Record<WCHAR> rec(h.fieldCount);
+  DWORD state = 0;
+  int end = 0;
+  EXPECT_EQ(W().findFirstOrNext2(&h, &rec.r, nullptr, &state, &end), -kPhonebookLockTimeout);
+  EXPECT_EQ(end, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
   close(holder);
   EXPECT_GT(Add(h, u"waits"), 0);
+  EXPECT_EQ(All(h).size(), 2u);
   Close(h);
 }
 

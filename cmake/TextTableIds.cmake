@@ -1,0 +1,21 @@
+# Writes a header listing every id of an English text table (id<TAB>text lines), so that the
+# editor's code can check at compile time that every text it names is in the table.
+# Run as: cmake -DTABLE=<tsv> -DOUTPUT=<header> -P TextTableIds.cmake
+file(STRINGS "${TABLE}" lines ENCODING UTF-8)
+set(ids "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([0-9]+)\t.")
+    list(APPEND ids "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES ids)
+list(SORT ids COMPARE NATURAL)
+list(JOIN ids ", " joined)
+set(text "// Generated from ${TABLE}: the ids of the English text table, in ascending order.\n")
+string(APPEND text "#pragma once\n\nnamespace tlm::texts {\ninline constexpr int kEnglishTextIds[] = {${joined}};\n}\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${OUTPUT}" "${text}")
+endif()
