@@ -3,6 +3,7 @@
 #include "XDevmode.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "Crc32.h"
@@ -78,6 +79,29 @@ unsigned char* CandidateAt(DEVMODEW* devmode, WORD field) {
   return part;
 }
 
+// Calls `visit` (id, length, bytes) for every stored property, in stored order; false, with no
+// call made, when an entry or the count runs past the part: a count written that way is not
+// damage the CRC would show, and such entries are never read.
+template <class Visit>
+bool ForEachStoredProperty(unsigned char const* part, Visit visit) {
+  WORD count = ReadWord(part + XDevmode::kCountOffset);
+  unsigned char const* end = part + XDevmode::kOemDevmodeSize;
+  unsigned char const* at = part + XDevmode::kPropertiesOffset;
+  for (WORD index = 0; index < count; ++index) {
+    if (end - at < static_cast<std::ptrdiff_t>(kPropertyHeaderSize)) return false;
+    WORD length = ReadWord(at + 2);
+    if (end - at - static_cast<std::ptrdiff_t>(kPropertyHeaderSize) < length) return false;
+    at += kPropertyHeaderSize + length;
+  }
+  at = part + XDevmode::kPropertiesOffset;
+  for (WORD index = 0; index < count; ++index) {
+    WORD length = ReadWord(at + 2);
+    visit(ReadWord(at), length, at + kPropertyHeaderSize);
+    at += kPropertyHeaderSize + length;
+  }
+  return true;
+}
+
 [[noreturn]] void ThrowNullPointer(WCHAR const* function) {
   TLM_THROW_EXCEPTION(ExceptionInvalidArgumentNullPointer, function, u"");
 }
@@ -116,15 +140,19 @@ void XDevmode::ClearOemDevmode(void* part) {
   std::memset(bytes + kCrcOffset, 0, kPropertyAreaSize);
 }
 
-// Clears the destination, then, when the source carries our signature, copies the smaller of the
-// two parts' sizes and stamps the header again.
 bool XDevmode::CopyOemDevmode(void const* source, void* destination) {
-  if (!source || !destination) return false;
+  return CopyOemDevmode(source, kOemDevmodeSize, destination, kOemDevmodeSize);
+}
+
+// Clears the destination, then, when the source carries our signature, copies the smaller of the
+// two parts' sizes, never more than either buffer holds, and stamps the header again.
+bool XDevmode::CopyOemDevmode(void const* source, DWORD sourceSize, void* destination, DWORD destinationSize) {
+  if (!source || !destination || destinationSize < kOemDevmodeSize) return false;
   auto const* from = static_cast<unsigned char const*>(source);
   auto* to = static_cast<unsigned char*>(destination);
   ClearOemDevmode(to);
-  if (ReadDword(from + kSignatureOffset) == ReadDword(to + kSignatureOffset)) {
-    DWORD count = std::min(ReadDword(from + kSizeOffset), ReadDword(to + kSizeOffset));
+  if (sourceSize >= kSignatureOffset + 4 && ReadDword(from + kSignatureOffset) == ReadDword(to + kSignatureOffset)) {
+    DWORD count = std::min({ReadDword(from + kSizeOffset), ReadDword(to + kSizeOffset), sourceSize, destinationSize});
     std::memcpy(to, from, count);
     StampHeader(to);
   }
@@ -160,14 +188,10 @@ bool XDevmode::LoadPropertyBag() {
     return true;
   }
   GlobalCaches::XDevmodePropertyList list;
-  unsigned char const* at = part_ + kPropertiesOffset;
-  for (WORD index = 0, count = StoredCount(); index < count; ++index) {
-    WORD id = ReadWord(at);
-    WORD length = ReadWord(at + 2);
-    SharedPtr<ByteBuffer> bytes(new ByteBuffer(at + kPropertyHeaderSize, length));
-    list.emplace_back(new GlobalCaches::XDevmodeProperty(id, bytes));
-    at += kPropertyHeaderSize + length;
-  }
+  bool whole = ForEachStoredProperty(part_, [&list](WORD id, WORD length, unsigned char const* bytes) {
+    list.emplace_back(new GlobalCaches::XDevmodeProperty(id, SharedPtr<ByteBuffer>(new ByteBuffer(bytes, length))));
+  });
+  if (!whole) return false;
   for (SharedPtr<GlobalCaches::XDevmodeProperty> const& property : list)
     properties_.emplace(property->first, property->second);
   GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, list);
@@ -249,13 +273,11 @@ DWORD XDevmode::GetUsedOemDevmodeSize() {
     for (auto const& [id, bytes] : properties_) used += kPropertyHeaderSize + bytes->getDword();
     return std::min(used, kOemDevmodeSize);
   }
-  unsigned char const* at = part_ + kPropertiesOffset;
-  for (WORD index = 0, count = StoredCount(); index < count; ++index) {
-    DWORD step = kPropertyHeaderSize + ReadWord(at + 2);
-    used += step;
-    at += step;
-  }
-  return std::min(used, kOemDevmodeSize);
+  DWORD stored = kPropertiesOffset;
+  bool whole = ForEachStoredProperty(part_, [&stored](WORD, WORD length, unsigned char const*) {
+    stored += kPropertyHeaderSize + length;
+  });
+  return whole ? std::min(stored, kOemDevmodeSize) : used;
 }
 
 void XDevmode::MoveIcmMethodToPublicDevmode() {
@@ -379,7 +401,11 @@ HRESULT XDevmode::SizeOrDefaultOemDevmode(DWORD request, OEMDMPARAM* param) {
 HRESULT XDevmode::ConvertOrMergeOemDevmode(DWORD request, OEMDMPARAM* param) {
   if (!param || (request != OEMDM_CONVERT && request != OEMDM_MERGE)) return InvalidParameter();
   if (!param->pOEMDMIn || !param->pOEMDMOut) return InvalidParameter();
-  CopyOemDevmode(param->pOEMDMIn, param->pOEMDMOut);
+  if (param->cbBufSize < kOemDevmodeSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return E_FAIL;
+  }
+  CopyOemDevmode(param->pOEMDMIn, param->cbBufSize, param->pOEMDMOut, param->cbBufSize);
   if (request == OEMDM_MERGE) StampHeader(static_cast<unsigned char*>(param->pOEMDMOut));
   return S_OK;
 }

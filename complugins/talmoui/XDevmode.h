@@ -65,12 +65,16 @@ class XDevmode : public AttributeBytesReader {
   static void* GetOemDevmodeFromDevmode(DEVMODEW* devmode);
   /// Writes an empty part (header, zero reserved bytes, no properties, CRC 0); null raises.
   static void ClearOemDevmode(void* part);
-  /// Copies `source` into `destination` (false when either is null); see the definition.
+  /// Copies `source` into `destination` (false when either is null); both hold 5956 bytes.
   static bool CopyOemDevmode(void const* source, void* destination);
+  /// The same for parts in buffers of the given sizes: never reads or writes beyond either; false,
+  /// with nothing written, when the destination cannot hold a part.
+  static bool CopyOemDevmode(void const* source, DWORD sourceSize, void* destination, DWORD destinationSize);
 
   /// Attaches `devmode`; false when it has no private part. True when the part has properties to parse.
   bool AttachDevmode(DEVMODEW* devmode);
-  /// Parses the part when it still needs it; false when its CRC is wrong (no properties then).
+  /// Parses the part when it still needs it; false when its CRC is wrong or an entry or the count
+  /// runs past the part (no properties then).
   bool LoadPropertyBag();
   /// Writes the properties back in id order with a fresh CRC; false when no part is attached or
   /// the properties do not fit the part (which then stays as it was).

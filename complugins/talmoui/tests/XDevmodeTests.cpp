@@ -2,10 +2,12 @@
 // property bag read back, damage, the locale paper and the four private-DEVMODE requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Crc32.h"
 #include "OutsideTool.h"
 #include "TempRoot.h"
 #include "XDevmode.h"
@@ -290,6 +292,78 @@ TEST(XDevmodeRequests, OtherRequestsAndNullParametersFail) {
     EXPECT_EQ(c.call(c.request, c.param), E_FAIL);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A part whose CRC is right for what it holds, so that only the bounds can refuse it.
+void Seal(unsigned char* part) {
+  DWORD crc = Crc32::GetCrc(part + 60, kPart - 60);
+  std::memcpy(part + 56, &crc, 4);
+}
+
+TEST(XDevmodeBounds, EntriesOrCountsRunningPastThePartGiveNoProperties) {
+  struct Case {
+    char const* name;
+    WORD count;
+    std::vector<std::pair<WORD, WORD>> entries;  // id, stated length
+  } cases[] = {
+      {"length past the end", 1, {{4, 5900}}},
+      {"second entry past the end", 2, {{4, 2}, {2, 5890}}},
+      {"count larger than the bytes hold", 0xFFFF, {}},
+      {"count one more than the entries", 2, {{4, 5887}}},  // 3 bytes left: no room for a header
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDevmode dm;  // the part ends the buffer: a read past it is a read past the DEVMODE
+    unsigned char* part = dm.Part();
+    std::memcpy(part + 60, &c.count, 2);
+    std::size_t at = 62;
+    for (auto const& [id, length] : c.entries) {
+      std::memcpy(part + at, &id, 2);
+      std::memcpy(part + at + 2, &length, 2);
+      at += 4 + std::min<std::size_t>(length, kPart - at - 4);
+    }
+    Seal(part);
+    XDevmode x;
+    EXPECT_TRUE(x.AttachDevmode(dm.Get()));
+    EXPECT_EQ(x.GetUsedOemDevmodeSize(), 62u);
+    EXPECT_FALSE(x.LoadPropertyBag());
+    EXPECT_FALSE(x.HasProperty(4));
+    EXPECT_TRUE(x.GetAttributeBytesIndexedListRef().IsEmpty());
+  }
+  // An entry that ends exactly at the last byte is whole.
+  TestDevmode dm;
+  WORD count = 1, id = 4, length = 5956 - 66;
+  std::memcpy(dm.Part() + 60, &count, 2);
+  std::memcpy(dm.Part() + 62, &id, 2);
+  std::memcpy(dm.Part() + 64, &length, 2);
+  Seal(dm.Part());
+  XDevmode x(dm.Get());
+  EXPECT_EQ(x.GetUsedOemDevmodeSize(), 5956u);
+  ASSERT_TRUE(x.GetPropertyBagValue(4).Get());
+  EXPECT_EQ(x.GetPropertyBagValue(4)->size(), 5890u);
+}
+
+TEST(XDevmodeBounds, CopyNeverRunsPastEitherPart) {
+  TestDevmode in;
+  // An output part too small for ours: refused, nothing written beyond it.
+  std::vector<unsigned char> small(100, 0xEE);
+  OEMDMPARAM param{};
+  param.pOEMDMIn = in.Part();
+  param.pOEMDMOut = small.data();
+  param.cbBufSize = static_cast<DWORD>(small.size());
+  SetLastError(0);
+  EXPECT_EQ(XDevmode::ConvertOrMergeOemDevmode(OEMDM_MERGE, &param), E_FAIL);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small, std::vector<unsigned char>(100, 0xEE));
+  // A source held in fewer bytes than its size field claims: only those bytes are copied.
+  std::vector<unsigned char> shortSource(in.Part(), in.Part() + 80);
+  Bytes out(kPart, 0x11);
+  EXPECT_TRUE(XDevmode::CopyOemDevmode(shortSource.data(), 80, out.data(), kPart));
+  EXPECT_EQ(out, Golden({}, 0));
 }
 
 }  // namespace
