@@ -38,7 +38,7 @@ PluginServer& PluginServer::Get() {
 
 bool PluginServer::CanUnload() const {
   return uiReferences.load() == 0 && settingsReferences.load() == 0 && xpsObjects.load() == 0 &&
-         locks.load() == 0;
+         providerObjects.load() == 0 && locks.load() == 0;
 }
 
 TalmoPtProviderServer const* PluginServer::ProviderReports() { return &g_providerReports; }

@@ -122,7 +122,7 @@ TEST_F(PluginServer, CreateInstanceByInterfaceId) {
 TEST_F(PluginServer, CannotUnloadWhileAnObjectLivesOrALockIsHeld) {
   IClassFactory* factory = Factory();
   ASSERT_NE(factory, nullptr);
-  for (IID const& iid : {IID_IPrintOemUI2, IID_IPrintOemUIMXDC,
+  for (IID const& iid : {IID_IPrintOemUI2, IID_IPrintOemPrintTicketProvider, IID_IPrintOemUIMXDC,
                          IID_ITalmoDriverSettingsHelper}) {
     void* object = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, iid, &object), S_OK);
