@@ -154,6 +154,7 @@ HMODULE DllDelayLoader::DelayLoadNotifyHook(unsigned notification, DelayLoadRequ
   HMODULE module = FindOrLoad(name);
   if (!module) {
     if (isBase) return nullptr;
+    if (raiseOnlyOnceBaseLoaded_.load() && !baseLoaded_.load()) return nullptr;
     ThrowDelayLoadDllLoadFailureException(name);
   }
   return Record(name, module, isBase);

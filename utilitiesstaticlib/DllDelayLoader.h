@@ -34,6 +34,10 @@ class DllDelayLoader {
 
   /// The module's entry point saw the process attach: from now on the hook looks for libraries.
   void SetLoaded();
+  /// For a module that may run before its base library is loaded: a library found nowhere raises
+  /// only once the base library was recorded (the exception classes live there); before, the hook
+  /// answers null.
+  void SetRaiseOnlyOnceBaseLoaded() { raiseOnlyOnceBaseLoaded_.store(true); }
 
   /// The delay-load notification hook. For kDelayLoadPreLoadLibrary: the library, taken already
   /// loaded or loaded from one of the two folders and recorded; null before the process attach,
@@ -61,6 +65,7 @@ class DllDelayLoader {
   std::atomic<bool> loaded_{false};
   std::atomic<bool> unloaded_{false};
   std::atomic<bool> baseLoaded_{false};
+  std::atomic<bool> raiseOnlyOnceBaseLoaded_{false};
   mutable std::mutex namesLock_;
   std::vector<LoadedLibrary> loadedNames_;
 };

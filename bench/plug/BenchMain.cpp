@@ -1,0 +1,8 @@
+// The main of the plug-in benchmarks: each pair's ratio, ours over the peer's, after the run.
+#include "../RatioReporter.h"
+
+int main(int argc, char** argv) {
+  return tlm::bench::RunWithRatios(argc, argv,
+                                   {{"BM_DevmodeMerge", "BM_PeerDevmodeCopyAndZlibCrc"},
+                                    {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"}});
+}

@@ -1,0 +1,41 @@
+// The print-ticket provider object: identity, references, and its exported constructor.
+#include "TalmoPtProvider.h"
+
+#include <new>
+
+TalmoPtProvider::TalmoPtProvider(TalmoPtProviderServer const* server) : server_(server) {
+  if (server_ && server_->objectCreated) server_->objectCreated();
+}
+
+TalmoPtProvider::~TalmoPtProvider() {
+  if (server_ && server_->objectDestroyed) server_->objectDestroyed();
+}
+
+HRESULT TalmoPtProvider::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IPrintOemPrintTicketProvider) {
+    *ppv = static_cast<IPrintOemPrintTicketProvider*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG TalmoPtProvider::AddRef() { return ++references_; }
+
+ULONG TalmoPtProvider::Release() {
+  ULONG left = --references_;
+  if (left == 0) {
+    this->~TalmoPtProvider();
+    ::operator delete(static_cast<void*>(this));
+  }
+  return left;
+}
+
+std::size_t TalmoPtProviderObjectSize() { return sizeof(TalmoPtProvider); }
+
+IPrintOemPrintTicketProvider* TalmoPtProviderConstruct(void* memory, TalmoPtProviderServer const* server) {
+  if (!memory) return nullptr;
+  return new (memory) TalmoPtProvider(server);
+}

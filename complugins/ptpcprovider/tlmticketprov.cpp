@@ -1,4 +1,0 @@
-// libtlmticketprov: the print-ticket provider and the job-ticket generator.
-// The subsystems of this library add their sources to its target; this file gives the
-// library its identity until they do.
-extern "C" __attribute__((visibility("default"))) const char* TlmTicketProvLibraryName() { return "tlmticketprov"; }

@@ -1,0 +1,320 @@
+// The UI plug-in object: identity and counts, GetInfo, the private-DEVMODE requests, the option
+// items it hides, the standard UI, and the calls it hands to the workflow and the event handlers.
+#include "TalmoUI.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "OperatingSystem.h"
+#include "PluginServer.h"
+#include "PrintDriver.h"
+#include "ProductDataCleanup.h"
+#include "TalmoException.h"
+#include "UtilitiesDllPerThreadStorage.h"
+#include "XDevmode.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/text.h"
+
+namespace {
+
+constexpr DWORD kPluginVersion = 1;
+/// GetInfo mode 5: the plug-in asks for the core-helper interface.
+constexpr DWORD kRequestedHelperInterfaces = 1;
+/// Windows 2000 in the operating-system types.
+constexpr int kWindows2000 = 3;
+/// The base driver's string resources whose items Windows 2000's document properties hide.
+constexpr WORD kHiddenResourceIds[] = {419, 454, 459, 471, 450, 423};
+/// The item name that hides the whole device-settings page in printer properties.
+constexpr WCHAR kHideDeviceSettingsTab[] = u"#HIDE_DEV_SET_TAB#";
+/// Installation states up to this one stop the merge after the private part is copied.
+constexpr WORD kMergeNeedsInstallationAbove = 3;
+
+HANDLE const kInvalidPrinter = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+
+bool IsUsablePrinter(HANDLE printer) { return printer && printer != kInvalidPrinter; }
+
+void Show(bool force, bool suppress, std::exception const* exception, WCHAR const* function) {
+  TalmoException::DisplayExceptionMessage(force, suppress, exception, CXString(u"" __FILE__), __LINE__,
+                                          CXString(function), &UtilitiesDllPerThreadStorage::GetExecutionContextStack(),
+                                          nullptr, 0u, CXString());
+}
+
+// Runs `body` inside the COM boundary: an exception is shown as asked and answers E_FAIL.
+template <class Body>
+HRESULT Guarded(WCHAR const* function, bool force, bool suppress, Body body) {
+  try {
+    return body();
+  } catch (std::exception const& exception) {
+    bool outOfMemory = dynamic_cast<std::bad_alloc const*>(&exception) != nullptr;
+    Show(force, suppress && !outOfMemory, &exception, function);
+  } catch (...) {
+    Show(force, suppress, nullptr, function);
+  }
+  return E_FAIL;
+}
+
+bool EqualsNoCase(WCHAR const* a, WCHAR const* b) {
+  for (; *a && *b; ++a, ++b) {
+    WCHAR x = (*a >= u'a' && *a <= u'z') ? static_cast<WCHAR>(*a - 32) : *a;
+    WCHAR y = (*b >= u'a' && *b <= u'z') ? static_cast<WCHAR>(*b - 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+bool HasHiddenResourceName(OPTITEM const& item) {
+  if (!IS_INTRESOURCE(item.pName)) return false;
+  WORD id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(item.pName) & 0xFFFF);
+  for (WORD hidden : kHiddenResourceIds)
+    if (id == hidden) return true;
+  return false;
+}
+
+void TerminateNames(DEVMODEW* devmode) {
+  if (!devmode || devmode->dmSize <= 219) return;
+  devmode->dmDeviceName[CCHDEVICENAME - 1] = 0;
+  devmode->dmFormName[CCHFORMNAME - 1] = 0;
+}
+
+}  // namespace
+
+TalmoUI::TalmoUI() { ++PluginServer::Get().uiReferences; }
+
+TalmoUI::~TalmoUI() {
+  if (coreHelper_) coreHelper_->Release();
+  if (driverUi_) driverUi_->Release();
+}
+
+HRESULT TalmoUI::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IPrintOemUI2 || riid == IID_IPrintOemUI) {
+    *ppv = static_cast<IPrintOemUI2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG TalmoUI::AddRef() {
+  ++PluginServer::Get().uiReferences;
+  return ++references_;
+}
+
+ULONG TalmoUI::Release() {
+  --PluginServer::Get().uiReferences;
+  ULONG left = --references_;
+  if (left == 0) {
+    try {
+      delete this;
+    } catch (...) {
+    }
+  }
+  return left;
+}
+
+HRESULT TalmoUI::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
+  if (!needed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return E_FAIL;
+  }
+  DWORD value = 0;
+  switch (mode) {
+    case OEMGI_GETSIGNATURE:
+      value = XDevmode::kSignature;
+      break;
+    case OEMGI_GETVERSION:
+      value = kPluginVersion;
+      break;
+    case OEMGI_GETREQUESTEDHELPERINTERFACES:
+      value = kRequestedHelperInterfaces;
+      break;
+    case OEMGI_GETPUBLISHERINFO:
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return E_FAIL;
+  }
+  *needed = sizeof(DWORD);
+  if (!buffer || size < sizeof(DWORD)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return E_FAIL;
+  }
+  if (mode == OEMGI_GETPUBLISHERINFO) {
+    *needed = 0;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return E_FAIL;
+  }
+  std::memcpy(buffer, &value, sizeof value);
+  return S_OK;
+}
+
+// Every request answers S_OK, messages suppressed: the base driver goes on with what it has.
+HRESULT TalmoUI::DevMode(DWORD mode, POEMDMPARAM param) {
+  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  Guarded(u"TalmoUI::DevMode", false, true, [&]() -> HRESULT {
+    if (!param) return S_OK;
+    if (mode == OEMDM_SIZE || mode == OEMDM_DEFAULT) return XDevmode::SizeOrDefaultOemDevmode(mode, param);
+    if (!IsUsablePrinter(param->hPrinter)) return S_OK;
+    if (mode == OEMDM_MERGE) return MergeOemDevmode(param);
+    return XDevmode::ConvertOrMergeOemDevmode(mode, param);
+  });
+  return S_OK;
+}
+
+// The merge of the private parts; the spooler merge and the merge through the caches and the data
+// model follow with the DEVMODE caches and the value mapping, once the driver is installed.
+HRESULT TalmoUI::MergeOemDevmode(OEMDMPARAM* param) {
+  TerminateNames(param->pPublicDMIn);
+  TerminateNames(param->pPublicDMOut);
+  HRESULT result = XDevmode::ConvertOrMergeOemDevmode(OEMDM_MERGE, param);
+  if (PrintDriver().GetInstallationStateFromHandle(param->hPrinter) <= kMergeNeedsInstallationAbove) return result;
+  constexpr DWORD kMergeMarkerFrequency = 4321;
+  DEVMODEW const* in = param->pPublicDMIn;
+  DEVMODEW* out = param->pPublicDMOut;
+  if (in && out && in->dmSize > 219 && out->dmSize > 219 && in->dmDisplayFrequency == kMergeMarkerFrequency)
+    out->dmDisplayFrequency = kMergeMarkerFrequency;
+  return result;
+}
+
+HRESULT TalmoUI::PublishDriverInterface(IUnknown* helper) {
+  return Guarded(u"TalmoUI::PublishDriverInterface", false, false, [&]() -> HRESULT {
+    publishState_ = 1;
+    if (!helper) return E_FAIL;
+    if (!coreHelper_) {
+      void* found = nullptr;
+      if (SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelper, &found)) && found) {
+        coreHelper_ = static_cast<IPrintCoreHelper*>(found);
+        publishState_ = 2;
+        return S_OK;
+      }
+    }
+    if (!driverUi_) {
+      void* found = nullptr;
+      if (SUCCEEDED(helper->QueryInterface(IID_IPrintOemDriverUI, &found)) && found) {
+        driverUi_ = static_cast<IPrintOemDriverUI*>(found);
+        return S_OK;
+      }
+    }
+    return E_FAIL;
+  });
+}
+
+HRESULT TalmoUI::CommonUIProp(DWORD mode, POEMCUIPPARAM param) {
+  return Guarded(u"TalmoUI::CommonUIProp", false, false, [&]() -> HRESULT {
+    if (!param) return E_FAIL;
+    if (!param->pOEMOptItems) {
+      param->cOEMOptItems = 0;
+      return S_OK;
+    }
+    OPTITEM* items = param->pDrvOptItems;
+    DWORD count = items ? param->cDrvOptItems : 0;
+    if (mode == OEMCUIP_DOCPROP) {
+      bool windows2000 = static_cast<int>(OperatingSystem::GetCurrentOS()) == kWindows2000;
+      for (DWORD i = 0; i < count; ++i) {
+        OPTITEM& item = items[i];
+        if (windows2000) {
+          if (item.DMPubID != DMPUB_NONE || HasHiddenResourceName(item)) item.Flags = OPTIF_HIDE;
+        } else if (item.DMPubID != DMPUB_FORMNAME) {
+          item.Flags |= OPTIF_HIDE;
+        }
+      }
+      return S_OK;
+    }
+    bool hideAll = false;
+    for (DWORD i = 0; i < count && !hideAll; ++i)
+      hideAll = !IS_INTRESOURCE(items[i].pName) && EqualsNoCase(items[i].pName, kHideDeviceSettingsTab);
+    if (hideAll)
+      for (DWORD i = 0; i < count; ++i) items[i].Flags = OPTIF_HIDE;
+    return S_OK;
+  });
+}
+
+HRESULT TalmoUI::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return PropertySheets(info, lParam, false);
+}
+
+HRESULT TalmoUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return PropertySheets(info, lParam, true);
+}
+
+// The pages themselves come from the workflow component; until it is bound the workflow never
+// opens and the init reason fails as a missing workflow does.
+HRESULT TalmoUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool device) {
+  WCHAR const* function = device ? u"TalmoUI::DevicePropertySheets" : u"TalmoUI::DocumentPropertySheets";
+  return Guarded(function, false, false, [&]() -> HRESULT {
+    if (!info || info->Version != PROPSHEETUI_INFO_VERSION) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return E_FAIL;
+    }
+    auto const* param = reinterpret_cast<OEMUIPSPARAM const*>(info->lParamInit);
+    WorkflowObjectWithReusableDataModel& workflow = device ? sheetsWorkflow_ : devmodeWorkflow_;
+    ULONG_PTR result = 0;
+    switch (info->Reason) {
+      case PROPSHEETUI_REASON_INIT:
+        workflow.LoadWorkflow(param ? param->hPrinter : nullptr);
+        if (!workflow.IsWorkflowOpen()) return E_FAIL;
+        break;
+      case PROPSHEETUI_REASON_SET_RESULT:
+        if (lParam) result = static_cast<ULONG_PTR>(reinterpret_cast<SETRESULT_INFO const*>(lParam)->Result);
+        break;
+      default:
+        break;
+    }
+    info->Result = result;
+    return S_OK;
+  });
+}
+
+HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW devmode, PVOID, DWORD old,
+                                     DWORD* result) {
+  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  return Guarded(u"TalmoUI::DeviceCapabilitiesW", false, false, [&]() -> HRESULT {
+    TerminateNames(devmode);
+    if (result) *result = old;  // the capabilities the data model answers come with it
+    return S_OK;
+  });
+}
+
+HRESULT TalmoUI::UpgradePrinter(DWORD level, PBYTE info) {
+  return Guarded(u"TalmoUI::UpgradePrinter", false, false, [&]() -> HRESULT {
+    if (level > 2 || !info) return E_FAIL;
+    LPCWSTR printer = *reinterpret_cast<LPWSTR const*>(info);
+    constexpr INT kUpgradePrinterCallback = 10500;
+    PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(printer, kUpgradePrinterCallback);
+    return S_OK;
+  });
+}
+
+HRESULT TalmoUI::PrinterEvent(PWSTR printer, INT event, DWORD flags, LPARAM) {
+  bool force = event == PRINTER_EVENT_INITIALIZE;
+  bool suppress = !force && (flags & PRINTER_EVENT_FLAG_NO_UI);
+  return Guarded(u"TalmoUI::PrinterEvent", force, suppress, [&]() -> HRESULT {
+    PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(printer, event);
+    return S_OK;
+  });
+}
+
+HRESULT TalmoUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) {
+  try {
+    ProductDataCleanup::DeleteOrphanedProductDataFolders();
+  } catch (...) {
+  }
+  return S_OK;
+}
+
+HRESULT TalmoUI::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) {
+  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  return E_NOTIMPL;  // the job attributes come with the print features' layout
+}
+
+HRESULT TalmoUI::HideStandardUI(DWORD mode) {
+  constexpr DWORD kDocumentProperties = 1;
+  return mode == kDocumentProperties && coreHelper_ ? S_OK : E_NOTIMPL;
+}
+
+HRESULT TalmoUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, INT* result) {
+  if (result) *result = 0;  // the document events come with their handler
+  return S_OK;
+}

@@ -1,0 +1,159 @@
+// The plug-in as the printing system loads it: dlopen'ed, its class factory asked for every class
+// and interface id, the objects' answers, and DllCanUnloadNow across every object's lifetime.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TalmoPrintDriverApiHandler.h"
+#include "TempRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/printoem.h"
+
+namespace {
+
+using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
+using CanUnloadNow = HRESULT (*)();
+
+constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+constexpr CLSID kClsidOemPtProvider = {0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
+constexpr CLSID kClsidOemUiMxdc = {0x4E144300, 0x5B43, 0x4288, {0x93, 0x2A, 0x5E, 0x4D, 0xD6, 0xD8, 0x2B, 0xED}};
+constexpr GUID kUnknownId = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+/// The plug-in, loaded from the build's folder for the whole test program.
+class Plugin {
+ public:
+  Plugin() {
+    std::string path = std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so";
+    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module_) return;
+    getClassObject = reinterpret_cast<GetClassObject>(dlsym(module_, "DllGetClassObject"));
+    canUnloadNow = reinterpret_cast<CanUnloadNow>(dlsym(module_, "DllCanUnloadNow"));
+  }
+  static Plugin& Get() {
+    static Plugin plugin;
+    return plugin;
+  }
+  bool Loaded() const { return module_ && getClassObject && canUnloadNow; }
+
+  GetClassObject getClassObject = nullptr;
+  CanUnloadNow canUnloadNow = nullptr;
+
+ private:
+  void* module_ = nullptr;  // stays loaded: the plug-in's objects may outlive any one test
+};
+
+class PluginServer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Plugin::Get().Loaded()) << dlerror(); }
+  IClassFactory* Factory(CLSID const& clsid = kClsidOemUi) {
+    void* factory = nullptr;
+    EXPECT_EQ(Plugin::Get().getClassObject(clsid, IID_IClassFactory, &factory), S_OK);
+    return static_cast<IClassFactory*>(factory);
+  }
+  HRESULT CanUnload() { return Plugin::Get().canUnloadNow(); }
+  tlm::testing::TempRoot root_;
+};
+
+TEST_F(PluginServer, ClassObjectsForTheThreeClassIdsOnly) {
+  struct Case {
+    char const* name;
+    CLSID clsid;
+    IID iid;
+    HRESULT expected;
+  } cases[] = {
+      {"UI plug-in", kClsidOemUi, IID_IClassFactory, S_OK},
+      {"print-ticket provider", kClsidOemPtProvider, IID_IClassFactory, S_OK},
+      {"XPS converter", kClsidOemUiMxdc, IID_IUnknown, S_OK},
+      {"unknown class", kUnknownId, IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE},
+      {"factory asked for another interface", kClsidOemUi, IID_IPrintOemUI2, E_NOINTERFACE},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.name);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Plugin::Get().getClassObject(c.clsid, c.iid, &object), c.expected);
+    EXPECT_EQ(object != nullptr, c.expected == S_OK);
+    if (object) static_cast<IUnknown*>(object)->Release();
+  }
+  EXPECT_EQ(CanUnload(), S_OK);
+}
+
+TEST_F(PluginServer, CreateInstanceByInterfaceId) {
+  struct Case {
+    char const* name;
+    IID iid;
+    HRESULT expected;
+    IID answersAlso;  // a second interface the object gives, proving what it is
+  } cases[] = {
+      {"UI plug-in", IID_IPrintOemUI2, S_OK, IID_IPrintOemUI},
+      {"UI plug-in by IUnknown", IID_IUnknown, S_OK, IID_IPrintOemUI2},
+      {"print-ticket provider", IID_IPrintOemPrintTicketProvider, S_OK, IID_IPrintOemPrintTicketProvider},
+      {"XPS converter", IID_IPrintOemUIMXDC, S_OK, IID_IPrintOemUIMXDC},
+      {"settings interface", IID_ITalmoDriverSettingsHelper, S_OK, IID_ITalmoDriverSettingsHelper},
+      {"unknown interface", kUnknownId, E_NOINTERFACE, kUnknownId},
+  };
+  for (CLSID const& clsid : {kClsidOemUi, kClsidOemPtProvider, kClsidOemUiMxdc}) {
+    IClassFactory* factory = Factory(clsid);
+    ASSERT_NE(factory, nullptr);
+    for (auto const& c : cases) {
+      SCOPED_TRACE(c.name);
+      void* object = reinterpret_cast<void*>(1);
+      EXPECT_EQ(factory->CreateInstance(nullptr, c.iid, &object), c.expected);
+      if (c.expected != S_OK) {
+        EXPECT_EQ(object, nullptr);
+        continue;
+      }
+      ASSERT_NE(object, nullptr);
+      auto* unknown = static_cast<IUnknown*>(object);
+      void* again = nullptr;
+      EXPECT_EQ(unknown->QueryInterface(c.answersAlso, &again), S_OK);
+      static_cast<IUnknown*>(again)->Release();
+      unknown->Release();
+    }
+    void* object = nullptr;
+    auto* outer = reinterpret_cast<IUnknown*>(factory);
+    EXPECT_EQ(factory->CreateInstance(outer, IID_IPrintOemUI2, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+    factory->Release();
+  }
+  EXPECT_EQ(CanUnload(), S_OK);
+}
+
+TEST_F(PluginServer, CannotUnloadWhileAnObjectLivesOrALockIsHeld) {
+  IClassFactory* factory = Factory();
+  ASSERT_NE(factory, nullptr);
+  for (IID const& iid : {IID_IPrintOemUI2, IID_IPrintOemPrintTicketProvider, IID_IPrintOemUIMXDC,
+                         IID_ITalmoDriverSettingsHelper}) {
+    void* object = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, iid, &object), S_OK);
+    auto* unknown = static_cast<IUnknown*>(object);
+    EXPECT_EQ(CanUnload(), S_FALSE);
+    unknown->AddRef();
+    unknown->Release();
+    EXPECT_EQ(CanUnload(), S_FALSE) << "a reference is still held";
+    unknown->Release();
+    EXPECT_EQ(CanUnload(), S_OK);
+  }
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(CanUnload(), S_FALSE);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  EXPECT_EQ(CanUnload(), S_OK);
+  factory->Release();
+}
+
+TEST_F(PluginServer, ProviderMethodsAreNotImplementedYet) {
+  IClassFactory* factory = Factory(kClsidOemPtProvider);
+  void* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &object), S_OK);
+  auto* provider = static_cast<IPrintOemPrintTicketProvider*>(object);
+  INT* versions = nullptr;
+  INT count = 0;
+  EXPECT_EQ(provider->GetSupportedVersions(nullptr, &versions, &count), E_NOTIMPL);
+  EXPECT_EQ(provider->PublishPrintCapabilities(nullptr), E_NOTIMPL);
+  provider->Release();
+  factory->Release();
+}
+
+}  // namespace
