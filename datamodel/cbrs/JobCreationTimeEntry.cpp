@@ -165,6 +165,10 @@ void JobCreationTimeEntry::AdjustForDeviceClock(int deltaSeconds,
   }
 }
 
+void JobCreationTimeEntry::MoveDaysOfWeek(int days) {
+  if (!m_bAllDays) AdjustDaysOfWeek(m_days, days % kDaysPerWeek);
+}
+
 bool JobCreationTimeEntry::operator==(JobCreationTimeEntry const& other) const {
   if (m_bAllDays != other.m_bAllDays || m_bHasTimes != other.m_bHasTimes) return false;
   if (DaySet(m_days) != DaySet(other.m_days)) return false;

@@ -50,6 +50,8 @@ class JobCreationTimeEntry {
   /// Shifts the rule from the computer's clock to the device's; the part that moves to a
   /// neighbouring day is appended to `newEntries` as a rule of its own.
   void AdjustForDeviceClock(int deltaSeconds, std::vector<SharedPtr<JobCreationTimeEntry>>& newEntries);
+  /// Moves the rule's weekdays by whole days (a clock `days` days on); an every-day rule stays.
+  void MoveDaysOfWeek(int days);
 
   bool operator==(JobCreationTimeEntry const& other) const;
   CXString GetDescription(ProductStringLoader const& loader) const;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr LONG kJobCreationTimesFeature = 614;  // "job-creation-times"
 constexpr UINT kRestrictedTimesText = 41003;
+constexpr int kSecondsPerDay = 86400;
 // The weekday buckets of a merge, by order index: Saturday first, then Sunday to Friday.
 constexpr std::array<int, 7> kBucketOrder = {6, 0, 1, 2, 3, 4, 5};
 
@@ -92,13 +93,18 @@ bool JobCreationTimes::IsDayAndTimeRestricted(std::tm const& time) const {
 
 void JobCreationTimes::AdjustForDeviceClock(int deltaSeconds) {
   if (deltaSeconds == 0 || m_entries.empty()) return;
+  // A shift of a day or more moves the weekdays by its whole days and the times by the rest:
+  // the periods alone only ever move into a neighbouring day.
+  const int wholeDays = deltaSeconds / kSecondsPerDay, rest = deltaSeconds % kSecondsPerDay;
   std::vector<SharedEntry> added;
   for (SharedEntry& entry : m_entries) {
     // The shift changes the rule: a rule shared with a copy of this list is copied first.
     entry = SharedEntry(new JobCreationTimeEntry(*entry.Get()));
-    entry->AdjustForDeviceClock(deltaSeconds, added);
+    if (rest != 0) entry->AdjustForDeviceClock(rest, added);
   }
   m_entries.insert(m_entries.end(), added.begin(), added.end());
+  if (wholeDays % 7 != 0)
+    for (SharedEntry& entry : m_entries) entry->MoveDaysOfWeek(wholeDays);
   // Merging with itself changes nothing: a copy merged with the list it came from normalises.
   JobCreationTimes copy(*this);
   copy.Merge(*this);

@@ -1,5 +1,5 @@
-// JobCreationTimes: the day-and-time rules of one restriction context, shifted to the device's
-// clock and kept normalised (one rule per weekday, neighbouring weekdays with equal times joined).
+// JobCreationTimes: the day-and-time rules of one restriction context, shifted between the device's
+// clock and the computer's and kept normalised (one rule per weekday, neighbouring weekdays with equal times joined).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,8 @@ class JobCreationTimes {
   CXString GetDescription(ProductStringLoader const& loader) const;
   CXString GetDumpDisplayString() const;
 
-  /// Shifts every rule from the computer's clock to the device's, then normalises.
+  /// Shifts every rule onto a clock `deltaSeconds` ahead (a rule that held at x holds at
+  /// x + delta), whole days included, then normalises.
   void AdjustForDeviceClock(int deltaSeconds);
 
  private:

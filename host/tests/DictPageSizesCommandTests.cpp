@@ -2,12 +2,14 @@
 // user's custom sizes with --custom, and the wrong uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 #include "User.h"
@@ -98,6 +100,43 @@ TEST_F(DictPageSizesCommand, CustomAddsTheUsersSizesWithTheirFormIds) {
     EXPECT_EQ(cells[6], "10000");
     EXPECT_EQ(cells[10], "Photo");
   }
+}
+
+// The registry's database files under the root, each with its SHA-256 as sha256sum prints it.
+std::string RegistryDigests(fs::path const& root) {
+  std::vector<std::string> files;
+  for (auto const& entry : fs::recursive_directory_iterator(root)) {
+    std::string const name = entry.path().filename().string();
+    if (entry.is_regular_file() && (name.size() > 3 && (name.ends_with(".db") || name.ends_with(".db-wal"))))
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> argv = {"sha256sum", "--"};
+  argv.insert(argv.end(), files.begin(), files.end());
+  return tlm::testing::RunTool(argv).value_or("sha256sum failed");
+}
+
+// A listing writes nothing: the stored custom size keeps having no form id, and the registry's
+// database stays byte for byte as it was. (--custom hands the id out, as loading the user's sizes does.)
+TEST_F(DictPageSizesCommand, AListingLeavesTheRegistryAsItWas) {
+  if (!tlm::testing::RunTool({"sha256sum", "--version"}).has_value()) GTEST_SKIP() << "sha256sum is not installed";
+  User user;
+  CXString key(u"Talmo Custom Paper Sizes\\Photo");
+  ASSERT_TRUE(user.StoreUserDataLongInRegistry(key, CXString(u"WidthInThousandthsOfAMillimeter"), false, 150000, false));
+  ASSERT_TRUE(user.StoreUserDataLongInRegistry(key, CXString(u"LengthInThousandthsOfAMillimeter"), false, 100000, false));
+  std::string const before = RegistryDigests(m_root.Path());
+  ASSERT_NE(before.find("registry.db"), std::string::npos) << before;
+  for (std::vector<std::string> const& listing :
+       {std::vector<std::string>{"dict", "pagesizes", "P"}, std::vector<std::string>{"dict", "strings", "P"}}) {
+    TlmhostRun run = Tlmhost(listing);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RegistryDigests(m_root.Path()), before) << listing[1];
+  }
+  // The size still has no form id: the first listing with --custom hands out the first.
+  TlmhostRun custom = Tlmhost({"dict", "pagesizes", "--custom", "P"});
+  ASSERT_EQ(custom.exitCode, 0) << custom.err;
+  EXPECT_NE(custom.out.find("\tcustom_size[Photo]\t100000\t150000\tin\tPSTE_USER_CUSTOM\t10000\t"), std::string::npos)
+      << custom.out;
 }
 
 TEST_F(DictPageSizesCommand, WrongUsesAreRefused) {

@@ -61,6 +61,17 @@ double Side(std::string const& text, bool inches) {
   return value;
 }
 
+// A size the data model keeps: no side below the smallest paper's.
+void CheckLargeEnough(Size const& size, bool inches) {
+  Dimension::UnitsEnum const units = inches ? Dimension::Inches : Dimension::MMs;
+  if (PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension(Number(size.width), units),
+                                                       Dimension(Number(size.length), units)))
+    return;
+  LONG const smallest = PageSizeDictionary::GetSmallestSideInThousandthsOfMMs();
+  throw SpoolerUsage{kUsage, "a side must be at least " + std::to_string(smallest / 1000) + "." +
+                                 std::to_string(smallest % 1000 / 100) + " mm, the smallest paper's side"};
+}
+
 void Raise(DataModelManager& model, LONG event) {
   model.ProcessEvent(EventWithFeatureNotification(EventId(static_cast<DataModelIds::EventEnum>(event)), Option(), nullptr));
 }
@@ -140,6 +151,7 @@ int Run(Args const& args, std::ostream& out) {
       throw SpoolerFailure{"the current user has a custom size '" + saved +
                                "' already (names are compared without case): model custom-size modify changes it",
                            0};
+    CheckLargeEnough(size, inches);
     Raise(manager, kAddInit);
     Type(manager, size, inches);
     Raise(manager, kSaveNew);
@@ -150,6 +162,7 @@ int Run(Args const& args, std::ostream& out) {
       throw SpoolerFailure{"the current user has another custom size '" + saved +
                                "' (names are compared without case): delete it first or choose another name",
                            0};
+    CheckLargeEnough(size, inches);
     Raise(manager, kEditInit);
     Type(manager, size, inches);
     Raise(manager, kSaveModified);

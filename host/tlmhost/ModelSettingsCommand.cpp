@@ -205,13 +205,14 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
       !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
     throw SpoolerFailure{"no text library serves printer '" + name + "'", 0};
   model.loader = std::make_unique<ProductStringLoader>(*model.product);
-  // The page sizes the media handler asks for; like the sources, they outlive the model.
-  model.application = std::make_unique<ApplicationFeatureServices>(model.loader.get());
   return model;
 }
 
 PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device) {
   PrinterModel model = OpenPrinterStrings(name);
+  // The page sizes the media handler asks for; like the sources, they outlive the model. Made only
+  // for a model: loading them gives the user's stored custom sizes their form ids, in the registry.
+  model.application = std::make_unique<ApplicationFeatureServices>(model.loader.get());
   CXString const root = model.product->GetPrinterModelProductDataFolder();
   if (!fromState.empty()) {
     model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,

@@ -44,7 +44,8 @@ enum class PrinterDevice {
 };
 
 /// Opens the printer with its product data and product strings (the printer's own language first,
-/// as the driver binds its threads, else the English texts); the model is left empty.
+/// as the driver binds its threads, else the English texts); the model is left empty and nothing
+/// is written.
 /// Raises SpoolerFailure when the printer is of no installed model or no text library serves it.
 PrinterModel OpenPrinterStrings(std::string const& printer);
 

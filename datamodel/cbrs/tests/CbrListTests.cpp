@@ -80,10 +80,11 @@ std::string Document(std::initializer_list<std::string> items) {
   return Head() + Element("context-based-restrictions", "1setOf", body) + Tail();
 }
 
-std::tm Monday(int hour) {
+std::tm Monday(int hour, int minute = 0) {
   std::tm now{};
   now.tm_wday = 1;
   now.tm_hour = hour;
+  now.tm_min = minute;
   return now;
 }
 
@@ -165,19 +166,29 @@ TEST(CbrContextTest, ContextsSayWhomAndWhenARestrictionConcerns) {
     SharedPtr<CbrList> list = Read(cbr, Document({Item(c.context, colour)}), winword);
     EXPECT_EQ(Show(*list.Get()), c.expected);
   }
-  // The names and the times are kept; a time rule reads the device clock's difference.
-  CbrSettings cbr;
-  SharedPtr<CbrList> list = Read(cbr, Document({Item(context("", "", mondayMorning), colour)}),
-                                 V(kUnknownApplication), Monday(7), 3600);
-  ASSERT_EQ(list->GetNumberOfCbrInstances(), 1U);
-  CbrContext const& read = list->GetCbrInstance(0).GetCbrContext();
-  EXPECT_EQ(read.GetUserName(), CXString(u"bob"));
-  EXPECT_EQ(read.GetUserDomain(), CXString(u"office"));
-  EXPECT_TRUE(read.IsUserRestricted());
-  EXPECT_TRUE(read.ContainsTimeRestriction());
-  EXPECT_FALSE(read.DoesTimeRestrictionApply());  // 7 o'clock is before 9 on the device
-  EXPECT_FALSE(list->GetCbrInstance(0).IsActive());
-  EXPECT_THROW(list->GetCbrInstance(1), ExceptionIndexOutOfBounds);
+  // The names and the times are kept; a time rule holds on the device's clock, an hour ahead here:
+  // the device's Monday 8 to 12 is the computer's 7 to 11.
+  struct Moment {
+    int hour, minute;
+    bool restricted;
+  } const moments[] = {{7, 30, true}, {6, 30, false}, {10, 59, true}, {11, 30, false}, {12, 30, false}};
+  for (Moment const& m : moments) {
+    SCOPED_TRACE(std::to_string(m.hour) + ":" + std::to_string(m.minute));
+    CbrSettings cbr;
+    SharedPtr<CbrList> list = Read(cbr, Document({Item(context("", "", mondayMorning), colour)}),
+                                   V(kUnknownApplication), Monday(m.hour, m.minute), 3600);
+    ASSERT_EQ(list->GetNumberOfCbrInstances(), 1U);
+    CbrContext const& read = list->GetCbrInstance(0).GetCbrContext();
+    EXPECT_EQ(read.GetUserName(), CXString(u"bob"));
+    EXPECT_EQ(read.GetUserDomain(), CXString(u"office"));
+    EXPECT_TRUE(read.IsUserRestricted());
+    EXPECT_TRUE(read.ContainsTimeRestriction());
+    EXPECT_EQ(read.DoesTimeRestrictionApply(), m.restricted);
+    EXPECT_EQ(list->GetCbrInstance(0).IsActive(), m.restricted);
+    // The rule as the user reads it, on the computer's clock.
+    EXPECT_EQ(read.GetRestrictionTimes().GetDumpDisplayString(), CXString(u"monday; (7:00:00am - 11:00:00am)"));
+    EXPECT_THROW(list->GetCbrInstance(1), ExceptionIndexOutOfBounds);
+  }
 }
 
 TEST(CbrListTest, SavedJobRestrictionsRestrictTheSavedJobTypes) {

@@ -4,10 +4,17 @@
 // reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 
 #include "../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "CbrContext.h"
@@ -22,6 +29,7 @@
 #include "CbrServices.h"
 #include "DataModelObserverInterfaces.h"
 #include "EventNotification.h"
+#include "JobCreationTimes.h"
 #include "SettableClock.h"
 
 namespace {
@@ -89,18 +97,20 @@ ByteBuffer Bytes(std::string const& text) {
   return bytes;
 }
 
-// The clock of the import's moment, in UTC.
+// The clock of the import's moment, in a time zone (UTC unless named).
 struct MondayMorning {
-  MondayMorning() {
-    ::setenv("TZ", "UTC", 1);
+  explicit MondayMorning(std::int64_t moment = kMondayMorning, char const* zone = "UTC") : clock(moment) {
+    ::setenv("TZ", zone, 1);
     ::tzset();
   }
-  ScopedSettableClock clock{kMondayMorning};
+  ScopedSettableClock clock;
 };
 
 struct Services {
-  Services() : services(source, constraints, model.events, model.creator, model.policies, observers, model.upgrades,
-                        strings) {}
+  explicit Services(std::int64_t moment = kMondayMorning, char const* zone = "UTC")
+      : now(moment, zone),
+        services(source, constraints, model.events, model.creator, model.policies, observers, model.upgrades,
+                 strings) {}
   MondayMorning now;
   Model model{SETTINGS_CBRS};
   CbrDataSource source;
@@ -296,6 +306,167 @@ TEST(CbrServicesTest, TheDeviceClockDifferenceIsRoundedToHoursNearOne) {
       {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
   };
   for (Case const& c : cases) EXPECT_EQ(CbrServices::GetRoundedDeviceTimeDelta(c.delta), c.rounded) << c.delta;
+}
+
+// A day-and-time rule as the device writes it: weekdays (none: every day) and periods of the day
+// in seconds, bounds included (none: all day).
+struct TimeRule {
+  std::vector<int> days;
+  std::vector<std::pair<int, int>> periods;
+  bool Holds(std::tm const& at) const {
+    if (!days.empty() && std::find(days.begin(), days.end(), at.tm_wday) == days.end()) return false;
+    if (periods.empty()) return true;
+    const int seconds = (at.tm_hour * 60 + at.tm_min) * 60 + at.tm_sec;
+    return std::any_of(periods.begin(), periods.end(),
+                       [seconds](auto const& p) { return p.first <= seconds && seconds <= p.second; });
+  }
+};
+
+// Keeps the process's time zone and gives it back.
+class ScopedZone {
+ public:
+  ScopedZone() {
+    if (char const* zone = std::getenv("TZ")) m_zone = zone;
+  }
+  ScopedZone(ScopedZone const&) = delete;
+  ScopedZone& operator=(ScopedZone const&) = delete;
+  ~ScopedZone() {
+    if (m_zone)
+      ::setenv("TZ", m_zone->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> m_zone;
+};
+
+// A job is restricted at computer time t exactly when the device's rule holds at the device's time
+// t + difference, read on the local clock of the zone (the device keeps the computer's zone). The
+// instants lie around the daylight changes of 2026 and 2027 in Berlin and New York, the device
+// minutes, hours and two days ahead or behind; the import goes through the restriction services
+// with the clock set to t. The rules as the user reads them are the device's rules on the
+// computer's wall clock. `date` confirms a few of the device times.
+TEST(CbrServicesTest, TimeRulesHoldOnTheDeviceClock) {
+  static char const* const kNames[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+  struct Zone {
+    char const* name;
+    std::vector<std::int64_t> changes;  // the daylight changes of 2026 and 2027, in UTC
+    long winterOffset;
+  } const zones[] = {
+      {"Europe/Berlin", {1774746000, 1792890000, 1806195600, 1824944400}, 3600},
+      {"America/New_York", {1772953200, 1793512800, 1805007600, 1825567200}, -5 * 3600},
+  };
+  const int deltas[] = {300, -300, 2700, -2700, 3600, -3600, 9000, -9000, 10800, -10800, 172800, -172800,
+                        172800 + 2700, -172800 - 2700};
+  ScopedZone keep;
+  Services shared;
+  std::mt19937 random(56);
+  auto pick = [&random](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  const bool date = tlm::testing::RunTool({"date", "--version"}).has_value();
+  int samples = 0, restricted = 0, confirmed = 0;
+  for (Zone const& zone : zones) {
+    SCOPED_TRACE(zone.name);
+    {
+      // Without the zone's data the C library falls back to UTC without a word.
+      ::setenv("TZ", zone.name, 1);
+      ::tzset();
+      std::tm january{};
+      const std::time_t t = 1767268800;  // 2026-01-01 12:00 UTC
+      localtime_r(&t, &january);
+      ASSERT_EQ(january.tm_gmtoff, zone.winterOffset) << "the time zone data (tzdata) is not installed";
+    }
+    for (int delta : deltas) {
+      for (int s = 0; s < 16; ++s) {
+        // Near a change: on the day, or within two days of it either way (the device's time across it).
+        const std::int64_t change = zone.changes[static_cast<std::size_t>(s) % zone.changes.size()];
+        const std::int64_t t = change + (s % 2 ? pick(-3 * 3600, 3 * 3600) : pick(-2 * 86400 - 3600, 2 * 86400 + 3600));
+        // One to three rules: weekdays around the change, periods at its hours and anywhere.
+        std::vector<TimeRule> rules;
+        std::string entries;
+        for (std::int64_t n = pick(1, 3); n > 0; --n) {
+          TimeRule rule;
+          if (pick(0, 4) != 0)
+            for (int day = 0; day < 7; ++day)
+              if (pick(0, 2) == 0) rule.days.push_back(day);
+          if (pick(0, 5) != 0) {
+            for (std::int64_t p = pick(1, 2); p > 0; --p) {
+              const int a = static_cast<int>(pick(0, 86400)), b = static_cast<int>(pick(0, 86400));
+              rule.periods.emplace_back(std::min(a, b), std::max(a, b));
+            }
+            if (pick(0, 2) == 0) rule.periods.emplace_back(2 * 3600, 3 * 3600);  // the hour that is skipped or repeated
+          }
+          if (rule.days.empty() && rule.periods.empty()) rule.periods.emplace_back(0, 3600);
+          std::string days, ranges;
+          for (int day : rule.days) days += Element("value", "keyword", kNames[day]);
+          for (auto const& [lower, upper] : rule.periods) ranges += Range(lower, upper);
+          entries += Element("value", "collection",
+                             (days.empty() ? "" : Element("days-of-week", "1setOf", days)) +
+                                 (ranges.empty() ? "" : Element("day-time-periods", "1setOf", ranges)));
+          rules.push_back(rule);
+        }
+        // The model's dictionaries are built once; the services take the clock's moment when made.
+        MondayMorning now(t, zone.name);
+        RecordingConstraintsIntegrator constraints;
+        RecordingObservers observers;
+        CbrServices services(shared.source, constraints, shared.model.events, shared.model.creator,
+                             shared.model.policies, observers, shared.model.upgrades, shared.strings);
+        services.ImportCbrXmlData(
+            Bytes(Document({Item(Context("bob", List("applications", {}), List("applications-all-but", {}),
+                                         Element("job-creation-times", "1setOf", entries)),
+                                 kColour)})),
+            delta);
+        const std::time_t deviceInstant = static_cast<std::time_t>(t + delta), computerInstant = static_cast<std::time_t>(t);
+        std::tm device{}, computer{};
+        localtime_r(&deviceInstant, &device);
+        localtime_r(&computerInstant, &computer);
+        const bool expected =
+            std::any_of(rules.begin(), rules.end(), [&device](TimeRule const& rule) { return rule.Holds(device); });
+        ++samples;
+        restricted += expected;
+        CbrList const& list = services.GetCbrList();
+        ASSERT_EQ(list.GetNumberOfCbrInstances(), 1U);
+        ASSERT_EQ(list.GetCbrInstance(0).IsActive(), expected)
+            << "t " << t << " delta " << delta << " device " << std::asctime(&device) << " rules "
+            << Utf8(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().GetDumpDisplayString());
+        EXPECT_EQ(list.GetCbrInstance(0).GetCbrContext().DoesTimeRestrictionApply(), expected);
+        EXPECT_EQ(constraints.definitions.empty(), !expected);
+
+        // The rules shown to the user: the device's rules moved onto the computer's wall clock.
+        std::tm wall = computer;
+        const std::time_t wallDevice = timegm(&wall) + delta;
+        std::tm deviceWall{};
+        gmtime_r(&wallDevice, &deviceWall);
+        const bool midnight = (computer.tm_hour | computer.tm_min | computer.tm_sec) == 0 ||
+                              (deviceWall.tm_hour | deviceWall.tm_min | deviceWall.tm_sec) == 0;
+        if (!midnight) {
+          EXPECT_EQ(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().IsDayAndTimeRestricted(computer),
+                    std::any_of(rules.begin(), rules.end(),
+                                [&deviceWall](TimeRule const& rule) { return rule.Holds(deviceWall); }))
+              << "t " << t << " delta " << delta;
+        }
+
+        if (date && s == 0 && (delta == 3600 || delta == -172800)) {
+          auto shown = tlm::testing::RunTool({"date", "-d", "@" + std::to_string(t + delta), "+%w %H %M %S"},
+                                             {std::string("TZ=") + zone.name});
+          ASSERT_TRUE(shown.has_value());
+          char line[32];
+          std::snprintf(line, sizeof line, "%d %02d %02d %02d\n", device.tm_wday, device.tm_hour, device.tm_min,
+                        device.tm_sec);
+          EXPECT_EQ(*shown, line) << t + delta;
+          ++confirmed;
+        }
+      }
+    }
+  }
+  EXPECT_GT(restricted, samples / 10);
+  EXPECT_LT(restricted, samples - samples / 10);
+  if (date) {
+    EXPECT_EQ(confirmed, 4);
+  }
 }
 
 }  // namespace

@@ -241,7 +241,10 @@ TEST(JobCreationTimesTest, ShiftedRulesAnswerAtDeviceTimeAsTheRulesAtComputerTim
       }
       rules.push_back(Rule(days, periods));
     }
-    const int delta = round % 10 == 0 ? (round % 20 == 0 ? 86400 : -86400) : pick(-86400, 86400);
+    // Exactly a day either way, days and weeks on (a device clock left days behind), and within a day.
+    const int delta = round % 10 == 0   ? (round % 20 == 0 ? 86400 : -86400)
+                      : round % 10 == 5 ? pick(-9 * 86400, 9 * 86400)
+                                        : pick(-86400, 86400);
     // Separate rule objects for both sides: the shift must not reach the unshifted list.
     std::vector<Entry> copies;
     for (Entry const& rule : rules) copies.emplace_back(new JobCreationTimeEntry(*rule.Get()));

@@ -4,6 +4,9 @@
 #include "MediaHandler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
 
 #include "DimensionFeatureRef.h"
 #include "ExceptionClasses.h"
@@ -20,6 +23,8 @@
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
 #include "ProductStringLoader.h"
+#include "RangeCapability.h"
+#include "RangeOfInteger.h"
 #include "TalmoThrow.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/unicode.h"
@@ -49,6 +54,13 @@ int Thousandths(Dimension const& d) {
 
 bool NotASize(LONG value) { return value == kUnspecified || value == kMixedSizes; }
 
+// effective / application in percent, rounded half away from zero as MulDiv rounds, in 64 bits:
+// a side of 100 m over one of a thousandth of a millimetre is 10^10 percent.
+std::int64_t Percent(int effective, int application) {
+  std::int64_t const n = static_cast<std::int64_t>(effective) * 100, half = application / 2;
+  return n >= 0 ? (n + half) / application : (n - half) / application;
+}
+
 }  // namespace
 
 FeatureServices& MediaHandler::CurrentSettings(char16_t const* operation) const {
@@ -68,10 +80,19 @@ int MediaHandler::CalculateAutoScale() const {
   PageSizeDictionaryEntry const& a = dictionary.GetPageSizeEntryRef(application);
   int const aW = Thousandths(a.GetWidth()), aL = Thousandths(a.GetLength());
   // A size with a side of zero (a form made at run time can have one) has no scale to fit.
-  if (aW == 0 || aL == 0) return 100;
-  int const sx = MulDiv(Thousandths(e.GetWidth()), 100, aW);
-  int const sy = MulDiv(Thousandths(e.GetLength()), 100, aL);
-  return std::min(sx, sy);
+  if (aW <= 0 || aL <= 0) return 100;
+  std::int64_t const scale =
+      std::min(Percent(Thousandths(e.GetWidth()), aW), Percent(Thousandths(e.GetLength()), aL));
+  // A page far smaller or larger than the paper asks for a scale the device does not offer: the
+  // nearest it offers.
+  std::int64_t lower = std::numeric_limits<int>::min(), upper = std::numeric_limits<int>::max();
+  if (std::unique_ptr<RangeCapability const> range = services.GetIntegerFeature(Path({kScale})).GetRangeCapabilities();
+      range != nullptr && range->GetNumberOfValues() > 0) {
+    RangeOfInteger const bounds = range->GetLargestAndSmallestRangeValues();
+    lower = bounds.GetLowerBound();
+    upper = std::max<std::int64_t>(lower, bounds.GetUpperBound());
+  }
+  return static_cast<int>(std::clamp(scale, lower, upper));
 }
 
 void MediaHandler::UpdateScaleToValue(FeatureIdWithContext const&) const {

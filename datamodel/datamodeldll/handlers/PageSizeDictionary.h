@@ -109,7 +109,8 @@ class PageSizeDictionary {
   static LONG GetCustomSizeMsId(CXString const& name);
   /// Writes the named size's key below the user's custom sizes: both sides in whole thousandths
   /// of a millimetre and whether it is shown in millimetres. Nothing for a name that fails
-  /// IsValidCustomSizeName; a registry failure is ignored.
+  /// IsValidCustomSizeName or a size that fails IsLargeEnoughForACustomSize; a registry failure
+  /// is ignored.
   static void StoreCustomSize(CXString const& name, Dimension const& width, Dimension const& length, bool metric);
   /// Deletes the named size's own key (never another); nothing for a name that fails
   /// IsValidCustomSizeName.
@@ -117,6 +118,11 @@ class PageSizeDictionary {
   /// Deletes the form id handed out to the name; nothing for a name that fails
   /// IsValidCustomSizeName, so the counter is never deleted.
   static void DeleteCustomSizeMsId(CXString const& name);
+  /// The smallest side of the predefined sizes, in thousandths of a millimetre: no size the user
+  /// saves may have a side below it.
+  static LONG GetSmallestSideInThousandthsOfMMs();
+  /// Whether both sides are at least GetSmallestSideInThousandthsOfMMs().
+  static bool IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length);
   /// Adds the named custom size (type 25003); false when its value is in the dictionary already.
   bool AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                      DataModelIds::tagValueEnum units, LONG msId);

@@ -1,5 +1,6 @@
 // PageSizeDictionary: the user's named custom sizes as the per-user registry keeps them, the
 // form ids handed out to their names, and the single custom-size entry.
+#include <algorithm>
 #include <vector>
 
 #include "DriverLoadedContext.h"
@@ -7,6 +8,7 @@
 #include "FeatureId.h"
 #include "OperatingSystem.h"
 #include "PageSizeDictionary.h"
+#include "PageSizeTable.h"
 #include "ProductStringLoader.h"
 #include "User.h"
 #include "XMutex.h"
@@ -84,9 +86,27 @@ CXString CustomSizeKey(CXString const& name) {
 
 }  // namespace
 
+LONG PageSizeDictionary::GetSmallestSideInThousandthsOfMMs() {
+  static LONG const smallest = [] {
+    PageSizeTable const& table = PageSizeTable::Generated();
+    LONG side = table.count ? table.rows[0].width : 0;
+    for (std::size_t i = 0; i < table.count; ++i)
+      side = std::min({side, table.rows[i].width, table.rows[i].length});
+    return side;
+  }();
+  return smallest;
+}
+
+bool PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length) {
+  double const smallest = static_cast<double>(GetSmallestSideInThousandthsOfMMs());
+  // Rounded as a side is stored, so that a size typed in inches equal to the smallest is kept.
+  auto stored = [](Dimension const& d) { return d.GetValue(Dimension::ThousandthsOfMMs).GetIntValue(0.499999); };
+  return stored(width) >= smallest && stored(length) >= smallest;
+}
+
 void PageSizeDictionary::StoreCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                                          bool metric) {
-  if (!IsValidCustomSizeName(name)) return;
+  if (!IsValidCustomSizeName(name) || !IsLargeEnoughForACustomSize(width, length)) return;
   auto thousandths = [](Dimension const& d) {
     return static_cast<long>(d.GetValue(Dimension::ThousandthsOfMMs).GetIntValue(0.499999));
   };
@@ -158,7 +178,9 @@ void PageSizeDictionary::LoadCustomSizes() {
     long width = user.GetUserDataLongFromRegistry(key, kWidthValue, 0, false);
     long length = user.GetUserDataLongFromRegistry(key, kLengthValue, 0, false);
     bool metric = user.GetUserDataBooleanFromRegistry(key, kMetricValue, false, false);
-    if (width < 0 || length < 0) continue;  // no size has a negative side
+    // A size smaller than any paper (none, or a side of zero, as another program may leave one)
+    // is not a size the user saved: it is neither loaded nor given a form id.
+    if (!IsLargeEnoughForACustomSize(Thousandths(width), Thousandths(length))) continue;
     LONG msId = GetCustomSizeMsId(name);
     AddCustomSize(name, Thousandths(width), Thousandths(length),
                   metric ? DataModelIds::VE_DRV_UNITS_MILLIMETERS_7491 : DataModelIds::VE_DRV_UNITS_INCHES_7492, msId);

@@ -109,11 +109,20 @@ TEST_F(CustomPageSizeTest, ValueStringsAndAddingTwice) {
 TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   SeedSize("Photo", 100000, 150000, true);
   SeedSize("Index", 127000, 76200, false);          // shown in inches, the sides swapped
-  SeedLong("Half", u"WidthInThousandthsOfAMillimeter", 50000);  // the other values missing
+  SeedSize("Card", 76200, 76200, true);              // the smallest paper's side, both ways
+  // Smaller than any paper: neither loaded nor given an id, their keys left as they are.
+  SeedLong("Half", u"WidthInThousandthsOfAMillimeter", 50000);  // the other values missing: 50 x 0
   SeedLong("Zero", u"Unrelated", 1);                 // no size values at all: 0 x 0
+  SeedSize("Dot", 1000, 1000, true);                 // 1 x 1 mm
+  SeedSize("Narrow", 76199, 300000, true);
   PageSizeDictionary dictionary(nullptr);
-  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 4u);
-  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 91u);
+  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
+  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 90u);
+  for (char const* small : {"Half", "Zero", "Dot", "Narrow"}) {
+    EXPECT_EQ(Find(dictionary, small), nullptr) << small;
+    EXPECT_EQ(FormId(small), "") << small;
+  }
+  EXPECT_EQ(UserHiveValue(m_root.Path(), "Dot", "IsMetricUnits"), "3:01");
   struct Case {
     char const* name;
     double width, length;
@@ -121,8 +130,7 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   } cases[] = {
       {"Photo", 100, 150, "100 x 150 mm"},
       {"Index", 76.2, 127, "3 x 5 in"},
-      {"Half", 0, 50, "0 x 1.97 in"},
-      {"Zero", 0, 0, "0 x 0 in"},
+      {"Card", 76.2, 76.2, "76 x 76 mm"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,17 +144,25 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
     EXPECT_EQ(Utf8(entry->GetOverrideDisplayString()), c.name);
   }
   EXPECT_EQ(Utf8(Find(dictionary, "Index")->GetDefaultDisplayString()), "3 x 5");
-  EXPECT_EQ(Counter(), Dword(10004));
+  EXPECT_EQ(Counter(), Dword(10003));
   // A second dictionary finds the same sizes under the same ids and hands out none.
   PageSizeDictionary again(nullptr);
   EXPECT_EQ(Find(again, "Photo")->GetMsId(), Find(dictionary, "Photo")->GetMsId());
-  EXPECT_EQ(Counter(), Dword(10004));
-  // The 0 x 0 size is deletable like any other: a later dictionary no longer has it.
+  EXPECT_EQ(Counter(), Dword(10003));
+  // The key of the 0 x 0 size can still be deleted; a later dictionary still has none of it.
   ASSERT_TRUE(m_user.DeleteUserDataInRegistry(CXString(kSizes) + u"Zero", CXString(u"Unrelated"), false));
   ASSERT_TRUE(m_user.DeleteUserKeyInRegistry(CXString(kSizes) + u"Zero", false));
   PageSizeDictionary later(nullptr);
   EXPECT_EQ(Find(later, "Zero"), nullptr);
   EXPECT_EQ(later.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
+  // Storing never writes a size smaller than any paper.
+  PageSizeDictionary::StoreCustomSize(CXString(u"Dust"), Mm(1), Mm(1), true);
+  PageSizeDictionary::StoreCustomSize(CXString(u"Sliver"), Mm(0), Mm(100), true);
+  PageSizeDictionary::StoreCustomSize(CXString(u"Kept"), Mm(76.2), Mm(100), true);
+  EXPECT_EQ(UserHiveValue(m_root.Path(), "Dust", "IsMetricUnits"), "");
+  EXPECT_EQ(UserHiveValue(m_root.Path(), "Sliver", "IsMetricUnits"), "");
+  EXPECT_EQ(UserHiveValue(m_root.Path(), "Kept", "IsMetricUnits"), "3:01");
+  EXPECT_EQ(PageSizeDictionary::GetSmallestSideInThousandthsOfMMs(), 76200);
 }
 
 TEST_F(CustomPageSizeTest, SkipsStoredNamesThatNoCustomSizeMayHave) {

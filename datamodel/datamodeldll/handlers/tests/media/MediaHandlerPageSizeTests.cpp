@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "MediaModel.h"
@@ -81,6 +83,60 @@ TEST(MediaHandlerScale, AutoScaleOfTheApplicationsPageOntoTheEffectiveSize) {
     model.Model().GetIntegerFeature(Path({kScale})).SetValue(55);
     model.Media().UpdateScaleToValue(Path({kFitToPage}));
     EXPECT_EQ(model.Scale(), u.scale);
+  }
+}
+
+// Pages far smaller or larger than the paper: the scale is worked out in 64 bits and kept within
+// the range the device offers (25 to 400 here), as is the value written.
+TEST(MediaHandlerScale, AutoScaleAtTheExtremesStaysWithinTheOfferedRange) {
+  auto mm = [](double value) { return Dimension(Number(value), Dimension::MMs); };
+  struct Form {
+    char const* name;
+    double width, length;  // millimetres
+  } const forms[] = {
+      {"Speck", 0.001, 0.001}, {"Mote", 0.01, 0.01}, {"Field", 100000, 100000}, {"Nothing", 0, 0}, {"Dot", 1, 1},
+  };
+  struct Case {
+    char const* what;
+    std::string effective, application;  // a form's name, or "A4"/"Letter"
+    int scale;
+  } const cases[] = {
+      {"a thousandth of a millimetre onto 100 m", "Field", "Speck", 400},  // 10^10 %: no 32-bit MulDiv
+      {"A4 onto a hundredth of a millimetre", "A4", "Mote", 400},          // 2,100,000 %
+      {"onto a size of 0 x 0", "Nothing", "A4", 25},                       // 0 %
+      {"onto 1 x 1 mm", "Dot", "A4", 25},                                  // 0.48 %
+      {"100 m onto a thousandth of a millimetre", "Speck", "Field", 25},
+      {"within the range", "A4", "Letter", 97},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Device device{.sizes = {kLetter, kA4},
+                  .extra = [](ICapabilitiesIntegrator& caps) { caps.SetIntegerRange(Path({kScale}), 25, 400); }};
+    ScaleModel probe(device);
+    std::map<std::string, LONG> values{{"A4", kA4}, {"Letter", kLetter}};
+    for (Form const& form : forms) {
+      CXString name(tlm::platform::Utf8ToUtf16(form.name).c_str());
+      values[form.name] = probe.Application()
+                              .AddNewMsForm(mm(form.width), mm(form.length), V(7491), true, 0, name)
+                              .GetValueId()
+                              .GetValueEnum();
+    }
+    for (Form const& form : forms) device.sizes.push_back(values[form.name]);
+    ScaleModel model(device);
+    for (Form const& form : forms) {
+      CXString name(tlm::platform::Utf8ToUtf16(form.name).c_str());
+      ASSERT_EQ(model.Application()
+                    .AddNewMsForm(mm(form.width), mm(form.length), V(7491), true, 0, name)
+                    .GetValueId()
+                    .GetValueEnum(),
+                values[form.name]);
+    }
+    model.Populate();
+    model.Sizes(values[c.effective], values[c.application]);
+    EXPECT_EQ(model.Media().CalculateAutoScale(), c.scale);
+    model.Model().GetOptionFeature(Path({kFitToPage})).SetValue(V(7260), true, false);
+    model.Media().UpdateScaleToValue(Path({kFitToPage}));
+    EXPECT_EQ(model.Scale(), c.scale);
   }
 }
 
