@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -293,7 +295,8 @@ class Engine {
       queue_.push_back(std::move(command));
       if (!started_) {
         started_ = true;
-        std::thread([this] { Run(); }).detach();
+        worker_ = std::thread([this] { Run(); });
+        std::atexit([] { Get().StopAtExit(); });
       }
     }
     curl_multi_wakeup(multi_);
@@ -355,11 +358,35 @@ class Engine {
     multi_ = curl_multi_init();
   }
 
+  /// At exit the worker leaves its loop before the libraries below it (libcurl, the TLS library)
+  /// clean up behind it; a transfer still running is abandoned with the process. Waits a moment
+  /// only, and not at all when the worker itself ends the process.
+  void StopAtExit() {
+    std::unique_lock lock(mutex_);
+    if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
+    stopping_ = true;
+    curl_multi_wakeup(multi_);
+    bool const left = stoppedChanged_.wait_for(lock, std::chrono::seconds(2), [this] { return stopped_; });
+    lock.unlock();
+    // A worker that left its loop ends at once (its thread-local state freed); one held up in a
+    // caller's callback is left to the process's end.
+    if (left) {
+      worker_.join();
+    } else {
+      worker_.detach();
+    }
+  }
+
   void Run() {
     for (;;) {
       std::deque<std::function<void()>> commands;
       {
         std::lock_guard lock(mutex_);
+        if (stopping_) {
+          stopped_ = true;
+          stoppedChanged_.notify_all();
+          return;
+        }
         commands.swap(queue_);
       }
       for (auto& command : commands) command();
@@ -1020,6 +1047,10 @@ class Engine {
   std::uintptr_t next_ = 0x10000;
   std::deque<std::function<void()>> queue_;
   bool started_ = false;
+  bool stopping_ = false;  // the process is exiting: the worker leaves its loop
+  bool stopped_ = false;
+  std::condition_variable stoppedChanged_;
+  std::thread worker_;
   CURLM* multi_ = nullptr;
   // Worker thread only.
   std::set<Request*> active_;
