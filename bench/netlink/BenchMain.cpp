@@ -1,6 +1,7 @@
 // The main of the network library benchmarks: each of our transports runs beside the field
 // library doing the same work (net-snmp, libcurl, getaddrinfo), and after the run the ratio of
-// each pair's real time per iteration is printed, ours over the peer's.
+// each pair's real time per iteration is printed, ours over the peer's; the download runs both
+// alternately and gives its ratio as a counter.
 #include "../RatioReporter.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,6 @@ int main(int argc, char** argv) {
                                        {"BM_TransactionV1Get/real_time", "BM_NetSnmpV1Get/real_time"},
                                        {"BM_TransactionV3Get/real_time", "BM_NetSnmpV3Get/real_time"},
                                        {"BM_CachedIPAddress", "BM_GetAddrInfo"},
-                                       {"BM_Download1MiB_XHttp", "BM_Download1MiB_BareCurl"},
                                        {"BM_WsdRoundTrip_Request", "BM_WsdRoundTrip_CurlPost"},
                                        {"BM_DiscoverySweep24/iterations:2/real_time",
                                         "BM_NetSnmpAsyncSweep24/iterations:2/real_time"},

@@ -1,11 +1,16 @@
 // HTTP and WSD benchmarks: a 1 MiB download from a loopback nginx through XHttp beside a bare
-// libcurl transfer of the same URL, and a WSD round trip beside a libcurl POST of the same envelope.
+// libcurl transfer of the same URL, alternately, and a WSD round trip beside a libcurl POST of the
+// same envelope.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "../ProcessTiming.h"
 #include "NginxPeer.h"
 #include "TalmoWsdRequest.h"
 #include "TempRoot.h"
@@ -42,35 +47,56 @@ std::string CurlTransfer(std::string const& url, std::string const* postBody) {
   return body;
 }
 
-void Download(benchmark::State& state, bool throughXHttp) {
+// A 1 MiB download in process through XHttp beside a bare libcurl easy transfer of the same URL,
+// alternately from one nginx, so that load on the machine falls on both alike. Each transfer
+// must bring the whole MiB, byte for byte, or the run fails. The counters give each one's median
+// wall time and their ratio.
+void BM_Download1MiB(benchmark::State& state) {
   tlm::testing::TempRoot root;
   tlm::testing::Nginx nginx(root.Path() / "nginx");
-  if (!nginx.Ready()) {
-    state.SkipWithError("nginx did not start");
-    return;
-  }
+  if (!nginx.Ready()) return state.SkipWithError("nginx did not start");
   HostProfile::Set("network", "ports", "80:" + std::to_string(nginx.HttpPort()));
   std::string url = "http://127.0.0.1:" + std::to_string(nginx.HttpPort()) + "/big.bin";
+  std::string const expected(1024 * 1024, 'm');
+  using Clock = std::chrono::steady_clock;
+  // Each answers its seconds, or -1 when the body was not the whole MiB.
+  auto throughXHttp = [&] {
+    auto start = Clock::now();
+    XHttp http;
+    ByteBuffer buffer;
+    bool ok = http.DownloadHttpContent(u"127.0.0.1", u"big.bin", buffer, true, nullptr, nullptr,
+                                       XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bool whole = ok && buffer.size() == expected.size() && std::equal(buffer.begin(), buffer.end(), expected.begin());
+    return whole ? seconds : -1.0;
+  };
+  auto bareCurl = [&] {
+    auto start = Clock::now();
+    std::string body = CurlTransfer(url, nullptr);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return body == expected ? seconds : -1.0;
+  };
+  // Both once before timing: the layer opens libcurl with its first request, nginx its file.
+  if (throughXHttp() < 0 || bareCurl() < 0) return state.SkipWithError("a download was not the whole MiB");
+  std::vector<double> ours, peer;
   for (auto _ : state) {
-    std::size_t size = 0;
-    if (throughXHttp) {
-      XHttp http;
-      ByteBuffer buffer;
-      http.DownloadHttpContent(u"127.0.0.1", u"big.bin", buffer, true, nullptr, nullptr,
-                               XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP);
-      size = buffer.size();
-    } else {
-      size = CurlTransfer(url, nullptr).size();
+    bool first = ours.size() % 2 == 0;
+    double x = first ? throughXHttp() : 0, y = bareCurl();
+    if (!first) x = throughXHttp();
+    if (x < 0 || y < 0) {
+      state.SkipWithError("a download was not the whole MiB");
+      break;
     }
-    if (size != 1024 * 1024) state.SkipWithError("short download");
+    ours.push_back(x);
+    peer.push_back(y);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024 * 1024);
+  if (ours.empty()) return;
+  state.counters["xhttp_ms"] = benchmark::Counter(tlm::bench::Median(ours) * 1000);
+  state.counters["curl_ms"] = benchmark::Counter(tlm::bench::Median(peer) * 1000);
+  state.counters["ratio"] = benchmark::Counter(tlm::bench::Median(ours) / tlm::bench::Median(peer));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * 1024 * 1024);
 }
-
-void BM_Download1MiB_XHttp(benchmark::State& state) { Download(state, true); }
-void BM_Download1MiB_BareCurl(benchmark::State& state) { Download(state, false); }
-BENCHMARK(BM_Download1MiB_XHttp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Download1MiB_BareCurl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download1MiB)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 const char kReply[] =
     "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "

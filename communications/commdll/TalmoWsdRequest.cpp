@@ -1,5 +1,5 @@
 // TalmoWsdRequest: the GetPrinterElements request of the WSD print service: its endpoint, message
-// id and settings; the exchange (libcurl and libxml2) is WsdExchange's, loaded on first use.
+// id and settings; the exchange (libxml2 and WinHTTP) is WsdExchange's, loaded on first use.
 #include "TalmoWsdRequest.h"
 
 #include <cctype>
@@ -14,13 +14,11 @@
 #include "tlmwin/registry.h"
 #include "tlmwin/rpc.h"
 #include "tlmwin/unicode.h"
-#include "tlmwin/winsocktypes.h"
 
 namespace {
 
 constexpr char kScheme[] = "http://";
 constexpr char kPortAndPath[] = ":3303/PrinterService/";
-constexpr USHORT kWsdPort = 3303;
 constexpr char kFallbackHost[] = "127.0.0.1";
 constexpr char kDefaultCpssNs[] = "http://www.talmo.com/schemas/2008/cpss";
 constexpr WCHAR kSettingsKey[] = u"SOFTWARE\\Talmo\\utility\\wsd";
@@ -30,6 +28,14 @@ bool PlainHost(std::string const& host) {
   for (char c : host)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr(".-_:[]%", c))) return false;
   return true;
+}
+
+// The host as the endpoint names it: the fallback for none, an IPv6 address in brackets.
+std::string EndpointHost(CXString const& host) {
+  std::string name = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(host));
+  if (name.empty()) name = kFallbackHost;
+  if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
+  return name;
 }
 
 }  // namespace
@@ -63,10 +69,7 @@ std::string TalmoWsdRequest::CpssNamespace() {
 
 TalmoWsdRequest::TalmoWsdRequest(CXString const& host, HANDLE stopEvent, DWORD timeLimit)
     : m_host(host), m_stopEvent(stopEvent), m_timeLimit(timeLimit) {
-  std::string name = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(host));
-  if (name.empty()) name = kFallbackHost;
-  if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
-  m_endpoint = kScheme + name + kPortAndPath;
+  m_endpoint = kScheme + EndpointHost(host) + kPortAndPath;
   char uuid[52];
   if (wsd_GetaUuid(uuid, sizeof uuid) == 0) m_messageId = uuid;
   else WsdDiagnostic("error getting message uuid");
@@ -99,8 +102,6 @@ std::unique_ptr<GetPrinterElementsResponse> TalmoWsdRequest::Run(std::vector<int
     WsdDiagnostic("SOAP error sending request: libtlmnetlink_wsd.so cannot be loaded");
     return nullptr;
   }
-  // The endpoint keeps port 3303; the connection goes where the host profile's port map says.
-  std::string url = m_endpoint;
-  url.replace(url.rfind(":3303/"), 5, ":" + std::to_string(tlm::platform::MappedNetworkPort(kWsdPort)));
-  return entries->exchange({url, m_endpoint, m_messageId, CpssNamespace(), &groups, m_stopEvent, m_timeLimit});
+  // The endpoint keeps port 3303; WinHTTP connects where the host profile's port map says.
+  return entries->exchange({EndpointHost(m_host), m_endpoint, m_messageId, CpssNamespace(), &groups, m_stopEvent, m_timeLimit});
 }

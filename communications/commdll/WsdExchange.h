@@ -1,7 +1,8 @@
-// WsdExchange: the part of the WSD request that needs libcurl and libxml2 (the envelope written,
-// posted, and the reply read), in libtlmnetlink_wsd.so beside the network library. The library
-// opens that object on the first WSD request, so that a process which never asks a device over
-// WSD (an SNMP query, a download) never loads libcurl, libxml2 and what they pull in.
+// WsdExchange: the part of the WSD request that needs libxml2 and the HTTP client (the envelope
+// written, posted over WinHTTP, and the reply read), in libtlmnetlink_wsd.so beside the network
+// library. The library opens that object on the first WSD request, so that a process which never
+// asks a device over WSD (an SNMP query) never loads libxml2, and libcurl only with WinHTTP's
+// first request.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,7 @@
 
 /// One exchange: what the request knows when it posts.
 struct WsdExchangeRequest {
-  std::string url;        ///< where the envelope is posted (the mapped port)
+  std::string host;       ///< the device's name or address (an IPv6 one in brackets), on port 3303
   std::string endpoint;   ///< the envelope's wsa:To
   std::string messageId;  ///< the envelope's wsa:MessageID; empty: none
   std::string cpss;       ///< the maker's extension namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "http/HttpEntries.h"
 #include "http/HttpRules.h"
 #include "http/ProxyScriptDownload.h"
+#include "http/RequestBody.h"
 #include "http/ProxyScriptRunner.h"
 #include "net/PortMap.h"
 #include "tlmwin/SystemRoot.h"
@@ -110,6 +113,13 @@ struct Request : Object {
   DWORD proxyAccess = 0;
   std::string proxy, bypass;
   std::atomic<bool> sendCalled{false};
+  // The caller's header fields (WinHttpAddRequestHeaders) and its body, under `bodyLock`: the
+  // caller may write from a status callback, on the worker thread.
+  std::mutex bodyLock;
+  Headers addedHeaders;
+  RequestBody requestBody;
+  // Set once SENDREQUEST_COMPLETE is on its way, when writes may come; a write is under way.
+  std::atomic<bool> sendComplete{false}, writeBusy{false};
   // Worker thread only.
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -123,6 +133,14 @@ struct Request : Object {
   DWORD error = 0, secureFlags = 0;
   std::string body;
   std::size_t bodyPos = 0;
+  // The request's own header fields, and its body as libcurl is to send it: kept whole so that a
+  // redirect that keeps the verb sends it again; `uploadPos` is what the hop's transfer took.
+  Headers requestHeaders;
+  bool hasBody = false, hopBody = false, uploadWhole = true, uploadPaused = false, writePending = false;
+  long long announced = -1;
+  std::string upload;
+  std::size_t uploadPos = 0;
+  DWORD writeCount = 0;
   Clock::time_point lastActivity, sentAt;
   // The hop under way: its URL and verb, the origin credentials belong to, whether a hop went
   // over https, the redirects followed, and the head of the answer coming in.
@@ -277,18 +295,48 @@ class Engine {
       queue_.push_back(std::move(command));
       if (!started_) {
         started_ = true;
-        std::thread([this] { Run(); }).detach();
+        worker_ = std::thread([this] { Run(); });
+        std::atexit([] { Get().StopAtExit(); });
       }
     }
     curl_multi_wakeup(multi_);
   }
 
-  void Start(const std::shared_ptr<Request>& request) { Post([this, request] { Begin(request); }); }
+  /// Starts the exchange with the caller's header fields and the body's content so far.
+  void Start(const std::shared_ptr<Request>& request, Headers headers, std::string content, bool hasBody,
+             bool whole, long long announced) {
+    Post([this, request, headers = std::move(headers), content = std::move(content), hasBody, whole,
+          announced]() mutable {
+      request->requestHeaders = std::move(headers);
+      request->upload = std::move(content);
+      request->hasBody = hasBody;
+      request->uploadWhole = whole;
+      request->announced = announced;
+      Begin(request);
+    });
+  }
+  /// Hands one write's content to the transfer; the write completes once the transfer took it.
+  void Write(const std::shared_ptr<Request>& request, std::string content, DWORD count, bool whole) {
+    Post([this, request, content = std::move(content), count, whole] {
+      request->upload += content;
+      request->uploadWhole = whole;
+      request->writePending = true;
+      request->writeCount = count;
+      request->lastActivity = Clock::now();
+      if (request->uploadPaused && request->active) {
+        request->uploadPaused = false;
+        curl_easy_pause(request->easy, PauseMask(*request));
+      }
+      Advance(*request);
+    });
+  }
   void Receive(const std::shared_ptr<Request>& request) {
     Post([this, request] {
       request->receivePending = true;
       request->receiveAnswered = false;
       request->lastActivity = Clock::now();
+      // The answer's time runs from the body's end: the caller wrote it at its own pace.
+      if (request->hasBody) request->sentAt = request->lastActivity;
       Advance(*request);
     });
   }
@@ -310,11 +358,35 @@ class Engine {
     multi_ = curl_multi_init();
   }
 
+  /// At exit the worker leaves its loop before the libraries below it (libcurl, the TLS library)
+  /// clean up behind it; a transfer still running is abandoned with the process. Waits a moment
+  /// only, and not at all when the worker itself ends the process.
+  void StopAtExit() {
+    std::unique_lock lock(mutex_);
+    if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
+    stopping_ = true;
+    curl_multi_wakeup(multi_);
+    bool const left = stoppedChanged_.wait_for(lock, std::chrono::seconds(2), [this] { return stopped_; });
+    lock.unlock();
+    // A worker that left its loop ends at once (its thread-local state freed); one held up in a
+    // caller's callback is left to the process's end.
+    if (left) {
+      worker_.join();
+    } else {
+      worker_.detach();
+    }
+  }
+
   void Run() {
     for (;;) {
       std::deque<std::function<void()>> commands;
       {
         std::lock_guard lock(mutex_);
+        if (stopping_) {
+          stopped_ = true;
+          stoppedChanged_.notify_all();
+          return;
+        }
         commands.swap(queue_);
       }
       for (auto& command : commands) command();
@@ -395,6 +467,17 @@ class Engine {
     note.status = status;
     note.info = info;
     note.length = length;
+    notes_.push_back(std::move(note));
+  }
+  // A notification whose information is one number (a write's count).
+  void NotifyNumber(Request& request, DWORD status, DWORD number) {
+    Note note;
+    note.object = Shared(request);
+    if (!note.object) return;
+    note.status = status;
+    note.flags = number;
+    note.form = Note::Flags;
+    note.length = sizeof(DWORD);
     notes_.push_back(std::move(note));
   }
   void NotifyError(Request& request, DWORD api) {
@@ -504,6 +587,8 @@ class Engine {
     request.body.clear();
     request.bodyPos = 0;
     request.redirects = 0;
+    request.hopBody = request.hasBody;
+    request.writePending = false;
     {
       std::lock_guard lock(request.headerLock);
       request.headersDone = false;
@@ -558,7 +643,16 @@ class Engine {
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     // HEAD is libcurl's own request without a body; other verbs than GET are named.
     if (request.hopVerb == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    else if (request.hopVerb != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.hopVerb.c_str());
+    else if (request.hopVerb != "GET" || request.hopBody) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.hopVerb.c_str());
+    // A body goes out through the read callback, of its named length or in chunks libcurl frames.
+    request.uploadPos = 0;
+    request.uploadPaused = false;
+    if (request.hopBody) {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.announced));
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Engine::OnUpload);
+      curl_easy_setopt(easy, CURLOPT_READDATA, &request);
+    }
     if (!session->agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session->agent.c_str());
     // Redirects are followed hop by hop here (OnHeader, Done), so that the verb, the bound, the
     // schemes and the credentials follow WinHTTP's rules over the whole chain.
@@ -586,13 +680,26 @@ class Engine {
       curl_slist_free_all(request.headerList);
       request.headerList = nullptr;
     }
+    // The caller's fields first (an empty one as "name;", libcurl's form for it), then the
+    // client's own where the caller named none: no Accept, Expect or Content-Type of libcurl's.
+    auto given = [&](const char* name) {
+      for (auto& field : request.requestHeaders)
+        if (Lower(field.first) == name) return true;
+      return false;
+    };
+    for (auto& field : request.requestHeaders) {
+      std::string line = field.second.empty() ? field.first + ";" : field.first + ": " + field.second;
+      request.headerList = curl_slist_append(request.headerList, line.c_str());
+    }
     if (request.refresh) {
-      request.headerList = curl_slist_append(request.headerList, "Pragma: no-cache");
-      request.headerList = curl_slist_append(request.headerList, "Cache-Control: no-cache");
+      if (!given("pragma")) request.headerList = curl_slist_append(request.headerList, "Pragma: no-cache");
+      if (!given("cache-control"))
+        request.headerList = curl_slist_append(request.headerList, "Cache-Control: no-cache");
     }
     request.headerList = curl_slist_append(request.headerList, "Connection: close");
-    request.headerList = curl_slist_append(request.headerList, "Accept:");
-    request.headerList = curl_slist_append(request.headerList, "Expect:");
+    if (!given("accept")) request.headerList = curl_slist_append(request.headerList, "Accept:");
+    if (!given("expect")) request.headerList = curl_slist_append(request.headerList, "Expect:");
+    if (!given("content-type")) request.headerList = curl_slist_append(request.headerList, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Engine::OnPrereq);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &request);
@@ -739,6 +846,33 @@ class Engine {
   // Advance runs for the request once libcurl has returned from the callback.
   void Pending(Request& request) { advanceLater_.insert(&request); }
 
+  // The body's bytes for libcurl: what the caller gave so far; the transfer pauses until the next
+  // write while more is to come.
+  static size_t OnUpload(char* buffer, size_t size, size_t count, void* user) {
+    auto& request = *static_cast<Request*>(user);
+    request.lastActivity = Clock::now();
+    std::size_t available = request.upload.size() - request.uploadPos;
+    if (available == 0) {
+      if (request.uploadWhole) return 0;  // the body's end
+      request.uploadPaused = true;
+      return CURL_READFUNC_PAUSE;
+    }
+    std::size_t n = std::min(size * count, available);
+    std::memcpy(buffer, request.upload.data() + request.uploadPos, n);
+    request.uploadPos += n;
+    if (request.uploadPos == request.upload.size()) {
+      if (request.uploadWhole) request.sentAt = request.lastActivity;
+      if (request.writePending) Get().Pending(request);  // Advance completes the write
+    }
+    return n;
+  }
+
+  // libcurl's pause state for the request: the body read paused while its buffer is full, the
+  // body sent paused while the caller has not written more.
+  static int PauseMask(const Request& request) {
+    return (request.paused ? CURLPAUSE_RECV : 0) | (request.uploadPaused ? CURLPAUSE_SEND : 0);
+  }
+
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& request = *static_cast<Request*>(user);
     Engine& engine = Get();
@@ -782,7 +916,7 @@ class Engine {
     if (request.paused && request.active && request.body.size() - request.bodyPos < kBufferedBody / 2) {
       request.paused = false;
       request.lastActivity = Clock::now();
-      curl_easy_pause(request.easy, CURLPAUSE_CONT);
+      curl_easy_pause(request.easy, PauseMask(request));
     }
   }
 
@@ -792,8 +926,11 @@ class Engine {
     if (!request.followUrl.empty() && !request.timedOut) {
       // A redirect: the next hop, with the verb its status calls for.
       long status = request.hopStatus;
+      std::string verb = request.hopVerb;
       if (status == 303 && request.hopVerb != "HEAD") request.hopVerb = "GET";
       if ((status == 301 || status == 302) && request.hopVerb == "POST") request.hopVerb = "GET";
+      // A verb kept keeps the body, sent again from its start; one turned to GET goes without.
+      if (request.hopVerb != verb) request.hopBody = false;
       ++request.redirects;
       request.url = request.followUrl;
       request.wentSecure = request.wentSecure || request.url.rfind("https:", 0) == 0;
@@ -820,6 +957,7 @@ class Engine {
     if (!request.sendAnswered) {
       if (request.prereq) {
         request.sendAnswered = true;
+        request.sendComplete = true;
         Notify(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE);
       } else if (request.finished) {
         request.sendAnswered = true;
@@ -828,6 +966,12 @@ class Engine {
       } else {
         return;
       }
+    }
+    if (request.writePending && (request.uploadPos == request.upload.size() || request.finished)) {
+      request.writePending = false;
+      request.writeBusy = false;
+      if (request.finished && request.error) NotifyError(request, API_WRITE_DATA);
+      else NotifyNumber(request, WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, request.writeCount);
     }
     if (request.receivePending) {
       bool headers;
@@ -871,6 +1015,15 @@ class Engine {
     std::vector<Request*> late;
     for (Request* request : active_) {
       if (!request->prereq) continue;  // connecting keeps its own bound
+      if (request->hopBody && !(request->uploadWhole && request->uploadPos == request->upload.size())) {
+        // Sending the body: the send time-out bounds a transfer that takes none of the bytes
+        // waiting; while the caller has not written more, nothing runs.
+        bool waiting = request->uploadPos < request->upload.size();
+        if (waiting && !NoLimit(request->sendMs) &&
+            now - request->lastActivity > std::chrono::milliseconds(request->sendMs))
+          late.push_back(request);
+        continue;
+      }
       bool headers;
       {
         std::lock_guard lock(request->headerLock);
@@ -894,6 +1047,10 @@ class Engine {
   std::uintptr_t next_ = 0x10000;
   std::deque<std::function<void()>> queue_;
   bool started_ = false;
+  bool stopping_ = false;  // the process is exiting: the worker leaves its loop
+  bool stopped_ = false;
+  std::condition_variable stoppedChanged_;
+  std::thread worker_;
   CURLM* multi_ = nullptr;
   // Worker thread only.
   std::set<Request*> active_;
@@ -1081,24 +1238,133 @@ BOOL SetCredentials(HINTERNET handle, DWORD targets, DWORD scheme, LPCWSTR user,
   return TRUE;
 }
 
-BOOL SendRequest(HINTERNET handle, LPCWSTR headers, DWORD, LPVOID optional, DWORD optionalLength, DWORD,
-                 DWORD_PTR context) {
+// A header text of the caller: `length` characters, or up to its NUL for -1; none for 0.
+std::string HeaderText(LPCWSTR headers, DWORD length) {
+  if (!headers || length == 0) return {};
+  if (length == static_cast<DWORD>(-1)) return Narrow(headers);
+  return Utf16ToUtf8(std::u16string_view(headers, length));
+}
+
+Headers::iterator FindField(Headers& fields, const std::string& name) {
+  std::string lower = Lower(name);
+  return std::find_if(fields.begin(), fields.end(), [&](auto& field) { return Lower(field.first) == lower; });
+}
+
+// Adds fields to a request before it is sent, as the modifiers say: added (the default), added
+// only when new, or replacing the field of that name (an empty value takes it away), adding it
+// with WINHTTP_ADDREQ_FLAG_ADD when there is none. Nothing is changed when one field fails.
+BOOL AddRequestHeaders(HINTERNET handle, LPCWSTR headers, DWORD length, DWORD modifiers) {
   auto request = Engine::Get().Find<Request>(handle, Kind::Request);
   if (!request) return FALSE;
-  if ((headers && *headers) || (optional && optionalLength)) {  // requests without headers or body only
-    SetLastError(ERROR_NOT_SUPPORTED);
+  constexpr DWORD kKnown = WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_ADD_IF_NEW | WINHTTP_ADDREQ_FLAG_REPLACE;
+  Headers fields;
+  if (!headers || (modifiers & ~kKnown) || !RequestHeaderLines(HeaderText(headers, length), fields) ||
+      fields.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (request->sendCalled) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  std::lock_guard lock(request->bodyLock);
+  Headers result = request->addedHeaders;
+  for (auto& field : fields) {
+    auto existing = FindField(result, field.first);
+    if (modifiers & WINHTTP_ADDREQ_FLAG_REPLACE) {
+      if (existing != result.end()) {
+        if (field.second.empty()) result.erase(existing);
+        else existing->second = field.second;
+      } else if (modifiers & WINHTTP_ADDREQ_FLAG_ADD) {
+        if (!field.second.empty()) result.push_back(field);
+      } else {
+        SetLastError(ERROR_WINHTTP_HEADER_NOT_FOUND);
+        return FALSE;
+      }
+    } else if ((modifiers & WINHTTP_ADDREQ_FLAG_ADD_IF_NEW) && existing != result.end()) {
+      SetLastError(ERROR_WINHTTP_HEADER_ALREADY_EXISTS);
+      return FALSE;
+    } else {
+      result.push_back(field);
+    }
+  }
+  request->addedHeaders = std::move(result);
+  return TRUE;
+}
+
+// Sends the request with the header fields added to it and these, and its body: `optional`
+// and then writes up to `total` bytes, or, with the caller's own "Transfer-Encoding: chunked",
+// the chunks the caller writes (no optional data then).
+BOOL SendRequest(HINTERNET handle, LPCWSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength,
+                 DWORD total, DWORD_PTR context) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  Headers fields;
+  if (!RequestHeaderLines(HeaderText(headers, headersLength), fields)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(request->bodyLock);
+  Headers all = request->addedHeaders;
+  all.insert(all.end(), fields.begin(), fields.end());
+  bool chunked = FindField(all, "transfer-encoding") != all.end();
+  if (total == WINHTTP_IGNORE_REQUEST_TOTAL_LENGTH && optional) total = optionalLength;
+  std::string content;
+  DWORD error = request->requestBody.Begin(chunked, optional, optionalLength, total, content);
+  bool hasBody = request->requestBody.GetMode() != RequestBody::Mode::None;
+  if (!error && hasBody && request->verb == "HEAD") error = ERROR_INVALID_PARAMETER;  // HEAD sends no body
+  if (error) {
+    SetLastError(error);
     return FALSE;
   }
   request->context = context;
   request->sendCalled = true;
-  Engine::Get().Start(request);
+  request->sendComplete = false;
+  request->writeBusy = false;
+  Engine::Get().Start(request, std::move(all), std::move(content), hasBody, request->requestBody.Whole(),
+                      request->requestBody.AnnouncedLength());
+  return TRUE;
+}
+
+// Writes more of the body once the send has completed; WRITE_COMPLETE reports the count once
+// the transfer took the bytes (they are copied: the caller's buffer is free at once).
+BOOL WriteData(HINTERNET handle, LPCVOID buffer, DWORD length, LPDWORD written) {
+  auto request = Engine::Get().Find<Request>(handle, Kind::Request);
+  if (!request) return FALSE;
+  if (!buffer && length) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!request->sendComplete || request->writeBusy) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  std::string content;
+  bool whole;
+  {
+    std::lock_guard lock(request->bodyLock);
+    if (DWORD error = request->requestBody.Write(buffer, length, content)) {
+      SetLastError(error);
+      return FALSE;
+    }
+    whole = request->requestBody.Whole();
+  }
+  if (written) *written = 0;  // the count arrives with the write-complete notification
+  request->writeBusy = true;
+  Engine::Get().Write(request, std::move(content), length, whole);
   return TRUE;
 }
 
 BOOL ReceiveResponse(HINTERNET handle, LPVOID) {
   auto request = Engine::Get().Find<Request>(handle, Kind::Request);
   if (!request) return FALSE;
-  if (!request->sendCalled) {
+  bool whole;
+  {
+    std::lock_guard lock(request->bodyLock);
+    whole = request->requestBody.Whole();
+  }
+  // The answer is asked for once the whole body was given and the last write completed.
+  if (!request->sendCalled || !whole || request->writeBusy) {
     SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     return FALSE;
   }
@@ -1271,9 +1537,10 @@ RPC_STATUS CreateUuid(UUID* uuid) {
   return RPC_S_OK;
 }
 
-const HttpEntries kEntries = {Open,       ConnectTo,       OpenRequest,  SetStatusCallback, SetTimeouts,
-                              SetOption,  SetCredentials,  SendRequest,  ReceiveResponse,   QueryHeaders,
-                              ReadData,   CloseInternetHandle, GetProxyForUrl, CreateUuid};
+const HttpEntries kEntries = {Open,         ConnectTo,       OpenRequest,       SetStatusCallback, SetTimeouts,
+                              SetOption,    SetCredentials,  SendRequest,       AddRequestHeaders, WriteData,
+                              ReceiveResponse, QueryHeaders, ReadData,          CloseInternetHandle, GetProxyForUrl,
+                              CreateUuid};
 
 }  // namespace
 }  // namespace tlm::platform::http

@@ -17,6 +17,8 @@ struct HttpEntries {
   decltype(&::WinHttpSetOption) setOption;
   decltype(&::WinHttpSetCredentials) setCredentials;
   decltype(&::WinHttpSendRequest) sendRequest;
+  decltype(&::WinHttpAddRequestHeaders) addRequestHeaders;
+  decltype(&::WinHttpWriteData) writeData;
   decltype(&::WinHttpReceiveResponse) receiveResponse;
   decltype(&::WinHttpQueryHeaders) queryHeaders;
   decltype(&::WinHttpReadData) readData;

@@ -133,6 +133,31 @@ bool ContentLength(const std::vector<std::pair<std::string, std::string>>& heade
   return true;
 }
 
+bool RequestHeaderLines(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields) {
+  static constexpr char kToken[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&'*+-.^_`|~";
+  fields.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 2;
+    if (line.empty()) continue;
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string name = line.substr(0, colon);
+    std::string value = Trim(line.substr(colon + 1));
+    if (name.find_first_not_of(kToken) != std::string::npos) return false;
+    for (char c : value)
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return false;  // a CR or LF alone splits the head
+    std::string lower = Lower(name);
+    if (lower == "host" || lower == "content-length" || lower == "connection") return false;
+    if (lower == "transfer-encoding" && Lower(value) != "chunked") return false;
+    fields.emplace_back(name, value);
+  }
+  return true;
+}
+
 bool FollowedStatus(long status) {
   return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }

@@ -34,6 +34,13 @@ bool SoundStatusLine(const std::string& line);
 /// decimal number of at most 19 digits or two disagree; `length` -1 when there is none.
 bool ContentLength(const std::vector<std::pair<std::string, std::string>>& headers, long long& length);
 
+/// The fields of a WinHTTP header text (lines ended by CRLF; the last one may end without), each
+/// as its name and value, empty lines left out: false when a line is not "name: value" with a
+/// token for its name and a value without control characters other than tabs, or names a field
+/// the client writes itself (Host, Content-Length, Connection), or a Transfer-Encoding other than
+/// "chunked".
+bool RequestHeaderLines(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields);
+
 /// Whether a status with a Location is a redirect WinHTTP follows.
 bool FollowedStatus(long status);
 

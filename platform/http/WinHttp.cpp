@@ -113,6 +113,12 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength,
                         DWORD optionalLength, DWORD totalLength, DWORD_PTR context) {
   TLM_FORWARD(sendRequest, FALSE, request, headers, headersLength, optional, optionalLength, totalLength, context);
 }
+BOOL WinHttpAddRequestHeaders(HINTERNET request, LPCWSTR headers, DWORD length, DWORD modifiers) {
+  TLM_FORWARD(addRequestHeaders, FALSE, request, headers, length, modifiers);
+}
+BOOL WinHttpWriteData(HINTERNET request, LPCVOID buffer, DWORD toWrite, LPDWORD written) {
+  TLM_FORWARD(writeData, FALSE, request, buffer, toWrite, written);
+}
 BOOL WinHttpReceiveResponse(HINTERNET request, LPVOID reserved) {
   TLM_FORWARD(receiveResponse, FALSE, request, reserved);
 }

@@ -9,9 +9,9 @@ pkg_check_modules(TLM_LIBPROXY REQUIRED IMPORTED_TARGET libproxy-1.0)
 find_library(TLM_UUID_LIBRARY uuid REQUIRED)
 tlm_platform_area(http
   SOURCES WinHttp.cpp
-  MODULE_SOURCES HttpClient.cpp HttpRules.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
+  MODULE_SOURCES HttpClient.cpp HttpRules.cpp RequestBody.cpp ProxyScriptDownload.cpp ProxyScriptRunner.cpp
   MODULE_LIBS CURL::libcurl ${TLM_UUID_LIBRARY} Threads::Threads
-  TESTS HttpTests.cpp HttpClientTests.cpp HttpWireTests.cpp HttpFaultTests.cpp ProxyScriptTests.cpp)
+  TESTS HttpTests.cpp HttpClientTests.cpp HttpWireTests.cpp HttpFaultTests.cpp HttpBodyTests.cpp ProxyScriptTests.cpp)
 # The layer opens libcurl's libraries, each after those it needs, then libcurl, by the files the
 # loader's cache names for them (else by their versioned names) before the area's object
 # (WinHttp.cpp).

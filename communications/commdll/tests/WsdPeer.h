@@ -1,5 +1,5 @@
 // Test helper: a canned SOAP 1.2 endpoint of the WSD print service, a small Python server on
-// 127.0.0.1 with an ephemeral port. Each POST's head and (de-chunked) body are kept as files of
+// 127.0.0.1 with an ephemeral port. Each POST's (or PUT's) head and (de-chunked) body are kept as files of
 // the folder; the answer is the folder's reply.xml with the status in status.txt (200 without),
 // "@MESSAGEID@" in it replaced by the request's MessageID (as a device's RelatesTo names it).
 #pragma once
@@ -62,6 +62,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(reply)))
         self.end_headers()
         self.wfile.write(reply)
+    do_PUT = do_POST
     def log_message(self, *args):
         pass
 server = http.server.HTTPServer(("127.0.0.1", 0), Handler)

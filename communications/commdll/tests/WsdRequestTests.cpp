@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <regex>
+#include <thread>
 
 #include "../../../platform/http/tests/LoopbackHttpServer.h"
 #include "NginxPeer.h"
@@ -13,6 +14,8 @@
 #include "TempRoot.h"
 #include "WsdPeer.h"
 #include "tlmwin/SystemRoot.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
 
 namespace {
 
@@ -109,6 +112,8 @@ TEST_F(WsdRequest, EnvelopeNamesTheGroupsInOrderWithFreshAddressingHeaders) {
   std::string head = tlm::testing::ReadFile(peer_.HeadFile(1));
   EXPECT_NE(head.find("POST /PrinterService/ HTTP/1.1"), std::string::npos) << head;
   EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
+  EXPECT_NE(head.find("User-Agent: Talmo WSD Client"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
   EXPECT_NE(head.find("application/soap+xml; charset=utf-8; action=\"http://schemas.microsoft.com/windows/2006/08/"
                       "wdp/print/GetPrinterElements\""),
             std::string::npos)
@@ -192,6 +197,47 @@ TEST(WsdRequestLimits, NoDeviceOrASilentOneFailsInTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   // A host text that is no host is refused before anything is sent.
   EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1/x?", 2), nullptr);
+}
+
+// Whatever the device sends, the exchange ends: a reply without end at its bound, one trickled
+// at the time limit, a silent device when the caller's stop event is set.
+TEST(WsdRequestLimits, AnAnswerWithoutEndOrASilentDeviceEndsTheExchange) {
+  tlm::testing::TempRoot root;
+  using tlm::testing::HttpAnswer;
+  HttpAnswer endless("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+  endless.more = "1000\r\n" + std::string(4096, 'x') + "\r\n";
+  endless.times = 1u << 30;
+  HttpAnswer trickled(Reply(StatusEntry(true)));
+  trickled.text = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(trickled.text.size()) + "\r\n\r\n" +
+                  trickled.text;
+  trickled.piece = 1;
+  trickled.pauseMs = 100;
+  struct Case {
+    char const* what;
+    HttpAnswer answer;
+    DWORD timeLimit;
+  };
+  Case const cases[] = {{"a reply without end", endless, 0xFFFFFFFF}, {"a trickled reply", trickled, 1000}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    tlm::testing::LoopbackHttpServer device({c.answer});
+    HostProfile::Set("network", "ports", "3303:" + std::to_string(device.Port()));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", {2}, nullptr, c.timeLimit), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  }
+  tlm::testing::LoopbackHttpServer silent({""});
+  HostProfile::Set("network", "ports", "3303:" + std::to_string(silent.Port()));
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread stopper([stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SetEvent(stop);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TalmoWsdRequest::GetPrinterElements(u"127.0.0.1", {2}, stop, 0xFFFFFFFF), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  stopper.join();
+  CloseHandle(stop);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct Trace {
   }
   std::mutex lock;
   std::vector<DWORD> statuses;
-  DWORD error = 0, api = 0, readBytes = 0;
+  DWORD error = 0, api = 0, readBytes = 0, writtenBytes = 0;
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::set<HINTERNET> closing;
   HANDLE closed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -68,6 +68,8 @@ inline void TraceCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPV
       t.api = static_cast<DWORD>(result->dwResult);
     }
     if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) t.readBytes = length;
+    if (status == WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE && info && length == sizeof(DWORD))
+      t.writtenBytes = *static_cast<DWORD*>(info);
     // Signalled under the lock: a test that saw its last closing under the lock may end, and its
     // trace with it, as soon as the lock is released.
     if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
@@ -75,16 +77,15 @@ inline void TraceCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPV
       SetEvent(t.closed);
     }
     if (status & (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE |
-                  WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
+                  WINHTTP_CALLBACK_STATUS_READ_COMPLETE | WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE |
+                  WINHTTP_CALLBACK_STATUS_REQUEST_ERROR))
       SetEvent(t.event);
   }
 }
 
-/// Sends `request` (reporting to `trace`), receives the response and reads the whole body in
-/// blocks of `block` bytes, appending what came; false on any error, `trace` naming it.
-inline bool FetchWith(Trace& trace, HINTERNET request, std::string& body, std::size_t block = 1000) {
-  if (!WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, reinterpret_cast<DWORD_PTR>(&trace))) return false;
-  if (!trace.Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return false;
+/// Receives the response of a sent request and reads the whole body in blocks of `block` bytes,
+/// appending what came; false on any error, `trace` naming it.
+inline bool ReceiveWith(Trace& trace, HINTERNET request, std::string& body, std::size_t block = 1000) {
   if (!WinHttpReceiveResponse(request, nullptr)) return false;
   if (!trace.Wait(WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE)) return false;
   std::vector<char> buffer(block);
@@ -95,6 +96,14 @@ inline bool FetchWith(Trace& trace, HINTERNET request, std::string& body, std::s
     if (trace.readBytes == 0) return true;
     body.append(buffer.data(), trace.readBytes);
   }
+}
+
+/// Sends `request` (reporting to `trace`), receives the response and reads the whole body in
+/// blocks of `block` bytes, appending what came; false on any error, `trace` naming it.
+inline bool FetchWith(Trace& trace, HINTERNET request, std::string& body, std::size_t block = 1000) {
+  if (!WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, reinterpret_cast<DWORD_PTR>(&trace))) return false;
+  if (!trace.Wait(WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) return false;
+  return ReceiveWith(trace, request, body, block);
 }
 
 class WinHttpTest : public ::testing::Test {

@@ -53,6 +53,7 @@ struct WINHTTP_AUTOPROXY_OPTIONS {
 #define WINHTTP_NO_REQUEST_DATA nullptr
 #define WINHTTP_HEADER_NAME_BY_INDEX nullptr
 #define WINHTTP_NO_HEADER_INDEX nullptr
+#define WINHTTP_IGNORE_REQUEST_TOTAL_LENGTH 0
 
 #define WINHTTP_FLAG_ASYNC 0x10000000
 #define WINHTTP_FLAG_SECURE 0x00800000
@@ -107,7 +108,13 @@ struct WINHTTP_AUTOPROXY_OPTIONS {
 #define WINHTTP_QUERY_STATUS_TEXT 20
 #define WINHTTP_QUERY_RAW_HEADERS_CRLF 22
 #define WINHTTP_QUERY_LOCATION 33
+#define WINHTTP_QUERY_CUSTOM 65535
 #define WINHTTP_QUERY_FLAG_NUMBER 0x20000000
+
+// How WinHttpAddRequestHeaders treats a header the request already has.
+#define WINHTTP_ADDREQ_FLAG_ADD_IF_NEW 0x10000000
+#define WINHTTP_ADDREQ_FLAG_ADD 0x20000000
+#define WINHTTP_ADDREQ_FLAG_REPLACE 0x80000000
 
 #define WINHTTP_OPTION_RESOLVE_TIMEOUT 2
 #define WINHTTP_OPTION_CONNECT_TIMEOUT 3
@@ -138,6 +145,7 @@ struct WINHTTP_AUTOPROXY_OPTIONS {
 #define ERROR_WINHTTP_CANNOT_CONNECT 12029L
 #define ERROR_WINHTTP_CONNECTION_ERROR 12030L
 #define ERROR_WINHTTP_HEADER_NOT_FOUND 12150L
+#define ERROR_WINHTTP_HEADER_ALREADY_EXISTS 12155L
 #define ERROR_WINHTTP_INVALID_SERVER_RESPONSE 12152L
 #define ERROR_WINHTTP_REDIRECT_FAILED 12156L
 #define ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT 12166L
@@ -163,6 +171,10 @@ TLM_API BOOL WinHttpSetCredentials(HINTERNET hRequest, DWORD AuthTargets, DWORD 
                                    LPCWSTR pwszPassword, LPVOID pAuthParams);
 TLM_API BOOL WinHttpSendRequest(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
                                 DWORD dwOptionalLength, DWORD dwTotalLength, DWORD_PTR dwContext);
+TLM_API BOOL WinHttpAddRequestHeaders(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLength,
+                                      DWORD dwModifiers);
+TLM_API BOOL WinHttpWriteData(HINTERNET hRequest, LPCVOID lpBuffer, DWORD dwNumberOfBytesToWrite,
+                              LPDWORD lpdwNumberOfBytesWritten);
 TLM_API BOOL WinHttpReceiveResponse(HINTERNET hRequest, LPVOID lpReserved);
 TLM_API BOOL WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, LPCWSTR pwszName, LPVOID lpBuffer,
                                  LPDWORD lpdwBufferLength, LPDWORD lpdwIndex);
