@@ -76,11 +76,12 @@ TEST_F(ModelCustomSizeCommand, RefusedUsesChangeNothing) {
       {{"model", "custom-size", "add", "P", std::string(32, 'n'), "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Next Custom Form Id", "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Zero", "0", "10"}, 2, "a side must be a positive number"},
-      // Smaller than the smallest paper (3 x 5 in): a size the scaling cannot fit a page onto.
-      {{"model", "custom-size", "add", "P", "Tiny", "1", "1"}, 2, "a side must be at least 76.2 mm, the smallest paper's side"},
-      {{"model", "custom-size", "add", "P", "Thin", "76.1", "200"}, 2, "a side must be at least 76.2 mm"},
-      {{"model", "custom-size", "add", "P", "Thin", "2.99", "8", "--inches"}, 2, "a side must be at least 76.2 mm"},
-      {{"model", "custom-size", "modify", "P", "Keep", "Keep", "100", "0.001"}, 2, "a side must be at least 76.2 mm"},
+      // A side below an inch, the smallest a custom size may have.
+      {{"model", "custom-size", "add", "P", "Tiny", "1", "1"}, 2,
+       "a side must be at least 25.4 mm (1 inch), the smallest side of a custom size"},
+      {{"model", "custom-size", "add", "P", "Thin", "25.3", "200"}, 2, "a side must be at least 25.4 mm"},
+      {{"model", "custom-size", "add", "P", "Thin", "0.99", "8", "--inches"}, 2, "a side must be at least 25.4 mm"},
+      {{"model", "custom-size", "modify", "P", "Keep", "Keep", "100", "0.001"}, 2, "a side must be at least 25.4 mm"},
       {{"model", "custom-size", "add", "P", "Big", "1e9", "10"}, 2, "a side must be a positive number"},
       {{"model", "custom-size", "add", "P", "Few", "10"}, 2, "usage: tlmhost model custom-size"},
       {{"model", "custom-size", "delete", "P", "Keep", "--inches"}, 2, "delete takes no --inches"},
@@ -112,8 +113,8 @@ TEST_F(ModelCustomSizeCommand, ANameWithALeadingDashAfterTheEndOfOptions) {
 // name, in any case, when it is modified.
 TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Keep", "100", "100"}).exitCode, 0);
-  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "80", "90"}).exitCode, 0);
-  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 80000 90000 mm"};
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "50", "70"}).exitCode, 0);
+  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 50000 70000 mm"};
   ASSERT_EQ(Sizes(), saved);
   std::string const prefix = "tlmhost model custom-size: the current user has ";
   std::string const exists = "' already (names are compared without case): model custom-size modify changes it\n";
@@ -146,5 +147,5 @@ TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "KEEP", "120", "110"});
   ASSERT_EQ(recased.exitCode, 0) << recased.err;
   EXPECT_EQ(recased.out, "modified custom size Keep as KEEP\n");
-  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[Ärmel] 80000 90000 mm"}));
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[Ärmel] 50000 70000 mm"}));
 }

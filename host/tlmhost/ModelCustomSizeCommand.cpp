@@ -61,7 +61,7 @@ double Side(std::string const& text, bool inches) {
   return value;
 }
 
-// A size the data model keeps: no side below the smallest paper's.
+// A size the data model keeps: no side below an inch.
 void CheckLargeEnough(Size const& size, bool inches) {
   Dimension::UnitsEnum const units = inches ? Dimension::Inches : Dimension::MMs;
   if (PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension(Number(size.width), units),
@@ -69,7 +69,7 @@ void CheckLargeEnough(Size const& size, bool inches) {
     return;
   LONG const smallest = PageSizeDictionary::GetSmallestSideInThousandthsOfMMs();
   throw SpoolerUsage{kUsage, "a side must be at least " + std::to_string(smallest / 1000) + "." +
-                                 std::to_string(smallest % 1000 / 100) + " mm, the smallest paper's side"};
+                                 std::to_string(smallest % 1000 / 100) + " mm (1 inch), the smallest side of a custom size"};
 }
 
 void Raise(DataModelManager& model, LONG event) {

@@ -115,15 +115,14 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
   }
 
   // Saving: the name becomes a registry key and a value name, so it must pass the name check,
-  // and a size needs two sides no smaller than the smallest paper; otherwise nothing changes.
+  // and a size needs two sides of at least an inch; otherwise nothing changes.
   CXString name;
   bool const named = services.GetStringFeature(Path({kCustomName})).GetValue(name, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   Dimension const width = ReadDimension(services, kCustomWidth), length = ReadDimension(services, kCustomLength);
   if (!named || !PageSizeDictionary::IsValidCustomSizeName(name) || IsZero(width) || IsZero(length) ||
       !PageSizeDictionary::IsLargeEnoughForACustomSize(width, length))
     TLM_THROW_EXCEPTION(ExceptionNotATlmCustomSize, u"MediaHandler::ProcessNotification",
-                        u"a custom size is saved only with a valid name and two sides of at least the smallest "
-                        u"paper's");
+                        u"a custom size is saved only with a valid name and two sides of at least one inch");
   ValueId const units = Read(services.GetOptionFeature(Path({kCustomUnits})));
 
   MassSetScope mass(services);

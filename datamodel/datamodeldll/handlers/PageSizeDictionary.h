@@ -118,8 +118,8 @@ class PageSizeDictionary {
   /// Deletes the form id handed out to the name; nothing for a name that fails
   /// IsValidCustomSizeName, so the counter is never deleted.
   static void DeleteCustomSizeMsId(CXString const& name);
-  /// The smallest side of the predefined sizes, in thousandths of a millimetre: no size the user
-  /// saves may have a side below it.
+  /// The smallest side a custom size may have, one inch, in thousandths of a millimetre: no size
+  /// the user saves may have a side below it.
   static LONG GetSmallestSideInThousandthsOfMMs();
   /// Whether both sides are at least GetSmallestSideInThousandthsOfMMs().
   static bool IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length);

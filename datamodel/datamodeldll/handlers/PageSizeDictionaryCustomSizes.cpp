@@ -1,6 +1,5 @@
 // PageSizeDictionary: the user's named custom sizes as the per-user registry keeps them, the
 // form ids handed out to their names, and the single custom-size entry.
-#include <algorithm>
 #include <vector>
 
 #include "DriverLoadedContext.h"
@@ -8,7 +7,6 @@
 #include "FeatureId.h"
 #include "OperatingSystem.h"
 #include "PageSizeDictionary.h"
-#include "PageSizeTable.h"
 #include "ProductStringLoader.h"
 #include "User.h"
 #include "XMutex.h"
@@ -87,14 +85,9 @@ CXString CustomSizeKey(CXString const& name) {
 }  // namespace
 
 LONG PageSizeDictionary::GetSmallestSideInThousandthsOfMMs() {
-  static LONG const smallest = [] {
-    PageSizeTable const& table = PageSizeTable::Generated();
-    LONG side = table.count ? table.rows[0].width : 0;
-    for (std::size_t i = 0; i < table.count; ++i)
-      side = std::min({side, table.rows[i].width, table.rows[i].length});
-    return side;
-  }();
-  return smallest;
+  // One inch: the lower bound of the sides the driver UI offers for a custom size, small enough
+  // for business cards and labels, large enough that the automatic scale stays meaningful.
+  return 25400;
 }
 
 bool PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length) {
@@ -178,8 +171,8 @@ void PageSizeDictionary::LoadCustomSizes() {
     long width = user.GetUserDataLongFromRegistry(key, kWidthValue, 0, false);
     long length = user.GetUserDataLongFromRegistry(key, kLengthValue, 0, false);
     bool metric = user.GetUserDataBooleanFromRegistry(key, kMetricValue, false, false);
-    // A size smaller than any paper (none, or a side of zero, as another program may leave one)
-    // is not a size the user saved: it is neither loaded nor given a form id.
+    // A size smaller than a custom size may be (none, or a side of zero, as another program may
+    // leave one) is not a size the user saved: it is neither loaded nor given a form id.
     if (!IsLargeEnoughForACustomSize(Thousandths(width), Thousandths(length))) continue;
     LONG msId = GetCustomSizeMsId(name);
     AddCustomSize(name, Thousandths(width), Thousandths(length),

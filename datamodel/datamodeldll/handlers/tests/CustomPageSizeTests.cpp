@@ -109,15 +109,16 @@ TEST_F(CustomPageSizeTest, ValueStringsAndAddingTwice) {
 TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   SeedSize("Photo", 100000, 150000, true);
   SeedSize("Index", 127000, 76200, false);          // shown in inches, the sides swapped
-  SeedSize("Card", 76200, 76200, true);              // the smallest paper's side, both ways
-  // Smaller than any paper: neither loaded nor given an id, their keys left as they are.
+  SeedSize("Inch", 25400, 25400, true);              // the smallest side, an inch, both ways
+  SeedSize("Label", 50000, 70000, true);             // labels and cards are smaller than any paper
+  // Smaller than a custom size may be: neither loaded nor given an id, their keys left as they are.
   SeedLong("Half", u"WidthInThousandthsOfAMillimeter", 50000);  // the other values missing: 50 x 0
   SeedLong("Zero", u"Unrelated", 1);                 // no size values at all: 0 x 0
   SeedSize("Dot", 1000, 1000, true);                 // 1 x 1 mm
-  SeedSize("Narrow", 76199, 300000, true);
+  SeedSize("Narrow", 25399, 300000, true);
   PageSizeDictionary dictionary(nullptr);
-  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
-  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 90u);
+  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 4u);
+  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 91u);
   for (char const* small : {"Half", "Zero", "Dot", "Narrow"}) {
     EXPECT_EQ(Find(dictionary, small), nullptr) << small;
     EXPECT_EQ(FormId(small), "") << small;
@@ -130,7 +131,8 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   } cases[] = {
       {"Photo", 100, 150, "100 x 150 mm"},
       {"Index", 76.2, 127, "3 x 5 in"},
-      {"Card", 76.2, 76.2, "76 x 76 mm"},
+      {"Inch", 25.4, 25.4, "25 x 25 mm"},
+      {"Label", 50, 70, "50 x 70 mm"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,25 +146,36 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
     EXPECT_EQ(Utf8(entry->GetOverrideDisplayString()), c.name);
   }
   EXPECT_EQ(Utf8(Find(dictionary, "Index")->GetDefaultDisplayString()), "3 x 5");
-  EXPECT_EQ(Counter(), Dword(10003));
+  EXPECT_EQ(Counter(), Dword(10004));
   // A second dictionary finds the same sizes under the same ids and hands out none.
   PageSizeDictionary again(nullptr);
   EXPECT_EQ(Find(again, "Photo")->GetMsId(), Find(dictionary, "Photo")->GetMsId());
-  EXPECT_EQ(Counter(), Dword(10003));
+  EXPECT_EQ(Counter(), Dword(10004));
   // The key of the 0 x 0 size can still be deleted; a later dictionary still has none of it.
   ASSERT_TRUE(m_user.DeleteUserDataInRegistry(CXString(kSizes) + u"Zero", CXString(u"Unrelated"), false));
   ASSERT_TRUE(m_user.DeleteUserKeyInRegistry(CXString(kSizes) + u"Zero", false));
   PageSizeDictionary later(nullptr);
   EXPECT_EQ(Find(later, "Zero"), nullptr);
-  EXPECT_EQ(later.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
-  // Storing never writes a size smaller than any paper.
-  PageSizeDictionary::StoreCustomSize(CXString(u"Dust"), Mm(1), Mm(1), true);
-  PageSizeDictionary::StoreCustomSize(CXString(u"Sliver"), Mm(0), Mm(100), true);
-  PageSizeDictionary::StoreCustomSize(CXString(u"Kept"), Mm(76.2), Mm(100), true);
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Dust", "IsMetricUnits"), "");
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Sliver", "IsMetricUnits"), "");
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Kept", "IsMetricUnits"), "3:01");
-  EXPECT_EQ(PageSizeDictionary::GetSmallestSideInThousandthsOfMMs(), 76200);
+  EXPECT_EQ(later.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 4u);
+  // Storing never writes a size with a side below an inch.
+  struct Stored {
+    char const* name;
+    double width, length;  // millimetres
+    char const* metric;    // the stored value, or "" when nothing is written
+  } const stores[] = {
+      {"Dust", 1, 1, ""},
+      {"Nil", 0, 0, ""},
+      {"Sliver", 0, 100, ""},
+      {"Shaving", 25.3, 100, ""},
+      {"Kept", 25.4, 100, "3:01"},
+      {"Business card", 85, 55, "3:01"},
+      {"Sticker", 50, 70, "3:01"},
+  };
+  for (Stored const& s : stores) {
+    PageSizeDictionary::StoreCustomSize(U16(s.name), Mm(s.width), Mm(s.length), true);
+    EXPECT_EQ(UserHiveValue(m_root.Path(), s.name, "IsMetricUnits"), s.metric) << s.name;
+  }
+  EXPECT_EQ(PageSizeDictionary::GetSmallestSideInThousandthsOfMMs(), 25400);
 }
 
 TEST_F(CustomPageSizeTest, SkipsStoredNamesThatNoCustomSizeMayHave) {

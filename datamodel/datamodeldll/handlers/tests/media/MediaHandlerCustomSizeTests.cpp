@@ -230,9 +230,9 @@ TEST(MediaHandlerCustomSizes, RefusedDeletesAndSavesChangeNothing) {
       {"save with 32 characters", 0, kSaveNew, std::string(32, 'n'), 100, 100},
       {"save with a width of zero", 0, kSaveNew, "Zero", 0, 100},
       {"save with a length of zero", 0, kSaveModified, "Zero", 100, 0},
-      // Below the smallest paper's side (3 inches): no page can be scaled onto it.
+      // Below an inch, the smallest side of a custom size.
       {"save of 1 x 1 mm", 0, kSaveNew, "Dot", 1, 1},
-      {"save with a side just below the smallest paper's", 0, kSaveModified, "Keep", 76.1, 200},
+      {"save with a side just below an inch", 0, kSaveModified, "Keep", 25.3, 200},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
