@@ -2,10 +2,12 @@
 // dict pagesizes --custom then shows the user's sizes, and the refused uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../communications/commdll/tests/HiveValue.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -114,7 +116,9 @@ TEST_F(ModelCustomSizeCommand, ANameWithALeadingDashAfterTheEndOfOptions) {
 TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Keep", "100", "100"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "50", "70"}).exitCode, 0);
-  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 50000 70000 mm"};
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Été", "60", "80"}).exitCode, 0);
+  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 50000 70000 mm",
+                                          "custom_size[Été] 60000 80000 mm"};
   ASSERT_EQ(Sizes(), saved);
   std::string const prefix = "tlmhost model custom-size: the current user has ";
   std::string const exists = "' already (names are compared without case): model custom-size modify changes it\n";
@@ -130,6 +134,10 @@ TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
       {{"modify", "P", "Ärmel", "Keep", "20", "30"}, prefix + "another custom size 'Keep" + other},
       {{"modify", "P", "Ärmel", "kEEP", "20", "30"}, prefix + "another custom size 'Keep" + other},
       {{"modify", "P", "Keep", "ÄRMEL", "20", "30"}, prefix + "another custom size 'Ärmel" + other},
+      {{"add", "P", "été", "60", "80"}, prefix + "a custom size 'Été" + exists},
+      {{"modify", "P", "Keep", "ÉTÉ", "60", "80"}, prefix + "another custom size 'Été" + other},
+      // A modify names the size it changes in any case too.
+      {{"modify", "P", "keep", "été", "60", "80"}, prefix + "another custom size 'Été" + other},
   };
   for (Case const& c : cases) {
     std::vector<std::string> args{"model", "custom-size"};
@@ -144,8 +152,20 @@ TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   TlmhostRun same = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "Keep", "120", "110"});
   ASSERT_EQ(same.exitCode, 0) << same.err;
   EXPECT_EQ(same.out, "modified custom size Keep\n");
-  TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "KEEP", "120", "110"});
+  TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "kEEp", "KEEP", "120", "110"});
   ASSERT_EQ(recased.exitCode, 0) << recased.err;
   EXPECT_EQ(recased.out, "modified custom size Keep as KEEP\n");
-  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[Ärmel] 50000 70000 mm"}));
+  TlmhostRun accent = Tlmhost({"model", "custom-size", "modify", "P", "ÄRMEL", "ärmel", "55", "75"});
+  ASSERT_EQ(accent.exitCode, 0) << accent.err;
+  EXPECT_EQ(accent.out, "modified custom size Ärmel as ärmel\n");
+  TlmhostRun deleted = Tlmhost({"model", "custom-size", "delete", "P", "éTÉ"});
+  ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "deleted custom size Été\n");
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[ärmel] 55000 75000 mm"}));
+  // The registry's own rows: one key a size, under the name as last saved.
+  std::vector<std::string> keys = tlm::testing::UserHiveSubkeys(m_root.Path(), "Talmo Custom Paper Sizes");
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"KEEP", "ärmel"}));
+  EXPECT_EQ(tlm::testing::UserHiveValue(m_root.Path(), "ärmel", "WidthInThousandthsOfAMillimeter"),
+            tlm::testing::HiveDword(55000));
 }

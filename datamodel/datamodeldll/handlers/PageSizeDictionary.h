@@ -123,7 +123,12 @@ class PageSizeDictionary {
   static LONG GetSmallestSideInThousandthsOfMMs();
   /// Whether both sides are at least GetSmallestSideInThousandthsOfMMs().
   static bool IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length);
-  /// Adds the named custom size (type 25003); false when its value is in the dictionary already.
+  /// The user's saved custom size (type 25003, not flagged for deletion) of that name, compared
+  /// as the registry that keeps the sizes compares key names (without case: "MYSIZE" is the key
+  /// of "MySize"); null when there is none.
+  PageSizeDictionaryEntry const* FindCustomSize(CXString const& name) const;
+  /// Adds the named custom size (type 25003); false when its value is in the dictionary already
+  /// or FindCustomSize finds a size of that name.
   bool AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                      DataModelIds::tagValueEnum units, LONG msId);
   /// Puts a new custom-size entry for these units in place of the old one, which is destroyed.

@@ -1,5 +1,6 @@
 // PageSizeDictionary: the user's named custom sizes as the per-user registry keeps them, the
 // form ids handed out to their names, and the single custom-size entry.
+#include <string_view>
 #include <vector>
 
 #include "DriverLoadedContext.h"
@@ -11,6 +12,7 @@
 #include "User.h"
 #include "XMutex.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ constexpr WCHAR kNextFormIdValue[] = u"Next Custom Form Id";
 constexpr WCHAR kFormIdMutexName[] = u"TalmoCustomFormIdMutex";
 
 Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(value)), Dimension::ThousandthsOfMMs); }
+
+// Names as the registry compares key and value names: their upper-cased forms, unit by unit.
+bool SameName(CXString const& a, CXString const& b) {
+  return tlm::platform::EqualsNoCase(std::u16string_view(a, a.GetLength()), std::u16string_view(b, b.GetLength()));
+}
 
 bool IsControlCharacter(WCHAR c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -48,8 +55,15 @@ bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
   LPCWSTR text = name;
   for (int i = 0; i < length; ++i)
     if (text[i] == u'\\' || IsControlCharacter(text[i])) return false;
-  // The counter's value lies beside the names' ids: its name is never a size's.
-  return name.CompareNoCase(kNextFormIdValue) != 0;
+  // The counter's value lies beside the names' ids: its name, in any case the registry folds
+  // together, is never a size's.
+  return !SameName(name, CXString(kNextFormIdValue));
+}
+
+PageSizeDictionaryEntry const* PageSizeDictionary::FindCustomSize(CXString const& name) const {
+  for (PageSizeDictionaryEntry const* entry : GetPageSizeEntryRefs(DataModelIds::PSTE_USER_CUSTOM))
+    if (!entry->IsFlaggedForDeletion() && SameName(entry->GetOverrideDisplayString(), name)) return entry;
+  return nullptr;
 }
 
 LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
@@ -124,7 +138,7 @@ bool PageSizeDictionary::AddCustomSize(CXString const& name, Dimension const& wi
                                        DataModelIds::tagValueEnum units, LONG msId) {
   ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FE_TLMD_MEDIA_SIZE_OPTION),
                                                     CreateCustomSizeValueString(name));
-  if (Exists(value)) return false;
+  if (Exists(value) || FindCustomSize(name) != nullptr) return false;
   PageSizeDictionaryEntry entry(value, width, length, ValueId(units), name, msId, CXString(), m_oInitialMargin,
                                 m_oInitialMargin, m_oInitialMargin, m_oInitialMargin, DataModelIds::PSTE_USER_CUSTOM,
                                 CXString(), CXString(), false, true);

@@ -97,6 +97,11 @@ TEST_F(CustomPageSizeTest, ValueStringsAndAddingTwice) {
   PageSizeDictionary dictionary(nullptr);
   EXPECT_TRUE(dictionary.AddCustomSize(CXString(u"Card"), Mm(90), Mm(50), VE_DRV_UNITS_MILLIMETERS_7491, 10007));
   EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"Card"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  // Names are compared as the registry that keeps the sizes compares them: without case.
+  EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"CARD"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"cArD"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  EXPECT_EQ(dictionary.FindCustomSize(CXString(u"cARD")), Find(dictionary, "Card"));
+  EXPECT_EQ(dictionary.FindCustomSize(CXString(u"Car")), nullptr);
   PageSizeDictionaryEntry const* card = Find(dictionary, "Card");
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->GetWidth(), Mm(50));
@@ -236,7 +241,8 @@ TEST_F(CustomPageSizeTest, TheCountersNameIsNeverASizeName) {
   PageSizeDictionary dictionary(nullptr);
   EXPECT_FALSE(dictionary.AnyExist(PSTE_USER_CUSTOM));
   EXPECT_EQ(Counter(), Dword(10005));
-  for (char const* name : {"Next Custom Form Id", "NEXT CUSTOM FORM ID"}) {
+  // The registry upper-cases a long s to S: "Next Cuſtom Form Id" is the counter's name too.
+  for (char const* name : {"Next Custom Form Id", "NEXT CUSTOM FORM ID", "Next Cu\u017Ftom Form Id"}) {
     EXPECT_FALSE(PageSizeDictionary::IsValidCustomSizeName(U16(name))) << name;
     EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(U16(name)), 0) << name;
   }
