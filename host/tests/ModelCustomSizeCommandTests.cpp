@@ -77,6 +77,11 @@ TEST_F(ModelCustomSizeCommand, RefusedUsesChangeNothing) {
       {{"model", "custom-size", "add", "P", "a\\b", "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", std::string(32, 'n'), "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Next Custom Form Id", "10", "10"}, 1, "cannot name a custom size"},
+      // Shown as written, as a printer's name: no bidirectional or zero-width control.
+      {{"model", "custom-size", "add", "P", "Letter\u202Efdp", "100", "100"}, 1,
+       "cannot name a custom size: 1 to 31 characters, no backslash and no control, bidirectional or zero-width character"},
+      {{"model", "custom-size", "add", "P", "Ke\u200Dep", "100", "100"}, 1, "cannot name a custom size"},
+      {{"model", "custom-size", "modify", "P", "Keep", "Keep\u2066", "100", "100"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Zero", "0", "10"}, 2, "a side must be a positive number"},
       // A side below an inch, the smallest a custom size may have.
       {{"model", "custom-size", "add", "P", "Tiny", "1", "1"}, 2,

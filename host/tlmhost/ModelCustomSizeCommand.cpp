@@ -123,7 +123,7 @@ int Run(Args const& args, std::ostream& out) {
     size.length = Side(p[expected - 1], inches);
     if (!PageSizeDictionary::IsValidCustomSizeName(Wide(size.name)))
       throw SpoolerFailure{"'" + size.name + "' cannot name a custom size: 1 to 31 characters, no backslash and no "
-                           "control character", 0};
+                           "control, bidirectional or zero-width character", 0};
   }
 
   PrinterModel model = BuildPrinterModel(p[1], std::string());

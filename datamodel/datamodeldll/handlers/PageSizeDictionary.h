@@ -99,7 +99,8 @@ class PageSizeDictionary {
   /// "custom_size[" + name + "]": the value keyword of a named custom size.
   static CXString CreateCustomSizeValueString(CXString const& name);
   /// Whether a text may name a custom size, as a registry key and a value name of its own: 1 to
-  /// kMaximumCustomSizeNameLength characters, no backslash, no control character, and not the
+  /// kMaximumCustomSizeNameLength characters, no backslash, shown as written as a printer's name
+  /// is (no control, bidirectional or zero-width character, no lone surrogate), and not the
   /// form-id counter's name (compared without case, as the registry compares).
   static bool IsValidCustomSizeName(CXString const& name);
   /// The Windows paper id of a custom size name, handed out once per name from 10000 on by a

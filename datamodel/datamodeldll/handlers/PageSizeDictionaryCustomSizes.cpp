@@ -34,8 +34,6 @@ bool SameName(CXString const& a, CXString const& b) {
   return tlm::platform::EqualsNoCase(std::u16string_view(a, a.GetLength()), std::u16string_view(b, b.GetLength()));
 }
 
-bool IsControlCharacter(WCHAR c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 bool IsHandedOutId(long id) {
   return id >= PageSizeDictionary::kFirstCustomFormId && id <= PageSizeDictionary::kLastCustomFormId;
 }
@@ -52,9 +50,10 @@ CXString PageSizeDictionary::CreateCustomSizeValueString(CXString const& name) {
 bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
   int length = name.GetLength();
   if (length < 1 || length > kMaximumCustomSizeNameLength) return false;
-  LPCWSTR text = name;
-  for (int i = 0; i < length; ++i)
-    if (text[i] == u'\\' || IsControlCharacter(text[i])) return false;
+  // Shown as written, as a printer's name: no two sizes look alike and none reorders the text
+  // around it.
+  std::u16string_view const text(name, length);
+  if (text.find(u'\\') != std::u16string_view::npos || !tlm::platform::IsShownAsWritten(text)) return false;
   // The counter's value lies beside the names' ids: its name, in any case the registry folds
   // together, is never a size's.
   return !SameName(name, CXString(kNextFormIdValue));

@@ -203,6 +203,48 @@ TEST_F(CustomPageSizeTest, SkipsStoredNamesThatNoCustomSizeMayHave) {
     EXPECT_FALSE(PageSizeDictionary::IsValidCustomSizeName(U16(bad))) << bad;
 }
 
+// A name shows as it is written, as a printer's name does: a bidirectional control would show
+// "Letter\u202Efdp" as another text, a zero-width one make two names look the same.
+TEST_F(CustomPageSizeTest, NamesWithBidirectionalOrZeroWidthControlsAreRefused) {
+  struct Case {
+    std::u16string name;
+    bool valid;
+  } const cases[] = {
+      {u"Letter\u202Efdp.exe", false},  // right-to-left override
+      {u"\u2067Card", false},           // right-to-left isolate
+      {u"Card\u200E", false},           // left-to-right mark
+      {u"Ca\u200Brd", false},           // zero-width space
+      {u"Ca\u200Drd", false},           // zero-width joiner
+      {u"\uFEFFCard", false},           // zero-width no-break space
+      {u"Card\u00AD", false},           // soft hyphen: shown as nothing
+      {u"Card\xD800", false},           // a lone surrogate
+      {u"\U000E0041Card", false},       // a tag character
+      {u"Été", true},
+      {u"Ärmel 10 \u00D7 15", true},
+      {u"\u05DB\u05E8\u05D8\u05D9\u05E1", true},  // right-to-left letters are letters
+      {u"\U0001F4C4 Page", true},         // a character beyond the basic plane
+  };
+  for (Case const& c : cases) {
+    std::string const shown = tlm::platform::Utf16ToUtf8(c.name);
+    CXString const name(c.name.c_str(), static_cast<int>(c.name.size()));
+    EXPECT_EQ(PageSizeDictionary::IsValidCustomSizeName(name), c.valid) << shown;
+    EXPECT_EQ(PageSizeDictionary::IsValidCustomSizeName(name), tlm::platform::IsShownAsWritten(c.name)) << shown;
+    // Such a name is given no form id, and a stored key of it is neither loaded nor touched.
+    if (!c.valid) {
+      EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(name), 0) << shown;
+    }
+  }
+  ASSERT_TRUE(m_user.StoreUserDataLongInRegistry(CXString(kSizes) + CXString(u"Ca\u200Brd"),
+                                                 CXString(u"WidthInThousandthsOfAMillimeter"), false, 100000, false));
+  ASSERT_TRUE(m_user.StoreUserDataLongInRegistry(CXString(kSizes) + CXString(u"Ca\u200Brd"),
+                                                 CXString(u"LengthInThousandthsOfAMillimeter"), false, 100000, false));
+  PageSizeDictionary dictionary(nullptr);
+  EXPECT_FALSE(dictionary.AnyExist(PSTE_USER_CUSTOM));
+  EXPECT_EQ(Counter(), "");
+  EXPECT_EQ(tlm::testing::UserHiveSubkeys(m_root.Path(), "Talmo Custom Paper Sizes"),
+            std::vector<std::string>{"Ca\u200Brd"});
+}
+
 TEST_F(CustomPageSizeTest, TheSpoolerLoadsNoCustomSize) {
   SeedSize("Photo", 100000, 150000, true);
   tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);

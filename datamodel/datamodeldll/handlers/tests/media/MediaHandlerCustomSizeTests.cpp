@@ -226,6 +226,8 @@ TEST(MediaHandlerCustomSizes, RefusedDeletesAndSavesChangeNothing) {
       {"save with an empty name", 0, kSaveModified, "", 100, 100},
       {"save with a backslash", 0, kSaveNew, "a\\b", 100, 100},
       {"save with a control character", 0, kSaveNew, "a\tb", 100, 100},
+      {"save with a right-to-left override", 0, kSaveNew, "Letter\u202Efdp", 100, 100},
+      {"save with a zero-width space", 0, kSaveModified, "Ke\u200Bep", 100, 100},
       {"save under the counter's name", 0, kSaveNew, "next custom form id", 100, 100},
       {"save with 32 characters", 0, kSaveNew, std::string(32, 'n'), 100, 100},
       {"save with a width of zero", 0, kSaveNew, "Zero", 0, 100},
@@ -373,4 +375,22 @@ TEST(MediaHandlerCustomSizes, ARenamedSizesOldNameIsFreeAgain) {
   model.SaveNew("OLD", 120, 170);
   EXPECT_EQ(StoredSizes(model), (std::vector<std::string>{Row("New", 110000, 160000), Row("OLD", 120000, 170000)}));
   EXPECT_EQ(FormIdNames(model), (std::vector<std::string>{"New", "OLD"}));
+}
+
+// A name that does not show as written (as a printer's name may not) is refused by either save,
+// and the registry's rows stay as they were.
+TEST(MediaHandlerCustomSizes, ANameWithABidirectionalOrZeroWidthControlIsNotSaved) {
+  UiModel model;
+  LONG const keep = model.SaveNew("Keep", 110, 160);
+  for (char const* name : {"Letter\u202Efdp", "\u2067Keep", "Ke\u200Bep", "Keep\u200D", "\uFEFFKeep", "Keep\u200E"}) {
+    for (LONG save : {kSaveNew, kSaveModified}) {
+      SCOPED_TRACE(std::string(name) + (save == kSaveNew ? " new" : " modified"));
+      model.Select(model.Option(), keep);
+      model.Raise(save == kSaveNew ? kAddInit : kEditInit);
+      model.Input(name, 120, 180);
+      EXPECT_THROW(model.Raise(save), ExceptionNotATlmCustomSize);
+      EXPECT_EQ(StoredSizes(model), std::vector<std::string>{Row("Keep", 110000, 160000)});
+      EXPECT_EQ(FormIdNames(model), std::vector<std::string>{"Keep"});
+    }
+  }
 }
