@@ -2,10 +2,12 @@
 // dict pagesizes --custom then shows the user's sizes, and the refused uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../communications/commdll/tests/HiveValue.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -75,12 +77,18 @@ TEST_F(ModelCustomSizeCommand, RefusedUsesChangeNothing) {
       {{"model", "custom-size", "add", "P", "a\\b", "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", std::string(32, 'n'), "10", "10"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Next Custom Form Id", "10", "10"}, 1, "cannot name a custom size"},
+      // Shown as written, as a printer's name: no bidirectional or zero-width control.
+      {{"model", "custom-size", "add", "P", "Letter\u202Efdp", "100", "100"}, 1,
+       "cannot name a custom size: 1 to 31 characters, no backslash and no control, bidirectional or zero-width character"},
+      {{"model", "custom-size", "add", "P", "Ke\u200Dep", "100", "100"}, 1, "cannot name a custom size"},
+      {{"model", "custom-size", "modify", "P", "Keep", "Keep\u2066", "100", "100"}, 1, "cannot name a custom size"},
       {{"model", "custom-size", "add", "P", "Zero", "0", "10"}, 2, "a side must be a positive number"},
-      // Smaller than the smallest paper (3 x 5 in): a size the scaling cannot fit a page onto.
-      {{"model", "custom-size", "add", "P", "Tiny", "1", "1"}, 2, "a side must be at least 76.2 mm, the smallest paper's side"},
-      {{"model", "custom-size", "add", "P", "Thin", "76.1", "200"}, 2, "a side must be at least 76.2 mm"},
-      {{"model", "custom-size", "add", "P", "Thin", "2.99", "8", "--inches"}, 2, "a side must be at least 76.2 mm"},
-      {{"model", "custom-size", "modify", "P", "Keep", "Keep", "100", "0.001"}, 2, "a side must be at least 76.2 mm"},
+      // A side below an inch, the smallest a custom size may have.
+      {{"model", "custom-size", "add", "P", "Tiny", "1", "1"}, 2,
+       "a side must be at least 25.4 mm (1 inch), the smallest side of a custom size"},
+      {{"model", "custom-size", "add", "P", "Thin", "25.3", "200"}, 2, "a side must be at least 25.4 mm"},
+      {{"model", "custom-size", "add", "P", "Thin", "0.99", "8", "--inches"}, 2, "a side must be at least 25.4 mm"},
+      {{"model", "custom-size", "modify", "P", "Keep", "Keep", "100", "0.001"}, 2, "a side must be at least 25.4 mm"},
       {{"model", "custom-size", "add", "P", "Big", "1e9", "10"}, 2, "a side must be a positive number"},
       {{"model", "custom-size", "add", "P", "Few", "10"}, 2, "usage: tlmhost model custom-size"},
       {{"model", "custom-size", "delete", "P", "Keep", "--inches"}, 2, "delete takes no --inches"},
@@ -112,8 +120,10 @@ TEST_F(ModelCustomSizeCommand, ANameWithALeadingDashAfterTheEndOfOptions) {
 // name, in any case, when it is modified.
 TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Keep", "100", "100"}).exitCode, 0);
-  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "80", "90"}).exitCode, 0);
-  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 80000 90000 mm"};
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Ärmel", "50", "70"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "custom-size", "add", "P", "Été", "60", "80"}).exitCode, 0);
+  std::vector<std::string> const saved = {"custom_size[Keep] 100000 100000 mm", "custom_size[Ärmel] 50000 70000 mm",
+                                          "custom_size[Été] 60000 80000 mm"};
   ASSERT_EQ(Sizes(), saved);
   std::string const prefix = "tlmhost model custom-size: the current user has ";
   std::string const exists = "' already (names are compared without case): model custom-size modify changes it\n";
@@ -129,6 +139,10 @@ TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
       {{"modify", "P", "Ärmel", "Keep", "20", "30"}, prefix + "another custom size 'Keep" + other},
       {{"modify", "P", "Ärmel", "kEEP", "20", "30"}, prefix + "another custom size 'Keep" + other},
       {{"modify", "P", "Keep", "ÄRMEL", "20", "30"}, prefix + "another custom size 'Ärmel" + other},
+      {{"add", "P", "été", "60", "80"}, prefix + "a custom size 'Été" + exists},
+      {{"modify", "P", "Keep", "ÉTÉ", "60", "80"}, prefix + "another custom size 'Été" + other},
+      // A modify names the size it changes in any case too.
+      {{"modify", "P", "keep", "été", "60", "80"}, prefix + "another custom size 'Été" + other},
   };
   for (Case const& c : cases) {
     std::vector<std::string> args{"model", "custom-size"};
@@ -143,8 +157,20 @@ TEST_F(ModelCustomSizeCommand, ASavedNameIsNotSavedOverByAnother) {
   TlmhostRun same = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "Keep", "120", "110"});
   ASSERT_EQ(same.exitCode, 0) << same.err;
   EXPECT_EQ(same.out, "modified custom size Keep\n");
-  TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "Keep", "KEEP", "120", "110"});
+  TlmhostRun recased = Tlmhost({"model", "custom-size", "modify", "P", "kEEp", "KEEP", "120", "110"});
   ASSERT_EQ(recased.exitCode, 0) << recased.err;
   EXPECT_EQ(recased.out, "modified custom size Keep as KEEP\n");
-  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[Ärmel] 80000 90000 mm"}));
+  TlmhostRun accent = Tlmhost({"model", "custom-size", "modify", "P", "ÄRMEL", "ärmel", "55", "75"});
+  ASSERT_EQ(accent.exitCode, 0) << accent.err;
+  EXPECT_EQ(accent.out, "modified custom size Ärmel as ärmel\n");
+  TlmhostRun deleted = Tlmhost({"model", "custom-size", "delete", "P", "éTÉ"});
+  ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "deleted custom size Été\n");
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{"custom_size[KEEP] 110000 120000 mm", "custom_size[ärmel] 55000 75000 mm"}));
+  // The registry's own rows: one key a size, under the name as last saved.
+  std::vector<std::string> keys = tlm::testing::UserHiveSubkeys(m_root.Path(), "Talmo Custom Paper Sizes");
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"KEEP", "ärmel"}));
+  EXPECT_EQ(tlm::testing::UserHiveValue(m_root.Path(), "ärmel", "WidthInThousandthsOfAMillimeter"),
+            tlm::testing::HiveDword(55000));
 }

@@ -61,7 +61,7 @@ double Side(std::string const& text, bool inches) {
   return value;
 }
 
-// A size the data model keeps: no side below the smallest paper's.
+// A size the data model keeps: no side below an inch.
 void CheckLargeEnough(Size const& size, bool inches) {
   Dimension::UnitsEnum const units = inches ? Dimension::Inches : Dimension::MMs;
   if (PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension(Number(size.width), units),
@@ -69,7 +69,7 @@ void CheckLargeEnough(Size const& size, bool inches) {
     return;
   LONG const smallest = PageSizeDictionary::GetSmallestSideInThousandthsOfMMs();
   throw SpoolerUsage{kUsage, "a side must be at least " + std::to_string(smallest / 1000) + "." +
-                                 std::to_string(smallest % 1000 / 100) + " mm, the smallest paper's side"};
+                                 std::to_string(smallest % 1000 / 100) + " mm (1 inch), the smallest side of a custom size"};
 }
 
 void Raise(DataModelManager& model, LONG event) {
@@ -85,34 +85,19 @@ void Type(DataModelManager& model, Size const& size, bool inches) {
   model.GetOptionFeature(FeatureIdWithContext(F(kCustomUnits))).SetValue(V(inches ? kInches : kMillimetres), true, false);
 }
 
-// The name of the user's saved size that `name` names, compared as the registry that keeps the
-// sizes compares key names (without case: "POSTCARD" is the key of "Postcard"); empty when the
-// user has none of that name, or when the one of that name is `except`.
-std::string SavedSizeNamed(PageSizeDictionary const& dictionary, std::string const& name,
-                           std::string const& except = std::string()) {
-  std::u16string const wanted = tlm::platform::Upcase(U16(name));
-  if (!except.empty() && tlm::platform::Upcase(U16(except)) == wanted) return {};
-  for (PageSizeDictionaryEntry const* entry : dictionary.GetPageSizeEntryRefs(DataModelIds::PSTE_USER_CUSTOM)) {
-    CXString const& saved = entry->GetOverrideDisplayString();
-    if (entry->IsFlaggedForDeletion() ||
-        tlm::platform::Upcase(std::u16string_view(saved, saved.GetLength())) != wanted)
-      continue;
-    return Text(saved);
-  }
-  return {};
+// The user's saved size that `name` names, compared as the registry that keeps the sizes
+// compares key names (without case: "POSTCARD" is the key of "Postcard"), or null.
+PageSizeDictionaryEntry const* SavedSize(PageSizeDictionary const& dictionary, std::string const& name) {
+  return PageSizeDictionary::IsValidCustomSizeName(Wide(name)) ? dictionary.FindCustomSize(Wide(name)) : nullptr;
 }
 
-// Selects the user's saved size of that name, as the UI's list does before an edit or a delete.
-void Select(PrinterModel& model, std::string const& name) {
-  PageSizeDictionary& dictionary = model.application->GetPageSizeDictionary();
-  CXString const keyword = PageSizeDictionary::CreateCustomSizeValueString(Wide(name));
-  if (!PageSizeDictionary::IsValidCustomSizeName(Wide(name)) || !ValueId::DoesValueIdExist(F(kSizeOption), keyword))
-    throw SpoolerFailure{"the current user has no custom size '" + name + "'", 0};
-  ValueId const value = ValueId::GetValueIdForStringValue(F(kSizeOption), keyword);
-  if (!dictionary.Exists(value) || dictionary.GetPageSizeEntryRef(value).IsFlaggedForDeletion() ||
-      dictionary.GetPageSizeEntryRef(value).GetType() != DataModelIds::PSTE_USER_CUSTOM)
-    throw SpoolerFailure{"the current user has no custom size '" + name + "'", 0};
-  model.manager->GetOptionFeature(Option()).SetValue(value, true, false);
+// Selects the user's saved size of that name, as the UI's list does before an edit or a delete,
+// and answers the name it was saved under.
+std::string Select(PrinterModel& model, std::string const& name) {
+  PageSizeDictionaryEntry const* const saved = SavedSize(model.application->GetPageSizeDictionary(), name);
+  if (saved == nullptr) throw SpoolerFailure{"the current user has no custom size '" + name + "'", 0};
+  model.manager->GetOptionFeature(Option()).SetValue(saved->GetValueId(), true, false);
+  return Text(saved->GetOverrideDisplayString());
 }
 
 int Run(Args const& args, std::ostream& out) {
@@ -138,7 +123,7 @@ int Run(Args const& args, std::ostream& out) {
     size.length = Side(p[expected - 1], inches);
     if (!PageSizeDictionary::IsValidCustomSizeName(Wide(size.name)))
       throw SpoolerFailure{"'" + size.name + "' cannot name a custom size: 1 to 31 characters, no backslash and no "
-                           "control character", 0};
+                           "control, bidirectional or zero-width character", 0};
   }
 
   PrinterModel model = BuildPrinterModel(p[1], std::string());
@@ -147,8 +132,8 @@ int Run(Args const& args, std::ostream& out) {
   // renames another size, would lose it.
   PageSizeDictionary const& dictionary = model.application->GetPageSizeDictionary();
   if (verb == "add") {
-    if (std::string const saved = SavedSizeNamed(dictionary, size.name); !saved.empty())
-      throw SpoolerFailure{"the current user has a custom size '" + saved +
+    if (PageSizeDictionaryEntry const* const saved = SavedSize(dictionary, size.name))
+      throw SpoolerFailure{"the current user has a custom size '" + Text(saved->GetOverrideDisplayString()) +
                                "' already (names are compared without case): model custom-size modify changes it",
                            0};
     CheckLargeEnough(size, inches);
@@ -157,20 +142,21 @@ int Run(Args const& args, std::ostream& out) {
     Raise(manager, kSaveNew);
     out << "added custom size " << size.name << "\n";
   } else if (verb == "modify") {
-    Select(model, p[2]);
-    if (std::string const saved = SavedSizeNamed(dictionary, size.name, p[2]); !saved.empty())
-      throw SpoolerFailure{"the current user has another custom size '" + saved +
+    std::string const selected = Select(model, p[2]);
+    if (PageSizeDictionaryEntry const* const saved = SavedSize(dictionary, size.name);
+        saved != nullptr && Text(saved->GetOverrideDisplayString()) != selected)
+      throw SpoolerFailure{"the current user has another custom size '" + Text(saved->GetOverrideDisplayString()) +
                                "' (names are compared without case): delete it first or choose another name",
                            0};
     CheckLargeEnough(size, inches);
     Raise(manager, kEditInit);
     Type(manager, size, inches);
     Raise(manager, kSaveModified);
-    out << "modified custom size " << p[2] << (p[2] == size.name ? "" : " as " + size.name) << "\n";
+    out << "modified custom size " << selected << (selected == size.name ? "" : " as " + size.name) << "\n";
   } else {
-    Select(model, p[2]);
+    std::string const selected = Select(model, p[2]);
     Raise(manager, kDelete);
-    out << "deleted custom size " << p[2] << "\n";
+    out << "deleted custom size " << selected << "\n";
   }
   return 0;
 }

@@ -143,4 +143,20 @@ bool IsControlOrInvisibleFormat(char32_t c) {
   return false;
 }
 
+bool IsShownAsWritten(std::u16string_view name) {
+  auto high = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  auto low = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (high(name[i]) && i + 1 < name.size() && low(name[i + 1])) {
+      c = 0x10000 + ((static_cast<char32_t>(name[i] - 0xD800) << 10) | (name[i + 1] - 0xDC00));
+      ++i;
+    } else if (high(name[i]) || low(name[i])) {
+      return false;  // a lone surrogate has no text of its own: it would show as U+FFFD
+    }
+    if (IsControlOrInvisibleFormat(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace tlm::platform

@@ -13,12 +13,6 @@
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::spooler {
-namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-}  // namespace
 
 std::u16string PrinterKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
 
@@ -127,18 +121,7 @@ bool IsPrinterKeyName(const std::u16string& name) {
 }
 
 bool IsValidPrinterName(const std::u16string& name) {
-  if (!IsPrinterKeyName(name)) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char32_t c = name[i];
-    if (IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1])) {
-      c = 0x10000 + ((static_cast<char32_t>(name[i] - 0xD800) << 10) | (name[i + 1] - 0xDC00));
-      ++i;
-    } else if (IsHighSurrogate(name[i]) || IsLowSurrogate(name[i])) {
-      return false;  // a lone surrogate has no text of its own: it would show as U+FFFD
-    }
-    if (IsControlOrInvisibleFormat(c)) return false;
-  }
-  return true;
+  return IsPrinterKeyName(name) && IsShownAsWritten(name);
 }
 
 std::vector<std::u16string> SplitPortList(const std::u16string& ports) {

@@ -230,12 +230,10 @@ bool MediaHandler::IsMediaSizeInRange(ValueId const& value) const {
 }
 
 bool MediaHandler::DoesCustomSizeNameAlreadyExist(CXString const& name) const {
-  ICapabilitiesIntegrator& capabilities = Capabilities(u"DoesCustomSizeNameAlreadyExist");
+  static_cast<void>(Capabilities(u"DoesCustomSizeNameAlreadyExist"));  // asked only once integrated
   PageSizeDictionary& dictionary = Required(u"DoesCustomSizeNameAlreadyExist").GetPageSizeDictionary();
-  ValueId const value =
-      capabilities.GetValueIdForStringValue(F(kSizeOption), PageSizeDictionary::CreateCustomSizeValueString(name));
-  if (!dictionary.Exists(value)) return false;
-  return !dictionary.GetPageSizeEntryRef(value).IsFlaggedForDeletion();
+  // Compared as the registry that keeps the sizes compares their names: without case.
+  return dictionary.FindCustomSize(name) != nullptr;
 }
 
 void MediaHandler::DefaultCustomSizeUnitsChanged(ValueId const& units) {

@@ -115,15 +115,21 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
   }
 
   // Saving: the name becomes a registry key and a value name, so it must pass the name check,
-  // and a size needs two sides no smaller than the smallest paper; otherwise nothing changes.
+  // and a size needs two sides of at least an inch; otherwise nothing changes.
   CXString name;
   bool const named = services.GetStringFeature(Path({kCustomName})).GetValue(name, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   Dimension const width = ReadDimension(services, kCustomWidth), length = ReadDimension(services, kCustomLength);
   if (!named || !PageSizeDictionary::IsValidCustomSizeName(name) || IsZero(width) || IsZero(length) ||
       !PageSizeDictionary::IsLargeEnoughForACustomSize(width, length))
     TLM_THROW_EXCEPTION(ExceptionNotATlmCustomSize, u"MediaHandler::ProcessNotification",
-                        u"a custom size is saved only with a valid name and two sides of at least the smallest "
-                        u"paper's");
+                        u"a custom size is saved only with a valid name and two sides of at least one inch");
+  // The registry keeps the sizes under their names compared without case: a save under the name
+  // of another saved size, in any case, would overwrite its sides and form id. A new size may not
+  // take a saved size's name; a modified one may keep its own in another case.
+  PageSizeDictionaryEntry const* const holder = dictionary.FindCustomSize(name);
+  if (holder != nullptr && !(id == kSaveModified && userSize && holder->GetValueEnum() == S.GetValueEnum()))
+    TLM_THROW_EXCEPTION(ExceptionNotATlmCustomSize, u"MediaHandler::ProcessNotification",
+                        u"the user has a custom size of that name already (names are compared without case)");
   ValueId const units = Read(services.GetOptionFeature(Path({kCustomUnits})));
 
   MassSetScope mass(services);
@@ -147,6 +153,13 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
     dictionary.ReplaceEntry(dictionary.GetPageSizeEntryRef(N), entry);
   else
     dictionary.AddNewEntry(entry);
+
+  // A renamed size's old entry no longer holds its name, as a deleted one does not.
+  if (id == kSaveModified && userSize && N.GetValueEnum() != S.GetValueEnum()) {
+    PageSizeDictionaryEntry renamed(E);
+    renamed.SetFlagForDeletion(true);
+    dictionary.ReplaceEntry(dictionary.GetPageSizeEntryRef(S), renamed);
+  }
 
   if (id == kSaveModified && S.GetValueEnum() != kCustomEntry) capabilities.RemoveSupportedValues(supportedPath, {S});
   capabilities.SetSupportedValues(supportedPath, {N}, true);

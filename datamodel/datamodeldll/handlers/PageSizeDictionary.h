@@ -99,7 +99,8 @@ class PageSizeDictionary {
   /// "custom_size[" + name + "]": the value keyword of a named custom size.
   static CXString CreateCustomSizeValueString(CXString const& name);
   /// Whether a text may name a custom size, as a registry key and a value name of its own: 1 to
-  /// kMaximumCustomSizeNameLength characters, no backslash, no control character, and not the
+  /// kMaximumCustomSizeNameLength characters, no backslash, shown as written as a printer's name
+  /// is (no control, bidirectional or zero-width character, no lone surrogate), and not the
   /// form-id counter's name (compared without case, as the registry compares).
   static bool IsValidCustomSizeName(CXString const& name);
   /// The Windows paper id of a custom size name, handed out once per name from 10000 on by a
@@ -118,12 +119,17 @@ class PageSizeDictionary {
   /// Deletes the form id handed out to the name; nothing for a name that fails
   /// IsValidCustomSizeName, so the counter is never deleted.
   static void DeleteCustomSizeMsId(CXString const& name);
-  /// The smallest side of the predefined sizes, in thousandths of a millimetre: no size the user
-  /// saves may have a side below it.
+  /// The smallest side a custom size may have, one inch, in thousandths of a millimetre: no size
+  /// the user saves may have a side below it.
   static LONG GetSmallestSideInThousandthsOfMMs();
   /// Whether both sides are at least GetSmallestSideInThousandthsOfMMs().
   static bool IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length);
-  /// Adds the named custom size (type 25003); false when its value is in the dictionary already.
+  /// The user's saved custom size (type 25003, not flagged for deletion) of that name, compared
+  /// as the registry that keeps the sizes compares key names (without case: "MYSIZE" is the key
+  /// of "MySize"); null when there is none.
+  PageSizeDictionaryEntry const* FindCustomSize(CXString const& name) const;
+  /// Adds the named custom size (type 25003); false when its value is in the dictionary already
+  /// or FindCustomSize finds a size of that name.
   bool AddCustomSize(CXString const& name, Dimension const& width, Dimension const& length,
                      DataModelIds::tagValueEnum units, LONG msId);
   /// Puts a new custom-size entry for these units in place of the old one, which is destroyed.

@@ -1,6 +1,6 @@
 // PageSizeDictionary: the user's named custom sizes as the per-user registry keeps them, the
 // form ids handed out to their names, and the single custom-size entry.
-#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "DriverLoadedContext.h"
@@ -8,11 +8,11 @@
 #include "FeatureId.h"
 #include "OperatingSystem.h"
 #include "PageSizeDictionary.h"
-#include "PageSizeTable.h"
 #include "ProductStringLoader.h"
 #include "User.h"
 #include "XMutex.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -29,7 +29,10 @@ constexpr WCHAR kFormIdMutexName[] = u"TalmoCustomFormIdMutex";
 
 Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(value)), Dimension::ThousandthsOfMMs); }
 
-bool IsControlCharacter(WCHAR c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Names as the registry compares key and value names: their upper-cased forms, unit by unit.
+bool SameName(CXString const& a, CXString const& b) {
+  return tlm::platform::EqualsNoCase(std::u16string_view(a, a.GetLength()), std::u16string_view(b, b.GetLength()));
+}
 
 bool IsHandedOutId(long id) {
   return id >= PageSizeDictionary::kFirstCustomFormId && id <= PageSizeDictionary::kLastCustomFormId;
@@ -47,11 +50,19 @@ CXString PageSizeDictionary::CreateCustomSizeValueString(CXString const& name) {
 bool PageSizeDictionary::IsValidCustomSizeName(CXString const& name) {
   int length = name.GetLength();
   if (length < 1 || length > kMaximumCustomSizeNameLength) return false;
-  LPCWSTR text = name;
-  for (int i = 0; i < length; ++i)
-    if (text[i] == u'\\' || IsControlCharacter(text[i])) return false;
-  // The counter's value lies beside the names' ids: its name is never a size's.
-  return name.CompareNoCase(kNextFormIdValue) != 0;
+  // Shown as written, as a printer's name: no two sizes look alike and none reorders the text
+  // around it.
+  std::u16string_view const text(name, length);
+  if (text.find(u'\\') != std::u16string_view::npos || !tlm::platform::IsShownAsWritten(text)) return false;
+  // The counter's value lies beside the names' ids: its name, in any case the registry folds
+  // together, is never a size's.
+  return !SameName(name, CXString(kNextFormIdValue));
+}
+
+PageSizeDictionaryEntry const* PageSizeDictionary::FindCustomSize(CXString const& name) const {
+  for (PageSizeDictionaryEntry const* entry : GetPageSizeEntryRefs(DataModelIds::PSTE_USER_CUSTOM))
+    if (!entry->IsFlaggedForDeletion() && SameName(entry->GetOverrideDisplayString(), name)) return entry;
+  return nullptr;
 }
 
 LONG PageSizeDictionary::GetCustomSizeMsId(CXString const& name) {
@@ -87,14 +98,9 @@ CXString CustomSizeKey(CXString const& name) {
 }  // namespace
 
 LONG PageSizeDictionary::GetSmallestSideInThousandthsOfMMs() {
-  static LONG const smallest = [] {
-    PageSizeTable const& table = PageSizeTable::Generated();
-    LONG side = table.count ? table.rows[0].width : 0;
-    for (std::size_t i = 0; i < table.count; ++i)
-      side = std::min({side, table.rows[i].width, table.rows[i].length});
-    return side;
-  }();
-  return smallest;
+  // One inch: the lower bound of the sides the driver UI offers for a custom size, small enough
+  // for business cards and labels, large enough that the automatic scale stays meaningful.
+  return 25400;
 }
 
 bool PageSizeDictionary::IsLargeEnoughForACustomSize(Dimension const& width, Dimension const& length) {
@@ -131,7 +137,7 @@ bool PageSizeDictionary::AddCustomSize(CXString const& name, Dimension const& wi
                                        DataModelIds::tagValueEnum units, LONG msId) {
   ValueId value = ValueId::GetValueIdForStringValue(FeatureId(DataModelIds::FE_TLMD_MEDIA_SIZE_OPTION),
                                                     CreateCustomSizeValueString(name));
-  if (Exists(value)) return false;
+  if (Exists(value) || FindCustomSize(name) != nullptr) return false;
   PageSizeDictionaryEntry entry(value, width, length, ValueId(units), name, msId, CXString(), m_oInitialMargin,
                                 m_oInitialMargin, m_oInitialMargin, m_oInitialMargin, DataModelIds::PSTE_USER_CUSTOM,
                                 CXString(), CXString(), false, true);
@@ -178,8 +184,8 @@ void PageSizeDictionary::LoadCustomSizes() {
     long width = user.GetUserDataLongFromRegistry(key, kWidthValue, 0, false);
     long length = user.GetUserDataLongFromRegistry(key, kLengthValue, 0, false);
     bool metric = user.GetUserDataBooleanFromRegistry(key, kMetricValue, false, false);
-    // A size smaller than any paper (none, or a side of zero, as another program may leave one)
-    // is not a size the user saved: it is neither loaded nor given a form id.
+    // A size smaller than a custom size may be (none, or a side of zero, as another program may
+    // leave one) is not a size the user saved: it is neither loaded nor given a form id.
     if (!IsLargeEnoughForACustomSize(Thousandths(width), Thousandths(length))) continue;
     LONG msId = GetCustomSizeMsId(name);
     AddCustomSize(name, Thousandths(width), Thousandths(length),

@@ -29,5 +29,9 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 /// C1 controls, DEL, and every default-ignorable format character (the bidirectional marks,
 /// embeddings, overrides and isolates, the zero-width characters, U+FEFF, the tag characters).
 bool IsControlOrInvisibleFormat(char32_t c);
+/// True when a name shows as it is written: no code point IsControlOrInvisibleFormat refuses and
+/// no lone surrogate (which has no text of its own and would show as U+FFFD). Printer names and
+/// the user's custom paper-size names are held to it.
+bool IsShownAsWritten(std::u16string_view name);
 
 }  // namespace tlm::platform

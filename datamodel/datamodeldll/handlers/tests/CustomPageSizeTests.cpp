@@ -97,6 +97,11 @@ TEST_F(CustomPageSizeTest, ValueStringsAndAddingTwice) {
   PageSizeDictionary dictionary(nullptr);
   EXPECT_TRUE(dictionary.AddCustomSize(CXString(u"Card"), Mm(90), Mm(50), VE_DRV_UNITS_MILLIMETERS_7491, 10007));
   EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"Card"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  // Names are compared as the registry that keeps the sizes compares them: without case.
+  EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"CARD"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  EXPECT_FALSE(dictionary.AddCustomSize(CXString(u"cArD"), Mm(91), Mm(51), VE_DRV_UNITS_MILLIMETERS_7491, 10008));
+  EXPECT_EQ(dictionary.FindCustomSize(CXString(u"cARD")), Find(dictionary, "Card"));
+  EXPECT_EQ(dictionary.FindCustomSize(CXString(u"Car")), nullptr);
   PageSizeDictionaryEntry const* card = Find(dictionary, "Card");
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->GetWidth(), Mm(50));
@@ -109,15 +114,16 @@ TEST_F(CustomPageSizeTest, ValueStringsAndAddingTwice) {
 TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   SeedSize("Photo", 100000, 150000, true);
   SeedSize("Index", 127000, 76200, false);          // shown in inches, the sides swapped
-  SeedSize("Card", 76200, 76200, true);              // the smallest paper's side, both ways
-  // Smaller than any paper: neither loaded nor given an id, their keys left as they are.
+  SeedSize("Inch", 25400, 25400, true);              // the smallest side, an inch, both ways
+  SeedSize("Label", 50000, 70000, true);             // labels and cards are smaller than any paper
+  // Smaller than a custom size may be: neither loaded nor given an id, their keys left as they are.
   SeedLong("Half", u"WidthInThousandthsOfAMillimeter", 50000);  // the other values missing: 50 x 0
   SeedLong("Zero", u"Unrelated", 1);                 // no size values at all: 0 x 0
   SeedSize("Dot", 1000, 1000, true);                 // 1 x 1 mm
-  SeedSize("Narrow", 76199, 300000, true);
+  SeedSize("Narrow", 25399, 300000, true);
   PageSizeDictionary dictionary(nullptr);
-  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
-  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 90u);
+  EXPECT_EQ(dictionary.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 4u);
+  EXPECT_EQ(dictionary.GetEntriesInOrder().size(), 91u);
   for (char const* small : {"Half", "Zero", "Dot", "Narrow"}) {
     EXPECT_EQ(Find(dictionary, small), nullptr) << small;
     EXPECT_EQ(FormId(small), "") << small;
@@ -130,7 +136,8 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
   } cases[] = {
       {"Photo", 100, 150, "100 x 150 mm"},
       {"Index", 76.2, 127, "3 x 5 in"},
-      {"Card", 76.2, 76.2, "76 x 76 mm"},
+      {"Inch", 25.4, 25.4, "25 x 25 mm"},
+      {"Label", 50, 70, "50 x 70 mm"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,25 +151,36 @@ TEST_F(CustomPageSizeTest, LoadsTheUsersSizesAtConstruction) {
     EXPECT_EQ(Utf8(entry->GetOverrideDisplayString()), c.name);
   }
   EXPECT_EQ(Utf8(Find(dictionary, "Index")->GetDefaultDisplayString()), "3 x 5");
-  EXPECT_EQ(Counter(), Dword(10003));
+  EXPECT_EQ(Counter(), Dword(10004));
   // A second dictionary finds the same sizes under the same ids and hands out none.
   PageSizeDictionary again(nullptr);
   EXPECT_EQ(Find(again, "Photo")->GetMsId(), Find(dictionary, "Photo")->GetMsId());
-  EXPECT_EQ(Counter(), Dword(10003));
+  EXPECT_EQ(Counter(), Dword(10004));
   // The key of the 0 x 0 size can still be deleted; a later dictionary still has none of it.
   ASSERT_TRUE(m_user.DeleteUserDataInRegistry(CXString(kSizes) + u"Zero", CXString(u"Unrelated"), false));
   ASSERT_TRUE(m_user.DeleteUserKeyInRegistry(CXString(kSizes) + u"Zero", false));
   PageSizeDictionary later(nullptr);
   EXPECT_EQ(Find(later, "Zero"), nullptr);
-  EXPECT_EQ(later.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 3u);
-  // Storing never writes a size smaller than any paper.
-  PageSizeDictionary::StoreCustomSize(CXString(u"Dust"), Mm(1), Mm(1), true);
-  PageSizeDictionary::StoreCustomSize(CXString(u"Sliver"), Mm(0), Mm(100), true);
-  PageSizeDictionary::StoreCustomSize(CXString(u"Kept"), Mm(76.2), Mm(100), true);
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Dust", "IsMetricUnits"), "");
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Sliver", "IsMetricUnits"), "");
-  EXPECT_EQ(UserHiveValue(m_root.Path(), "Kept", "IsMetricUnits"), "3:01");
-  EXPECT_EQ(PageSizeDictionary::GetSmallestSideInThousandthsOfMMs(), 76200);
+  EXPECT_EQ(later.GetPageSizeEntryRefs(PSTE_USER_CUSTOM).size(), 4u);
+  // Storing never writes a size with a side below an inch.
+  struct Stored {
+    char const* name;
+    double width, length;  // millimetres
+    char const* metric;    // the stored value, or "" when nothing is written
+  } const stores[] = {
+      {"Dust", 1, 1, ""},
+      {"Nil", 0, 0, ""},
+      {"Sliver", 0, 100, ""},
+      {"Shaving", 25.3, 100, ""},
+      {"Kept", 25.4, 100, "3:01"},
+      {"Business card", 85, 55, "3:01"},
+      {"Sticker", 50, 70, "3:01"},
+  };
+  for (Stored const& s : stores) {
+    PageSizeDictionary::StoreCustomSize(U16(s.name), Mm(s.width), Mm(s.length), true);
+    EXPECT_EQ(UserHiveValue(m_root.Path(), s.name, "IsMetricUnits"), s.metric) << s.name;
+  }
+  EXPECT_EQ(PageSizeDictionary::GetSmallestSideInThousandthsOfMMs(), 25400);
 }
 
 TEST_F(CustomPageSizeTest, SkipsStoredNamesThatNoCustomSizeMayHave) {
@@ -183,6 +201,48 @@ TEST_F(CustomPageSizeTest, SkipsStoredNamesThatNoCustomSizeMayHave) {
   EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(U16(tooLong)), 0);
   for (char const* bad : {"", "a\\b", "tab\there", "del\x7F"})
     EXPECT_FALSE(PageSizeDictionary::IsValidCustomSizeName(U16(bad))) << bad;
+}
+
+// A name shows as it is written, as a printer's name does: a bidirectional control would show
+// "Letter\u202Efdp" as another text, a zero-width one make two names look the same.
+TEST_F(CustomPageSizeTest, NamesWithBidirectionalOrZeroWidthControlsAreRefused) {
+  struct Case {
+    std::u16string name;
+    bool valid;
+  } const cases[] = {
+      {u"Letter\u202Efdp.exe", false},  // right-to-left override
+      {u"\u2067Card", false},           // right-to-left isolate
+      {u"Card\u200E", false},           // left-to-right mark
+      {u"Ca\u200Brd", false},           // zero-width space
+      {u"Ca\u200Drd", false},           // zero-width joiner
+      {u"\uFEFFCard", false},           // zero-width no-break space
+      {u"Card\u00AD", false},           // soft hyphen: shown as nothing
+      {u"Card\xD800", false},           // a lone surrogate
+      {u"\U000E0041Card", false},       // a tag character
+      {u"Été", true},
+      {u"Ärmel 10 \u00D7 15", true},
+      {u"\u05DB\u05E8\u05D8\u05D9\u05E1", true},  // right-to-left letters are letters
+      {u"\U0001F4C4 Page", true},         // a character beyond the basic plane
+  };
+  for (Case const& c : cases) {
+    std::string const shown = tlm::platform::Utf16ToUtf8(c.name);
+    CXString const name(c.name.c_str(), static_cast<int>(c.name.size()));
+    EXPECT_EQ(PageSizeDictionary::IsValidCustomSizeName(name), c.valid) << shown;
+    EXPECT_EQ(PageSizeDictionary::IsValidCustomSizeName(name), tlm::platform::IsShownAsWritten(c.name)) << shown;
+    // Such a name is given no form id, and a stored key of it is neither loaded nor touched.
+    if (!c.valid) {
+      EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(name), 0) << shown;
+    }
+  }
+  ASSERT_TRUE(m_user.StoreUserDataLongInRegistry(CXString(kSizes) + CXString(u"Ca\u200Brd"),
+                                                 CXString(u"WidthInThousandthsOfAMillimeter"), false, 100000, false));
+  ASSERT_TRUE(m_user.StoreUserDataLongInRegistry(CXString(kSizes) + CXString(u"Ca\u200Brd"),
+                                                 CXString(u"LengthInThousandthsOfAMillimeter"), false, 100000, false));
+  PageSizeDictionary dictionary(nullptr);
+  EXPECT_FALSE(dictionary.AnyExist(PSTE_USER_CUSTOM));
+  EXPECT_EQ(Counter(), "");
+  EXPECT_EQ(tlm::testing::UserHiveSubkeys(m_root.Path(), "Talmo Custom Paper Sizes"),
+            std::vector<std::string>{"Ca\u200Brd"});
 }
 
 TEST_F(CustomPageSizeTest, TheSpoolerLoadsNoCustomSize) {
@@ -223,7 +283,8 @@ TEST_F(CustomPageSizeTest, TheCountersNameIsNeverASizeName) {
   PageSizeDictionary dictionary(nullptr);
   EXPECT_FALSE(dictionary.AnyExist(PSTE_USER_CUSTOM));
   EXPECT_EQ(Counter(), Dword(10005));
-  for (char const* name : {"Next Custom Form Id", "NEXT CUSTOM FORM ID"}) {
+  // The registry upper-cases a long s to S: "Next Cuſtom Form Id" is the counter's name too.
+  for (char const* name : {"Next Custom Form Id", "NEXT CUSTOM FORM ID", "Next Cu\u017Ftom Form Id"}) {
     EXPECT_FALSE(PageSizeDictionary::IsValidCustomSizeName(U16(name))) << name;
     EXPECT_EQ(PageSizeDictionary::GetCustomSizeMsId(U16(name)), 0) << name;
   }

@@ -226,13 +226,15 @@ TEST(MediaHandlerCustomSizes, RefusedDeletesAndSavesChangeNothing) {
       {"save with an empty name", 0, kSaveModified, "", 100, 100},
       {"save with a backslash", 0, kSaveNew, "a\\b", 100, 100},
       {"save with a control character", 0, kSaveNew, "a\tb", 100, 100},
+      {"save with a right-to-left override", 0, kSaveNew, "Letter\u202Efdp", 100, 100},
+      {"save with a zero-width space", 0, kSaveModified, "Ke\u200Bep", 100, 100},
       {"save under the counter's name", 0, kSaveNew, "next custom form id", 100, 100},
       {"save with 32 characters", 0, kSaveNew, std::string(32, 'n'), 100, 100},
       {"save with a width of zero", 0, kSaveNew, "Zero", 0, 100},
       {"save with a length of zero", 0, kSaveModified, "Zero", 100, 0},
-      // Below the smallest paper's side (3 inches): no page can be scaled onto it.
+      // Below an inch, the smallest side of a custom size.
       {"save of 1 x 1 mm", 0, kSaveNew, "Dot", 1, 1},
-      {"save with a side just below the smallest paper's", 0, kSaveModified, "Keep", 76.1, 200},
+      {"save with a side just below an inch", 0, kSaveModified, "Keep", 25.3, 200},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,5 +256,141 @@ TEST(MediaHandlerCustomSizes, RefusedDeletesAndSavesChangeNothing) {
     Dimension width;
     model.Model().GetDimensionFeature(Path({kMediaCol, kMediaSize, kX})).GetValue(width, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
     EXPECT_NEAR(width.GetDoubleValue(Dimension::MMs), 215.9, 0.001);
+  }
+}
+
+namespace {
+
+// The user's sizes as the registry's file holds them: each key's name as written with its sides,
+// and the names that hold a form id.
+std::vector<std::string> StoredSizes(UiModel& model) {
+  std::vector<std::string> sizes;
+  for (std::string const& name : tlm::testing::UserHiveSubkeys(model.RootPath(), "Talmo Custom Paper Sizes"))
+    sizes.push_back(name + " " + model.Stored(name, "WidthInThousandthsOfAMillimeter") + " " +
+                    model.Stored(name, "LengthInThousandthsOfAMillimeter"));
+  return sizes;
+}
+std::vector<std::string> FormIdNames(UiModel& model) {
+  std::vector<std::string> names;
+  for (std::string const& name : tlm::testing::UserHiveValueNames(model.RootPath(), "Generated Custom Form Ids"))
+    if (name != "Next Custom Form Id") names.push_back(name);
+  return names;
+}
+std::string Row(std::string const& name, unsigned long width, unsigned long length) {
+  return name + " " + HiveDword(width) + " " + HiveDword(length);
+}
+
+}  // namespace
+
+// The registry keeps the sizes under their names compared without case (its own upper-casing):
+// a save under the name of another saved size in any case would overwrite that size's sides and
+// form id, so a new size may not take it and a modified one may not be renamed to it; a size
+// may take its own name in another case. Names the registry keeps apart stay apart. Each case
+// is checked against the hive's own rows.
+TEST(MediaHandlerCustomSizes, ANameIsComparedAsTheRegistryComparesIt) {
+  struct Saved {
+    char const* name;
+    unsigned long width, length;  // thousandths of a millimetre
+  };
+  struct Case {
+    char const* what;
+    std::vector<Saved> saved;
+    char const* modified;  // the saved size modified, or null for a new one
+    char const* name;
+    bool refused;
+    std::vector<std::string> rows;   // the stored sizes afterwards
+    std::vector<std::string> forms;  // the names holding a form id afterwards
+  } const cases[] = {
+      {"a new mysize after MySize", {{"MySize", 100000, 150000}}, nullptr, "mysize", true,
+       {Row("MySize", 100000, 150000)}, {"MySize"}},
+      {"a new MYSIZE after MySize", {{"MySize", 100000, 150000}}, nullptr, "MYSIZE", true,
+       {Row("MySize", 100000, 150000)}, {"MySize"}},
+      {"a new size of a saved one's very name", {{"Card", 100000, 150000}}, nullptr, "Card", true,
+       {Row("Card", 100000, 150000)}, {"Card"}},
+      {"a new é after É", {{"Été", 100000, 150000}}, nullptr, "été", true, {Row("Été", 100000, 150000)}, {"Été"}},
+      {"a new ÄRMEL after ärmel", {{"ärmel", 100000, 150000}}, nullptr, "ÄRMEL", true,
+       {Row("ärmel", 100000, 150000)}, {"ärmel"}},
+      {"a long s, which the registry upper-cases to S", {{"Size", 100000, 150000}}, nullptr, "ſize", true,
+       {Row("Size", 100000, 150000)}, {"Size"}},
+      {"Bar modified to FOO after Foo", {{"Foo", 100000, 150000}, {"Bar", 110000, 160000}}, "Bar", "FOO", true,
+       {Row("Foo", 100000, 150000), Row("Bar", 110000, 160000)}, {"Foo", "Bar"}},
+      {"Bar modified to éclair after Éclair", {{"Éclair", 100000, 150000}, {"Bar", 110000, 160000}}, "Bar",
+       "éclair", true, {Row("Éclair", 100000, 150000), Row("Bar", 110000, 160000)}, {"Éclair", "Bar"}},
+      // A size takes its own name in another case.
+      {"Keep modified to KEEP", {{"Keep", 100000, 150000}}, "Keep", "KEEP", false, {Row("KEEP", 120000, 180000)},
+       {"KEEP"}},
+      {"Ärmel modified to ärmel", {{"Ärmel", 100000, 150000}}, "Ärmel", "ärmel", false,
+       {Row("ärmel", 120000, 180000)}, {"ärmel"}},
+      // Other letters are other names, accents included.
+      {"a new é after E", {{"E", 100000, 150000}}, nullptr, "é", false,
+       {Row("E", 100000, 150000), Row("é", 120000, 180000)}, {"E", "é"}},
+      {"a new Ä after A", {{"A", 100000, 150000}}, nullptr, "Ä", false,
+       {Row("A", 100000, 150000), Row("Ä", 120000, 180000)}, {"A", "Ä"}},
+      {"a new Kelvin sign after K", {{"K", 100000, 150000}}, nullptr, "\u212A", false,
+       {Row("K", 100000, 150000), Row("\u212A", 120000, 180000)}, {"K", "\u212A"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiModel model;
+    for (Saved const& s : c.saved) model.SaveNew(s.name, s.width / 1000.0, s.length / 1000.0);
+    // A size's own name in another case exists too.
+    EXPECT_EQ(model.Media().DoesCustomSizeNameAlreadyExist(U16(c.name)), c.refused || c.modified != nullptr);
+    if (c.modified != nullptr) {
+      model.Select(model.Option(), model.Dictionary().FindCustomSize(U16(c.modified))->GetValueEnum());
+      model.Raise(kEditInit);
+    } else {
+      model.Raise(kAddInit);
+    }
+    LONG const before = model.Selected();
+    model.Input(c.name, 120, 180);
+    if (c.refused) {
+      EXPECT_THROW(model.Raise(c.modified != nullptr ? kSaveModified : kSaveNew), ExceptionNotATlmCustomSize);
+      EXPECT_EQ(model.Selected(), before);
+    } else {
+      model.Raise(c.modified != nullptr ? kSaveModified : kSaveNew);
+      EXPECT_EQ(Utf8(V(model.Selected()).GetValueName()), std::string("custom_size[") + c.name + "]");
+    }
+    EXPECT_EQ(StoredSizes(model), c.rows);
+    EXPECT_EQ(FormIdNames(model), c.forms);
+    // The dictionary holds what the registry holds: one live size per stored name.
+    std::vector<std::string> live;
+    for (PageSizeDictionaryEntry const* entry : model.Dictionary().GetPageSizeEntryRefs(PSTE_USER_CUSTOM))
+      if (!entry->IsFlaggedForDeletion())
+        live.push_back(Row(Utf8(entry->GetOverrideDisplayString()),
+                           static_cast<unsigned long>(entry->GetWidth().GetDoubleValue(Dimension::ThousandthsOfMMs) + 0.5),
+                           static_cast<unsigned long>(entry->GetLength().GetDoubleValue(Dimension::ThousandthsOfMMs) + 0.5)));
+    std::vector<std::string> rows = c.rows;
+    std::sort(live.begin(), live.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(live, rows);
+  }
+}
+
+// A renamed size gives up its old name: a new size may take it, in any case.
+TEST(MediaHandlerCustomSizes, ARenamedSizesOldNameIsFreeAgain) {
+  UiModel model;
+  model.SaveNew("Old", 100, 150);
+  model.SaveModified("New", 110, 160);
+  EXPECT_FALSE(model.Media().DoesCustomSizeNameAlreadyExist(U16("OLD")));
+  model.SaveNew("OLD", 120, 170);
+  EXPECT_EQ(StoredSizes(model), (std::vector<std::string>{Row("New", 110000, 160000), Row("OLD", 120000, 170000)}));
+  EXPECT_EQ(FormIdNames(model), (std::vector<std::string>{"New", "OLD"}));
+}
+
+// A name that does not show as written (as a printer's name may not) is refused by either save,
+// and the registry's rows stay as they were.
+TEST(MediaHandlerCustomSizes, ANameWithABidirectionalOrZeroWidthControlIsNotSaved) {
+  UiModel model;
+  LONG const keep = model.SaveNew("Keep", 110, 160);
+  for (char const* name : {"Letter\u202Efdp", "\u2067Keep", "Ke\u200Bep", "Keep\u200D", "\uFEFFKeep", "Keep\u200E"}) {
+    for (LONG save : {kSaveNew, kSaveModified}) {
+      SCOPED_TRACE(std::string(name) + (save == kSaveNew ? " new" : " modified"));
+      model.Select(model.Option(), keep);
+      model.Raise(save == kSaveNew ? kAddInit : kEditInit);
+      model.Input(name, 120, 180);
+      EXPECT_THROW(model.Raise(save), ExceptionNotATlmCustomSize);
+      EXPECT_EQ(StoredSizes(model), std::vector<std::string>{Row("Keep", 110000, 160000)});
+      EXPECT_EQ(FormIdNames(model), std::vector<std::string>{"Keep"});
+    }
   }
 }
