@@ -242,6 +242,27 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
   if (oldPrefix == kPrivatePrefix) return S_OK;
   if (!m_root || oldPrefix.empty()) TLM_RAISE(E_PENDING);
 
+  // The tlmk declaration joins the old one, which stays: QName values and other attributes that
+  // use the old prefix keep their meaning, and a failure part-way leaves both prefixes bound.
+  const std::u16string oldDeclaration = u"xmlns:" + oldPrefix.substr(0, oldPrefix.size() - 1);
+  const std::u16string newDeclaration = u"xmlns:" + std::u16string(kPrivatePrefix).substr(0, 4);
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  TLM_CHECK(m_root->get_attributes(attributes.Out()));
+  ComRef<IXMLDOMNode> declaration;
+  CComBSTR oldName(oldDeclaration);
+  if (TLM_CHECK(attributes->getNamedItem(oldName, declaration.Out())) != S_OK || !declaration) {
+    Store(&m_privatePrefix, Duplicate(std::u16string_view(kPrivatePrefix), true, kFunction));
+    return S_FALSE;
+  }
+  VARIANT value;
+  TLM_CHECK(declaration->get_nodeValue(&value));
+  CComBSTR uri;
+  uri.Attach(VariantTextOf(value));
+  ComRef<IXMLDOMElement> rootElement;
+  TLM_CHECK(m_root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(rootElement.Out())));
+  // A ticket written after an earlier fix-up declares tlmk already: the attribute is replaced.
+  TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", uri.m_str ? uri.m_str : u""));
+
   HRESULT result = S_OK;
   {
     ComRef<IXMLDOMNodeList> named;
@@ -257,11 +278,11 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
       ComRef<IXMLDOMElement> element;
       result = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out()));
       if (FAILED(result)) break;
-      VARIANT value;
-      result = element->getAttribute(nameAttribute, &value);
+      VARIANT nameValue;
+      result = element->getAttribute(nameAttribute, &nameValue);
       if (FAILED(result)) break;
       CComBSTR text;
-      text.Attach(VariantTextOf(value));
+      text.Attach(VariantTextOf(nameValue));
       if (text.View().substr(0, oldPrefix.size()) != oldPrefix) continue;
       std::u16string renamed(text.View());
       for (std::size_t at = renamed.find(oldPrefix); at != std::u16string::npos;
@@ -272,27 +293,6 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
     }
   }
   if (FAILED(result)) TLM_RAISE(result);
-
-  const std::u16string oldDeclaration = u"xmlns:" + oldPrefix.substr(0, oldPrefix.size() - 1);
-  const std::u16string newDeclaration = u"xmlns:" + std::u16string(kPrivatePrefix).substr(0, 4);
-  ComRef<IXMLDOMNamedNodeMap> attributes;
-  TLM_CHECK(m_root->get_attributes(attributes.Out()));
-  ComRef<IXMLDOMNode> declaration;
-  CComBSTR oldName(oldDeclaration);
-  result = TLM_CHECK(attributes->getNamedItem(oldName, declaration.Out()));
-  if (result == S_OK && declaration) {
-    VARIANT value;
-    TLM_CHECK(declaration->get_nodeValue(&value));
-    CComBSTR uri;
-    uri.Attach(VariantTextOf(value));
-    ComRef<IXMLDOMElement> rootElement;
-    TLM_CHECK(m_root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(rootElement.Out())));
-    TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", uri.m_str ? uri.m_str : u""));
-    ComRef<IXMLDOMNode> removed;
-    TLM_CHECK(attributes->removeNamedItem(oldName, removed.Out()));
-  } else {
-    result = S_FALSE;
-  }
   Store(&m_privatePrefix, Duplicate(std::u16string_view(kPrivatePrefix), true, kFunction));
   return result;
 }

@@ -162,6 +162,8 @@ TEST_F(DocumentTest, ThePrivateNamespaceBecomesTlmkAndEveryOldNameStaysBound) {
       {"keywords untouched", "count(//*[@name='psk:PageMediaSize'])", "1"},
       // The QName value and the other attribute keep ns0001, which still names the namespace.
       {"QName value kept", "string(//*[local-name()='Value'][1])", "ns0001:Upper"},
+      {"QName value bound", "string(//*[local-name()='Value'][1]/namespace::*[name()='ns0001'])", privateUri},
+      {"other attribute bound", "string(//*[@label='ns0001:Kept']/namespace::*[name()='ns0001'])", privateUri},
       {"one tlmk declaration", "count(/*/namespace::*[name()='tlmk'])", "1"},
   };
   for (const auto& c : checks) EXPECT_EQ(XmllintXPath(file, c.xpath).value_or("?"), c.expected) << c.what;
