@@ -552,7 +552,7 @@ bool ParseDocument(const unsigned char* bytes, std::size_t size, const LoadOptio
   return true;
 }
 
-constexpr XmlEntries kEntries{&ParseDocument};
+constexpr XmlEntries kEntries{&ParseDocument, &EvaluateXPath};
 
 }  // namespace
 }  // namespace tlm::platform::xml

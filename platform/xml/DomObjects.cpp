@@ -6,9 +6,11 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "ComObject.h"
 #include "DomLoader.h"
+#include "DomXPath.h"
 #include "XmlClasses.h"
 #include "XmlWriting.h"
 #include "tlmwin/memory.h"
@@ -23,11 +25,51 @@ struct DocumentState {
   bool resolveExternals = false;
   std::u16string dtdFolder;
   ParseErrorInfo lastError;
+  // XPath: the prefixes of the queries, the mirror of the tree, the tree's change count it was
+  // built at, and why the last query failed.
+  std::u16string selectionNamespacesText;
+  std::vector<XPathNamespace> selectionNamespaces;
+  std::uint64_t generation = 0;
+  XPathCache xpath;
+  std::u16string lastSelectionError;
 };
 
 namespace {
 
 constexpr char16_t kDtdFolderProperty[] = u"TlmDtdFolder";
+constexpr char16_t kSelectionLanguageProperty[] = u"SelectionLanguage";
+constexpr char16_t kSelectionNamespacesProperty[] = u"SelectionNamespaces";
+constexpr char16_t kSelectionErrorProperty[] = u"TlmSelectionError";
+
+// The top of the tree that holds `node` (the node itself when it is in none).
+Node* TopOf(Node* node) {
+  while (node->parent) node = node->parent;
+  return node;
+}
+
+// A change of the tree that holds `node`: the document's XPath mirror is out of date.
+void Touch(Node* node) {
+  if (!node) return;
+  Node* top = TopOf(node);
+  if (top->state) ++top->state->generation;
+}
+
+// The document whose settings apply to queries from `top`: the document itself, or the one that
+// made a node that is in no document yet.
+NodePtr SettingsDocumentOf(Node* top) {
+  if (top->state) return top->shared_from_this();
+  NodePtr owner = top->ownerDocument.lock();
+  return owner && owner->state ? owner : nullptr;
+}
+
+// The namespace URI `prefix` stands for at `node` (declarations in scope); empty when none.
+std::u16string NamespaceInScope(const Node* node, std::u16string_view prefix) {
+  const std::u16string declaration = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(prefix);
+  for (const Node* n = node; n; n = n->parent)
+    if (n->type == NODE_ELEMENT)
+      if (auto a = n->FindAttribute(declaration)) return a->value;
+  return {};
+}
 
 HRESULT StoreBstr(BSTR* out, std::u16string_view text) {
   if (!out) return E_INVALIDARG;
@@ -37,6 +79,7 @@ HRESULT StoreBstr(BSTR* out, std::u16string_view text) {
 
 const IID& IidOf(IXMLDOMElement*) { return IID_IXMLDOMElement; }
 const IID& IidOf(IXMLDOMText*) { return IID_IXMLDOMText; }
+const IID& IidOf(IXMLDOMAttribute*) { return IID_IXMLDOMAttribute; }
 
 // Answers a wrapped node (S_OK) or null (S_FALSE) through `out`.
 template <class Interface>
@@ -118,7 +161,10 @@ class NodeObject : public Base, public NodeAccess, public RefCount {
     return Guarded([&] {
       std::u16string text;
       HRESULT hr = VariantText(value, text);
-      if (SUCCEEDED(hr)) node_->value = std::move(text);
+      if (SUCCEEDED(hr)) {
+        node_->value = std::move(text);
+        Touch(node_.get());
+      }
       return hr;
     });
   }
@@ -173,11 +219,102 @@ class NodeObject : public Base, public NodeAccess, public RefCount {
           if (c->type == NODE_ELEMENT && c != child) return E_FAIL;
     }
     return Guarded([&] {
-      if (child->parent) child->parent->RemoveChild(child.get());
+      if (child->parent) {
+        Touch(child.get());
+        child->parent->RemoveChild(child.get());
+      }
       node_->children.push_back(child);
       child->parent = node_.get();
+      Touch(node_.get());
       if (!outNewChild) return S_OK;
       return StoreNode(outNewChild, child, node_->children.size() - 1);
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE insertBefore(IXMLDOMNode* newChild, VARIANT refChild, IXMLDOMNode** outNewChild) override {
+    if (refChild.vt == VT_EMPTY || refChild.vt == VT_NULL) return appendChild(newChild, outNewChild);
+    if (outNewChild) *outNewChild = nullptr;
+    if ((refChild.vt != VT_UNKNOWN && refChild.vt != VT_DISPATCH) || !refChild.punkVal) return E_INVALIDARG;
+    NodePtr child = NodeOf(newChild);
+    NodePtr before = NodeOf(refChild.punkVal);
+    if (!child || !before || before->parent != node_.get() || before->type == NODE_ATTRIBUTE) return E_INVALIDARG;
+    DOMNodeType t = node_->type;
+    if (t != NODE_ELEMENT && t != NODE_DOCUMENT && t != NODE_DOCUMENT_FRAGMENT) return E_FAIL;
+    if (child->type == NODE_ATTRIBUTE || child->type == NODE_DOCUMENT || node_->IsWithin(child.get())) return E_FAIL;
+    if (t == NODE_DOCUMENT && child->type != NODE_COMMENT && child->type != NODE_PROCESSING_INSTRUCTION) return E_FAIL;
+    return Guarded([&] {
+      if (child != before) {
+        if (child->parent) {
+          Touch(child.get());
+          child->parent->RemoveChild(child.get());
+        }
+        auto& list = node_->children;
+        std::size_t i = 0;
+        while (i < list.size() && list[i] != before) ++i;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), child);
+        child->parent = node_.get();
+        Touch(node_.get());
+      }
+      return outNewChild ? StoreNode(outNewChild, child) : S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE put_text(BSTR text) override {
+    return Guarded([&] {
+      if (HasCharacterData(node_->type)) {
+        node_->value = BstrView(text);
+      } else if (node_->type == NODE_ELEMENT || node_->type == NODE_DOCUMENT_FRAGMENT) {
+        node_->ClearChildren();
+        if (!BstrView(text).empty()) {
+          auto t = std::make_shared<Node>(NODE_TEXT, u"", std::u16string(BstrView(text)));
+          t->parent = node_.get();
+          node_->children.push_back(std::move(t));
+        }
+      } else {
+        return E_FAIL;
+      }
+      Touch(node_.get());
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_nodeTypedValue(VARIANT* value) override {
+    if (!value) return E_INVALIDARG;
+    VariantInit(value);
+    if (node_->type == NODE_ELEMENT) return Guarded([&] { return StoreBstrVariant(value, node_->Text()); });
+    return get_nodeValue(value);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_xml(BSTR* xml) override {
+    return Guarded([&] { return StoreBstr(xml, SerializeNode(*node_)); });
+  }
+
+  HRESULT STDMETHODCALLTYPE selectNodes(BSTR query, IXMLDOMNodeList** result) override;
+  HRESULT STDMETHODCALLTYPE selectSingleNode(BSTR query, IXMLDOMNode** result) override;
+
+  HRESULT STDMETHODCALLTYPE get_namespaceURI(BSTR* uri) override {
+    if (!uri) return E_INVALIDARG;
+    *uri = nullptr;
+    if (node_->type != NODE_ELEMENT && node_->type != NODE_ATTRIBUTE) return S_FALSE;
+    return Guarded([&] {
+      std::u16string_view name = node_->name;
+      std::size_t colon = name.find(u':');
+      std::u16string_view prefix = colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
+      // Declarations are in no namespace here; an unprefixed attribute is in none.
+      if (name == u"xmlns" || prefix == u"xmlns" || (node_->type == NODE_ATTRIBUTE && prefix.empty()))
+        return node_->namespaceUri.empty() ? S_FALSE : StoreBstr(uri, node_->namespaceUri);
+      if (prefix == u"xml") return StoreBstr(uri, u"http://www.w3.org/XML/1998/namespace");
+      std::u16string found = NamespaceInScope(node_->type == NODE_ATTRIBUTE ? node_->parent : node_.get(), prefix);
+      if (found.empty()) found = node_->namespaceUri;
+      return found.empty() ? S_FALSE : StoreBstr(uri, found);
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_baseName(BSTR* name) override {
+    return Guarded([&] {
+      std::u16string_view full = node_->name;
+      std::size_t colon = full.find(u':');
+      return StoreBstr(name, colon == std::u16string_view::npos ? full : full.substr(colon + 1));
     });
   }
 
@@ -186,6 +323,7 @@ class NodeObject : public Base, public NodeAccess, public RefCount {
     NodePtr child = NodeOf(childNode);
     if (!child || child->parent != node_.get() || child->type == NODE_ATTRIBUTE) return E_INVALIDARG;
     return Guarded([&] {
+      Touch(node_.get());
       node_->RemoveChild(child.get());
       return oldChild ? StoreNode(oldChild, child) : S_OK;
     });
@@ -223,9 +361,55 @@ class NodeListObject final : public IXMLDOMNodeList, public RefCount {
     *length = static_cast<long>(node_->children.size());
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** item) override {
+    return Guarded([&] {
+      NodePtr next = next_ < node_->children.size() ? node_->children[next_] : NodePtr();
+      if (next) ++next_;
+      return StoreNode(item, next, next_ - 1);
+    });
+  }
+  HRESULT STDMETHODCALLTYPE reset() override {
+    next_ = 0;
+    return S_OK;
+  }
 
  private:
   NodePtr node_;
+  std::size_t next_ = 0;
+};
+
+// What a query selected: the nodes as they were found; later changes of the tree do not show.
+class SelectionListObject final : public IXMLDOMNodeList, public RefCount {
+ public:
+  explicit SelectionListObject(std::vector<NodePtr> nodes) : nodes_(std::move(nodes)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList)
+      return Answer<IXMLDOMNodeList>(this, ppv);
+    return Answer<IXMLDOMNodeList>(nullptr, ppv);
+  }
+  TLM_XML_REFCOUNT
+  HRESULT STDMETHODCALLTYPE get_item(long index, IXMLDOMNode** item) override {
+    return Guarded([&] {
+      bool inside = index >= 0 && static_cast<std::size_t>(index) < nodes_.size();
+      return StoreNode(item, inside ? nodes_[static_cast<std::size_t>(index)] : NodePtr());
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_length(long* length) override {
+    if (!length) return E_INVALIDARG;
+    *length = static_cast<long>(nodes_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** item) override {
+    return Guarded([&] { return StoreNode(item, next_ < nodes_.size() ? nodes_[next_++] : NodePtr()); });
+  }
+  HRESULT STDMETHODCALLTYPE reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+
+ private:
+  std::vector<NodePtr> nodes_;
+  std::size_t next_ = 0;
 };
 
 class NamedNodeMapObject final : public IXMLDOMNamedNodeMap, public RefCount {
@@ -251,9 +435,35 @@ class NamedNodeMapObject final : public IXMLDOMNamedNodeMap, public RefCount {
     *length = static_cast<long>(node_->attributes.size());
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE removeNamedItem(BSTR name, IXMLDOMNode** item) override {
+    if (item) *item = nullptr;
+    return Guarded([&] {
+      auto& list = node_->attributes;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->name != BstrView(name)) continue;
+        NodePtr removed = list[i];
+        Touch(node_.get());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        removed->parent = nullptr;
+        if (i < next_) --next_;
+        return item ? StoreNode(item, removed) : S_OK;
+      }
+      return S_FALSE;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** item) override {
+    return Guarded([&] {
+      return StoreNode(item, next_ < node_->attributes.size() ? node_->attributes[next_++] : NodePtr());
+    });
+  }
+  HRESULT STDMETHODCALLTYPE reset() override {
+    next_ = 0;
+    return S_OK;
+  }
 
  private:
   NodePtr node_;
+  std::size_t next_ = 0;
 };
 
 template <class Base>
@@ -261,6 +471,39 @@ HRESULT NodeObject<Base>::get_childNodes(IXMLDOMNodeList** children) {
   if (!children) return E_INVALIDARG;
   *children = new (std::nothrow) NodeListObject(node_);
   return *children ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class Base>
+HRESULT NodeObject<Base>::selectNodes(BSTR query, IXMLDOMNodeList** result) {
+  if (!result) return E_INVALIDARG;
+  *result = nullptr;
+  return Guarded([&] {
+    Node* top = TopOf(node_.get());
+    NodePtr settings = SettingsDocumentOf(top);
+    std::vector<XPathNamespace> none;
+    const auto& namespaces = settings ? settings->state->selectionNamespaces : none;
+    XPathCache* cache = top->state ? &top->state->xpath : nullptr;
+    std::vector<NodePtr> nodes;
+    std::u16string error;
+    HRESULT hr = SelectNodes(*top, cache, top->state ? top->state->generation : 0, *node_, BstrView(query),
+                             namespaces, nodes, error);
+    if (settings) settings->state->lastSelectionError = error;
+    if (FAILED(hr)) return hr;
+    *result = new SelectionListObject(std::move(nodes));
+    return S_OK;
+  });
+}
+
+template <class Base>
+HRESULT NodeObject<Base>::selectSingleNode(BSTR query, IXMLDOMNode** result) {
+  if (!result) return E_INVALIDARG;
+  *result = nullptr;
+  IXMLDOMNodeList* list = nullptr;
+  HRESULT hr = selectNodes(query, &list);
+  if (FAILED(hr)) return hr;
+  hr = list->get_item(0, result);
+  list->Release();
+  return hr;
 }
 
 template <class Base>
@@ -300,8 +543,32 @@ class ElementObject final : public NodeObject<IXMLDOMElement> {
     return Guarded([&] {
       std::u16string text;
       HRESULT hr = VariantText(value, text);
-      if (SUCCEEDED(hr)) node_->SetAttribute(BstrView(name), text);
+      if (SUCCEEDED(hr)) {
+        node_->SetAttribute(BstrView(name), text);
+        Touch(node_.get());
+      }
       return hr;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE setAttributeNode(IXMLDOMAttribute* attribute, IXMLDOMAttribute** attributeOut) override {
+    if (attributeOut) *attributeOut = nullptr;
+    NodePtr a = NodeOf(attribute);
+    if (!a || a->type != NODE_ATTRIBUTE) return E_INVALIDARG;
+    if (a->parent) return a->parent == node_.get() ? S_OK : E_FAIL;
+    return Guarded([&] {
+      NodePtr replaced;
+      for (auto& slot : node_->attributes) {
+        if (slot->name != a->name) continue;
+        // Same name: the new node takes the old one's place, so the order of the others stays.
+        replaced = slot;
+        replaced->parent = nullptr;
+        slot = a;
+        break;
+      }
+      if (!replaced) node_->attributes.push_back(a);
+      a->parent = node_.get();
+      Touch(node_.get());
+      return attributeOut ? StoreNode(attributeOut, replaced) : S_OK;
     });
   }
 
@@ -325,6 +592,25 @@ class CharacterDataObject : public NodeObject<Base> {
     if constexpr (std::is_same_v<Base, IXMLDOMText>)
       if (riid == IID_IXMLDOMText) return Answer<IXMLDOMText>(this, ppv);
     return Answer<IXMLDOMNode>(nullptr, ppv);
+  }
+};
+
+class AttributeObject final : public NodeObject<IXMLDOMAttribute> {
+ public:
+  using NodeObject::NodeObject;
+  HRESULT STDMETHODCALLTYPE get_name(BSTR* name) override {
+    return Guarded([&] { return StoreBstr(name, node_->name); });
+  }
+  HRESULT STDMETHODCALLTYPE get_value(VARIANT* value) override {
+    if (!value) return E_INVALIDARG;
+    VariantInit(value);
+    return Guarded([&] { return StoreBstrVariant(value, node_->value); });
+  }
+  HRESULT STDMETHODCALLTYPE put_value(VARIANT value) override { return put_nodeValue(value); }
+
+ protected:
+  HRESULT QueryMore(REFIID riid, void** ppv) override {
+    return Answer<IXMLDOMAttribute>(riid == IID_IXMLDOMAttribute ? this : nullptr, ppv);
   }
 };
 
@@ -384,10 +670,22 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     if (!element) return E_INVALIDARG;
     *element = nullptr;
     if (!IsName(BstrView(tagName))) return E_INVALIDARG;
-    return Guarded([&] { return StoreNode(element, std::make_shared<Node>(NODE_ELEMENT, std::u16string(BstrView(tagName)))); });
+    return Guarded([&] { return StoreNode(element, Made(NODE_ELEMENT, BstrView(tagName), {}, {})); });
   }
   HRESULT STDMETHODCALLTYPE createTextNode(BSTR data, IXMLDOMText** text) override {
-    return Guarded([&] { return StoreNode(text, std::make_shared<Node>(NODE_TEXT, u"", std::u16string(BstrView(data)))); });
+    return Guarded([&] { return StoreNode(text, Made(NODE_TEXT, u"", BstrView(data), {})); });
+  }
+  HRESULT STDMETHODCALLTYPE createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override {
+    if (!node) return E_INVALIDARG;
+    *node = nullptr;
+    VARIANT number;
+    VariantInit(&number);
+    if (FAILED(VariantChangeType(&number, &type, 0, VT_I4))) return E_INVALIDARG;
+    if (number.lVal != NODE_ELEMENT && number.lVal != NODE_ATTRIBUTE) return E_NOTIMPL;
+    if (!IsName(BstrView(name))) return E_FAIL;
+    return Guarded([&] {
+      return StoreNode(node, Made(static_cast<DOMNodeType>(number.lVal), BstrView(name), {}, BstrView(namespaceURI)));
+    });
   }
   HRESULT STDMETHODCALLTYPE get_parseError(IXMLDOMParseError** errorObj) override {
     if (!errorObj) return E_INVALIDARG;
@@ -460,18 +758,34 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     });
   }
   HRESULT STDMETHODCALLTYPE setProperty(BSTR name, VARIANT value) override {
-    if (BstrView(name) != kDtdFolderProperty || value.vt != VT_BSTR) return E_INVALIDARG;
+    const std::u16string_view property = BstrView(name);
+    if (value.vt != VT_BSTR) return E_INVALIDARG;
     return Guarded([&] {
-      State().dtdFolder = BstrView(value.bstrVal);
+      if (property == kDtdFolderProperty) {
+        State().dtdFolder = BstrView(value.bstrVal);
+      } else if (property == kSelectionLanguageProperty) {
+        if (BstrView(value.bstrVal) != u"XPath") return E_FAIL;
+      } else if (property == kSelectionNamespacesProperty) {
+        std::vector<XPathNamespace> namespaces;
+        if (!ParseSelectionNamespaces(BstrView(value.bstrVal), namespaces)) return E_FAIL;
+        State().selectionNamespaces = std::move(namespaces);
+        State().selectionNamespacesText = BstrView(value.bstrVal);
+      } else {
+        return E_INVALIDARG;
+      }
       return S_OK;
     });
   }
   HRESULT STDMETHODCALLTYPE getProperty(BSTR name, VARIANT* value) override {
     if (!value) return E_INVALIDARG;
     VariantInit(value);
-    if (BstrView(name) != kDtdFolderProperty) return E_INVALIDARG;
+    const std::u16string_view property = BstrView(name);
     return Guarded([&] {
-      return StoreBstrVariant(value, State().dtdFolder);
+      if (property == kDtdFolderProperty) return StoreBstrVariant(value, State().dtdFolder);
+      if (property == kSelectionLanguageProperty) return StoreBstrVariant(value, u"XPath");
+      if (property == kSelectionNamespacesProperty) return StoreBstrVariant(value, State().selectionNamespacesText);
+      if (property == kSelectionErrorProperty) return StoreBstrVariant(value, State().lastSelectionError);
+      return E_INVALIDARG;
     });
   }
 
@@ -486,6 +800,13 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     if (!node_->state) node_->state = std::make_shared<DocumentState>();
     return *node_->state;
   }
+  // A node this document made, in no tree yet.
+  NodePtr Made(DOMNodeType type, std::u16string_view name, std::u16string_view value, std::u16string_view uri) {
+    auto made = std::make_shared<Node>(type, std::u16string(name), std::u16string(value));
+    made->namespaceUri = uri;
+    made->ownerDocument = node_;
+    return made;
+  }
   // A failed load leaves the document empty, as the DOM does.
   HRESULT Load(const unsigned char* bytes, std::size_t size, bool utf8, VARIANT_BOOL* ok) {
     DocumentState& state = State();
@@ -493,6 +814,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     static const unsigned char kNothing = 0;
     bool loaded = LoadDocument(bytes ? bytes : &kNothing, bytes ? size : 0, options, *node_, state.lastError);
     if (!loaded) node_->ClearChildren();
+    ++state.generation;
     if (ok) *ok = loaded ? VARIANT_TRUE : VARIANT_FALSE;
     return loaded ? S_OK : S_FALSE;
   }
@@ -513,6 +835,7 @@ IXMLDOMNode* WrapNode(const NodePtr& node, std::size_t indexHint) {
     case NODE_CDATA_SECTION: return new (std::nothrow) CharacterDataObject<IXMLDOMText>(node, indexHint);
     case NODE_COMMENT: return new (std::nothrow) CharacterDataObject<IXMLDOMCharacterData>(node, indexHint);
     case NODE_DOCUMENT: return new (std::nothrow) DocumentObject(node, indexHint);
+    case NODE_ATTRIBUTE: return new (std::nothrow) AttributeObject(node, indexHint);
     default: return new (std::nothrow) PlainNodeObject(node, indexHint);
   }
 }

@@ -38,6 +38,12 @@ struct Node : std::enable_shared_from_this<Node> {
   Node* parent = nullptr;
   std::vector<std::shared_ptr<Node>> children;
   std::vector<std::shared_ptr<Node>> attributes;
+  // Elements and attributes made by createNode: the namespace the name was made in (the
+  // declarations in scope decide for every other node).
+  std::u16string namespaceUri;
+  // Nodes a document made that are in no tree yet: that document, whose selection settings
+  // their queries use.
+  std::weak_ptr<Node> ownerDocument;
   // Document type only.
   std::u16string publicId;
   std::u16string systemId;

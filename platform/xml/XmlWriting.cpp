@@ -276,6 +276,13 @@ std::u16string SerializeDocument(const Node& document, bool ascii) {
   return out;
 }
 
+std::u16string SerializeNode(const Node& node) {
+  if (node.type == NODE_DOCUMENT) return SerializeDocument(node, false);
+  std::u16string out;
+  AppendNode(out, node, false);
+  return out;
+}
+
 std::string EncodeDocument(const Node& document) {
   std::u16string encoding = Upcase(DeclaredEncoding(document));
   if (encoding == u"UTF-16" || encoding == u"UCS-2" || encoding == u"UTF-16LE") {

@@ -29,6 +29,8 @@ std::u16string DeclaredEncoding(const Node& document);
 /// outside xml:space="preserve") written as it stands with CR LF line breaks; only ASCII where
 /// `ascii` asks for it.
 std::u16string SerializeDocument(const Node& document, bool ascii);
+/// The plain form of one node and its descendants (of a document, SerializeDocument's).
+std::u16string SerializeNode(const Node& node);
 /// The bytes of the serialised document in the encoding its declaration names: UTF-16
 /// little-endian with a byte-order mark for "UTF-16"/"UCS-2", UTF-8 without a declaration;
 /// raises std::range_error when a name or comment cannot be held by a declared single-byte

@@ -17,6 +17,7 @@ extern const IID IID_IXMLDOMCharacterData; // {2933BF84-7B36-11D2-B20E-00C04F983
 extern const IID IID_IXMLDOMText;          // {2933BF87-7B36-11D2-B20E-00C04F983E60}
 extern const IID IID_IXMLDOMElement;       // {2933BF86-7B36-11D2-B20E-00C04F983E60}
 extern const IID IID_IXMLDOMParseError;    // {3EFAA426-272F-11D2-836F-0000F87A7782}
+extern const IID IID_IXMLDOMAttribute;     // {2933BF85-7B36-11D2-B20E-00C04F983E60}
 extern const IID IID_IMXWriter;            // {4D7FF4BA-1565-4EA8-94E1-6E724A46F98D}
 extern const IID IID_ISAXXMLReader;        // {A4F96ED0-F829-476E-81C0-CDC7BD2A0802}
 extern const IID IID_ISAXContentHandler;   // {1545CDFA-9E4E-4497-A8A4-2BF7D0112C44}
@@ -54,6 +55,8 @@ struct IXMLDOMNodeList;
 struct IXMLDOMNamedNodeMap;
 struct IXMLDOMElement;
 struct IXMLDOMText;
+struct IXMLDOMAttribute;
+struct IXMLDOMDocument;
 struct IXMLDOMParseError;
 
 /// A node of a DOM document.
@@ -70,6 +73,24 @@ struct IXMLDOMNode : IDispatch {
   STDMETHOD(appendChild)(IXMLDOMNode* newChild, IXMLDOMNode** outNewChild) = 0;
   STDMETHOD(removeChild)(IXMLDOMNode* childNode, IXMLDOMNode** oldChild) = 0;
   STDMETHOD(get_text)(BSTR* text) = 0;
+  /// Replaces the children by one text node (none for an empty text); an attribute's value.
+  STDMETHOD(put_text)(BSTR text) = 0;
+  /// Inserts before `refChild` (a VT_UNKNOWN or VT_DISPATCH child of this node; VT_EMPTY or
+  /// VT_NULL appends).
+  STDMETHOD(insertBefore)(IXMLDOMNode* newChild, VARIANT refChild, IXMLDOMNode** outNewChild) = 0;
+  /// The typed value: without a data type, an element's text as a string, else the node value.
+  STDMETHOD(get_nodeTypedValue)(VARIANT* typedValue) = 0;
+  /// The node and its descendants as XML text.
+  STDMETHOD(get_xml)(BSTR* xmlString) = 0;
+  /// XPath 1.0 over the node's tree, with the document's "SelectionNamespaces": every node the
+  /// expression selects, in document order, as a list that does not follow later changes.
+  STDMETHOD(selectNodes)(BSTR queryString, IXMLDOMNodeList** resultList) = 0;
+  /// The first node selectNodes would answer: S_OK with it, S_FALSE with null when none.
+  STDMETHOD(selectSingleNode)(BSTR queryString, IXMLDOMNode** resultNode) = 0;
+  /// The namespace URI the node's prefix stands for; null when none.
+  STDMETHOD(get_namespaceURI)(BSTR* namespaceURI) = 0;
+  /// The local name, without the prefix.
+  STDMETHOD(get_baseName)(BSTR* nameString) = 0;
 
  protected:
   ~IXMLDOMNode() = default;
@@ -79,6 +100,9 @@ struct IXMLDOMNode : IDispatch {
 struct IXMLDOMNodeList : IDispatch {
   STDMETHOD(get_item)(long index, IXMLDOMNode** listItem) = 0;
   STDMETHOD(get_length)(long* listLength) = 0;
+  /// The item after the last one handed out (the first after reset); S_FALSE with null at the end.
+  STDMETHOD(nextNode)(IXMLDOMNode** nextItem) = 0;
+  STDMETHOD(reset)() = 0;
 
  protected:
   ~IXMLDOMNodeList() = default;
@@ -89,6 +113,11 @@ struct IXMLDOMNamedNodeMap : IDispatch {
   STDMETHOD(getNamedItem)(BSTR name, IXMLDOMNode** namedItem) = 0;
   STDMETHOD(get_item)(long index, IXMLDOMNode** listItem) = 0;
   STDMETHOD(get_length)(long* listLength) = 0;
+  /// Removes the attribute of that name, answering it; S_FALSE with null when there is none.
+  STDMETHOD(removeNamedItem)(BSTR name, IXMLDOMNode** namedItem) = 0;
+  /// The attributes one by one in document order, as the node list does.
+  STDMETHOD(nextNode)(IXMLDOMNode** nextItem) = 0;
+  STDMETHOD(reset)() = 0;
 
  protected:
   ~IXMLDOMNamedNodeMap() = default;
@@ -99,9 +128,22 @@ struct IXMLDOMElement : IXMLDOMNode {
   STDMETHOD(get_tagName)(BSTR* tagName) = 0;
   STDMETHOD(getAttribute)(BSTR name, VARIANT* value) = 0;
   STDMETHOD(setAttribute)(BSTR name, VARIANT value) = 0;
+  /// Sets an attribute node that belongs to no element; one of the same name is replaced (and
+  /// answered through `attributeOut`, which may be null).
+  STDMETHOD(setAttributeNode)(IXMLDOMAttribute* attribute, IXMLDOMAttribute** attributeOut) = 0;
 
  protected:
   ~IXMLDOMElement() = default;
+};
+
+/// An attribute.
+struct IXMLDOMAttribute : IXMLDOMNode {
+  STDMETHOD(get_name)(BSTR* attributeName) = 0;
+  STDMETHOD(get_value)(VARIANT* attributeValue) = 0;
+  STDMETHOD(put_value)(VARIANT attributeValue) = 0;
+
+ protected:
+  ~IXMLDOMAttribute() = default;
 };
 
 /// Text, CDATA and comment nodes.
@@ -146,6 +188,9 @@ struct IXMLDOMDocument : IXMLDOMNode {
   STDMETHOD(load)(VARIANT xmlSource, VARIANT_BOOL* isSuccessful) = 0;
   STDMETHOD(loadXML)(BSTR bstrXML, VARIANT_BOOL* isSuccessful) = 0;
   STDMETHOD(save)(VARIANT destination) = 0;
+  /// A new element (NODE_ELEMENT) or attribute (NODE_ATTRIBUTE; `type` an integer variant) of
+  /// the qualified name in the namespace `namespaceURI` (none when empty).
+  STDMETHOD(createNode)(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) = 0;
 
  protected:
   ~IXMLDOMDocument() = default;
@@ -153,7 +198,9 @@ struct IXMLDOMDocument : IXMLDOMNode {
 
 /// The document with its properties. The layer's own property "TlmDtdFolder" (a VT_BSTR folder
 /// path) names the only folder from which a validating load reads the document's DTD; without
-/// it a load reads no DTD and no external entity at all.
+/// it a load reads no DTD and no external entity at all. "SelectionLanguage" takes only "XPath";
+/// "SelectionNamespaces" takes the prefixes of the XPath queries as declarations
+/// ("xmlns:psf='URI' xmlns:psk='URI'"), replacing the earlier ones.
 struct IXMLDOMDocument2 : IXMLDOMDocument {
   STDMETHOD(validate)(IXMLDOMParseError** errorObj) = 0;
   STDMETHOD(setProperty)(BSTR name, VARIANT value) = 0;

@@ -1,4 +1,0 @@
-// libtlmticketdoc: print-ticket documents and XPS filter helpers.
-// The subsystems of this library add their sources to its target; this file gives the
-// library its identity until they do.
-extern "C" __attribute__((visibility("default"))) const char* TlmTicketDocLibraryName() { return "tlmticketdoc"; }
