@@ -18,9 +18,9 @@ using namespace special_pages;
 
 namespace {
 
-FeatureIdWithContext const& Constant(LONG feature) {
-  return FeatureIdWithContext::GetConstantFeatureIdWithContext(static_cast<DataModelIds::tagFeatureEnum>(feature));
-}
+/// A one-feature path. (The thread's constant paths hold no run-time-only feature such as the
+/// cover option: those come back as the job.)
+FeatureIdWithContext Constant(LONG feature) { return PathOf(feature); }
 
 /// The path of every change below a cover collection.
 FeatureIdWithContext BelowCover(LONG cover) { return Below(PathOf(cover), {kWildcard}); }

@@ -149,4 +149,25 @@ TEST_F(ExceptionListTest, OnlyChangesOfItsOwnSettingsRebuildTheList) {
   EXPECT_EQ(list.GetSize(), 2u);
 }
 
+// An operation's many writes reach an observer of the list as one announcement of it.
+TEST_F(ExceptionListTest, AnOperationIsAnnouncedOnce) {
+  StoreException(0, {{1, 2}}, kPaperA);
+  StoreException(1, {{5, 9}}, kPaperB);
+  ExceptionList list(services, S());
+  services.NotifyObservers();
+  std::vector<Delivery> log;
+  RecordingObserver observer("observer", log);
+  services.RegisterObserver(observer, S().GetSettingsInstanceId(), PathOf(kPageOverrides),
+                            FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 26017);
+  Dialog(kPaperC);
+  list.AddExceptions({{2, 6}});
+  services.NotifyObservers();
+  int announced = 0;
+  for (Delivery const& delivery : log)
+    for (FeatureChangeNotification const& change : delivery.changes)
+      if (change.GetSettingIdWithContext().IsEqual(PathOf(kPageOverrides))) ++announced;
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(StoredPages(), "1|7-9|2-6");
+}
+
 }  // namespace
