@@ -1,67 +1,44 @@
-// SpecialPagesSummaryItemList: the special pages of a job as they resolve: each item names the
-// stored special-page item it comes from and, for an insert, where and how many sheets go in,
-// for a page exception, the pages it covers. Only what its readers need is here yet.
+// SpecialPagesSummaryItemList: the page-ordered overview of a job's special pages, one line per
+// cover, per page range of an exception and per insert, read with a cursor.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
-#include "tlmwin/types.h"
+#include "SpecialPageSummaryItem.h"
 
-/// One resolved special page, from the stored item at a position of its list.
-class SpecialPagesSummaryItem {
- public:
-  explicit SpecialPagesSummaryItem(std::uint32_t itemIndex) : m_uiItemIndex(itemIndex) {}
-  virtual ~SpecialPagesSummaryItem() = default;
-  /// The position of the stored special-page item in its list.
-  std::uint32_t GetSpecialPageItemIndex() const { return m_uiItemIndex; }
+class SpecialPagesServices;
 
- private:
-  std::uint32_t m_uiItemIndex;
-};
-
-/// Sheets inserted after a page.
-class InsertSummaryItem : public SpecialPagesSummaryItem {
- public:
-  InsertSummaryItem(std::uint32_t itemIndex, LONG position, LONG count)
-      : SpecialPagesSummaryItem(itemIndex), m_lPosition(position), m_lCount(count) {}
-  LONG GetInsertPosition() const { return m_lPosition; }
-  LONG GetInsertCount() const { return m_lCount; }
-
- private:
-  LONG m_lPosition;
-  LONG m_lCount;
-};
-
-/// Pages printed apart from the rest of the job.
-class ExceptionSummaryItem : public SpecialPagesSummaryItem {
- public:
-  ExceptionSummaryItem(std::uint32_t itemIndex, LONG first, LONG last)
-      : SpecialPagesSummaryItem(itemIndex), m_lFirst(first), m_lLast(last) {}
-  void GetPageRange(LONG& first, LONG& last) const {
-    first = m_lFirst;
-    last = m_lLast;
-  }
-
- private:
-  LONG m_lFirst;
-  LONG m_lLast;
-};
-
-/// The summary items in job order.
 class SpecialPagesSummaryItemList {
  public:
-  using Items = std::vector<std::unique_ptr<SpecialPagesSummaryItem>>;
+  using Items = std::vector<SharedSpecialPageSummaryItem>;
 
-  void AddItem(std::unique_ptr<SpecialPagesSummaryItem> item) { m_items.push_back(std::move(item)); }
+  SpecialPagesSummaryItemList() = default;
+  SpecialPagesSummaryItemList(SpecialPagesSummaryItemList const&) = delete;
+  SpecialPagesSummaryItemList& operator=(SpecialPagesSummaryItemList const&) = delete;
+
+  /// Replaces the lines by those of the covers, the exceptions and the inserts the services
+  /// hold (each when asked for), sorted stably by page; the cursor is not moved.
+  void PopulateFromSpecialPages(SpecialPagesServices& services, bool withCovers, bool withExceptions,
+                                bool withInserts);
+  /// Takes the line over and appends it.
+  void AddSummaryItem(std::unique_ptr<SpecialPageSummaryItem> item);
+
+  void ResetIndex() { m_cursor = 0; }
+  bool HasMoreItems() const { return m_cursor < m_items.size(); }
+  /// The line at the cursor; the cursor moves on. Only after HasMoreItems answered true.
+  SpecialPageSummaryItem& GetNextItem() { return *m_items[m_cursor++].Get(); }
+  SpecialPageSummaryItem const& GetNextItem() const { return *m_items[m_cursor++].Get(); }
   std::size_t GetSize() const { return m_items.size(); }
+  bool IsEmpty() const { return m_items.empty(); }
 
-  /// Walks the items in order: the item at `cursor` (advanced), null after the last.
-  SpecialPagesSummaryItem const* GetNextItem(std::size_t& cursor) const {
-    return cursor < m_items.size() ? m_items[cursor++].get() : nullptr;
+  /// The overview's order: LessThan of `a` with `b`.
+  static bool LessPage(SharedSpecialPageSummaryItem const& a, SharedSpecialPageSummaryItem const& b) {
+    return a.Get()->LessThan(*b.Get());
   }
 
  private:
   Items m_items;
+  mutable std::size_t m_cursor = 0;
 };

@@ -11,7 +11,9 @@
 #include "CpssSyntax.h"
 #include "DimensionValue.h"
 #include "ExceptionClasses.h"
+#include "ExceptionSummaryItem.h"
 #include "FeatureIdWithContext.h"
+#include "InsertSummaryItem.h"
 #include "IntegerValue.h"
 #include "ListOfAttributes.h"
 #include "ListOfValues.h"
@@ -24,6 +26,7 @@
 #include "ResolutionValue.h"
 #include "Settings.h"
 #include "SortedXmlOutputAttributeComparator.h"
+#include "SpecialPageItem.h"
 #include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "TalmoDomDocument.h"
@@ -312,9 +315,10 @@ void AttributeTranslatorForXml::ExportExceptionsOrInserts(Settings const& settin
   ListValue& copy = copied->GetListValue();
   const auto count = static_cast<std::uint32_t>(copy.GetSize());
   layout.OpenLevel();
-  std::size_t cursor = 0;
-  while (SpecialPagesSummaryItem const* item = summary.GetNextItem(cursor)) {
-    const std::uint32_t k = item->GetSpecialPageItemIndex();
+  summary.ResetIndex();
+  while (summary.HasMoreItems()) {
+    SpecialPageSummaryItem const* item = &summary.GetNextItem();
+    const std::uint32_t k = item->GetSpecialPageItem().GetIndexInSettings();
     if (k >= count) continue;
     Attribute* stored = copy.FindAttributeByIndex(k);
     if (!stored || !stored->GetValue() ||
@@ -335,9 +339,9 @@ void AttributeTranslatorForXml::ExportExceptionsOrInserts(Settings const& settin
         set(kInsertCount, std::make_unique<IntegerValue>(insert->GetInsertCount()));
       }
     } else if (auto const* exception = dynamic_cast<ExceptionSummaryItem const*>(item)) {
-      LONG low = 0;
-      LONG high = 0;
-      exception->GetPageRange(low, high);
+      // Page numbers are kept as the bit patterns of the stored signed bounds.
+      const auto low = static_cast<LONG>(exception->GetPageRange().GetFrom());
+      const auto high = static_cast<LONG>(exception->GetPageRange().GetTo());
       auto pages = std::make_unique<ListOfValues>();
       pages->AddAttribute(std::make_unique<Attribute>(ListOfValuesItemId(0), std::make_unique<RangeOfIntegerValue>(low, high)));
       set(kPages, std::move(pages));

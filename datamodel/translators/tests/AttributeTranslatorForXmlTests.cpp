@@ -14,6 +14,9 @@
 #include "CapabilityIdWithContext.h"
 #include "DateTimeValue.h"
 #include "DimensionValue.h"
+#include "ExceptionItem.h"
+#include "ExceptionSummaryItem.h"
+#include "InsertSummaryItem.h"
 #include "JotfParseException.h"
 #include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
@@ -757,15 +760,20 @@ class FakeSpecialPages : public SpecialPagesServices {
                                                             SpecialPagesSummaryItemList& summary) override {
     orders.push_back(order);
     if (order == 3) {
-      summary.AddItem(std::make_unique<InsertSummaryItem>(0, 4, 2));
+      summary.AddSummaryItem(std::make_unique<InsertSummaryItem>(GetSettings(), 0, 4, 2));
       return nullptr;
     }
-    summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 5, 6));
-    summary.AddItem(std::make_unique<ExceptionSummaryItem>(0, 1, 2));
-    summary.AddItem(std::make_unique<ExceptionSummaryItem>(7, 9, 9));  // no such stored item
+    stored = std::make_unique<ExceptionItem>(GetSettings(), 0);
+    stray = std::make_unique<ExceptionItem>(*stored);
+    stray->SetFeatureIdWithContext(FeatureIdWithContext(F(kPageOverrides), ListOfValuesItemId(7)));
+    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stored, PageRange(5, 6)));
+    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stored, PageRange(1, 2)));
+    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stray, PageRange(9, 9)));  // no such stored item
     return nullptr;
   }
   std::vector<int> orders;
+  std::unique_ptr<ExceptionItem> stored;
+  std::unique_ptr<ExceptionItem> stray;
 };
 
 TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolvesThem) {

@@ -1,0 +1,4 @@
+// SpecialPageSummaryItem: the anchor of the overview lines' virtual table.
+#include "SpecialPageSummaryItem.h"
+
+SpecialPageSummaryItem::~SpecialPageSummaryItem() = default;
