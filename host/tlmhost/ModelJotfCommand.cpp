@@ -84,7 +84,9 @@ int Run(Request const& request, std::ostream& out) {
                              !request.unformatted);
   // Passcodes travel to the device, never to a terminal.
   out << HideJobTicketSecrets(std::string(bytes.begin(), bytes.end()));
-  if (request.unformatted || bytes.empty() || bytes.back() != '\n') out << '\n';
+  // The PJL form ends with its own CR LF; a line end added to it would be a bare line of no
+  // comment in the print stream.
+  if (!request.pjl && (request.unformatted || bytes.empty() || bytes.back() != '\n')) out << '\n';
   return 0;
 }
 
