@@ -70,11 +70,26 @@ std::optional<CXString> AttributeOf(XmlDomNode& element, WCHAR const* name) {
   return value;
 }
 
-/// The value of the first child node; empty without children.
-CXString FirstChildValue(XmlDomNode& element) {
-  std::unique_ptr<XmlDomNode> child = element.getFirstChild();
-  if (!child || !*child) return CXString();
-  return child->getNodeValue();
+/// "<name> on line <n>" of an element, for the messages of refused values.
+CXString ElementAndLine(XmlDomNode& element) {
+  CXString name = Trimmed(element.getNodeName());
+  const long line = element.getSourceLine();
+  if (line <= 0) return name;
+  CXString text;
+  text.Format(u"%s on line %ld", static_cast<LPCWSTR>(name), line);
+  return text;
+}
+
+/// The element's text: its text and CDATA children joined, internal entities expanded,
+/// comments and processing instructions skipped. A reference to an external entity, which is
+/// never read, refuses the document rather than cutting the value short.
+CXString ElementText(XmlDomNode& element) {
+  CXString text;
+  if (!element.GetWholeText(text))
+    ThrowJotf(JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION,
+              CXString(u"the value of ") + ElementAndLine(element) + u" refers to an external entity, which is never read",
+              u"AttributeTranslatorForXml::ImportDomNodeInstance", __LINE__);
+  return text;
 }
 
 /// Decimal text read as the C library's decimal-to-int conversion reads it (leading blanks, a
@@ -118,7 +133,7 @@ std::map<CXString, CXString> GetIntegerNameValuePairs(XmlDomNode& element) {
   std::map<CXString, CXString> pairs;
   for (std::unique_ptr<XmlDomNode> child = element.getFirstChild(); child && *child; child = child->getNextSibling()) {
     if (!child->isElementNode() || child->getNumChildNodes() == 0) continue;
-    pairs[Trimmed(child->getNodeName())] = Trimmed(FirstChildValue(*child));
+    pairs[Trimmed(child->getNodeName())] = Trimmed(ElementText(*child));
   }
   return pairs;
 }
@@ -308,7 +323,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(AttributeFilter const& fil
     if (settings.GetTranslatorUpgradeServices() && source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION)
       state.importedSettings->InsertSetting(*childId);
 
-    CXString text = FirstChildValue(element);
+    CXString text = ElementText(element);
     std::optional<CXString> space = AttributeOf(element, u"xml:space");
     if (!space || space->Compare(u"preserve") != 0) text = Trimmed(text);
 

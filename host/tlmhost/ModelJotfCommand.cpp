@@ -98,7 +98,7 @@ int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err) {
     try {
       return Run(request, out);
     } catch (JotfParseException const& failure) {
-      throw SpoolerFailure{"the job ticket failed: " + Text(failure.GetCodeString()), 0};
+      throw SpoolerFailure{"the job ticket failed: " + ImportFailureText(failure), 0};
     } catch (TalmoException const& failure) {
       throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
     } catch (std::runtime_error const& failure) {

@@ -38,6 +38,8 @@ struct Node : std::enable_shared_from_this<Node> {
   Node* parent = nullptr;
   std::vector<std::shared_ptr<Node>> children;
   std::vector<std::shared_ptr<Node>> attributes;
+  // Element only: the line of the loaded document where its start tag ends; 0 for a made one.
+  long line = 0;
   // Document type only.
   std::u16string publicId;
   std::u16string systemId;
