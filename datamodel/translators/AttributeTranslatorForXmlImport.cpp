@@ -82,13 +82,22 @@ CXString ElementAndLine(XmlDomNode& element) {
 
 /// The element's text: its text and CDATA children joined, internal entities expanded,
 /// comments and processing instructions skipped. A reference to an external entity, which is
-/// never read, refuses the document rather than cutting the value short.
+/// never read, refuses the document rather than cutting the value short; so does a text longer
+/// than any value of ours, which would only grow every copy of the settings.
 CXString ElementText(XmlDomNode& element) {
+  static constexpr WCHAR kFunction[] = u"AttributeTranslatorForXml::ImportDomNodeInstance";
   CXString text;
   if (!element.GetWholeText(text))
     ThrowJotf(JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION,
               CXString(u"the value of ") + ElementAndLine(element) + u" refers to an external entity, which is never read",
-              u"AttributeTranslatorForXml::ImportDomNodeInstance", __LINE__);
+              kFunction, __LINE__);
+  if (text.GetLength() > AttributeTranslatorForXml::kMaxValueTextLength) {
+    CXString message;
+    message.Format(u"the value of %s is %d characters long; values hold at most %d",
+                   static_cast<LPCWSTR>(ElementAndLine(element)), text.GetLength(),
+                   AttributeTranslatorForXml::kMaxValueTextLength);
+    ThrowJotf(JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION, message, kFunction, __LINE__);
+  }
   return text;
 }
 

@@ -116,6 +116,31 @@ TEST_F(ModelJotfCommand, ATicketThatIsNoFileOrNoXmlIsRefused) {
   }
 }
 
+// A value past the bound of every text, or one standing on an external entity, is refused with
+// the element and its line; nothing is listed.
+TEST_F(ModelJotfCommand, AValueTooLongOrOnAnExternalEntityIsRefusedWithItsElementAndLine) {
+  struct Case {
+    std::string ticket;
+    std::string err;
+  } const cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<jotf version=\"1.0\">\n<jotf-operation-attributes>\n"
+       "<job-name syntax=\"name\">" + std::string(10u << 20, 'n') + "</job-name></jotf-operation-attributes></jotf>",
+       "tlmhost model jotf: the job ticket failed: DOMEXCEPTION_DURING_NODE_CONVERSION: the value of job-name on line 4 is "
+       "10485760 characters long; values hold at most 65536\n"},
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE jotf [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<jotf>"
+       "<jotf-operation-attributes><job-name syntax=\"name\">x&e;</job-name></jotf-operation-attributes></jotf>",
+       "tlmhost model jotf: the job ticket failed: DOMEXCEPTION_DURING_NODE_CONVERSION: the value of job-name on line 3 "
+       "refers to an external entity, which is never read\n"},
+  };
+  for (Case const& c : cases) {
+    fs::path const ticket = Write("ticket.xml", c.ticket);
+    TlmhostRun run = Tlmhost({"model", "jotf", kPrinter, "--import", ticket.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST(JobTicketSecrets, TheValuesOfSecretElementsAreHiddenAndNothingElse) {
   struct Case {
     char const* xml;

@@ -953,3 +953,48 @@ TEST(AttributeTranslatorForXmlTest, ExportFileWritesAFileOnlyItsOwnerCanRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every value's text is bounded: a longer one, however it is made up, ends the import with a
+// message naming the element and the line where it began; the bound itself is read.
+TEST(AttributeTranslatorForXmlTest, AValueLongerThanTheBoundIsRefusedWithItsElementAndLine) {
+  const int bound = Xml::kMaxValueTextLength;
+  struct Case {
+    char const* what;
+    std::string element;
+    std::string message;  // empty: imported
+  } const cases[] = {
+      {"a name at the bound", "<job-name syntax=\"name\">" + std::string(bound, 'n') + "</job-name>", ""},
+      {"a name one past it", "<job-name syntax=\"name\">" + std::string(bound + 1, 'n') + "</job-name>",
+       "the value of job-name on line 4 is 65537 characters long; values hold at most 65536"},
+      {"ten megabytes of a name", "<job-name syntax=\"name\">" + std::string(10u << 20, 'n') + "</job-name>",
+       "the value of job-name on line 4 is 10485760 characters long; values hold at most 65536"},
+      {"a name made of CDATA sections", "<job-name syntax=\"name\"><![CDATA[" + std::string(bound, 'n') + "]]><!-- c --><![CDATA[n]]></job-name>",
+       "the value of job-name on line 4 is 65537 characters long; values hold at most 65536"},
+      {"an octet string", "<job-password syntax=\"octetString\">" + std::string(bound + 2, 'A') + "</job-password>",
+       "the value of job-password on line 4 is 65538 characters long; values hold at most 65536"},
+      {"a bound of a range", "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">" +
+                                std::string(bound + 1, '1') + "</lower-bound><upper-bound syntax=\"integer\">2</upper-bound></value></page-ranges>",
+       "the value of lower-bound on line 4 is 65537 characters long; values hold at most 65536"},
+  };
+  for (Case const& c : cases) {
+    Fixture f;
+    std::string message = "imported";
+    try {
+      f.translator.Import(std::string(kDeclaration) + "<tlm-test version=\"1\">\n<copies syntax=\"integer\">2</copies>\n" +
+                          c.element + "</tlm-test>");
+    } catch (JotfParseException const& e) {
+      EXPECT_EQ(e.GetCode(), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION) << c.what;
+      message = Utf8(e.GetExceptionMesage());
+    }
+    EXPECT_EQ(message, c.message.empty() ? "imported" : c.message) << c.what;
+    // What came before the refused value is kept, and the refused value is nowhere.
+    EXPECT_EQ(IntegerOf(f.model.settings, Path({kCopies})), "2") << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})), "unset") << c.what;
+    }
+  }
+}
+
+}  // namespace
