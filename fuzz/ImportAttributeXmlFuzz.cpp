@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   document.assign(data, data + size);
   SettingsContext context = services->model.Context(SETTINGS_CURRENT);
   Settings settings(context);
-  xml_test::XmlTestTranslator translator(services->model.Filter(FPE_ALL_FEATURES), services->model.creator,
+  xml_test::XmlTestTranslator translator(services->AllFeatures(), services->model.creator,
                                          services->model.policies, services->model.upgrades, settings, nullptr,
                                          size > 0 && (data[0] & 1));
   try {

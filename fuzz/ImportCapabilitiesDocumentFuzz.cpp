@@ -1,7 +1,8 @@
 // Fuzz target of the capabilities-document import: the input is read as an outside capabilities
 // document (a driver's or a printer's, a stock library, a query answer narrowed for a job or a
-// printer query) into a data model over empty product data; the import may only raise the
-// library's exceptions, and the model must export the same contents again. Links tlmmodel.
+// printer query) into a data model over empty product data, built once and restored before each
+// input; the import may only raise the library's exceptions, and a model it changed must export
+// the same contents again. Links tlmmodel.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (TalmoException const&) {
     // Not a capabilities document, or one that no settings of ours could be: the expected answer.
   }
+  // What the import left of the model's own is written back; a model it left alone would write
+  // what its build wrote.
+  if (!fuzz_model::InputChangedModel()) return 0;
   try {
     ByteBuffer out;
     model.GetVcdlTranslator(contents)->ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);

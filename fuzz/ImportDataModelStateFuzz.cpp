@@ -1,8 +1,9 @@
 // Fuzz target of the data model's saved-state import: the input, as the name-space state after
-// the "ABNS" signature, is imported from outside into a fresh data model over the driver's own
-// dictionaries; the import may only raise the library's exceptions. Whatever it built is read
-// back: every setting of every settings object listed as tlmhost's model listing reads it, then
-// exported, and the export must import again. Links tlmmodel.
+// the "ABNS" signature, is imported from outside into a data model over the driver's own
+// dictionaries, built once and restored to its fresh settings before every input; the import may
+// only raise the library's exceptions. Whatever it built is read back: every setting of every
+// settings object listed as tlmhost's model listing reads it, then exported, and the export must
+// import again into a second model restored the same way. Links tlmmodel.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "DataModelManager.h"
 #include "DefaultSettings.h"
 #include "FeatureDictionary.h"
+#include "FuzzDataModel.h"
 #include "ListOfAttributes.h"
 #include "OptionValue.h"
 #include "ProductData.h"
@@ -30,10 +32,6 @@ namespace {
 
 using namespace DataModelIds;
 
-/// Values made from names accumulate in the thread's dictionary: it is renewed this often,
-/// between two models, so that no model holds an id of a dictionary gone.
-constexpr unsigned kInputsPerValueDictionary = 256;
-
 struct Host {
   ProductData productData;
   ProductStringLoader loader{productData};
@@ -45,6 +43,27 @@ struct Host {
     storage.SetValueDictionary(std::make_unique<ValueDictionary>());
     storage.SetCapabilityDictionary(std::make_unique<CapabilityDictionary>());
   }
+};
+
+/// A fresh model, and the copies of its trees that put it back before each input.
+class FreshModel {
+ public:
+  DataModelManager& ForNextInput(ProductStringLoader& loader, bool rebuild) {
+    if (!m_model || rebuild) {
+      m_snapshot.Clear();
+      m_model.reset();
+      m_model = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader, nullptr,
+                                                   false, false);
+      m_snapshot.Take(*m_model);
+    } else {
+      m_snapshot.Restore();
+    }
+    return *m_model;
+  }
+
+ private:
+  std::unique_ptr<DataModelManager> m_model;
+  fuzz_model::SettingsSnapshot m_snapshot;
 };
 
 /// Reads every setting of a tree as the model listing does: the path's and the value's CPSS
@@ -103,13 +122,16 @@ void ReadEverySetting(DataModelManager& model, ProductStringLoader const& loader
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Host* host = new Host();
-  static unsigned inputs = 0;
-  if (++inputs % kInputsPerValueDictionary == 0)
-    CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().SetValueDictionary(std::make_unique<ValueDictionary>());
+  static FreshModel* first = new FreshModel();
+  static FreshModel* second = new FreshModel();
+  // No model may hold an id of a dictionary gone: both are built again with a new one.
+  const bool renew = fuzz_model::ValueDictionaryHalfFull();
+  if (renew) CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObject().SetValueDictionary(std::make_unique<ValueDictionary>());
 
   ByteBuffer state(reinterpret_cast<unsigned char const*>("ABNS"), 4);
   state.append(ByteBuffer(data, static_cast<DWORD>(size)));
-  DataModelManager model(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), host->loader, nullptr, false, false);
+  DataModelManager& model = first->ForNextInput(host->loader, renew);
+  DataModelManager& reread = second->ForNextInput(host->loader, renew);
   try {
     model.ImportDataModelState(state, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                                AttributeTranslator::E_ACTION_REPLACE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
@@ -122,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadEverySetting(model, host->loader);
   ByteBuffer again;
   model.ExportDataModelState(again, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
-  DataModelManager reread(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), host->loader, nullptr, false, false);
   reread.ImportDataModelState(again, AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
                               AttributeTranslator::E_ACTION_REPLACE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
                               IOEFE_INCLUSIVE);

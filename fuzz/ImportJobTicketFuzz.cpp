@@ -1,7 +1,8 @@
 // Fuzz target of the job-ticket import: the input is read as an outside job ticket into the
-// current settings of a data model over empty product data; the import may only raise the
-// library's exceptions, and the job ticket of whatever it left must export again (or refuse a
-// feature of no category with the library's exception). Links tlmmodel.
+// current settings of a data model over empty product data, built once and restored before each
+// input; the import may only raise the library's exceptions, and the job ticket of whatever it
+// changed must export again (or refuse a feature of no category with the library's exception).
+// Links tlmmodel.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (TalmoException const&) {
     // Not a job ticket, or one that no settings of ours could be: the expected answer.
   }
+  // What the import left of the model's own is written back; a model it left alone would write
+  // what its build wrote.
+  if (!fuzz_model::InputChangedModel()) return 0;
   try {
     ByteBuffer out;
     translator->ExportToBuffer(out, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);

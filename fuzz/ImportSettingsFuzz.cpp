@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings settings(context);
   try {
     AttributeBytesRawList list(state);
-    AttributeBytesListTranslator translator(services->model.Filter(FPE_ALL_FEATURES), settings);
+    AttributeBytesListTranslator translator(services->AllFeatures(), settings);
     translator.ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
                               AttributeTranslator::E_ACTION_MERGE);
     translator.ExportSettings();

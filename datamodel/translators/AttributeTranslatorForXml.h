@@ -53,6 +53,9 @@ class AttributeTranslatorForXml : public AttributeTranslator {
   static constexpr int kMaxNewValueNameLength = 255;
   /// Elements nested deeper than this end an import (JotfParseException code 5).
   static constexpr unsigned kMaxNesting = 64;
+  /// The longest text an element's value may have, in UTF-16 code units: a longer one ends an
+  /// import (JotfParseException code 5, naming the element and its line).
+  static constexpr int kMaxValueTextLength = 64 * 1024;
 
   AttributeTranslatorForXml(std::unique_ptr<AttributeFilter> filter, IAttributeFilterCreator& filterCreator,
                             FeaturePolicies const& policies, TranslatorUpgradeServices& upgradeServices,

@@ -70,11 +70,35 @@ std::optional<CXString> AttributeOf(XmlDomNode& element, WCHAR const* name) {
   return value;
 }
 
-/// The value of the first child node; empty without children.
-CXString FirstChildValue(XmlDomNode& element) {
-  std::unique_ptr<XmlDomNode> child = element.getFirstChild();
-  if (!child || !*child) return CXString();
-  return child->getNodeValue();
+/// "<name> on line <n>" of an element, for the messages of refused values.
+CXString ElementAndLine(XmlDomNode& element) {
+  CXString name = Trimmed(element.getNodeName());
+  const long line = element.getSourceLine();
+  if (line <= 0) return name;
+  CXString text;
+  text.Format(u"%s on line %ld", static_cast<LPCWSTR>(name), line);
+  return text;
+}
+
+/// The element's text: its text and CDATA children joined, internal entities expanded,
+/// comments and processing instructions skipped. A reference to an external entity, which is
+/// never read, refuses the document rather than cutting the value short; so does a text longer
+/// than any value of ours, which would only grow every copy of the settings.
+CXString ElementText(XmlDomNode& element) {
+  static constexpr WCHAR kFunction[] = u"AttributeTranslatorForXml::ImportDomNodeInstance";
+  CXString text;
+  if (!element.GetWholeText(text))
+    ThrowJotf(JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION,
+              CXString(u"the value of ") + ElementAndLine(element) + u" refers to an external entity, which is never read",
+              kFunction, __LINE__);
+  if (text.GetLength() > AttributeTranslatorForXml::kMaxValueTextLength) {
+    CXString message;
+    message.Format(u"the value of %s is %d characters long; values hold at most %d",
+                   static_cast<LPCWSTR>(ElementAndLine(element)), text.GetLength(),
+                   AttributeTranslatorForXml::kMaxValueTextLength);
+    ThrowJotf(JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION, message, kFunction, __LINE__);
+  }
+  return text;
 }
 
 /// Decimal text read as the C library's decimal-to-int conversion reads it (leading blanks, a
@@ -118,7 +142,7 @@ std::map<CXString, CXString> GetIntegerNameValuePairs(XmlDomNode& element) {
   std::map<CXString, CXString> pairs;
   for (std::unique_ptr<XmlDomNode> child = element.getFirstChild(); child && *child; child = child->getNextSibling()) {
     if (!child->isElementNode() || child->getNumChildNodes() == 0) continue;
-    pairs[Trimmed(child->getNodeName())] = Trimmed(FirstChildValue(*child));
+    pairs[Trimmed(child->getNodeName())] = Trimmed(ElementText(*child));
   }
   return pairs;
 }
@@ -308,7 +332,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(AttributeFilter const& fil
     if (settings.GetTranslatorUpgradeServices() && source == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION)
       state.importedSettings->InsertSetting(*childId);
 
-    CXString text = FirstChildValue(element);
+    CXString text = ElementText(element);
     std::optional<CXString> space = AttributeOf(element, u"xml:space");
     if (!space || space->Compare(u"preserve") != 0) text = Trimmed(text);
 

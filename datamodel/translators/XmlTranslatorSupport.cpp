@@ -109,6 +109,15 @@ void ThrowJotf(short code, WCHAR const* function, int line) {
       kSourceFile, line, function, [] { return CXString(); });
 }
 
+void ThrowJotf(short code, CXString const& message, WCHAR const* function, int line) {
+  TalmoThrowSite::Throw(
+      u"JotfParseException",
+      [code](CXString const& m, CXString const& f, int l, CXString const& fn, ExecutionContextStack const* s) {
+        return GetJotfParseException(m, f, l, fn, s, code);
+      },
+      kSourceFile, line, function, [&message] { return message; });
+}
+
 ExecutionContextLifetime Trace(WCHAR const* function, int line) {
   return ExecutionContextLifetime(std::make_unique<BasicExecutionContext>(
       ECIE_NOT_SPECIFIED, CXString(kSourceFile), CXString(function), line, false, CXString()));

@@ -10,6 +10,8 @@ namespace xml_translator {
 
 /// Raises JotfParseException with `code` and an empty message.
 [[noreturn]] void ThrowJotf(short code, WCHAR const* function, int line);
+/// Raises JotfParseException with `code` and `message`, which says what in the document failed.
+[[noreturn]] void ThrowJotf(short code, CXString const& message, WCHAR const* function, int line);
 /// Runs `body`; a JotfParseException passes unchanged, any other exception becomes one with `code`.
 template <class Body>
 void ConvertingFailures(short code, WCHAR const* function, int line, Body&& body);

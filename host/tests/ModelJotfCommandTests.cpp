@@ -61,6 +61,29 @@ TEST_F(ModelJotfCommand, WritesTheJobTicketOfTheCurrentSettingsInEachForm) {
   }
 }
 
+// The PJL form goes into a print stream as it stands: every line, the last included, is a
+// prefixed comment that ends in CR LF, formatted or not.
+TEST_F(ModelJotfCommand, EveryLineOfThePjlFormIsAPrefixedCommentEndingInCrLf) {
+  for (std::vector<std::string> const& switches :
+       {std::vector<std::string>{"--pjl"}, std::vector<std::string>{"--pjl", "--unformatted"}}) {
+    std::vector<std::string> args = {"model", "jotf", kPrinter};
+    args.insert(args.end(), switches.begin(), switches.end());
+    TlmhostRun run = Tlmhost(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n') << switches.back();
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < run.out.size(); ++lines) {
+      std::size_t const end = run.out.find('\n', start);
+      std::string const line = run.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      EXPECT_EQ(line.rfind("@PJL ZVTK ", 0), 0u) << switches.back() << " line " << lines << ": " << line;
+      EXPECT_TRUE(!line.empty() && line.back() == '\r') << switches.back() << " line " << lines << ": " << line;
+      start = end == std::string::npos ? run.out.size() : end + 1;
+    }
+    EXPECT_GT(lines, 0u);
+  }
+}
+
 TEST_F(ModelJotfCommand, AnImportedTicketIsListedWithItsPasscodeHidden) {
   fs::path const ticket = Write("ticket.xml",
                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<jotf version=\"1.0\">"
@@ -90,6 +113,31 @@ TEST_F(ModelJotfCommand, ATicketThatIsNoFileOrNoXmlIsRefused) {
     EXPECT_EQ(run.exitCode, 1) << c.file;
     EXPECT_EQ(run.out, "") << c.file;
     EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;
+  }
+}
+
+// A value past the bound of every text, or one standing on an external entity, is refused with
+// the element and its line; nothing is listed.
+TEST_F(ModelJotfCommand, AValueTooLongOrOnAnExternalEntityIsRefusedWithItsElementAndLine) {
+  struct Case {
+    std::string ticket;
+    std::string err;
+  } const cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<jotf version=\"1.0\">\n<jotf-operation-attributes>\n"
+       "<job-name syntax=\"name\">" + std::string(10u << 20, 'n') + "</job-name></jotf-operation-attributes></jotf>",
+       "tlmhost model jotf: the job ticket failed: DOMEXCEPTION_DURING_NODE_CONVERSION: the value of job-name on line 4 is "
+       "10485760 characters long; values hold at most 65536\n"},
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE jotf [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<jotf>"
+       "<jotf-operation-attributes><job-name syntax=\"name\">x&e;</job-name></jotf-operation-attributes></jotf>",
+       "tlmhost model jotf: the job ticket failed: DOMEXCEPTION_DURING_NODE_CONVERSION: the value of job-name on line 3 "
+       "refers to an external entity, which is never read\n"},
+  };
+  for (Case const& c : cases) {
+    fs::path const ticket = Write("ticket.xml", c.ticket);
+    TlmhostRun run = Tlmhost({"model", "jotf", kPrinter, "--import", ticket.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
   }
 }
 

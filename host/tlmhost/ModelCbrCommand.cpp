@@ -24,6 +24,7 @@
 #include "DataModelObserverInterfaces.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "JotfParseException.h"
+#include "ModelDocumentFile.h"
 #include "PrinterModel.h"
 #include "SettableClock.h"
 #include "ShownText.h"
@@ -190,7 +191,7 @@ int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err) {
     try {
       return Run(request, out);
     } catch (JotfParseException const& failure) {
-      throw SpoolerFailure{"the restrictions document failed: " + Text(failure.GetCodeString()), 0};
+      throw SpoolerFailure{"the restrictions document failed: " + ImportFailureText(failure), 0};
     } catch (TalmoException const& failure) {
       throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
     } catch (std::runtime_error const& failure) {

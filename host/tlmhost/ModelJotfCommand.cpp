@@ -84,7 +84,9 @@ int Run(Request const& request, std::ostream& out) {
                              !request.unformatted);
   // Passcodes travel to the device, never to a terminal.
   out << HideJobTicketSecrets(std::string(bytes.begin(), bytes.end()));
-  if (request.unformatted || bytes.empty() || bytes.back() != '\n') out << '\n';
+  // The PJL form ends with its own CR LF; a line end added to it would be a bare line of no
+  // comment in the print stream.
+  if (!request.pjl && (request.unformatted || bytes.empty() || bytes.back() != '\n')) out << '\n';
   return 0;
 }
 
@@ -96,7 +98,7 @@ int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err) {
     try {
       return Run(request, out);
     } catch (JotfParseException const& failure) {
-      throw SpoolerFailure{"the job ticket failed: " + Text(failure.GetCodeString()), 0};
+      throw SpoolerFailure{"the job ticket failed: " + ImportFailureText(failure), 0};
     } catch (TalmoException const& failure) {
       throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
     } catch (std::runtime_error const& failure) {

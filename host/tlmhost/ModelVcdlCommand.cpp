@@ -120,7 +120,7 @@ int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err) {
     try {
       return Run(request, out);
     } catch (JotfParseException const& failure) {
-      throw SpoolerFailure{"the capabilities document failed: " + Text(failure.GetCodeString()), 0};
+      throw SpoolerFailure{"the capabilities document failed: " + ImportFailureText(failure), 0};
     } catch (TalmoException const& failure) {
       throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
     } catch (std::runtime_error const& failure) {

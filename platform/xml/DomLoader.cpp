@@ -416,7 +416,7 @@ class TreeBuilder {
       }
       case XML_COMMENT_NODE: Attach(parent, std::make_shared<Node>(NODE_COMMENT, u"", U16(n->content))); break;
       case XML_PI_NODE: Attach(parent, std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, U16(n->name), U16(n->content))); break;
-      case XML_ENTITY_REF_NODE: Attach(parent, std::make_shared<Node>(NODE_ENTITY_REFERENCE, U16(n->name))); break;
+      case XML_ENTITY_REF_NODE: EntityReference(n, parent, preserve); break;
       case XML_DTD_NODE: {
         auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
         auto doctype = std::make_shared<Node>(NODE_DOCUMENT_TYPE, U16(dtd->name));
@@ -431,8 +431,25 @@ class TreeBuilder {
     }
   }
 
+  // A reference keeps its name; the reference to an internal entity holds the character data of
+  // its expansion (texts, CDATA sections and nested references) as its children, as MSXML's
+  // reference nodes hold theirs. An empty expansion is one empty text, so that a reference
+  // without children is always one whose entity was never read (an external one).
+  void EntityReference(xmlNodePtr n, Node& parent, bool preserve) {
+    auto reference = std::make_shared<Node>(NODE_ENTITY_REFERENCE, U16(n->name));
+    Node& ref = *reference;
+    Attach(parent, std::move(reference));
+    auto* entity = reinterpret_cast<xmlEntityPtr>(n->children);
+    if (!entity || entity->type != XML_ENTITY_DECL || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return;
+    for (xmlNodePtr c = entity->children; c; c = c->next)
+      if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE || c->type == XML_ENTITY_REF_NODE)
+        Add(c, ref, true);
+    if (ref.children.empty()) Attach(ref, std::make_shared<Node>(NODE_TEXT, u""));
+  }
+
   void Element(xmlNodePtr n, Node& parent, bool preserve) {
     auto element = std::make_shared<Node>(NODE_ELEMENT, QualifiedName(n->ns ? n->ns->prefix : nullptr, n->name));
+    element->line = xmlGetLineNo(n);
     // libxml2 has refused duplicate attributes already, so each one is simply appended.
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
       AttachAttribute(*element, ns->prefix ? u"xmlns:" + U16(ns->prefix) : std::u16string(u"xmlns"),
@@ -510,7 +527,7 @@ bool ParseDocument(const unsigned char* bytes, std::size_t size, const LoadOptio
       return false;
     }
     ctxt->sax->externalSubset = &PolicyExternalSubset;
-    int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     if (options.validate) flags |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
     doc.reset(xmlCtxtReadMemory(ctxt.get(), reinterpret_cast<const char*>(bytes), static_cast<int>(size),
                                 base.empty() ? nullptr : base.c_str(), options.forceUtf8 ? "UTF-8" : nullptr, flags));

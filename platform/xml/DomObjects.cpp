@@ -127,16 +127,23 @@ HRESULT VariantText(const VARIANT& value, std::u16string& text) {
 }
 
 template <class Base>
-class NodeObject : public Base, public NodeAccess, public RefCount {
+class NodeObject : public Base, public ITlmXmlNodeSource, public NodeAccess, public RefCount {
  public:
   NodeObject(NodePtr node, std::size_t hint) : node_(std::move(node)), hint_(hint) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode)
       return Answer<IXMLDOMNode>(this, ppv);
+    if (riid == IID_ITlmXmlNodeSource) return Answer<ITlmXmlNodeSource>(this, ppv);
     return QueryMore(riid, ppv);
   }
   TLM_XML_REFCOUNT
+
+  HRESULT STDMETHODCALLTYPE get_sourceLine(long* line) override {
+    if (!line) return E_INVALIDARG;
+    *line = node_->type == NODE_ELEMENT ? node_->line : 0;
+    return S_OK;
+  }
 
   NodePtr DataNode() const override { return node_; }
 

@@ -44,6 +44,8 @@ struct Node : std::enable_shared_from_this<Node> {
   // Nodes a document made that are in no tree yet: that document, whose selection settings
   // their queries use.
   std::weak_ptr<Node> ownerDocument;
+  // Element only: the line of the loaded document where its start tag ends; 0 for a made one.
+  long line = 0;
   // Document type only.
   std::u16string publicId;
   std::u16string systemId;

@@ -183,6 +183,8 @@ class MxWriterObject final : public IMXWriter,
   HRESULT STDMETHODCALLTYPE endCDATA() override {
     return Guarded([&] {
       inCData_ = false;
+      // A section of an entity's expansion is written as the reference, not again.
+      if (entityDepth_ > 0) return S_OK;
       BeforeText();
       AppendCData(out_, cdata_);
       cdata_.clear();

@@ -33,6 +33,9 @@ class IObserver {
   /// A new reference to this observer under `priority`, alive and not owning; every call makes
   /// a new one.
   SharedPtr<ObserverRef> GetObserverRef(unsigned int priority);
+  /// How many references this observer still keeps track of (diagnostics): those held elsewhere,
+  /// and at most as many again that nobody holds any more.
+  std::size_t GetNumberOfHandedOutRefs() const;
 
   /// The id the next construction takes; starts at 0.
   static std::atomic<std::uint32_t> s_uiLastObserverId;
@@ -51,6 +54,10 @@ class IObserver {
   /// two do not keep each other alive.
   void HandOverOwnership(ObserverRef* reference);
 
+  /// The list is swept of references nobody holds once it reaches this length.
+  static constexpr std::size_t kFirstSweep = 16;
+
   std::uint32_t m_uiObserverId;
   std::vector<SharedPtr<ObserverRef>> m_handedOutRefs;
+  std::size_t m_uiRefsAfterSweep = 0;
 };

@@ -84,6 +84,19 @@ CXString MicrosoftDomNode::getDomNodeTypeDebugDisplayString() { return CXString(
 
 bool MicrosoftDomNode::isTextNode() const { return GetNodeType() == NODE_TEXT; }
 
+bool MicrosoftDomNode::isCDataSectionNode() const { return GetNodeType() == NODE_CDATA_SECTION; }
+
+bool MicrosoftDomNode::isEntityReferenceNode() const { return GetNodeType() == NODE_ENTITY_REFERENCE; }
+
+long MicrosoftDomNode::getSourceLine() {
+  // A DOM of another make knows no lines.
+  ComInterfacePtr<ITlmXmlNodeSource> source;
+  IXMLDOMNode* node = ComCall::Require(m_node.Get());
+  if (FAILED(node->QueryInterface(IID_ITlmXmlNodeSource, reinterpret_cast<void**>(source.Receive())))) return 0;
+  long line = 0;
+  return source && SUCCEEDED(source->get_sourceLine(&line)) ? line : 0;
+}
+
 std::unique_ptr<XmlDomNode> MicrosoftDomNode::appendChild(XmlDomNode& child) {
   if (typeid(child) != typeid(*this)) return getNullNode();
   auto& other = static_cast<MicrosoftDomNode&>(child);

@@ -26,6 +26,9 @@ class MicrosoftDomNode : public XmlDomNode {
   operator bool() const override;
   CXString getDomNodeTypeDebugDisplayString() override;
   bool isTextNode() const override;
+  bool isCDataSectionNode() const override;
+  bool isEntityReferenceNode() const override;
+  long getSourceLine() override;
   std::unique_ptr<XmlDomNode> appendChild(XmlDomNode& child) override;
   std::unique_ptr<XmlDomNode> removeChild(XmlDomNode& child) override;
 

@@ -50,6 +50,26 @@ CXString XmlDomNode::GetTextValue() {
   return CXString();
 }
 
+bool XmlDomNode::GetWholeText(CXString& text) {
+  text = CXString();
+  std::u16string joined;
+  if (!AppendWholeText(joined)) return false;
+  text = CXString(joined.c_str(), static_cast<int>(joined.size()));
+  return true;
+}
+
+bool XmlDomNode::AppendWholeText(std::u16string& text) {
+  for (std::unique_ptr<XmlDomNode> child = getFirstChild(); child && *child; child = child->getNextSibling()) {
+    if (child->isTextNode() || child->isCDataSectionNode()) {
+      CXString const value = child->getNodeValue();
+      text.append(static_cast<WCHAR const*>(value), static_cast<std::size_t>(value.GetLength()));
+    } else if (child->isEntityReferenceNode()) {
+      if (child->getNumChildNodes() == 0 || !child->AppendWholeText(text)) return false;
+    }
+  }
+  return true;
+}
+
 long XmlDomNode::GetLongValue() {
   CXString text = GetTextValue();
   WCHAR const* p = text;

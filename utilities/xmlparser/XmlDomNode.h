@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "CXString.h"
 #include "XmlDomNamedNodeMap.h"
@@ -30,6 +31,13 @@ class XmlDomNode {
   virtual CXString getDomNodeTypeDebugDisplayString() = 0;
   /// True for text nodes only (not for CDATA sections or comments).
   virtual bool isTextNode() const = 0;
+  /// True for CDATA sections only.
+  virtual bool isCDataSectionNode() const = 0;
+  /// True for entity references only; the reference to an entity that was read holds its
+  /// expansion as children, one that was never read (an external entity) has none.
+  virtual bool isEntityReferenceNode() const = 0;
+  /// The line of the document where a loaded element's start tag ends; 0 when not known.
+  virtual long getSourceLine() = 0;
   /// Appends `child` as the last child; answers a handle to the appended node.
   virtual std::unique_ptr<XmlDomNode> appendChild(XmlDomNode& child) = 0;
   /// Removes `child`; answers a handle to the removed node.
@@ -42,6 +50,10 @@ class XmlDomNode {
   std::unique_ptr<XmlDomNode> FindNamedChildElementNodeRecursive(CXString const& name, int index);
   /// The value of the first text child; empty when there is none.
   CXString GetTextValue();
+  /// The node's own text: its text and CDATA children joined, with the expansions of its entity
+  /// references; comments, processing instructions and child elements add nothing. False when
+  /// a reference's entity was never read (an external one): the text would be cut short.
+  bool GetWholeText(CXString& text);
   /// The text value read as a decimal long (leading white space skipped); 0 without digits.
   long GetLongValue();
   /// Stores the value of the attribute `name` and answers true; false (value untouched) when absent.
@@ -59,4 +71,5 @@ class XmlDomNode {
 
  private:
   std::unique_ptr<XmlDomNode> FindNamedChildElementNodeRecursivePrivate(CXString const& name, int& index);
+  bool AppendWholeText(std::u16string& text);
 };

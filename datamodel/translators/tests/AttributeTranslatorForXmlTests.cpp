@@ -692,18 +692,89 @@ TEST(AttributeTranslatorForXmlTest, FailuresCarryTheirParseCodes) {
       {"nested 65 deep: refused", Document(Nested(65)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
       {"nested 200 deep: refused", Document(Nested(200)), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
       {"nested 100000 deep: refused by the parser", Document(Nested(100000)), JotfParseException::ERROR_REPORTED_DURING_PARSE},
-      {"an external entity is never read",
+      {"an external entity is never read: the value is refused",
        "<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">&e;</job-name></tlm-test>",
-       -1},
+       JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION},
   };
   for (Case const& c : cases) {
     Fixture f;
     EXPECT_EQ(ParseCodeOf([&] { f.translator.Import(c.document); }), c.code) << c.what;
   }
-  // The reference to an external entity stays a reference: its file is never read.
+  // The reference to an external entity stays a reference, its file is never read, and the
+  // value it stands in is refused rather than cut short; the failure names the element.
   Fixture f;
-  f.translator.Import("<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test><job-name syntax=\"name\">x&e;</job-name></tlm-test>");
-  EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})), "'x'");
+  try {
+    f.translator.Import("<?xml version=\"1.0\"?><!DOCTYPE tlm-test [<!ENTITY e SYSTEM \"/etc/passwd\">]><tlm-test>\n"
+                        "<job-name syntax=\"name\">x&e;</job-name></tlm-test>");
+    ADD_FAILURE() << "imported";
+  } catch (JotfParseException const& e) {
+    EXPECT_EQ(e.GetCode(), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION);
+    EXPECT_EQ(Utf8(e.GetExceptionMesage()), "the value of job-name on line 2 refers to an external entity, which is never read");
+  }
+  EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})), "unset");
+}
+
+// A value is the element's text, whatever nodes it is made of: texts and CDATA sections
+// joined, internal entities expanded, comments and processing instructions skipped, and an
+// external entity refused. The same holds for the bounds of a range.
+TEST(AttributeTranslatorForXmlTest, AValueIsTheWholeTextOfItsElement) {
+  constexpr char kEntities[] =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE tlm-test [<!ENTITY a \"y\"><!ENTITY n \"5\"><!ENTITY z \"\">"
+      "<!ENTITY e SYSTEM \"/etc/passwd\">]>\n<tlm-test version=\"1\">";
+  struct Case {
+    char const* content;
+    char const* name;    // job-name read from <job-name>content</job-name>
+    char const* copies;  // copies read from <copies>content</copies>
+  } const cases[] = {
+      {"<!-- n -->5", "'5'", "5"},
+      {"x<!-- c -->y", "'xy'", "0"},
+      {"<!-- c -->xy", "'xy'", "0"},
+      {"x<?pi z?>y", "'xy'", "0"},
+      {"1<?pi z?>2", "'12'", "12"},
+      {"x<![CDATA[&y]]>", "'x&y'", "0"},
+      {"<![CDATA[4]]><![CDATA[2]]>", "'42'", "42"},
+      {"x&a;y", "'xyy'", "0"},
+      {"&n;&n;", "'55'", "55"},
+      {"x&z;y", "'xy'", "0"},
+      {" \n x <!-- c --> y \t", "'x  y'", "0"},  // blanks around the whole text go
+      {"\n<!-- c -->\n 7 \n", "'7'", "7"},
+      {"<!-- only a comment -->", "''", "0"},
+      {"x&e;", "refused", "refused"},
+      {"&e;x", "refused", "refused"},
+      {"<!-- c -->&e;", "refused", "refused"},
+  };
+  for (Case const& c : cases) {
+    for (bool name : {true, false}) {
+      Fixture f;
+      const std::string element = name ? "<job-name syntax=\"name\">" + std::string(c.content) + "</job-name>"
+                                       : "<copies syntax=\"integer\">" + std::string(c.content) + "</copies>";
+      const short code = ParseCodeOf([&] { f.translator.Import(kEntities + element + "</tlm-test>"); });
+      const std::string read = code == JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION ? "refused"
+                               : code != -1                                                   ? "failed " + std::to_string(code)
+                               : name ? TextOf(f.model.settings, Path({kJobName}))
+                                      : IntegerOf(f.model.settings, Path({kCopies}));
+      EXPECT_EQ(read, name ? c.name : c.copies) << c.content;
+    }
+  }
+  // The bounds of a range, read from elements of their own.
+  struct RangeCase {
+    char const* lower;
+    char const* upper;
+    char const* range;
+  } const ranges[] = {
+      {"<!-- c -->9", "<?pi?>17", "9-17"},
+      {"<![CDATA[9]]>", "1<!-- c -->7", "9-17"},
+      {"&n;", "1&n;", "5-15"},
+      {"9", "&e;", "refused"},
+  };
+  for (RangeCase const& r : ranges) {
+    Fixture f;
+    const short code = ParseCodeOf([&] { f.translator.Import(kEntities + Range(r.lower, r.upper) + "</tlm-test>"); });
+    std::string read = "failed " + std::to_string(code);
+    if (code == JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION) read = "refused";
+    if (code == -1) read = RangeOf(f.model.settings, Path({kPageRanges, -1}));
+    EXPECT_EQ(read, r.range) << r.lower << " " << r.upper;
+  }
 }
 
 TEST(AttributeTranslatorForXmlTest, AFailedImportReportsItsWritesBeforeTheErrorGoesOn) {
@@ -887,6 +958,51 @@ TEST(AttributeTranslatorForXmlTest, ExportFileWritesAFileOnlyItsOwnerCanRead) {
   reader.translator.ImportFile(CXString(u"C:\\tickets\\raw.xml"), AttributeTranslator::E_INTERNAL_DATA_CURRENT_VERSION,
                                AttributeTranslator::E_ACTION_REPLACE);
   EXPECT_EQ(IntegerOf(reader.model.settings, Path({kCopies})), "2");
+}
+
+}  // namespace
+
+namespace {
+
+// Every value's text is bounded: a longer one, however it is made up, ends the import with a
+// message naming the element and the line where it began; the bound itself is read.
+TEST(AttributeTranslatorForXmlTest, AValueLongerThanTheBoundIsRefusedWithItsElementAndLine) {
+  const int bound = Xml::kMaxValueTextLength;
+  struct Case {
+    char const* what;
+    std::string element;
+    std::string message;  // empty: imported
+  } const cases[] = {
+      {"a name at the bound", "<job-name syntax=\"name\">" + std::string(bound, 'n') + "</job-name>", ""},
+      {"a name one past it", "<job-name syntax=\"name\">" + std::string(bound + 1, 'n') + "</job-name>",
+       "the value of job-name on line 4 is 65537 characters long; values hold at most 65536"},
+      {"ten megabytes of a name", "<job-name syntax=\"name\">" + std::string(10u << 20, 'n') + "</job-name>",
+       "the value of job-name on line 4 is 10485760 characters long; values hold at most 65536"},
+      {"a name made of CDATA sections", "<job-name syntax=\"name\"><![CDATA[" + std::string(bound, 'n') + "]]><!-- c --><![CDATA[n]]></job-name>",
+       "the value of job-name on line 4 is 65537 characters long; values hold at most 65536"},
+      {"an octet string", "<job-password syntax=\"octetString\">" + std::string(bound + 2, 'A') + "</job-password>",
+       "the value of job-password on line 4 is 65538 characters long; values hold at most 65536"},
+      {"a bound of a range", "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">" +
+                                std::string(bound + 1, '1') + "</lower-bound><upper-bound syntax=\"integer\">2</upper-bound></value></page-ranges>",
+       "the value of lower-bound on line 4 is 65537 characters long; values hold at most 65536"},
+  };
+  for (Case const& c : cases) {
+    Fixture f;
+    std::string message = "imported";
+    try {
+      f.translator.Import(std::string(kDeclaration) + "<tlm-test version=\"1\">\n<copies syntax=\"integer\">2</copies>\n" +
+                          c.element + "</tlm-test>");
+    } catch (JotfParseException const& e) {
+      EXPECT_EQ(e.GetCode(), JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION) << c.what;
+      message = Utf8(e.GetExceptionMesage());
+    }
+    EXPECT_EQ(message, c.message.empty() ? "imported" : c.message) << c.what;
+    // What came before the refused value is kept, and the refused value is nowhere.
+    EXPECT_EQ(IntegerOf(f.model.settings, Path({kCopies})), "2") << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(TextOf(f.model.settings, Path({kJobName})), "unset") << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "CbrTranslator.h"
+#include "JotfParseException.h"
 #include "ListOfAttributes.h"
 #include "TranslatorModel.h"
 
@@ -93,3 +94,55 @@ TEST(CbrTranslatorTest, AnImportReadsOnlyTheRootsDirectAttributeElements) {
 }
 
 }  // namespace
+
+// The restrictions document's values are the whole text of their elements: a comment, a
+// processing instruction, a CDATA section or an internal entity in a period's bound or a user's
+// name reads as the text around it; an external entity is refused, never read or cut short.
+TEST(CbrTranslatorTest, PeriodBoundsAndNamesAreTheWholeTextOfTheirElements) {
+  constexpr LONG kRestrictions = 609, kContext = 610, kUserName = 611, kTimes = 614, kPeriods = 616;
+  struct Case {
+    char const* lower;
+    char const* user;
+    char const* read;  // "lower-upper user", or "refused"
+  } const cases[] = {
+      {"32400", "bob", "32400-61200 'bob'"},
+      {"<!-- c -->32400", "<!-- c -->bob", "32400-61200 'bob'"},
+      {"324<?pi x?>00", "b<?pi x?>ob", "32400-61200 'bob'"},
+      {"<![CDATA[32400]]>", "<![CDATA[b]]>ob", "32400-61200 'bob'"},
+      {"&nine;", "&bob;", "32400-61200 'bob'"},
+      {"\n 32400 <!-- c -->\n", "\n bob \n", "32400-61200 'bob'"},
+      {"&ext;", "bob", "refused"},
+      {"32400", "b&ext;", "refused"},
+  };
+  for (Case const& c : cases) {
+    const std::string document =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE GetPrintContextBasedRestrictionsResponse "
+                    "[<!ENTITY nine \"32400\"><!ENTITY bob \"bob\"><!ENTITY ext SYSTEM \"/etc/passwd\">]>\n"
+                    "<GetPrintContextBasedRestrictionsResponse cpss-version=\"2.06\" version=\"2.0\">"
+                    "<context-based-restrictions syntax=\"1setOf\"><value syntax=\"collection\"><context "
+                    "syntax=\"collection\"><user-name syntax=\"name\">") +
+        c.user +
+        "</user-name><job-creation-times syntax=\"1setOf\"><value syntax=\"collection\"><day-time-periods "
+        "syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">" +
+        c.lower +
+        "</lower-bound><upper-bound syntax=\"integer\">61200</upper-bound></value></day-time-periods></value>"
+        "</job-creation-times></context></value></context-based-restrictions>"
+        "</GetPrintContextBasedRestrictionsResponse>";
+    Fixture f;
+    std::string read;
+    try {
+      f.Import(document);
+      int low = 0, high = 0;
+      CXString user;
+      const bool range = f.model.settings.GetRangeValue(Path({kRestrictions, -1, kContext, kTimes, -1, kPeriods, -1}),
+                                                        low, high) == Settings::SETTING_SPECIFIED;
+      const bool name = f.model.settings.GetStringValue(Path({kRestrictions, -1, kContext, kUserName}), user) ==
+                        Settings::SETTING_SPECIFIED;
+      read = (range ? std::to_string(low) + "-" + std::to_string(high) : "unset") + " " +
+             (name ? "'" + Utf8(user) + "'" : "unset");
+    } catch (JotfParseException const& e) {
+      read = e.GetCode() == JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION ? "refused" : "failed";
+    }
+    EXPECT_EQ(read, c.read) << c.lower << " / " << c.user;
+  }
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tlmwin/unicode.h"
 #include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "../../datamodeldll/manager/tests/ManagerFixture.h"
 #include "../../datamodeldll/settings/tests/NumberedPath.h"
@@ -296,3 +297,48 @@ TEST(JotfTranslatorTest, TheDocumentIsReadWithoutValidationAndNamesItsDtd) {
 }
 
 }  // namespace
+
+// A job ticket's values are the whole text of their elements: a comment, a processing
+// instruction, a CDATA section or an internal entity reads as the text around it, white space
+// around the text goes, and an external entity is refused, never read or cut short.
+TEST(JotfTranslatorTest, AValueIsTheWholeTextOfItsElement) {
+  struct Case {
+    char const* name;
+    char const* copies;
+    char const* read;  // "copies 'name'", or "refused"
+  } const cases[] = {
+      {"xy", "5", "5 'xy'"},
+      {"<!-- c -->xy", "<!-- n -->5", "5 'xy'"},
+      {"x<!-- c -->y", "<!-- n -->5<!-- n -->", "5 'xy'"},
+      {"x<?pi z?>y", "<?pi z?>6", "6 'xy'"},
+      {"x<![CDATA[&y]]>", "<![CDATA[7]]>", "7 'x&y'"},
+      {"x&a;y", "&n;", "8 'xyy'"},
+      {"\n x <!-- c --> y \n", " 9 ", "9 'x  y'"},
+      {"x&e;", "5", "refused"},
+      {"xy", "&e;", "refused"},
+  };
+  for (Case const& c : cases) {
+    JotfModel model;
+    const std::string ticket =
+        std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE jotf [<!ENTITY a \"y\"><!ENTITY n \"8\">"
+                    "<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n<jotf><jotf-operation-attributes>"
+                    "<job-name syntax=\"name\">") +
+        c.name + "</job-name></jotf-operation-attributes><job-template-attributes><copies syntax=\"integer\">" +
+        c.copies + "</copies></job-template-attributes></jotf>";
+    ByteBuffer bytes;
+    bytes.assign(ticket.begin(), ticket.end());
+    std::string read;
+    try {
+      model.Translator()->ImportFromBuffer(bytes, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                           AttributeTranslator::E_ACTION_REPLACE);
+      int copies = 0;
+      CXString name;
+      model.Current().GetIntegerValue(Path({kCopies}), copies);
+      model.Current().GetStringValue(Path({kJobName}), name);
+      read = std::to_string(copies) + " '" + tlm::platform::Utf16ToUtf8(std::u16string_view(name, name.GetLength())) + "'";
+    } catch (JotfParseException const& e) {
+      read = e.GetCode() == JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION ? "refused" : "failed";
+    }
+    EXPECT_EQ(read, c.read) << c.name << " / " << c.copies;
+  }
+}

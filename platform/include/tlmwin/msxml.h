@@ -27,6 +27,8 @@ extern const IID IID_ISAXLexicalHandler;   // {7F85D5F5-47A8-4497-BDA5-84BA04819
 extern const IID IID_ISAXDeclHandler;      // {862629AC-771A-47B2-8337-4E6843C1BE90}
 extern const IID IID_ISAXLocator;          // {9B7E472A-0DE4-4640-BFF3-84D38A051C31}
 extern const IID IID_ISAXAttributes;       // {F078ABE1-45D2-4832-91EA-4466CE2F25C9}
+// This layer's own, not MSXML's: where a loaded node stood in its document.
+extern const IID IID_ITlmXmlNodeSource;    // {6B1E3F52-2C47-4D0B-9A61-8E5D2B7C4F10}
 
 /// The kinds of DOM node, by their DOM numbers.
 enum DOMNodeType {
@@ -94,6 +96,15 @@ struct IXMLDOMNode : IDispatch {
 
  protected:
   ~IXMLDOMNode() = default;
+};
+
+/// Where a node of a loaded document stood (this layer's own interface, which every node answers).
+struct ITlmXmlNodeSource : IUnknown {
+  /// The line where a loaded element's start tag ends; 0 for other nodes and for made ones.
+  STDMETHOD(get_sourceLine)(long* line) = 0;
+
+ protected:
+  ~ITlmXmlNodeSource() = default;
 };
 
 /// The children of a node.

@@ -97,6 +97,33 @@ TEST(IObserverTest, ReferencesAreNewEqualAndDieWithTheObserver) {
   a->ProcessNotification(note, 0);  // reaches nothing, and must not touch the freed observer
 }
 
+// A long-lived observer registers and unregisters again and again, and each call makes a
+// reference: those nobody holds any more are let go, those still held keep their observer's
+// news, and an owning one still deletes it.
+TEST(IObserverTest, ReferencesNobodyHoldsAreLetGo) {
+  auto observer = std::make_unique<CountingObserver>();
+  std::vector<SharedPtr<ObserverRef>> kept;
+  for (int i = 0; i < 100000; ++i) {
+    SharedPtr<ObserverRef> reference = observer->GetObserverRef(5);
+    if (i % 10000 == 0) kept.push_back(reference);
+  }
+  EXPECT_LE(observer->GetNumberOfHandedOutRefs(), 2 * kept.size() + 32);
+  EXPECT_GE(observer->GetNumberOfHandedOutRefs(), kept.size());
+  for (auto const& reference : kept) EXPECT_TRUE(reference->DoesObserverExist());
+  observer.reset();
+  for (auto const& reference : kept) EXPECT_FALSE(reference->DoesObserverExist());
+
+  bool destroyed = false;
+  auto* owned = new CountingObserver(&destroyed);
+  SharedPtr<ObserverRef> owner = owned->GetObserverRef(3);
+  owner->TakeOwnership();
+  for (int i = 0; i < 1000; ++i) owned->GetObserverRef(3);
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(owner->DoesObserverExist());
+  owner = SharedPtr<ObserverRef>();
+  EXPECT_TRUE(destroyed);
+}
+
 TEST(IObserverTest, ObserverReceivesTheReferencePriority) {
   std::vector<Delivery> log;
   RecordingObserver observer("o", log);

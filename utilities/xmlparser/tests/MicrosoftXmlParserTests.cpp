@@ -88,6 +88,9 @@ class ForeignNode : public XmlDomNode {
   operator bool() const override { return true; }
   CXString getDomNodeTypeDebugDisplayString() override { return CXString(); }
   bool isTextNode() const override { return false; }
+  bool isCDataSectionNode() const override { return false; }
+  bool isEntityReferenceNode() const override { return false; }
+  long getSourceLine() override { return 0; }
   std::unique_ptr<XmlDomNode> appendChild(XmlDomNode&) override { return getNullNode(); }
   std::unique_ptr<XmlDomNode> removeChild(XmlDomNode&) override { return getNullNode(); }
 
@@ -154,6 +157,59 @@ TEST(MicrosoftXmlParser, WhiteSpaceBetweenElementsIsNoNode) {
   EXPECT_EQ(2u, root->getNumChildNodes());
   EXPECT_EQ(CXString(u" x "), root->FindNamedChildElementNode(u"a")->GetTextValue());
   EXPECT_EQ(CXString(u"  "), root->FindNamedChildElementNode(u"b")->GetTextValue());
+}
+
+// An element's whole text joins its texts, CDATA sections and the expansions of internal
+// entities; comments, processing instructions and child elements add nothing; an external
+// entity, never read, leaves the text unreadable rather than cut short.
+TEST(MicrosoftXmlParser, TheWholeTextOfAnElementIsItsCharacterData) {
+  const std::string head =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"A\"><!ENTITY n \"[&a;]\"><!ENTITY z \"\">"
+      "<!ENTITY w \"  \"><!ENTITY e SYSTEM \"/etc/passwd\">]><r>";
+  struct Case {
+    const char* content;
+    bool whole;
+    const char16_t* text;
+  } const cases[] = {
+      {"xy", true, u"xy"},
+      {"x<!-- c -->y", true, u"xy"},
+      {"<!-- c -->5", true, u"5"},
+      {"x<?pi z?>y", true, u"xy"},
+      {"x<![CDATA[&y]]>", true, u"x&y"},
+      {"<![CDATA[a]]><!-- c --><![CDATA[b]]>", true, u"ab"},
+      {"x&a;y", true, u"xAy"},
+      {"x&n;y", true, u"x[A]y"},  // a reference inside an expansion is expanded too
+      {"x&z;y", true, u"xy"},     // an empty entity is read, and adds nothing
+      {"x&w;y", true, u"x  y"},
+      {"x<b>q</b>y", true, u"xy"},
+      {" x <!-- c --> y ", true, u" x  y "},
+      {"", true, u""},
+      {"x&e;", false, u""},
+      {"&e;", false, u""},
+      {"x&n;&e;y", false, u""},
+  };
+  for (Case const& c : cases) {
+    MicrosoftXmlParser parser(u"xxx", false);
+    ParseText(parser, head + "<v>" + c.content + "</v></r>");
+    auto root = parser.getDocument()->getDocumentElement()->getAsDomNode();
+    auto v = root->FindNamedChildElementNode(u"v");
+    CXString text(u"before");
+    EXPECT_EQ(v->GetWholeText(text), c.whole) << c.content;
+    EXPECT_EQ(text, CXString(c.text)) << c.content;
+  }
+}
+
+TEST(MicrosoftXmlParser, ElementsKnowTheLineTheyBeganOn) {
+  MicrosoftXmlParser parser(u"xxx", false);
+  std::string document = "<r>\n<a/>\r\n\n<b\n/>";
+  for (int i = 0; i < 70000; ++i) document += "\n";
+  document += "<c/></r>";
+  ParseText(parser, document);
+  auto root = parser.getDocument()->getDocumentElement()->getAsDomNode();
+  EXPECT_EQ(root->getSourceLine(), 1);
+  EXPECT_EQ(root->FindNamedChildElementNode(u"a")->getSourceLine(), 2);
+  EXPECT_EQ(root->FindNamedChildElementNode(u"b")->getSourceLine(), 5);  // where the start tag ends
+  EXPECT_EQ(root->FindNamedChildElementNode(u"c")->getSourceLine(), 70005);
 }
 
 TEST(MicrosoftXmlParser, PlainOutputKeepsTheDeclarationAndDropsTheFinalLineEnd) {

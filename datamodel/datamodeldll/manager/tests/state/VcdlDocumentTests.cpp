@@ -518,3 +518,51 @@ TEST_F(VcdlDocumentTest, TheTranslatorNamesItsChoicesAndReadsDocumentsAsQueryAns
 }
 
 }  // namespace
+
+// A capabilities document's values are the whole text of their elements: a comment, a
+// processing instruction, a CDATA section or an internal entity reads as the text around it,
+// white space around the text goes, and an external entity is refused, never read or cut short.
+TEST_F(VcdlDocumentTest, AValueIsTheWholeTextOfItsElement) {
+  auto source = m_fixture.MakeManager();
+  Fill(*source);
+  const std::string exported = Export(*source, VcdlTranslator::EVCDL_PRINTER);
+  const std::string upper = "<upper-bound syntax=\"integer\">999</upper-bound>";
+  const std::string copies = "<copies syntax=\"integer\">4</copies>";
+  ASSERT_NE(exported.find(upper), std::string::npos) << exported;
+  ASSERT_NE(exported.find(copies), std::string::npos) << exported;
+  const std::size_t root = exported.find("<vcdl");
+  ASSERT_NE(root, std::string::npos) << exported;
+  struct Case {
+    char const* bound;   // the text of the range's upper bound
+    char const* copies;  // the text of the printer default
+    std::vector<int> read;
+  } const cases[] = {
+      {"999", "4", {999, -1, -1, 4, -1}},
+      {"<!-- c -->998", "<!-- n -->5", {998, -1, -1, 5, -1}},
+      {"9<?pi x?>97", "<?pi x?>6", {997, -1, -1, 6, -1}},
+      {"<![CDATA[996]]>", "<![CDATA[7]]>", {996, -1, -1, 7, -1}},
+      {"&big;", "&n;", {995, -1, -1, 8, -1}},
+      {"\n 994 <!-- c -->\n", " 9 ", {994, -1, -1, 9, -1}},
+      {"&ext;", "4", {}},
+      {"999", "1&ext;", {}},
+  };
+  for (Case const& c : cases) {
+    std::string xml = exported;
+    xml.replace(xml.find(upper), upper.size(), std::string("<upper-bound syntax=\"integer\">") + c.bound + "</upper-bound>");
+    xml.replace(xml.find(copies), copies.size(), std::string("<copies syntax=\"integer\">") + c.copies + "</copies>");
+    xml.insert(root, "<!DOCTYPE vcdl [<!ENTITY big \"995\"><!ENTITY n \"8\"><!ENTITY ext SYSTEM \"/etc/passwd\">]>\n");
+    auto fresh = m_fixture.MakeManager();
+    short code = -1;
+    try {
+      Import(*fresh, VcdlTranslator::EVCDL_PRINTER, xml);
+    } catch (JotfParseException const& e) {
+      code = e.GetCode();
+    }
+    if (c.read.empty()) {
+      EXPECT_EQ(code, JotfParseException::DOMEXCEPTION_DURING_NODE_CONVERSION) << c.bound << " / " << c.copies;
+    } else {
+      EXPECT_EQ(code, -1) << c.bound << " / " << c.copies;
+      EXPECT_EQ(CopiesOf(*fresh), c.read) << c.bound << " / " << c.copies;
+    }
+  }
+}
