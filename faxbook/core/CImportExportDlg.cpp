@@ -36,6 +36,7 @@ constexpr UINT kTextCannotOpen = 666;
 constexpr UINT kTextDuplicates = 667;
 constexpr UINT kTextFullOnce = 1048;
 constexpr UINT kTextFullMany = 1049;
+constexpr tlm::texts::TextId kTextFullStopped = 1050;
 constexpr UINT kTextRefusedAndDuplicates = 1721;
 constexpr UINT kTextStopped = 1722;
 constexpr UINT kTextReadOnly = 41031;
@@ -261,6 +262,8 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
   m_oCounters = Counters{};
   m_nStoppedRecord = 0;
   m_nStoppedByte = 0;
+  m_bBookFull = false;
+  m_nNotReached = 0;
   int fields = CheckedCount();
   {
     WaitCursor wait(port);
@@ -280,6 +283,16 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
       } else {
         goOn = ImportRecord(StringOf(text.substr(begin, stop - begin)));
       }
+      if (!goOn && m_bBookFull) {
+        // Nothing after the record the full book refused can come in: the rest is only counted.
+        while (end != kNone) {
+          begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
+          if (begin >= text.size()) break;
+          end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
+          ++m_nNotReached;
+        }
+        break;
+      }
       if (!goOn) {
         m_nStoppedRecord = m_oCounters.processed;
         m_nStoppedByte = decoded.offset[begin];
@@ -290,7 +303,7 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
     }
     m_oBadCharacters.clear();
   }
-  if (m_oCounters.imported != m_oCounters.processed) port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
+  if (m_oCounters.imported != m_oCounters.processed || m_nNotReached > 0) port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
   return true;
 }
 
@@ -321,7 +334,12 @@ bool CImportExportDlg::ImportRecord(CXString const& record) {
                                          false, false);
     if (result == 0) ++m_oCounters.imported;
     else if (result == 18) ++m_oCounters.duplicates;
-    else if (result == 16) ++m_oCounters.full;
+    else if (result == 16) {
+      ++m_oCounters.full;
+      ++m_oCounters.processed;
+      m_bBookFull = true;
+      return false;
+    }
   } else {
     ++m_oCounters.refused;
   }
@@ -332,14 +350,18 @@ bool CImportExportDlg::ImportRecord(CXString const& record) {
 CXString CImportExportDlg::SummaryMessage() const {
   using TalmoUtilities::SafeFormatString;
   Counters const& c = m_oCounters;
-  int missing = c.processed - c.imported;
-  CXString text = SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
+  int missing = c.processed - c.imported + m_nNotReached;
+  CXString text =
+      m_bBookFull ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullStopped)), c.imported, missing, kMaxRecords)
+                  : SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
   if (c.refused > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(c.duplicates > 0 ? Text(kTextRefusedAndDuplicates) : Text(kTextRefused)),
                                        c.refused, missing);
   if (c.duplicates > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextDuplicates)), c.duplicates, missing);
-  if (c.full == 1)
+  if (m_bBookFull) {
+    // Said above.
+  } else if (c.full == 1)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullOnce)), kMaxRecords);
   else if (c.full > 1)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullMany)), c.full, kMaxRecords, 0);

@@ -102,6 +102,8 @@ class CImportExportDlg {
   // Where an import stopped early: the record's number (from 1) and its byte offset; 0 none.
   int m_nStoppedRecord = 0;
   std::size_t m_nStoppedByte = 0;
+  bool m_bBookFull = false;  // the import stopped at the first record the full book refused
+  int m_nNotReached = 0;     // records after that one, never tried
   // The characters of the file being imported that could not be decoded.
   std::vector<bool> m_oBadCharacters;
 };
