@@ -60,6 +60,30 @@ char const* IconOf(int image) {
 
 }  // namespace
 
+namespace {
+
+// A column whose values read left to right whatever the layout: each value is shown as a
+// left-to-right isolate, so that a right-to-left list keeps "+49 (711) 3" as it was typed.
+void ShowLeftToRight(GtkTreeViewColumn* column, int storeColumn) {
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  GtkCellRenderer* cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
+  g_list_free(cells);
+  if (!cell) return;
+  gtk_tree_view_column_set_cell_data_func(
+      column, cell,
+      +[](GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+        gchar* value = nullptr;
+        gtk_tree_model_get(model, iter, GPOINTER_TO_INT(data), &value, -1);
+        // U+2066 LEFT-TO-RIGHT ISOLATE ... U+2069 POP DIRECTIONAL ISOLATE
+        std::string shown = value && *value ? "\u2066" + std::string(value) + "\u2069" : std::string();
+        g_free(value);
+        g_object_set(cell, "text", shown.c_str(), nullptr);
+      },
+      GINT_TO_POINTER(storeColumn), nullptr);
+}
+
+}  // namespace
+
 void InsertRows(GtkListStore* store, ListViewUIControl const& model) {
   gint columns[kFirstText + ListViewUIControl::kColumns];
   GValue values[kFirstText + ListViewUIControl::kColumns] = {};
@@ -422,6 +446,7 @@ void GtkEditorUi::FillList(ListView& list) {
     for (int c = 0; c < model.GetColumnCount() && c < ListViewUIControl::kColumns; ++c) {
       GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
           Utf8(model.GetColumn(c).header).c_str(), gtk_cell_renderer_text_new(), "text", kFirstText + c, nullptr);
+      if (model.GetColumn(c).leftToRight) ShowLeftToRight(column, kFirstText + c);
       gtk_tree_view_column_set_resizable(column, TRUE);
       gtk_tree_view_column_set_clickable(column, TRUE);
       int percent = model.GetColumn(c).percent;

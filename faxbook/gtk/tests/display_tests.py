@@ -365,13 +365,36 @@ def case_flow(s):
     s.exit()
 
 
+def shown_left_to_right(s, cell):
+    """Whether a cell's characters stand on the screen in their typed order, left to right (the
+    marks of a left-to-right isolate around them aside)."""
+    text = cell.get_text_iface()
+    n = text.get_character_count()
+    value = text.get_text(0, n)
+    first = 1 if value.startswith("\u2066") else 0
+    last = n - 2 if value.endswith("\u2069") else n - 1
+    boxes = [text.get_character_extents(i, s.Atspi.CoordType.SCREEN) for i in range(first, last + 1)]
+    # A value cut short by its column's width shows an ellipsis where the rest would be.
+    xs = [box.x for box in boxes if box.width > 0]
+    return len(xs) >= 3 and all(a < b for a, b in zip(xs, xs[1:]))
+
+
 def case_hebrew(s):
-    """A Hebrew text catalogue turns the windows right to left; a Hebrew name is kept."""
+    """A Hebrew text catalogue turns the windows right to left; numbers, addresses and mailboxes
+    still read as typed; a Hebrew name is kept."""
     s.language(0x040D)
-    book = s.book()
+    book = s.book(entries=("Anna=0711 1", "Bob=+49 (711) 3", "Carla=0711 3"))
     s.start("-f", book)
     table = s.control("103/1045")
     s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    faxes = {}
+    for row in range(3):
+        cell = table.get_table_iface().get_accessible_at(row, 1)
+        faxes[s.text_of(cell).strip("\u2066\u2069")] = cell
+    expect(sorted(faxes) == ["+49 (711) 3", "0711 1", "0711 3"], "the fax numbers as typed: %r" % sorted(faxes))
+    for number, cell in faxes.items():
+        expect(shown_left_to_right(s, cell), "%r stands left to right on the screen" % number)
+        expect(s.text_of(cell) == "\u2066" + number + "\u2069", "%r is a left-to-right isolate" % s.text_of(cell))
     expect(s.last("direction") == "direction rtl", "the presenters chose right to left")
     search = s.control("103/1027")
     attributes = search.get_text_iface().get_default_attributes()
