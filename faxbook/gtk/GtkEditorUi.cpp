@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "BitmapButton.h"
+#include "ColumnWidthsFile.h"
 #include "CPhoneBookDlg.h"
 #include "EditorProgram.h"
 #include "EditorHelp.h"
@@ -80,6 +81,15 @@ void ShowLeftToRight(GtkTreeViewColumn* column, int storeColumn) {
         g_object_set(cell, "text", shown.c_str(), nullptr);
       },
       GINT_TO_POINTER(storeColumn), nullptr);
+}
+
+// The width a column needs to show its title whole: its header button's natural width.
+int TitleWidth(GtkTreeViewColumn* column) {
+  GtkWidget* button = gtk_tree_view_column_get_button(column);
+  if (!button) return 0;
+  int natural = 0;
+  gtk_widget_get_preferred_width(button, nullptr, &natural);
+  return natural;
 }
 
 }  // namespace
@@ -397,6 +407,8 @@ GtkWidget* GtkEditorUi::AddList(int window, int control, bool multiple) {
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+  // The list's natural width (its columns') is the window's, so that a first start shows them.
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
   gtk_container_add(GTK_CONTAINER(scroller), GTK_WIDGET(raw->view));
   AddControl(window, control, GTK_WIDGET(raw->view));
   return scroller;
@@ -443,16 +455,21 @@ void GtkEditorUi::FillList(ListView& list) {
   if (list.columns != model.GetColumnCount()) {
     while (GtkTreeViewColumn* old = gtk_tree_view_get_column(list.view, 0)) gtk_tree_view_remove_column(list.view, old);
     int base = model.GetBaseWidth() > 0 ? model.GetBaseWidth() : kDefaultListWidth;
+    bool stored = list.remembersWidths && static_cast<int>(m_oStoredWidths.size()) == model.GetColumnCount();
     for (int c = 0; c < model.GetColumnCount() && c < ListViewUIControl::kColumns; ++c) {
       GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
           Utf8(model.GetColumn(c).header).c_str(), gtk_cell_renderer_text_new(), "text", kFirstText + c, nullptr);
       if (model.GetColumn(c).leftToRight) ShowLeftToRight(column, kFirstText + c);
       gtk_tree_view_column_set_resizable(column, TRUE);
       gtk_tree_view_column_set_clickable(column, TRUE);
+      gtk_tree_view_append_column(list.view, column);
       int percent = model.GetColumn(c).percent;
       if (percent > 0) {
+        // At least as wide as its title, unless the user left it narrower the last time.
+        int width = stored ? m_oStoredWidths[static_cast<std::size_t>(c)]
+                           : std::max(base * percent / 100, TitleWidth(column));
         gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(column, base * percent / 100);
+        gtk_tree_view_column_set_fixed_width(column, width);
       }
       g_object_set_data(G_OBJECT(column), "tlm-column", GINT_TO_POINTER(c));
       g_signal_connect(column, "clicked", Callback(+[](GtkTreeViewColumn* column, gpointer data) {
@@ -464,7 +481,6 @@ void GtkEditorUi::FillList(ListView& list) {
                          view->model->HandleNotify(n);
                        }),
                        &list);
-      gtk_tree_view_append_column(list.view, column);
     }
     list.columns = model.GetColumnCount();
     // Columns of fixed widths give rows of one height: the view need not measure every row.

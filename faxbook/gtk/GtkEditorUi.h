@@ -110,6 +110,7 @@ class GtkEditorUi : public IEditorUi {
     ListViewUIControl* model = nullptr;
     GtkEditorUi* owner = nullptr;
     int columns = -1;
+    bool remembersWidths = false;  // the main list: its column widths are kept for the user
   };
   /// The widgets of one window by control id (0 is the window itself).
   struct Window {
@@ -168,6 +169,10 @@ class GtkEditorUi : public IEditorUi {
   CXString m_sHelpIndex;
   CPhoneBookDlg* m_pMain = nullptr;
   Window m_oMain;
+  /// The main list's column widths as the user last left them (none: the titles' widths).
+  std::vector<int> m_oStoredWidths;
+  /// Keeps the main list's column widths for the next start.
+  void StoreColumnWidths();
   std::map<int, Window> m_oWindows;
   std::vector<int> m_oOpenOrder;  // the registered windows, the one opened last on top
   std::map<int, std::unique_ptr<ListView>> m_oLists;

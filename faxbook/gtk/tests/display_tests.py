@@ -14,7 +14,7 @@ import time
 
 SKIP = 77
 CASES = ("names", "tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
-         "keys")
+         "keys", "columns")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -564,6 +564,64 @@ def case_size(s):
         kept = (max(stored[0], 549), max(stored[1], 239))  # the presenters' own smallest size
         expect(s.last("size ") == "size %dx%d" % kept, "the presenters' size: %r" % s.last("size "))
         s.exit()
+
+
+def title_widths(titles):
+    """The width GTK itself gives a list's column header to show each title whole."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    os.environ["GTK_THEME"] = "Adwaita"
+    window = Gtk.OffscreenWindow()
+    view = Gtk.TreeView()
+    window.add(view)
+    widths = []
+    for title in titles:
+        column = Gtk.TreeViewColumn(title, Gtk.CellRendererText(), text=0)
+        view.append_column(column)
+        widths.append(column.get_button().get_preferred_width()[1])
+    window.destroy()
+    return widths
+
+
+def case_columns(s):
+    """A first start shows every column's title whole; the widths the columns had at the end are
+    kept in the user's configuration folder and come back at the next start."""
+    book = s.book()
+    kept = os.path.join(os.environ["XDG_CONFIG_HOME"], "tlm", "tlmfaxbook.conf")
+    expect(not os.path.exists(kept), "a home of its own")
+    main = s.start("-f", book)
+    table = s.control("103/1045").get_table_iface()
+    s.wait(lambda: table.get_n_rows() == 3, "three rows")
+    headers = [table.get_column_header(c) for c in range(table.get_n_columns())]
+    titles = [h.get_name() for h in headers]
+    shown = lambda: [h.get_component_iface().get_size().x for h in headers]
+    needed = title_widths(titles)
+    s.wait(lambda: all(w >= n for w, n in zip(shown(), needed)),
+           "every title whole (%r shown, %r needed)" % (shown(), needed))
+    time.sleep(0.3)
+    s.screenshot("columns-first-start.png")
+    widths = shown()
+    s.exit()
+    with open(kept, encoding="utf-8") as f:
+        text = f.read()
+    expect("ColumnWidths=%s;" % ";".join(str(w) for w in widths) in text, "the widths kept: %r" % text)
+    expect(os.stat(os.path.dirname(kept)).st_mode & 0o077 == 0, "the folder is the user's own")
+    # Widths the user left: the next start has them.
+    mine = [150, 140, 130, 120, 110, 100]
+    with open(kept, "w", encoding="utf-8") as f:
+        f.write("[MainWindow]\nColumnWidths=%s;\n" % ";".join(str(w) for w in mine))
+    s.close()
+    s.__init__(s.bin, s.artefacts)
+    book = s.book()
+    s.start("-f", book)
+    table = s.control("103/1045").get_table_iface()
+    s.wait(lambda: table.get_n_rows() == 3, "three rows")
+    headers = [table.get_column_header(c) for c in range(table.get_n_columns())]
+    # The last column takes what room the window has beside the others.
+    shown = lambda: [h.get_component_iface().get_size().x for h in headers]
+    s.wait(lambda: shown()[:-1] == mine[:-1] and shown()[-1] >= mine[-1], "the kept widths (%r)" % shown())
+    s.exit()
 
 
 def case_convert(s):
