@@ -3,6 +3,7 @@
 #include "CImportExportDlg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "CPhonebook.h"
@@ -13,6 +14,7 @@
 #include "TalmoUtilities.h"
 #include "TextId.h"
 #include "TextResourceLoader.h"
+#include "WorkProgress.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/text.h"
 #include "tlmwin/ui.h"
@@ -39,9 +41,14 @@ constexpr UINT kTextFullMany = 1049;
 constexpr tlm::texts::TextId kTextFullStopped = 1050;
 constexpr UINT kTextRefusedAndDuplicates = 1721;
 constexpr UINT kTextStopped = 1722;
+constexpr tlm::texts::TextId kTextImporting = 1051;
+constexpr tlm::texts::TextId kTextRecordsRead = 1052;
+constexpr tlm::texts::TextId kTextCancelled = 1053;
 constexpr UINT kTextReadOnly = 41031;
 constexpr UINT kTextReplace = 41032;
 constexpr int kMaxRecords = 1000;
+// An import that ends sooner shows no progress window.
+constexpr std::chrono::milliseconds kShowProgressAfter{500};
 
 struct FieldText {
   CImportExportDlg::Field field;
@@ -263,48 +270,73 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
   m_nStoppedRecord = 0;
   m_nStoppedByte = 0;
   m_bBookFull = false;
+  m_bCancelled = false;
   m_nNotReached = 0;
-  int fields = CheckedCount();
+  WorkProgress progress(Text(kTextRecordsRead), kShowProgressAfter);
   {
     WaitCursor wait(port);
     RedrawOff redraw(m_phonebook.GetMainList());
-    faxbook::csv::DecodedText decoded = IsUtf8() ? faxbook::csv::DecodeUtf8(bytes) : faxbook::csv::DecodeAnsi(bytes);
-    m_oBadCharacters = std::move(decoded.bad);
-    View text = decoded.text;
-    faxbook::csv::Delimiters delimiters{ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)};
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-      std::size_t end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
-      std::size_t stop = end == kNone ? text.size() : end;
-      bool goOn = true;
-      if (RecordHasDecodingError(begin, stop)) {
-        ++m_oCounters.processed;
-        ++m_oCounters.refused;
-      } else {
-        goOn = ImportRecord(StringOf(text.substr(begin, stop - begin)));
-      }
-      if (!goOn && m_bBookFull) {
-        // Nothing after the record the full book refused can come in: the rest is only counted.
-        while (end != kNone) {
-          begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
-          if (begin >= text.size()) break;
-          end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
-          ++m_nNotReached;
-        }
-        break;
-      }
-      if (!goOn) {
-        m_nStoppedRecord = m_oCounters.processed;
-        m_nStoppedByte = decoded.offset[begin];
-        break;
-      }
-      if (end == kNone) break;
-      begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
-    }
-    m_oBadCharacters.clear();
+    // The port may read the records on a thread of its own while its window stays alive: the
+    // book and this dialog are the import's alone until it ends.
+    port.RunWithProgress(Text(kTextImportCaption), Text(kTextImporting), [&] {
+      ImportText(bytes, progress);
+      return true;
+    }, &progress);
   }
-  if (m_oCounters.imported != m_oCounters.processed || m_nNotReached > 0) port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
+  if (m_bCancelled || m_oCounters.imported != m_oCounters.processed || m_nNotReached > 0)
+    port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
   return true;
+}
+
+void CImportExportDlg::ImportText(std::string const& bytes, WorkProgress& progress) {
+  int fields = CheckedCount();
+  faxbook::csv::DecodedText decoded = IsUtf8() ? faxbook::csv::DecodeUtf8(bytes) : faxbook::csv::DecodeAnsi(bytes);
+  m_oBadCharacters = std::move(decoded.bad);
+  View text = decoded.text;
+  faxbook::csv::Delimiters delimiters{ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)};
+  // The records from `from` to the end of the file, only counted.
+  auto countFrom = [&](std::size_t from) {
+    int count = 0;
+    while (from < text.size()) {
+      ++count;
+      std::size_t end = faxbook::csv::FindRecordEnd(text, from, delimiters, fields);
+      if (end == kNone) break;
+      from = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
+    }
+    return count;
+  };
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    if (progress.IsCancelRequested()) {
+      // The user stopped it: what came in stays, the rest is only counted.
+      m_bCancelled = true;
+      m_nNotReached = countFrom(begin);
+      break;
+    }
+    std::size_t end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
+    std::size_t stop = end == kNone ? text.size() : end;
+    bool goOn = true;
+    if (RecordHasDecodingError(begin, stop)) {
+      ++m_oCounters.processed;
+      ++m_oCounters.refused;
+    } else {
+      goOn = ImportRecord(StringOf(text.substr(begin, stop - begin)));
+    }
+    progress.Report(m_oCounters.processed, static_cast<double>(stop) / static_cast<double>(text.size()));
+    if (!goOn && m_bBookFull) {
+      // Nothing after the record the full book refused can come in: the rest is only counted.
+      if (end != kNone) m_nNotReached = countFrom(end + faxbook::csv::RecordDelimiterAt(text, end, delimiters));
+      break;
+    }
+    if (!goOn) {
+      m_nStoppedRecord = m_oCounters.processed;
+      m_nStoppedByte = decoded.offset[begin];
+      break;
+    }
+    if (end == kNone) break;
+    begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
+  }
+  m_oBadCharacters.clear();
 }
 
 bool CImportExportDlg::ImportRecord(CXString const& record) {
@@ -352,8 +384,9 @@ CXString CImportExportDlg::SummaryMessage() const {
   Counters const& c = m_oCounters;
   int missing = c.processed - c.imported + m_nNotReached;
   CXString text =
-      m_bBookFull ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullStopped)), c.imported, missing, kMaxRecords)
-                  : SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
+      m_bCancelled  ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextCancelled)), c.imported, m_nNotReached)
+      : m_bBookFull ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullStopped)), c.imported, missing, kMaxRecords)
+                    : SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
   if (c.refused > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(c.duplicates > 0 ? Text(kTextRefusedAndDuplicates) : Text(kTextRefused)),
                                        c.refused, missing);

@@ -6,6 +6,7 @@ the case is skipped (exit 77) with a message; under CI (CI=true) a display that 
 fails."""
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +15,7 @@ import time
 
 SKIP = 77
 CASES = ("names", "tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
-         "keys", "columns")
+         "keys", "columns", "cancel")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -547,6 +548,78 @@ def case_csv(s):
     with open(target, encoding="utf-8") as written:
         lines = written.read().splitlines()
     expect(lines[:3] == ["Anna,0711 1,,,,", "Bob,0711 2,,,,", "Carla,0711 3,,,,"], "the rows written: %r" % lines)
+    s.exit()
+
+
+def label_texts(node, depth=0):
+    if node is None or depth > 15:
+        return []
+    found = [node.get_name()] if node.get_role_name() == "label" else []
+    for i in range(node.get_child_count()):
+        found += label_texts(node.get_child_at_index(i), depth + 1)
+    return found
+
+
+def case_cancel(s):
+    """A long import (new records, then duplicates that each read the whole book): its progress
+    window comes, counts while the main window answers, and its Cancel stops the import; the
+    message says how many records came in and how many were not read, and the book keeps them."""
+    kept = ["K%03d=0711 %d" % (i, i) for i in range(300)]
+    book = s.book("book.tpb", kept)
+    source = os.path.join(s.dir, "long.csv")
+    duplicates = 20000
+    with open(source, "w", encoding="utf-8", newline="") as f:
+        f.write("".join("New %d,0722 %d,,,,\r\n" % (i, i) for i in range(10)))
+        f.write("K299,0711 299,,,,\r\n" * duplicates)
+    main = s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 300, "the book's rows")
+    s.control("103/1").get_selection_iface().select_child(0)
+    item = s.control("103/32777")
+    s.wait(lambda: item.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+    s.click(item)
+    path = s.control("156/1210")
+    path.get_editable_text_iface().insert_text(0, source, len(source.encode()))
+    s.click(s.control("156/1"))
+    cancel = s.control("0/2")
+    expect(cancel.get_role_name() == "push button" and cancel.get_name() == "Cancel",
+           "the progress window's Cancel: %r %r" % (cancel.get_role_name(), cancel.get_name()))
+    expect(s.control("0/0").get_name() == "Import Phonebook", "the progress window's title")
+    count = s.control("0/3")
+    importing = lambda: "progress end" not in s.lines()
+    # Meanwhile the program answers at once and the count moves on.
+    first = count.get_name()
+    slowest = 0
+    for _ in range(10):
+        asked = time.time()
+        main.get_component_iface().get_extents(s.Atspi.CoordType.SCREEN)
+        table.get_table_iface().get_n_rows()
+        slowest = max(slowest, time.time() - asked)
+        time.sleep(0.05)
+    expect(slowest < 0.5, "the window answered within %.2f s" % slowest)
+    s.wait(lambda: count.get_name() != first, "the count moving on from %r" % first, 10)
+    expect(count.get_name().endswith(" records read"), "the count: %r" % count.get_name())
+    expect(not unnamed(s, s.control("0/0")), "the progress window's widgets have names")
+    time.sleep(0.2)
+    s.screenshot("cancel-importing.png")
+    expect(importing(), "the import was still running before Cancel")
+    pressed = time.time()
+    s.click(cancel)
+    message = s.control("187/0")
+    took = time.time() - pressed
+    shown = " ".join(label_texts(message))
+    expect("progress cancel" in s.lines(), "the cancel noted")
+    found = re.search(r"The import was cancelled: 10 records were imported and (\d+) were not read", shown)
+    read = int(found.group(1)) if found else -1
+    expect("The import was cancelled: 10 records were imported and " in shown, "the message: %r" % shown)
+    expect(0 < read < duplicates, "records not read: %d" % read)
+    print("cancel: the message came %.2f s after Cancel, %d records not read" % (took, read))
+    expect(took < 5, "the import stopped within %.2f s of Cancel" % took)
+    s.screenshot("cancel-message.png")
+    s.click(find_role(message, "push button"))
+    s.wait(lambda: s.last("end csv") == "end csv 1", "the dialog ended with OK")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 310, "the book with the ten new records", 30)
+    expect(s.by_id(s.app, "0/0") is None, "the progress window is gone")
     s.exit()
 
 
