@@ -3,6 +3,7 @@
 #include "CImportExportDlg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "CPhonebook.h"
@@ -13,6 +14,7 @@
 #include "TalmoUtilities.h"
 #include "TextId.h"
 #include "TextResourceLoader.h"
+#include "WorkProgress.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/text.h"
 #include "tlmwin/ui.h"
@@ -36,11 +38,17 @@ constexpr UINT kTextCannotOpen = 666;
 constexpr UINT kTextDuplicates = 667;
 constexpr UINT kTextFullOnce = 1048;
 constexpr UINT kTextFullMany = 1049;
+constexpr tlm::texts::TextId kTextFullStopped = 1050;
 constexpr UINT kTextRefusedAndDuplicates = 1721;
 constexpr UINT kTextStopped = 1722;
+constexpr tlm::texts::TextId kTextImporting = 1051;
+constexpr tlm::texts::TextId kTextRecordsRead = 1052;
+constexpr tlm::texts::TextId kTextCancelled = 1053;
 constexpr UINT kTextReadOnly = 41031;
 constexpr UINT kTextReplace = 41032;
 constexpr int kMaxRecords = 1000;
+// An import that ends sooner shows no progress window.
+constexpr std::chrono::milliseconds kShowProgressAfter{500};
 
 struct FieldText {
   CImportExportDlg::Field field;
@@ -261,37 +269,74 @@ bool CImportExportDlg::ImportFile(CXString const& path) {
   m_oCounters = Counters{};
   m_nStoppedRecord = 0;
   m_nStoppedByte = 0;
-  int fields = CheckedCount();
+  m_bBookFull = false;
+  m_bCancelled = false;
+  m_nNotReached = 0;
+  WorkProgress progress(Text(kTextRecordsRead), kShowProgressAfter);
   {
     WaitCursor wait(port);
     RedrawOff redraw(m_phonebook.GetMainList());
-    faxbook::csv::DecodedText decoded = IsUtf8() ? faxbook::csv::DecodeUtf8(bytes) : faxbook::csv::DecodeAnsi(bytes);
-    m_oBadCharacters = std::move(decoded.bad);
-    View text = decoded.text;
-    faxbook::csv::Delimiters delimiters{ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)};
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-      std::size_t end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
-      std::size_t stop = end == kNone ? text.size() : end;
-      bool goOn = true;
-      if (RecordHasDecodingError(begin, stop)) {
-        ++m_oCounters.processed;
-        ++m_oCounters.refused;
-      } else {
-        goOn = ImportRecord(StringOf(text.substr(begin, stop - begin)));
-      }
-      if (!goOn) {
-        m_nStoppedRecord = m_oCounters.processed;
-        m_nStoppedByte = decoded.offset[begin];
-        break;
-      }
-      if (end == kNone) break;
-      begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
-    }
-    m_oBadCharacters.clear();
+    // The port may read the records on a thread of its own while its window stays alive: the
+    // book and this dialog are the import's alone until it ends.
+    port.RunWithProgress(Text(kTextImportCaption), Text(kTextImporting), [&] {
+      ImportText(bytes, progress);
+      return true;
+    }, &progress);
   }
-  if (m_oCounters.imported != m_oCounters.processed) port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
+  if (m_bCancelled || m_oCounters.imported != m_oCounters.processed || m_nNotReached > 0)
+    port.MessageDialog(Text(kTextImportCaption), SummaryMessage());
   return true;
+}
+
+void CImportExportDlg::ImportText(std::string const& bytes, WorkProgress& progress) {
+  int fields = CheckedCount();
+  faxbook::csv::DecodedText decoded = IsUtf8() ? faxbook::csv::DecodeUtf8(bytes) : faxbook::csv::DecodeAnsi(bytes);
+  m_oBadCharacters = std::move(decoded.bad);
+  View text = decoded.text;
+  faxbook::csv::Delimiters delimiters{ViewOf(m_sFieldDelimiter), ViewOf(m_sRecordDelimiter)};
+  // The records from `from` to the end of the file, only counted.
+  auto countFrom = [&](std::size_t from) {
+    int count = 0;
+    while (from < text.size()) {
+      ++count;
+      std::size_t end = faxbook::csv::FindRecordEnd(text, from, delimiters, fields);
+      if (end == kNone) break;
+      from = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
+    }
+    return count;
+  };
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    if (progress.IsCancelRequested()) {
+      // The user stopped it: what came in stays, the rest is only counted.
+      m_bCancelled = true;
+      m_nNotReached = countFrom(begin);
+      break;
+    }
+    std::size_t end = faxbook::csv::FindRecordEnd(text, begin, delimiters, fields);
+    std::size_t stop = end == kNone ? text.size() : end;
+    bool goOn = true;
+    if (RecordHasDecodingError(begin, stop)) {
+      ++m_oCounters.processed;
+      ++m_oCounters.refused;
+    } else {
+      goOn = ImportRecord(StringOf(text.substr(begin, stop - begin)));
+    }
+    progress.Report(m_oCounters.processed, static_cast<double>(stop) / static_cast<double>(text.size()));
+    if (!goOn && m_bBookFull) {
+      // Nothing after the record the full book refused can come in: the rest is only counted.
+      if (end != kNone) m_nNotReached = countFrom(end + faxbook::csv::RecordDelimiterAt(text, end, delimiters));
+      break;
+    }
+    if (!goOn) {
+      m_nStoppedRecord = m_oCounters.processed;
+      m_nStoppedByte = decoded.offset[begin];
+      break;
+    }
+    if (end == kNone) break;
+    begin = end + faxbook::csv::RecordDelimiterAt(text, end, delimiters);
+  }
+  m_oBadCharacters.clear();
 }
 
 bool CImportExportDlg::ImportRecord(CXString const& record) {
@@ -321,7 +366,12 @@ bool CImportExportDlg::ImportRecord(CXString const& record) {
                                          false, false);
     if (result == 0) ++m_oCounters.imported;
     else if (result == 18) ++m_oCounters.duplicates;
-    else if (result == 16) ++m_oCounters.full;
+    else if (result == 16) {
+      ++m_oCounters.full;
+      ++m_oCounters.processed;
+      m_bBookFull = true;
+      return false;
+    }
   } else {
     ++m_oCounters.refused;
   }
@@ -332,14 +382,19 @@ bool CImportExportDlg::ImportRecord(CXString const& record) {
 CXString CImportExportDlg::SummaryMessage() const {
   using TalmoUtilities::SafeFormatString;
   Counters const& c = m_oCounters;
-  int missing = c.processed - c.imported;
-  CXString text = SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
+  int missing = c.processed - c.imported + m_nNotReached;
+  CXString text =
+      m_bCancelled  ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextCancelled)), c.imported, m_nNotReached)
+      : m_bBookFull ? SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullStopped)), c.imported, missing, kMaxRecords)
+                    : SafeFormatString(static_cast<LPCWSTR>(Text(kTextNotImported)), missing, c.processed);
   if (c.refused > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(c.duplicates > 0 ? Text(kTextRefusedAndDuplicates) : Text(kTextRefused)),
                                        c.refused, missing);
   if (c.duplicates > 0)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextDuplicates)), c.duplicates, missing);
-  if (c.full == 1)
+  if (m_bBookFull) {
+    // Said above.
+  } else if (c.full == 1)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullOnce)), kMaxRecords);
   else if (c.full > 1)
     text += u"\n\n" + SafeFormatString(static_cast<LPCWSTR>(Text(kTextFullMany)), c.full, kMaxRecords, 0);

@@ -10,6 +10,7 @@
 #include "CXString.h"
 
 class CPhonebook;
+class WorkProgress;
 
 class CImportExportDlg {
  public:
@@ -72,6 +73,8 @@ class CImportExportDlg {
   /// The file an export writes: ".csv" appended unless the path ends with it (without case).
   static CXString ExportPath(CXString const& path);
   bool ExportFile(CXString const& path);
+  /// Reads the file's records into the phonebook under the port's progress window, whose
+  /// Cancel stops the import at the next record (what came in stays); the summary follows.
   bool ImportFile(CXString const& path);
   /// Reads one record into the phonebook; false when the import must stop.
   bool ImportRecord(CXString const& record);
@@ -88,6 +91,8 @@ class CImportExportDlg {
   int CheckedCount() const;
   CXString Caption() const;
   bool RecordHasDecodingError(std::size_t begin, std::size_t end) const;
+  /// The record loop of an import over the file's bytes, reporting to `progress`.
+  void ImportText(std::string const& bytes, WorkProgress& progress);
 
   Mode m_eMode;
   CPhonebook& m_phonebook;
@@ -102,6 +107,9 @@ class CImportExportDlg {
   // Where an import stopped early: the record's number (from 1) and its byte offset; 0 none.
   int m_nStoppedRecord = 0;
   std::size_t m_nStoppedByte = 0;
+  bool m_bBookFull = false;   // the import stopped at the first record the full book refused
+  bool m_bCancelled = false;  // the user stopped the import
+  int m_nNotReached = 0;      // records after the last one tried, never read
   // The characters of the file being imported that could not be decoded.
   std::vector<bool> m_oBadCharacters;
 };

@@ -25,6 +25,9 @@ constexpr tlm::texts::TextId kColumnHeaders[ListViewUIControl::kColumns] = {153,
 // Column widths in percent of the list's base width; 0 sizes a column to its header.
 constexpr int kMainWidths[ListViewUIControl::kColumns] = {20, 16, 16, 16, 16, 16};
 constexpr int kMemberWidths[ListViewUIControl::kColumns] = {50, 50, 0, 0, 0, 0};
+// Fax number, phone number, e-mail address and mailbox read left to right in any layout: a
+// right-to-left list would otherwise show "0711 1" as "1 0711".
+constexpr bool kLeftToRight[ListViewUIControl::kColumns] = {false, true, false, true, true, true};
 // Characters of a row's text read back.
 constexpr int kRowTextCharacters = 60;
 
@@ -92,7 +95,7 @@ void CPhonebook::SetupColumns(ListViewUIControl& list, int layout) {
   // otherwise stay behind as a seventh).
   for (int i = list.GetColumnCount() - 1; i >= 0; --i) list.DeleteColumn(i);
   int const* widths = layout == kMemberLayout ? kMemberWidths : kMainWidths;
-  for (int i = 0; i < ListViewUIControl::kColumns; ++i) list.InsertColumn(i, Text(kColumnHeaders[i]), widths[i]);
+  for (int i = 0; i < ListViewUIControl::kColumns; ++i) list.InsertColumn(i, Text(kColumnHeaders[i]), widths[i], kLeftToRight[i]);
 }
 
 void CPhonebook::Clear() {

@@ -110,9 +110,9 @@ void ListViewUIControl::ClearSelection() {
   for (Row& row : m_oRows) row.selected = false;
 }
 
-void ListViewUIControl::InsertColumn(int index, CXString const& header, int percent) {
+void ListViewUIControl::InsertColumn(int index, CXString const& header, int percent, bool leftToRight) {
   index = std::clamp(index, 0, static_cast<int>(m_oColumns.size()));
-  m_oColumns.insert(m_oColumns.begin() + index, Column{header, std::max(percent, 0)});
+  m_oColumns.insert(m_oColumns.begin() + index, Column{header, std::max(percent, 0), leftToRight});
 }
 
 void ListViewUIControl::DeleteColumn(int index) {

@@ -36,6 +36,7 @@ class ListViewUIControl : public ObserverSubject {
   struct Column {
     CXString header;
     int percent = 0;  // of the base width; 0 sizes the column to its header
+    bool leftToRight = false;  // values that read left to right in any layout (numbers, addresses)
   };
 
   /// A list of that control id; repainting goes through `port` when there is one.
@@ -77,7 +78,7 @@ class ListViewUIControl : public ObserverSubject {
   void ClearSelection();
 
   /// Inserts a column at `index` (appended when past the end).
-  void InsertColumn(int index, CXString const& header, int percent);
+  void InsertColumn(int index, CXString const& header, int percent, bool leftToRight = false);
   void DeleteColumn(int index);
   /// The number of columns; -1 before the control is attached.
   int GetColumnCount() const;

@@ -1,6 +1,12 @@
 // RecordingEditorPort: the calls of the core kept as text lines.
 #include "RecordingEditorPort.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "WorkProgress.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -42,3 +48,34 @@ void RecordingEditorPort::MessageDialog(CXString const& caption, CXString const&
 }
 
 void RecordingEditorPort::Beep(unsigned type) { m_calls.push_back("beep " + std::to_string(type)); }
+
+bool RecordingEditorPort::RunWithProgress(CXString const& title, CXString const&, std::function<bool()> const& work,
+                                          WorkProgress* progress) {
+  m_calls.push_back("progress " + Utf8(title));
+  bool done = false;
+  if (!progress || !m_nCancelAt) {
+    done = work();
+  } else {
+    int cancelAt = *m_nCancelAt;
+    m_nCancelAt.reset();
+    std::exception_ptr failure;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+      try {
+        done = work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      finished = true;
+    });
+    while (!finished && progress->Count() < cancelAt) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!finished) {
+      progress->RequestCancel();
+      m_calls.push_back("progress cancel");
+    }
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+  m_calls.push_back("progress end");
+  return done;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class RecordingEditorPort : public EditorPort {
   /// The texts of the message boxes and dialogs shown, in order.
   std::vector<std::string> Messages() const;
   int WaitDepth() const { return m_waitDepth; }
+  /// The next piece of work that reports its progress runs on a thread of its own, and Cancel is
+  /// asked for once it has reported `count` items (as a user would press it while it runs).
+  void CancelProgressAt(int count) { m_nCancelAt = count; }
   /// Adds a line of a port that extends this one, so that one transcript holds every call.
   void Record(std::string line) { m_calls.push_back(std::move(line)); }
 
@@ -32,10 +36,15 @@ class RecordingEditorPort : public EditorPort {
   int MessageBox(CXString const& text, CXString const& caption, unsigned type) override;
   void MessageDialog(CXString const& caption, CXString const& text) override;
   void Beep(unsigned type) override;
+  /// Records "progress <title>", runs the work and records "progress end" (and "progress
+  /// cancel" where it asked the work to stop).
+  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work,
+                       WorkProgress* progress) override;
 
  private:
   std::vector<std::string> m_calls;
   std::vector<std::string> m_messages;
   std::deque<int> m_answers;
   int m_waitDepth = 0;
+  std::optional<int> m_nCancelAt;
 };

@@ -3,7 +3,6 @@
 // extends the core's EditorPort (wait cursor, list repaint, message boxes, beeps).
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "CXString.h"
@@ -73,9 +72,4 @@ class IEditorUi : public EditorPort {
   virtual void ShowHelp(CXString const& page) = 0;
   /// Closes every help window that was opened.
   virtual void CloseHelp() = 0;
-  /// Runs `work` under the progress window with its title and message, and answers its result.
-  /// The window stays up and alive until the work ends, and no user action reaches the
-  /// presenters meanwhile. The work may run on another thread: it touches only what it was
-  /// handed and calls nothing of the port.
-  virtual bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) = 0;
 };

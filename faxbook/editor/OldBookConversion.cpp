@@ -23,7 +23,7 @@ bool OfferConversion(IEditorUi& ui, EditorHelp& help, CPhonebook& phonebook, CXS
   // alive: the book is the conversion's alone until it ends (the port lets no user action reach
   // the presenters meanwhile).
   bool done = ui.RunWithProgress(Text(kTextConverting), CXString(),
-                                 [&phonebook, &path] { return phonebook.ConvertToNewFormat(path); });
+                                 [&phonebook, &path] { return phonebook.ConvertToNewFormat(path); }, nullptr);
   if (done) path = converted;
   else phonebook.GetDB().ClosePhonebook();
   return done;

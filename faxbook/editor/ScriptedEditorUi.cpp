@@ -185,10 +185,3 @@ void ScriptedEditorUi::ShowHelp(CXString const& page) { Record("help " + Utf8(pa
 void ScriptedEditorUi::CloseHelp() { Record("help close"); }
 void ScriptedEditorUi::BeginProgress(CXString const& title, CXString const&) { Record("progress " + Utf8(title)); }
 void ScriptedEditorUi::EndProgress() { Record("progress end"); }
-bool ScriptedEditorUi::RunWithProgress(CXString const& title, CXString const& message,
-                                       std::function<bool()> const& work) {
-  BeginProgress(title, message);
-  bool done = work();
-  EndProgress();
-  return done;
-}

@@ -57,6 +57,11 @@ class ScriptedEditorUi : public IEditorUi {
   }
   void MessageDialog(CXString const& caption, CXString const& text) override { m_oCore.MessageDialog(caption, text); }
   void Beep(unsigned type) override { m_oCore.Beep(type); }
+  /// Records the progress window's start and end around the work, as the core's port runs it.
+  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work,
+                       WorkProgress* progress) override {
+    return m_oCore.RunWithProgress(title, message, work, progress);
+  }
 
   // IEditorUi
   void SetTitle(int window, CXString const& title) override;
@@ -83,8 +88,6 @@ class ScriptedEditorUi : public IEditorUi {
   bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) override;
   void ShowHelp(CXString const& page) override;
   void CloseHelp() override;
-  /// Records the progress window's start, runs the work inline and records its end.
-  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) override;
   /// The transcript lines of the progress window's start and end ("progress <title>", "progress
   /// end"), for a port that runs the work its own way.
   void BeginProgress(CXString const& title, CXString const& message);

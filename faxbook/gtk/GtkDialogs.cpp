@@ -359,6 +359,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
     g_signal_connect_data(combos[i], "changed", Callback(+[](GtkComboBox* combo, gpointer data) {
                             auto* c = static_cast<Choice*>(data);
                             if (c->ui->m_nApplying) return;
+                            if (c->ui->Working()) return (*c->sync)();  // the presenter is the import's
                             int entry = gtk_combo_box_get_active(combo);
                             if (c->list == 0) c->presenter->ChooseRecordDelimiter(entry);
                             else c->presenter->ChooseFieldDelimiter(entry);
@@ -367,6 +368,7 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
                           new Choice{this, &presenter, i, sync}, freeChoice, G_CONNECT_DEFAULT);
     g_signal_connect_data(edits[i], "focus-out-event", Callback(+[](GtkWidget* edit, GdkEvent*, gpointer data) -> gboolean {
                             auto* c = static_cast<Choice*>(data);
+                            if (c->ui->Working()) return FALSE;  // the presenter is the import's
                             CXString text = Utf16(gtk_entry_get_text(GTK_ENTRY(edit)));
                             if (c->list == 0) c->presenter->SetCustomRecordDelimiter(text);
                             else c->presenter->SetCustomFieldDelimiter(text);
@@ -434,28 +436,36 @@ int GtkEditorUi::RunCsvDialog(CImportExportDlg& presenter, int sideImage) {
                         new std::function<void()>([buttons] { (*buttons)(); }),
                         +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, G_CONNECT_DEFAULT);
   struct Toggle {
+    GtkEditorUi* ui;
     CImportExportDlg* presenter;
     std::shared_ptr<std::function<void(int)>> fill;
   };
   g_signal_connect_data(toggle, "toggled", Callback(+[](GtkCellRendererToggle*, gchar* path, gpointer data) {
                           auto* t = static_cast<Toggle*>(data);
+                          if (t->ui->Working()) return;
                           int index = std::atoi(path);
                           auto const& items = t->presenter->GetFields();
                           if (index < 0 || index >= static_cast<int>(items.size())) return;
                           t->presenter->SetChecked(index, !items[static_cast<std::size_t>(index)].checked);
                           (*t->fill)(index);
                         }),
-                        new Toggle{&presenter, fill}, +[](gpointer data, GClosure*) { delete static_cast<Toggle*>(data); },
+                        new Toggle{this, &presenter, fill}, +[](gpointer data, GClosure*) { delete static_cast<Toggle*>(data); },
                         G_CONNECT_DEFAULT);
 
   GtkWidget* utf8 = gtk_check_button_new();
   AddControl(w, 1400, utf8);
   gtk_grid_attach(GTK_GRID(grid), utf8, 0, 5, 3, 1);
   gtk_grid_attach(GTK_GRID(grid), NewLabel(w, 1401), 0, 6, 3, 1);
-  g_signal_connect(utf8, "toggled", Callback(+[](GtkToggleButton* box, gpointer data) {
-                     static_cast<CImportExportDlg*>(data)->SetUtf8(gtk_toggle_button_get_active(box));
-                   }),
-                   &presenter);
+  struct Utf8Box {
+    GtkEditorUi* ui;
+    CImportExportDlg* presenter;
+  };
+  g_signal_connect_data(utf8, "toggled", Callback(+[](GtkToggleButton* box, gpointer data) {
+                          auto* u = static_cast<Utf8Box*>(data);
+                          if (!u->ui->Working()) u->presenter->SetUtf8(gtk_toggle_button_get_active(box));
+                        }),
+                        new Utf8Box{this, &presenter}, +[](gpointer data, GClosure*) { delete static_cast<Utf8Box*>(data); },
+                        G_CONNECT_DEFAULT);
   gtk_grid_attach(GTK_GRID(grid), NewButton(w, 1396, alive.token, [this, import] {
                     if (m_pMain) m_pMain->GetHelp().ShowTopic(import ? EditorHelp::kImport : EditorHelp::kExport);
                   }), 3, 6, 1, 1);

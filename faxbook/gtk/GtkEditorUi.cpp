@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "BitmapButton.h"
+#include "ColumnWidthsFile.h"
 #include "CPhoneBookDlg.h"
 #include "EditorProgram.h"
 #include "EditorHelp.h"
@@ -19,6 +20,7 @@
 #include "LocalFiles.h"
 #include "ScriptedEditorUi.h"
 #include "UIFileSelectionDialog.h"
+#include "WorkProgress.h"
 #include "WorkerUnderLoop.h"
 #include "XEdit.h"
 #include "tlmwin/paths.h"
@@ -56,6 +58,39 @@ char const* IconOf(int image) {
   for (auto const& b : kButtonIcons)
     if (b.image == image) return b.icon;
   return "image-missing";
+}
+
+}  // namespace
+
+namespace {
+
+// A column whose values read left to right whatever the layout: each value is shown as a
+// left-to-right isolate, so that a right-to-left list keeps "+49 (711) 3" as it was typed.
+void ShowLeftToRight(GtkTreeViewColumn* column, int storeColumn) {
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  GtkCellRenderer* cell = cells ? GTK_CELL_RENDERER(cells->data) : nullptr;
+  g_list_free(cells);
+  if (!cell) return;
+  gtk_tree_view_column_set_cell_data_func(
+      column, cell,
+      +[](GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+        gchar* value = nullptr;
+        gtk_tree_model_get(model, iter, GPOINTER_TO_INT(data), &value, -1);
+        // U+2066 LEFT-TO-RIGHT ISOLATE ... U+2069 POP DIRECTIONAL ISOLATE
+        std::string shown = value && *value ? "\u2066" + std::string(value) + "\u2069" : std::string();
+        g_free(value);
+        g_object_set(cell, "text", shown.c_str(), nullptr);
+      },
+      GINT_TO_POINTER(storeColumn), nullptr);
+}
+
+// The width a column needs to show its title whole: its header button's natural width.
+int TitleWidth(GtkTreeViewColumn* column) {
+  GtkWidget* button = gtk_tree_view_column_get_button(column);
+  if (!button) return 0;
+  int natural = 0;
+  gtk_widget_get_preferred_width(button, nullptr, &natural);
+  return natural;
 }
 
 }  // namespace
@@ -373,6 +408,8 @@ GtkWidget* GtkEditorUi::AddList(int window, int control, bool multiple) {
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+  // The list's natural width (its columns') is the window's, so that a first start shows them.
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
   gtk_container_add(GTK_CONTAINER(scroller), GTK_WIDGET(raw->view));
   AddControl(window, control, GTK_WIDGET(raw->view));
   return scroller;
@@ -419,15 +456,21 @@ void GtkEditorUi::FillList(ListView& list) {
   if (list.columns != model.GetColumnCount()) {
     while (GtkTreeViewColumn* old = gtk_tree_view_get_column(list.view, 0)) gtk_tree_view_remove_column(list.view, old);
     int base = model.GetBaseWidth() > 0 ? model.GetBaseWidth() : kDefaultListWidth;
+    bool stored = list.remembersWidths && static_cast<int>(m_oStoredWidths.size()) == model.GetColumnCount();
     for (int c = 0; c < model.GetColumnCount() && c < ListViewUIControl::kColumns; ++c) {
       GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
           Utf8(model.GetColumn(c).header).c_str(), gtk_cell_renderer_text_new(), "text", kFirstText + c, nullptr);
+      if (model.GetColumn(c).leftToRight) ShowLeftToRight(column, kFirstText + c);
       gtk_tree_view_column_set_resizable(column, TRUE);
       gtk_tree_view_column_set_clickable(column, TRUE);
+      gtk_tree_view_append_column(list.view, column);
       int percent = model.GetColumn(c).percent;
       if (percent > 0) {
+        // At least as wide as its title, unless the user left it narrower the last time.
+        int width = stored ? m_oStoredWidths[static_cast<std::size_t>(c)]
+                           : std::max(base * percent / 100, TitleWidth(column));
         gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(column, base * percent / 100);
+        gtk_tree_view_column_set_fixed_width(column, width);
       }
       g_object_set_data(G_OBJECT(column), "tlm-column", GINT_TO_POINTER(c));
       g_signal_connect(column, "clicked", Callback(+[](GtkTreeViewColumn* column, gpointer data) {
@@ -439,7 +482,6 @@ void GtkEditorUi::FillList(ListView& list) {
                          view->model->HandleNotify(n);
                        }),
                        &list);
-      gtk_tree_view_append_column(list.view, column);
     }
     list.columns = model.GetColumnCount();
     // Columns of fixed widths give rows of one height: the view need not measure every row.
@@ -690,7 +732,30 @@ void GtkEditorUi::CloseHelp() {
   // The pages are shown by the desktop's own browser, whose windows are the user's to close.
 }
 
-void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message) {
+namespace {
+
+// What the progress window's timer shows of the work's progress.
+struct ProgressView {
+  GtkWidget* bar;
+  GtkWidget* count;
+  WorkProgress* progress;
+};
+
+gboolean ShowHowFar(gpointer data) {
+  auto* view = static_cast<ProgressView*>(data);
+  if (!view->progress) {
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(view->bar));
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(view->bar), view->progress->Fraction());
+  std::string count = Utf8(view->progress->CountText());
+  if (count != gtk_label_get_text(GTK_LABEL(view->count))) gtk_label_set_text(GTK_LABEL(view->count), count.c_str());
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message, WorkProgress* progress) {
   HideProgress();
   m_pProgress = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(m_pProgress), Utf8(title).c_str());
@@ -698,8 +763,13 @@ void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message) {
   gtk_window_set_position(GTK_WINDOW(m_pProgress), GTK_WIN_POS_CENTER_ON_PARENT);
   // Modal: the user's input goes to this window alone while the work runs.
   gtk_window_set_modal(GTK_WINDOW(m_pProgress), TRUE);
-  gtk_window_set_deletable(GTK_WINDOW(m_pProgress), FALSE);
-  g_signal_connect(m_pProgress, "delete-event", G_CALLBACK(gtk_true), nullptr);  // it goes when the work ends
+  gtk_window_set_deletable(GTK_WINDOW(m_pProgress), progress != nullptr);
+  // It goes when the work ends; closing a window that offers Cancel is Cancel.
+  g_signal_connect(m_pProgress, "delete-event", Callback(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                     if (data) static_cast<WorkProgress*>(data)->RequestCancel();
+                     return TRUE;
+                   }),
+                   progress);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
   if (!message.IsEmpty()) gtk_box_pack_start(GTK_BOX(box), gtk_label_new(Utf8(message).c_str()), FALSE, FALSE, 0);
@@ -707,13 +777,31 @@ void GtkEditorUi::ShowProgress(CXString const& title, CXString const& message) {
   gtk_widget_set_size_request(bar, 240, -1);
   NameControl(bar, 0, 1);
   gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+  GtkWidget* count = nullptr;
+  if (progress) {
+    count = gtk_label_new(Utf8(progress->CountText()).c_str());
+    gtk_label_set_xalign(GTK_LABEL(count), 0);
+    NameControl(count, 0, 3);
+    gtk_box_pack_start(GTK_BOX(box), count, FALSE, FALSE, 0);
+    GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+    GtkWidget* cancel = gtk_button_new_with_label(Utf8(faxbook::Text(166)).c_str());
+    NameControl(cancel, 0, IDCANCEL);
+    g_signal_connect(cancel, "clicked", Callback(+[](GtkButton* button, gpointer data) {
+                       static_cast<WorkProgress*>(data)->RequestCancel();
+                       gtk_widget_set_sensitive(GTK_WIDGET(button), FALSE);  // the work stops at its next item
+                     }),
+                     progress);
+    gtk_container_add(GTK_CONTAINER(buttons), cancel);
+    gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 0);
+  }
   gtk_container_add(GTK_CONTAINER(m_pProgress), box);
   NameControl(m_pProgress, 0, 0);
   gtk_widget_show_all(m_pProgress);
-  m_nPulse = g_timeout_add(100, +[](gpointer bar) -> gboolean {
-    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar));
-    return G_SOURCE_CONTINUE;
-  }, bar);
+  auto* view = new ProgressView{bar, count, progress};
+  if (progress) ShowHowFar(view);
+  m_nPulse = g_timeout_add_full(G_PRIORITY_DEFAULT, 100, &ShowHowFar, view,
+                                +[](gpointer data) { delete static_cast<ProgressView*>(data); });
 }
 
 void GtkEditorUi::HideProgress() {
@@ -723,28 +811,57 @@ void GtkEditorUi::HideProgress() {
   m_pProgress = nullptr;
 }
 
-bool GtkEditorUi::RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) {
+bool GtkEditorUi::RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work,
+                                  WorkProgress* progress) {
   Recorded([&](ScriptedEditorUi& t) { t.BeginProgress(title, message); });
   // The work has what it was handed to itself: every path by which the user reaches a
   // presenter is closed while m_pWorker is set (see Working), and the main loop runs on. The
   // search box takes no text meanwhile (an assistive tool's edit bypasses the modal window),
-  // so that it keeps showing the filter the presenters have.
+  // so that it keeps showing the filter the presenters have; a dialog under the window takes
+  // no input either (its presenter is the work's).
   WorkerUnderLoop worker;
+  struct DelayedWindow {
+    GtkEditorUi* ui;
+    CXString const* title;
+    CXString const* message;
+    WorkProgress* progress;
+    guint source = 0;
+  } later{this, &title, &message, progress};
   struct Session {
     GtkEditorUi& ui;
     GtkWidget* search;
     bool searchEditable;
+    GtkWidget* dialog;
+    DelayedWindow& later;
     ~Session() {
+      if (later.source) g_source_remove(later.source);
       if (searchEditable) gtk_editable_set_editable(GTK_EDITABLE(search), TRUE);
+      if (dialog) gtk_widget_set_sensitive(dialog, TRUE);
       ui.HideProgress();
       ui.m_pWorker = nullptr;
     }
-  } session{*this, Control(kMainWindow, CPhoneBookDlg::kSearchBox), false};
+  } session{*this, Control(kMainWindow, CPhoneBookDlg::kSearchBox), false, nullptr, later};
   session.searchEditable = session.search && gtk_editable_get_editable(GTK_EDITABLE(session.search));
   if (session.searchEditable) gtk_editable_set_editable(GTK_EDITABLE(session.search), FALSE);
-  ShowProgress(title, message);
+  GtkWindow* under = ActiveWindow();
+  if (under && GTK_WIDGET(under) != m_oMain.window && gtk_widget_get_sensitive(GTK_WIDGET(under))) {
+    session.dialog = GTK_WIDGET(under);
+    gtk_widget_set_sensitive(session.dialog, FALSE);
+  }
+  if (!progress) {
+    ShowProgress(title, message, nullptr);
+  } else {
+    // Work that ends within the delay shows no window at all.
+    later.source = g_timeout_add(static_cast<guint>(progress->ShowAfter().count()), +[](gpointer data) -> gboolean {
+      auto* l = static_cast<DelayedWindow*>(data);
+      l->source = 0;
+      l->ui->ShowProgress(*l->title, *l->message, l->progress);
+      return G_SOURCE_REMOVE;
+    }, &later);
+  }
   m_pWorker = &worker;
   bool done = worker.Run(work);
+  if (progress && progress->IsCancelRequested()) Recorded([&](ScriptedEditorUi& t) { t.Note("progress cancel"); });
   Recorded([&](ScriptedEditorUi& t) { t.EndProgress(); });
   return done;
 }

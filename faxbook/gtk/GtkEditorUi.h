@@ -73,6 +73,12 @@ class GtkEditorUi : public IEditorUi {
   int MessageBox(CXString const& text, CXString const& caption, unsigned type) override;
   void MessageDialog(CXString const& caption, CXString const& text) override;
   void Beep(unsigned type) override;
+  /// The work runs on a thread of its own while the main loop runs on under the modal
+  /// progress window; what the user does meanwhile reaches no presenter. Without `progress`
+  /// the window shows at once and its bar pulses; with it the window comes after the delay,
+  /// its bar and count follow the work and its Cancel asks the work to stop.
+  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work,
+                       WorkProgress* progress) override;
 
   // IEditorUi
   void SetTitle(int window, CXString const& title) override;
@@ -99,9 +105,6 @@ class GtkEditorUi : public IEditorUi {
   bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) override;
   void ShowHelp(CXString const& page) override;
   void CloseHelp() override;
-  /// The work runs on a thread of its own while the main loop runs on under the modal
-  /// progress window, whose bar pulses; what the user does meanwhile reaches no presenter.
-  bool RunWithProgress(CXString const& title, CXString const& message, std::function<bool()> const& work) override;
 
   /// A list view bound to the row model it shows (by the model's control id).
   struct ListView {
@@ -110,6 +113,7 @@ class GtkEditorUi : public IEditorUi {
     ListViewUIControl* model = nullptr;
     GtkEditorUi* owner = nullptr;
     int columns = -1;
+    bool remembersWidths = false;  // the main list: its column widths are kept for the user
   };
   /// The widgets of one window by control id (0 is the window itself).
   struct Window {
@@ -148,7 +152,7 @@ class GtkEditorUi : public IEditorUi {
   GtkWindow* ActiveWindow() const;
   /// True while a piece of work runs under the progress window: the presenters are not called.
   bool Working() const { return m_pWorker.load() != nullptr; }
-  void ShowProgress(CXString const& title, CXString const& message);
+  void ShowProgress(CXString const& title, CXString const& message, WorkProgress* progress);
   void HideProgress();
   // Builders of the dialogs' controls, each registered under its window and control id.
   GtkWidget* NewDialog(int window);
@@ -168,6 +172,10 @@ class GtkEditorUi : public IEditorUi {
   CXString m_sHelpIndex;
   CPhoneBookDlg* m_pMain = nullptr;
   Window m_oMain;
+  /// The main list's column widths as the user last left them (none: the titles' widths).
+  std::vector<int> m_oStoredWidths;
+  /// Keeps the main list's column widths for the next start.
+  void StoreColumnWidths();
   std::map<int, Window> m_oWindows;
   std::vector<int> m_oOpenOrder;  // the registered windows, the one opened last on top
   std::map<int, std::unique_ptr<ListView>> m_oLists;

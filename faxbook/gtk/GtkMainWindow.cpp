@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CPhoneBookDlg.h"
+#include "ColumnWidthsFile.h"
 #include "EditorText.h"
 #include "GtkEditorUi.h"
 #include "GtkText.h"
@@ -56,6 +57,8 @@ void GtkEditorUi::BuildMainWindow() {
                    }),
                    this);
   gtk_box_pack_start(GTK_BOX(body), AddList(kWindow, CPhoneBookDlg::kList, true), TRUE, TRUE, 0);
+  FindList(CPhoneBookDlg::kList)->remembersWidths = true;
+  m_oStoredWidths = ColumnWidthsFile(g_get_user_config_dir()).Read();
 
   GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_box_pack_start(GTK_BOX(body), buttons, FALSE, FALSE, 0);
@@ -171,13 +174,33 @@ void GtkEditorUi::SetMenu(std::vector<MenuPopup> const& menu) {
 
 void GtkEditorUi::Show(CPhoneBookDlg& window) {
   m_pMain = &window;
-  gtk_widget_show_all(m_oMain.window);
+  // Wide enough for every column as the list set it up (a size kept from the last run, set
+  // before, wins): the window's natural width holds the list's.
+  // The window's contents are shown first, as only shown widgets are measured.
+  gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(m_oMain.window)));
+  int natural = 0;
+  gtk_widget_get_preferred_width(m_oMain.window, nullptr, &natural);
+  gtk_window_set_default_size(GTK_WINDOW(m_oMain.window), std::max(kMinWidth, natural), kMinHeight);
+  gtk_widget_show(m_oMain.window);
 }
 
 void GtkEditorUi::Run(CPhoneBookDlg& window) {
   Show(window);
   gtk_main();
+  StoreColumnWidths();
   m_pMain = nullptr;
+}
+
+void GtkEditorUi::StoreColumnWidths() {
+  ListView* list = FindList(CPhoneBookDlg::kList);
+  if (!list || list->columns <= 0) return;
+  std::vector<int> widths;
+  for (int c = 0; c < list->columns; ++c)
+    if (GtkTreeViewColumn* column = gtk_tree_view_get_column(list->view, c))
+      widths.push_back(gtk_tree_view_column_get_width(column));
+  // Only a list that was laid out has widths worth keeping.
+  if (std::find(widths.begin(), widths.end(), 0) != widths.end()) return;
+  ColumnWidthsFile(g_get_user_config_dir()).Write(widths);
 }
 
 }  // namespace faxbook::gtk

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ExceptionClasses.h"
+#include "Printer.h"
 #include "TalmoUtilities.h"
 #include "User.h"
 #include "tlmwin/unicode.h"
@@ -88,7 +90,32 @@ bool LDAPPhonebook::GetLDAPSettings() {
   // anonymously, and whether the directory is reached over TLS.
   m_bAllowAnonymousFallback = user.GetUserDataBooleanFromRegistry(key, u"XLDAPAllowAnonymousFallback", true, true);
   m_bUseTls = user.GetUserDataBooleanFromRegistry(key, u"XLDAPUseTLS", false, true);
+  ReadPrinterServers();
   return !GetHostDisplayName().IsEmpty() || !GetBackupHostDisplayName().IsEmpty();
+}
+
+// The per-user values above are what the device last answered; the servers the printer itself
+// is set up with (its own printer data, which only its administrators write) are the ones that
+// may be sent the logged-on user's credentials.
+void LDAPPhonebook::ReadPrinterServers() {
+  m_oPrinterServers.clear();
+  try {
+    Printer printer(m_sPrinterName, false);
+    for (WCHAR const* name : {u"XLDAPPriHostName", u"XLDAPPriIP", u"XLDAPBackHostName", u"XLDAPBackIP"}) {
+      CXString server = printer.GetPrinterDataString(u"PrinterDriverData", name);
+      server.TrimLeft();
+      server.TrimRight();
+      if (!server.IsEmpty()) m_oPrinterServers.push_back(server);
+    }
+  } catch (ExceptionPrinterFailure const&) {
+    // No such printer here: no server is the printer's own.
+  }
+}
+
+bool LDAPPhonebook::IsPrinterServer(CXString const& address) const {
+  for (CXString const& server : m_oPrinterServers)
+    if (server.CompareNoCase(address) == 0) return true;
+  return false;
 }
 
 namespace {
@@ -153,6 +180,19 @@ bool LDAPPhonebook::Bind() {
   return ldap_simple_bind_sW(m_pConnection, nullptr, nullptr) == LDAP_SUCCESS;
 }
 
+// Whether the server answers a read of its root entry within the connection's bound. Runs under
+// the lock.
+bool LDAPPhonebook::Answers() {
+  std::u16string base, filter = u"(objectClass=*)", noAttributes = u"1.1";
+  PWCHAR attributes[] = {noAttributes.data(), nullptr};
+  l_timeval limit{kConnectSeconds, 0};
+  LDAPMessage* result = nullptr;
+  ULONG rc = ldap_search_ext_sW(m_pConnection, base.data(), LDAP_SCOPE_BASE, filter.data(), attributes, 0, nullptr,
+                                nullptr, &limit, 1, &result);
+  if (result) ldap_msgfree(result);
+  return rc == LDAP_SUCCESS || rc == LDAP_NO_SUCH_OBJECT;
+}
+
 bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) {
   std::lock_guard<std::mutex> guard(m_oLock);
   if (m_pConnection) {
@@ -170,8 +210,13 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
   }
   int version = LDAP_VERSION3;
   l_timeval wait{kConnectSeconds, 0};
+  // A server only the device names is searched as the anonymous user of LDAP version 3, which
+  // needs no bind request: nothing of the user's goes to it. Its root entry is read in the bind's
+  // place, so that a server that does not answer fails within the connection's bound.
+  bool credentials = IsPrinterServer(address);
+  if (!credentials) LogNotice(u"the server is not one of the printer's own; searching without a bind");
   bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&
-            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS && Bind();
+            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS && (credentials ? Bind() : Answers());
   if (!up) {
     ldap_unbind(m_pConnection);
     m_pConnection = nullptr;

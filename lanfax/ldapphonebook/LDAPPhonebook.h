@@ -69,6 +69,11 @@ class LDAPPhonebook {
  private:
   bool Search(CXString const& filter, std::vector<FAX_RECIPIENT>* recipients);
   bool Bind();
+  bool Answers();
+  /// Reads the directory servers of the printer's own settings.
+  void ReadPrinterServers();
+  /// Whether `address` is one of them (the only servers a bind with credentials goes to).
+  bool IsPrinterServer(CXString const& address) const;
   void JoinWorker();
 
   CXString m_sPrinterName;
@@ -80,6 +85,7 @@ class LDAPPhonebook {
   CXString m_sAttribOffice, m_sAttribCity, m_sAttribState, m_sAttribZip, m_sAttribCountry, m_sAttribFax;
   bool m_bAllowAnonymousFallback = true;
   bool m_bUseTls = false;
+  std::vector<CXString> m_oPrinterServers;
 
   mutable std::mutex m_oLock;  // the connection and the failure mark
   LDAP* m_pConnection = nullptr;

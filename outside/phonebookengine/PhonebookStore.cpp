@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kMagic[8] = {'T', 'L', 'M', 'F', 'P', 'B', 1, 0};
 constexpr std::uint32_t kHeaderSize = 64;
+// Marks the header's live-record count as kept ("LC").
+constexpr std::uint16_t kLiveCountTag = 0x434C;
 constexpr std::uint32_t kHeaderIndex = 0xFFFFFFFFu;
 constexpr std::uint32_t kJournalMagic = 0x4A425054;  // "TPBJ"
 constexpr std::uint32_t kTrailerSize = 16;
@@ -57,6 +59,10 @@ std::vector<std::uint8_t> EncodeHeader(const BookHeader& h) {
   Put16(&b[14], h.nextId);
   Put32(&b[16], h.slotCount);
   Put32(&b[20], h.slotSize);
+  if (h.liveKnown) {
+    Put16(&b[24], kLiveCountTag);
+    Put16(&b[26], h.liveCount);
+  }
   Put32(&b[kHeaderSize - 4], Crc(b.data(), kHeaderSize - 4));
   return b;
 }
@@ -73,6 +79,9 @@ bool DecodeHeader(const std::uint8_t* b, BookHeader& h) {
   h.nextId = Get16(b + 14);
   h.slotCount = Get32(b + 16);
   h.slotSize = Get32(b + 20);
+  // Older books have zeros in the spare bytes: their count is not known.
+  h.liveKnown = Get16(b + 24) == kLiveCountTag && Get16(b + 26) <= Get32(b + 16);
+  h.liveCount = h.liveKnown ? Get16(b + 26) : 0;
   bool unicode = h.unicode != 0;
   std::uint16_t expected = unicode ? kPhonebookSignatureUnicode : kPhonebookSignatureAnsi;
   if (h.signature != expected || h.unicode > 1 || h.fieldCount > kMaxFieldCount || h.slotCount > kMaxSlots)
@@ -262,6 +271,7 @@ int PhonebookStore<Char>::Initialize(BookFile& file) {
   h.signature = h.unicode ? kPhonebookSignatureUnicode : kPhonebookSignatureAnsi;
   h.fieldCount = kPhonebookDefaultFieldCount;
   h.slotSize = SlotSize(h.fieldCount);
+  h.liveKnown = true;
   auto bytes = EncodeHeader(h);
   BookLock lock(file, true);
   if (!lock.Held()) return kPhonebookLockTimeout;
@@ -427,6 +437,8 @@ int PhonebookStore<Char>::Add(Record& record) {
   if (!lock.Held()) return -kPhonebookLockTimeout;
   View view;
   if (int rc = Load(true, view); rc != 0) return -rc;
+  // A full book answers without reading its slots.
+  if (view.header.liveKnown && view.header.liveCount >= kPhonebookMaxRecords) return kPhonebookFull;
   std::set<std::uint16_t> entries, used;
   std::uint32_t live = 0, freeSlot = view.header.slotCount;
   Bytes slot;
@@ -454,6 +466,9 @@ int PhonebookStore<Char>::Add(Record& record) {
   }
   header.nextId = static_cast<std::uint16_t>(id + 1);
   if (freeSlot == header.slotCount) ++header.slotCount;
+  // The count just made by reading every slot is the book's, whatever the header said.
+  header.liveKnown = true;
+  header.liveCount = static_cast<std::uint16_t>(live + 1);
 
   Bytes image(header.slotSize, 0);
   Slot<Char> s{image, header.fieldCount};
@@ -572,7 +587,9 @@ int PhonebookStore<Char>::Remove(std::uint16_t id) {
   std::fill(target.begin(), target.end(), 0);
   Slot<Char>{target, view.header.fieldCount}.Seal();
   changes[index] = target;
-  return Commit(view, view.header, changes);
+  BookHeader header = view.header;
+  if (header.liveKnown && header.liveCount > 0) --header.liveCount;  // the slot found was a live one
+  return Commit(view, header, changes);
 }
 
 template <typename Char>

@@ -21,6 +21,10 @@ struct BookHeader {
   std::uint16_t nextId = 1;
   std::uint32_t slotCount = 0;
   std::uint32_t slotSize = 0;
+  /// The number of live records, kept in spare header bytes so that a full book answers an add
+  /// at once; not known in a book an engine without the count last wrote.
+  bool liveKnown = false;
+  std::uint16_t liveCount = 0;
 };
 
 /// Every operation locks the file, reads what it needs and, for a change, commits it before it

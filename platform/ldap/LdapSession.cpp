@@ -144,7 +144,9 @@ unsigned long Search(void* session, const SearchRequest& request, SearchResult& 
                              request.filter.empty() ? "(objectClass=*)" : request.filter.c_str(),
                              request.attributes ? attrs.data() : nullptr, request.attributesOnly ? 1 : 0,
                              controlPtrs.data(), nullptr, &limit, request.sizeLimit, &answer.message);
-  for (LDAPMessage* m = ldap_first_message(ld, answer.message); m; m = ldap_next_message(ld, m)) {
+  // A search that timed out or lost its server has no answer at all.
+  for (LDAPMessage* m = answer.message ? ldap_first_message(ld, answer.message) : nullptr; m;
+       m = ldap_next_message(ld, m)) {
     int type = ldap_msgtype(m);
     if (type == LDAP_RES_SEARCH_ENTRY) {
       Entry entry;

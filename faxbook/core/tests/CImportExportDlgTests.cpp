@@ -3,10 +3,12 @@
 // iconv, a full book written, read by Python's csv module and imported again, and the files an
 // export must not write through.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -257,6 +259,82 @@ TEST_F(CsvTest, AFullBookRoundTripsThroughPythonsCsvModule) {
   Dlg::Counters n = Import(bytes);
   EXPECT_EQ(n.imported, 1000);
   EXPECT_EQ(Dump(), before);
+}
+
+// A book with ten free slots takes ten records of a long file and stops at the first one it
+// refuses as full, at once: the rest of the file is only counted for the message.
+TEST_F(CsvTest, AnImportStopsAtTheFirstRecordAFullBookRefuses) {
+  NewBook("nearly.tpb", true);
+  for (int i = 0; i < 990; ++i)
+    ASSERT_EQ(book_->AddNewEntry({CXString(("Kept " + std::to_string(i)).c_str()), u"1", u"", u"", u"", u""}, false,
+                                 false),
+              0) << i;
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "New " + std::to_string(i) + ",2,,,,\n";
+  WriteFile(books_.File("many.csv"), bytes);
+  Dlg dlg(Dlg::ModeImport, *book_, true);
+  CheckFields(dlg, "NFOPEM");
+  dlg.SetDelimiters(u"\r\n", u",");
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(dlg.ImportFile(books_.Book("many.csv")));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(1)) << std::chrono::duration<double>(took).count() << " s";
+  Dlg::Counters n = dlg.GetCounters();
+  EXPECT_EQ(n.imported, 10);
+  EXPECT_EQ(n.processed, 11);  // the eleventh met the full book
+  std::string summary = Utf8(dlg.SummaryMessage());
+  EXPECT_NE(summary.find("The phonebook is full: 10 records were imported and 1990 were not."), std::string::npos)
+      << summary;
+  auto const& calls = port_.Calls();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](std::string const& c) { return c.rfind("dialog Import", 0) == 0; }));
+  book_->Reload(true);
+  EXPECT_EQ(Dump().size(), 1000u);
+}
+
+// Cancel while a long import runs (ten new records, then thousands of duplicates that each
+// read the whole book): the import stops at the next record, what came in stays in a book that
+// reads back whole, and the message says how many came in and how many were not read.
+TEST_F(CsvTest, ACancelledImportStopsAtTheNextRecordAndKeepsWhatCameIn) {
+  NewBook("cancel.tpb", true);
+  for (int i = 0; i < 900; ++i)
+    ASSERT_EQ(book_->AddNewEntry({CXString(("Kept " + std::to_string(i)).c_str()), u"1", u"", u"", u"", u""}, false,
+                                 false),
+              0) << i;
+  std::string bytes;
+  for (int i = 0; i < 10; ++i) bytes += "New " + std::to_string(i) + ",2,,,,\r\n";
+  constexpr int kDuplicates = 20000;
+  for (int i = 0; i < kDuplicates; ++i) bytes += "Kept 899,1,,,,\r\n";
+  WriteFile(books_.File("long.csv"), bytes);
+  Dlg dlg(Dlg::ModeImport, *book_, true);
+  CheckFields(dlg, "NFOPEM");
+  dlg.SetDelimiters(u"\r\n", u",");
+  port_.CancelProgressAt(20);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(dlg.ImportFile(books_.Book("long.csv")));
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration<double>(took).count() << " s";
+  auto const& calls = port_.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "progress Import Phonebook"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "progress cancel"), calls.end());
+  Dlg::Counters n = dlg.GetCounters();
+  EXPECT_EQ(n.imported, 10);
+  EXPECT_GE(n.processed, 20);
+  EXPECT_LE(n.processed, 30);  // stopped at the next record, not at the end of the file
+  std::string summary = Utf8(dlg.SummaryMessage());
+  EXPECT_NE(summary.find("The import was cancelled: 10 records were imported and " +
+                         std::to_string(10 + kDuplicates - n.processed) + " were not read."),
+            std::string::npos)
+      << summary;
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](std::string const& c) { return c.rfind("dialog Import", 0) == 0; }));
+  // The book on disk reads back whole in a second view of it.
+  book_->GetDB().ClosePhonebook();
+  CPhonebook again(nullptr, port_);
+  ASSERT_TRUE(again.GetDB().OpenPhonebook(books_.Book("cancel.tpb"), 0));
+  std::vector<PhonebookEntry> all;
+  ASSERT_TRUE(again.GetDB().LoadPhonebookEntries(all, true));
+  EXPECT_EQ(all.size(), 910u);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](PhonebookEntry const& e) { return Utf8(e.name).rfind("New ", 0) == 0; }),
+            10);
 }
 
 TEST_F(CsvTest, ExportWritesEntriesNotGroupsAndQuotesRfcStyle) {

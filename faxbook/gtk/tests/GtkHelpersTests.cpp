@@ -1,15 +1,17 @@
 // Tests of the GTK front end's helpers that need no display: dropped URIs and help pages
-// checked before anything opens, menu labels and accelerators, and the edit filter that
-// refuses what a restricted field refuses as it is typed or pasted.
+// checked before anything opens, menu labels and accelerators, the edit filter that refuses
+// what a restricted field refuses as it is typed or pasted, and the kept column widths.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "ColumnWidthsFile.h"
 #include "GtkText.h"
 #include "LocalFiles.h"
 #include "XEdit.h"
@@ -81,6 +83,56 @@ TEST_F(LocalFilesTest, HelpOpensOnlyPagesInTheFolderOfTheIndex) {
   EXPECT_FALSE(HelpPageUri((dir_ / "help" / "14140.html").string(), index));  // missing
   EXPECT_FALSE(HelpPageUri((dir_ / "help" / "14130.html").string(), ""));     // no -h page
   EXPECT_FALSE(HelpPageUri("relative.html", index));
+}
+
+// The widths come back as written; whatever else stands at the file's name or is in it gives no
+// widths, at once (a FIFO is not waited on), and a write never leaves half a file.
+TEST_F(LocalFilesTest, ColumnWidthsComeBackAndNothingElseDoes) {
+  faxbook::gtk::ColumnWidthsFile file(dir_ / "config");
+  EXPECT_TRUE(file.Read().empty());
+  ASSERT_TRUE(file.Write({150, 140, 130}));
+  EXPECT_EQ(file.Read(), (std::vector<int>{150, 140, 130}));
+  struct stat st {};
+  ASSERT_EQ(stat(file.Path().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);  // the folder is its user's
+  ASSERT_TRUE(file.Write({90, 80}));
+  EXPECT_EQ(file.Read(), (std::vector<int>{90, 80}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.Path().parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary left behind
+  EXPECT_FALSE(file.Write({}));
+
+  struct Case {
+    char const* what;
+    std::string text;
+  } const cases[] = {
+      {"not a key file", "\x01\x02garbage"},
+      {"no widths", "[MainWindow]\n"},
+      {"a width of 0", "[MainWindow]\nColumnWidths=100;0;\n"},
+      {"a negative width", "[MainWindow]\nColumnWidths=100;-5;\n"},
+      {"a width beyond any screen", "[MainWindow]\nColumnWidths=100;999999;\n"},
+      {"not numbers", "[MainWindow]\nColumnWidths=wide;narrow;\n"},
+      {"larger than any real file", "[MainWindow]\nColumnWidths=100;\n#" + std::string(100000, 'x') + "\n"},
+  };
+  for (auto const& c : cases) {
+    std::ofstream(file.Path(), std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_TRUE(file.Read().empty()) << c.what;
+  }
+  std::string many = "[MainWindow]\nColumnWidths=";
+  for (int i = 0; i < 17; ++i) many += "10;";
+  std::ofstream(file.Path(), std::ios::binary | std::ios::trunc) << many << "\n";
+  EXPECT_TRUE(file.Read().empty()) << "17 columns";
+
+  std::filesystem::remove(file.Path());
+  ASSERT_EQ(mkfifo(file.Path().c_str(), 0600), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(file.Read().empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  std::filesystem::remove(file.Path());
+  std::filesystem::create_directory(file.Path());
+  EXPECT_TRUE(file.Read().empty());
+  EXPECT_FALSE(file.Write({100}));  // a folder is not replaced
+  EXPECT_TRUE(std::filesystem::is_directory(file.Path()));
 }
 
 TEST(GtkTextTest, MenuTextsBecomeMnemonicLabelsAndAccelerators) {

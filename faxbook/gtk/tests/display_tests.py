@@ -6,6 +6,7 @@ the case is skipped (exit 77) with a message; under CI (CI=true) a display that 
 fails."""
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -14,7 +15,7 @@ import time
 
 SKIP = 77
 CASES = ("names", "tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
-         "keys")
+         "keys", "columns", "cancel")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
@@ -365,13 +366,36 @@ def case_flow(s):
     s.exit()
 
 
+def shown_left_to_right(s, cell):
+    """Whether a cell's characters stand on the screen in their typed order, left to right (the
+    marks of a left-to-right isolate around them aside)."""
+    text = cell.get_text_iface()
+    n = text.get_character_count()
+    value = text.get_text(0, n)
+    first = 1 if value.startswith("\u2066") else 0
+    last = n - 2 if value.endswith("\u2069") else n - 1
+    boxes = [text.get_character_extents(i, s.Atspi.CoordType.SCREEN) for i in range(first, last + 1)]
+    # A value cut short by its column's width shows an ellipsis where the rest would be.
+    xs = [box.x for box in boxes if box.width > 0]
+    return len(xs) >= 3 and all(a < b for a, b in zip(xs, xs[1:]))
+
+
 def case_hebrew(s):
-    """A Hebrew text catalogue turns the windows right to left; a Hebrew name is kept."""
+    """A Hebrew text catalogue turns the windows right to left; numbers, addresses and mailboxes
+    still read as typed; a Hebrew name is kept."""
     s.language(0x040D)
-    book = s.book()
+    book = s.book(entries=("Anna=0711 1", "Bob=+49 (711) 3", "Carla=0711 3"))
     s.start("-f", book)
     table = s.control("103/1045")
     s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    faxes = {}
+    for row in range(3):
+        cell = table.get_table_iface().get_accessible_at(row, 1)
+        faxes[s.text_of(cell).strip("\u2066\u2069")] = cell
+    expect(sorted(faxes) == ["+49 (711) 3", "0711 1", "0711 3"], "the fax numbers as typed: %r" % sorted(faxes))
+    for number, cell in faxes.items():
+        expect(shown_left_to_right(s, cell), "%r stands left to right on the screen" % number)
+        expect(s.text_of(cell) == "\u2066" + number + "\u2069", "%r is a left-to-right isolate" % s.text_of(cell))
     expect(s.last("direction") == "direction rtl", "the presenters chose right to left")
     search = s.control("103/1027")
     attributes = search.get_text_iface().get_default_attributes()
@@ -527,6 +551,78 @@ def case_csv(s):
     s.exit()
 
 
+def label_texts(node, depth=0):
+    if node is None or depth > 15:
+        return []
+    found = [node.get_name()] if node.get_role_name() == "label" else []
+    for i in range(node.get_child_count()):
+        found += label_texts(node.get_child_at_index(i), depth + 1)
+    return found
+
+
+def case_cancel(s):
+    """A long import (new records, then duplicates that each read the whole book): its progress
+    window comes, counts while the main window answers, and its Cancel stops the import; the
+    message says how many records came in and how many were not read, and the book keeps them."""
+    kept = ["K%03d=0711 %d" % (i, i) for i in range(300)]
+    book = s.book("book.tpb", kept)
+    source = os.path.join(s.dir, "long.csv")
+    duplicates = 20000
+    with open(source, "w", encoding="utf-8", newline="") as f:
+        f.write("".join("New %d,0722 %d,,,,\r\n" % (i, i) for i in range(10)))
+        f.write("K299,0711 299,,,,\r\n" * duplicates)
+    main = s.start("-f", book)
+    table = s.control("103/1045")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 300, "the book's rows")
+    s.control("103/1").get_selection_iface().select_child(0)
+    item = s.control("103/32777")
+    s.wait(lambda: item.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+    s.click(item)
+    path = s.control("156/1210")
+    path.get_editable_text_iface().insert_text(0, source, len(source.encode()))
+    s.click(s.control("156/1"))
+    cancel = s.control("0/2")
+    expect(cancel.get_role_name() == "push button" and cancel.get_name() == "Cancel",
+           "the progress window's Cancel: %r %r" % (cancel.get_role_name(), cancel.get_name()))
+    expect(s.control("0/0").get_name() == "Import Phonebook", "the progress window's title")
+    count = s.control("0/3")
+    importing = lambda: "progress end" not in s.lines()
+    # Meanwhile the program answers at once and the count moves on.
+    first = count.get_name()
+    slowest = 0
+    for _ in range(10):
+        asked = time.time()
+        main.get_component_iface().get_extents(s.Atspi.CoordType.SCREEN)
+        table.get_table_iface().get_n_rows()
+        slowest = max(slowest, time.time() - asked)
+        time.sleep(0.05)
+    expect(slowest < 0.5, "the window answered within %.2f s" % slowest)
+    s.wait(lambda: count.get_name() != first, "the count moving on from %r" % first, 10)
+    expect(count.get_name().endswith(" records read"), "the count: %r" % count.get_name())
+    expect(not unnamed(s, s.control("0/0")), "the progress window's widgets have names")
+    time.sleep(0.2)
+    s.screenshot("cancel-importing.png")
+    expect(importing(), "the import was still running before Cancel")
+    pressed = time.time()
+    s.click(cancel)
+    message = s.control("187/0")
+    took = time.time() - pressed
+    shown = " ".join(label_texts(message))
+    expect("progress cancel" in s.lines(), "the cancel noted")
+    found = re.search(r"The import was cancelled: 10 records were imported and (\d+) were not read", shown)
+    read = int(found.group(1)) if found else -1
+    expect("The import was cancelled: 10 records were imported and " in shown, "the message: %r" % shown)
+    expect(0 < read < duplicates, "records not read: %d" % read)
+    print("cancel: the message came %.2f s after Cancel, %d records not read" % (took, read))
+    expect(took < 5, "the import stopped within %.2f s of Cancel" % took)
+    s.screenshot("cancel-message.png")
+    s.click(find_role(message, "push button"))
+    s.wait(lambda: s.last("end csv") == "end csv 1", "the dialog ended with OK")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 310, "the book with the ten new records", 30)
+    expect(s.by_id(s.app, "0/0") is None, "the progress window is gone")
+    s.exit()
+
+
 def case_size(s):
     """The size kept from the last run is the size the window starts with, never below its
     smallest size (580 x 362)."""
@@ -541,6 +637,64 @@ def case_size(s):
         kept = (max(stored[0], 549), max(stored[1], 239))  # the presenters' own smallest size
         expect(s.last("size ") == "size %dx%d" % kept, "the presenters' size: %r" % s.last("size "))
         s.exit()
+
+
+def title_widths(titles):
+    """The width GTK itself gives a list's column header to show each title whole."""
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    os.environ["GTK_THEME"] = "Adwaita"
+    window = Gtk.OffscreenWindow()
+    view = Gtk.TreeView()
+    window.add(view)
+    widths = []
+    for title in titles:
+        column = Gtk.TreeViewColumn(title, Gtk.CellRendererText(), text=0)
+        view.append_column(column)
+        widths.append(column.get_button().get_preferred_width()[1])
+    window.destroy()
+    return widths
+
+
+def case_columns(s):
+    """A first start shows every column's title whole; the widths the columns had at the end are
+    kept in the user's configuration folder and come back at the next start."""
+    book = s.book()
+    kept = os.path.join(os.environ["XDG_CONFIG_HOME"], "tlm", "tlmfaxbook.conf")
+    expect(not os.path.exists(kept), "a home of its own")
+    main = s.start("-f", book)
+    table = s.control("103/1045").get_table_iface()
+    s.wait(lambda: table.get_n_rows() == 3, "three rows")
+    headers = [table.get_column_header(c) for c in range(table.get_n_columns())]
+    titles = [h.get_name() for h in headers]
+    shown = lambda: [h.get_component_iface().get_size().x for h in headers]
+    needed = title_widths(titles)
+    s.wait(lambda: all(w >= n for w, n in zip(shown(), needed)),
+           "every title whole (%r shown, %r needed)" % (shown(), needed))
+    time.sleep(0.3)
+    s.screenshot("columns-first-start.png")
+    widths = shown()
+    s.exit()
+    with open(kept, encoding="utf-8") as f:
+        text = f.read()
+    expect("ColumnWidths=%s;" % ";".join(str(w) for w in widths) in text, "the widths kept: %r" % text)
+    expect(os.stat(os.path.dirname(kept)).st_mode & 0o077 == 0, "the folder is the user's own")
+    # Widths the user left: the next start has them.
+    mine = [150, 140, 130, 120, 110, 100]
+    with open(kept, "w", encoding="utf-8") as f:
+        f.write("[MainWindow]\nColumnWidths=%s;\n" % ";".join(str(w) for w in mine))
+    s.close()
+    s.__init__(s.bin, s.artefacts)
+    book = s.book()
+    s.start("-f", book)
+    table = s.control("103/1045").get_table_iface()
+    s.wait(lambda: table.get_n_rows() == 3, "three rows")
+    headers = [table.get_column_header(c) for c in range(table.get_n_columns())]
+    # The last column takes what room the window has beside the others.
+    shown = lambda: [h.get_component_iface().get_size().x for h in headers]
+    s.wait(lambda: shown()[:-1] == mine[:-1] and shown()[-1] >= mine[-1], "the kept widths (%r)" % shown())
+    s.exit()
 
 
 def case_convert(s):

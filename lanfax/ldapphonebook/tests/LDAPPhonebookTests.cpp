@@ -12,6 +12,7 @@
 #include <chrono>
 #include <set>
 
+#include "DriverTestPrinter.h"
 #include "LDAPPhonebook.h"
 #include "LoopbackPort.h"
 #include "SlapdServer.h"
@@ -183,7 +184,10 @@ TEST_F(LDAPPhonebookTest, NoHandleThenBackup) {
 }
 
 TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) {
-  // The printer's directory is the machine's own, whose profile bind has a wrong password.
+  // The printer's directory is the machine's own, whose profile bind has a wrong password; the
+  // printer's own settings name it, so the bind is made.
+  tlm::testing::DriverTestPrinter printer(root_, u"Fax", {u"Talmo Test Driver"});
+  printer.SetString(u"PrinterDriverData", u"XLDAPPriIP", u"127.0.0.1");
   HostProfile::Set("directory", "server", server_->Uri());
   HostProfile::Set("directory", "integrated_bind", "simple");
   HostProfile::Set("directory", "bind_dn", "cn=nobody,dc=example,dc=test");

@@ -2,6 +2,7 @@
 // and the result codes, read-only files, files that are not books, ANSI texts and kills mid-write.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <zlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -196,6 +197,37 @@ TEST_F(PhonebookEngineTest, ResultsOfAddsAndGroups) {
   W().getEntry(&h, &got.r, nullptr, nullptr, static_cast<std::uint16_t>(group), &result);
   EXPECT_EQ(got.r.memberCount, 0);
   EXPECT_GT(Add(h, u"one more"), 0);  // room again
+  Close(h);
+}
+
+// The book keeps its number of records, so that an add to a full book answers without reading
+// every slot; a book whose header has no count (an older engine wrote it) is counted slot by slot.
+TEST_F(PhonebookEngineTest, AFullBookAnswersAtOnceAndABookWithoutACountIsCounted) {
+  PBHANDLE h;
+  std::filesystem::path file = books_.File("count.tpb");
+  ASSERT_EQ(Create(h, books_.Book("count.tpb")), 0);
+  for (int i = 0; i < kPhonebookMaxRecords - 1; ++i)
+    ASSERT_GT(Add(h, u"n" + tlm::platform::Utf8ToUtf16(std::to_string(i))), 0) << i;
+  Close(h);
+  // The header as an engine without the count wrote it: its spare bytes zero, its checksum new.
+  {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::uint8_t header[64];
+    io.read(reinterpret_cast<char*>(header), sizeof header);
+    std::fill(header + 24, header + 60, std::uint8_t{0});
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, header, 60));
+    for (int i = 0; i < 4; ++i) header[60 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    io.seekp(0);
+    io.write(reinterpret_cast<char const*>(header), sizeof header);
+  }
+  ASSERT_EQ(Open(h, books_.Book("count.tpb")), 0);
+  EXPECT_EQ(Add(h, u"n0"), kPhonebookNameExists);
+  EXPECT_GT(Add(h, u"the last"), 0);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(Add(h, u"more " + tlm::platform::Utf8ToUtf16(std::to_string(i))), kPhonebookFull);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(500)) << std::chrono::duration<double>(took).count() << " s";
+  EXPECT_EQ(All(h).size(), static_cast<std::size_t>(kPhonebookMaxRecords));
   Close(h);
 }
 

@@ -182,6 +182,16 @@ class SlapdServer {
   /// The certificate of a TLS server, which is its own authority.
   std::string CaFile() const { return (dir_ / "cert.pem").string(); }
 
+  /// The bind requests the server has seen so far, one "BIND dn=... method=..." text each.
+  std::vector<std::string> BindRequests() const {
+    std::ifstream log(dir_ / "slapd.log");
+    std::vector<std::string> binds;
+    for (std::string line; std::getline(log, line);)
+      if (std::size_t at = line.find(" BIND dn="); at != std::string::npos && line.find(" method=", at) != std::string::npos)
+        binds.push_back(line.substr(at + 1));  // the request's line (its outcome has a line of its own)
+    return binds;
+  }
+
   /// The distinguished names that ldapsearch finds for a filter below the suffix, in order.
   std::vector<std::string> SearchDns(const std::string& filter) const {
     std::string out;
@@ -217,7 +227,9 @@ class SlapdServer {
   void Start(const std::string& conf) {
     int port = FreePort();
     std::string url = (tls_ ? "ldaps://127.0.0.1:" : "ldap://127.0.0.1:") + std::to_string(port) + "/";
-    std::vector<std::string> args = {kSlapd, "-h", url, "-f", conf, "-d", "0"};
+    // The "stats" level: one line per operation, in the folder's log, for tests of what reached it.
+    std::vector<std::string> args = {kSlapd, "-h", url, "-f", conf, "-d", "256"};
+    std::string log = (dir_ / "slapd.log").string();
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -229,8 +241,9 @@ class SlapdServer {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(127);
       int null = open("/dev/null", O_WRONLY);
+      int logged = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
+      dup2(logged >= 0 ? logged : null, STDERR_FILENO);
       execv(kSlapd, argv.data());
       _exit(127);
     }
