@@ -1,6 +1,7 @@
 // CSNMPMediator: one request, one answer. Datagrams left from earlier requests are drained first;
-// while waiting, datagrams from any other sender than the device, or for another request, are
-// dropped, so a stray or forged datagram cannot pass as the answer.
+// while waiting, datagrams from any other sender than the device, for another request, or that
+// cannot be read as an answer at all, are dropped, so a stray, forged or broken datagram can
+// neither pass as the answer nor end the wait for it.
 #include "CSNMPMediator.h"
 
 #include <chrono>
@@ -82,9 +83,12 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
       return -1;
     }
     if (!SameSender(datagram.m_Address, m_device)) continue;
-    std::int32_t id = 0;
-    int type = CSNMPWrapper::ResponseType(datagram.Data(), datagram.GetDataLength(), 0, &id, nullptr);
-    if (type != -1 && id != request.RequestId()) continue;  // an answer to an earlier request
+    // A datagram whose request id cannot be read (garbage, an answer cut short) is passed over
+    // like an answer to an earlier request: the real answer may still come within the time.
+    std::int32_t const expected = request.RequestId();
+    std::int32_t id = ~expected;
+    CSNMPWrapper::ResponseType(datagram.Data(), datagram.GetDataLength(), 0, &id, nullptr);
+    if (id != expected) continue;
     return request.ParseResponse(datagram, nullptr);
   }
 }
