@@ -45,6 +45,7 @@ constexpr char16_t kHrDeviceType[] = u"1.3.6.1.2.1.25.3.2.1.2";
 constexpr int kVelmoorFamily = 8430, kCavrelFamily = 8431, kOlvaFamily = 8433,
               kCavrelFamilyB = 8434;
 constexpr DWORD kVelmoorTimeLimitMs = 5000;
+constexpr std::int32_t kOctetString = 4;  // the BER tag of an answered text
 // The VONT service names no limit; a device that stalls must not hold the helper for ever.
 constexpr DWORD kVontTimeLimitMs = 15000;
 // A job table longer than any device keeps, or a device that answers in a loop, ends here.
@@ -114,7 +115,9 @@ CXString RecordText(SimpleOID const& record) {
   return CXString(record.szValue, length);
 }
 
+// The text of an answered DateAndTime; empty (unknown) unless the device sent an octet string.
 CXString RecordDate(SimpleOID const& record) {
+  if (record.nType != kOctetString) return CXString();
   int length = record.nLength < 0 ? 0 : std::min(record.nLength, 255);
   return DeviceAnswerConversions::GetDateTextFromDateAndTime(record.szValue, static_cast<std::size_t>(length));
 }

@@ -103,6 +103,46 @@ TEST_F(DeviceDownloadCommand, JobsListsTheJobTableAndCancels) {
   EXPECT_NE(beyond.err.find("did not cancel job 1"), std::string::npos) << beyond.err;
 }
 
+// A job's time is read only from an octet string of a DateAndTime's length with every field in
+// range; any other answer shows as unknown, never as a date of its own.
+TEST_F(DeviceDownloadCommand, JobTimesThatAreNoDateAreUnknown) {
+  std::string arc = kArc;
+  struct Row {
+    char const* answer;  // the submission time as snmpd's override sends it
+    char const* shown;
+  } const rows[] = {
+      {"octet_str 0x07EA0C1F0A1E0000", "20"},            // a date (its text depends on the zone)
+      {"octet_str 0x312E332E362E312E", "unknown"},       // month 51, day 46, hour 54
+      {"octet_str 0x07EA0C1F0A1E00", "unknown"},         // seven octets
+      {"integer 2026", "unknown"},                       // not a text at all
+      {"object_id 1.3.6.1.4.1.2026.12.31", "unknown"},
+  };
+  std::string lines = "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id " + arc + ".8.52.2.55\n";
+  for (int i = 0; i < 5; ++i) {
+    std::string const n = std::to_string(i + 1);
+    lines += "override " + arc + ".8.59.6.1.1.5.4." + n + " integer 10" + n + "\n" +
+             "override " + arc + ".8.59.6.1.1.4.4." + n + ".3 octet_str \"job" + n + "\"\n" +
+             "override " + arc + ".8.59.6.1.1.6.4." + n + ".3 octet_str \"anna\"\n" +
+             "override " + arc + ".8.59.6.1.1.9.4." + n + ".3 integer 3\n" +
+             "override " + arc + ".8.59.6.1.1.10.4." + n + ".3 integer 0\n" +
+             "override " + arc + ".8.51.5.1.1.4.4." + n + ".3 integer 1\n" +
+             "override " + arc + ".8.59.10.1.1.4.4." + n + ".3 " + rows[i].answer + "\n" +
+             "override " + arc + ".8.59.10.1.1.10.4." + n + ".3 octet_str \"c" + n + "\"\n";
+  }
+  if (!StartSnmpd(lines)) GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto list = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (int i = 0; i < 5; ++i) {
+    std::string const line = "active\t" + std::to_string(i) + "\t10" + std::to_string(i + 1) + "\tjob";
+    std::size_t const at = list.out.find(line);
+    ASSERT_NE(at, std::string::npos) << list.out;
+    std::string const row = list.out.substr(at, list.out.find('\n', at) - at);
+    std::string const time = row.substr(row.rfind('\t') + 1);
+    EXPECT_EQ(time.substr(0, std::string(rows[i].shown).size()), rows[i].shown) << rows[i].answer << ": " << row;
+    EXPECT_EQ(time == "unknown", std::string(rows[i].shown) == "unknown") << row;
+  }
+}
+
 TEST_F(DeviceDownloadCommand, JobsErrors) {
   HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
   auto none = Tlmhost({"device", "jobs", "Port Talmo Model 07"});  // family 8432

@@ -30,6 +30,9 @@ constexpr DataModelIds::tagFeatureEnum kInstallableOptions = static_cast<DataMod
 
 std::string Text(CXString const& text) { return ShownText(U8(static_cast<LPCWSTR>(text))); }
 
+// A job's time as the helper read it; "unknown" when the device sent none it could read.
+std::string TimeText(CXString const& time) { return time.IsEmpty() ? std::string("unknown") : Text(time); }
+
 std::string ValueName(std::int32_t value) {
   CXString const& name = ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName();
   return name.IsEmpty() ? std::to_string(value) : Text(name);
@@ -123,10 +126,10 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
     for (JobStatus::_ActiveJob const& job : jobs.GetActiveJobs())
       out << "active\t" << number++ << "\t" << Text(job.jobId) << "\t" << Text(job.jobName) << "\t"
           << Text(job.jobOwner) << "\t" << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t"
-          << Text(job.submissionTime) << "\n";
+          << TimeText(job.submissionTime) << "\n";
     for (JobStatus::_CompletedJob const& job : jobs.GetCompletedJobs())
       out << "completed\t" << Text(job.jobId) << "\t" << Text(job.jobName) << "\t" << Text(job.jobOwner) << "\t"
-          << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t" << Text(job.completionTime) << "\n";
+          << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t" << TimeText(job.completionTime) << "\n";
     if (cancel < 0) return 0;
     if (jobs.TerminateJob(cancel) != 1) {
       err << "tlmhost device jobs: the device did not cancel job " << cancel << "\n";
