@@ -115,7 +115,12 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
     BasicDeviceDetection detection{CXString()};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
     if (!detection.IsConnectionLive()) {
-      err << "tlmhost device detect: no device answers at " << ShownText(Text(address)) << "\n";
+      CXString const mistyped = detection.GetMistypedObject();
+      if (!mistyped.IsEmpty())
+        err << "tlmhost device detect: the device at " << ShownText(Text(address)) << " answered "
+            << Text(mistyped) << " with a value of the wrong type\n";
+      else
+        err << "tlmhost device detect: no device answers at " << ShownText(Text(address)) << "\n";
       return 1;
     }
     out << "address\t" << Text(address) << "\n";
