@@ -7,9 +7,13 @@
 #include <string>
 
 #include "../../communications/commdll/tests/SnmpdPeer.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesValue.h"
+#include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -141,6 +145,56 @@ TEST_F(DeviceDownloadCommand, JobTimesThatAreNoDateAreUnknown) {
     EXPECT_EQ(time.substr(0, std::string(rows[i].shown).size()), rows[i].shown) << rows[i].answer << ": " << row;
     EXPECT_EQ(time == "unknown", std::string(rows[i].shown) == "unknown") << row;
   }
+}
+
+// A device that answers only the read and write communities of the printer's device settings
+// (never "public"): detect, autoconfig and jobs read with the read community, a cancel sets with
+// the write community, and neither is ever shown.
+TEST_F(DeviceDownloadCommand, EveryCommandUsesThePrintersOwnCommunities) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  std::string arc = kArc;
+  std::string const lines =
+      "rocommunity Rd4kSecret\nrwcommunity Wr8kSecret\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+      "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 31\"\n"
+      "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id " + arc + ".8.52.2.55\n" +
+      "override 1.3.6.1.4.1.51234.2.3.1.0 integer 1\n" +
+      "override " + arc + ".8.59.6.1.1.5.4.1 integer 101\n" +
+      "override " + arc + ".8.59.6.1.1.4.4.1.3 octet_str \"report\"\n" +
+      "override " + arc + ".8.59.6.1.1.6.4.1.3 octet_str \"anna\"\n" +
+      "override " + arc + ".8.59.6.1.1.9.4.1.3 integer 3\n" +
+      "override " + arc + ".8.59.6.1.1.10.4.1.3 integer 0\n" +
+      "override " + arc + ".8.51.5.1.1.4.4.1.3 integer 2\n" +
+      "override " + arc + ".8.59.10.1.1.4.4.1.3 octet_str 0x07EA0C1F0A1E0000\n" +
+      "override " + arc + ".8.59.10.1.1.10.4.1.3 octet_str \"c1\"\n" +
+      "override -rw " + arc + ".8.76.3.2.1.1.1.101 integer 0\n";
+  int const port = tlm::testing::FreeUdpPort();
+  HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+  snmpd = std::make_unique<tlm::testing::Snmpd>(m_root.Path() / "snmpd", "127.0.0.1", port, lines);
+  ASSERT_TRUE(snmpd->WaitReady("-v1 -c Rd4kSecret"));
+  for (char const* model : {"Talmo Model 22", "Talmo Model 31"}) {
+    std::u16string const name = tlm::platform::Utf8ToUtf16(std::string("Port ") + model);
+    tlm::testing::StoreDeviceSetting(name.c_str(), AttributeBytes(AttributeBytesFeatureId(259),
+                                                                  AttributeBytesStringValue(CXString(u"Rd4kSecret"))));
+    tlm::testing::StoreDeviceSetting(name.c_str(), AttributeBytes(AttributeBytesFeatureId(260),
+                                                                  AttributeBytesStringValue(CXString(u"Wr8kSecret"))));
+  }
+  auto detect = Tlmhost({"device", "detect", "Port Talmo Model 31"});
+  EXPECT_EQ(detect.exitCode, 0) << detect.err;
+  EXPECT_NE(detect.out.find("connection\tlive\n"), std::string::npos) << detect.out;
+  auto autoconfig = Tlmhost({"device", "autoconfig", "Port Talmo Model 22"});
+  EXPECT_EQ(autoconfig.exitCode, 0) << autoconfig.err;
+  EXPECT_NE(autoconfig.out.find("device\tanswered\n"), std::string::npos) << autoconfig.out;
+  auto list = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("active\t0\t101\treport"), std::string::npos) << list.out;
+  auto cancel = Tlmhost({"device", "jobs", "Port Talmo Model 31", "--cancel", "0"});
+  EXPECT_EQ(cancel.exitCode, 0) << cancel.err;
+  EXPECT_NE(cancel.out.find("cancelled\t0\n"), std::string::npos) << cancel.out;
+  EXPECT_EQ(snmpd->Tool("snmpget", "-v1 -c Rd4kSecret -Oqv", arc + ".8.76.3.2.1.1.1.101"), "8");
+  for (auto const* run : {&detect, &autoconfig, &list, &cancel})
+    for (auto const* text : {&run->out, &run->err})
+      for (char const* secret : {"Rd4kSecret", "Wr8kSecret"})
+        EXPECT_EQ(text->find(secret), std::string::npos) << "a community is never shown";
 }
 
 TEST_F(DeviceDownloadCommand, JobsErrors) {

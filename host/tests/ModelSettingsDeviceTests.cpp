@@ -18,6 +18,7 @@
 #include "AttributeBytesIndexedList.h"
 #include "AttributeBytesValue.h"
 #include "DeviceSettingsManager.h"
+#include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
 #include "Printer.h"
 #include "SamplePrinterTest.h"
@@ -91,18 +92,7 @@ class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
     HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + webPorts);
   }
   /// Stores `setting` into the printer's device settings.
-  void StoreDeviceSetting(AttributeBytes const& setting) {
-    HANDLE handle = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(::OpenPrinterW(const_cast<LPWSTR>(kDevicePrinterWide), &handle, &defaults));
-    {
-      Printer printer(handle);
-      DeviceSettingsManager manager(printer);
-      manager.GetAttributeBytesIndexedListRef().AddAttributeBytes(setting);
-      EXPECT_TRUE(manager.SaveUpdatedAttributeBytesIndexedList());
-    }
-    ::ClosePrinter(handle);
-  }
+  void StoreDeviceSetting(AttributeBytes const& setting) { tlm::testing::StoreDeviceSetting(kDevicePrinterWide, setting); }
   /// Bidirectional communication switched off in the printer's device settings.
   void SwitchCommunicationOff() {
     StoreDeviceSetting(AttributeBytes(AttributeBytesFeatureId(256), AttributeBytesOptionValue(AttributeBytesValueId(7751))));
