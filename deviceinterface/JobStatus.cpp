@@ -246,8 +246,11 @@ bool JobStatus::DownloadJobs() {
       return false;
     }
   }
-  if (!fetched) return false;
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  // A failed download keeps the last good lists, here and in the model, and marks them stale.
+  m_stale = !fetched;
+  if (!fetched) return false;
+  m_hasList = true;
   if (active != m_activeJobs || done != m_completedJobs) {
     m_updatePending = true;
     m_activeJobs.swap(active);
@@ -293,11 +296,13 @@ bool JobStatus::GetVONTJobStatus() {
     CXString domain;
     CXString path = BuildGetJobsPath(LanguageAndDomain(domain), domain);
     ByteBuffer answer;
-    if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer) ||
-        answer.empty())
-      return true;
-    if (Text(answer).find(kVontRoot) == std::string_view::npos) return false;
+    bool const listed = network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer) &&
+                        Text(answer).find(kVontRoot) != std::string_view::npos;
     OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+    // No answer, an error status, a stall or an answer that is no job list: the last good list stays.
+    m_stale = !listed;
+    if (!listed) return false;
+    m_hasList = true;
     if (VontAnswersDiffer(answer, m_jobDocument)) {
       m_jobDocument = std::move(answer);
       m_updatePending = true;
@@ -361,10 +366,11 @@ bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector
   } const pages[] = {{u"device.xml?completedjobstatus=1&joblimit=20", true}, {u"device.xml?activejobstatus=1", false}};
   for (Page const& page : pages) {
     ByteBuffer answer;
-    bool downloaded =
-        network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(), kVelmoorTimeLimitMs, answer);
-    // A failed download leaves its list empty.
-    if (downloaded && !answer.empty() && !ParseVelmoorJobs(answer, page.completed, active, done)) return false;
+    // Either page failing fails the whole list: half a list would pass for the device's own.
+    if (!network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(), kVelmoorTimeLimitMs,
+                                      answer) ||
+        !ParseVelmoorJobs(answer, page.completed, active, done))
+      return false;
   }
   return true;
 }
@@ -474,7 +480,8 @@ std::int32_t JobStatus::GetVONTJobStatus(std::int32_t value) {
 
 bool JobStatus::UpdateDataModelWithBidiInfo() {
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
-  if (!m_updatePending) return true;
+  // Until a download has succeeded there is no list of the device's to write.
+  if (!m_updatePending || !m_hasList) return true;
   if (IsVont() && !m_jobDocument.empty()) {
     if (m_pIntegratorInterfaces)
       m_pIntegratorInterfaces->ImportQnmfDocument(
@@ -591,6 +598,11 @@ bool JobStatus::FindVelmoorCompletedJob(JobStatus::_CompletedJob const& job) {
   for (_CompletedJob const& known : m_completedJobs)
     if (known.jobId.Compare(job.jobId) == 0 && known.jobName.Compare(job.jobName) == 0) return true;
   return false;
+}
+
+bool JobStatus::IsJobListStale() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_stale;
 }
 
 std::vector<JobStatus::_ActiveJob> JobStatus::GetActiveJobs() {
