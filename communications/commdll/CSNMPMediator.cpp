@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "tlmwin/winsock.h"
 
@@ -60,6 +61,9 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
   if (!m_buffer) return -1;
   m_buffer[0] = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerWaitSeconds);
+  // The device's last datagram that could not be read: when no answer follows within the time,
+  // the request ends with it as it would have at once (an unreadable answer, not a time-out).
+  std::optional<RecvFromInfo> unreadable;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     TIMEVAL wait{};
@@ -74,6 +78,7 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
       return -1;
     }
     if (ready == 0) {
+      if (unreadable) return request.ParseResponse(*unreadable, nullptr);
       CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_TIMEOUT);
       return 0;
     }
@@ -88,6 +93,7 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
     std::int32_t const expected = request.RequestId();
     std::int32_t id = ~expected;
     CSNMPWrapper::ResponseType(datagram.Data(), datagram.GetDataLength(), 0, &id, nullptr);
+    if (id == ~expected) unreadable = datagram;
     if (id != expected) continue;
     return request.ParseResponse(datagram, nullptr);
   }
