@@ -583,7 +583,9 @@ int JobStatus::TerminateJob_SNMP(CXString const& jobId) {
   record.nType = 2;
   record.nValue = kCancelOperation;
   record.nLength = 4;
-  DeviceSnmpSession snmp(nullptr, m_writeCommunity.IsEmpty() ? m_readCommunity : m_writeCommunity);
+  // The SET goes with the write community; where none is set, with the network library's default
+  // write community, never with the read community, which a device refuses for a SET.
+  DeviceSnmpSession snmp(nullptr, m_writeCommunity);
   return snmp.Set(GetPortName(), &record, 1) ? 1 : 0;
 }
 

@@ -112,7 +112,7 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
     std::string const printer = OneDevicePrinter(args, kDetectUsage);
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    BasicDeviceDetection detection{CXString()};
+    BasicDeviceDetection detection{ReadPrinterCommunities(model).read};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
     if (!detection.IsConnectionLive()) {
       CXString const mistyped = detection.GetMistypedObject();
@@ -179,7 +179,8 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
     if (!model.product->GetInfo(CXString(u"VONT_SUPPORT")).IsEmpty())
       status = std::make_unique<DeviceStatusVONT>(handle, 2);
     else
-      status = std::make_unique<CommandStatusSNMP>(handle, CXString(), PrinterPortCommunity(model), family, toner);
+      status = std::make_unique<CommandStatusSNMP>(handle, CXString(), ReadPrinterCommunities(model).read, family,
+                                                   toner);
     // Termination mode 1 starts no download: the cycles below run here, one after the other.
     status->Initialize(ThreadedBidi::TERMINATION_MODE_1, address, model.product.get());
     bool answered = false;

@@ -70,7 +70,7 @@ int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err) 
     std::string const printer = OneDevicePrinter(args, kAutoconfigUsage);
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    AutoConfig helper{CXString()};
+    AutoConfig helper{ReadPrinterCommunities(model).read};
     try {
       // Cache policy 0: the helper downloads in its initialisation, then writes into the model.
       helper.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_0, address, model.product.get(),
@@ -105,7 +105,8 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
     int const cancel = options.Has("--cancel") ? ParseJobNumber(options.Value("--cancel")) : -1;
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    JobStatus jobs{CXString(), CXString()};
+    PrinterCommunities const communities = ReadPrinterCommunities(model);
+    JobStatus jobs{communities.read, communities.write};
     try {
       // Cache policy 0: the helper downloads in its initialisation, then writes into the model.
       jobs.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_0, address, model.product.get(), model.manager.get(),
