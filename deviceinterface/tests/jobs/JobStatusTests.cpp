@@ -248,7 +248,9 @@ TEST_F(JobStatusDeviceTest, AFailedDownloadKeepsTheLastListAndMarksItStale) {
         EXPECT_EQ(ModelJobs(), shown) << "the model's job list is kept";
       }
     }
-    if (vont) EXPECT_EQ(helper.TerminateJob(3), 0) << "the cancel page is not there";
+    if (vont) {
+      EXPECT_EQ(helper.TerminateJob(3), 0) << "the cancel page is not there";
+    }
     helper.SignalStopEvent();
   }
 }
