@@ -296,7 +296,8 @@ bool JobStatus::GetVONTJobStatus() {
     CXString domain;
     CXString path = BuildGetJobsPath(LanguageAndDomain(domain), domain);
     ByteBuffer answer;
-    bool const listed = network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer) &&
+    bool const listed = network->downloadHttpContent(GetPortName(), path, GetStopEvent(),
+                                                                  TimeLimitWithinDeadline(kVontTimeLimitMs), answer) &&
                         Text(answer).find(kVontRoot) != std::string_view::npos;
     OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
     // No answer, an error status, a stall or an answer that is no job list: the last good list stays.
@@ -367,8 +368,8 @@ bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector
   for (Page const& page : pages) {
     ByteBuffer answer;
     // Either page failing fails the whole list: half a list would pass for the device's own.
-    if (!network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(), kVelmoorTimeLimitMs,
-                                      answer) ||
+    if (!network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(),
+                                      TimeLimitWithinDeadline(kVelmoorTimeLimitMs), answer) ||
         !ParseVelmoorJobs(answer, page.completed, active, done))
       return false;
   }
@@ -376,7 +377,7 @@ bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector
 }
 
 bool JobStatus::GetCavrelJobStatus(std::vector<_ActiveJob>& active, std::vector<_CompletedJob>& done) {
-  DeviceSnmpSession snmp(nullptr, m_readCommunity);
+  DeviceSnmpSession snmp(GetStopEvent(), DownloadEnd(), m_readCommunity);
   CXString const address = GetPortName();
   // The controller's row of the device table: its index is the queue of completed jobs.
   CXString const controller = Arc(u".8.52.2.55");
@@ -398,7 +399,7 @@ bool JobStatus::GetCavrelJobStatus(std::vector<_ActiveJob>& active, std::vector<
 }
 
 bool JobStatus::GetOlvaJobStatus(std::vector<_ActiveJob>& active, std::vector<_CompletedJob>& done) {
-  DeviceSnmpSession snmp(nullptr, m_readCommunity);
+  DeviceSnmpSession snmp(GetStopEvent(), DownloadEnd(), m_readCommunity);
   return ReadJobTable(snmp, kOlvaCompletedQueue, active, done);
 }
 
@@ -423,21 +424,20 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
                          MakeSimpleOID(JobObject(u".8.59.6.1.1.9", queue, number)),
                          MakeSimpleOID(JobObject(u".8.59.6.1.1.10", queue, number)),
                          MakeSimpleOID(JobObject(u".8.51.5.1.1.4", queue, number))};
-    bool described = snmp.Get(address, first, 5);
-    std::int32_t state = described ? DeviceAnswerConversions::GetJobStateValueFromDeviceCode(first[2].nValue) : 0;
+    // The walk ends at its first failed request: a device that stopped answering would cost a
+    // time-out a row, and half a table would pass for the device's own.
+    if (!snmp.Get(address, first, 5)) return false;
+    std::int32_t state = DeviceAnswerConversions::GetJobStateValueFromDeviceCode(first[2].nValue);
     if (state == 0) state = kUnspecified;
     if (queue == completedQueue) {
       _CompletedJob job;
       job.jobId = jobId;
       SimpleOID time[] = {MakeSimpleOID(JobObject(u".8.59.16.1.1.7", queue, number))};
-      if (described) {
-        job.jobName = RecordText(first[0]);
-        job.jobOwner = RecordText(first[1]);
-        job.state = (first[3].nValue & kCanceledBits) != 0 ? kCanceled : state;
-      } else {
-        job.state = state;
-      }
-      if (snmp.Get(address, time, 1)) job.completionTime = RecordDate(time[0]);
+      job.jobName = RecordText(first[0]);
+      job.jobOwner = RecordText(first[1]);
+      job.state = (first[3].nValue & kCanceledBits) != 0 ? kCanceled : state;
+      if (!snmp.Get(address, time, 1)) return false;
+      job.completionTime = RecordDate(time[0]);
       done.push_back(job);
     } else {
       _ActiveJob job;
@@ -445,15 +445,12 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
       job.state = state;
       SimpleOID second[] = {MakeSimpleOID(JobObject(u".8.59.10.1.1.4", queue, number)),
                             MakeSimpleOID(JobObject(u".8.59.10.1.1.10", queue, number))};
-      if (described) {
-        job.jobName = RecordText(first[0]);
-        job.jobOwner = RecordText(first[1]);
-        job.copies = first[4].nValue;
-      }
-      if (snmp.Get(address, second, 2)) {
-        job.submissionTime = RecordDate(second[0]);
-        job.clientJobId = RecordText(second[1]);
-      }
+      job.jobName = RecordText(first[0]);
+      job.jobOwner = RecordText(first[1]);
+      job.copies = first[4].nValue;
+      if (!snmp.Get(address, second, 2)) return false;
+      job.submissionTime = RecordDate(second[0]);
+      job.clientJobId = RecordText(second[1]);
       active.push_back(job);
     }
   }

@@ -437,6 +437,30 @@ bool ThreadedBidi::IsStopSignalled() const {
   return deadline != 0 && DownloadDeadline::Clock::now().time_since_epoch().count() >= deadline;
 }
 
+DownloadDeadline::Clock::time_point ThreadedBidi::DownloadEnd() const {
+  DownloadDeadline::Clock::rep const deadline = m_deadline;
+  return deadline == 0 ? DownloadDeadline::Clock::time_point::max()
+                       : DownloadDeadline::Clock::time_point(DownloadDeadline::Clock::duration(deadline));
+}
+
+DWORD ThreadedBidi::TimeLimitWithinDeadline(DWORD limitMs) const {
+  DownloadDeadline::Clock::time_point const end = DownloadEnd();
+  if (end == DownloadDeadline::Clock::time_point::max()) return limitMs;
+  auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - DownloadDeadline::Clock::now()).count();
+  if (left >= static_cast<long long>(limitMs)) return limitMs;
+  return left < 1 ? 1 : static_cast<DWORD>(left);
+}
+
+bool ThreadedBidi::RunCycleWithDeadline(std::function<bool()> const& cycle) {
+  DownloadDeadline const deadline;
+  m_deadline = deadline.End().time_since_epoch().count();
+  m_bRanOutOfTime = false;
+  bool const succeeded = cycle();
+  m_bRanOutOfTime = deadline.HasPassed();
+  m_deadline = 0;  // what runs after the cycle has no deadline of the cycle's
+  return succeeded && !m_bRanOutOfTime;
+}
+
 void ThreadedBidi::ShutDownThreads() {
   std::lock_guard shutDown(m_shutDownMutex);
   SignalStopEvent();

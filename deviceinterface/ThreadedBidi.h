@@ -101,6 +101,11 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   /// Whether the model's thread stopped waiting for a download at its deadline: the device did
   /// not answer in time, and the model holds what it had.
   bool DidDownloadRunOutOfTime() const { return m_bRanOutOfTime; }
+  /// Runs one reading cycle on the caller's thread, for a helper that starts no download of its
+  /// own (termination mode 1): the cycle has a deadline of the configured download limit, which
+  /// all its requests share. True when `cycle` succeeded by then; a cycle that ran out of time
+  /// failed, and DidDownloadRunOutOfTime says so.
+  bool RunCycleWithDeadline(std::function<bool()> const& cycle);
 
   /// Whether Initialize has set the helper's policies, and the termination mode it was given
   /// (mode 2 before then); the owner reports them.
@@ -135,6 +140,12 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   /// Whether the download should end: the stop event is signalled or its deadline has passed;
   /// long downloads look at it between requests.
   bool IsStopSignalled() const;
+  /// The current download's or cycle's deadline, which its requests share; the farthest time
+  /// when none runs.
+  DownloadDeadline::Clock::time_point DownloadEnd() const;
+  /// `limitMs`, or what is left of the deadline when that is less (at least 1 ms, never "no
+  /// limit"): the time limit of one request of the download.
+  DWORD TimeLimitWithinDeadline(DWORD limitMs) const;
   /// The stop event, for calls that end early on it (an HTTP download); the helper owns it.
   HANDLE GetStopEvent() const { return m_hStopEvent; }
 

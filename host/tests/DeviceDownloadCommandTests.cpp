@@ -4,6 +4,7 @@
 // that reports no jobs, and the command lines' errors.
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "../../communications/commdll/tests/SnmpdPeer.h"
@@ -11,6 +12,7 @@
 #include "AttributeBytesValue.h"
 #include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
+#include "OutgrownAnswersDevice.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/unicode.h"
@@ -197,15 +199,46 @@ TEST_F(DeviceDownloadCommand, EveryCommandUsesThePrintersOwnCommunities) {
         EXPECT_EQ(text->find(secret), std::string::npos) << "a community is never shown";
 }
 
+// A job download ends by the download deadline, its requests sharing it, against a silent device
+// and against one whose answers outgrow a datagram (each row's GET refused, its table endless);
+// either fails with a clear message and leaves the printer's saved data as it was.
+TEST_F(DeviceDownloadCommand, JobsEndByTheDeadlineAgainstASilentOrOutgrownDevice) {
+  constexpr double kDeadlineSeconds = 3.0;
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
+                     "REG_DWORD", "/d", "3000", "/f"})
+                .exitCode,
+            0);
+  std::vector<std::string> const saved = {"reg", "query",
+                                          "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Port Talmo Model 31", "/s"};
+  auto const before = Tlmhost(saved).out;
+  for (bool outgrown : {false, true}) {
+    int const port = tlm::testing::FreeUdpPort();
+    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+    std::unique_ptr<tlm::testing::ScriptedDevice> device;
+    if (outgrown) device = tlm::testing::OutgrownAnswersDevice(port);
+    auto const start = std::chrono::steady_clock::now();
+    auto run = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kDeadlineSeconds + 4.0) << (outgrown ? "outgrown" : "silent");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    if (outgrown) {
+      // The device table (1000 rows at most) is walked; the job table stops at its first row.
+      // Refused at once, the reading fails before the deadline, or at it.
+      EXPECT_NE(run.err.find(run.err.find("sent no job list") != std::string::npos ? "sent no job list" : "did not answer in time"), std::string::npos) << run.err;
+      EXPECT_LE(device->Requests(), 1003) << "the walk went on after its first failure";
+    } else {
+      EXPECT_NE(run.err.find("did not answer in time"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(Tlmhost(saved).out, before) << "a failed download changed the printer's saved data";
+}
+
 TEST_F(DeviceDownloadCommand, JobsErrors) {
   HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
   auto none = Tlmhost({"device", "jobs", "Port Talmo Model 07"});  // family 8432
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("reports no jobs"), std::string::npos) << none.err;
-  auto silent = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
-  EXPECT_EQ(silent.exitCode, 1);
-  EXPECT_TRUE(silent.out.empty()) << silent.out;
-  EXPECT_NE(silent.err.find("sent no job list"), std::string::npos) << silent.err;
   for (std::vector<std::string> args : {std::vector<std::string>{"device", "jobs"},
                                          {"device", "jobs", "Port Talmo Model 31", "--cancel", "-1"},
                                          {"device", "jobs", "Port Talmo Model 31", "--cancel", "1x"},

@@ -184,7 +184,15 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
     // Termination mode 1 starts no download: the cycles below run here, one after the other.
     status->Initialize(ThreadedBidi::TERMINATION_MODE_1, address, model.product.get());
     bool answered = false;
-    for (int cycle = 1; cycle <= cycles; ++cycle) answered = status->Update();
+    // Each cycle has the configured download deadline, which its readings share.
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+      answered = status->RunCycleWithDeadline([&] { return status->Update(); });
+      if (status->DidDownloadRunOutOfTime()) {
+        err << "tlmhost device status: the device at " << ShownText(Text(address))
+            << " did not answer in time (cycle " << cycle << ")\n";
+        return 1;
+      }
+    }
     if (!answered) {
       err << "tlmhost device status: no status from " << ShownText(Text(address)) << "\n";
       return 1;

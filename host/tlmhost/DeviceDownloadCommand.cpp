@@ -118,6 +118,10 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
       err << "tlmhost device jobs: the device of printer '" << ShownText(printer) << "' reports no jobs\n";
       return 1;
     }
+    if (jobs.DidDownloadRunOutOfTime()) {
+      err << "tlmhost device jobs: the device at " << Text(address) << " did not answer in time\n";
+      return 1;
+    }
     if (!jobs.GetBidiSuccessStatus()) {
       err << "tlmhost device jobs: the device at " << Text(address) << " sent no job list\n";
       return 1;
