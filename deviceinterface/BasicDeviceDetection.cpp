@@ -19,10 +19,11 @@ void BasicDeviceDetection::RunBasicDeviceDetection() { Detect(); }
 
 bool BasicDeviceDetection::Detect() {
   NetlinkEntries const* network = NetworkLibrary::Entries();
-  CXString device, model;
-  bool live = network && network->getIdentification(GetPortName(), m_community, device, model);
+  CXString device, model, mistyped;
+  bool live = network && network->getIdentification(GetPortName(), m_community, device, model, mistyped);
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
   m_connectionLive = live;
+  m_mistypedObject = mistyped;
   if (live) {
     m_deviceString = device;
     m_modelString = model;
@@ -38,6 +39,11 @@ bool BasicDeviceDetection::IsConnectionLive() {
 CXString BasicDeviceDetection::GetDeviceString() {
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
   return m_deviceString;
+}
+
+CXString BasicDeviceDetection::GetMistypedObject() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_mistypedObject;
 }
 
 CXString BasicDeviceDetection::GetModelString() {

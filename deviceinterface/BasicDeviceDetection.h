@@ -16,6 +16,9 @@ class BasicDeviceDetection : public ThreadedBidi {
   /// The device's system object id and its model, from the last successful identification.
   CXString GetDeviceString();
   CXString GetModelString();
+  /// The object that the device of the last identification answered with a value of another
+  /// type than the object has; empty when there was none.
+  CXString GetMistypedObject();
 
  protected:
   HANDLE RunDownloadThread() override;
@@ -30,6 +33,7 @@ class BasicDeviceDetection : public ThreadedBidi {
 
   CXString m_deviceString;
   CXString m_modelString;
+  CXString m_mistypedObject;
   bool m_connectionLive = false;
   CXString m_community;
 };

@@ -3,16 +3,24 @@
 
 #include <climits>
 #include <cstdlib>
-#include <ctime>
+#include <cstdio>
 #include <string>
-
-#include "XDateTime.h"
 
 namespace DeviceAnswerConversions {
 
 namespace {
 
-constexpr std::size_t kDateAndTimeUnits = 7;  // year (two), month, day, hour, minutes, seconds
+// A DateAndTime is 8 octets (year in two, month, day, hour, minutes, seconds, tenths) or 11 (and
+// the zone's direction, hours and minutes).
+constexpr std::size_t kDateAndTimeShort = 8, kDateAndTimeLong = 11;
+// The years an ISO text of four digits can show; a zone is at most 14 hours from UTC.
+constexpr int kFirstYear = 1, kLastYear = 9999, kLastZoneHour = 14;
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool const leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
 
 struct JobStateRow {
   std::int32_t deviceCode;
@@ -49,17 +57,21 @@ std::int32_t GetJobStateValueFromDeviceCode(std::int32_t deviceCode) {
 }
 
 CXString GetDateTextFromDateAndTime(WCHAR const* units, std::size_t count) {
-  if (!units || count < kDateAndTimeUnits) return CXString();
+  if (!units || (count != kDateAndTimeShort && count != kDateAndTimeLong)) return CXString();
   auto low = [&](std::size_t i) { return static_cast<int>(units[i] & 0xFF); };
-  std::tm fields{};
-  fields.tm_year = low(0) * 256 + low(1) - 1900;
-  fields.tm_mon = low(2) - 1;
-  fields.tm_mday = low(3);
-  fields.tm_hour = low(4);
-  fields.tm_min = low(5);
-  fields.tm_sec = low(6);
-  fields.tm_isdst = -1;
-  return XDateTime(fields).FormatTime(CXString(u"%Y-%m-%dT%H:%M:%S"));
+  int const year = low(0) * 256 + low(1), month = low(2), day = low(3), hour = low(4), minutes = low(5),
+            seconds = low(6), tenths = low(7);
+  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month) || hour > 23 || minutes > 59 || seconds > 60 || tenths > 9)
+    return CXString();
+  if (count == kDateAndTimeLong) {
+    int const direction = low(8), zoneHours = low(9), zoneMinutes = low(10);
+    if ((direction != '+' && direction != '-') || zoneHours > kLastZoneHour || zoneMinutes > 59) return CXString();
+  }
+  // The device's own fields as it gave them, a leap second included; nothing is normalised.
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minutes, seconds);
+  return CXString(text);
 }
 
 }  // namespace DeviceAnswerConversions

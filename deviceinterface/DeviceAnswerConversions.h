@@ -17,9 +17,10 @@ std::int32_t GetRowNumberFromOid(char const* oid, std::size_t length);
 /// The value of the job-state feature for the device's job-state code; 0 when it has none.
 std::int32_t GetJobStateValueFromDeviceCode(std::int32_t deviceCode);
 
-/// "%Y-%m-%dT%H:%M:%S" of an SNMP DateAndTime given one unit per octet (year in the first two
-/// units, then month, day, hour, minutes, seconds as low bytes); empty when fewer than seven
-/// units are given.
+/// "%Y-%m-%dT%H:%M:%S" of an SNMP DateAndTime given one unit per octet (low bytes: year in the
+/// first two, then month, day, hour, minutes, seconds, tenths, and in the long form the zone's
+/// direction, hours and minutes); empty ("unknown") unless exactly 8 or 11 units are given and
+/// every field is in its range (the day within its month, seconds up to a leap second 60).
 CXString GetDateTextFromDateAndTime(WCHAR const* units, std::size_t count);
 
 }  // namespace DeviceAnswerConversions

@@ -99,13 +99,18 @@ void DeviceInterface::UpdateCurrentSettings(FeatureServices& services) {
 
   // What the download objects learned; one never initialised has nothing to write. The status
   // object and the job list reach the model at moments of their own.
+  // Each wait ends by its download's deadline; the downloads began together, so a device that
+  // falls silent costs that time once, and the model goes on with what it had.
+  bool outOfTime = false;
   for (ThreadedBidi* helper : std::initializer_list<ThreadedBidi*>{&m_wsd, &m_autoConfig, &m_customType,
-                                                                   &m_colorModes, &m_colorPin})
+                                                                   &m_colorModes, &m_colorPin}) {
     helper->UpdateDataModel(&services, m_pCapabilitiesIntegrator);
+    outOfTime = outOfTime || helper->DidDownloadRunOutOfTime();
+  }
 
   UpdateDeviceLinks(services, UpdateLiberaLinks(services));
 
-  if (m_deviceState != DEVICE_STATE_IDENTIFIED) {
+  if (m_deviceState != DEVICE_STATE_IDENTIFIED || outOfTime) {
     EventEnum failedEvent = EVENT_UPDATE_DATA_MODEL_WITH_STATUS;
     services.ProcessEvent(EventNotification(EVENT_BIDI_ATTEMPTS_FAILED, &failedEvent));
   }

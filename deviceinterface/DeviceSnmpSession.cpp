@@ -24,6 +24,20 @@ struct Multibyte {
 DeviceSnmpSession::DeviceSnmpSession(HANDLE stopEvent, CXString const& readCommunity,
                                      CXString const& writeCommunity)
     : m_pEntries(NetworkLibrary::Entries()) {
+  Open(stopEvent, readCommunity, writeCommunity);
+}
+
+DeviceSnmpSession::DeviceSnmpSession(HANDLE stopEvent, DownloadDeadline::Clock::time_point end,
+                                     CXString const& readCommunity, CXString const& writeCommunity)
+    : m_pEntries(NetworkLibrary::Entries()), m_end(end) {
+  if (end != DownloadDeadline::Clock::time_point::max()) {
+    m_deadlineStop = std::make_unique<DeadlineStopEvent>(stopEvent, end);
+    if (m_deadlineStop->Get()) stopEvent = m_deadlineStop->Get();
+  }
+  Open(stopEvent, readCommunity, writeCommunity);
+}
+
+void DeviceSnmpSession::Open(HANDLE stopEvent, CXString const& readCommunity, CXString const& writeCommunity) {
   if (!m_pEntries || !m_pEntries->snmpOpen) return;
   if (readCommunity.IsEmpty()) {
     m_pSession = m_pEntries->snmpOpen(stopEvent, nullptr, nullptr);
@@ -39,22 +53,24 @@ DeviceSnmpSession::~DeviceSnmpSession() {
 }
 
 bool DeviceSnmpSession::Get(CXString const& address, SimpleOID* records, std::uint32_t count) {
-  if (!m_pSession) return false;
+  if (!m_pSession || !MaySend()) return Note(false);
   ++m_requests;
-  return m_pEntries->snmpGet(m_pSession, address, records, count) == 1;
+  return Note(m_pEntries->snmpGet(m_pSession, address, records, count) == 1);
 }
 
 bool DeviceSnmpSession::GetNext(CXString const& address, CXString const& start, SimpleOID& record) {
-  if (!m_pSession) return false;
+  if (!m_pSession || !MaySend()) return Note(false);
   ++m_requests;
-  return m_pEntries->snmpGetNext(m_pSession, address, start, record) == 1;
+  return Note(m_pEntries->snmpGetNext(m_pSession, address, start, record) == 1);
 }
 
 bool DeviceSnmpSession::Set(CXString const& address, SimpleOID* records, std::uint32_t count) {
-  if (!m_pSession) return false;
+  if (!m_pSession || !MaySend()) return Note(false);
   ++m_requests;
-  return m_pEntries->snmpSet(m_pSession, address, records, count) == 1;
+  return Note(m_pEntries->snmpSet(m_pSession, address, records, count) == 1);
 }
+
+bool DeviceSnmpSession::MaySend() { return DownloadDeadline::Clock::now() < m_end; }
 
 namespace {
 

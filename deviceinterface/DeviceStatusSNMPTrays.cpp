@@ -85,7 +85,9 @@ bool DeviceStatusSNMP::ReadInputTable(std::vector<_TrayState>& trays, ReadRow re
     if (IsStopSignalled()) break;
     std::vector<SimpleOID> status;
     if (!snmp.Get({InputObject(kStatusColumn, row)}, status)) return row > 1;
+    std::uint32_t const failures = snmp.GetFailureCount();
     readRow(snmp, row, status[0].nValue, trays);
+    if (snmp.GetFailureCount() != failures) break;  // the rows after it would each time out
   }
   return true;
 }

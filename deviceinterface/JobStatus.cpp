@@ -45,6 +45,7 @@ constexpr char16_t kHrDeviceType[] = u"1.3.6.1.2.1.25.3.2.1.2";
 constexpr int kVelmoorFamily = 8430, kCavrelFamily = 8431, kOlvaFamily = 8433,
               kCavrelFamilyB = 8434;
 constexpr DWORD kVelmoorTimeLimitMs = 5000;
+constexpr std::int32_t kOctetString = 4;  // the BER tag of an answered text
 // The VONT service names no limit; a device that stalls must not hold the helper for ever.
 constexpr DWORD kVontTimeLimitMs = 15000;
 // A job table longer than any device keeps, or a device that answers in a loop, ends here.
@@ -114,7 +115,9 @@ CXString RecordText(SimpleOID const& record) {
   return CXString(record.szValue, length);
 }
 
+// The text of an answered DateAndTime; empty (unknown) unless the device sent an octet string.
 CXString RecordDate(SimpleOID const& record) {
+  if (record.nType != kOctetString) return CXString();
   int length = record.nLength < 0 ? 0 : std::min(record.nLength, 255);
   return DeviceAnswerConversions::GetDateTextFromDateAndTime(record.szValue, static_cast<std::size_t>(length));
 }
@@ -243,8 +246,11 @@ bool JobStatus::DownloadJobs() {
       return false;
     }
   }
-  if (!fetched) return false;
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  // A failed download keeps the last good lists, here and in the model, and marks them stale.
+  m_stale = !fetched;
+  if (!fetched) return false;
+  m_hasList = true;
   if (active != m_activeJobs || done != m_completedJobs) {
     m_updatePending = true;
     m_activeJobs.swap(active);
@@ -290,11 +296,14 @@ bool JobStatus::GetVONTJobStatus() {
     CXString domain;
     CXString path = BuildGetJobsPath(LanguageAndDomain(domain), domain);
     ByteBuffer answer;
-    if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer) ||
-        answer.empty())
-      return true;
-    if (Text(answer).find(kVontRoot) == std::string_view::npos) return false;
+    bool const listed = network->downloadHttpContent(GetPortName(), path, GetStopEvent(),
+                                                                  TimeLimitWithinDeadline(kVontTimeLimitMs), answer) &&
+                        Text(answer).find(kVontRoot) != std::string_view::npos;
     OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+    // No answer, an error status, a stall or an answer that is no job list: the last good list stays.
+    m_stale = !listed;
+    if (!listed) return false;
+    m_hasList = true;
     if (VontAnswersDiffer(answer, m_jobDocument)) {
       m_jobDocument = std::move(answer);
       m_updatePending = true;
@@ -358,16 +367,17 @@ bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector
   } const pages[] = {{u"device.xml?completedjobstatus=1&joblimit=20", true}, {u"device.xml?activejobstatus=1", false}};
   for (Page const& page : pages) {
     ByteBuffer answer;
-    bool downloaded =
-        network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(), kVelmoorTimeLimitMs, answer);
-    // A failed download leaves its list empty.
-    if (downloaded && !answer.empty() && !ParseVelmoorJobs(answer, page.completed, active, done)) return false;
+    // Either page failing fails the whole list: half a list would pass for the device's own.
+    if (!network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(),
+                                      TimeLimitWithinDeadline(kVelmoorTimeLimitMs), answer) ||
+        !ParseVelmoorJobs(answer, page.completed, active, done))
+      return false;
   }
   return true;
 }
 
 bool JobStatus::GetCavrelJobStatus(std::vector<_ActiveJob>& active, std::vector<_CompletedJob>& done) {
-  DeviceSnmpSession snmp(nullptr, m_readCommunity);
+  DeviceSnmpSession snmp(GetStopEvent(), DownloadEnd(), m_readCommunity);
   CXString const address = GetPortName();
   // The controller's row of the device table: its index is the queue of completed jobs.
   CXString const controller = Arc(u".8.52.2.55");
@@ -389,7 +399,7 @@ bool JobStatus::GetCavrelJobStatus(std::vector<_ActiveJob>& active, std::vector<
 }
 
 bool JobStatus::GetOlvaJobStatus(std::vector<_ActiveJob>& active, std::vector<_CompletedJob>& done) {
-  DeviceSnmpSession snmp(nullptr, m_readCommunity);
+  DeviceSnmpSession snmp(GetStopEvent(), DownloadEnd(), m_readCommunity);
   return ReadJobTable(snmp, kOlvaCompletedQueue, active, done);
 }
 
@@ -414,21 +424,20 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
                          MakeSimpleOID(JobObject(u".8.59.6.1.1.9", queue, number)),
                          MakeSimpleOID(JobObject(u".8.59.6.1.1.10", queue, number)),
                          MakeSimpleOID(JobObject(u".8.51.5.1.1.4", queue, number))};
-    bool described = snmp.Get(address, first, 5);
-    std::int32_t state = described ? DeviceAnswerConversions::GetJobStateValueFromDeviceCode(first[2].nValue) : 0;
+    // The walk ends at its first failed request: a device that stopped answering would cost a
+    // time-out a row, and half a table would pass for the device's own.
+    if (!snmp.Get(address, first, 5)) return false;
+    std::int32_t state = DeviceAnswerConversions::GetJobStateValueFromDeviceCode(first[2].nValue);
     if (state == 0) state = kUnspecified;
     if (queue == completedQueue) {
       _CompletedJob job;
       job.jobId = jobId;
       SimpleOID time[] = {MakeSimpleOID(JobObject(u".8.59.16.1.1.7", queue, number))};
-      if (described) {
-        job.jobName = RecordText(first[0]);
-        job.jobOwner = RecordText(first[1]);
-        job.state = (first[3].nValue & kCanceledBits) != 0 ? kCanceled : state;
-      } else {
-        job.state = state;
-      }
-      if (snmp.Get(address, time, 1)) job.completionTime = RecordDate(time[0]);
+      job.jobName = RecordText(first[0]);
+      job.jobOwner = RecordText(first[1]);
+      job.state = (first[3].nValue & kCanceledBits) != 0 ? kCanceled : state;
+      if (!snmp.Get(address, time, 1)) return false;
+      job.completionTime = RecordDate(time[0]);
       done.push_back(job);
     } else {
       _ActiveJob job;
@@ -436,15 +445,12 @@ bool JobStatus::ReadJobTable(DeviceSnmpSession& snmp, int completedQueue, std::v
       job.state = state;
       SimpleOID second[] = {MakeSimpleOID(JobObject(u".8.59.10.1.1.4", queue, number)),
                             MakeSimpleOID(JobObject(u".8.59.10.1.1.10", queue, number))};
-      if (described) {
-        job.jobName = RecordText(first[0]);
-        job.jobOwner = RecordText(first[1]);
-        job.copies = first[4].nValue;
-      }
-      if (snmp.Get(address, second, 2)) {
-        job.submissionTime = RecordDate(second[0]);
-        job.clientJobId = RecordText(second[1]);
-      }
+      job.jobName = RecordText(first[0]);
+      job.jobOwner = RecordText(first[1]);
+      job.copies = first[4].nValue;
+      if (!snmp.Get(address, second, 2)) return false;
+      job.submissionTime = RecordDate(second[0]);
+      job.clientJobId = RecordText(second[1]);
       active.push_back(job);
     }
   }
@@ -471,7 +477,8 @@ std::int32_t JobStatus::GetVONTJobStatus(std::int32_t value) {
 
 bool JobStatus::UpdateDataModelWithBidiInfo() {
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
-  if (!m_updatePending) return true;
+  // Until a download has succeeded there is no list of the device's to write.
+  if (!m_updatePending || !m_hasList) return true;
   if (IsVont() && !m_jobDocument.empty()) {
     if (m_pIntegratorInterfaces)
       m_pIntegratorInterfaces->ImportQnmfDocument(
@@ -573,7 +580,9 @@ int JobStatus::TerminateJob_SNMP(CXString const& jobId) {
   record.nType = 2;
   record.nValue = kCancelOperation;
   record.nLength = 4;
-  DeviceSnmpSession snmp(nullptr, m_writeCommunity.IsEmpty() ? m_readCommunity : m_writeCommunity);
+  // The SET goes with the write community; where none is set, with the network library's default
+  // write community, never with the read community, which a device refuses for a SET.
+  DeviceSnmpSession snmp(nullptr, m_writeCommunity);
   return snmp.Set(GetPortName(), &record, 1) ? 1 : 0;
 }
 
@@ -588,6 +597,11 @@ bool JobStatus::FindVelmoorCompletedJob(JobStatus::_CompletedJob const& job) {
   for (_CompletedJob const& known : m_completedJobs)
     if (known.jobId.Compare(job.jobId) == 0 && known.jobName.Compare(job.jobName) == 0) return true;
   return false;
+}
+
+bool JobStatus::IsJobListStale() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_stale;
 }
 
 std::vector<JobStatus::_ActiveJob> JobStatus::GetActiveJobs() {

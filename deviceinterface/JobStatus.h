@@ -65,6 +65,9 @@ class JobStatus : public ThreadedBidi, public DataSource {
   static CXString BuildCancelJobPath(CXString const& language, CXString const& jobId, CXString const& domain,
                                      CXString const& user);
 
+  /// Whether the last download failed: the lists (and the model's job objects) are then still
+  /// those of the last download that succeeded, or empty when none has.
+  bool IsJobListStale();
   /// Copies of the stored lists (the host command and tests read them).
   std::vector<_ActiveJob> GetActiveJobs();
   std::vector<_CompletedJob> GetCompletedJobs();
@@ -100,6 +103,8 @@ class JobStatus : public ThreadedBidi, public DataSource {
   std::vector<_ActiveJob> m_activeJobs;
   std::vector<_CompletedJob> m_completedJobs;
   bool m_updatePending = true;
+  bool m_hasList = false;  ///< a download has succeeded: the lists are the device's
+  bool m_stale = false;    ///< the last download failed
   ByteBuffer m_jobDocument;
   /// The active jobs as the model last received them: a cancel resolves its number here.
   std::vector<_ActiveJob> m_shownActiveJobs;

@@ -2,6 +2,7 @@
 // hand-over of their results to the data model's thread, and its data-cache record.
 #include "ThreadedBidi.h"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -147,19 +148,32 @@ void ThreadedBidi::Initialize(_TerminationMode mode, CXString const& port, Produ
   if (productData)
     m_productData.CopyFromAnother(*productData, true, CreateGreatestAccessHandleIfPossible(*productData));
   RefreshPrinterHandle();
+  m_downloadLimitMs = DownloadDeadline::ConfiguredLimitMs();
+  m_bRanOutOfTime = false;
 
   if (synchronous) {
     std::uint64_t generation;
     {
       std::lock_guard lock(m_stateMutex);
-      generation = ++m_started;
+      generation = BeginDownloadLocked();
     }
     HANDLE download = RunDownloadThread();
-    if (download) {
-      WaitForSingleObject(download, INFINITE);
-      CloseHandle(download);
+    if (!download) {
+      MarkFinished(generation, false);
+      return;
     }
-    MarkFinished(generation, download != nullptr);
+    DownloadDeadline::Clock::time_point const end{DownloadDeadline::Clock::duration(m_deadline.load())};
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - DownloadDeadline::Clock::now());
+    if (WaitForSingleObject(download, left.count() > 0 ? static_cast<DWORD>(left.count()) : 0) != WAIT_OBJECT_0) {
+      // Out of time: the download ends by itself (it looks at its deadline between requests) and
+      // marks itself finished; ShutDownThreads joins it. Its results are not taken.
+      m_bRanOutOfTime = true;
+      std::lock_guard lock(m_stateMutex);
+      m_hDownloadThread = download;
+      return;
+    }
+    CloseHandle(download);
+    MarkFinished(generation, true);
     CacheBidiData();
     return;
   }
@@ -171,7 +185,7 @@ void ThreadedBidi::Initialize(_TerminationMode mode, CXString const& port, Produ
     CloseHandle(m_hRefreshThread);
     m_hRefreshThread = nullptr;
   }
-  ++m_started;  // the worker's first download: from now on the model knows one is under way
+  BeginDownloadLocked();  // the worker's first download: from now on the model knows one is under way
   m_workerRunning = true;
   m_hRefreshThread = CreateThread(nullptr, 0, &ThreadedBidi::WorkerProc, this, 0, &m_refreshThreadId);
   if (!m_hRefreshThread) {
@@ -218,7 +232,7 @@ void ThreadedBidi::RunWorker() {
     {
       std::lock_guard lock(m_stateMutex);
       if (m_stopRequested) return;
-      generation = first ? m_started : ++m_started;
+      generation = first ? m_started : BeginDownloadLocked();
     }
     first = false;
     HANDLE download = RunDownloadThread();
@@ -311,10 +325,18 @@ void ThreadedBidi::MarkFinished(std::uint64_t generation, bool hasResult) {
   m_stateChanged.notify_all();
 }
 
+std::uint64_t ThreadedBidi::BeginDownloadLocked() {
+  m_deadline = DownloadDeadline(m_downloadLimitMs).End().time_since_epoch().count();
+  return ++m_started;
+}
+
 bool ThreadedBidi::WaitForDownloadEnd() {
   std::unique_lock lock(m_stateMutex);
-  m_stateChanged.wait(lock, [&] { return m_stopRequested || m_finished >= m_started; });
-  return !m_stopRequested;
+  DownloadDeadline::Clock::time_point const end{DownloadDeadline::Clock::duration(m_deadline.load())};
+  bool const ended =
+      m_stateChanged.wait_until(lock, end, [&] { return m_stopRequested || m_finished >= m_started; });
+  if (!ended) m_bRanOutOfTime = true;
+  return ended && !m_stopRequested;
 }
 
 bool ThreadedBidi::TakeResult() {
@@ -359,9 +381,15 @@ void ThreadedBidi::UpdateDataModel(FeatureServices* services, ICapabilitiesInteg
   } else if (!running) {
     if (TakeResult()) SetEvent(m_hConsumedEvent);
   } else if (m_cachePolicy == 0 || (m_cachePolicy == 2 && m_bStale)) {
-    // In mode 2 the worker posts the result when it is there.
-    if (m_dataModelMode != DATA_MODEL_MODE_NEVER_BLOCK && WaitForDownloadEnd() && TakeResult())
-      SetEvent(m_hConsumedEvent);
+    // In mode 2 the worker posts the result when it is there. A download that runs out of time
+    // leaves the model what it had: the cached copy; its result, should it still come, is posted.
+    if (m_dataModelMode != DATA_MODEL_MODE_NEVER_BLOCK) {
+      if (WaitForDownloadEnd()) {
+        if (TakeResult()) SetEvent(m_hConsumedEvent);
+      } else if (m_bRanOutOfTime) {
+        UpdateDataModelWithCachedBidiInfo();
+      }
+    }
   } else {
     UpdateDataModelWithCachedBidiInfo();
     if (m_completionPolicy == 1) SetEvent(m_hConsumedEvent);
@@ -380,7 +408,10 @@ void ThreadedBidi::UpdateImmediately() {
   bool ready;
   {
     std::unique_lock lock(m_stateMutex);
-    m_stateChanged.wait(lock, [&] { return m_stopRequested || m_finished > m_taken || !m_workerRunning; });
+    // The download the request starts has a deadline of its own; the wait gives it that long.
+    auto const end = DownloadDeadline(m_downloadLimitMs).End();
+    if (!m_stateChanged.wait_until(lock, end, [&] { return m_stopRequested || m_finished > m_taken || !m_workerRunning; }))
+      m_bRanOutOfTime = true;
     ready = !m_stopRequested && m_finished > m_taken;
   }
   if (!ready) {
@@ -400,7 +431,35 @@ void ThreadedBidi::SignalStopEvent() {
   m_stateChanged.notify_all();
 }
 
-bool ThreadedBidi::IsStopSignalled() const { return IsSignalled(m_hStopEvent); }
+bool ThreadedBidi::IsStopSignalled() const {
+  if (IsSignalled(m_hStopEvent)) return true;
+  DownloadDeadline::Clock::rep const deadline = m_deadline;
+  return deadline != 0 && DownloadDeadline::Clock::now().time_since_epoch().count() >= deadline;
+}
+
+DownloadDeadline::Clock::time_point ThreadedBidi::DownloadEnd() const {
+  DownloadDeadline::Clock::rep const deadline = m_deadline;
+  return deadline == 0 ? DownloadDeadline::Clock::time_point::max()
+                       : DownloadDeadline::Clock::time_point(DownloadDeadline::Clock::duration(deadline));
+}
+
+DWORD ThreadedBidi::TimeLimitWithinDeadline(DWORD limitMs) const {
+  DownloadDeadline::Clock::time_point const end = DownloadEnd();
+  if (end == DownloadDeadline::Clock::time_point::max()) return limitMs;
+  auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(end - DownloadDeadline::Clock::now()).count();
+  if (left >= static_cast<long long>(limitMs)) return limitMs;
+  return left < 1 ? 1 : static_cast<DWORD>(left);
+}
+
+bool ThreadedBidi::RunCycleWithDeadline(std::function<bool()> const& cycle) {
+  DownloadDeadline const deadline;
+  m_deadline = deadline.End().time_since_epoch().count();
+  m_bRanOutOfTime = false;
+  bool const succeeded = cycle();
+  m_bRanOutOfTime = deadline.HasPassed();
+  m_deadline = 0;  // what runs after the cycle has no deadline of the cycle's
+  return succeeded && !m_bRanOutOfTime;
+}
 
 void ThreadedBidi::ShutDownThreads() {
   std::lock_guard shutDown(m_shutDownMutex);

@@ -12,6 +12,7 @@
 #include "CXString.h"
 #include "CriticalResource.h"
 #include "DataModelIds.h"
+#include "DownloadDeadline.h"
 #include "IObserver.h"
 #include "MessageOnlyWindow.h"
 #include "ProductData.h"
@@ -29,7 +30,9 @@ class ICapabilitiesIntegrator;
 ///
 /// Which download has run is kept under the helper's own lock as three counts (started,
 /// finished, taken by the model); the model's thread waits on that state, never on a thread
-/// handle, so the worker may close its handles at any time. Every wait also ends on the stop event.
+/// handle, so the worker may close its handles at any time. Every wait also ends on the stop event,
+/// and every wait of the model's thread at the download's deadline (DownloadDeadline): the model
+/// then goes on with what it has, and the helper says the device did not answer in time.
 class ThreadedBidi : public IObserver, public MessageOnlyWindow {
  public:
   /// When to download, and what happens after: see the policy table in Initialize.
@@ -95,6 +98,14 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   virtual bool GetBidiSuccessStatus();
   /// Signals the stop event: every wait of the helper's threads and of the model's thread ends.
   virtual void SignalStopEvent();
+  /// Whether the model's thread stopped waiting for a download at its deadline: the device did
+  /// not answer in time, and the model holds what it had.
+  bool DidDownloadRunOutOfTime() const { return m_bRanOutOfTime; }
+  /// Runs one reading cycle on the caller's thread, for a helper that starts no download of its
+  /// own (termination mode 1): the cycle has a deadline of the configured download limit, which
+  /// all its requests share. True when `cycle` succeeded by then; a cycle that ran out of time
+  /// failed, and DidDownloadRunOutOfTime says so.
+  bool RunCycleWithDeadline(std::function<bool()> const& cycle);
 
   /// Whether Initialize has set the helper's policies, and the termination mode it was given
   /// (mode 2 before then); the owner reports them.
@@ -126,8 +137,15 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   /// Stops and joins the worker and the download thread, then resets the events. Safe from any
   /// thread, more than once and concurrently.
   void ShutDownThreads();
-  /// Whether the stop event is signalled; long downloads look at it between requests.
+  /// Whether the download should end: the stop event is signalled or its deadline has passed;
+  /// long downloads look at it between requests.
   bool IsStopSignalled() const;
+  /// The current download's or cycle's deadline, which its requests share; the farthest time
+  /// when none runs.
+  DownloadDeadline::Clock::time_point DownloadEnd() const;
+  /// `limitMs`, or what is left of the deadline when that is less (at least 1 ms, never "no
+  /// limit"): the time limit of one request of the download.
+  DWORD TimeLimitWithinDeadline(DWORD limitMs) const;
   /// The stop event, for calls that end early on it (an HTTP download); the helper owns it.
   HANDLE GetStopEvent() const { return m_hStopEvent; }
 
@@ -156,14 +174,19 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   void RefreshPrinterHandle();
   /// Marks the download `generation` as ended (with no result to take when `hasResult` is false).
   void MarkFinished(std::uint64_t generation, bool hasResult);
-  /// The model's thread: waits until no download runs or the stop event is set; true when none runs.
+  /// The model's thread: waits until no download runs, the stop event is set or the download's
+  /// deadline passes; true when none runs.
   bool WaitForDownloadEnd();
+  /// Counts a new download as begun and starts its deadline; the state lock is held.
+  std::uint64_t BeginDownloadLocked();
   /// Writes the finished, untaken result and marks it taken; false when there is none.
   bool TakeResult();
   /// The events `first` and the stop event: WAIT_OBJECT_0 for the first, +1 for the stop event.
   DWORD WaitOrStop(HANDLE first, DWORD milliseconds) const;
 
-  HANDLE m_hDownloadThread = nullptr;  // the worker's current download; the worker and ShutDownThreads only
+  // The worker's current download, or a synchronous one that ran out of time (no worker then);
+  // the worker, that case of Initialize and ShutDownThreads only.
+  HANDLE m_hDownloadThread = nullptr;
   HANDLE m_hRefreshThread = nullptr;
   DWORD m_refreshThreadId = 0;
   CXString m_portName;
@@ -191,6 +214,7 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   bool m_bBidiAllowed = true;
   bool m_bInitialized = false;
   std::atomic<bool> m_bSuccess{false};
+  std::atomic<bool> m_bRanOutOfTime{false};
   ThreadTokenManager m_threadTokenManager;
 
   // The download state, shared by the three kinds of thread.
@@ -202,5 +226,7 @@ class ThreadedBidi : public IObserver, public MessageOnlyWindow {
   bool m_stopRequested = false;
   bool m_workerRunning = false;
   bool m_attached = false;  // the feature services are known: the worker may post
+  std::uint32_t m_downloadLimitMs = 0;                  // read by Initialize
+  std::atomic<DownloadDeadline::Clock::rep> m_deadline{0};  // the current download's, as a clock count
   std::mutex m_shutDownMutex;
 };

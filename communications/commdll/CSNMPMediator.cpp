@@ -1,10 +1,12 @@
 // CSNMPMediator: one request, one answer. Datagrams left from earlier requests are drained first;
-// while waiting, datagrams from any other sender than the device, or for another request, are
-// dropped, so a stray or forged datagram cannot pass as the answer.
+// while waiting, datagrams from any other sender than the device, for another request, or that
+// cannot be read as an answer at all, are dropped, so a stray, forged or broken datagram can
+// neither pass as the answer nor end the wait for it.
 #include "CSNMPMediator.h"
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "tlmwin/winsock.h"
 
@@ -59,6 +61,9 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
   if (!m_buffer) return -1;
   m_buffer[0] = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerWaitSeconds);
+  // The device's last datagram that could not be read: when no answer follows within the time,
+  // the request ends with it as it would have at once (an unreadable answer, not a time-out).
+  std::optional<RecvFromInfo> unreadable;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     TIMEVAL wait{};
@@ -73,6 +78,7 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
       return -1;
     }
     if (ready == 0) {
+      if (unreadable) return request.ParseResponse(*unreadable, nullptr);
       CErrorMap::GetInstance()->SetErrorCode(TLM_SNMP_ERROR_TIMEOUT);
       return 0;
     }
@@ -82,9 +88,13 @@ int CSNMPMediator::GetResponse(CSNMPUtilBase& request) {
       return -1;
     }
     if (!SameSender(datagram.m_Address, m_device)) continue;
-    std::int32_t id = 0;
-    int type = CSNMPWrapper::ResponseType(datagram.Data(), datagram.GetDataLength(), 0, &id, nullptr);
-    if (type != -1 && id != request.RequestId()) continue;  // an answer to an earlier request
+    // A datagram whose request id cannot be read (garbage, an answer cut short) is passed over
+    // like an answer to an earlier request: the real answer may still come within the time.
+    std::int32_t const expected = request.RequestId();
+    std::int32_t id = ~expected;
+    CSNMPWrapper::ResponseType(datagram.Data(), datagram.GetDataLength(), 0, &id, nullptr);
+    if (id == ~expected) unreadable = datagram;
+    if (id != expected) continue;
     return request.ParseResponse(datagram, nullptr);
   }
 }

@@ -25,7 +25,8 @@ class CSNMPMediator {
   /// was built, -1 on failure.
   int SendRequest(CXString const& deviceAddress, CSNMPUtilBase& request);
   /// Waits at most 2 seconds for the device's answer: the object's result for it, 0 on time-out
-  /// (error 14005), -1 on failure.
+  /// (error 14005), -1 on failure. Datagrams that cannot be read as an answer are passed over;
+  /// when no answer follows, the result is that of the last of them.
   int GetResponse(CSNMPUtilBase& request);
   /// Drains the socket, sends, and reads the answer; the last result.
   int Execute(CXString const& deviceAddress, CSNMPUtilBase& request);

@@ -297,7 +297,7 @@ int CSNMPTransaction::RunVersion(CXString const& address, RequestKind kind, CSim
   if (version != SNMP_V3_SHA && version != SNMP_V3_MD5) return -1;
   XMutex mutex(kV3Mutex);
   bool held = false;
-  for (int step = 0; step < kMutexSteps && !held; ++step) {
+  for (int step = 0; step < kMutexSteps && !held && !StopEventSignaled(); ++step) {
     DWORD wait = mutex.Wait(kMutexStepMs);
     held = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
   }
@@ -341,6 +341,7 @@ bool CSNMPTransaction::InitV3(SNMP_VERSION_SUPPORTED version) {
       return false;
     }
   }
+  m_v3->SetStopEvent(m_stopEvent);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -22,9 +23,12 @@
 #include "NetSnmpLibrary.h"
 #include "SnmpText.h"
 #include "SnmpV3Settings.h"
+#include "tlmwin/kernel.h"
 
 namespace {
 
+// The slice of a wait after which the stop event is looked at again.
+constexpr long kStopPollMs = 100;
 constexpr char kInterfaceOnePhysicalAddress[] = "1.3.6.1.2.1.2.2.1.6.1";
 constexpr USHORT kSnmpPort = 161;
 
@@ -176,7 +180,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 // Asks the device at `host`:`port` for its engine identifier, resending at each time-out, until
 // `deadline`. Only datagrams from that address and port reach the connected socket.
 int DiscoverEngineId(char const* host, USHORT port, bool ipv6, Clock::duration tryTime, Clock::time_point deadline,
-                     std::vector<unsigned char>& engineId) {
+                     HANDLE stopEvent, std::vector<unsigned char>& engineId) {
   addrinfo hints{};
   hints.ai_family = ipv6 ? AF_INET6 : AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
@@ -195,16 +199,19 @@ int DiscoverEngineId(char const* host, USHORT port, bool ipv6, Clock::duration t
   std::vector<unsigned char> request = DiscoveryMessage(messageId);
   int status = STAT_TIMEOUT;
   unsigned char answer[2048];
-  while (status == STAT_TIMEOUT && MillisecondsLeft(deadline) > 0) {
+  while (status == STAT_TIMEOUT && MillisecondsLeft(deadline) > 0 &&
+         !(stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0)) {
     if (::send(fd, request.data(), request.size(), 0) < 0) {
       status = STAT_ERROR;
       break;
     }
     Clock::time_point tryEnd = std::min(deadline, Clock::now() + tryTime);
     for (int left; (left = MillisecondsLeft(tryEnd)) > 0;) {
+      if (stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) break;
       pollfd p{fd, POLLIN, 0};
-      int ready = ::poll(&p, 1, left);
+      int ready = ::poll(&p, 1, stopEvent ? std::min(left, static_cast<int>(kStopPollMs)) : left);
       if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 && stopEvent) continue;  // the slice ended: look at the stop event again
       if (ready <= 0) break;
       ssize_t got = ::recv(fd, answer, sizeof answer, 0);
       if (got <= 0) continue;  // a refusal (ICMP) or an empty datagram: wait out the try
@@ -240,9 +247,10 @@ int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic
   return 1;
 }
 
-// Sends `pdu` (taken) on the open session and waits for its end until `deadline`. `exchange`
-// must outlive the session: closing it may still call back for the request.
-int SendAndWait(void* session, netsnmp_pdu* pdu, Clock::time_point deadline, Exchange& exchange) {
+// Sends `pdu` (taken) on the open session and waits for its end until `deadline` or until
+// `stopEvent` (may be null) is signalled. `exchange` must outlive the session: closing it may
+// still call back for the request.
+int SendAndWait(void* session, netsnmp_pdu* pdu, Clock::time_point deadline, HANDLE stopEvent, Exchange& exchange) {
   if (snmp_sess_async_send(session, pdu, OnAnswer, &exchange) == 0) {
     snmp_free_pdu(pdu);
     return STAT_ERROR;
@@ -252,6 +260,7 @@ int SendAndWait(void* session, netsnmp_pdu* pdu, Clock::time_point deadline, Exc
   while (!exchange.done) {
     int left = MillisecondsLeft(deadline);
     if (left == 0) break;
+    if (stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) break;
     int count = 0, block = 0;
     timeval wait{left / 1000, (left % 1000) * 1000};
     NETSNMP_LARGE_FD_ZERO(&fds);
@@ -259,6 +268,7 @@ int SendAndWait(void* session, netsnmp_pdu* pdu, Clock::time_point deadline, Exc
     // Never longer than what is left, whatever net-snmp asks for.
     long waitMs = block ? left : wait.tv_sec * 1000 + wait.tv_usec / 1000;
     if (waitMs > left) waitMs = left;
+    if (stopEvent && waitMs > kStopPollMs) waitMs = kStopPollMs;
     timeval bounded{waitMs / 1000, (waitMs % 1000) * 1000};
     int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &bounded);
     if (ready > 0) snmp_sess_read2(session, &fds);
@@ -346,7 +356,7 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
   int found = DiscoverEngineId(host, port, ip.GetIPVer() == CIPAddress::IP_V6,
                                std::chrono::microseconds(m_template->timeout > 0 ? m_template->timeout
                                                                                  : kDefaultTimeoutMicroseconds),
-                               deadline, engine);
+                               deadline, m_stopEvent, engine);
   if (found != STAT_SUCCESS) {
     m_lastStatus = found == STAT_TIMEOUT ? NETSNMP_TIMEOUT : NETSNMP_ERROR;
     return false;
@@ -387,7 +397,7 @@ bool CTlmSNMPV3::Request(CXString const& address, int pduType, std::vector<Simpl
     }
   }
   Exchange exchange;
-  int status = SendAndWait(m_open, pdu, deadline, exchange);
+  int status = SendAndWait(m_open, pdu, deadline, m_stopEvent, exchange);
   netsnmp_pdu* response = exchange.response;
   bool ok = status == STAT_SUCCESS && response && response->command == SNMP_MSG_RESPONSE &&
             response->errstat == SNMP_ERR_NOERROR;

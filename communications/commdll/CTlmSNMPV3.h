@@ -8,6 +8,7 @@
 #include "CSimpleOIDList.h"
 #include "CXString.h"
 #include "SimpleOID.h"
+#include "tlmwin/types.h"
 
 struct snmp_session;
 struct snmp_pdu;
@@ -30,6 +31,9 @@ class CTlmSNMPV3 {
   void zeroInitMembers();
   netSnmpResult getLastStatus() const { return m_lastStatus; }
   int Version() const { return m_version; }
+  /// The event (not owned; null for none) on which a request under way ends at once, as a
+  /// time-out: a caller that stops waits no longer for a device that does not answer.
+  void SetStopEvent(HANDLE stopEvent) { m_stopEvent = stopEvent; }
 
   bool getOneOID(CXString const& address, SimpleOID& record);
   bool getMultipleOIDs(CXString const& address, CSimpleOIDList& list);
@@ -58,4 +62,5 @@ class CTlmSNMPV3 {
   std::vector<std::string> m_arguments;
   netSnmpResult m_lastStatus;
   bool m_winsockStarted;
+  HANDLE m_stopEvent = nullptr;
 };

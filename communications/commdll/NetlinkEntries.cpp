@@ -38,9 +38,12 @@ bool DownloadHttpContentAs(CXString const& host, CXString const& path, HANDLE st
   return http.DownloadHttpContent(host, path, buffer, true, user, password);
 }
 
-bool GetIdentification(CXString const& address, CXString const& community, CXString& sysObjectId, CXString& model) {
+bool GetIdentification(CXString const& address, CXString const& community, CXString& sysObjectId, CXString& model,
+                       CXString& mistyped) {
   PrintingDevice device;
-  if (!device.GetIdentification(address, true, false, true, community)) return false;
+  bool const identified = device.GetIdentification(address, true, false, true, community);
+  mistyped = device.m_MistypedObject;
+  if (!identified) return false;
   sysObjectId = device.m_SysObjectId;
   model = device.m_Model;
   return true;

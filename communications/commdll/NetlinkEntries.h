@@ -30,9 +30,10 @@ struct NetlinkEntries {
   bool (*downloadHttpContent)(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
                               ByteBuffer& buffer);
   /// The identification of the device at `address` (ping first, with the VONT service): its
-  /// system object id and model; false when no device answers.
+  /// system object id and model; false when no device answers, or when one answered an object
+  /// of the identification with a value of another type (`mistyped` then names that object).
   bool (*getIdentification)(CXString const& address, CXString const& community, CXString& sysObjectId,
-                            CXString& model);
+                            CXString& model, CXString& mistyped);
   /// A session whose requests end on `stopEvent` (may be null), with the two communities in
   /// multibyte form when both are given (else the transaction's own); null when out of memory.
   NetlinkSnmpSession* (*snmpOpen)(HANDLE stopEvent, char const* readCommunity, char const* writeCommunity);

@@ -34,6 +34,11 @@ constexpr int kPingAttempts = 2;
 // A walk that an agent keeps answering ends here rather than never.
 constexpr int kMaxWalkSteps = 10000;
 
+// The BER tags of the answers the identification reads, and those that say there is no value.
+constexpr int kTagOctets = 4;
+constexpr int kTagObjectId = 6;
+bool IsNoValue(int type) { return type == 0 || type == 5 || (type >= 0x80 && type <= 0x82); }
+
 constexpr int kLongEdgeDuplex = 3;
 constexpr int kShortEdgeDuplex = 4;
 constexpr int kFamilyPcl = 3;
@@ -135,13 +140,27 @@ bool PrintingDevice::GetBasicInfoViaSNMP(bool askSubnetMask, CXString community)
   auto transaction = MakeTransaction(community);
   SimpleOID objectId;
   SetOid(objectId, kSysObjectId);
+  m_MistypedObject = CXString();
   if (transaction->ExecuteOneOID(m_IPAddress, &objectId) != 1) return false;
+  if (objectId.nType != kTagObjectId) {
+    m_MistypedObject = kSysObjectId;
+    return false;
+  }
   m_SysObjectId = objectId.szValue;
 
   CSimpleOIDList list(1);
-  for (WCHAR const* oid : {kSysName, kDeviceDescr1, kSysLocation, kSysContact}) list.AddOID(oid);
+  WCHAR const* const texts[] = {kSysName, kDeviceDescr1, kSysLocation, kSysContact};
+  for (WCHAR const* oid : texts) list.AddOID(oid);
   bool identified = false;
   if (transaction->ExecuteMultOID(m_IPAddress, &list) == 1) {
+    // Each of the four is a text; the model must be one, the others may be absent.
+    for (int i = 0; i < 4; ++i) {
+      int const type = list.GetItem(i)->nType;
+      if (type == kTagOctets || (i != 1 && IsNoValue(type))) continue;
+      m_MistypedObject = texts[i];
+      m_SysObjectId = CXString();
+      return false;
+    }
     CXString model(list.GetItem(1)->szValue);
     for (WCHAR cut : {u',', u';'}) {
       int at = model.Find(cut);

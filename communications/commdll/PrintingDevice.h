@@ -54,6 +54,9 @@ class PrintingDevice {
   CXString m_VendorId;
   CXString m_ProductId;
   CXString m_ModelTag;
+  /// The object of the identification whose answer was of another type than the object has (a
+  /// system object id that is no object identifier, a name that is no text); empty when none was.
+  CXString m_MistypedObject;
   DiscoveryTypes m_DiscoveryType;
   int m_ColorSupport;
 

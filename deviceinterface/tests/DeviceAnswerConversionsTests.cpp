@@ -58,19 +58,41 @@ TEST(DeviceAnswerConversions, DateAndTimeAsIsoText) {
     std::vector<WCHAR> units;
     std::string text;
   } const cases[] = {
-      {{7, 218, 3, 4, 13, 5, 9}, "2010-03-04T13:05:09"},
+      {{7, 218, 3, 4, 13, 5, 9, 0}, "2010-03-04T13:05:09"},
       {{7, 218, 3, 4, 13, 5, 9, 3, u'+', 1, 0}, "2010-03-04T13:05:09"},  // tenths and zone unused
-      {{0x107, 0x1DA, 0x103, 0x104, 0x10D, 0x105, 0x109}, "2010-03-04T13:05:09"},  // low bytes only
-      {{7, 227, 12, 31, 23, 59, 60}, "2019-12-31T23:59:60"},  // a leap second as the device gave it
-      {{7, 218, 3, 4, 13, 5}, ""},                            // too short
+      {{7, 218, 3, 4, 13, 5, 9, 3, u'-', 14, 59}, "2010-03-04T13:05:09"},
+      {{0x107, 0x1DA, 0x103, 0x104, 0x10D, 0x105, 0x109, 0x100}, "2010-03-04T13:05:09"},  // low bytes only
+      {{7, 227, 12, 31, 23, 59, 60, 0}, "2019-12-31T23:59:60"},  // a leap second as the device gave it
+      {{7, 228, 2, 29, 0, 0, 0, 0}, "2020-02-29T00:00:00"},     // a leap day
+      // Only the two lengths of a DateAndTime are read.
+      {{7, 218, 3, 4, 13, 5, 9}, ""},
+      {{7, 218, 3, 4, 13, 5}, ""},
+      {{7, 218, 3, 4, 13, 5, 9, 0, u'+'}, ""},
+      {{7, 218, 3, 4, 13, 5, 9, 0, u'+', 1, 0, 0}, ""},
       {{}, ""},
+      // Every field outside its range makes the date unknown, never a different date.
+      {{0x31, 0x2E, 51, 46, 54, 46, 49, 0}, ""},  // what a device sent for a job: year 12590, month 51
+      {{0, 0, 1, 1, 0, 0, 0, 0}, ""},            // year 0
+      {{7, 218, 0, 4, 13, 5, 9, 0}, ""},         // month 0
+      {{7, 218, 13, 4, 13, 5, 9, 0}, ""},
+      {{7, 218, 3, 0, 13, 5, 9, 0}, ""},         // day 0
+      {{7, 218, 4, 31, 13, 5, 9, 0}, ""},        // 31 April
+      {{7, 229, 2, 29, 13, 5, 9, 0}, ""},        // 29 February of a common year
+      {{7, 218, 3, 4, 24, 5, 9, 0}, ""},
+      {{7, 218, 3, 4, 13, 60, 9, 0}, ""},
+      {{7, 218, 3, 4, 13, 5, 61, 0}, ""},
+      {{7, 218, 3, 4, 13, 5, 9, 10}, ""},        // tenths
+      {{7, 218, 3, 4, 13, 5, 9, 0, u'*', 1, 0}, ""},  // zone direction
+      {{7, 218, 3, 4, 13, 5, 9, 0, u'+', 15, 0}, ""},
+      {{7, 218, 3, 4, 13, 5, 9, 0, u'+', 1, 60}, ""},
   };
   for (Case const& c : cases)
-    EXPECT_EQ(Narrow(GetDateTextFromDateAndTime(c.units.data(), c.units.size())), c.text) << c.text;
-  EXPECT_EQ(Narrow(GetDateTextFromDateAndTime(nullptr, 7)), "");
+    EXPECT_EQ(Narrow(GetDateTextFromDateAndTime(c.units.data(), c.units.size())), c.text)
+        << c.text << " (" << c.units.size() << " units)";
+  EXPECT_EQ(Narrow(GetDateTextFromDateAndTime(nullptr, 8)), "");
   // Octets no real device sends stay bounded and do not fail.
-  std::vector<WCHAR> const wild{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  EXPECT_LT(GetDateTextFromDateAndTime(wild.data(), wild.size()).GetLength(), 64);
+  std::vector<WCHAR> const wild{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(Narrow(GetDateTextFromDateAndTime(wild.data(), wild.size())), "");
 }
 
 }  // namespace

@@ -4,12 +4,18 @@
 // that reports no jobs, and the command lines' errors.
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "../../communications/commdll/tests/SnmpdPeer.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesValue.h"
+#include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
+#include "OutgrownAnswersDevice.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -103,15 +109,136 @@ TEST_F(DeviceDownloadCommand, JobsListsTheJobTableAndCancels) {
   EXPECT_NE(beyond.err.find("did not cancel job 1"), std::string::npos) << beyond.err;
 }
 
+// A job's time is read only from an octet string of a DateAndTime's length with every field in
+// range; any other answer shows as unknown, never as a date of its own.
+TEST_F(DeviceDownloadCommand, JobTimesThatAreNoDateAreUnknown) {
+  std::string arc = kArc;
+  struct Row {
+    char const* answer;  // the submission time as snmpd's override sends it
+    char const* shown;
+  } const rows[] = {
+      {"octet_str 0x07EA0C1F0A1E0000", "20"},            // a date (its text depends on the zone)
+      {"octet_str 0x312E332E362E312E", "unknown"},       // month 51, day 46, hour 54
+      {"octet_str 0x07EA0C1F0A1E00", "unknown"},         // seven octets
+      {"integer 2026", "unknown"},                       // not a text at all
+      {"object_id 1.3.6.1.4.1.2026.12.31", "unknown"},
+  };
+  std::string lines = "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id " + arc + ".8.52.2.55\n";
+  for (int i = 0; i < 5; ++i) {
+    std::string const n = std::to_string(i + 1);
+    lines += "override " + arc + ".8.59.6.1.1.5.4." + n + " integer 10" + n + "\n" +
+             "override " + arc + ".8.59.6.1.1.4.4." + n + ".3 octet_str \"job" + n + "\"\n" +
+             "override " + arc + ".8.59.6.1.1.6.4." + n + ".3 octet_str \"anna\"\n" +
+             "override " + arc + ".8.59.6.1.1.9.4." + n + ".3 integer 3\n" +
+             "override " + arc + ".8.59.6.1.1.10.4." + n + ".3 integer 0\n" +
+             "override " + arc + ".8.51.5.1.1.4.4." + n + ".3 integer 1\n" +
+             "override " + arc + ".8.59.10.1.1.4.4." + n + ".3 " + rows[i].answer + "\n" +
+             "override " + arc + ".8.59.10.1.1.10.4." + n + ".3 octet_str \"c" + n + "\"\n";
+  }
+  if (!StartSnmpd(lines)) GTEST_SKIP() << "snmpd is not installed or did not start";
+  auto list = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (int i = 0; i < 5; ++i) {
+    std::string const line = "active\t" + std::to_string(i) + "\t10" + std::to_string(i + 1) + "\tjob";
+    std::size_t const at = list.out.find(line);
+    ASSERT_NE(at, std::string::npos) << list.out;
+    std::string const row = list.out.substr(at, list.out.find('\n', at) - at);
+    std::string const time = row.substr(row.rfind('\t') + 1);
+    EXPECT_EQ(time.substr(0, std::string(rows[i].shown).size()), rows[i].shown) << rows[i].answer << ": " << row;
+    EXPECT_EQ(time == "unknown", std::string(rows[i].shown) == "unknown") << row;
+  }
+}
+
+// A device that answers only the read and write communities of the printer's device settings
+// (never "public"): detect, autoconfig and jobs read with the read community, a cancel sets with
+// the write community, and neither is ever shown.
+TEST_F(DeviceDownloadCommand, EveryCommandUsesThePrintersOwnCommunities) {
+  if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
+  std::string arc = kArc;
+  std::string const lines =
+      "rocommunity Rd4kSecret\nrwcommunity Wr8kSecret\nsysobjectid 1.3.6.1.4.1.51234.1.2.31\n"
+      "override 1.3.6.1.2.1.25.3.2.1.3.1 octet_str \"Model 31\"\n"
+      "override 1.3.6.1.2.1.25.3.2.1.2.1 object_id " + arc + ".8.52.2.55\n" +
+      "override 1.3.6.1.4.1.51234.2.3.1.0 integer 1\n" +
+      "override " + arc + ".8.59.6.1.1.5.4.1 integer 101\n" +
+      "override " + arc + ".8.59.6.1.1.4.4.1.3 octet_str \"report\"\n" +
+      "override " + arc + ".8.59.6.1.1.6.4.1.3 octet_str \"anna\"\n" +
+      "override " + arc + ".8.59.6.1.1.9.4.1.3 integer 3\n" +
+      "override " + arc + ".8.59.6.1.1.10.4.1.3 integer 0\n" +
+      "override " + arc + ".8.51.5.1.1.4.4.1.3 integer 2\n" +
+      "override " + arc + ".8.59.10.1.1.4.4.1.3 octet_str 0x07EA0C1F0A1E0000\n" +
+      "override " + arc + ".8.59.10.1.1.10.4.1.3 octet_str \"c1\"\n" +
+      "override -rw " + arc + ".8.76.3.2.1.1.1.101 integer 0\n";
+  int const port = tlm::testing::FreeUdpPort();
+  HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+  snmpd = std::make_unique<tlm::testing::Snmpd>(m_root.Path() / "snmpd", "127.0.0.1", port, lines);
+  ASSERT_TRUE(snmpd->WaitReady("-v1 -c Rd4kSecret"));
+  for (char const* model : {"Talmo Model 22", "Talmo Model 31"}) {
+    std::u16string const name = tlm::platform::Utf8ToUtf16(std::string("Port ") + model);
+    tlm::testing::StoreDeviceSetting(name.c_str(), AttributeBytes(AttributeBytesFeatureId(259),
+                                                                  AttributeBytesStringValue(CXString(u"Rd4kSecret"))));
+    tlm::testing::StoreDeviceSetting(name.c_str(), AttributeBytes(AttributeBytesFeatureId(260),
+                                                                  AttributeBytesStringValue(CXString(u"Wr8kSecret"))));
+  }
+  auto detect = Tlmhost({"device", "detect", "Port Talmo Model 31"});
+  EXPECT_EQ(detect.exitCode, 0) << detect.err;
+  EXPECT_NE(detect.out.find("connection\tlive\n"), std::string::npos) << detect.out;
+  auto autoconfig = Tlmhost({"device", "autoconfig", "Port Talmo Model 22"});
+  EXPECT_EQ(autoconfig.exitCode, 0) << autoconfig.err;
+  EXPECT_NE(autoconfig.out.find("device\tanswered\n"), std::string::npos) << autoconfig.out;
+  auto list = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("active\t0\t101\treport"), std::string::npos) << list.out;
+  auto cancel = Tlmhost({"device", "jobs", "Port Talmo Model 31", "--cancel", "0"});
+  EXPECT_EQ(cancel.exitCode, 0) << cancel.err;
+  EXPECT_NE(cancel.out.find("cancelled\t0\n"), std::string::npos) << cancel.out;
+  EXPECT_EQ(snmpd->Tool("snmpget", "-v1 -c Rd4kSecret -Oqv", arc + ".8.76.3.2.1.1.1.101"), "8");
+  for (auto const* run : {&detect, &autoconfig, &list, &cancel})
+    for (auto const* text : {&run->out, &run->err})
+      for (char const* secret : {"Rd4kSecret", "Wr8kSecret"})
+        EXPECT_EQ(text->find(secret), std::string::npos) << "a community is never shown";
+}
+
+// A job download ends by the download deadline, its requests sharing it, against a silent device
+// and against one whose answers outgrow a datagram (each row's GET refused, its table endless);
+// either fails with a clear message and leaves the printer's saved data as it was.
+TEST_F(DeviceDownloadCommand, JobsEndByTheDeadlineAgainstASilentOrOutgrownDevice) {
+  constexpr double kDeadlineSeconds = 3.0;
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
+                     "REG_DWORD", "/d", "3000", "/f"})
+                .exitCode,
+            0);
+  std::vector<std::string> const saved = {"reg", "query",
+                                          "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Port Talmo Model 31", "/s"};
+  auto const before = Tlmhost(saved).out;
+  for (bool outgrown : {false, true}) {
+    int const port = tlm::testing::FreeUdpPort();
+    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+    std::unique_ptr<tlm::testing::ScriptedDevice> device;
+    if (outgrown) device = tlm::testing::OutgrownAnswersDevice(port);
+    auto const start = std::chrono::steady_clock::now();
+    auto run = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kDeadlineSeconds + 4.0) << (outgrown ? "outgrown" : "silent");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    if (outgrown) {
+      // The device table (1000 rows at most) is walked; the job table stops at its first row.
+      // Refused at once, the reading fails before the deadline, or at it.
+      EXPECT_NE(run.err.find(run.err.find("sent no job list") != std::string::npos ? "sent no job list" : "did not answer in time"), std::string::npos) << run.err;
+      EXPECT_LE(device->Requests(), 1003) << "the walk went on after its first failure";
+    } else {
+      EXPECT_NE(run.err.find("did not answer in time"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(Tlmhost(saved).out, before) << "a failed download changed the printer's saved data";
+}
+
 TEST_F(DeviceDownloadCommand, JobsErrors) {
   HostProfile::Set("network", "ports", "161:" + std::to_string(tlm::testing::FreeUdpPort()));
   auto none = Tlmhost({"device", "jobs", "Port Talmo Model 07"});  // family 8432
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("reports no jobs"), std::string::npos) << none.err;
-  auto silent = Tlmhost({"device", "jobs", "Port Talmo Model 31"});
-  EXPECT_EQ(silent.exitCode, 1);
-  EXPECT_TRUE(silent.out.empty()) << silent.out;
-  EXPECT_NE(silent.err.find("sent no job list"), std::string::npos) << silent.err;
   for (std::vector<std::string> args : {std::vector<std::string>{"device", "jobs"},
                                          {"device", "jobs", "Port Talmo Model 31", "--cancel", "-1"},
                                          {"device", "jobs", "Port Talmo Model 31", "--cancel", "1x"},

@@ -2,10 +2,12 @@
 // status records from snmpd with the family and toner rule given, and the command's usage errors.
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "../../communications/commdll/tests/SnmpdPeer.h"
 #include "LoopbackPort.h"
+#include "OutgrownAnswersDevice.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -61,6 +63,41 @@ TEST_F(DeviceStatusCommand, StatusRecordsFromTheDevice) {
   EXPECT_NE(run.out.find("tray\ttray-2 (7154)\tstatus ready (7569)\tlevel 60"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("directory\t"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("public"), std::string::npos) << "the community is never printed";
+}
+
+// A status cycle ends by the download deadline, its readings sharing it, against a silent device
+// and against one whose answers outgrow a datagram (every GET refused, the alert table endless):
+// the cycle that ran out fails with a clear message, and the printer's saved data stays as it was.
+TEST_F(DeviceStatusCommand, ACycleEndsByTheDeadlineAgainstASilentOrOutgrownDevice) {
+  constexpr double kDeadlineSeconds = 3.0;
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
+                     "REG_DWORD", "/d", "3000", "/f"})
+                .exitCode,
+            0);
+  std::vector<std::string> const saved = {
+      "reg", "query", std::string("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + kDevicePrinter,
+      "/s"};
+  auto const before = Tlmhost(saved).out;
+  for (bool outgrown : {false, true}) {
+    int const port = tlm::testing::FreeUdpPort();
+    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+    std::unique_ptr<tlm::testing::ScriptedDevice> device;
+    if (outgrown) device = tlm::testing::OutgrownAnswersDevice(port);
+    auto const start = std::chrono::steady_clock::now();
+    auto run = Tlmhost({"device", "status", kDevicePrinter, "--family", "8431", "--toner", "ColorKYMC_Order"});
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kDeadlineSeconds + 4.0) << (outgrown ? "outgrown" : "silent");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    if (outgrown) {
+      // Refused at once, the reading fails before the deadline, or at it.
+      EXPECT_NE(run.err.find(run.err.find("no status from") != std::string::npos ? "no status from" : "did not answer in time"), std::string::npos) << run.err;
+      EXPECT_LE(device->Requests(), 100) << "the walk went on after its first failure";
+    } else {
+      EXPECT_NE(run.err.find("did not answer in time"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(Tlmhost(saved).out, before) << "a failed cycle changed the printer's saved data";
 }
 
 TEST_F(DeviceStatusCommand, UsageErrors) {

@@ -7,17 +7,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../communications/commdll/tests/SnmpAnswer.h"
 #include "../../communications/commdll/tests/SnmpdPeer.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
 #include "AttributeBytesValue.h"
 #include "DeviceSettingsManager.h"
+#include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
 #include "Printer.h"
 #include "SamplePrinterTest.h"
@@ -91,18 +94,7 @@ class ModelSettingsDevice : public tlm::testing::SamplePrinterTest {
     HostProfile::Set("network", "ports", "161:" + std::to_string(port) + ", " + webPorts);
   }
   /// Stores `setting` into the printer's device settings.
-  void StoreDeviceSetting(AttributeBytes const& setting) {
-    HANDLE handle = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(::OpenPrinterW(const_cast<LPWSTR>(kDevicePrinterWide), &handle, &defaults));
-    {
-      Printer printer(handle);
-      DeviceSettingsManager manager(printer);
-      manager.GetAttributeBytesIndexedListRef().AddAttributeBytes(setting);
-      EXPECT_TRUE(manager.SaveUpdatedAttributeBytesIndexedList());
-    }
-    ::ClosePrinter(handle);
-  }
+  void StoreDeviceSetting(AttributeBytes const& setting) { tlm::testing::StoreDeviceSetting(kDevicePrinterWide, setting); }
   /// Bidirectional communication switched off in the printer's device settings.
   void SwitchCommunicationOff() {
     StoreDeviceSetting(AttributeBytes(AttributeBytesFeatureId(256), AttributeBytesOptionValue(AttributeBytesValueId(7751))));
@@ -219,6 +211,61 @@ TEST_F(ModelSettingsDevice, ADeviceThatNeverAnswersCostsOnlyTheTimeLimits) {
   EXPECT_LT(SecondsSince(start), 30.0);
   ExpectUnidentified(run);
   EXPECT_FALSE(silent.Receive(0).empty()) << "the printer's model asked the device nothing";
+}
+
+// A device that answers its identification and then falls silent: the listing ends within the
+// deadline of the device's downloads, once for the whole population whatever the number of
+// auto-configuration entries, says that the device did not answer in time, and leaves the
+// printer's saved data (its key: settings, device settings, download caches) as it was.
+TEST_F(ModelSettingsDevice, ADeviceThatFallsSilentAfterItsIdentificationCostsTheDeadlineOnce) {
+  using tlm::testing::Binding;
+  using tlm::testing::Bytes;
+  using tlm::testing::OidContent;
+  constexpr double kDeadlineSeconds = 3.0;
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
+                     "REG_DWORD", "/d", "3000", "/f"})
+                .exitCode,
+            0);
+  std::atomic<bool> silent{false};
+  // Every object of the identification (a GET of several) is answered, whenever it is asked;
+  // nothing else ever is.
+  auto answer = [&](tlm::testing::Asked const& asked, Bytes const&) -> Bytes {
+    if (!asked.ok) return {};
+    std::vector<Binding> bindings;
+    for (std::string const& oid : asked.oids) {
+      std::string const text = "Model 5, firmware 2";
+      if (oid == "1.3.6.1.2.1.1.2.0")
+        bindings.push_back(Binding{OidContent(oid), 0x06, OidContent("1.3.6.1.4.1.51234.1.4.22")});
+      else if (oid == "1.3.6.1.2.1.1.5.0" || oid == "1.3.6.1.2.1.1.6.0" || oid == "1.3.6.1.2.1.1.4.0" ||
+               oid == "1.3.6.1.2.1.25.3.2.1.3.1")
+        bindings.push_back(Binding{OidContent(oid), 0x04, Bytes(text.begin(), text.end())});
+    }
+    if (bindings.size() != asked.oids.size()) {
+      silent = true;
+      return {};
+    }
+    return tlm::testing::GetResponse(asked.id, bindings);
+  };
+  // A model whose product data has an auto-configuration mapping file.
+  ASSERT_EQ(Tlmhost({"printer", "add", "Silent Printer", "--model", "Talmo Model 22", "--port", "127.0.0.1"}).exitCode, 0);
+  int const port = tlm::testing::FreeUdpPort();
+  tlm::testing::ScriptedDevice device(port, answer);
+  SnmpAt(port);
+  // The printer's saved data: its key (settings, device settings, driver data) and the download
+  // caches below it.
+  std::vector<std::string> const saved = {"reg", "query",
+                                          "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Silent Printer", "/s"};
+  auto const registryBefore = Tlmhost(saved).out;
+  auto const start = std::chrono::steady_clock::now();
+  auto run = Tlmhost({"model", "settings", "Silent Printer"});
+  double const seconds = SecondsSince(start);
+  EXPECT_LT(seconds, kDeadlineSeconds + 5.0) << "identification, one deadline and the population";
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(silent) << "the device was never asked past its identification";
+  EXPECT_NE(run.err.find("did not answer in time"), std::string::npos) << run.err;
+  EXPECT_TRUE(HasLineStarting(run.out, "tlmd-printer-controller-family\tAVTE_OPTION\tspecified\t")) << run.out;
+  auto const registryAfter = Tlmhost(saved).out;
+  EXPECT_EQ(registryAfter, registryBefore) << "the device's silence changed the printer's saved data";
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ int RunDeviceProbe(Args const& args, std::ostream& out, std::ostream& err) {
   PrintingDevice device;
   if (!device.GetIdentification(CXString(tlm::platform::Utf8ToUtf16(address).c_str()), false, true, false, c)) {
     err << "tlmhost device probe: " << address << " was not identified";
-    if (!device.m_SysObjectId.IsEmpty()) err << " (system object id " << Narrow(device.m_SysObjectId) << ")";
+    if (!device.m_MistypedObject.IsEmpty())
+      err << ": it answered " << Narrow(device.m_MistypedObject) << " with a value of the wrong type";
+    else if (!device.m_SysObjectId.IsEmpty())
+      err << " (system object id " << Narrow(device.m_SysObjectId) << ")";
     err << "\n";
     return 1;
   }

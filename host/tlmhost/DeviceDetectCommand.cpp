@@ -112,10 +112,15 @@ int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err) {
     std::string const printer = OneDevicePrinter(args, kDetectUsage);
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    BasicDeviceDetection detection{CXString()};
+    BasicDeviceDetection detection{ReadPrinterCommunities(model).read};
     detection.Initialize(ThreadedBidi::TERMINATION_MODE_4, address, model.product.get());
     if (!detection.IsConnectionLive()) {
-      err << "tlmhost device detect: no device answers at " << ShownText(Text(address)) << "\n";
+      CXString const mistyped = detection.GetMistypedObject();
+      if (!mistyped.IsEmpty())
+        err << "tlmhost device detect: the device at " << ShownText(Text(address)) << " answered "
+            << Text(mistyped) << " with a value of the wrong type\n";
+      else
+        err << "tlmhost device detect: no device answers at " << ShownText(Text(address)) << "\n";
       return 1;
     }
     out << "address\t" << Text(address) << "\n";
@@ -174,11 +179,20 @@ int RunDeviceStatus(const Args& args, std::ostream& out, std::ostream& err) {
     if (!model.product->GetInfo(CXString(u"VONT_SUPPORT")).IsEmpty())
       status = std::make_unique<DeviceStatusVONT>(handle, 2);
     else
-      status = std::make_unique<CommandStatusSNMP>(handle, CXString(), PrinterPortCommunity(model), family, toner);
+      status = std::make_unique<CommandStatusSNMP>(handle, CXString(), ReadPrinterCommunities(model).read, family,
+                                                   toner);
     // Termination mode 1 starts no download: the cycles below run here, one after the other.
     status->Initialize(ThreadedBidi::TERMINATION_MODE_1, address, model.product.get());
     bool answered = false;
-    for (int cycle = 1; cycle <= cycles; ++cycle) answered = status->Update();
+    // Each cycle has the configured download deadline, which its readings share.
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+      answered = status->RunCycleWithDeadline([&] { return status->Update(); });
+      if (status->DidDownloadRunOutOfTime()) {
+        err << "tlmhost device status: the device at " << ShownText(Text(address))
+            << " did not answer in time (cycle " << cycle << ")\n";
+        return 1;
+      }
+    }
     if (!answered) {
       err << "tlmhost device status: no status from " << ShownText(Text(address)) << "\n";
       return 1;

@@ -30,6 +30,9 @@ constexpr DataModelIds::tagFeatureEnum kInstallableOptions = static_cast<DataMod
 
 std::string Text(CXString const& text) { return ShownText(U8(static_cast<LPCWSTR>(text))); }
 
+// A job's time as the helper read it; "unknown" when the device sent none it could read.
+std::string TimeText(CXString const& time) { return time.IsEmpty() ? std::string("unknown") : Text(time); }
+
 std::string ValueName(std::int32_t value) {
   CXString const& name = ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName();
   return name.IsEmpty() ? std::to_string(value) : Text(name);
@@ -67,7 +70,7 @@ int RunDeviceAutoconfig(const Args& args, std::ostream& out, std::ostream& err) 
     std::string const printer = OneDevicePrinter(args, kAutoconfigUsage);
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    AutoConfig helper{CXString()};
+    AutoConfig helper{ReadPrinterCommunities(model).read};
     try {
       // Cache policy 0: the helper downloads in its initialisation, then writes into the model.
       helper.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_0, address, model.product.get(),
@@ -102,7 +105,8 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
     int const cancel = options.Has("--cancel") ? ParseJobNumber(options.Value("--cancel")) : -1;
     PrinterModel model = BuildPrinterModel(printer, "", PrinterDevice::None);
     CXString const address = PrinterPortAddress(model, printer);
-    JobStatus jobs{CXString(), CXString()};
+    PrinterCommunities const communities = ReadPrinterCommunities(model);
+    JobStatus jobs{communities.read, communities.write};
     try {
       // Cache policy 0: the helper downloads in its initialisation, then writes into the model.
       jobs.InitializeWithDataModel(ThreadedBidi::TERMINATION_MODE_0, address, model.product.get(), model.manager.get(),
@@ -114,6 +118,10 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
       err << "tlmhost device jobs: the device of printer '" << ShownText(printer) << "' reports no jobs\n";
       return 1;
     }
+    if (jobs.DidDownloadRunOutOfTime()) {
+      err << "tlmhost device jobs: the device at " << Text(address) << " did not answer in time\n";
+      return 1;
+    }
     if (!jobs.GetBidiSuccessStatus()) {
       err << "tlmhost device jobs: the device at " << Text(address) << " sent no job list\n";
       return 1;
@@ -123,10 +131,10 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
     for (JobStatus::_ActiveJob const& job : jobs.GetActiveJobs())
       out << "active\t" << number++ << "\t" << Text(job.jobId) << "\t" << Text(job.jobName) << "\t"
           << Text(job.jobOwner) << "\t" << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t"
-          << Text(job.submissionTime) << "\n";
+          << TimeText(job.submissionTime) << "\n";
     for (JobStatus::_CompletedJob const& job : jobs.GetCompletedJobs())
       out << "completed\t" << Text(job.jobId) << "\t" << Text(job.jobName) << "\t" << Text(job.jobOwner) << "\t"
-          << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t" << Text(job.completionTime) << "\n";
+          << ValueName(JobStatus::GetVONTJobStatus(job.state)) << "\t" << TimeText(job.completionTime) << "\n";
     if (cancel < 0) return 0;
     if (jobs.TerminateJob(cancel) != 1) {
       err << "tlmhost device jobs: the device did not cancel job " << cancel << "\n";

@@ -69,27 +69,33 @@ CXString PrinterPortCommunity(PrinterModel const& model) {
   }
 }
 
+PrinterCommunities ReadPrinterCommunities(PrinterModel const& model) {
+  Printer reader(model.printer->Get());
+  std::unique_ptr<DeviceSettingsManager> manager;
+  PrinterCommunities communities;
+  if (AttributeBytesIndexedList const* const settings = StoredDeviceSettings(manager, reader)) {
+    communities.read = settings->GetStringValue(AttributeBytesFeatureId(kReadCommunityFeature), nullptr);
+    communities.write = settings->GetStringValue(AttributeBytesFeatureId(kWriteCommunityFeature), nullptr);
+  }
+  if (communities.read.IsEmpty()) communities.read = PrinterPortCommunity(model);
+  return communities;
+}
+
 std::unique_ptr<DeviceInterface> MakePrinterDeviceInterface(PrinterModel const& model, std::string const& printer) {
   HANDLE const handle = model.printer->Get();
   Printer reader(handle);
   std::unique_ptr<DeviceSettingsManager> manager;
   AttributeBytesIndexedList const* const settings = StoredDeviceSettings(manager, reader);
-  bool bidiOff = false;
-  CXString readCommunity, writeCommunity;
-  if (settings) {
-    bidiOff = settings->GetOptionValue(AttributeBytesFeatureId(kBidiCommunicationFeature), nullptr) ==
-              kBidiCommunicationOff;
-    readCommunity = settings->GetStringValue(AttributeBytesFeatureId(kReadCommunityFeature), nullptr);
-    writeCommunity = settings->GetStringValue(AttributeBytesFeatureId(kWriteCommunityFeature), nullptr);
-  }
-  if (readCommunity.IsEmpty()) readCommunity = PrinterPortCommunity(model);
+  bool const bidiOff = settings && settings->GetOptionValue(AttributeBytesFeatureId(kBidiCommunicationFeature),
+                                                            nullptr) == kBidiCommunicationOff;
+  PrinterCommunities const communities = ReadPrinterCommunities(model);
   // No address also when the settings switch communication off.
   CXString address;
   if (!reader.GetCurrentPrinterIPOrHost(handle, address, settings)) address = CXString();
   return std::make_unique<DeviceInterface>(CXString(U16(printer).c_str()), address, handle,
                                            bidiOff ? DeviceInterface::BIDI_NONE : DeviceInterface::BIDI_FULL,
-                                           kWorkflowFlags, model.product.get(), nullptr, readCommunity,
-                                           writeCommunity);
+                                           kWorkflowFlags, model.product.get(), nullptr, communities.read,
+                                           communities.write);
 }
 
 std::unique_ptr<DeviceInterface> MakeJobTicketDeviceInterface(PrinterModel const& model, std::string const& printer) {

@@ -20,6 +20,16 @@ CXString PrinterPortAddress(PrinterModel const& model, std::string const& printe
 /// The SNMP community of the printer's TCP/IP port; empty when the port names none.
 CXString PrinterPortCommunity(PrinterModel const& model);
 
+/// The SNMP communities a printer's device is asked with: those of its device settings, the read
+/// community of its TCP/IP port where they name none. Secrets: never shown.
+struct PrinterCommunities {
+  CXString read;
+  CXString write;
+};
+
+/// The communities of the printer's device settings and port, as the driver's workflow reads them.
+PrinterCommunities ReadPrinterCommunities(PrinterModel const& model);
+
 /// The printer's device interface as the driver's workflow builds it, over the model's printer and
 /// product data: the address the driver's network requests use (none when the printer's device
 /// settings switch communication off or the printer has no network port), full bidi unless they

@@ -26,6 +26,7 @@
 #include "ProductStringLoader.h"
 #include "SavedStateSecrets.h"
 #include "SettingId.h"
+#include "ShownText.h"
 #include "Settings.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
@@ -179,8 +180,17 @@ Request Parse(Args const& args) {
   return request;
 }
 
-int ListModel(Request const& request, std::ostream& out) {
+int ListModel(Request const& request, std::ostream& out, std::ostream& err) {
   PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
+  // A device that stopped answering: the model went on without what it did not send in time.
+  if (model.device) {
+    for (DeviceInterface::HelperReport const& helper : model.device->GetHelpers())
+      if (helper.helper->DidDownloadRunOutOfTime()) {
+        err << "tlmhost model settings: the device at " << ShownText(U8(static_cast<LPCWSTR>(model.device->GetPort())))
+            << " did not answer in time; the model holds what it had\n";
+        break;
+      }
+  }
   if (!request.saveState.empty()) SaveModelState(*model.manager, request.saveState);
   ListSettings(*model.loader, request.capabilities ? model.manager->GetCapabilitiesManager().GetWorkingSettings()
                                                    : model.manager->GetCurrentSettingsRef(),
@@ -259,7 +269,7 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model settings", err, [&]() -> int {
     Request const request = Parse(args);
     try {
-      return ListModel(request, out);
+      return ListModel(request, out, err);
     } catch (TalmoException const& failure) {
       throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
     } catch (std::runtime_error const& failure) {

@@ -130,9 +130,10 @@ const std::vector<Command>& Commands() {
        true, RunDeviceWsdInModule},
       {"device autoconfig", "device autoconfig PRINTER",
        "build the data model of PRINTER as model settings does and run the device interface's\n"
-       "auto-configuration against its TCP/IP port's address (SNMP, the default community): address,\n"
-       "whether the device answered, each entry of the model's mapping file with what it learned\n"
-       "(learned or variable, name, value) and what the data model then holds (model, name, value).",
+       "auto-configuration against its TCP/IP port's address (SNMP, the printer's read community):\n"
+       "address, whether the device answered, each entry of the model's mapping file with what it\n"
+       "learned (learned or variable, name, value) and what the data model then holds (model, name,\n"
+       "value). The community is never printed.",
        true, RunDeviceAutoconfigInModule},
       {"device jobs", "device jobs PRINTER [--cancel N]",
        "build the data model of PRINTER as model settings does and download its device's jobs as the\n"

@@ -95,6 +95,33 @@ TEST_F(MediatorTest, StrayDatagramsAreDrainedAndForgedAnswersIgnored) {
   EXPECT_EQ(record->nType, 2);
 }
 
+// Datagrams from the device that cannot be read as an answer (garbage, a truncated answer, a
+// message whose request id is cut off) are passed over like answers to another request: the
+// real answer that follows is taken, well before the time limit.
+TEST_F(MediatorTest, UndecodableDatagramsBeforeTheAnswerArePassedOver) {
+  CSimpleOIDList list(1);
+  SimpleOID* record = list.AddOID(u"1.3.6.1.2.1.1.7.0");
+  CSimpleSNMP request(&list, "c", "c");
+  std::thread device([&] {
+    sockaddr_in from{};
+    std::vector<unsigned char> asked = device_.Receive(2000, &from);
+    if (asked.empty()) return;
+    std::int32_t id = RequestIdOf(asked);
+    std::vector<unsigned char> answer = IntegerResponse("1.3.6.1.2.1.1.7.0", 72, id);
+    device_.SendTo({0xFF, 0x00, 0x13}, from);
+    device_.SendTo(std::vector<unsigned char>(answer.begin(), answer.begin() + 12), from);
+    device_.SendTo({}, from);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    device_.SendTo(answer, from);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(mediator_.Execute(u"127.0.0.1", request), 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  device.join();
+  EXPECT_EQ(record->nValue, 72);
+  EXPECT_EQ(record->nType, 2);
+}
+
 TEST_F(MediatorTest, NoAnswerTimesOutAfterTwoSecondsWithError14005) {
   CSimpleOIDList list(1);
   list.AddOID(u"1.3.6.1.2.1.1.7.0");

@@ -137,10 +137,11 @@ inline Bytes V3Report(std::uint32_t id, Bytes const& engine, std::string const& 
   return Tlv(0x30, message);
 }
 
-/// What a version 1 request asks: its request id and the OID text of its first binding.
+/// What a version 1 request asks: its request id and the OID texts of its bindings.
 struct Asked {
   std::int32_t id = 0;
   std::string oid;
+  std::vector<std::string> oids;  // every binding's, `oid` the first
   bool ok = false;
 };
 inline Asked ReadRequest(Bytes const& m) {
@@ -174,18 +175,28 @@ inline Asked ReadRequest(Bytes const& m) {
     if (!header(tag, length)) return asked;
     at += length;
   }
-  if (!header(tag, length) || !header(tag, length) || !header(tag, length) || tag != 0x06 || length == 0)
-    return asked;
-  std::string text = std::to_string(m[at] / 40) + "." + std::to_string(m[at] % 40);
-  std::uint64_t arc = 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    arc = (arc << 7) | (m[at + i] & 0x7F);
-    if (!(m[at + i] & 0x80)) {
-      text += "." + std::to_string(arc);
-      arc = 0;
+  std::size_t listEnd = 0;
+  if (!header(tag, length)) return asked;  // the binding list
+  listEnd = at + length;
+  while (at < listEnd && at < m.size()) {
+    std::size_t bindingEnd = 0;
+    if (!header(tag, length)) break;  // a binding
+    bindingEnd = at + length;
+    if (!header(tag, length) || tag != 0x06 || length == 0 || at + length > m.size()) break;
+    std::string text = std::to_string(m[at] / 40) + "." + std::to_string(m[at] % 40);
+    std::uint64_t arc = 0;
+    for (std::size_t i = 1; i < length; ++i) {
+      arc = (arc << 7) | (m[at + i] & 0x7F);
+      if (!(m[at + i] & 0x80)) {
+        text += "." + std::to_string(arc);
+        arc = 0;
+      }
     }
+    asked.oids.push_back(text);
+    at = bindingEnd;
   }
-  asked.oid = text;
+  if (asked.oids.empty()) return asked;
+  asked.oid = asked.oids.front();
   asked.ok = true;
   return asked;
 }

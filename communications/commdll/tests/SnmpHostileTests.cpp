@@ -15,6 +15,7 @@
 #include "../../../host/tests/TlmhostRun.h"
 #include "CSNMPTransaction.h"
 #include "CSNMPWrapper.h"
+#include "PrintingDevice.h"
 #include "SnmpAnswer.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
@@ -145,6 +146,65 @@ TEST_F(SnmpHostileDevice, TlmhostPrintsNothingForAnUnreadableAnswer) {
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("14000"), std::string::npos) << run.err;
+  }
+}
+
+// An identification takes each answer only with the type its object has: the system object id
+// an object identifier, the name, model, location and contact texts. A device that sends another
+// type is not identified, the object is named, and `tlmhost device probe` says so with exit 1.
+TEST_F(SnmpHostileDevice, IdentificationAnswersOfTheWrongTypeAreRefusedAndNamed) {
+  Bytes const text{'1', '.', '3', '.', '6', '.', '1', '.', '4', '.', '1', '.', '1'};
+  Bytes const objectId = OidContent("1.3.6.1.4.1.1");
+  struct Case {
+    char const* what;
+    Binding sysObjectId;             // the answer to the first GET
+    std::vector<unsigned char> tags;  // sysName, model, location, contact
+    char const* mistyped;            // empty: identified
+  } const cases[] = {
+      {"all as they should be", {OidContent("1.3.6.1.2.1.1.2.0"), 0x06, objectId}, {4, 4, 4, 4}, ""},
+      {"system object id as a text", {OidContent("1.3.6.1.2.1.1.2.0"), 0x04, text}, {4, 4, 4, 4},
+       "1.3.6.1.2.1.1.2.0"},
+      {"system object id as an integer", {OidContent("1.3.6.1.2.1.1.2.0"), 0x02, {7}}, {4, 4, 4, 4},
+       "1.3.6.1.2.1.1.2.0"},
+      {"model as an object id", {OidContent("1.3.6.1.2.1.1.2.0"), 0x06, objectId}, {4, 6, 4, 4},
+       "1.3.6.1.2.1.25.3.2.1.3.1"},
+      {"model absent", {OidContent("1.3.6.1.2.1.1.2.0"), 0x06, objectId}, {4, 5, 4, 4}, "1.3.6.1.2.1.25.3.2.1.3.1"},
+      {"name as an integer", {OidContent("1.3.6.1.2.1.1.2.0"), 0x06, objectId}, {2, 4, 4, 4}, "1.3.6.1.2.1.1.5.0"},
+      {"contact as a counter", {OidContent("1.3.6.1.2.1.1.2.0"), 0x06, objectId}, {4, 4, 4, 0x41},
+       "1.3.6.1.2.1.1.4.0"},
+  };
+  char const* const names[] = {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.25.3.2.1.3.1", "1.3.6.1.2.1.1.6.0",
+                               "1.3.6.1.2.1.1.4.0"};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedDevice device(port_, [&](Asked const& asked, Bytes const&) -> Bytes {
+      if (!asked.ok) return {};
+      if (asked.oid == "1.3.6.1.2.1.1.2.0") return GetResponse(asked.id, {c.sysObjectId});
+      std::vector<Binding> bindings;
+      for (int i = 0; i < 4; ++i) {
+        Bytes value = c.tags[i] == 4 ? Bytes{'M', ' ', '1'} : c.tags[i] == 6 ? objectId : c.tags[i] == 5 ? Bytes{} : Bytes{9};
+        bindings.push_back({OidContent(names[i]), c.tags[i], value});
+      }
+      return GetResponse(asked.id, bindings);
+    });
+    PrintingDevice probe;
+    bool const identified = probe.GetIdentification(u"127.0.0.1", false, false, false, u"public");
+    std::string const mistyped = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(probe.m_MistypedObject));
+    EXPECT_EQ(mistyped, c.mistyped);
+    EXPECT_EQ(identified, *c.mistyped == '\0');
+    if (identified) {
+      EXPECT_EQ(tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(probe.m_Model)), "M 1");
+      continue;
+    }
+    EXPECT_TRUE(probe.m_SysObjectId.IsEmpty() || *c.mistyped == '\0');
+    auto const start = std::chrono::steady_clock::now();
+    auto run = Tlmhost({"device", "probe", "127.0.0.1", "--community", "public"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(std::string("answered ") + c.mistyped + " with a value of the wrong type"),
+              std::string::npos)
+        << run.err;
   }
 }
 

@@ -208,6 +208,53 @@ TEST_F(JobStatusDeviceTest, VelmoorJobsFromNginxIntoTheModel) {
   helper.SignalStopEvent();
 }
 
+// A download that fails (the pages gone, an answer that is no job list) keeps the last good
+// list, in the helper and in the model's job objects, and marks it stale; the next good download
+// replaces it. Before any good download nothing is written.
+TEST_F(JobStatusDeviceTest, AFailedDownloadKeepsTheLastListAndMarksItStale) {
+  tlm::testing::Nginx nginx(root.Path() / "nginx");
+  ASSERT_TRUE(nginx.Ready());
+  HostProfile::Set("network", "ports", "80:" + std::to_string(nginx.HttpPort()));
+  std::vector<std::string> const shown{"0 big bert 8355", "1 bare  5001", "41 report.pdf anna 8359"};
+  for (bool vont : {false, true}) {
+    SCOPED_TRACE(vont ? "VONT" : "device.xml");
+    std::filesystem::path const page = nginx.Document(vont ? "get-jobs" : "device.xml");
+    TestJobStatus helper(vont ? 8431 : 8430, vont);
+    Prepare(helper);
+    std::filesystem::remove(page);
+    EXPECT_FALSE(helper.DownloadJobs()) << "404";
+    EXPECT_TRUE(helper.IsJobListStale());
+    if (!vont) {
+      helper.UpdateDataModel(fixture.manager.get(), nullptr);
+      EXPECT_TRUE(ModelJobs().empty()) << "nothing written before a good download";
+    }
+    std::ofstream(page, std::ios::binary) << (vont ? kVontAnswer : kDeviceXml);
+    ASSERT_TRUE(helper.DownloadJobs());
+    EXPECT_FALSE(helper.IsJobListStale());
+    if (!vont) {
+      helper.UpdateDataModel(fixture.manager.get(), nullptr);
+      ASSERT_EQ(ModelJobs(), shown);
+    }
+    std::size_t const active = helper.GetActiveJobs().size();
+    for (char const* failure : {"404", "<html>no jobs here</html>"}) {
+      SCOPED_TRACE(failure);
+      std::filesystem::remove(page);
+      if (std::string(failure) != "404") std::ofstream(page, std::ios::binary) << failure;
+      EXPECT_FALSE(helper.DownloadJobs());
+      EXPECT_TRUE(helper.IsJobListStale());
+      EXPECT_EQ(helper.GetActiveJobs().size(), active);
+      if (!vont) {
+        helper.UpdateDataModel(fixture.manager.get(), nullptr);
+        EXPECT_EQ(ModelJobs(), shown) << "the model's job list is kept";
+      }
+    }
+    if (vont) {
+      EXPECT_EQ(helper.TerminateJob(3), 0) << "the cancel page is not there";
+    }
+    helper.SignalStopEvent();
+  }
+}
+
 TEST_F(JobStatusDeviceTest, VontAnswerAndCancelFromNginx) {
   tlm::testing::Nginx nginx(root.Path() / "nginx");
   ASSERT_TRUE(nginx.Ready());
