@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +88,26 @@ class Nginx {
   std::filesystem::path Document(std::string const& name) const { return folder_ / "www" / name; }
   /// The access log of the plain or the TLS server (nginx writes each line when a request ends).
   std::string AccessLog(bool tls) const { return ReadFile(folder_ / (tls ? "https.log" : "http.log")); }
+  template <class Ready>
+  std::string AccessLogOnce(bool tls, Ready ready) const {
+    std::string log = AccessLog(tls);
+    for (int i = 0; i < 100 && !ready(log); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      log = AccessLog(tls);
+    }
+    return log;
+  }
+  /// The access log once it holds at least `lines` lines (nginx writes a request's line after its
+  /// answer has gone out), or as it stands after two seconds.
+  std::string AccessLogOf(bool tls, std::size_t lines) const {
+    return AccessLogOnce(tls, [lines](const std::string& log) {
+      return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) >= lines;
+    });
+  }
+  /// The access log once it holds `text`, or as it stands after two seconds.
+  std::string AccessLogHolding(bool tls, const std::string& text) const {
+    return AccessLogOnce(tls, [&text](const std::string& log) { return log.find(text) != std::string::npos; });
+  }
 
  private:
   void Start() {

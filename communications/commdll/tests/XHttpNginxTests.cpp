@@ -116,7 +116,7 @@ TEST_F(XHttpNginx, AnswersOfTheServerOverEitherProtocol) {
       EXPECT_EQ(Text(buffer), c.body) << int(protocol);
     }
   }
-  std::string log = nginx_.AccessLog(false);
+  std::string log = nginx_.AccessLogHolding(false, "\"GET /secure/jobs.xml HTTP/1.1\" 401");
   EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.1\" 200"), std::string::npos);
   EXPECT_EQ(log.find("//hello.txt"), std::string::npos);
   EXPECT_NE(log.find("\"GET /secure/jobs.xml HTTP/1.1\" 401"), std::string::npos);
@@ -160,7 +160,8 @@ TEST_F(XHttpNginx, CredentialsOpenTheSecureFolderOverTlsOnly) {
                                         XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTPS));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(nginx_.AccessLog(false), before);
-  EXPECT_NE(nginx_.AccessLog(true).find("\"GET /down HTTP/1.1\" 302"), std::string::npos);
+  EXPECT_NE(nginx_.AccessLogHolding(true, "\"GET /down HTTP/1.1\" 302").find("\"GET /down HTTP/1.1\" 302"),
+            std::string::npos);
 }
 
 TEST_F(XHttpNginx, AutomaticFormRemembersOnlyAFallback) {
@@ -188,7 +189,7 @@ TEST_F(XHttpNginx, AutomaticFormRemembersOnlyAFallback) {
             ERROR_SUCCESS);
   RegDeleteValueW(key, u"127.0.0.1");
   RegCloseKey(key);
-  std::string httpLog = nginx_.AccessLog(false);
+  std::string httpLog = nginx_.AccessLogOf(false, 2);  // the second and third downloads
   std::u16string user = u"operator", password = u"s3cret-Pass";
   ByteBuffer secret;
   EXPECT_FALSE(http.DownloadHttpContent(u"127.0.0.1", u"secure/jobs.xml", secret, true, user.c_str(), password.c_str()));
@@ -205,7 +206,7 @@ TEST_F(XHttpNginx, BufferHoldsOnlyTheSecondAttemptsBody) {
   ASSERT_TRUE(http.DownloadHttpContent(u"127.0.0.1", u"part.bin", buffer, true, nullptr, nullptr));
   ASSERT_EQ(buffer.size(), 3u + 1024 * 1024);
   EXPECT_EQ(Text(buffer).substr(0, 4), "pppm");
-  EXPECT_NE(nginx_.AccessLog(true).find("/part.bin"), std::string::npos);  // the TLS attempt was made
+  EXPECT_NE(nginx_.AccessLogHolding(true, "/part.bin").find("/part.bin"), std::string::npos);  // the TLS attempt was made
 }
 
 std::vector<WPARAM> gPercents;
@@ -315,7 +316,7 @@ TEST_F(XHttpNginx, FullUrlsAndFiles) {
     http.DownloadHttpContentToByteBufferUsingFullURL(c.url, true, nullptr, nullptr, c.protocol, buffer);
     EXPECT_EQ(!buffer.empty(), c.ok) << int(c.protocol);
   }
-  std::string log = nginx_.AccessLog(false);
+  std::string log = nginx_.AccessLogHolding(false, "GET /hello.txt");
   EXPECT_NE(log.find("GET /hello.txt"), std::string::npos);
 
   auto file = root_.Path() / "download.txt";
@@ -347,7 +348,7 @@ TEST_F(XHttpNginx, AConfigurationScriptChoosesTheProxy) {
   EXPECT_TRUE(http.DownloadHttpContent(u"printer.example", u"hello.txt", buffer, false, nullptr, nullptr,
                                        XHttp::HTTP_DOWNLOAD_PROTOCOL_HTTP));
   EXPECT_EQ(Text(buffer), "hello from the device\n");
-  std::string log = nginx_.AccessLog(false);
+  std::string log = nginx_.AccessLogHolding(false, "/hello.txt HTTP/1.1\" 200");
   EXPECT_NE(log.find("\"GET /proxy.pac HTTP/1.1\" 200"), std::string::npos) << log;
   EXPECT_NE(log.find("\"GET http://printer.example:" + std::to_string(nginx_.HttpPort()) + "/hello.txt HTTP/1.1\" 200"),
             std::string::npos)

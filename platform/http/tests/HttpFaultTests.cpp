@@ -143,10 +143,7 @@ TEST_F(FaultTest, AChainThatComesBackDownToHttpIsRefused) {
   std::string body;
   ASSERT_FALSE(Fetch(body));
   EXPECT_EQ(Failure(), Expected(API_RECEIVE_RESPONSE, ERROR_WINHTTP_REDIRECT_FAILED));
-  // nginx writes its log line after the answer has gone out: wait for it a moment.
-  for (int i = 0; i < 100 && nginx.AccessLog(true).find("GET /down ") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_NE(nginx.AccessLog(true).find("GET /down "), std::string::npos) << nginx.AccessLog(true);
+  EXPECT_NE(nginx.AccessLogOf(true, 1).find("GET /down "), std::string::npos) << nginx.AccessLog(true);
   EXPECT_EQ(nginx.AccessLog(false).find("hello.txt"), std::string::npos) << nginx.AccessLog(false);
   CloseRequest();
   // Over https alone the chain is followed: nginx's "/redirect" stays on https.
