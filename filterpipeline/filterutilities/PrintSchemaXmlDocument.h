@@ -3,6 +3,8 @@
 // namespaces that matter, and the node-level reads, queries and deletions built on them.
 #pragma once
 
+#include <string>
+
 #include "CXString.h"
 #include "PrintSchemaNamespaces.h"
 #include "tlmwin/ccombstr.h"
@@ -58,6 +60,30 @@ class PrintSchemaXmlDocument {
   /// A diagnostic hook: writes nothing.
   HRESULT DebugDumpXmlToFileInTempDirectory(CXString const& filePrefix, CXString const& name);
 
+  // Element builders: every element is made in the framework namespace under the document's own
+  // prefixes and handed out unattached (the caller releases it); the Append members build first
+  // and append last, so a failure appends nothing.
+
+  /// A Property named GetNsPrefix(ns) + name; E_INVALIDARG for an empty name.
+  HRESULT CreateProperty(PrintSchema::MsPrintTicketNamespacesEnum ns, BSTR name, IXMLDOMElement** element);
+  /// A ParameterRef named prefix + name; both must be non-empty.
+  void CreateParameterRef(BSTR prefix, BSTR name, IXMLDOMElement** element);
+  /// A ScoredProperty named prefix + name (the prefix may be empty) holding the ParameterRef
+  /// named referencePrefix + referenceName.
+  void CreateParameterRefScoredProperty(BSTR prefix, BSTR name, BSTR referencePrefix, BSTR referenceName,
+                                        IXMLDOMElement** element);
+  void AppendChildToRootNode(IXMLDOMElement* element);
+  void AppendChild(IXMLDOMNode* parent, IXMLDOMNode* child);
+  void AppendChildIntegerProperty(IXMLDOMNode* parent, PrintSchema::MsPrintTicketNamespacesEnum ns, BSTR name,
+                                  int value);
+  void AppendChildStringProperty(IXMLDOMNode* parent, PrintSchema::MsPrintTicketNamespacesEnum ns, BSTR name,
+                                 BSTR text);
+  void AppendChildIntegerScoredProperty(IXMLDOMNode* parent, BSTR name, int value);
+  /// A scored property of type QName whose value is the keywords prefix + value.
+  void AppendChildQNameScoredProperty(IXMLDOMNode* parent, BSTR name, BSTR value);
+  void AppendChildParameterRefScoredProperty(IXMLDOMNode* parent, BSTR prefix, BSTR name, BSTR referencePrefix,
+                                             BSTR referenceName);
+
  protected:
   HRESULT FixPrivateNameSpacePrefix();
   /// S_OK with the node, S_FALSE with null when nothing matches; E_PENDING without a document.
@@ -73,11 +99,30 @@ class PrintSchemaXmlDocument {
 
   HRESULT GetPrefixFromURI(BSTR uri, BSTR* prefix);
 
+  /// The Property above holding a Value of XML Schema type `type` whose text is `value` (which
+  /// may be empty). When a step after the Property fails, the element stays in `*element`.
+  HRESULT CreateProperty(PrintSchema::MsPrintTicketNamespacesEnum ns, BSTR name, BSTR type, BSTR value,
+                         IXMLDOMElement** element);
+  /// A ScoredProperty named keywords prefix + name.
+  HRESULT CreateScoredProperty(BSTR name, IXMLDOMElement** element);
+  /// The ScoredProperty holding a typed Value; name, type and value must be non-empty.
+  HRESULT CreateScoredProperty(BSTR name, BSTR type, BSTR value, IXMLDOMElement** element);
+  /// The ScoredProperty holding `child`.
+  HRESULT CreateScoredProperty(BSTR name, IXMLDOMNode* child, IXMLDOMElement** element);
+  HRESULT CreateStringScoredProperty(BSTR name, BSTR value, IXMLDOMElement** element);
+  HRESULT CreateIntegerScoredProperty(BSTR name, int value, IXMLDOMElement** element);
+  HRESULT CreateRealScoredProperty(BSTR name, float value, IXMLDOMElement** element);
+
  private:
   void Construct();
   void ReleaseAll() noexcept;
   HRESULT GetNodeValueOf(IXMLDOMNode* node, BSTR* value);
   HRESULT FeatureQuery(BSTR prefix, BSTR name, BSTR* query) const;
+  /// A framework element of that local name with a "name" attribute `nameValue`, into `*element`.
+  void CreateNamedElement(const WCHAR* localName, std::u16string const& nameValue, IXMLDOMElement** element,
+                          const WCHAR* function);
+  /// Gives `outer` a Value child of XML Schema type `type` with the text `value`.
+  void AppendTypedValue(IXMLDOMElement* outer, BSTR type, BSTR value, const WCHAR* function);
 
   IXMLDOMDocument2* m_document = nullptr;
   BSTR m_rootName = nullptr;

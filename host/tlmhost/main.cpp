@@ -16,6 +16,7 @@
 #include "CommandModules.h"
 #include "Install.h"
 #include "ShownText.h"
+#include "TicketCommand.h"
 #include "tlmwin/SystemRoot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -273,6 +274,18 @@ const std::vector<Command>& Commands() {
        "target and options) and the restriction report a line per group (\"report\", feature,\n"
        "description).",
        true, RunModelCbrInModule},
+      {"ticket features", "ticket features FILE [--xpath QUERY]",
+       "read the print ticket or print capabilities document FILE as the print-ticket provider does\n"
+       "(prefixes learnt, the private keyword namespace given the prefix tlmk) without writing it, and\n"
+       "list a line per feature: its name, its option (a capabilities document's first), then a cell\n"
+       "per scored property: NAME=VALUE, NAME->REFERENCE=VALUE for a parameter reference and its\n"
+       "initialiser, NAME->REFERENCE (unset) when none initialises it. --xpath: list the nodes that\n"
+       "QUERY selects instead (the document's own framework prefix is bound): node name, then an\n"
+       "element's name attribute or another node's text.",
+       true, RunTicketFeaturesInModule},
+      {"ticket normalize", "ticket normalize FILE OUT",
+       "read FILE as ticket features does and write the document as the provider then holds it to OUT.",
+       true, RunTicketNormalizeInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

@@ -1,0 +1,15 @@
+// tlmhost ticket: print tickets and print capabilities read as the print-ticket provider reads
+// them (prefix learning, the private prefix fix-up), listed by feature or queried, or rewritten.
+#pragma once
+
+#include "Command.h"
+
+namespace tlm::host {
+
+/// The ticket commands, in tlmhost_ticket.so (the print-ticket document library).
+int RunTicketFeatures(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketNormalize(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketFeaturesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketNormalizeInModule(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tlm::host

@@ -1,0 +1,13 @@
+// The entries of tlmhost_ticket.so, the module of tlmhost's commands that use the print-ticket
+// document library.
+#include <ostream>
+
+#include "TicketCommand.h"
+
+extern "C" int TlmhostRunTicketFeatures(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketFeatures(args, out, err);
+}
+
+extern "C" int TlmhostRunTicketNormalize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketNormalize(args, out, err);
+}
