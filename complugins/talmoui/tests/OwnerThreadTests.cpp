@@ -2,6 +2,8 @@
 // not: the plug-in file stays mapped while the thread holds it and goes within the grace time
 // after the last UI object (or at once when no base-driver module is there to call it).
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +19,8 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
+
+extern char** environ;
 
 namespace {
 
@@ -115,14 +119,16 @@ class OwnerThread : public ::testing::Test {
 // Each row: the registry values, whether a base-driver module is loaded, a moment after the
 // call at which the plug-in must still be mapped (none: it goes at once), and the time by which
 // it must be gone (without the slack).
-TEST_F(OwnerThread, HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger) {
-  struct Case {
-    char const* name;
-    std::vector<Value> values;
-    bool baseDriver;
-    std::optional<std::chrono::milliseconds> mappedAt;
-    std::chrono::milliseconds goneBy;
-  } const cases[] = {
+struct Case {
+  char const* name;
+  std::vector<Value> values;
+  bool baseDriver;
+  std::optional<std::chrono::milliseconds> mappedAt;
+  std::chrono::milliseconds goneBy;
+};
+
+std::vector<Case> const& Cases() {
+  static std::vector<Case> const cases = {
       {"switched off", {{kDisable, REG_DWORD, 1}}, true, std::nullopt, 0ms},
       {"no key: 250 ms, checked every 50", {}, true, 120ms, 250ms},
       // The two timing values count only under an explicit DWORD 0; another type is no value.
@@ -135,33 +141,72 @@ TEST_F(OwnerThread, HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger) {
       {"grace 6000 without the base driver", {{kDisable, REG_DWORD, 0}, {kMax, REG_DWORD, 6000}}, false, std::nullopt,
        0ms},
   };
-  for (Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteSettings(c.values);
-    HMODULE baseDriver = c.baseDriver ? LoadBaseDriverModule() : nullptr;
-    OneBaseDriverCall();
-    Clock::time_point released = Clock::now();
-    // No thread: the base driver's reference was the last.
-    if (c.values.size() == 1 && c.values[0].type == REG_DWORD && c.values[0].number == 1) {
-      EXPECT_FALSE(PluginMapped()) << "an owner thread holds the plug-in though it is switched off";
-    }
-    if (c.mappedAt) {
-      std::this_thread::sleep_until(released + *c.mappedAt);
-      EXPECT_TRUE(PluginMapped()) << "the owner thread let go early";
-    }
-    auto gone = WaitUnmapped(released, c.goneBy + kSlack);
-    EXPECT_TRUE(gone) << "the owner thread still holds the plug-in";
-    if (gone && c.mappedAt) {
-      EXPECT_GE(*gone, *c.mappedAt);
-    }
-    if (baseDriver) FreeLibrary(baseDriver);
-    if (!gone) WaitUnmapped(Clock::now(), 30s);
+  return cases;
+}
+
+// Runs `filter` of this program in a child process with `variable` set: each case loads the
+// plug-in once in a process of its own, so that no plug-in is loaded again where an unloaded one
+// lay (which the thread sanitizer cannot tell from a race).
+void RunInChild(std::string const& filter, std::string const& variable) {
+  std::vector<std::string> env = {variable};
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string filterArgument = "--gtest_filter=" + filter;
+  char* argv[] = {self.data(), filterArgument.data(), nullptr};
+  pid_t pid = 0;
+  int status = -1;
+  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(OwnerThread, HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger) {
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    SCOPED_TRACE(Cases()[i].name);
+    RunInChild("OwnerThreadChild.OneCase", "TLM_OWNER_CASE=" + std::to_string(i));
   }
+}
+
+class OwnerThreadChild : public OwnerThread {};
+
+// Started by HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger for one case.
+TEST_F(OwnerThreadChild, OneCase) {
+  char const* index = std::getenv("TLM_OWNER_CASE");
+  if (!index) GTEST_SKIP() << "runs only as the child of HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger";
+  Case const& c = Cases().at(std::stoul(index));
+  SCOPED_TRACE(c.name);
+  WriteSettings(c.values);
+  HMODULE baseDriver = c.baseDriver ? LoadBaseDriverModule() : nullptr;
+  OneBaseDriverCall();
+  Clock::time_point released = Clock::now();
+  // No thread: the base driver's reference was the last.
+  if (c.values.size() == 1 && c.values[0].type == REG_DWORD && c.values[0].number == 1) {
+    EXPECT_FALSE(PluginMapped()) << "an owner thread holds the plug-in though it is switched off";
+  }
+  if (c.mappedAt) {
+    std::this_thread::sleep_until(released + *c.mappedAt);
+    EXPECT_TRUE(PluginMapped()) << "the owner thread let go early";
+  }
+  auto gone = WaitUnmapped(released, c.goneBy + kSlack);
+  EXPECT_TRUE(gone) << "the owner thread still holds the plug-in";
+  if (gone && c.mappedAt) {
+    EXPECT_GE(*gone, *c.mappedAt);
+  }
+  if (baseDriver) FreeLibrary(baseDriver);
 }
 
 // A UI object made during the grace time keeps the thread, and the grace time starts again in
 // full after that object is gone.
 TEST_F(OwnerThread, AUiObjectWithinTheGraceTimeStartsItAgain) {
+  RunInChild("OwnerThreadChild.AgainWithinTheGraceTime", "TLM_OWNER_AGAIN=1");
+}
+
+TEST_F(OwnerThreadChild, AgainWithinTheGraceTime) {
+  if (!std::getenv("TLM_OWNER_AGAIN")) GTEST_SKIP() << "runs only as the child of AUiObjectWithinTheGraceTimeStartsItAgain";
   WriteSettings({{kDisable, REG_DWORD, 0}, {kMax, REG_DWORD, 900}, {kInterval, REG_DWORD, 0}});
   OneBaseDriverCall();
   std::this_thread::sleep_for(450ms);
