@@ -273,7 +273,7 @@ TLM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize
 /// unwinding (as Windows' ExitThread leaves them) and the library is freed from the layer's own
 /// start routine before the thread's exit work and its handle is signalled; on any other thread
 /// the thread exits through pthread_exit and the library is freed by its thread-exit work.
-TLM_API [[noreturn]] void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
+TLM_API __attribute__((noreturn)) void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
 
 // Processes.
 TLM_API BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
