@@ -20,12 +20,16 @@ void ProviderDestroyed() { --PluginServer::Get().providerObjects; }
 
 constinit TalmoPtProviderServer const g_providerReports{&ProviderCreated, &ProviderDestroyed};
 
-// The process attach of the plug-in: from now on its delay loader looks for libraries.
+// The process attach of the plug-in: from now on its delay loader looks for libraries. The base
+// library, linked here rather than delay-loaded, goes through the loader once as its first use
+// would: it is recorded when the loader finds it (beside the plug-in or in the driver folder), and
+// only from then on does a library found nowhere raise.
 struct ProcessAttach {
   ProcessAttach() {
     DllDelayLoader& loader = DllDelayLoader::GetModuleInstance();
     loader.SetRaiseOnlyOnceBaseLoaded();
     loader.SetLoaded();
+    DllDelayLoader::Load("tlmbase.dll");
   }
 } g_attach;
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "DllManagerThread.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
 #include "PrintDriver.h"
@@ -79,9 +80,13 @@ void TerminateNames(DEVMODEW* devmode) {
 
 }  // namespace
 
-TalmoUI::TalmoUI() { ++PluginServer::Get().uiReferences; }
+TalmoUI::TalmoUI() {
+  ++PluginServer::Get().uiReferences;
+  DllManagerThread::Get().UiCreated();
+}
 
 TalmoUI::~TalmoUI() {
+  DllManagerThread::Get().UiDestroyed();
   if (coreHelper_) coreHelper_->Release();
   if (driverUi_) driverUi_->Release();
 }

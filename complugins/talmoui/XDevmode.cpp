@@ -174,6 +174,13 @@ bool XDevmode::AttachDevmode(DEVMODEW* devmode) {
   return needsParse_;
 }
 
+std::vector<WORD> XDevmode::GetPropertyIds() {
+  LoadPropertyBag();
+  std::vector<WORD> ids;
+  for (auto const& entry : properties_) ids.push_back(entry.first);
+  return ids;
+}
+
 DWORD XDevmode::StoredCrc() const { return ReadDword(part_ + kCrcOffset); }
 WORD XDevmode::StoredCount() const { return ReadWord(part_ + kCountOffset); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
@@ -89,6 +90,8 @@ class XDevmode : public AttributeBytesReader {
   void SetStringPropertyValue(WORD id, CXString const& value);
   /// Removes a property (marks the bag changed when it was there).
   void RemoveProperty(WORD id);
+  /// The ids of the properties, in id order (parses first).
+  std::vector<WORD> GetPropertyIds();
   /// 62 plus 4 plus n for every property, at most 5956.
   DWORD GetUsedOemDevmodeSize();
 

@@ -27,6 +27,7 @@ const std::vector<Command>& Commands();
 
 int RunRoot(const Args& args, std::ostream& out, std::ostream& err);
 int RunDemo(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevmodeShow(const Args& args, std::ostream& out, std::ostream& err);
 int RunReg(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinter(const Args& args, std::ostream& out, std::ostream& err);
 int RunDriver(const Args& args, std::ostream& out, std::ostream& err);

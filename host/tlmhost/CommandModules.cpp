@@ -49,6 +49,10 @@ int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kBaseModule, "TlmhostRunDemo", args, out, err);
 }
 
+int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kBaseModule, "TlmhostRunDevmodeShow", args, out, err);
+}
+
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDict", args, out, err);
 }

@@ -19,6 +19,8 @@ Function ModuleEntry(const char* module, const char* entry) {
 
 /// The demo, in tlmhost_base.so (tlmbase's product data).
 int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err);
+/// The DEVMODE listing, in tlmhost_base.so (the private DEVMODE part and its attribute bytes).
+int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& err);
 
 /// The dictionary commands, in tlmhost_model.so (the data model).
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr char kUsage[] = "install [--from FOLDER]";
 constexpr char kModelList[] = "tlmmodels.tsv";
+// The base-driver host beside tlmhost.
+constexpr char kBaseDriverHost[] = "tlmbasedriver.so";
 // More than any text library of the package: a bound for what a copy holds in memory.
 constexpr std::size_t kMaxCopiedFile = 256 * 1024 * 1024;
 
@@ -98,16 +100,17 @@ std::vector<InstalledModel> MergeModels(const std::vector<InstalledModel>& earli
 // which undoing keeps, is never left half-written by a kill or a full disk); a file that was not
 // there before is journalled, so a failed install removes it again, and so is the copy's
 // temporary, which may lie deeper than the driver folders the journal records.
-void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journal) {
+void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journal, const fs::path& name = {}) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  fs::path target = folder / file.filename();
+  fs::path target = folder / (name.empty() ? file.filename() : name);
   if (!fs::exists(target, ec)) journal.Record(ChangeJournal::Kind::File, target.string());
   journal.RecordTemporaries(folder, TemporaryPrefix(target));
   try {
     WriteFileWhole(target, ReadRegularFile(file, kMaxCopiedFile));
   } catch (const FileError& error) {
-    throw SpoolerFailure{"cannot copy " + file.filename().string() + " into the driver folder: " + error.what(), 0};
+    throw SpoolerFailure{"cannot copy " + file.filename().string() + " into the driver folder as " +
+                             target.filename().string() + ": " + error.what(), 0};
   }
 }
 
@@ -148,6 +151,8 @@ int Install(const Args& args, std::ostream& out) {
     throw SpoolerFailure{"no driver package in " + package.string() + " (build the project first)", 0};
   fs::path base = ProgramFolder() / "libtlmbase.so";
   if (!fs::is_regular_file(base, ec)) throw SpoolerFailure{"no " + base.string(), 0};
+  fs::path baseDriver = ProgramFolder() / kBaseDriverHost;
+  if (!fs::is_regular_file(baseDriver, ec)) throw SpoolerFailure{"no " + baseDriver.string(), 0};
   std::vector<InstalledModel> models = ReadModelList(package / kModelList);
   if (models.empty()) throw SpoolerFailure{"the package lists no model", 0};
 
@@ -170,6 +175,9 @@ int Install(const Args& args, std::ostream& out) {
         if (library.is_regular_file())
           CopyInto(library.path(), drivers / "Talmo" / "Language Data" / "V5.0" / language.path().filename(), journal);
   fs::create_directories(tlm::platform::SystemDirectory() / "spool" / "drivers" / "color", ec);
+  // The base-driver host under both base drivers' user-interface module names: each driver names
+  // its base driver's as its configuration file, and the spooler loads it from here.
+  for (const char* module : {"unidrvui.dll", "ps5ui.dll"}) CopyInto(baseDriver, drivers, journal, module);
 
   std::ostringstream done;
   for (const InstalledModel& model : models) {

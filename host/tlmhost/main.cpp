@@ -200,6 +200,15 @@ const std::vector<Command>& Commands() {
        "length in thousandths of a millimetre, units (in or mm), type, paper id, Adobe name, Print\n"
        "Schema name, predefined (yes or no), display string.",
        true, RunDictPageSizesInModule},
+      {"devmode show", "devmode show PRINTER [--default | --global | --user] [--in FILE] [--out FILE]",
+       "show the DEVMODE the driver of PRINTER gives through DocumentPropertiesW: its default (the\n"
+       "printer's stored DEVMODE merged in when it has one), with --global the printer's global\n"
+       "DEVMODE merged, with --user this user's, with --in the DEVMODE FILE merged (a DEVMODE of\n"
+       "another driver is converted). a line a field: \"public\" and a public field, \"driver\" and\n"
+       "the base driver's part (its options by keyword), \"plugin\" and the plug-in's part (header,\n"
+       "crc, count, valid, each property as id, length and hex bytes), \"attribute\" and the\n"
+       "attributes of its data-model state. --out writes the DEVMODE's bytes to FILE.",
+       true, RunDevmodeShowInModule},
       {"model settings", "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER (a printer of an installed model) over its product data and\n"
        "the model's host settings table, and list its current settings, or with --capabilities its\n"

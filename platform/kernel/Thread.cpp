@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <sched.h>
+#include <setjmp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,30 @@ struct StartArgs {
   void* parameter;
 };
 
+// Where FreeLibraryAndExitThread leaves a thread of CreateThread: back in RunThread, outside the
+// library whose code called it, with the library to free and the exit code.
+struct ThreadExit {
+  jmp_buf resume;
+  HMODULE library = nullptr;
+  DWORD code = 0;
+};
+
+// The start routine's answer, or the exit code FreeLibraryAndExitThread gave; `exit` is left
+// untouched by the jump (it lives in memory the callee writes, not in this frame's registers).
+DWORD RunRoutine(StartArgs const* args, ThreadExit* exit) {
+  if (setjmp(exit->resume) != 0) return exit->code;
+  return args->routine(args->parameter);
+}
+
+// The library a thread the layer did not start handed FreeLibraryAndExitThread, freed by the
+// thread's exit work, after pthread_exit has left the library's frames.
+struct FreeAtThreadExit {
+  HMODULE library = nullptr;
+  ~FreeAtThreadExit() {
+    if (library) FreeLibrary(library);
+  }
+};
+
 void* RunThread(void* raw) {
   std::unique_ptr<StartArgs> args(static_cast<StartArgs*>(raw));
   std::shared_ptr<ThreadObject> thread = args->thread;
@@ -33,7 +58,12 @@ void* RunThread(void* raw) {
     thread->changed.notify_all();
     thread->changed.wait(lock, [&] { return thread->suspendCount == 0; });
   }
-  DWORD code = args->routine(args->parameter);
+  auto exit = std::make_unique<ThreadExit>();
+  if (record) record->exitJump = exit.get();
+  DWORD code = RunRoutine(args.get(), exit.get());
+  if (record) record->exitJump = nullptr;
+  // The thread's code has left the library now: FreeLibraryAndExitThread's reference goes.
+  if (exit->library) FreeLibrary(exit->library);
   // Windows signals a thread handle after the libraries' thread-detach work, so do that first.
   if (record) record->Finish();
   std::lock_guard<std::mutex> lock(WaitLock());
@@ -140,6 +170,19 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
   std::lock_guard<std::mutex> lock(WaitLock());
   *lpExitCode = thread->exited ? thread->exitCode : STILL_ACTIVE;
   return TRUE;
+}
+
+void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+  ThreadRecord* record = ThreadRecord::Current();
+  if (record && record->exitJump) {
+    auto* exit = static_cast<ThreadExit*>(record->exitJump);
+    exit->library = hLibModule;
+    exit->code = dwExitCode;
+    longjmp(exit->resume, 1);
+  }
+  static thread_local FreeAtThreadExit pending;
+  pending.library = hLibModule;
+  pthread_exit(nullptr);
 }
 
 DWORD GetCurrentThreadId() { return CurrentTid(); }

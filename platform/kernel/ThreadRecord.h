@@ -32,6 +32,9 @@ class ThreadRecord {
   /// The thread's object when CreateThread started it.
   std::shared_ptr<ThreadObject> thread;
   int priority = 0;
+  /// Where FreeLibraryAndExitThread leaves a thread of CreateThread for (Thread.cpp); null on
+  /// other threads.
+  void* exitJump = nullptr;
 
  private:
   bool finished_ = false;

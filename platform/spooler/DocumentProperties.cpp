@@ -1,10 +1,15 @@
-// DocumentPropertiesW and DeviceCapabilitiesW without a driver behind them: the spooler's own
-// DEVMODE of the printer, and no capabilities.
+// DocumentPropertiesW and DeviceCapabilitiesW: through the user-interface module the printer's
+// driver names, as the spooler calls it; without one, the spooler's own DEVMODE of the printer
+// and no capabilities.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "spooler/ApiGuard.h"
+#include "spooler/DriverUiModule.h"
 #include "spooler/PrinterRecord.h"
 #include "spooler/SpoolerHandle.h"
 #include "spooler/SpoolerState.h"
@@ -13,6 +18,63 @@
 #include "tlmwin/unicode.h"
 
 using namespace tlm::platform::spooler;
+
+namespace {
+
+// A printer handle of the call's own, closed when the call ends.
+class OwnPrinterHandle {
+ public:
+  explicit OwnPrinterHandle(const std::u16string& name) {
+    std::u16string copy = name;
+    if (!OpenPrinterW(copy.data(), &handle_, nullptr)) handle_ = nullptr;
+  }
+  ~OwnPrinterHandle() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  OwnPrinterHandle(const OwnPrinterHandle&) = delete;
+  OwnPrinterHandle& operator=(const OwnPrinterHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// DocumentPropertiesW through the driver's module: the size, or the driver's DEVMODE (its default
+// merged with the caller's input, else with the printer's stored DEVMODE when there is one).
+LONG ThroughDriver(const DriverUiModule& module, HANDLE printer, std::u16string name, const PrinterRecord& record,
+                   PDEVMODEW output, PDEVMODEW input, DWORD mode) {
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof header;
+  header.hPrinter = printer;
+  header.pszPrinterName = name.data();
+  LONG size = module.DocumentPropertySheets()(nullptr, reinterpret_cast<LPARAM>(&header));
+  if (mode == 0 || size <= 0) return size;
+  std::optional<std::vector<BYTE>> in;
+  if ((mode & DM_IN_BUFFER) && input) {
+    in = CopyDevmode(input);
+    if (!in) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return -1;
+    }
+  } else if (!record.devmode.empty()) {
+    in = CopyDevmode(record.devmode.data());
+  }
+  if ((mode & DM_OUT_BUFFER) && !output) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  std::vector<BYTE> out(static_cast<std::size_t>(size));
+  header.pdmIn = in ? reinterpret_cast<PDEVMODEW>(in->data()) : nullptr;
+  header.pdmOut = reinterpret_cast<PDEVMODEW>(out.data());
+  header.cbOut = static_cast<DWORD>(out.size());
+  header.fMode = (mode & ~DM_IN_BUFFER) | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0);
+  LONG answer = module.DocumentPropertySheets()(nullptr, reinterpret_cast<LPARAM>(&header));
+  if (answer < 0) return answer;
+  if (mode & DM_OUT_BUFFER) std::memcpy(output, out.data(), out.size());
+  return answer;
+}
+
+}  // namespace
 
 LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput,
                          DWORD fMode) {
@@ -30,6 +92,12 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
     if (!printer) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);
       return -1;
+    }
+    if (auto module = DriverUiModule::ForPrinter(*printer)) {
+      if (hPrinter) return ThroughDriver(*module, hPrinter, name, *printer, pDevModeOutput, pDevModeInput, fMode);
+      OwnPrinterHandle own(name);
+      if (!own.Get()) return -1;
+      return ThroughDriver(*module, own.Get(), name, *printer, pDevModeOutput, pDevModeInput, fMode);
     }
     std::vector<BYTE> devmode = PrinterDevmode(*printer);
     if (fMode == 0) return static_cast<LONG>(devmode.size());
@@ -68,7 +136,34 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
   }
 }
 
-int DeviceCapabilitiesW(LPCWSTR, LPCWSTR, WORD, LPWSTR, const DEVMODEW*) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOutput, const DEVMODEW* pDevMode) {
+  try {
+    std::optional<PrinterRecord> printer;
+    if (pDevice && RequireSpoolerReady()) printer = PrinterRecord::Load(Text(pDevice));
+    std::optional<DriverUiModule> module = printer ? DriverUiModule::ForPrinter(*printer) : std::nullopt;
+    if (!module) {
+      SetLastError(ERROR_NOT_SUPPORTED);  // no driver behind the printer
+      return -1;
+    }
+    std::optional<std::vector<BYTE>> devmode;
+    if (pDevMode) {
+      devmode = CopyDevmode(pDevMode);
+      if (!devmode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+      }
+    }
+    OwnPrinterHandle own(printer->name);
+    if (!own.Get()) return -1;
+    std::u16string name = printer->name;
+    DWORD answer = module->DeviceCapabilities()(own.Get(), name.data(), fwCapability, pOutput,
+                                                devmode ? reinterpret_cast<PDEVMODEW>(devmode->data()) : nullptr);
+    return static_cast<int>(answer);
+  } catch (const SpoolerLockError& error) {
+    SetLastError(error.Error());
+    return -1;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+  }
 }

@@ -13,6 +13,7 @@ target_sources(tlmplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ApiGuard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DocumentProperties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DriverUiModule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Drivers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExecutionContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Forms.cpp

@@ -1,9 +1,13 @@
-// The entries of tlmhost_base.so, the module of tlmhost's commands that use tlmbase (the demo;
-// the product data of printers of a model, in ProductDataInit.cpp).
+// The entries of tlmhost_base.so, the module of tlmhost's commands that use tlmbase (the demo; the
+// DEVMODE listing; the product data of printers of a model, in ProductDataInit.cpp).
 #include <ostream>
 
 #include "Command.h"
 
 extern "C" int TlmhostRunDemo(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDemo(args, out, err);
+}
+
+extern "C" int TlmhostRunDevmodeShow(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevmodeShow(args, out, err);
 }

@@ -268,6 +268,12 @@ TLM_API HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 TLM_API BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
 TLM_API BOOL GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
 TLM_API DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+/// Ends the calling thread with `dwExitCode` and frees one reference of `hLibModule` once the
+/// thread's code has left it: on a thread of CreateThread, the thread's frames are left without
+/// unwinding (as Windows' ExitThread leaves them) and the library is freed from the layer's own
+/// start routine before the thread's exit work and its handle is signalled; on any other thread
+/// the thread exits through pthread_exit and the library is freed by its thread-exit work.
+TLM_API __attribute__((noreturn)) void FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode);
 
 // Processes.
 TLM_API BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,

@@ -306,3 +306,27 @@ inline constexpr IID IID_IPrintOemUIMXDC = {0x7349D725, 0xE2C1, 0x4DCA,
                                             {0xAF, 0xB5, 0xC1, 0x3E, 0x91, 0xBC, 0x93, 0x06}};
 inline constexpr IID IID_IPrintOemPrintTicketProvider = {0xBCF5E011, 0xF60A, 0x49FF,
                                                          {0xAB, 0x2F, 0xE0, 0x6F, 0x4A, 0xBD, 0xF2, 0x81}};
+
+// ---------------------------------------------------------------------------------------------
+// Entries of a driver's user-interface module (its configuration file), as the spooler calls them
+
+/// What DocumentPropertiesW hands the driver's module when it asks for no dialog (a null
+/// PROPSHEETUI_INFO): the printer, the input and output DEVMODEs, the output's room and the modes.
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+
+/// DrvDocumentPropertySheets: with a null info, the DEVMODE size (fMode 0 or no output) or IDOK;
+/// a negative answer on failure with the last error set.
+using PFN_DrvDocumentPropertySheets = LONG (*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+/// DrvDeviceCapabilities: the capability's answer, or 0xFFFFFFFF (GDI_ERROR) with the last error set.
+using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, PWSTR pDeviceName, WORD wCapability, PVOID pOutput,
+                                            PDEVMODEW pDevmode);

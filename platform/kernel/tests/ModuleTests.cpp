@@ -258,3 +258,46 @@ TEST(Module, AnsiFormsLoadAndCountReferencesLikeTheWideForms) {
   EXPECT_EQ(LoadLibraryExA(nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
+
+namespace {
+
+// Whether the library's file is mapped into this process.
+bool Mapped(const std::filesystem::path& library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string canonical = std::filesystem::canonical(library).string();
+  for (std::string line; std::getline(maps, line);)
+    if (line.size() >= canonical.size() && line.compare(line.size() - canonical.size(), canonical.size(), canonical) == 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// A thread running the library's own code frees the library's last reference as it ends: the
+// library is gone afterwards and the thread never returns into it. On a thread of CreateThread
+// the handle then answers the exit code; on any other thread the library goes with the thread.
+TEST(Module, FreeLibraryAndExitThreadUnloadsOnlyOnceTheThreadHasLeftTheLibrary) {
+  TempRoot root;
+  for (bool layerThread : {true, false}) {
+    SCOPED_TRACE(layerThread ? "a thread of CreateThread" : "another thread");
+    HMODULE module = LoadLibraryW(u"tlmkerneltestmod.dll");
+    ASSERT_NE(module, nullptr) << GetLastError();
+    ASSERT_TRUE(Mapped(kLibrary));
+    auto procedure =
+        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(GetProcAddress(module, "TlmKernelTestFreeAndExit")));
+    ASSERT_NE(procedure, nullptr);
+    if (layerThread) {
+      HANDLE thread = CreateThread(nullptr, 0, procedure, module, 0, nullptr);
+      ASSERT_NE(thread, nullptr);
+      ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+      DWORD code = 0;
+      EXPECT_TRUE(GetExitCodeThread(thread, &code));
+      EXPECT_EQ(code, 7u);
+      CloseHandle(thread);
+    } else {
+      std::thread other([&] { procedure(module); });
+      other.join();
+    }
+    EXPECT_FALSE(Mapped(kLibrary));
+  }
+}

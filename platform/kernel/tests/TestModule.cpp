@@ -19,3 +19,9 @@ __attribute__((destructor)) void OnUnload() { tlm::platform::UnregisterThreadDet
 extern "C" __attribute__((visibility("default"))) int TlmKernelTestAnswer() { return 42; }
 
 extern "C" __attribute__((visibility("default"))) int TlmKernelTestDetachCalls() { return g_detachCalls.load(); }
+
+/// A thread procedure inside the library: ends its thread and frees the library it runs in, whose
+/// handle is its parameter.
+extern "C" __attribute__((visibility("default"))) DWORD TlmKernelTestFreeAndExit(LPVOID module) {
+  FreeLibraryAndExitThread(static_cast<HMODULE>(module), 7);
+}

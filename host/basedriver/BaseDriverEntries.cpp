@@ -1,0 +1,95 @@
+// The entries the spooler calls in a driver's user-interface module: DrvDocumentPropertySheets
+// (the DEVMODE of DocumentPropertiesW) and DrvDeviceCapabilities. The module is installed under
+// the base drivers' names; the name it was loaded by says which base driver it plays.
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "BaseDriver.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/kernel.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+constexpr LONG kFailed = -1;
+constexpr DWORD kCapabilityFailed = 0xFFFFFFFF;
+
+// The kind of the module this code was loaded as.
+BaseDriverKind const& OwnKind() {
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&OwnKind), &self))
+    throw BaseDriverFailure{ERROR_MOD_NOT_FOUND};
+  char16_t path[MAX_PATH] = {};
+  DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
+  std::u16string name(path, length);
+  std::size_t slash = name.find_last_of(u"\\/");
+  BaseDriverKind const* kind = BaseDriverKind::ForModule(slash == std::u16string::npos ? name : name.substr(slash + 1));
+  if (!kind) throw BaseDriverFailure{ERROR_INVALID_FUNCTION};
+  return *kind;
+}
+
+template <class Body, class Answer>
+Answer Guarded(Answer failed, Body body) {
+  try {
+    return body();
+  } catch (BaseDriverFailure const& failure) {
+    SetLastError(failure.error);
+  } catch (std::bad_alloc const&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (...) {
+    SetLastError(ERROR_INVALID_DATA);
+  }
+  return failed;
+}
+
+}  // namespace
+
+#define TLM_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+/// With a null info (no dialog): fMode 0 or no output answers the DEVMODE's size; otherwise
+/// the output gets the default, or the input merged in (DM_IN_BUFFER), and the call answers IDOK.
+/// DM_IN_PROMPT also makes the property-sheet call; no window is shown, so it answers -1 with
+/// ERROR_NOT_SUPPORTED when the plug-in adds no pages. A call with an info is refused: the
+/// spooler here opens no property sheets.
+TLM_DRIVER_EXPORT LONG DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  return Guarded(kFailed, [&]() -> LONG {
+    auto const* header = reinterpret_cast<DOCUMENTPROPERTYHEADER const*>(lParam);
+    if (info) throw BaseDriverFailure{ERROR_NOT_SUPPORTED};
+    if (!header || header->cbSize < sizeof(DOCUMENTPROPERTYHEADER) || !header->hPrinter)
+      throw BaseDriverFailure{ERROR_INVALID_PARAMETER};
+    std::u16string name = header->pszPrinterName ? std::u16string(header->pszPrinterName) : std::u16string();
+    BaseDriver driver(OwnKind(), header->hPrinter, name);
+    if (header->fMode == 0 || !header->pdmOut) return static_cast<LONG>(driver.DevmodeSize());
+    std::vector<BYTE> devmode;
+    if ((header->fMode & DM_IN_BUFFER) && header->pdmIn)
+      devmode = driver.Merge(header->pdmIn, static_cast<std::size_t>(header->pdmIn->dmSize) + header->pdmIn->dmDriverExtra);
+    else
+      devmode = driver.Default();
+    if (header->fMode & DM_IN_PROMPT) {
+      PropertySheetRecord record = driver.DocumentPropertySheets(devmode);
+      if (FAILED(record.initResult) || record.pages.empty()) throw BaseDriverFailure{ERROR_NOT_SUPPORTED};
+    }
+    if (header->cbOut < devmode.size()) throw BaseDriverFailure{ERROR_INSUFFICIENT_BUFFER};
+    std::memcpy(header->pdmOut, devmode.data(), devmode.size());
+    return IDOK;
+  });
+}
+
+/// The capability for the printer and DEVMODE (the default when none is given, else that one
+/// merged into the default), as the base driver and then the plug-in answer it.
+TLM_DRIVER_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, WORD capability, PVOID output,
+                                              PDEVMODEW devmode) {
+  return Guarded(kCapabilityFailed, [&]() -> DWORD {
+    if (!printer) throw BaseDriverFailure{ERROR_INVALID_HANDLE};
+    BaseDriver driver(OwnKind(), printer, deviceName ? std::u16string(deviceName) : std::u16string());
+    std::vector<BYTE> dm = devmode ? driver.Merge(devmode, static_cast<std::size_t>(devmode->dmSize) + devmode->dmDriverExtra)
+                                   : driver.Default();
+    DWORD answer = driver.DeviceCapabilities(capability, output, dm);
+    if (answer == kCapabilityFailed) SetLastError(ERROR_NOT_SUPPORTED);
+    return answer;
+  });
+}

@@ -1,0 +1,265 @@
+// The base-driver host in this process: DocumentPropertiesW and DeviceCapabilitiesW through the
+// module the installed drivers name, its DEVMODEs on a PCL and a PostScript printer, its core
+// helper's options by keyword, and a property-sheet call's option items and pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BaseDriver.h"
+#include "CoreHelper.h"
+#include "PrivatePart.h"
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+using tlm::testing::RunTlmhost;
+using tlm::testing::TempRoot;
+
+constexpr DWORD kPlugInSize = 5956;
+constexpr DWORD kPlugInSignature = 0x544C4E31;
+
+struct Printer {
+  char const* name;
+  char const* model;
+  BaseDriverKind const& kind;
+};
+
+class BaseDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::filesystem::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+      GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(RunTlmhost(root_.Path(), {"install"}).exitCode, 0);
+    for (Printer const& printer : Printers())
+      ASSERT_EQ(RunTlmhost(root_.Path(), {"printer", "add", printer.name, "--model", printer.model}).exitCode, 0);
+  }
+  void TearDown() override {
+    for (HANDLE handle : handles_) ClosePrinter(handle);
+  }
+  static std::vector<Printer> Printers() {
+    return {{"Office PCL", "Talmo Model 31", BaseDriverKind::Pcl()},
+            {"Office PS", "Talmo Model 24", BaseDriverKind::PostScript()}};
+  }
+  HANDLE Open(std::u16string name) {
+    HANDLE handle = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &handle, nullptr));
+    handles_.push_back(handle);
+    return handle;
+  }
+  static std::u16string U16(char const* text) { return std::u16string(text, text + std::strlen(text)); }
+  // The DEVMODE DocumentPropertiesW gives, with `input` merged when given.
+  static std::vector<BYTE> Devmode(HANDLE printer, DEVMODEW* input = nullptr) {
+    LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    EXPECT_GT(size, 0);
+    std::vector<BYTE> out(static_cast<std::size_t>(std::max<LONG>(size, 0)));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<PDEVMODEW>(out.data()), input,
+                                  DM_OUT_BUFFER | (input ? DM_IN_BUFFER : 0)),
+              IDOK);
+    return out;
+  }
+
+  TempRoot root_;
+  std::vector<HANDLE> handles_;
+};
+
+// Public part, the driver's private part, then the plug-in's part where the plug-in looks for
+// it: at the offset the private part names at 114 (PCL) or 8 (PostScript).
+TEST_F(BaseDriverTest, BuildsEveryDevmodeAsPublicThenPrivateThenThePlugInsPart) {
+  for (Printer const& printer : Printers()) {
+    SCOPED_TRACE(printer.name);
+    HANDLE handle = Open(U16(printer.name));
+    std::vector<BYTE> dm = Devmode(handle);
+    ASSERT_EQ(dm.size(), sizeof(DEVMODEW) + printer.kind.privateSize + kPlugInSize);
+    auto const* pub = reinterpret_cast<DEVMODEW const*>(dm.data());
+    EXPECT_EQ(pub->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(pub->dmDriverExtra, printer.kind.privateSize + kPlugInSize);
+    EXPECT_EQ(std::u16string(pub->dmDeviceName), U16(printer.name));
+    EXPECT_EQ(pub->dmICMMethod, 4u) << "the plug-in's default";
+    BYTE const* part = FindPrivatePart(printer.kind, pub, dm.size());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(ReadDword(part + printer.kind.plugInSizeOffset), kPlugInSize);
+    WORD offset = ReadWord(part + printer.kind.plugInOffsetField);
+    ASSERT_EQ(offset, printer.kind.privateSize);
+    BYTE const* plugIn = part + offset;
+    EXPECT_EQ(ReadDword(plugIn), kPlugInSize);
+    EXPECT_EQ(ReadDword(plugIn + 4), kPlugInSignature);
+
+    EXPECT_EQ(DeviceCapabilitiesW(U16(printer.name).c_str(), nullptr, DC_SIZE, nullptr, nullptr), 220);
+    EXPECT_EQ(DeviceCapabilitiesW(U16(printer.name).c_str(), nullptr, DC_EXTRA, nullptr, nullptr),
+              static_cast<int>(printer.kind.privateSize + kPlugInSize));
+    EXPECT_EQ(DeviceCapabilitiesW(U16(printer.name).c_str(), nullptr, DC_BINS, nullptr, nullptr), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  }
+}
+
+// A DEVMODE of the driver keeps its options and its plug-in part; another driver's gives its
+// public fields and a fresh plug-in part; a DEVMODE whose private part claims a plug-in part
+// larger than it holds is no DEVMODE of the driver and is never read past its end.
+TEST_F(BaseDriverTest, MergesItsOwnDevmodeAndConvertsAForeignOne) {
+  for (Printer const& printer : Printers()) {
+    SCOPED_TRACE(printer.name);
+    HANDLE handle = Open(U16(printer.name));
+    std::vector<BYTE> own = Devmode(handle);
+    auto* ownDm = reinterpret_cast<DEVMODEW*>(own.data());
+    ownDm->dmOrientation = DMORIENT_LANDSCAPE;
+    BYTE* part = FindPrivatePart(printer.kind, ownDm, own.size());
+    part[printer.kind.optionsOffset] = 1;                  // the first feature's second option
+    part[printer.kind.optionsOffset + 1] = 200;            // out of range: the default
+    BYTE* plugIn = part + printer.kind.privateSize;
+    plugIn[20] = 0x5A;                                     // a reserved byte the merge copies
+    std::vector<BYTE> merged = Devmode(handle, ownDm);
+    auto const* mergedDm = reinterpret_cast<DEVMODEW const*>(merged.data());
+    EXPECT_EQ(mergedDm->dmOrientation, DMORIENT_LANDSCAPE);
+    BYTE const* mergedPart = FindPrivatePart(printer.kind, mergedDm, merged.size());
+    ASSERT_NE(mergedPart, nullptr);
+    EXPECT_EQ(mergedPart[printer.kind.optionsOffset], 1);
+    EXPECT_EQ(mergedPart[printer.kind.optionsOffset + 1], printer.kind.features[1].defaultOption);
+    EXPECT_EQ(mergedPart[printer.kind.privateSize + 20], 0x5A);
+
+    // Another driver's: only a public part of an older size, landscape, 3 copies.
+    std::vector<BYTE> foreign(156, 0);
+    auto* foreignDm = reinterpret_cast<DEVMODEW*>(foreign.data());
+    foreignDm->dmSize = 156;
+    foreignDm->dmFields = DM_ORIENTATION | DM_COPIES | DM_DUPLEX;
+    foreignDm->dmOrientation = DMORIENT_LANDSCAPE;
+    foreignDm->dmCopies = 3;
+    foreignDm->dmDuplex = 9;  // no duplex mode: the default stays
+    std::vector<BYTE> converted = Devmode(handle, foreignDm);
+    auto const* convertedDm = reinterpret_cast<DEVMODEW const*>(converted.data());
+    EXPECT_EQ(convertedDm->dmSize, sizeof(DEVMODEW));
+    EXPECT_EQ(convertedDm->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(convertedDm->dmCopies, 3);
+    EXPECT_EQ(convertedDm->dmDuplex, DMDUP_SIMPLEX);
+    BYTE const* convertedPart = FindPrivatePart(printer.kind, convertedDm, converted.size());
+    ASSERT_NE(convertedPart, nullptr);
+    EXPECT_EQ(ReadDword(convertedPart + printer.kind.privateSize + 4), kPlugInSignature);
+    EXPECT_EQ(convertedPart[printer.kind.privateSize + 20], 0);
+
+    // A private part that claims more than the DEVMODE holds.
+    std::vector<BYTE> lying(own.begin(), own.begin() + sizeof(DEVMODEW) + printer.kind.privateSize + 64);
+    auto* lyingDm = reinterpret_cast<DEVMODEW*>(lying.data());
+    lyingDm->dmDriverExtra = static_cast<WORD>(printer.kind.privateSize + 64);
+    std::vector<BYTE> fromLying = Devmode(handle, lyingDm);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW const*>(fromLying.data())->dmOrientation, DMORIENT_LANDSCAPE);
+    BYTE const* fromLyingPart = FindPrivatePart(printer.kind, reinterpret_cast<DEVMODEW const*>(fromLying.data()),
+                                                fromLying.size());
+    ASSERT_NE(fromLyingPart, nullptr);
+    EXPECT_EQ(fromLyingPart[printer.kind.optionsOffset], printer.kind.features[0].defaultOption);
+  }
+}
+
+// What the driver names as its configuration file decides: no library there keeps the spooler's
+// own answers; a library without the entries fails, naming the missing entry.
+TEST_F(BaseDriverTest, APrinterWhoseDriverNamesNoModuleKeepsTheSpoolersAnswers) {
+  std::filesystem::path notes = root_.Path() / "notes.txt";
+  std::ofstream(notes) << "not a library\n";
+  std::filesystem::path library = std::filesystem::path(TLM_BINARY_DIR) / "bin" / "libtlmbase.so";
+  struct Case {
+    char const* driver;
+    std::filesystem::path config;
+    LONG size;
+    DWORD error;
+  } const cases[] = {
+      {"Plain Text", notes, static_cast<LONG>(sizeof(DEVMODEW)), 0},
+      {"Wrong Library", library, -1, ERROR_PROC_NOT_FOUND},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.driver);
+    std::u16string name = U16(c.driver), environment = u"Windows x64", driverFile = u"unidrv.dll";
+    std::u16string data = tlm::platform::UnmapPath(notes), config = tlm::platform::UnmapPath(c.config);
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = environment.data();
+    info.pDriverPath = driverFile.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES)) << GetLastError();
+    std::string printer = std::string("Queue ") + c.driver;
+    ASSERT_EQ(RunTlmhost(root_.Path(), {"printer", "add", printer, "--driver", c.driver}).exitCode, 0);
+    HANDLE handle = Open(U16(printer.c_str()));
+    SetLastError(0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, handle, nullptr, nullptr, nullptr, 0), c.size);
+    if (c.size < 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+}
+
+// The core helper answers the kind's options by keyword and refuses a call naming an unknown
+// feature or option whole.
+TEST_F(BaseDriverTest, TheCoreHelperSetsAndGetsOptionsByKeyword) {
+  HANDLE handle = Open(u"Office PCL");
+  std::vector<BYTE> dm = Devmode(handle);
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  auto* helper = new CoreHelper(BaseDriverKind::Pcl());
+  struct Case {
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    HRESULT result;
+    char const* stapling;
+    char const* bin;
+  } const cases[] = {
+      {{{"Stapling", "TwoLeft"}, {"OutputBin", "Lower"}}, S_OK, "TwoLeft", "Lower"},
+      {{{"Stapling", "None"}, {"OutputBin", "Sideways"}}, E_INVALIDARG, "TwoLeft", "Lower"},
+      {{{"Colour", "Red"}}, E_INVALIDARG, "TwoLeft", "Lower"},
+      {{{"Stapling", "TopLeft"}}, S_OK, "TopLeft", "Lower"},
+  };
+  for (Case const& c : cases) {
+    DWORD written = 99, result = 99;
+    EXPECT_EQ(helper->SetOptions(devmode, static_cast<DWORD>(dm.size()), TRUE, c.pairs.data(),
+                                 static_cast<DWORD>(c.pairs.size()), &written, &result),
+              c.result);
+    EXPECT_EQ(written, c.result == S_OK ? c.pairs.size() : 0u);
+    PCSTR option = nullptr;
+    ASSERT_EQ(helper->GetOption(devmode, static_cast<DWORD>(dm.size()), "Stapling", &option), S_OK);
+    EXPECT_STREQ(option, c.stapling);
+    ASSERT_EQ(helper->GetOption(devmode, static_cast<DWORD>(dm.size()), "OutputBin", &option), S_OK);
+    EXPECT_STREQ(option, c.bin);
+  }
+  PCSTR option = nullptr;
+  // A buffer said to end before the private part does.
+  EXPECT_EQ(helper->GetOption(devmode, sizeof(DEVMODEW) + 10, "Stapling", &option), E_INVALIDARG);
+  PCSTR* list = nullptr;
+  DWORD count = 0;
+  ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
+  ASSERT_EQ(count, 3u);
+  EXPECT_STREQ(list[2], "Resolution");
+  ASSERT_EQ(helper->EnumOptions("Resolution", &list, &count), S_OK);
+  ASSERT_EQ(count, 2u);
+  EXPECT_STREQ(list[1], "1200dpi");
+  EXPECT_EQ(helper->EnumOptions("Colour", &list, &count), E_INVALIDARG);
+  helper->Release();
+}
+
+// A document property-sheet call: the plug-in asks for no items of its own, hides every item of
+// the driver but the form name, and adds no pages while its workflow is not bound.
+TEST_F(BaseDriverTest, APropertySheetCallOffersTheItemsAndRecordsThePages) {
+  HANDLE handle = Open(u"Office PCL");
+  BaseDriver driver(BaseDriverKind::Pcl(), handle, u"Office PCL");
+  std::vector<BYTE> dm = driver.Default();
+  PropertySheetRecord record = driver.DocumentPropertySheets(dm);
+  EXPECT_EQ(record.plugInItems, 0u);
+  ASSERT_EQ(record.items.size(), BaseDriver::DocumentOptionItems().size());
+  for (OPTITEM const& item : record.items)
+    EXPECT_EQ((item.Flags & OPTIF_HIDE) != 0, item.DMPubID != DMPUB_FORMNAME) << int(item.DMPubID);
+  EXPECT_TRUE(record.pages.empty());
+  EXPECT_EQ(record.initResult, E_FAIL);
+  EXPECT_EQ(record.destroyResult, S_OK);
+  // Through DocumentPropertiesW a prompt that adds no page is refused, not answered with IDOK.
+  std::vector<BYTE> out(dm.size());
+  EXPECT_EQ(DocumentPropertiesW(nullptr, handle, nullptr, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,
+                                DM_OUT_BUFFER | DM_IN_PROMPT),
+            -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}
+
+}  // namespace
