@@ -80,6 +80,9 @@ int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err) 
 int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelStates", args, out, err);
 }
+int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelSpecialPages", args, out, err);
+}
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
 }

@@ -273,6 +273,23 @@ const std::vector<Command>& Commands() {
        "hidden, information text, CBR text (\"(hidden)\" for secrets). Where a setting is disabled as a\n"
        "whole, so is each value but the one it holds.",
        true, RunModelStatesInModule},
+      {"model special-pages",
+       "model special-pages list PRINTER [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages exception add|remove PRINTER RANGES [PATH=VALUE...] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages cover set|delete PRINTER front|back [PATH=VALUE...] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages option PRINTER VALUE [--from-state FILE] [--save-state FILE]",
+       "build the data model of PRINTER as model set does (with --from-state, import the state FILE's\n"
+       "settings into it), change its special pages as the driver's UI does and list the page-ordered\n"
+       "overview: kind (front-cover, exception, insert, back-cover), pages (\"3-7\", \"-\" for a cover),\n"
+       "paper (the media keyword, \"-\" for none), then \"cover-option\" and the cover option's value.\n"
+       "exception add gives RANGES (\"1-3,5\", pages 0 to 4294967295) the settings PATH=VALUE (paths\n"
+       "below the exception, values as model set takes them): an exception with equal settings takes\n"
+       "them, every other exception loses them; exception remove takes RANGES out of every exception.\n"
+       "cover set makes the cover and sets PATH=VALUE below it, cover delete removes it, option sets\n"
+       "the cover option; covers and option follow each other. --save-state writes the model's state\n"
+       "to FILE afterwards (both switches at once allowed). A malformed range, an unknown printer or a\n"
+       "value the printer does not offer is wrong use (exit 2): nothing changes, no state is saved.",
+       true, RunModelSpecialPagesInModule},
       {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
        "its CBR settings; with --import, import the device's restrictions\n"
