@@ -19,8 +19,9 @@ FeatureIdWithContext CheckedPath(FeatureIdWithContext const& path) {
   return path;
 }
 
-/// The features as paths of their own, for the copies that leave them out.
-Settings::SettingsList AsSettingsList(ExceptionItem::FeaturesToExclude const& features) {
+}  // namespace
+
+Settings::SettingsList ExceptionItem::AsSettingsList(FeaturesToExclude const& features) {
   Settings::SettingsList list;
   for (Settings::SharedAttributeId const& feature : features) {
     if (feature.Get()->GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;
@@ -28,8 +29,6 @@ Settings::SettingsList AsSettingsList(ExceptionItem::FeaturesToExclude const& fe
   }
   return list;
 }
-
-}  // namespace
 
 ExceptionItem::ExceptionItem(Settings& settings, FeatureIdWithContext const& path)
     : SpecialPageItem(settings, CheckedPath(path), DeriveIndexInSettingsFromFeatureIdWithContext(path)) {

@@ -15,6 +15,8 @@ class SpecialPagesSummaryItemList;
 class ExceptionItem : public SpecialPageItem {
  public:
   using FeaturesToExclude = std::vector<Settings::SharedAttributeId>;
+  /// The features of `features` as paths of their own, for the copies that leave them out.
+  static Settings::SettingsList AsSettingsList(FeaturesToExclude const& features);
 
   /// On an item path of `page-overrides` (ExceptionInappropriateAttributeId otherwise); reads
   /// its pages (ExceptionFeatureNotFound when they are not specified).

@@ -14,15 +14,6 @@ namespace {
 
 FeatureIdWithContext TemporaryCollection() { return PathOf(kPageOverridesTemp); }
 
-Settings::SettingsList AsSettingsList(ExceptionList::FeaturesToExclude const& features) {
-  Settings::SettingsList list;
-  for (Settings::SharedAttributeId const& feature : features) {
-    if (feature.Get()->GetAttributeIdType() != AttributeId::AIE_FEATUREID) continue;
-    list.push_back(Settings::SharedPath(new FeatureIdWithContext(static_cast<FeatureId const&>(*feature.Get()))));
-  }
-  return list;
-}
-
 }  // namespace
 
 ExceptionList::ExceptionList(FeatureServices& featureServices, Settings& settings)
@@ -90,8 +81,8 @@ void ExceptionList::EditAndCreateExceptions(SelectedSpecialPageItems& selection,
     return;
   }
   Settings& settings = GetSettings();
-  Settings::SettingsList const pagesOnly = AsSettingsList(m_ignoredWhenComparing);
-  Settings::SettingsList const excluded = AsSettingsList(m_featuresToExcludeFromUICopy);
+  Settings::SettingsList const pagesOnly = ExceptionItem::AsSettingsList(m_ignoredWhenComparing);
+  Settings::SettingsList const excluded = ExceptionItem::AsSettingsList(m_featuresToExcludeFromUICopy);
   for (ExceptionSummaryItem const* line : lines) {
     std::uint32_t const index = settings.GetListValueCount(GetRootFeatureIdWithContext());
     FeatureIdWithContext const made = ItemPath(kPageOverrides, index);
