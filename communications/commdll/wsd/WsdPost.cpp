@@ -32,7 +32,7 @@ struct Progress {
   HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::mutex lock;
   DWORD last = 0, error = 0, count = 0;
-  bool open = false;  // the request was sent and its closing has not come yet
+  bool sent = false;  // the request was sent: its closing will come, and sets `closed`
   Progress() = default;
   Progress(Progress const&) = delete;
   Progress& operator=(Progress const&) = delete;
@@ -46,12 +46,13 @@ struct Progress {
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
   if (!context) return;  // the session and the connection report nothing of interest
   auto& progress = *reinterpret_cast<Progress*>(context);
-  std::lock_guard guard(progress.lock);
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
-    progress.open = false;
+    // The last touch of the progress: once `closed` is set the exchange frees it, so no lock of
+    // its may still be held here.
     SetEvent(progress.closed);
     return;
   }
+  std::lock_guard guard(progress.lock);
   if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR)
     progress.error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
   if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) progress.count = length;
@@ -68,18 +69,18 @@ class Handles {
   ~Handles() {
     for (HINTERNET handle : {request, connect, session})
       if (handle) WinHttpCloseHandle(handle);
-    bool open;
+    bool sent;
     {
       std::lock_guard guard(progress_->lock);
-      open = progress_->open;
+      sent = progress_->sent;
     }
-    if (!open || WaitForSingleObject(progress_->closed, kCloseWaitMs) == WAIT_OBJECT_0) delete progress_;
+    if (!sent || WaitForSingleObject(progress_->closed, kCloseWaitMs) == WAIT_OBJECT_0) delete progress_;
   }
   Handles(Handles const&) = delete;
   Handles& operator=(Handles const&) = delete;
   void Sent() {
     std::lock_guard guard(progress_->lock);
-    progress_->open = true;
+    progress_->sent = true;
   }
   HINTERNET session = nullptr, connect = nullptr, request = nullptr;
 
