@@ -2,6 +2,7 @@
 // multi handle, and the notifications it delivers in WinHTTP's order. Redirects are followed here,
 // hop by hop, so that WinHTTP's rules hold over the whole chain. Also UUIDs over libuuid.
 #include <curl/curl.h>
+#include <unistd.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
@@ -295,6 +296,7 @@ class Engine {
       queue_.push_back(std::move(command));
       if (!started_) {
         started_ = true;
+        workerProcess_ = ::getpid();
         worker_ = std::thread([this] { Run(); });
         std::atexit([] { Get().StopAtExit(); });
       }
@@ -362,6 +364,9 @@ class Engine {
   /// clean up behind it; a transfer still running is abandoned with the process. Waits a moment
   /// only, and not at all when the worker itself ends the process.
   void StopAtExit() {
+    // A child forked from a process with a worker has none of its own (and its copy of the lock
+    // may be held by a thread that is not there): it leaves everything as it is.
+    if (workerProcess_ != ::getpid()) return;
     std::unique_lock lock(mutex_);
     if (!worker_.joinable() || std::this_thread::get_id() == worker_.get_id()) return;
     stopping_ = true;
@@ -1051,6 +1056,7 @@ class Engine {
   bool stopped_ = false;
   std::condition_variable stoppedChanged_;
   std::thread worker_;
+  std::atomic<pid_t> workerProcess_{0};  // the process the worker runs in
   CURLM* multi_ = nullptr;
   // Worker thread only.
   std::set<Request*> active_;
