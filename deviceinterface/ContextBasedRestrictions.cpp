@@ -83,7 +83,7 @@ bool ContextBasedRestrictions::LoadTCBRViaHTTP() {
   bool vont = !GetProductData().GetInfo(CXString(kVontSupport)).IsEmpty();
   CXString application = vont ? Application().GetCallingApplicationFilenameWithoutExtensionOrSpaces() : CXString();
   CXString path = BuildRequestPath(User::GetUserNameW(), application, vont);
-  if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kTimeLimitMs, answer)) return false;
+  if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kTimeLimitMs, answer, nullptr)) return false;
   if (!IsRestrictionsDocument(answer)) return false;
   OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
   m_downloadedDocument = answer;

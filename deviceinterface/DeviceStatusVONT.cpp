@@ -91,7 +91,7 @@ bool DeviceStatusVONT::Download(char16_t const* requestedAttributes, ByteBuffer&
   User::GetCurrentUsersDomain(domain);
   CXString const path = BuildRequestPath(m_language, user, domain, requestedAttributes);
   answer.clear();
-  return network->downloadHttpContent(GetPortName(), path, GetStopEvent(), TimeLimitWithinDeadline(kTimeLimitMs), answer) &&
+  return network->downloadHttpContent(GetPortName(), path, GetStopEvent(), TimeLimitWithinDeadline(kTimeLimitMs), answer, nullptr) &&
          !answer.empty();
 }
 

@@ -224,6 +224,10 @@ HANDLE JobStatus::RunDownloadThread() {
 }
 
 bool JobStatus::DownloadJobs() {
+  {
+    OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+    m_failure = {};
+  }
   if (IsVont()) return GetVONTJobStatus();
   std::vector<_ActiveJob> active;
   std::vector<_CompletedJob> done;
@@ -296,12 +300,16 @@ bool JobStatus::GetVONTJobStatus() {
     CXString domain;
     CXString path = BuildGetJobsPath(LanguageAndDomain(domain), domain);
     ByteBuffer answer;
-    bool const listed = network->downloadHttpContent(GetPortName(), path, GetStopEvent(),
-                                                                  TimeLimitWithinDeadline(kVontTimeLimitMs), answer) &&
-                        Text(answer).find(kVontRoot) != std::string_view::npos;
+    DownloadFailure failure;
+    bool const downloaded = network->downloadHttpContent(GetPortName(), path, GetStopEvent(),
+                                                         TimeLimitWithinDeadline(kVontTimeLimitMs), answer,
+                                                         &failure.http);
+    failure.noList = downloaded && Text(answer).find(kVontRoot) == std::string_view::npos;
+    bool const listed = downloaded && !failure.noList;
     OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
     // No answer, an error status, a stall or an answer that is no job list: the last good list stays.
     m_stale = !listed;
+    m_failure = listed ? DownloadFailure{} : failure;
     if (!listed) return false;
     m_hasList = true;
     if (VontAnswersDiffer(answer, m_jobDocument)) {
@@ -361,6 +369,7 @@ bool JobStatus::ParseVelmoorJobs(ByteBuffer const& answer, bool completed, std::
 bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector<_CompletedJob>& done) {
   NetlinkEntries const* network = NetworkLibrary::Entries();
   if (!network) return false;
+  DownloadFailure failure;
   struct Page {
     char16_t const* path;
     bool completed;
@@ -368,10 +377,15 @@ bool JobStatus::GetVelmoorJobStatus(std::vector<_ActiveJob>& active, std::vector
   for (Page const& page : pages) {
     ByteBuffer answer;
     // Either page failing fails the whole list: half a list would pass for the device's own.
-    if (!network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(),
-                                      TimeLimitWithinDeadline(kVelmoorTimeLimitMs), answer) ||
-        !ParseVelmoorJobs(answer, page.completed, active, done))
+    bool const downloaded = network->downloadHttpContent(GetPortName(), CXString(page.path), GetStopEvent(),
+                                                         TimeLimitWithinDeadline(kVelmoorTimeLimitMs), answer,
+                                                         &failure.http);
+    if (!downloaded || !ParseVelmoorJobs(answer, page.completed, active, done)) {
+      failure.noList = downloaded;
+      OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+      m_failure = failure;
       return false;
+    }
   }
   return true;
 }
@@ -562,7 +576,7 @@ int JobStatus::TerminateJob_VONT(CXString const& jobId) {
     CXString language = LanguageAndDomain(domain);
     CXString path = BuildCancelJobPath(language, jobId, domain, User::GetUserNameW());
     ByteBuffer answer;
-    if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer)) return 0;
+    if (!network->downloadHttpContent(GetPortName(), path, GetStopEvent(), kVontTimeLimitMs, answer, nullptr)) return 0;
     return Text(answer).find(kCancelAccepted) != std::string_view::npos ? 1 : 0;
   } catch (...) {
     return 0;
@@ -597,6 +611,11 @@ bool JobStatus::FindVelmoorCompletedJob(JobStatus::_CompletedJob const& job) {
   for (_CompletedJob const& known : m_completedJobs)
     if (known.jobId.Compare(job.jobId) == 0 && known.jobName.Compare(job.jobName) == 0) return true;
   return false;
+}
+
+JobStatus::DownloadFailure JobStatus::GetDownloadFailure() {
+  OwnedCriticalResource lock(m_criticalResource, __FILE__, __LINE__);
+  return m_failure;
 }
 
 bool JobStatus::IsJobListStale() {

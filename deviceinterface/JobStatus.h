@@ -8,6 +8,7 @@
 
 #include "ByteBuffer.h"
 #include "DataSource.h"
+#include "../communications/commdll/HttpDownloadFailure.h"
 #include "ThreadedBidi.h"
 
 class DeviceSnmpSession;
@@ -68,6 +69,13 @@ class JobStatus : public ThreadedBidi, public DataSource {
   /// Whether the last download failed: the lists (and the model's job objects) are then still
   /// those of the last download that succeeded, or empty when none has.
   bool IsJobListStale();
+  /// Why the last download brought no list: the failure of its HTTP page, or `noList` when a page
+  /// came but held no job list; both empty for the SNMP families, whose tables give no cause.
+  struct DownloadFailure {
+    HttpDownloadFailure http;
+    bool noList = false;
+  };
+  DownloadFailure GetDownloadFailure();
   /// Copies of the stored lists (the host command and tests read them).
   std::vector<_ActiveJob> GetActiveJobs();
   std::vector<_CompletedJob> GetCompletedJobs();
@@ -105,6 +113,7 @@ class JobStatus : public ThreadedBidi, public DataSource {
   bool m_updatePending = true;
   bool m_hasList = false;  ///< a download has succeeded: the lists are the device's
   bool m_stale = false;    ///< the last download failed
+  DownloadFailure m_failure;  ///< why, when it did over HTTP
   ByteBuffer m_jobDocument;
   /// The active jobs as the model last received them: a cancel resolves its number here.
   std::vector<_ActiveJob> m_shownActiveJobs;

@@ -98,7 +98,7 @@ bool K47CustomType::DownloadCustomTypes() {
   NetlinkEntries const* network = NetworkLibrary::Entries();
   if (!network) return false;
   ByteBuffer answer;
-  if (!network->downloadHttpContent(GetPortName(), CXString(kPath), GetStopEvent(), kNoTimeLimit, answer)) return false;
+  if (!network->downloadHttpContent(GetPortName(), CXString(kPath), GetStopEvent(), kNoTimeLimit, answer, nullptr)) return false;
   std::vector<CXString> names;
   try {
     if (!ReadCustomPaperTypes(answer, names)) return false;

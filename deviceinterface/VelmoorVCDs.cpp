@@ -173,7 +173,7 @@ bool VelmoorVCDs::DownloadVCDs() {
   NetlinkEntries const* network = NetworkLibrary::Entries();
   if (!network) return false;
   ByteBuffer answer;
-  if (!network->downloadHttpContent(GetPortName(), CXString(kPath), GetStopEvent(), kNoTimeLimit, answer)) return false;
+  if (!network->downloadHttpContent(GetPortName(), CXString(kPath), GetStopEvent(), kNoTimeLimit, answer, nullptr)) return false;
   Modes modes;
   try {
     if (!ReadColorModes(answer, modes)) return false;

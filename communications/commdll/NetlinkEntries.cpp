@@ -27,9 +27,11 @@ bool GetPrinterStatus(CXString const& host, HANDLE stopEvent, DWORD timeLimit, N
 }
 
 bool DownloadHttpContent(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
-                         ByteBuffer& buffer) {
+                         ByteBuffer& buffer, HttpDownloadFailure* failure) {
   XHttp http(stopEvent, timeLimit, nullptr);
-  return http.DownloadHttpContent(host, path, buffer, true, nullptr, nullptr);
+  bool const downloaded = http.DownloadHttpContent(host, path, buffer, true, nullptr, nullptr);
+  if (failure) *failure = http.LastFailure();
+  return downloaded;
 }
 
 bool DownloadHttpContentAs(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,

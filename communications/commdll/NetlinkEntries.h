@@ -7,6 +7,7 @@
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "HttpDownloadFailure.h"
 #include "SimpleOID.h"
 #include "tlmwin/types.h"
 
@@ -26,9 +27,10 @@ struct NetlinkEntries {
   /// The printer-status group of `host`'s WSD print service; false without an answer or group.
   bool (*getPrinterStatus)(CXString const& host, HANDLE stopEvent, DWORD timeLimit, NetlinkPrinterStatus& status);
   /// The body of `path` from `host` over HTTP (the automatic protocol choice, direct, no
-  /// credentials), appended to `buffer`; false when the download failed.
+  /// credentials), appended to `buffer`; false when the download failed, `failure` (may be null)
+  /// then saying why.
   bool (*downloadHttpContent)(CXString const& host, CXString const& path, HANDLE stopEvent, DWORD timeLimit,
-                              ByteBuffer& buffer);
+                              ByteBuffer& buffer, HttpDownloadFailure* failure);
   /// The identification of the device at `address` (ping first, with the VONT service): its
   /// system object id and model; false when no device answers, or when one answered an object
   /// of the identification with a value of another type (`mistyped` then names that object).

@@ -185,6 +185,7 @@ bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, Byte
 
 bool XHttp::Automatic(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
                       LPCWSTR password) {
+  m_failure = {};
   DWORD stored = HTTP_DOWNLOAD_PROTOCOL_HTTPS;
   std::unique_ptr<RegistryKey> key;
   try {
@@ -232,6 +233,7 @@ bool XHttp::Automatic(CXString const& host, CXString const& path, BodySink& sink
     }
   }
   m_dwStartTick = 0;
+  if (result) m_failure = {};
   return result;
 }
 
@@ -241,6 +243,7 @@ bool XHttp::DownloadHttpContent(CXString const& host, CXString const& path, Byte
   // whole body.
   ByteBufferSink sink(buffer);
   bool bodyLeft = false;
+  m_failure = {};
   return Worker(host, path, sink, direct, userName, password, protocol, bodyLeft);
 }
 
@@ -248,18 +251,26 @@ bool XHttp::DownloadHttpContentToSink(CXString const& host, CXString const& path
                                       LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol) {
   if (protocol == HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC) return Automatic(host, path, sink, direct, userName, password);
   bool bodyLeft = false;
+  m_failure = {};
   return Worker(host, path, sink, direct, userName, password, protocol, bodyLeft);
 }
 
 bool XHttp::Worker(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
                    LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol, bool& bodyLeft) {
   bodyLeft = false;
-  if (Signalled(m_hStopEvent)) return false;
+  if (Signalled(m_hStopEvent)) {
+    m_failure.Keep({HttpDownloadFailure::Kind::Stopped, 0});
+    return false;
+  }
   m_dwStartTick = GetTickCount();
   if (m_dwStartTick == 0) m_dwStartTick = 1;  // 0 means "not timed"
-  if (protocol != HTTP_DOWNLOAD_PROTOCOL_HTTP && protocol != HTTP_DOWNLOAD_PROTOCOL_HTTPS) return false;
+  if (protocol != HTTP_DOWNLOAD_PROTOCOL_HTTP && protocol != HTTP_DOWNLOAD_PROTOCOL_HTTPS) {
+    m_failure.Keep({HttpDownloadFailure::Kind::Request, ERROR_INVALID_PARAMETER});
+    return false;
+  }
   if (protocol == HTTP_DOWNLOAD_PROTOCOL_HTTP && userName && password && !ClearCredentialsAllowed(host)) {
     SetLastError(ERROR_ACCESS_DENIED);
+    m_failure.Keep({HttpDownloadFailure::Kind::Request, ERROR_ACCESS_DENIED});
     return false;
   }
   bool ok = Attempt(host, path, sink, direct, userName, password, protocol);
@@ -276,7 +287,11 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
     std::memcpy(context.szPath, pathText, length * sizeof(WCHAR));
   }
   AttemptEvents events(context);
-  if (!events.Valid()) return false;
+  if (!events.Valid()) {
+    m_failure.Keep({HttpDownloadFailure::Kind::Request, ERROR_NOT_ENOUGH_MEMORY});
+    return false;
+  }
+  HttpDownloadFailure failure;
 
   HINTERNET session = nullptr, connection = nullptr, request = nullptr;
   bool ok = false;
@@ -359,6 +374,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       Fail(__LINE__);
     ReadBounds();
     bool sent = BlockOnEvent(context.hSendCompleteEvent, context.hErrorEvent) && context.dwError == 0;
+    if (!sent) failure = WaitFailure(context);
 
     bool answered = false;
     if (sent) {
@@ -366,6 +382,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       ResetEvent(context.hErrorEvent);
       if (!WinHttpReceiveResponse(request, nullptr)) Fail(__LINE__);
       answered = BlockOnEvent(context.hHeadersAvailableEvent, context.hErrorEvent) && context.dwError == 0;
+      if (!answered) failure = WaitFailure(context);
     }
 
     DWORD status = 0;
@@ -383,6 +400,7 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       }
     }
 
+    if (answered && status != 200) failure = {HttpDownloadFailure::Kind::Status, status};
     if (status == 200) {
       context.dwBytesRead = 0;
       m_nHighestPercent = 0;
@@ -391,18 +409,31 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
       blockBytes.reset(new unsigned char[kBlockSize]);
       unsigned char* block = blockBytes.get();
       for (;;) {
-        if (Signalled(m_hStopEvent)) break;
+        if (Signalled(m_hStopEvent)) {
+          failure = {HttpDownloadFailure::Kind::Stopped, 0};
+          break;
+        }
         ResetEvent(context.hReadCompleteEvent);
         ResetEvent(context.hErrorEvent);
         if (!WinHttpReadData(request, block, kBlockSize, nullptr)) Fail(__LINE__);
-        if (!BlockOnEvent(context.hReadCompleteEvent, context.hErrorEvent)) break;
+        if (!BlockOnEvent(context.hReadCompleteEvent, context.hErrorEvent)) {
+          failure = WaitFailure(context);
+          break;
+        }
         if (context.dwBytesRead > 0) {
           DWORD count = std::min(context.dwBytesRead, kBlockSize);
           context.dwBytesRead = 0;
           received += count;
           // A body past the bound fails the attempt: no device answer comes near it, and an
           // endless one would otherwise take the process's memory.
-          if (received > m_maximumBodySize || !sink.Append(block, count)) break;
+          if (received > m_maximumBodySize) {
+            failure = {HttpDownloadFailure::Kind::TooLarge, 0};
+            break;
+          }
+          if (!sink.Append(block, count)) {
+            failure = {HttpDownloadFailure::Kind::Request, ERROR_NOT_ENOUGH_MEMORY};
+            break;
+          }
           if (m_hwndProgress && m_dwContentLength > 0) {
             int percent = static_cast<int>(static_cast<float>(received) / static_cast<float>(m_dwContentLength) *
                                            100.0f);
@@ -412,7 +443,10 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
             }
           }
         }
-        if (context.dwError != 0) break;
+        if (context.dwError != 0) {
+          failure = {HttpDownloadFailure::Kind::Request, context.dwError};
+          break;
+        }
         if (context.bEndOfData) {
           ok = true;
           break;
@@ -421,7 +455,12 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
     }
   } catch (std::exception const&) {
     ok = false;
+    DWORD const error = GetLastError();
+    failure = {HttpDownloadFailure::Kind::Request, error ? error : static_cast<DWORD>(ERROR_GEN_FAILURE)};
   }
+  if (!ok) m_failure.Keep(failure.kind == HttpDownloadFailure::Kind::None
+                              ? HttpDownloadFailure{HttpDownloadFailure::Kind::Request, ERROR_GEN_FAILURE}
+                              : failure);
   // A client that did not report the request closed in time may still fill the block: it is left
   // to it rather than freed under it.
   if (!CloseInternetHandlesSafely({request, connection, session}, &context, kCloseTimeout)) blockBytes.release();
@@ -461,6 +500,12 @@ bool XHttp::DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString 
   CXString host, path;
   if (!SplitUrl(url, host, path)) return false;
   return DownloadHttpContentToFile(host, path, fileName, direct, userName, password, protocol);
+}
+
+HttpDownloadFailure XHttp::WaitFailure(WINHTTP_REQUEST_CONTEXT const& context) const {
+  if (context.dwError != 0) return {HttpDownloadFailure::Kind::Request, context.dwError};
+  if (Signalled(m_hStopEvent)) return {HttpDownloadFailure::Kind::Stopped, 0};
+  return {HttpDownloadFailure::Kind::Stalled, 0};
 }
 
 DWORD XHttp::CalculateMaximumTimeToBlockOnWaitCall() const {

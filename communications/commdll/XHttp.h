@@ -8,6 +8,7 @@
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "HttpDownloadFailure.h"
 #include "tlmwin/types.h"
 #include "tlmwin/winhttp.h"
 
@@ -82,6 +83,9 @@ class XHttp {
   bool DownloadHttpContentToFileUsingFullURL(CXString const& url, CXString const& fileName, bool direct,
                                              LPCWSTR userName, LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
 
+  /// Why the last download failed (of its attempts, the one that tells most); None after a success.
+  HttpDownloadFailure LastFailure() const { return m_failure; }
+
  private:
   void ReadBounds();
   DWORD CalculateMaximumTimeToBlockOnWaitCall() const;
@@ -92,6 +96,8 @@ class XHttp {
               LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol, bool& bodyLeft);
   bool Attempt(CXString const& host, CXString const& path, BodySink& sink, bool direct, LPCWSTR userName,
                LPCWSTR password, HTTP_DOWNLOAD_PROTOCOLS protocol);
+  // Why a wait of an attempt ended without its event: the client's error, the stop event, or the bound.
+  HttpDownloadFailure WaitFailure(WINHTTP_REQUEST_CONTEXT const& context) const;
 
   static void Asynch_Http_Callback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
                                    DWORD informationLength);
@@ -117,4 +123,5 @@ class XHttp {
   DWORD m_dwStallTimeout;
   DWORD m_dwDownloadDeadline;
   bool m_bBoundsRead;
+  HttpDownloadFailure m_failure;
 };

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
 
+#include "../../communications/commdll/tests/HostileHttpPeer.h"
 #include "../../communications/commdll/tests/SnmpdPeer.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesValue.h"
@@ -232,6 +234,71 @@ TEST_F(DeviceDownloadCommand, JobsEndByTheDeadlineAgainstASilentOrOutgrownDevice
     }
   }
   EXPECT_EQ(Tlmhost(saved).out, before) << "a failed download changed the printer's saved data";
+}
+
+// Job lists over HTTP (the device.xml pages of Model 25, the VONT service of Model 26) from a
+// device that fails them: each failure exits 1 within its bound, names its cause, prints no list
+// and leaves the printer's saved data as the good download before it left it.
+TEST_F(DeviceDownloadCommand, AJobListThatFailsOverHttpNamesItsCause) {
+  for (char const* model : {"Talmo Model 25", "Talmo Model 26"})
+    ASSERT_EQ(Tlmhost({"printer", "add", std::string("Port ") + model, "--model", model, "--port", "127.0.0.1"})
+                  .exitCode,
+              0);
+  for (auto const& [key, value, data] :
+       {std::tuple{"HKLM\\SOFTWARE\\Talmo\\utility\\device", "DownloadDeadline", "8000"},
+        std::tuple{"HKLM\\SOFTWARE\\Talmo\\utility\\http", "StallTimeout", "1000"},
+        std::tuple{"HKLM\\SOFTWARE\\Talmo\\utility\\http", "MaximumBodySize", "1048576"}})
+    ASSERT_EQ(Tlmhost({"reg", "add", key, "/v", value, "/t", "REG_DWORD", "/d", data, "/f"}).exitCode, 0);
+  tlm::testing::HostileHttpPeer peer(m_root.Path() / "web peer");
+  ASSERT_GT(peer.Port(), 0);
+  int const closed = tlm::testing::FreeTcpPort();
+  HostProfile::Set("network", "ports", "80:" + std::to_string(peer.Port()) + ", 443:" + std::to_string(closed) +
+                                           ", 161:" + std::to_string(tlm::testing::FreeUdpPort()));
+  struct Case {
+    char const* mode;
+    char const* cause;
+  } const cases[] = {
+      {"status 404", "answered the job list with HTTP status 404"},
+      {"status 401", "refused the job list without credentials (HTTP status 401)"},
+      {"stall", "stopped sending the job list (stalled)"},
+      {"redirect", "redirected the job list request too often or to a refused place"},
+      {"endless", "sent a job list past the download size limit"},
+      {"body", "sent no job list"},
+  };
+  struct Printer {
+    char const* name;
+    char const* list;
+    char const* shown;
+  } const printers[] = {
+      {"Port Talmo Model 25",
+       "<?xml version=\"1.0\"?><device><completedJobs><job><clientjobID>41</clientjobID><jobName>report.pdf"
+       "</jobName><jobOwner>anna</jobOwner></job></completedJobs><activeJobs></activeJobs></device>",
+       "completed\t41\treport.pdf\tanna\t"},
+      {"Port Talmo Model 26", "<GetPrintJobsResponse></GetPrintJobsResponse>", "address\t127.0.0.1\n"},
+  };
+  for (Printer const& printer : printers) {
+    SCOPED_TRACE(printer.name);
+    peer.Answer("body", printer.list);
+    auto good = Tlmhost({"device", "jobs", printer.name});
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_NE(good.out.find(printer.shown), std::string::npos) << good.out;
+    std::vector<std::string> const saved = {
+        "reg", "query", std::string("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + printer.name,
+        "/s"};
+    auto const before = Tlmhost(saved).out;
+    for (Case const& failure : cases) {
+      SCOPED_TRACE(failure.mode);
+      peer.Answer(failure.mode, "<html>no jobs here</html>");
+      auto const start = std::chrono::steady_clock::now();
+      auto run = Tlmhost({"device", "jobs", printer.name});
+      double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LT(seconds, 8.0 + 4.0);
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_TRUE(run.out.empty()) << run.out;
+      EXPECT_EQ(run.err, std::string("tlmhost device jobs: the device at 127.0.0.1 ") + failure.cause + "\n");
+    }
+    EXPECT_EQ(Tlmhost(saved).out, before) << "a failed download changed the printer's saved data";
+  }
 }
 
 TEST_F(DeviceDownloadCommand, JobsErrors) {

@@ -195,7 +195,7 @@ TEST_F(ModelSettingsCommand, EveryInstalledModelListsItsSettings) {
     EXPECT_NE(run.out.find("copies\tAVTE_INTEGER\tspecified\t1"), std::string::npos) << model;
     ++models;
   }
-  EXPECT_EQ(models, 9);
+  EXPECT_EQ(models, 10);
 
   TlmhostRun lower = Tlmhost({"printer", "add", "Lower", "--model", "talmo MODEL 31"});
   ASSERT_EQ(lower.exitCode, 0) << lower.err;

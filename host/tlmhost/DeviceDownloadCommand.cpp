@@ -20,6 +20,7 @@
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "ValueId.h"
+#include "tlmwin/winhttp.h"
 
 namespace tlm::host {
 namespace {
@@ -61,6 +62,33 @@ int ParseJobNumber(std::string const& text) {
   }
   if (used != text.size() || number < 0) throw SpoolerUsage{kJobsUsage, "--cancel needs a job number (0, 1, ...)"};
   return number;
+}
+
+// What stopped a job download, in the words of the line "the device at ADDRESS ...".
+std::string JobDownloadFailureText(JobStatus::DownloadFailure const& failure) {
+  using Kind = HttpDownloadFailure::Kind;
+  HttpDownloadFailure const& http = failure.http;
+  if (failure.noList || http.kind == Kind::None) return "sent no job list";
+  switch (http.kind) {
+    case Kind::Status:
+      if (http.code == 401 || http.code == 403)
+        return "refused the job list without credentials (HTTP status " + std::to_string(http.code) + ")";
+      return "answered the job list with HTTP status " + std::to_string(http.code);
+    case Kind::Stalled: return "stopped sending the job list (stalled)";
+    case Kind::TooLarge: return "sent a job list past the download size limit";
+    case Kind::Stopped: return "did not answer in time";
+    case Kind::Request:
+      switch (http.code) {
+        case ERROR_WINHTTP_REDIRECT_FAILED: return "redirected the job list request too often or to a refused place";
+        case ERROR_WINHTTP_CANNOT_CONNECT: return "refused the connection for the job list";
+        case ERROR_WINHTTP_TIMEOUT: return "did not answer in time";
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "sent an answer that is no HTTP";
+        case ERROR_WINHTTP_SECURE_FAILURE: return "failed the secure connection for the job list";
+        default: return "failed the job list request (error " + std::to_string(http.code) + ")";
+      }
+    case Kind::None: break;
+  }
+  return "sent no job list";
 }
 
 }  // namespace
@@ -123,7 +151,8 @@ int RunDeviceJobs(const Args& args, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (!jobs.GetBidiSuccessStatus()) {
-      err << "tlmhost device jobs: the device at " << Text(address) << " sent no job list\n";
+      err << "tlmhost device jobs: the device at " << Text(address) << " "
+          << JobDownloadFailureText(jobs.GetDownloadFailure()) << "\n";
       return 1;
     }
     out << "address\t" << Text(address) << "\n";
