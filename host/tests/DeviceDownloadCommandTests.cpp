@@ -37,11 +37,12 @@ class DeviceDownloadCommand : public tlm::testing::SamplePrinterTest {
   }
   bool StartSnmpd(std::string const& lines) {
     if (::access("/usr/sbin/snmpd", X_OK) != 0) return false;
-    int port = tlm::testing::FreeUdpPort();
-    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
-    snmpd = std::make_unique<tlm::testing::Snmpd>(m_root.Path() / "snmpd", "127.0.0.1", port,
-                                                  "rocommunity public\nrwcommunity private\n" + lines);
-    return snmpd->WaitReady("-v1 -c public");
+    return tlm::testing::StartOnFreeUdpPort(0, [&](int port, std::string const& n) {
+             HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+             snmpd = std::make_unique<tlm::testing::Snmpd>(m_root.Path() / ("snmpd" + n), "127.0.0.1", port,
+                                                           "rocommunity public\nrwcommunity private\n" + lines);
+             return snmpd->WaitReady("-v1 -c public");
+           }) != 0;
   }
   std::unique_ptr<tlm::testing::Snmpd> snmpd;
 };

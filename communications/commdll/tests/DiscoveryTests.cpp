@@ -75,18 +75,15 @@ class DiscoverySnmpd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
-    // A port found free may be taken again before snmpd binds it (by another test's client, say):
-    // that daemon ends, and both start again, in fresh folders, on another port.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = tlm::testing::FreeUdpPort();
+    port_ = tlm::testing::StartOnFreeUdpPort(0, [&](int port, std::string const& n) {
+      port_ = port;
       MapWalkupPort();
-      std::string const n = std::to_string(attempt);
       // One printer in each batch of the /24: .1 in the first 128 addresses, .200 in the second.
-      first_ = std::make_unique<Snmpd>(root_.Path() / ("a" + n), "127.0.0.1", port_, Printer("first"));
-      second_ = std::make_unique<Snmpd>(root_.Path() / ("b" + n), "127.0.0.200", port_, Printer("second"));
-      if (first_->WaitReady("-v1 -c tlmsecret") && second_->WaitReady("-v1 -c tlmsecret")) return;
-    }
-    FAIL() << "snmpd did not start on 127.0.0.1 and 127.0.0.200 in five attempts";
+      first_ = std::make_unique<Snmpd>(root_.Path() / ("a" + n), "127.0.0.1", port, Printer("first"));
+      second_ = std::make_unique<Snmpd>(root_.Path() / ("b" + n), "127.0.0.200", port, Printer("second"));
+      return first_->WaitReady("-v1 -c tlmsecret") && second_->WaitReady("-v1 -c tlmsecret");
+    });
+    ASSERT_NE(port_, 0) << "snmpd did not start on 127.0.0.1 and 127.0.0.200 in five attempts";
   }
   // The walk-up listener's port, free just now and not the devices' port: a listener that cannot
   // bind ends at once, and its search then no longer holds the sweep's completion back.

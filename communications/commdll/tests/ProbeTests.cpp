@@ -54,12 +54,13 @@ class ProbeSnmpd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::access("/usr/sbin/snmpd", X_OK) != 0) GTEST_SKIP() << "snmpd is not installed (tools/setup.sh)";
-    int port = tlm::testing::FreeUdpPort();
-    tlm::platform::HostProfile::Set("network", "ports", "161:" + std::to_string(port));
-    full_ = std::make_unique<Snmpd>(root_.Path() / "full", "127.0.0.1", port, kFullDevice);
-    partial_ = std::make_unique<Snmpd>(root_.Path() / "partial", "127.0.0.2", port, kPartialDevice);
-    ASSERT_TRUE(full_->WaitReady("-v1 -c tlmsecret"));
-    ASSERT_TRUE(partial_->WaitReady("-v1 -c public"));
+    int const port = tlm::testing::StartOnFreeUdpPort(0, [&](int port, std::string const& n) {
+      tlm::platform::HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+      full_ = std::make_unique<Snmpd>(root_.Path() / ("full" + n), "127.0.0.1", port, kFullDevice);
+      partial_ = std::make_unique<Snmpd>(root_.Path() / ("partial" + n), "127.0.0.2", port, kPartialDevice);
+      return full_->WaitReady("-v1 -c tlmsecret") && partial_->WaitReady("-v1 -c public");
+    });
+    ASSERT_NE(port, 0) << "snmpd did not start in five attempts";
   }
   tlm::testing::TempRoot root_;
   std::unique_ptr<Snmpd> full_, partial_;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -171,6 +172,20 @@ class Snmpd {
   int port_;
   pid_t pid_ = -1;
 };
+
+/// Starts a test's daemons on one UDP port, trying again on a race: a port found free may be
+/// taken by another test's socket before snmpd binds it, and that daemon then ends at once.
+/// `start(port, suffix)` makes the daemons (in folders named with `suffix`, fresh on every try),
+/// points the host profile at `port` and answers whether every daemon answers. The first try uses
+/// `port` unless it is 0, each later one a port free just then. Answers the port the daemons run
+/// on, 0 when five tries failed.
+inline int StartOnFreeUdpPort(int port, std::function<bool(int port, std::string const& suffix)> const& start) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0 || port == 0) port = FreeUdpPort();
+    if (start(port, attempt == 0 ? std::string() : "-" + std::to_string(attempt))) return port;
+  }
+  return 0;
+}
 
 /// A UDP socket of the test on 127.0.0.1 (the given port, or any): the device side of forged
 /// exchanges.

@@ -66,17 +66,20 @@ class SnmpdTransaction : public ::testing::Test {
   }
   // 127.0.0.1: the v1 communities and the SHA user; 127.0.0.2: only the MD5 user.
   void StartBoth() {
-    sha_ = std::make_unique<Snmpd>(root_.Path() / "sha", "127.0.0.1", port_,
-                                   std::string("rocommunity tlmread 127.0.0.1\nrwcommunity tlmwrite 127.0.0.1\n") +
-                                       "createUser " + tlm::testing::kV3User + " SHA \"" + tlm::testing::kV3Auth +
-                                       "\" DES \"" + tlm::testing::kV3Priv + "\"\nrwuser " + tlm::testing::kV3User +
-                                       " priv\n" + kObjects);
-    md5_ = std::make_unique<Snmpd>(root_.Path() / "md5", "127.0.0.2", port_,
-                                   std::string("createUser ") + tlm::testing::kV3User + " MD5 \"" +
-                                       tlm::testing::kV3Auth + "\" DES \"" + tlm::testing::kV3Priv + "\"\nrwuser " +
-                                       tlm::testing::kV3User + " priv\n" + kObjects);
-    ASSERT_TRUE(sha_->WaitReady("-v1 -c tlmread"));
-    ASSERT_TRUE(md5_->WaitReady(Snmpd::V3Options("MD5")));
+    port_ = tlm::testing::StartOnFreeUdpPort(port_, [&](int port, std::string const& n) {
+      tlm::platform::HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+      sha_ = std::make_unique<Snmpd>(root_.Path() / ("sha" + n), "127.0.0.1", port,
+                                     std::string("rocommunity tlmread 127.0.0.1\nrwcommunity tlmwrite 127.0.0.1\n") +
+                                         "createUser " + tlm::testing::kV3User + " SHA \"" + tlm::testing::kV3Auth +
+                                         "\" DES \"" + tlm::testing::kV3Priv + "\"\nrwuser " +
+                                         tlm::testing::kV3User + " priv\n" + kObjects);
+      md5_ = std::make_unique<Snmpd>(root_.Path() / ("md5" + n), "127.0.0.2", port,
+                                     std::string("createUser ") + tlm::testing::kV3User + " MD5 \"" +
+                                         tlm::testing::kV3Auth + "\" DES \"" + tlm::testing::kV3Priv +
+                                         "\"\nrwuser " + tlm::testing::kV3User + " priv\n" + kObjects);
+      return sha_->WaitReady("-v1 -c tlmread") && md5_->WaitReady(Snmpd::V3Options("MD5"));
+    });
+    ASSERT_NE(port_, 0) << "snmpd did not start in five attempts";
   }
   tlm::testing::TempRoot root_;
   int port_ = 0;
@@ -321,10 +324,16 @@ TEST_F(SnmpdTransaction, Version3UsesTheSealedAccountSetting) {
   account.authPassphrase = "auth-Secret-4711";
   account.privPassphrase = "priv-Secret-0815";
   ASSERT_TRUE(SnmpV3Settings::Store(account));
-  Snmpd snmpd(root_.Path() / "account", "127.0.0.1", port_,
-              "createUser tlmadmin SHA \"auth-Secret-4711\" DES \"priv-Secret-0815\"\nrouser tlmadmin priv\n" +
-                  std::string(kObjects));
-  ASSERT_TRUE(snmpd.WaitReady("-v3 -l authPriv -u tlmadmin -a SHA -A auth-Secret-4711 -x DES -X priv-Secret-0815"));
+  std::unique_ptr<Snmpd> snmpd;
+  port_ = tlm::testing::StartOnFreeUdpPort(port_, [&](int port, std::string const& n) {
+    tlm::platform::HostProfile::Set("network", "ports", "161:" + std::to_string(port));
+    snmpd = std::make_unique<Snmpd>(
+        root_.Path() / ("account" + n), "127.0.0.1", port,
+        "createUser tlmadmin SHA \"auth-Secret-4711\" DES \"priv-Secret-0815\"\nrouser tlmadmin priv\n" +
+            std::string(kObjects));
+    return snmpd->WaitReady("-v3 -l authPriv -u tlmadmin -a SHA -A auth-Secret-4711 -x DES -X priv-Secret-0815");
+  });
+  ASSERT_NE(port_, 0) << "snmpd did not start in five attempts";
   CSNMPTransaction transaction;
   CSimpleOIDList list(1);
   list.AddOID(u"1.3.6.1.4.1.99999.1.0");

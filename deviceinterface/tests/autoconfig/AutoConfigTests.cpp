@@ -257,9 +257,14 @@ class AutoConfigDeviceTest : public ::testing::Test {
     HostProfile::Set("network", "ports", "161:" + std::to_string(port));
   }
   std::unique_ptr<tlm::testing::Snmpd> Start(std::string const& lines) {
-    auto snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / "snmpd", "127.0.0.1", port,
-                                                       "rocommunity tlmsecret\n" + lines);
-    EXPECT_TRUE(snmpd->WaitReady("-v1 -c tlmsecret"));
+    std::unique_ptr<tlm::testing::Snmpd> snmpd;
+    port = tlm::testing::StartOnFreeUdpPort(port, [&](int free, std::string const& n) {
+      HostProfile::Set("network", "ports", "161:" + std::to_string(free));
+      snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / ("snmpd" + n), "127.0.0.1", free,
+                                                    "rocommunity tlmsecret\n" + lines);
+      return snmpd->WaitReady("-v1 -c tlmsecret");
+    });
+    EXPECT_NE(port, 0) << "snmpd did not start in five attempts";
     return snmpd;
   }
   // Port known, nothing downloaded: the worker's work is the test's to run.

@@ -345,9 +345,13 @@ class CavrelTest : public JobStatusDeviceTest {
   }
   void Start(std::vector<int> const& activeIds) {
     snmpd.reset();
-    snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / ("snmpd" + std::to_string(++starts)), "127.0.0.1",
-                                                  port, "rocommunity tlmsecret\n" + CavrelTables(activeIds));
-    ASSERT_TRUE(snmpd->WaitReady("-v1 -c tlmsecret"));
+    port = tlm::testing::StartOnFreeUdpPort(port, [&](int free, std::string const&) {
+      HostProfile::Set("network", "ports", "161:" + std::to_string(free));
+      snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / ("snmpd" + std::to_string(++starts)), "127.0.0.1",
+                                                    free, "rocommunity tlmsecret\n" + CavrelTables(activeIds));
+      return snmpd->WaitReady("-v1 -c tlmsecret");
+    });
+    ASSERT_NE(port, 0) << "snmpd did not start in five attempts";
   }
   std::string CancelValue(int id) {
     return snmpd->Tool("snmpget", "-v1 -c tlmsecret -Oqv", std::string(kArc) + ".8.76.3.2.1.1.1." + std::to_string(id));

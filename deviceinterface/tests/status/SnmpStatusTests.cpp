@@ -91,11 +91,14 @@ class SnmpStatusTest : public ::testing::Test {
   /// A new agent with these objects (the previous one stops first).
   void Agent(std::string const& lines) {
     snmpd.reset();
-    int port = tlm::testing::FreeUdpPort();
-    HostProfile::Set("network", "ports", "161:" + std::to_string(port));
-    snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / ("snmpd" + std::to_string(++agents)), "127.0.0.1",
-                                                  port, std::string("rocommunity ") + kCommunity + "\n" + lines);
-    ASSERT_TRUE(snmpd->WaitReady(std::string("-v1 -c ") + kCommunity)) << "snmpd did not start";
+    int const port = tlm::testing::StartOnFreeUdpPort(0, [&](int free, std::string const&) {
+      HostProfile::Set("network", "ports", "161:" + std::to_string(free));
+      snmpd = std::make_unique<tlm::testing::Snmpd>(root.Path() / ("snmpd" + std::to_string(++agents)),
+                                                    "127.0.0.1", free,
+                                                    std::string("rocommunity ") + kCommunity + "\n" + lines);
+      return snmpd->WaitReady(std::string("-v1 -c ") + kCommunity);
+    });
+    ASSERT_NE(port, 0) << "snmpd did not start in five attempts";
   }
   /// The helper bound to the device address (initialised without a download).
   std::unique_ptr<TestSnmpStatus> Helper(Product p = {}, std::uint64_t owner = 2) {
