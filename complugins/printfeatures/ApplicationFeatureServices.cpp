@@ -36,7 +36,31 @@ std::vector<PageSize> Handles(PageSizeDictionary& dictionary, PageSizeDictionary
 }  // namespace
 
 ApplicationFeatureServices::ApplicationFeatureServices(ProductStringLoader* strings, bool loadCustomSizes)
-    : m_pDictionary(std::make_unique<PageSizeDictionary>(strings, loadCustomSizes)) {}
+    : m_pDictionary(std::make_unique<PageSizeDictionary>(strings, loadCustomSizes)),
+      m_pStrings(strings),
+      m_loadCustomSizes(loadCustomSizes) {}
+
+ApplicationFeatureServices::ApplicationFeatureServices(ProductStringLoader* strings, DEVMODEW const* devmode,
+                                                       HANDLE printer, MSDeviceCapabilities* capabilities)
+    : m_pDictionary(std::make_unique<PageSizeDictionary>(strings, true)),
+      m_pStrings(strings),
+      m_pDevmode(devmode),
+      m_hPrinter(printer),
+      m_pDeviceCapabilities(capabilities) {}
+
+void ApplicationFeatureServices::SetSources(ProductStringLoader* strings, DEVMODEW const* devmode, HANDLE printer) {
+  m_pStrings = strings;
+  m_pDevmode = devmode;
+  m_hPrinter = printer;
+  m_changed = true;
+}
+
+// A data model attached to the services holds page sizes of the dictionary: it is rebuilt only
+// while none is.
+void ApplicationFeatureServices::Refresh() {
+  if (m_pServices == nullptr) m_pDictionary = std::make_unique<PageSizeDictionary>(m_pStrings, m_loadCustomSizes);
+  m_changed = false;
+}
 
 ApplicationFeatureServices::~ApplicationFeatureServices() = default;
 

@@ -6,13 +6,31 @@
 #include <memory>
 
 #include "ApplicationFeatureServicesBase.h"
+#include "tlmwin/spooler.h"
+
+class MSDeviceCapabilities;
 
 class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
  public:
   /// `strings` (may be null) gives the sizes' texts and must outlive the services; a host that
   /// lists only the predefined sizes passes false for `loadCustomSizes`.
   explicit ApplicationFeatureServices(ProductStringLoader* strings, bool loadCustomSizes = true);
+  /// The plug-in's services for a printer: its product strings (may be null), the DEVMODE and the
+  /// device capabilities they answer for (both kept, not owned).
+  ApplicationFeatureServices(ProductStringLoader* strings, DEVMODEW const* devmode, HANDLE printer,
+                             MSDeviceCapabilities* capabilities);
   ~ApplicationFeatureServices() override;
+
+  ProductStringLoader* GetStringLoader() const { return m_pStrings; }
+  DEVMODEW const* GetDevmode() const { return m_pDevmode; }
+  HANDLE GetPrinter() const { return m_hPrinter; }
+  MSDeviceCapabilities* GetDeviceCapabilities() const { return m_pDeviceCapabilities; }
+  /// Takes a new string loader, DEVMODE and printer and marks the services changed.
+  void SetSources(ProductStringLoader* strings, DEVMODEW const* devmode, HANDLE printer);
+  bool HasChanged() const { return m_changed; }
+  /// Rebuilds what the sources give, while no data model is attached: the page sizes' texts come
+  /// from the current loader.
+  void Refresh();
   ApplicationFeatureServices(ApplicationFeatureServices const&) = delete;
   ApplicationFeatureServices& operator=(ApplicationFeatureServices const&) = delete;
 
@@ -65,6 +83,12 @@ class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
   ValueId CurrentEffectiveSize() const;
 
   std::unique_ptr<PageSizeDictionary> m_pDictionary;
+  ProductStringLoader* m_pStrings = nullptr;
+  DEVMODEW const* m_pDevmode = nullptr;
+  HANDLE m_hPrinter = nullptr;
+  MSDeviceCapabilities* m_pDeviceCapabilities = nullptr;
+  bool m_loadCustomSizes = true;
+  bool m_changed = false;
   FeatureServices* m_pServices = nullptr;
   ICapabilitiesIntegrator* m_pCapabilities = nullptr;
 };

@@ -157,7 +157,7 @@ HRESULT TalmoUI::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
 
 // Every request answers S_OK, messages suppressed: the base driver goes on with what it has.
 HRESULT TalmoUI::DevMode(DWORD mode, POEMDMPARAM param) {
-  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   Guarded(u"TalmoUI::DevMode", false, true, [&]() -> HRESULT {
     if (!param) return S_OK;
     if (mode == OEMDM_SIZE || mode == OEMDM_DEFAULT) return XDevmode::SizeOrDefaultOemDevmode(mode, param);
@@ -274,7 +274,7 @@ HRESULT TalmoUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool devi
 
 HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW devmode, PVOID, DWORD old,
                                      DWORD* result) {
-  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   return Guarded(u"TalmoUI::DeviceCapabilitiesW", false, false, [&]() -> HRESULT {
     TerminateNames(devmode);
     if (result) *result = old;  // the capabilities the data model answers come with it
@@ -310,7 +310,7 @@ HRESULT TalmoUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) {
 }
 
 HRESULT TalmoUI::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) {
-  WorkflowObjectWithReusableDataModel::Use use(devmodeWorkflow_);
+  WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   return E_NOTIMPL;  // the job attributes come with the print features' layout
 }
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "WorkflowObject.h"
+#include "WorkflowObjectWithReusableDataModel.h"
 #include "tlmwin/printoem.h"
 
 class TalmoUI final : public IPrintOemUI2 {

@@ -1,0 +1,143 @@
+// WorkflowObjectWithReusableDataModel: the workflow bound with the plug-in's own data sources,
+// the services and feature manager over a DEVMODE, the DEVMODE copy, and the use-count lock that
+// releases the data model when its outermost holder ends.
+#include "WorkflowObjectWithReusableDataModel.h"
+
+#include <cstring>
+
+#include "AdvSecurePrintVerticalFeature.h"
+#include "ApplicationFeatureServices.h"
+#include "ExceptionClasses.h"
+#include "FinishingVerticalFeature.h"
+#include "JobAccountingVerticalFeature.h"
+#include "LanFaxVerticalFeature.h"
+#include "LayoutFeatureManager.h"
+#include "MSDeviceCapabilities.h"
+#include "MsDevmode.h"
+#include "MsFeatureManager.h"
+#include "PrintWarningVerticalFeature.h"
+#include "ProductData.h"
+#include "TalmoThrow.h"
+#include "WatermarkVerticalFeature.h"
+#include "WorkflowBase.h"
+#include "XDevmode.h"
+
+namespace {
+
+constexpr WCHAR kSource[] = u"complugins\\workflowobjectwithreusabledatamodel";
+/// The session kind of the settings interface's printer-properties session.
+constexpr unsigned kPrinterPropertiesSession = 1;
+
+[[noreturn]] void ThrowNotInitialized(int line) {
+  TalmoThrowSite::Throw(u"ExceptionWorkflowObjectNotInitialized", &GetExceptionWorkflowObjectNotInitialized,
+                        kSource, line, u"WorkflowObjectWithReusableDataModel", [] { return CXString(); });
+}
+
+[[noreturn]] void ThrowCreateFailed(int line) {
+  TalmoThrowSite::Throw(u"ExceptionWorkflowObjectCreateMsFeatureMgrFailed",
+                        &GetExceptionWorkflowObjectCreateMsFeatureMgrFailed, kSource, line,
+                        u"WorkflowObjectWithReusableDataModel", [] { return CXString(); });
+}
+
+}  // namespace
+
+WorkflowObjectWithReusableDataModel::~WorkflowObjectWithReusableDataModel() {
+  try {
+    ReleaseDataModel();
+  } catch (...) {
+  }
+}
+
+bool WorkflowObjectWithReusableDataModel::LoadWorkflow(HANDLE printer) {
+  if (!WorkflowObject::LoadWorkflow(printer)) return false;
+  SetDataSourceProviderPtr(static_cast<DataSourceProvider*>(this));
+  return true;
+}
+
+ApplicationFeatureServices* WorkflowObjectWithReusableDataModel::GetApplicationFeatureServices(
+    HANDLE printer, DEVMODEW const* devmode, MSDeviceCapabilities* capabilities) {
+  ProductStringLoader* loader = IsWorkflowOpen() ? GetWorkflowPtr()->GetProductStringLoader() : nullptr;
+  ApplicationFeatureServices* services = GetApplicationFeatureServicesPtr();
+  if (!services) {
+    SetApplicationFeatureServices(std::make_unique<ApplicationFeatureServices>(loader, devmode, printer, capabilities));
+    return GetApplicationFeatureServicesPtr();
+  }
+  if (loader != services->GetStringLoader() || devmode != services->GetDevmode() || printer != services->GetPrinter()) {
+    services->SetSources(loader, devmode, printer);
+    services->Refresh();
+  }
+  return services;
+}
+
+bool WorkflowObjectWithReusableDataModel::PrepareForPrinter(HANDLE printer, ApplicationFeatureServices* services,
+                                                            bool metafile) {
+  SetApplicationFeatureServicesBase(services);
+  LoadWorkflow(printer);
+  WorkflowBase* workflow = GetWorkflowPtr();
+  ProductData* product = GetProductDataObj();
+  GetSecurePrintFeature()->Initialize(printer, product, workflow);
+  GetPrintWarningFeature()->Initialize(printer, product);
+  GetJobAccountingFeature()->Initialize(printer, product);
+  GetFinishingFeature()->Initialize(printer);
+  GetLayoutFeatureManager()->Initialize(printer, metafile, product);
+  CreateUserPreferenceFeature(product ? product->GetControllerFamily() : 0);
+  GetWatermarkFeature()->Initialize(printer, metafile, 0);
+  GetLanFaxFeature()->Initialize(printer, product, metafile);
+  return true;
+}
+
+bool WorkflowObjectWithReusableDataModel::PrepareForPrinterWithDevmode(unsigned kind, HANDLE printer,
+                                                                       DEVMODEW* devmode, IPrintCoreHelper* helper) {
+  m_sessionKind = kind;
+  ApplicationFeatureServices* services = GetApplicationFeatureServices(printer, devmode, GetDeviceCapabilities());
+  bool metafile = false;
+  if (kind != kPrinterPropertiesSession) {
+    if (!GetMsFeatureManager()) CreateMsFeatureManagerFromDevmode(printer, devmode, helper, services);
+    if (MsDevmode* access = GetMsFeatureManager() ? GetMsFeatureManager()->GetMsDevmode() : nullptr)
+      metafile = access->HasSetting(CXString(u"%MetafileSpooling"));
+  }
+  return PrepareForPrinter(printer, services, metafile);
+}
+
+bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(HANDLE printer, DEVMODEW* devmode,
+                                                                            IPrintCoreHelper*,
+                                                                            ApplicationFeatureServices* services) {
+  if (!IsWorkflowOpen()) ThrowNotInitialized(252);
+  XDevmode* xdevmode = GetXDevmode();
+  bool const carried = xdevmode->AttachDevmode(devmode);
+  if (!carried && !xdevmode->GetDevmode()) ThrowCreateFailed(234);
+  // The base driver's access object comes with the DEVMODE value mapping; none is attached yet.
+  DataSourceProviderWithDataSources::SetMsFeatureManager(std::make_unique<MsFeatureManager>(printer, GetMsDevmode(), xdevmode, services));
+  if (!GetMsFeatureManager()) ThrowCreateFailed(244);
+  WorkflowObject::SetMsFeatureManager(GetMsFeatureManager());
+  return carried;
+}
+
+BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(DEVMODEW const* devmode) {
+  std::size_t const size = devmode && devmode->dmSize ? std::size_t{devmode->dmSize} + devmode->dmDriverExtra : 0;
+  auto copy = std::make_unique<ByteBuffer>();
+  copy->resize(size);
+  if (size) std::memcpy(copy->data(), devmode, size);
+  m_pDevmodeCopy = std::move(copy);
+  return m_pDevmodeCopy->data();
+}
+
+void WorkflowObjectWithReusableDataModel::ReleaseDataModel() {
+  UnloadWorkflow();
+  ReleaseFeatureObjects();
+  m_pDevmodeCopy.reset();
+}
+
+WorkflowObjectWithReusableDataModelLock::WorkflowObjectWithReusableDataModelLock(
+    WorkflowObjectWithReusableDataModel& object)
+    : m_object(&object) {
+  ++m_object->m_useCount;
+}
+
+WorkflowObjectWithReusableDataModelLock::~WorkflowObjectWithReusableDataModelLock() {
+  try {
+    if (m_object->m_useCount == 1) m_object->ReleaseDataModel();
+  } catch (...) {
+  }
+  --m_object->m_useCount;
+}

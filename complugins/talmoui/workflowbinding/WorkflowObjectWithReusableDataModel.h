@@ -1,0 +1,62 @@
+// WorkflowObjectWithReusableDataModel: a workflow holder that is also the data-source provider
+// of its workflow, with the feature manager that ties the workflow to a DEVMODE and the use count
+// that decides when the data model is released; and its scope lock.
+#pragma once
+
+#include <memory>
+
+#include "ByteBuffer.h"
+#include "DataSourceProviderWithDataSources.h"
+#include "WorkflowObject.h"
+#include "tlmwin/printoem.h"
+
+class ApplicationFeatureServices;
+class MSDeviceCapabilities;
+
+class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSourceProviderWithDataSources {
+ public:
+  WorkflowObjectWithReusableDataModel() = default;
+  ~WorkflowObjectWithReusableDataModel() override;
+
+  /// The base operation; once open the workflow's provider is this object.
+  bool LoadWorkflow(HANDLE printer) override;
+  /// The services for the printer and DEVMODE, made on first use, refreshed when they change.
+  ApplicationFeatureServices* GetApplicationFeatureServices(HANDLE printer, DEVMODEW const* devmode,
+                                                            MSDeviceCapabilities* capabilities);
+  /// Prepares every feature object for the printer; true.
+  bool PrepareForPrinter(HANDLE printer, ApplicationFeatureServices* services, bool metafile);
+  /// PrepareForPrinter for a session of that kind over the DEVMODE; true.
+  bool PrepareForPrinterWithDevmode(unsigned kind, HANDLE printer, DEVMODEW* devmode, IPrintCoreHelper* helper);
+  /// Builds the feature manager over the DEVMODE; true when the DEVMODE carried the private part.
+  bool CreateMsFeatureManagerFromDevmode(HANDLE printer, DEVMODEW* devmode, IPrintCoreHelper* helper,
+                                         ApplicationFeatureServices* services);
+  /// A copy of the DEVMODE (public and private part) kept by the object; its bytes.
+  BYTE* KeepDevmodeCopy(DEVMODEW const* devmode);
+  /// Unloads the workflow and deletes the data model's objects (not watermark and LAN fax).
+  void ReleaseDataModel();
+
+  unsigned GetSessionKind() const { return m_sessionKind; }
+  int GetUseCount() const { return m_useCount; }
+  /// Owners that keep the data model between calls set 1 right after construction.
+  void SetUseCount(int count) { m_useCount = count; }
+
+ private:
+  friend class WorkflowObjectWithReusableDataModelLock;
+
+  unsigned m_sessionKind = 0;
+  int m_useCount = 0;
+  std::unique_ptr<ByteBuffer> m_pDevmodeCopy;
+};
+
+/// Holds a wrapper for a scope: the data model is released when the lock that found the count
+/// at 1 ends.
+class WorkflowObjectWithReusableDataModelLock {
+ public:
+  explicit WorkflowObjectWithReusableDataModelLock(WorkflowObjectWithReusableDataModel& object);
+  virtual ~WorkflowObjectWithReusableDataModelLock();
+  WorkflowObjectWithReusableDataModelLock(WorkflowObjectWithReusableDataModelLock const&) = delete;
+  WorkflowObjectWithReusableDataModelLock& operator=(WorkflowObjectWithReusableDataModelLock const&) = delete;
+
+ private:
+  WorkflowObjectWithReusableDataModel* m_object;
+};

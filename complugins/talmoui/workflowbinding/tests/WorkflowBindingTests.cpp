@@ -1,0 +1,242 @@
+// The printer's workflow library: its choice from the driver's files and the stored value (read
+// back by sqlite3 from the registry's file), its loading from the plug-in's own folder (seen in
+// the process's mappings) and the use-count locks that decide when the data model goes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ExceptionClasses.h"
+#include "HiveValue.h"
+#include "TempRoot.h"
+#include "WorkflowBase.h"
+#include "WorkflowObject.h"
+#include "WorkflowObjectWithReusableDataModel.h"
+#include "tlmwin/files.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+using tlm::testing::Hex16;
+using tlm::testing::RunProgram;
+
+bool Mapped(std::string const& library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return text.find("/" + library) != std::string::npos;
+}
+
+/// A printer whose driver lists `workflowFile` among its dependent files (none when empty).
+class WorkflowPrinter {
+ public:
+  WorkflowPrinter(std::u16string const& name, std::u16string const& workflowFile) {
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    EXPECT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    std::u16string driver = name + u" driver";
+    std::vector<std::u16string> files = {u"unidrv.dll", u"test.gpd", u"unidrvui.dll"};
+    if (!workflowFile.empty()) files.push_back(workflowFile);
+    for (auto const& file : files) {
+      HANDLE handle = CreateFileW((std::u16string(folder) + u"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+      CloseHandle(handle);
+    }
+    std::u16string paths[3] = {std::u16string(folder) + u"\\unidrv.dll", std::u16string(folder) + u"\\test.gpd",
+                               std::u16string(folder) + u"\\unidrvui.dll"};
+    std::u16string dependent;
+    if (!workflowFile.empty()) dependent = std::u16string(folder) + u"\\" + workflowFile + u'\0';
+    dependent.push_back(u'\0');
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pDriverPath = paths[0].data();
+    info.pDataFile = paths[1].data();
+    info.pConfigFile = paths[2].data();
+    info.pDependentFiles = dependent.data();
+    EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    std::u16string printer = name, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
+    PRINTER_INFO_2W printerInfo{};
+    printerInfo.pPrinterName = printer.data();
+    printerInfo.pPortName = port.data();
+    printerInfo.pDriverName = driver.data();
+    printerInfo.pPrintProcessor = processor.data();
+    printerInfo.pDatatype = datatype.data();
+    printerInfo.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    admin_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printerInfo));
+    EXPECT_NE(admin_, nullptr);
+    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+    EXPECT_TRUE(OpenPrinterW(printer.data(), &user_, &use));
+  }
+  ~WorkflowPrinter() {
+    if (user_) ClosePrinter(user_);
+    if (admin_) ClosePrinter(admin_);
+  }
+  WorkflowPrinter(WorkflowPrinter const&) = delete;
+  WorkflowPrinter& operator=(WorkflowPrinter const&) = delete;
+  HANDLE Admin() const { return admin_; }
+  HANDLE User() const { return user_; }
+
+ private:
+  HANDLE admin_ = nullptr;
+  HANDLE user_ = nullptr;
+};
+
+class WorkflowBindingTest : public ::testing::Test {
+ protected:
+  /// "type:hex" of the printer's "XWorkflowDLL" as the registry's own file holds it; empty when none.
+  std::string StoredChoice(std::string const& printer) {
+    return RunProgram({"sqlite3", "-separator", ":", (root_.Path() / "registry.db").string(),
+                       "SELECT v.type, hex(v.data) FROM key_values v JOIN keys k ON v.key = k.id JOIN keys p ON "
+                       "k.parent = p.id WHERE hex(k.name) = '" + Hex16("PrinterDriverData") + "' AND hex(p.name) = '" +
+                           Hex16(printer) + "' AND hex(v.name) = '" + Hex16("XWorkflowDLL") + "'"})
+        .output;
+  }
+  tlm::testing::TempRoot root_;
+};
+
+TEST_F(WorkflowBindingTest, TheChoiceComesFromTheStoredValueOrTheDriversWorkflowFile) {
+  enum Stored { None, Dword, Text };
+  struct Case {
+    char const* file;   // the driver's dependent workflow file
+    Stored stored;
+    DWORD value;
+    bool asUser;        // a handle that may not write printer data
+    int choice;         // DetermineWorkflowDllType's answer when the stored value leaves it open
+    bool loads;         // a workflow object exists afterwards
+    char const* mapped; // the library mapped while it is loaded
+    char const* after;  // "XWorkflowDLL" afterwards
+  } const cases[] = {
+      {"tlmflow.dll", None, 0, false, 1, true, "libtlmflow.so", "4:01000000"},
+      {"TLMFLOW.DLL", None, 0, false, 1, true, "libtlmflow.so", "4:01000000"},
+      {"tlmflow.dll", Dword, 0, false, 1, true, "libtlmflow.so", "4:01000000"},
+      {"tlmflow.dll", Text, 0, false, 1, true, "libtlmflow.so", "4:01000000"},
+      {"", Dword, 1, false, 0, true, "libtlmflow.so", "4:01000000"},
+      // The outside libraries make no object: nothing stays loaded.
+      {"TlmWfWuKq.dll", None, 0, false, 2, false, nullptr, "4:02000000"},
+      {"TLMWFUVKQ.DLL", None, 0, false, 3, false, nullptr, "4:03000000"},
+      {"", Dword, 3, false, 0, false, nullptr, "4:03000000"},
+      // Outside 1 to 3 nothing is loaded, whatever the driver names.
+      {"tlmflow.dll", Dword, 5, false, 1, false, nullptr, "4:05000000"},
+      {"", None, 0, false, 0, false, nullptr, ""},
+      {"other.dll", None, 0, false, 0, false, nullptr, ""},
+      // A refused write leaves the choice uncached; the library still loads.
+      {"tlmflow.dll", None, 0, true, 1, true, "libtlmflow.so", ""},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    std::string const name = "Workflow " + std::to_string(++n);
+    SCOPED_TRACE(name);
+    WorkflowPrinter printer(tlm::platform::Utf8ToUtf16(name), tlm::platform::Utf8ToUtf16(c.file));
+    DWORD value = c.value;
+    char16_t text[] = u"1";
+    if (c.stored == Dword) {
+      ASSERT_EQ(SetPrinterDataW(printer.Admin(), const_cast<LPWSTR>(u"XWorkflowDLL"), REG_DWORD,
+                                reinterpret_cast<LPBYTE>(&value), 4), 0u);
+    }
+    if (c.stored == Text) {
+      ASSERT_EQ(SetPrinterDataW(printer.Admin(), const_cast<LPWSTR>(u"XWorkflowDLL"), REG_SZ,
+                                reinterpret_cast<LPBYTE>(text), sizeof text), 0u);
+    }
+    HANDLE const handle = c.asUser ? printer.User() : printer.Admin();
+    {
+      WorkflowObject workflow;
+      EXPECT_EQ(workflow.LoadWorkflow(handle), c.loads);
+      EXPECT_EQ(workflow.IsWorkflowOpen(), c.loads);
+      EXPECT_EQ(workflow.GetLibrary() != nullptr, c.loads);
+      if (c.mapped) {
+      EXPECT_TRUE(Mapped(c.mapped));
+    }
+      EXPECT_FALSE(Mapped("libtlmwfwuKq.so"));
+      EXPECT_FALSE(Mapped("libtlmwfuvKq.so"));
+      if (c.loads) {
+      EXPECT_EQ(workflow.GetWorkFlowType(), 1);
+    }
+    }
+    EXPECT_FALSE(Mapped("libtlmflow.so")) << "unmapped once the last holder released it";
+    EXPECT_EQ(StoredChoice(name), c.after);
+    if (c.stored != Dword) {
+      EXPECT_EQ(DetermineWorkflowDllType(handle), c.choice);
+    }
+    if (c.asUser) {
+      EXPECT_EQ(StoredChoice(name), "") << "chosen again, still not cached";
+    }
+  }
+}
+
+TEST_F(WorkflowBindingTest, LoadWorkflowTwiceLoadsOnce) {
+  WorkflowPrinter printer(u"Twice", u"tlmflow.dll");
+  WorkflowObject workflow;
+  ASSERT_TRUE(workflow.LoadWorkflow(printer.Admin()));
+  WorkflowBase* const object = workflow.GetWorkflowPtr();
+  HMODULE const library = workflow.GetLibrary();
+  // Loading the workflow stores the choice; a second load that bound anew would find it and
+  // make a new object.
+  EXPECT_TRUE(workflow.LoadWorkflow(printer.Admin()));
+  EXPECT_EQ(workflow.GetWorkflowPtr(), object);
+  EXPECT_EQ(workflow.GetLibrary(), library);
+  workflow.UnloadWorkflow();
+  EXPECT_FALSE(Mapped("libtlmflow.so"));
+  EXPECT_THROW(workflow.GetWorkFlowType(), ExceptionWorkflowObjectNotInitialized);
+}
+
+TEST_F(WorkflowBindingTest, NestedLocksReleaseTheModelOnceWhenTheOuterLockEnds) {
+  WorkflowPrinter printer(u"Locks", u"tlmflow.dll");
+  WorkflowObjectWithReusableDataModel wrapper;
+  {
+    WorkflowObjectWithReusableDataModelLock outer(wrapper);
+    ASSERT_TRUE(wrapper.LoadWorkflow(printer.Admin()));
+    EXPECT_EQ(wrapper.GetWorkflowPtr()->GetDevmodeReader(), static_cast<DataSourceProvider*>(&wrapper));
+    {
+      WorkflowObjectWithReusableDataModelLock inner(wrapper);
+      EXPECT_EQ(wrapper.GetUseCount(), 2);
+    }
+    EXPECT_TRUE(wrapper.IsWorkflowOpen()) << "the inner lock keeps the model";
+    EXPECT_TRUE(Mapped("libtlmflow.so"));
+  }
+  EXPECT_EQ(wrapper.GetUseCount(), 0);
+  EXPECT_FALSE(wrapper.IsWorkflowOpen());
+  EXPECT_FALSE(Mapped("libtlmflow.so"));
+
+  // An owner that keeps the model between calls starts at 1: no lock releases it.
+  WorkflowObjectWithReusableDataModel kept;
+  kept.SetUseCount(1);
+  {
+    WorkflowObjectWithReusableDataModelLock lock(kept);
+    ASSERT_TRUE(kept.LoadWorkflow(printer.Admin()));
+  }
+  EXPECT_TRUE(kept.IsWorkflowOpen());
+}
+
+// Wrappers of their own on several threads, nested locks each, over the same library: every
+// wrapper's model goes once, when its outer lock ends, and the library is unmapped at the last.
+TEST_F(WorkflowBindingTest, ConcurrentWrappersEachReleaseTheirModelOnce) {
+  WorkflowPrinter printer(u"Concurrent", u"tlmflow.dll");
+  constexpr int kThreads = 4, kRounds = 20;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      WorkflowObjectWithReusableDataModel wrapper;
+      for (int round = 0; round < kRounds; ++round) {
+        WorkflowObjectWithReusableDataModelLock outer(wrapper);
+        if (!wrapper.LoadWorkflow(printer.Admin())) ++failures[t];
+        {
+          WorkflowObjectWithReusableDataModelLock inner(wrapper);
+        }
+        if (!wrapper.IsWorkflowOpen()) ++failures[t];
+      }
+      if (wrapper.IsWorkflowOpen()) ++failures[t];
+    });
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t;
+  EXPECT_FALSE(Mapped("libtlmflow.so"));
+}
+
+}  // namespace

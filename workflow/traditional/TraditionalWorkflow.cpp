@@ -1,0 +1,80 @@
+// TraditionalWorkflow: the data model of a printer built from the plug-in's data sources and
+// the device interface, populated and written into the DEVMODE through the feature manager.
+#include "TraditionalWorkflow.h"
+
+#include "DataModelManager.h"
+#include "DataSourceProvider.h"
+#include "DeviceInterface.h"
+#include "FeatureServices.h"
+#include "MsFeatureManager.h"
+#include "Printer.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+#include "WorkflowDeviceInterface.h"
+
+namespace {
+/// Answer of a property-sheet call that added no page.
+constexpr LONG kNoPageAdded = 1;
+}  // namespace
+
+TraditionalWorkflow::TraditionalWorkflow(DataSourceProvider* provider) { m_pDataSourceProvider = provider; }
+
+// The model goes before the device interface and strings it points to (member order).
+TraditionalWorkflow::~TraditionalWorkflow() = default;
+
+LONG TraditionalWorkflow::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return kNoPageAdded; }
+LONG TraditionalWorkflow::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return kNoPageAdded; }
+
+void TraditionalWorkflow::SetPrinterHandle(HANDLE printer) {
+  m_printer = printer;
+  Printer reader(printer);
+  if (!reader.GetPrinterName(printer, m_printerName)) m_printerName = CXString();
+}
+
+ProductData* TraditionalWorkflow::GetProductDataObj() {
+  if (!m_product)
+    m_product = std::make_unique<ProductData>(m_printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  return m_product.get();
+}
+
+ProductStringLoader* TraditionalWorkflow::GetProductStringLoader() {
+  if (!m_loader) m_loader = std::make_unique<ProductStringLoader>(*GetProductDataObj());
+  return m_loader.get();
+}
+
+void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
+  if (m_manager) return;
+  m_type = type;
+  std::vector<DataSourceListEntry> entries;
+  if (m_pDataSourceProvider) m_pDataSourceProvider->GetDataSources(entries);
+  ProductData* product = GetProductDataObj();
+  if (product->IsValidated() && !product->HasProductCabBeenExtracted()) product->UnpackProductCabFile(0);
+  // The device interface integrates first: what its capabilities document names is replaced
+  // before the other sources add theirs.
+  m_device = MakeWorkflowDeviceInterface(m_printer, m_printerName, product);
+  m_sources.clear();
+  m_sources.push_back(m_device.get());
+  for (DataSourceListEntry const& entry : entries)
+    if (entry.source) m_sources.push_back(entry.source);
+  m_manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE,
+                                                 product->GetPrinterModelProductDataFolder(), *GetProductStringLoader(),
+                                                 m_pApplicationFeatureServices, m_bNoPermission, false);
+  m_populated = false;
+}
+
+void TraditionalWorkflow::LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, INT mode, INT) {
+  m_pMsFeatureManager = manager;
+  if (!m_manager) InstantiateDatamodel(1, mode == 3 ? 3 : 1);
+  if (!m_populated) {
+    std::vector<DataSource*> sources = m_sources;
+    m_manager->PopulateFromSourceData(sources, true);
+    m_populated = true;
+  }
+  UpdatePublicAndPrivateDevmodeWithDataModelData();
+}
+
+BOOL TraditionalWorkflow::UpdatePublicAndPrivateDevmodeWithDataModelData() {
+  if (!m_manager || !m_pMsFeatureManager) return FALSE;
+  m_pMsFeatureManager->WriteDevmode(m_manager->GetFeatureServices());
+  return TRUE;
+}

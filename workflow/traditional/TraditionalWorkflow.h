@@ -1,0 +1,58 @@
+// TraditionalWorkflow: the workflow engine's object. A stand-in for what the plug-in calls: it
+// builds the printer's data model from the provider's data sources and the printer's device
+// interface and writes the DEVMODE through the plug-in's feature manager; it shows no settings UI,
+// adds no property-sheet page and writes nothing to the registry.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "CXString.h"
+#include "WorkflowBase.h"
+
+class DataSource;
+class DeviceInterface;
+
+class TraditionalWorkflow final : public WorkflowBase {
+ public:
+  explicit TraditionalWorkflow(DataSourceProvider* provider);
+  ~TraditionalWorkflow() override;
+  TraditionalWorkflow(TraditionalWorkflow const&) = delete;
+  TraditionalWorkflow& operator=(TraditionalWorkflow const&) = delete;
+
+  LONG DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override;
+  LONG DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override;
+  INT DoNothing(HANDLE, ULONG_PTR, ULONG_PTR) override { return 0; }
+  BOOL RunSettingsUI(HANDLE, PVOID, ApplicationFeatureServicesBase*, PVOID) override { return TRUE; }
+  BOOL CreateUIManager(INT) override { return TRUE; }
+  void SetUIMode(INT mode) override { m_uiMode = mode; }
+  void SetPrinterHandle(HANDLE printer) override;
+  INT GetWorkFlowType() override { return 1; }
+  ProductStringLoader* GetProductStringLoader() override;
+  ProductData* GetProductDataObj() override;
+  BOOL GetIntegerValueFromDevmode(DEVMODEW const*, INT, LONG&) override { return FALSE; }
+  BOOL GetStringValueFromDevmode(DEVMODEW const*, INT, LPWSTR, DWORD) override { return FALSE; }
+  HRESULT NotImplemented(PVOID) override { return E_NOTIMPL; }
+  void InstantiateDatamodel(INT mode, INT type) override;
+  void LoadSettingsInitializeDataModelAndWriteDevmode(MsFeatureManager* manager, INT mode, INT flags) override;
+  BOOL UpdatePublicAndPrivateDevmodeWithDataModelData() override;
+  BOOL UpdateRegistryWithDataModelData(PVOID, PVOID, PVOID) override { return TRUE; }
+  void SetDevmode(DEVMODEW* devmode) override { m_devmode = devmode; }
+  BOOL LoadCommonlyUsedFeaturesFromXmlConfigFile() override { return TRUE; }
+  DataSourceProvider* GetDevmodeReader() override { return m_pDataSourceProvider; }
+  DataModelManager* GetDataModelManager() override { return m_manager.get(); }
+
+ private:
+  HANDLE m_printer = nullptr;
+  CXString m_printerName;
+  INT m_uiMode = 0;
+  INT m_type = 0;
+  DEVMODEW* m_devmode = nullptr;
+  bool m_populated = false;
+  std::unique_ptr<ProductData> m_product;
+  std::unique_ptr<ProductStringLoader> m_loader;
+  std::vector<DataSource*> m_sources;
+  // Destroyed first: the model keeps pointers to the device interface and the strings.
+  std::unique_ptr<DeviceInterface> m_device;
+  std::unique_ptr<DataModelManager> m_manager;
+};
