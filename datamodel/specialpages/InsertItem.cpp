@@ -73,6 +73,8 @@ InsertItem::InsertItem(FeatureIdWithContext const& sourcePath, Settings& setting
       m_mapper(&mapper) {
   Settings::SettingsList const left = ExceptionItem::AsSettingsList(excluded);
   settings.CopySettingsSubtree(sourcePath, GetFeatureIdWithContext(), &left);
+  // The collection may have been left unspecified after an earlier add; the new insert is not.
+  settings.SetIsSpecified(GetFeatureIdWithContext(), true);
 }
 
 InsertItem::~InsertItem() = default;
