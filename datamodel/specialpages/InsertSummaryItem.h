@@ -1,51 +1,44 @@
-// InsertSummaryItem: the overview line of sheets inserted after a page. Only what the attribute
-// XML export reads is here yet: the insert's item in the settings, where and how many sheets go
-// in.
+// InsertSummaryItem: the overview line of one placement of an insert: its sheets after a page.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "SpecialPageItem.h"
+#include "InsertPageMappingItem.h"
 #include "SpecialPageSummaryItem.h"
-#include "tlmwin/types.h"
 
-/// One item of `insert-sheet`, addressed by its position.
-class InsertItem : public SpecialPageItem {
- public:
-  InsertItem(Settings& settings, std::uint32_t index);
-  InsertItem(InsertItem const& other) = default;
-  ~InsertItem() override;
+class InsertItem;
 
-  FeatureIdWithContext const& GetRootFeatureIdWithContext() const override;
-  FeatureId const& GetRootFeatureId() const override;
-  FeatureId const* GetLocationFeatureIdPtr() const override;
-  FeatureIdWithContext const& GetLocationFeatureRelativeIdWithContext() const override;
-  void ReinitializeFromSettings() override {}
-};
-
-/// Sheets inserted after a page.
 class InsertSummaryItem : public SpecialPageSummaryItem {
  public:
-  /// Over item `itemIndex` of `insert-sheet` in `settings`.
-  InsertSummaryItem(Settings& settings, std::uint32_t itemIndex, LONG position, LONG count)
-      : m_item(std::make_shared<InsertItem>(settings, itemIndex)), m_lPosition(position), m_lCount(count) {}
+  /// Shares the placement, whose insert must outlive the line.
+  explicit InsertSummaryItem(SharedInsertPageMappingItem const& placement) : m_placement(placement) {}
   InsertSummaryItem(InsertSummaryItem const& other) = default;
   ~InsertSummaryItem() override;
 
-  LONG GetInsertPosition() const { return m_lPosition; }
-  LONG GetInsertCount() const { return m_lCount; }
-
-  std::uint32_t GetStartingPage() const override { return static_cast<std::uint32_t>(m_lPosition); }
+  std::uint32_t GetStartingPage() const override { return GetAfterPage(); }
   OrderEnum GetSamePageOrderEnum() const override { return OE_INSERT; }
-  SpecialPageItem& GetSpecialPageItem() const override { return *m_item; }
+  SpecialPageItem& GetSpecialPageItem() const override;
+  /// The page in decimal; empty for page 0 (before the first page).
+  CXString GetPagesControlString() const override;
   std::unique_ptr<SpecialPageSummaryItem> CloneItem() const override {
     return std::make_unique<InsertSummaryItem>(*this);
   }
   bool IsEqual(SpecialPageSummaryItem const& other) const override;
+  /// With an insert line by page, then order; otherwise the base order.
+  bool LessThan(SpecialPageSummaryItem const& other) const override;
+  CXString GetDumpDisplayString(bool verbose) const override;
+
+  std::uint32_t GetAfterPage() const { return m_placement.Get()->GetAfterPage(); }
+  std::uint32_t GetQuantity() const { return m_placement.Get()->GetQuantity(); }
+  SharedInsertPageMappingItem const& GetMappingItem() const { return m_placement; }
+  InsertItem& GetInsertItem() const;
+  bool operator==(InsertSummaryItem const& other) const { return *m_placement.Get() == *other.m_placement.Get(); }
+  bool operator<(InsertSummaryItem const& other) const { return *m_placement.Get() < *other.m_placement.Get(); }
+  static bool IsAnInstanceOf(SpecialPageSummaryItem const& line) {
+    return dynamic_cast<InsertSummaryItem const*>(&line) != nullptr;
+  }
 
  private:
-  std::shared_ptr<InsertItem> m_item;
-  LONG m_lPosition;
-  LONG m_lCount;
+  SharedInsertPageMappingItem m_placement;
 };

@@ -27,6 +27,20 @@ constexpr LONG kInsertSheet = 200;
 constexpr LONG kMediaCol = 210;
 constexpr LONG kCoverOptions = 272;
 constexpr LONG kPageOverridesTemp = 804;
+constexpr LONG kJob = 2;
+constexpr LONG kFinishings = 144;
+constexpr LONG kMediaSizeOption = 168;
+constexpr LONG kInsertAfterPageNumber = 189;
+constexpr LONG kInsertCount = 190;
+constexpr LONG kBooklet = 216;
+constexpr LONG kFitForceToPage = 219;
+constexpr LONG kControllerFamily = 285;
+constexpr LONG kOneOrMoreExceptions = 416;
+constexpr LONG kOneOrMoreInserts = 417;
+constexpr LONG kEffectiveCol = 477;
+constexpr LONG kInsertSheetTemp = 805;
+constexpr LONG kInsertPagesCol = 808;
+constexpr LONG kInsertAfterIndex = 810;
 
 // Values of the cover option and of the cover type.
 constexpr LONG kUnspecifiedValue = 5001;
@@ -36,6 +50,12 @@ constexpr LONG kCoverFrontOnly = 7761;
 constexpr LONG kCoverBackOnly = 7762;
 constexpr LONG kCoverBothSame = 7763;
 constexpr LONG kCoverBothDifferent = 7764;
+// Values the print-instruction adjustments look for.
+constexpr LONG kFinishingBookletA = 6277;  // "110"
+constexpr LONG kFinishingBookletB = 6278;  // "111"
+constexpr LONG kMixedSizes = 6732;
+constexpr LONG kAutoScale = 7260;
+constexpr LONG kCavrelFamily = 8431;
 
 inline FeatureId Feature(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 inline ValueId Value(LONG value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }

@@ -49,6 +49,7 @@ void SpecialPageItemList::ReinitializeFromSettings() {
   if (!m_settings.IsSettingSpecified(root)) return;
   unsigned int const count = m_settings.GetListValueCount(root);
   for (std::uint32_t i = 0; i < count; ++i) CreateAndAddSpecialPageItemFromSettings(i);
+  FinishRebuild();
 }
 
 void SpecialPageItemList::IdentifyDuplicateItems(std::vector<std::int32_t>& result) const {

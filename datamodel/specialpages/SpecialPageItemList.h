@@ -55,6 +55,8 @@ class SpecialPageItemList : public IObserver {
   virtual void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::uint32_t settingsIndex,
                                                                        std::uint32_t listIndex) = 0;
   virtual void RemoveAllListItems() = 0;
+  /// Called at the end of every rebuild from the settings; nothing to do by default.
+  virtual void FinishRebuild() {}
 
   /// result[i] is -1 for the first item of every group of equal items, else that item's index.
   void IdentifyDuplicateItems(std::vector<std::int32_t>& result) const;

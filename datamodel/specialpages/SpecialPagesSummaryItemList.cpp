@@ -5,14 +5,15 @@
 
 #include "Covers.h"
 #include "ExceptionList.h"
+#include "InsertList.h"
 #include "SpecialPagesServices.h"
 
 void SpecialPagesSummaryItemList::PopulateFromSpecialPages(SpecialPagesServices& services, bool withCovers,
                                                            bool withExceptions, bool withInserts) {
   m_items.clear();
   if (withCovers) services.GetCovers().AddSummaryItemsToSummaryItemList(*this);
-  if (withExceptions) services.GetExceptionList().AddSummaryItemsToSummaryItemList(*this);
-  if (withInserts) services.AddInsertSummaryItems(*this);
+  if (withExceptions) services.GetExceptions().AddSummaryItemsToSummaryItemList(*this);
+  if (withInserts) services.GetInserts().AddSummaryItemsToSummaryItemList(*this);
   std::stable_sort(m_items.begin(), m_items.end(), &LessPage);
 }
 

@@ -310,7 +310,11 @@ void AttributeTranslatorForXml::ExportExceptionsOrInserts(Settings const& settin
                                                           bool topLevel, bool finishGroups) const {
   SpecialPagesSummaryItemList summary;
   // The services bound to these settings stay alive while their summary is read.
-  std::unique_ptr<SpecialPagesServices> bound = m_pSpecialPages->PopulateSummaryList(settings, order, summary);
+  // The summary's lists are read from these settings (an older insert gains its placement list
+  // on that first read, as with every reader).
+  std::unique_ptr<SpecialPagesServices> bound = SpecialPagesServices::PopulateSummaryList(
+      *m_pSpecialPages, const_cast<Settings&>(settings), static_cast<SpecialPageSummaryItem::OrderEnum>(order),
+      summary);
   std::unique_ptr<AttributeValue> copied = list.Clone();
   ListValue& copy = copied->GetListValue();
   const auto count = static_cast<std::uint32_t>(copy.GetSize());
@@ -335,8 +339,8 @@ void AttributeTranslatorForXml::ExportExceptionsOrInserts(Settings const& settin
     };
     if (order == kInsertsOrder) {
       if (auto const* insert = dynamic_cast<InsertSummaryItem const*>(item)) {
-        set(kInsertAfterPageNumber, std::make_unique<IntegerValue>(insert->GetInsertPosition()));
-        set(kInsertCount, std::make_unique<IntegerValue>(insert->GetInsertCount()));
+        set(kInsertAfterPageNumber, std::make_unique<IntegerValue>(static_cast<LONG>(insert->GetAfterPage())));
+        set(kInsertCount, std::make_unique<IntegerValue>(static_cast<LONG>(insert->GetQuantity())));
       }
     } else if (auto const* exception = dynamic_cast<ExceptionSummaryItem const*>(item)) {
       // Page numbers are kept as the bit patterns of the stored signed bounds.

@@ -264,7 +264,7 @@ int Run(Request const& request, std::ostream& out) {
   SpecialPagesServices services(FeatureRefComponents(manager, settings, manager.GetFeaturePoliciesRef(),
                                                     manager.GetCapabilitiesRef(), manager.GetDefaultSettingsRef()));
   Covers& covers = services.GetCovers();
-  ExceptionList& exceptions = services.GetExceptionList();
+  ExceptionList& exceptions = services.GetExceptions();
   switch (request.operation) {
     case Operation::List:
       break;

@@ -16,7 +16,7 @@
 #include "DimensionValue.h"
 #include "ExceptionItem.h"
 #include "ExceptionSummaryItem.h"
-#include "InsertSummaryItem.h"
+#include "RangeOfInteger.h"
 #include "JotfParseException.h"
 #include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
@@ -823,31 +823,7 @@ TEST(AttributeTranslatorForXmlTest, TheVersionReadIntoScratchSettingsReachesTheU
 
 // ---- Special pages ---------------------------------------------------------------------------
 
-/// Resolves the stored page exception 0 into two summary items with pages of their own.
-class FakeSpecialPages : public SpecialPagesServices {
- public:
-  explicit FakeSpecialPages(FeatureRefComponents const& components) : SpecialPagesServices(components) {}
-  std::unique_ptr<SpecialPagesServices> PopulateSummaryList(Settings const&, int order,
-                                                            SpecialPagesSummaryItemList& summary) override {
-    orders.push_back(order);
-    if (order == 3) {
-      summary.AddSummaryItem(std::make_unique<InsertSummaryItem>(GetSettings(), 0, 4, 2));
-      return nullptr;
-    }
-    stored = std::make_unique<ExceptionItem>(GetSettings(), 0);
-    stray = std::make_unique<ExceptionItem>(*stored);
-    stray->SetFeatureIdWithContext(FeatureIdWithContext(F(kPageOverrides), ListOfValuesItemId(7)));
-    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stored, PageRange(5, 6)));
-    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stored, PageRange(1, 2)));
-    summary.AddSummaryItem(std::make_unique<ExceptionSummaryItem>(*stray, PageRange(9, 9)));  // no such stored item
-    return nullptr;
-  }
-  std::vector<int> orders;
-  std::unique_ptr<ExceptionItem> stored;
-  std::unique_ptr<ExceptionItem> stray;
-};
-
-TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolvesThem) {
+TEST(AttributeTranslatorForXmlTest, PageExceptionsAndInsertsAreWrittenAsTheirSummaryResolvesThem) {
   ThreadModelDictionaries dictionaries;
   refs_fixture::RefServices services;
   refs_fixture::FakeRefCapabilities capabilities(services);
@@ -855,54 +831,45 @@ TEST(AttributeTranslatorForXmlTest, PageExceptionsAreWrittenAsTheSummaryResolves
                            &services.GetEventObserverManagerRef());
   FeatureRefComponents components(services, services.GetCurrentSettingsRef(), services.GetFeaturePoliciesRef(),
                                   capabilities, defaults);
-  FakeSpecialPages pages(components);
+  SpecialPagesServices pages(components, services.GetCurrentSettingsRef());
   Settings& settings = services.GetCurrentSettingsRef();
-  settings.SetRangeValue(Path({kPageOverrides, -1, kPages, -1}), 1, 9);
+  // One stored exception over two ranges, and one insert placed after page 4.
+  settings.SetRangeOfIntegerList(Path({kPageOverrides, -1, kPages}), {RangeOfInteger(5, 6), RangeOfInteger(1, 2)});
   settings.SetIntegerValue(Path({kPageOverrides, -1, kCopies}), 2);
-  settings.SetIntegerValue(Path({kInsertSheet, -1, kInsertCount}), 1);
+  FeatureIdWithContext placement(F(kInsertSheet), ListOfValuesItemId(0));
+  placement.PushFeature(F(808), ListOfValuesItemId(0));
+  settings.SetIntegerValue(FeatureIdWithContext(placement, F(189)), 4);
+  settings.SetIntegerValue(FeatureIdWithContext(placement, F(kInsertCount)), 2);
+  settings.SetIntegerValue(FeatureIdWithContext(placement, F(810)), 0);
   auto translator = [&](SpecialPagesServices* special) {
     return std::make_unique<XmlTestTranslator>(
         services.CreateAttributeFilter(FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE), services,
         services.GetFeaturePoliciesRef(), services.GetTranslatorUpgradeServicesRef(), settings, special);
   };
-  auto item = [](char const* low, char const* high) {
-    return std::string("<value syntax=\"collection\"><copies syntax=\"integer\">2</copies><pages syntax=\"1setOf\">"
-                       "<value syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">") +
-           low + "</lower-bound><upper-bound syntax=\"integer\">" + high + "</upper-bound></value></pages></value>";
+  std::string const asStored = Body(translator(nullptr)->Export());
+  auto xml = translator(&pages);
+  xml->expand = Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS;
+  std::string const expanded = Body(xml->Export());
+  auto count = [](std::string const& text, std::string const& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   };
-  auto insert = [](char const* after, char const* count) {
-    std::string members = after ? std::string("<insert-after-page-number syntax=\"integer\">") + after +
-                                      "</insert-after-page-number>"
-                                : std::string();
-    return "<insert-sheet syntax=\"1setOf\"><value syntax=\"collection\">" + members +
-           "<insert-count syntax=\"integer\">" + count + "</insert-count></value></insert-sheet>";
-  };
-  struct Case {
-    char const* what;
-    bool withServices;
-    Xml::ExpandInsertsAndExceptionsEnum expand;
-    std::string items;
-    std::string inserts;
-  } const cases[] = {
-      {"expanded: one stored item written twice, in the summary's order", true,
-       Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("5", "6") + item("1", "2"), insert("4", "2")},
-      {"not asked to expand: as stored", true, Xml::E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, item("1", "9"),
-       insert(nullptr, "1")},
-      {"without special-pages services: as stored", false, Xml::E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS, item("1", "9"),
-       insert(nullptr, "1")},
-  };
-  for (Case const& c : cases) {
-    auto xml = translator(c.withServices ? &pages : nullptr);
-    xml->expand = c.expand;
-    EXPECT_EQ(Body(xml->Export()), c.inserts + "<page-overrides syntax=\"1setOf\">" + c.items + "</page-overrides>")
-        << c.what;
-  }
-  EXPECT_EQ(pages.orders, (std::vector<int>{3, 2}));
-  int low = 0, high = 0;
-  settings.GetRangeValue(Path({kPageOverrides, -1, kPages, -1}), low, high);
-  EXPECT_EQ(high, 9) << "the settings are not changed by an export";
+  EXPECT_EQ(count(asStored, "<copies syntax=\"integer\">2</copies>"), 1u) << asStored;
+  EXPECT_EQ(count(expanded, "<copies syntax=\"integer\">2</copies>"), 2u) << "one exception item per range: " << expanded;
+  std::size_t const first = expanded.find("<lower-bound syntax=\"integer\">1</lower-bound>");
+  std::size_t const second = expanded.find("<lower-bound syntax=\"integer\">5</lower-bound>");
+  ASSERT_NE(first, std::string::npos) << expanded;
+  ASSERT_NE(second, std::string::npos) << expanded;
+  EXPECT_LT(first, second) << "in page order";
+  EXPECT_NE(expanded.find("<insert-after-page-number syntax=\"integer\">4</insert-after-page-number>"), std::string::npos)
+      << "the insert's placement is written on its item: " << expanded;
+  EXPECT_EQ(count(asStored, "<insert-after-page-number"), 1u) << "as stored: inside its placement list only";
+  EXPECT_EQ(count(expanded, "<insert-after-page-number"), 2u) << expanded;
+  std::vector<RangeOfInteger> stored;
+  settings.GetRangeOfIntegerList(Path({kPageOverrides, -1, kPages}), stored);
+  EXPECT_EQ(stored.size(), 2u) << "the settings are not changed by an export";
 }
-
 
 // ---- Files --------------------------------------------------------------------------------------
 

@@ -1,0 +1,127 @@
+// The special pages services: the limits of exceptions and insert placements, the lists'
+// registrations around a change that fails, one announcement per operation, and undo.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CapabilitiesManager.h"
+#include "DefaultSettings.h"
+#include "ExceptionClasses.h"
+#include "ExceptionList.h"
+#include "FeatureRefComponents.h"
+#include "InsertList.h"
+#include "SpecialPagesFixture.h"
+#include "SpecialPagesServices.h"
+#include "SpecialPagesSummaryItemList.h"
+#include "SelectedSpecialPageItems.h"
+
+namespace {
+
+using namespace special_pages;
+using special_pages_fixture::SpecialPagesFixture;
+
+constexpr LONG kPaperA = 7147, kPaperB = 7148;
+
+struct SpecialPagesServicesTest : SpecialPagesFixture {
+  SpecialPagesServicesTest()
+      : capabilities(services, DataModelIds::DM_MODE_DOC_AND_DEVICE, false, &services.GetFeatureChangeObserverManagerRef()),
+        defaults(&services, &services.GetFeaturePoliciesRef(), &services.GetFeatureChangeObserverManagerRef(),
+                 &services.GetEventObserverManagerRef()),
+        components(services, S(), services.GetFeaturePoliciesRef(), capabilities, defaults),
+        pages(components, S()) {
+    for (LONG list : {kPageOverrides, kInsertSheet})
+      services.RegisterObserver(observer, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), PathOf(list),
+                                FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 26017);
+  }
+  /// A fresh collection of the user interface with the paper the user picked.
+  void InsertDialog(LONG media) {
+    S().SetAttributeValue(PathOf(kInsertSheetTemp), std::make_unique<ListOfAttributes>());
+    S().SetOptionValue(Below(PathOf(kInsertSheetTemp), {kMedia}), Value(media));
+  }
+  void ExceptionDialog(LONG media) {
+    S().SetAttributeValue(PathOf(kPageOverridesTemp), std::make_unique<ListOfAttributes>());
+    S().SetOptionValue(Below(PathOf(kPageOverridesTemp), {kMedia}), Value(media));
+  }
+
+  CapabilitiesManager capabilities;
+  DefaultSettings defaults;
+  FeatureRefComponents components;
+  SpecialPagesServices pages;
+  std::vector<Delivery> log;
+  RecordingObserver observer{"lists", log};
+};
+
+TEST_F(SpecialPagesServicesTest, InsertPlacementsAreLimitedBeforeAnythingChanges) {
+  InsertDialog(kPaperA);
+  pages.AddInserts({1, 2, 3, 4, 5, 6, 7, 8, 9}, 10);
+  ASSERT_EQ(pages.GetInserts().GetTotalInserts(), 9u);
+  int const calls = observer.m_calls;
+  EXPECT_THROW(pages.AddInserts({10, 11}, 10), ExceptionMaximumSpecialPageItemsExceeded);
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 9u) << "nothing was added";
+  EXPECT_EQ(observer.m_calls, calls) << "nothing was announced";
+  pages.AddInserts({10}, 10);
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 10u);
+  EXPECT_EQ(observer.m_calls, calls + 1);
+}
+
+TEST_F(SpecialPagesServicesTest, ExceptionsAreLimitedAfterTheyWereAddedAndAnnounced) {
+  ExceptionDialog(kPaperA);
+  std::vector<PageRange> ranges;
+  for (std::uint32_t page = 1; page <= 19; page += 2) ranges.emplace_back(page, page);
+  pages.AddExceptions(ranges, 10);
+  ASSERT_EQ(pages.GetExceptions().GetTotalPageRanges(), 10u);
+  int const calls = observer.m_calls;
+  ExceptionDialog(kPaperB);
+  EXPECT_THROW(pages.AddExceptions({{40, 41}}, 10), ExceptionMaximumSpecialPageItemsExceeded);
+  EXPECT_EQ(pages.GetExceptions().GetTotalPageRanges(), 11u) << "the exception stays";
+  EXPECT_EQ(observer.m_calls, calls + 1) << "and was announced";
+}
+
+// An older insert without its count cannot be read: the rebuild at the end of the add throws.
+// The lists must still hear later changes of their settings.
+TEST_F(SpecialPagesServicesTest, AFailedChangeLeavesTheListsRegistered) {
+  ASSERT_TRUE(pages.GetInserts().IsRegistered());
+  ASSERT_TRUE(pages.GetExceptions().IsRegistered());
+  S().SetIntegerValue(Below(ItemPath(kInsertSheet, 0), {kInsertAfterPageNumber}), 2);
+  InsertDialog(kPaperA);
+  EXPECT_THROW(pages.AddInserts({5}, 10), ExceptionFeatureNotFound);
+  EXPECT_TRUE(pages.GetInserts().IsRegistered());
+  EXPECT_TRUE(pages.GetExceptions().IsRegistered());
+  S().SetIntegerValue(Below(ItemPath(kInsertSheet, 0), {kInsertCount}), 1);
+  services.NotifyObservers();
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 2u) << "the change rebuilt the list";
+}
+
+// Nothing records transactions here, as nothing in the package turns recording on: undo
+// restores nothing and rebuilds the lists from what the settings hold.
+TEST_F(SpecialPagesServicesTest, EachOperationIsAnnouncedOnceAndUndoAnnouncesNothing) {
+  InsertDialog(kPaperA);
+  pages.AddInserts({3}, 10);
+  ExceptionDialog(kPaperB);
+  pages.AddExceptions({{4, 6}}, 10);
+  S().SetIntegerValue(Below(PathOf(kCoverFront), {kInsertCount}), 1);
+  services.NotifyObservers();
+
+  SpecialPagesSummaryItemList lines;
+  lines.PopulateFromSpecialPages(pages, true, true, true);
+  SelectedSpecialPageItems selection;
+  lines.ResetIndex();
+  while (lines.HasMoreItems()) selection.AddSelectedItem(lines.GetNextItem());
+  int calls = observer.m_calls;
+  pages.DeleteItems(selection);
+  EXPECT_EQ(observer.m_calls, calls + 1) << "one announcement for a cover, an exception and an insert";
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 0u);
+  EXPECT_EQ(pages.GetExceptions().GetTotalPageRanges(), 0u);
+
+  InsertDialog(kPaperA);
+  pages.AddInserts({7, 8}, 10);
+  ASSERT_EQ(pages.GetInserts().GetTotalInserts(), 2u);
+  calls = observer.m_calls;
+  pages.ProcessUndo();
+  EXPECT_EQ(observer.m_calls, calls) << "undo announces nothing";
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 2u) << "without recording nothing is restored";
+}
+
+}  // namespace
