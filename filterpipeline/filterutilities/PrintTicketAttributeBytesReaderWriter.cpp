@@ -82,6 +82,20 @@ StatePlace FindAttributeState(unsigned char const* part) {
   return place;
 }
 
+/// The end of the last property the count names, when every one lies within the part; otherwise
+/// the part's end (what follows cannot be told apart from properties).
+DWORD UsedEnd(unsigned char const* part) {
+  const WORD count = ReadWord(part + kCountOffset);
+  DWORD at = kPropertiesOffset;
+  for (WORD i = 0; i < count; ++i) {
+    if (at + kPropertyHeaderSize > kPartSize) return kPartSize;
+    const DWORD length = ReadWord(part + at + 2);
+    if (at + kPropertyHeaderSize + length > kPartSize) return kPartSize;
+    at += kPropertyHeaderSize + length;
+  }
+  return at;
+}
+
 }  // namespace
 
 PrintTicketAttributeBytesReaderWriter::PrintTicketAttributeBytesReaderWriter() = default;
@@ -230,7 +244,11 @@ bool PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePro
   const DWORD after = place.at + kPropertyHeaderSize + place.length;
   const DWORD newAfter = place.at + kPropertyHeaderSize + newLength;
   if (newLength > place.length) {
-    std::memmove(part + newAfter, part + after, kPartSize - newAfter);
+    // Growing: the later properties move whole or not at all, so the bag never loses a property
+    // or keeps half of one under a CRC that vouches for it.
+    const DWORD tail = UsedEnd(part) - after;
+    if (newAfter + tail > kPartSize) return false;
+    std::memmove(part + newAfter, part + after, tail);
   } else if (newLength < place.length) {
     std::memmove(part + newAfter, part + after, kPartSize - after);
     std::memset(part + kPartSize - (place.length - newLength), 0, place.length - newLength);

@@ -50,12 +50,12 @@ class PrintTicketAttributeBytesReaderWriter : public AttributeBytesReaderWriter 
   /// Whether the last read found an attribute state that a commit can write back.
   bool HasAttributeState() const { return m_attributes != nullptr || !m_pendingState.empty(); }
   /// Writes the cached list back into the DEVMODE and, when a document is held, its snapshot:
-  /// S_OK when written; S_FALSE, changing nothing, without an attribute state or when the new
-  /// state is over 5400 bytes.
+  /// S_OK when written; S_FALSE, changing nothing, without an attribute state, when the new state
+  /// is over 5400 bytes, or when it and the properties after it do not fit the private part.
   HRESULT CommitChangesToPrintTicket();
 
  protected:
-  /// Replaces property 1 of the held DEVMODE by `state`; false, changing nothing, without one.
+  /// Replaces property 1 of the held DEVMODE by `state`; false, changing nothing, when it does not fit.
   bool WritePersistedAttributesToDevmodePropertyBag(ByteBuffer const& state);
 
  private:
