@@ -31,6 +31,8 @@ class PrintSchemaXmlDocument {
   CComBSTR GetFrameworkNsPrefix() const;
   CComBSTR GetKeywordsNsPrefix() const;
   CComBSTR GetUserKeywordsNsPrefix() const;
+  /// The XML Schema prefix with its colon; empty when the root declares none.
+  CComBSTR GetXmlSchemaNsPrefix() const;
   /// The prefix of namespace 0, 1 or 2; E_INVALIDARG for any other.
   CComBSTR GetNsPrefix(PrintSchema::MsPrintTicketNamespacesEnum ns) const;
 
