@@ -188,6 +188,16 @@ TEST_F(TicketSnapshotCommand, DevmodesThatDoNotCheckOutAreRefused) {
       EXPECT_FALSE(fs::exists(File("case.out")));
     }
   }
+  // Outputs that are no regular file are refused; a DEVMODE file that lies about its sizes too.
+  fs::create_directories(File("a folder"));
+  TlmhostRun folder = Tlmhost({"ticket", "snapshot", kPrinter, File("a folder")});
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_TRUE(fs::is_directory(File("a folder")));
+  WriteBytes(File("short.devmode"), Bytes(devmode.begin(), devmode.begin() + 400));
+  TlmhostRun lying = Tlmhost({"ticket", "snapshot", kPrinter, File("short.xml"), "--devmode", File("short.devmode")});
+  EXPECT_EQ(lying.exitCode, 1);
+  EXPECT_NE(lying.err.find("is no DEVMODE"), std::string::npos) << lying.err;
+  EXPECT_FALSE(fs::exists(File("short.xml")));
   // The printer's own default DEVMODE holds no settings yet.
   TlmhostRun plain = Tlmhost({"ticket", "attributes", Snapshot(File("driver.devmode"), "plain.xml")});
   EXPECT_EQ(plain.exitCode, 1);
