@@ -197,6 +197,7 @@ HRESULT PrintSchemaXmlDocument::get_xml(BSTR* xml) const {
 CComBSTR PrintSchemaXmlDocument::GetFrameworkNsPrefix() const { return CComBSTR(View(m_frameworkPrefix)); }
 CComBSTR PrintSchemaXmlDocument::GetKeywordsNsPrefix() const { return CComBSTR(View(m_keywordsPrefix)); }
 CComBSTR PrintSchemaXmlDocument::GetUserKeywordsNsPrefix() const { return CComBSTR(View(m_privatePrefix)); }
+CComBSTR PrintSchemaXmlDocument::GetXmlSchemaNsPrefix() const { return CComBSTR(View(m_xmlSchemaPrefix)); }
 
 CComBSTR PrintSchemaXmlDocument::GetNsPrefix(PrintSchema::MsPrintTicketNamespacesEnum ns) const {
   constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::GetNsPrefix";

@@ -31,6 +31,8 @@ class PrintSchemaXmlDocument {
   CComBSTR GetFrameworkNsPrefix() const;
   CComBSTR GetKeywordsNsPrefix() const;
   CComBSTR GetUserKeywordsNsPrefix() const;
+  /// The XML Schema prefix with its colon; empty when the root declares none.
+  CComBSTR GetXmlSchemaNsPrefix() const;
   /// The prefix of namespace 0, 1 or 2; E_INVALIDARG for any other.
   CComBSTR GetNsPrefix(PrintSchema::MsPrintTicketNamespacesEnum ns) const;
 
@@ -113,16 +115,17 @@ class PrintSchemaXmlDocument {
   HRESULT CreateIntegerScoredProperty(BSTR name, int value, IXMLDOMElement** element);
   HRESULT CreateRealScoredProperty(BSTR name, float value, IXMLDOMElement** element);
 
- private:
-  void Construct();
-  void ReleaseAll() noexcept;
-  HRESULT GetNodeValueOf(IXMLDOMNode* node, BSTR* value);
-  HRESULT FeatureQuery(BSTR prefix, BSTR name, BSTR* query) const;
   /// A framework element of that local name with a "name" attribute `nameValue`, into `*element`.
   void CreateNamedElement(const WCHAR* localName, std::u16string const& nameValue, IXMLDOMElement** element,
                           const WCHAR* function);
   /// Gives `outer` a Value child of XML Schema type `type` with the text `value`.
   void AppendTypedValue(IXMLDOMElement* outer, BSTR type, BSTR value, const WCHAR* function);
+
+ private:
+  void Construct();
+  void ReleaseAll() noexcept;
+  HRESULT GetNodeValueOf(IXMLDOMNode* node, BSTR* value);
+  HRESULT FeatureQuery(BSTR prefix, BSTR name, BSTR* query) const;
 
   IXMLDOMDocument2* m_document = nullptr;
   BSTR m_rootName = nullptr;

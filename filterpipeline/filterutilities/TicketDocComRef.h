@@ -10,6 +10,14 @@ class ComRef {
   ComRef() = default;
   ComRef(ComRef const&) = delete;
   ComRef& operator=(ComRef const&) = delete;
+  ComRef(ComRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+  ComRef& operator=(ComRef&& other) noexcept {
+    if (this != &other) {
+      if (m_p) m_p->Release();
+      m_p = std::exchange(other.m_p, nullptr);
+    }
+    return *this;
+  }
   ~ComRef() {
     if (m_p) m_p->Release();
   }

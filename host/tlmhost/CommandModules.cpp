@@ -53,6 +53,16 @@ int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& er
   return RunInModule(kBaseModule, "TlmhostRunDevmodeShow", args, out, err);
 }
 
+int RunTicketDevmodeInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kBaseModule, "TlmhostRunTicketDevmode", args, out, err);
+}
+int RunTicketSnapshotInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunTicketSnapshot", args, out, err);
+}
+int RunTicketAttributesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunTicketAttributes", args, out, err);
+}
+
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDict", args, out, err);
 }

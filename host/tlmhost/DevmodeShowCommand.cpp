@@ -13,6 +13,7 @@
 
 #include "AttributeBytes.h"
 #include "BaseDriverKind.h"
+#include "DevmodeBytes.h"
 #include "PersistentAttributes.h"
 #include "PrivatePart.h"
 #include "ShownText.h"
@@ -27,10 +28,6 @@ namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] = "devmode show PRINTER [--default | --global | --user] [--in FILE] [--out FILE]";
-// A DEVMODE is at most the public part and a driver-extra area of 16 bits.
-constexpr std::size_t kMaxDevmode = sizeof(DEVMODEW) + 0xFFFF;
-// A public part must reach its dmFields to say what it holds.
-constexpr std::size_t kMinPublic = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
 
 enum class Source { Default, Global, User };
 
@@ -63,23 +60,6 @@ Request Parse(const Args& args) {
   if (options.Has("--in") && request.source != Source::Default)
     throw SpoolerUsage{kUsage, "--in merges a file over the default; it excludes --global and --user"};
   return request;
-}
-
-// A DEVMODE file: its public part and its driver-extra area whole within the file.
-std::vector<BYTE> ReadDevmodeFile(const std::string& name) {
-  std::vector<BYTE> bytes;
-  try {
-    bytes = ReadRegularFile(name, kMaxDevmode);
-  } catch (const FileError& error) {
-    throw SpoolerFailure{"cannot read " + name + ": " + error.what(), 0};
-  }
-  DEVMODEW head{};
-  if (bytes.size() >= kMinPublic) std::memcpy(&head, bytes.data(), kMinPublic);
-  if (bytes.size() < kMinPublic || head.dmSize < kMinPublic || head.dmSize > sizeof(DEVMODEW) ||
-      static_cast<std::size_t>(head.dmSize) + head.dmDriverExtra > bytes.size())
-    throw SpoolerFailure{name + " is no DEVMODE: its sizes do not fit its " + std::to_string(bytes.size()) + " bytes", 0};
-  bytes.resize(static_cast<std::size_t>(head.dmSize) + head.dmDriverExtra);
-  return bytes;
 }
 
 // The printer's stored DEVMODE of level 8 (global) or 9 (the user's); empty when none is stored.
@@ -196,6 +176,19 @@ void ShowPlugInPart(std::vector<BYTE>& bytes, std::ostream& out) {
   ShowAttributes(devmode, PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), "capabilities", out);
 }
 
+}  // namespace
+
+void ListDevmode(std::vector<BYTE>& devmode, std::ostream& out) {
+  std::ostringstream text;
+  text << "devmode\tsize\t" << devmode.size() << '\n';
+  ShowPublic(*reinterpret_cast<DEVMODEW const*>(devmode.data()), text);
+  ShowBaseDriverPart(devmode, text);
+  ShowPlugInPart(devmode, text);
+  out << text.str();
+}
+
+namespace {
+
 int Show(const Args& args, std::ostream& out) {
   Request request = Parse(args);
   std::u16string name = U16(request.printer);
@@ -207,18 +200,7 @@ int Show(const Args& args, std::ostream& out) {
     input = StoredDevmode(printer.Get(), 9);
     if (input.empty()) throw SpoolerFailure{"printer '" + request.printer + "' has no DEVMODE of this user", 0};
   }
-  LONG size = DocumentPropertiesW(nullptr, printer.Get(), name.data(), nullptr, nullptr, 0);
-  if (size < static_cast<LONG>(kMinPublic)) FailWithLastError("cannot get the DEVMODE of '" + request.printer + "'");
-  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
-  DWORD mode = DM_OUT_BUFFER | (input.empty() ? 0 : DM_IN_BUFFER);
-  if (DocumentPropertiesW(nullptr, printer.Get(), name.data(), reinterpret_cast<PDEVMODEW>(devmode.data()),
-                          input.empty() ? nullptr : reinterpret_cast<PDEVMODEW>(input.data()), mode) < 0)
-    FailWithLastError("cannot get the DEVMODE of '" + request.printer + "'");
-  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
-  if (dm->dmSize < kMinPublic || dm->dmSize > sizeof(DEVMODEW) ||
-      static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra > devmode.size())
-    throw SpoolerFailure{"the driver of '" + request.printer + "' gave a DEVMODE whose sizes do not fit it", 0};
-  devmode.resize(static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra);
+  std::vector<BYTE> devmode = DriverDevmode(printer.Get(), request.printer, input);
   if (!request.out.empty()) {
     try {
       WriteFileWhole(request.out, devmode);
@@ -226,12 +208,7 @@ int Show(const Args& args, std::ostream& out) {
       throw SpoolerFailure{"cannot write " + request.out + ": " + error.what(), 0};
     }
   }
-  std::ostringstream text;
-  text << "devmode\tsize\t" << devmode.size() << '\n';
-  ShowPublic(*reinterpret_cast<DEVMODEW const*>(devmode.data()), text);
-  ShowBaseDriverPart(devmode, text);
-  ShowPlugInPart(devmode, text);
-  out << text.str();
+  ListDevmode(devmode, out);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PrintSchemaXmlDocument.h"
+#include "TicketFile.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TalmoComException.h"
@@ -22,118 +23,7 @@ namespace {
 
 constexpr char kFeaturesUsage[] = "ticket features FILE [--xpath QUERY]";
 constexpr char kNormalizeUsage[] = "ticket normalize FILE OUT";
-// Real tickets and capabilities documents are far below this; a larger file is refused unread.
-constexpr std::size_t kMaxDocumentBytes = 16u << 20;
-
 std::string U8(std::u16string_view text) { return tlm::platform::Utf16ToUtf8(text); }
-
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
-/// A COM apartment for the command's thread.
-struct Apartment {
-  Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~Apartment() { CoUninitialize(); }
-  Apartment(Apartment const&) = delete;
-  Apartment& operator=(Apartment const&) = delete;
-};
-
-/// An empty stream over memory, into `stream`.
-void MemoryStream(ComRef<IStream>& stream) {
-  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) || !stream)
-    throw SpoolerFailure{"cannot make a memory stream", 0};
-}
-
-/// A document read from FILE and prepared as the provider prepares it; FILE is only read.
-class LoadedTicket {
- public:
-  explicit LoadedTicket(std::string const& file) : m_file(file) {
-    std::vector<BYTE> bytes;
-    try {
-      bytes = ReadRegularFile(CommandLinePath(file), kMaxDocumentBytes);
-    } catch (FileError const& error) {
-      throw SpoolerFailure{std::string("cannot read the document ") + error.what(), 0};
-    }
-    if (bytes.empty()) Fail("is empty");
-    Load(bytes);
-    ComRef<IXMLDOMElement> root;
-    if (m_dom->get_documentElement(root.Out()) != S_OK || !root) Fail("has no root element");
-    CComBSTR uri, name;
-    root->get_namespaceURI(&uri);
-    root->get_baseName(&name);
-    const bool framework = uri.View() == std::u16string_view(PrintSchema::kFrameworkNamespaceUri);
-    if (!framework || (name.View() != u"PrintTicket" && name.View() != u"PrintCapabilities"))
-      Fail("is not a print ticket or print capabilities document (its root is " + ShownText(U8(name.View())) + ")");
-    try {
-      m_document = std::make_unique<PrintSchemaXmlDocument>(name.m_str, m_dom.Get());
-    } catch (TalmoComException const& e) {
-      const HRESULT hr = static_cast<HRESULT>(e.GetHresult());
-      Fail(hr == E_FAIL ? "gives the framework namespace no prefix" : "cannot be prepared (" + Hex(hr) + ")");
-    }
-  }
-
-  PrintSchemaXmlDocument& Document() { return *m_document; }
-  IXMLDOMDocument2* Dom() { return m_dom.Get(); }
-  [[noreturn]] void Fail(std::string const& why) const { throw SpoolerFailure{m_file + ": " + why, 0}; }
-
-  /// The document as the platform's writer writes it.
-  std::vector<BYTE> Saved() {
-    ComRef<IStream> stream;
-    MemoryStream(stream);
-    VARIANT target;
-    VariantInit(&target);
-    target.vt = VT_UNKNOWN;
-    target.punkVal = stream.Get();
-    if (FAILED(m_dom->save(target))) Fail("cannot be written");
-    ULARGE_INTEGER end{};
-    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, &end);
-    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-    std::vector<BYTE> bytes(static_cast<std::size_t>(end.QuadPart));
-    ULONG read = 0;
-    if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) ||
-                           read != bytes.size()))
-      Fail("cannot be written");
-    return bytes;
-  }
-
- private:
-  void Load(std::vector<BYTE> const& bytes) {
-    if (FAILED(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                                reinterpret_cast<void**>(m_dom.Out()))) ||
-        !m_dom)
-      throw SpoolerFailure{"cannot make a DOM document", 0};
-    ComRef<IStream> stream;
-    MemoryStream(stream);
-    ULONG written = 0;
-    if (FAILED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) || written != bytes.size())
-      throw SpoolerFailure{"cannot hold the document in memory", 0};
-    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_UNKNOWN;
-    source.punkVal = stream.Get();
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (SUCCEEDED(m_dom->load(source, &ok)) && ok == VARIANT_TRUE) return;
-    std::string why = "is not well-formed XML";
-    ComRef<IXMLDOMParseError> error;
-    if (m_dom->get_parseError(error.Out()) == S_OK && error) {
-      CComBSTR reason;
-      long line = 0;
-      error->get_reason(&reason);
-      error->get_line(&line);
-      if (line > 0) why += " (line " + std::to_string(line) + ")";
-      if (reason.Length() > 0) why += ": " + ShownText(U8(reason.View()));
-    }
-    Fail(why);
-  }
-
-  std::string m_file;
-  ComRef<IXMLDOMDocument2> m_dom;
-  std::unique_ptr<PrintSchemaXmlDocument> m_document;
-};
 
 /// The nodes an XPath selects, into `nodes`; false for a query the evaluator refuses.
 bool Select(IXMLDOMNode* from, std::u16string const& query, ComRef<IXMLDOMNodeList>& nodes) {
@@ -173,7 +63,7 @@ std::string ScoredPropertyCell(PrintSchemaXmlDocument& doc, IXMLDOMNode* propert
   return cell;
 }
 
-void ListFeatures(LoadedTicket& ticket, std::ostream& out) {
+void ListFeatures(TicketFile& ticket, std::ostream& out) {
   PrintSchemaXmlDocument& doc = ticket.Document();
   const std::u16string fw(doc.GetFrameworkNsPrefix().View());
   ComRef<IXMLDOMNodeList> features;
@@ -207,7 +97,7 @@ void ListFeatures(LoadedTicket& ticket, std::ostream& out) {
 }
 
 // Every node a query selects: its name, then an element's name attribute or another node's text.
-void ListQuery(LoadedTicket& ticket, std::string const& query, std::ostream& out) {
+void ListQuery(TicketFile& ticket, std::string const& query, std::ostream& out) {
   if (query.empty()) throw SpoolerUsage{kFeaturesUsage, "--xpath needs a query"};
   ComRef<IXMLDOMNodeList> nodes;
   long count = 0;
@@ -237,8 +127,8 @@ int RunTicketFeatures(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("ticket", err, [&]() -> int {
     Options options(args, 0, {"--xpath"}, kFeaturesUsage);
     if (options.positional.size() != 1) throw SpoolerUsage{kFeaturesUsage};
-    Apartment apartment;
-    LoadedTicket ticket(options.positional[0]);
+    TicketApartment apartment;
+    TicketFile ticket(options.positional[0]);
     if (options.Has("--xpath"))
       ListQuery(ticket, options.Value("--xpath"), out);
     else
@@ -252,17 +142,8 @@ int RunTicketNormalize(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("ticket", err, [&]() -> int {
     Options options(args, 0, {}, kNormalizeUsage);
     if (options.positional.size() != 2) throw SpoolerUsage{kNormalizeUsage};
-    Apartment apartment;
-    std::vector<BYTE> bytes;
-    {
-      LoadedTicket ticket(options.positional[0]);
-      bytes = ticket.Saved();
-    }
-    try {
-      WriteFileWhole(CommandLinePath(options.positional[1]), bytes);
-    } catch (FileError const& error) {
-      throw SpoolerFailure{std::string("cannot write ") + error.what(), 0};
-    }
+    TicketApartment apartment;
+    TicketFile(options.positional[0]).WriteTo(options.positional[1]);
     return 0;
   });
 }

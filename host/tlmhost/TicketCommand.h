@@ -12,4 +12,13 @@ int RunTicketNormalize(const Args& args, std::ostream& out, std::ostream& err);
 int RunTicketFeaturesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunTicketNormalizeInModule(const Args& args, std::ostream& out, std::ostream& err);
 
+/// The ticket commands over DEVMODE snapshots: devmode in tlmhost_base.so, snapshot and attributes
+/// in tlmhost_model.so (they need the data model).
+int RunTicketDevmode(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketSnapshot(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketAttributes(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketDevmodeInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketSnapshotInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketAttributesInModule(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace tlm::host

@@ -312,6 +312,22 @@ const std::vector<Command>& Commands() {
       {"ticket normalize", "ticket normalize FILE OUT",
        "read FILE as ticket features does and write the document as the provider then holds it to OUT.",
        true, RunTicketNormalizeInModule},
+      {"ticket snapshot", "ticket snapshot PRINTER OUT [--devmode FILE] [--jotf]",
+       "write to OUT a minimal print ticket holding the DEVMODE the driver of PRINTER gives (or the\n"
+       "DEVMODE FILE) as its \"PageDevmodeSnapshot\", and with --jotf the job ticket of the printer's\n"
+       "current settings as \"JobTalmoJotfJobTicket\" (its passcodes left out).",
+       true, RunTicketSnapshotInModule},
+      {"ticket devmode", "ticket devmode FILE [--out DEVMODE]",
+       "take the DEVMODE out of the print ticket FILE, checked as the print-ticket provider checks it\n"
+       "(its sizes within the snapshot, the driver's private part), and list it as devmode show does.\n"
+       "--out writes the DEVMODE's bytes to DEVMODE.",
+       true, RunTicketDevmodeInModule},
+      {"ticket attributes", "ticket attributes FILE [PATH=VALUE...] [--out OUT]",
+       "list the settings the DEVMODE of the print ticket FILE carries, a line each: feature, syntax,\n"
+       "state, value. with assignments (features of the job's top level, values as model set takes\n"
+       "them) the change goes into the DEVMODE and its snapshot, and the ticket is written to OUT (to\n"
+       "FILE without --out); a change that no longer fits the DEVMODE writes nothing and fails.",
+       true, RunTicketAttributesInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

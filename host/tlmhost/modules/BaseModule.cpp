@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "Command.h"
+#include "TicketCommand.h"
 
 extern "C" int TlmhostRunDemo(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDemo(args, out, err);
@@ -10,4 +11,8 @@ extern "C" int TlmhostRunDemo(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunDevmodeShow(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDevmodeShow(args, out, err);
+}
+
+extern "C" int TlmhostRunTicketDevmode(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketDevmode(args, out, err);
 }

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Command.h"
+#include "TicketCommand.h"
 
 namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
@@ -108,4 +109,12 @@ extern "C" int TlmhostRunDeviceColorPin(const tlm::host::Args& args, std::ostrea
 
 extern "C" int TlmhostRunDeviceStoredJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceStoredJobs(args, out, err);
+}
+
+extern "C" int TlmhostRunTicketSnapshot(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketSnapshot(args, out, err);
+}
+
+extern "C" int TlmhostRunTicketAttributes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketAttributes(args, out, err);
 }

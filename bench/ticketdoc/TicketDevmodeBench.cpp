@@ -1,0 +1,162 @@
+// A print ticket's DEVMODE: tickets of 20 KB and 200 KB whose snapshot holds a DEVMODE with
+// settings, loaded and the DEVMODE taken out through its checks, against libxml2 parsing the same
+// bytes and OpenSSL's EVP_DecodeBlock decoding the same Base64 text; and the attribute bytes read
+// from that DEVMODE and committed back, against the import and export of the same list alone.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <openssl/evp.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../filterpipeline/filterutilities/tests/DevmodeImage.h"
+#include "PrintTicketAttributeBytesReaderWriter.h"
+#include "PrintTicketXmlDocument.h"
+#include "TalmoUtilities.h"
+#include "TicketDocComRef.h"
+#include "tlmwin/com.h"
+
+namespace {
+
+using ticketdoc_test::AttributeState;
+using ticketdoc_test::DevmodeImage;
+using ticketdoc_test::Noise;
+using ticketdoc_test::ToBytes;
+
+constexpr char kFramework[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+
+DevmodeImage const& Devmode() {
+  static const DevmodeImage image({{1, ToBytes(AttributeState(3, Noise(1500, 1)))}, {13, ticketdoc_test::Bytes(20, 1)}});
+  return image;
+}
+
+std::string Base64(ticketdoc_test::Bytes const& bytes) {
+  const DWORD flags = TalmoUtilities::ATL_BASE64_FLAG_NOCRLF;
+  int length = TalmoUtilities::Base64EncodeGetRequiredLength(static_cast<int>(bytes.size()), flags);
+  std::u16string text(static_cast<std::size_t>(length), u'\0');
+  TalmoUtilities::Base64Encode(bytes.data(), static_cast<int>(bytes.size()), text.data(), &length, flags);
+  return std::string(text.begin(), text.begin() + length);
+}
+
+// A ticket of about `kilobytes` KB: features, then the DEVMODE snapshot as the last child.
+std::string const& Ticket(int kilobytes) {
+  static std::map<int, std::string> tickets;
+  std::string& s = tickets[kilobytes];
+  if (!s.empty()) return s;
+  s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket xmlns:psf=\"") + kFramework +
+      "\" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:tlmk=\"http://www.talmo.com/enterprise/print/driver/native/printSchemaPrivateKeywords/2006/11\" "
+      "version=\"1\">\n";
+  const std::string snapshot = "  <psf:ParameterInit name=\"tlmk:PageDevmodeSnapshot\"><psf:Value xsi:type=\"xsd:string\">" +
+                               Base64(Devmode().bytes) + "</psf:Value></psf:ParameterInit>\n";
+  for (int i = 0; s.size() + snapshot.size() < static_cast<std::size_t>(kilobytes) * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    s += "  <psf:Feature name=\"psk:Feature" + n + "\"><psf:Option name=\"psk:Option" + n +
+         "\"><psf:ScoredProperty name=\"psk:Width\"><psf:Value xsi:type=\"xsd:integer\">" + n +
+         "</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>\n";
+  }
+  s += snapshot + "</psf:PrintTicket>\n";
+  return s;
+}
+
+struct Apartment {
+  Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ~Apartment() { CoUninitialize(); }
+};
+
+void LoadDom(std::string const& bytes, ComRef<IXMLDOMDocument2>& dom) {
+  CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                   reinterpret_cast<void**>(dom.Out()));
+  ComRef<IStream> stream;
+  CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
+  ULONG written = 0;
+  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  VARIANT source;
+  VariantInit(&source);
+  source.vt = VT_UNKNOWN;
+  source.punkVal = stream.Get();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  dom->load(source, &ok);
+}
+
+void BM_TicketGetDevmode(benchmark::State& state) {
+  std::string const& ticket = Ticket(static_cast<int>(state.range(0)));
+  Apartment apartment;
+  for (auto _ : state) {
+    ComRef<IXMLDOMDocument2> dom;
+    LoadDom(ticket, dom);
+    PrintTicketXmlDocument doc(dom.Get());
+    ByteBuffer devmode;
+    if (doc.GetDevmodeFromPrintTicket(devmode) != S_OK) state.SkipWithError("the DEVMODE did not check out");
+    benchmark::DoNotOptimize(devmode.data());
+  }
+}
+
+void BM_Libxml2DecodeBlock(benchmark::State& state) {
+  std::string const& ticket = Ticket(static_cast<int>(state.range(0)));
+  const xmlChar* query = BAD_CAST "//psf:ParameterInit[@name = 'tlmk:PageDevmodeSnapshot']/psf:Value";
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(ticket.data(), static_cast<int>(ticket.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(context, BAD_CAST "psf", BAD_CAST kFramework);
+    xmlXPathObjectPtr found = xmlXPathEvalExpression(query, context);
+    xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[0]);
+    const int length = xmlStrlen(text);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(length / 4 * 3 + 3));
+    const int decoded = EVP_DecodeBlock(bytes.data(), text, length);
+    if (decoded <= 0) state.SkipWithError("EVP_DecodeBlock failed");
+    benchmark::DoNotOptimize(bytes.data());
+    xmlFree(text);
+    xmlXPathFreeObject(found);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(doc);
+  }
+}
+
+// The reader over the DEVMODE: the list read for the document properties, a value changed, the
+// state packed and property 1 replaced under a fresh CRC.
+void BM_AttributeBytesReadCommit(benchmark::State& state) {
+  const ByteBuffer devmode = Devmode().Buffer();
+  LONG copies = 0;
+  for (auto _ : state) {
+    PrintTicketAttributeBytesReaderWriter reader(nullptr, true);
+    reader.SetDevmode(devmode);
+    reader.GetAttributeBytesIndexedListRef().SetAttributeBytes(AttributeBytesFeatureId(25),
+                                                               AttributeBytesIntegerValue(++copies % 100));
+    if (reader.CommitChangesToPrintTicket() != S_OK) state.SkipWithError("the commit failed");
+  }
+}
+
+// The same list alone: the state unpacked into the list and the changed list packed again.
+void BM_AttributeBytesImportExport(benchmark::State& state) {
+  const ByteBuffer stateBytes = AttributeState(3, Noise(1500, 1));
+  LONG copies = 0;
+  for (auto _ : state) {
+    PersistentAttributes attributes(stateBytes, false, nullptr);
+    AttributeBytesRawList raw, capabilities;
+    attributes.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
+    AttributeBytesIndexedList list;
+    list.ImportFromRawList(raw);
+    list.SetAttributeBytes(AttributeBytesFeatureId(25), AttributeBytesIntegerValue(++copies % 100));
+    AttributeBytesRawList out;
+    out.ImportFromIndexedList(list);
+    attributes.GetAttributeBytesListForNameSpace(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), capabilities);
+    AttributeBytesNameSpaces spaces;
+    spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), out);
+    spaces.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), capabilities);
+    attributes.SetAttributeBytesNameSpaces(spaces);
+    benchmark::DoNotOptimize(attributes.GetPersistentAttributesStateSize());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_TicketGetDevmode)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libxml2DecodeBlock)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttributeBytesReadCommit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AttributeBytesImportExport)->Unit(benchmark::kMicrosecond);
