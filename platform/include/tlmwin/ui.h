@@ -596,6 +596,33 @@ TLM_API HDC GetDC(HWND hWnd);
 TLM_API int ReleaseDC(HWND hWnd, HDC hDC);
 TLM_API HDC CreateCompatibleDC(HDC hdc);
 TLM_API BOOL DeleteDC(HDC hdc);
+/// The printer escape that puts raw page-description bytes into the job's data stream: its input
+/// begins with a 16-bit byte count, then the bytes.
+/// A world transform of GDI: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
+struct XFORM {
+  FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
+};
+#define PASSTHROUGH 19
+#define SP_ERROR (-1)
+struct DEVMODEW;
+struct DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+};
+/// A device context of the printer `pwszDevice` (the driver and port names are not used); null
+/// with the spooler's error when the printer cannot be opened.
+TLM_API HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+/// Starts a job on a printer DC: answers its job id, or a value of 0 or less on failure.
+TLM_API int StartDocW(HDC hdc, const DOCINFOW* lpdi);
+/// Ends the DC's job (it stays queued) or removes it; answer above 0 when done.
+TLM_API int EndDoc(HDC hdc);
+TLM_API int AbortDoc(HDC hdc);
+/// PASSTHROUGH: the counted bytes of `pvIn` written into the running job; answers the number
+/// written, or a value of 0 or less (no job, bad count, a write failure). Other escapes: 0.
+TLM_API int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
 /// Selects a font, pen or brush; answers the object of that kind selected before, or
 /// HGDI_ERROR for an unknown object or DC.
 TLM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
