@@ -119,6 +119,22 @@ void ToDevice(DrawState const& s, double x, double y, double* dx, double* dy) {
   *dy = y - s.windowOrg.y + s.viewportOrg.y;
 }
 
+// A device point in logical units under the DC's current mapping and world transform.
+POINT ToLogical(DrawState const& s, POINT device) {
+  double x = device.x + s.windowOrg.x - s.viewportOrg.x;
+  double y = device.y + s.windowOrg.y - s.viewportOrg.y;
+  if (s.graphicsMode == GM_ADVANCED) {
+    XFORM const& m = s.world;
+    double const det = m.eM11 * m.eM22 - m.eM12 * m.eM21;
+    if (det != 0) {
+      double const px = x - m.eDx, py = y - m.eDy;
+      x = (px * m.eM22 - py * m.eM21) / det;
+      y = (py * m.eM11 - px * m.eM12) / det;
+    }
+  }
+  return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+}
+
 // Swaps a DC's origin for a new one and answers the old one.
 BOOL ExchangeOrigin(HDC hdc, POINT DrawState::*origin, int x, int y, bool offset, LPPOINT previous) {
   if (!KnownDc(hdc)) return FALSE;
@@ -535,7 +551,8 @@ int GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt) {
     SetLastError(ERROR_BUFFER_OVERFLOW);
     return -1;
   }
-  std::copy(state->points.begin(), state->points.end(), apt);
+  // The path is kept in device units and answered in the logical units of the moment.
+  for (int i = 0; i < count; ++i) apt[i] = tlm::platform::ui::ToLogical(state->state, state->points[static_cast<std::size_t>(i)]);
   std::copy(state->types.begin(), state->types.end(), aj);
   return count;
 }

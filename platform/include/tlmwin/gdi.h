@@ -118,7 +118,7 @@ TLM_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
 TLM_API BOOL BeginPath(HDC hdc);
 TLM_API BOOL EndPath(HDC hdc);
 TLM_API BOOL AbortPath(HDC hdc);
-/// The closed path in device units. With cpt 0 answers the number of points; else copies at
+/// The closed path (kept in device units) in the DC's current logical units. With cpt 0 answers the number of points; else copies at
 /// most cpt points and types, or -1 with ERROR_BUFFER_OVERFLOW when they do not fit.
 TLM_API int GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
 /// Turns every Bézier of the closed path into lines.

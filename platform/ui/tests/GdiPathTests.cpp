@@ -178,12 +178,14 @@ TEST(GdiPath, TransformsAndAlignmentPlaceTheText) {
   SetGraphicsMode(moved.dc, GM_ADVANCED);
   XFORM const twice{2, 0, 0, 2, 0, 0};
   ASSERT_TRUE(ModifyWorldTransform(moved.dc, &twice, MWT_RIGHTMULTIPLY));
-  Path const big = moved.Record(u"V");
+  Path const logical = moved.Record(u"V");  // answered in the logical units it was drawn in
+  for (std::size_t i = 0; i < base.points.size(); ++i) EXPECT_NEAR(logical.points[i].x, base.points[i].x, 1);
+  ASSERT_TRUE(RestoreDC(moved.dc, saved));
+  Path const big = moved.Read();  // the same path in device units
   for (std::size_t i = 0; i < base.points.size(); ++i) {
     EXPECT_NEAR(big.points[i].x, 1000 + 2 * base.points[i].x, 2);
     EXPECT_NEAR(big.points[i].y, 2000 + 2 * base.points[i].y, 2);
   }
-  ASSERT_TRUE(RestoreDC(moved.dc, saved));
   EXPECT_EQ(GetGraphicsMode(moved.dc), GM_COMPATIBLE);
   POINT origin{};
   GetViewportOrgEx(moved.dc, &origin);
