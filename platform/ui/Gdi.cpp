@@ -1,12 +1,13 @@
-// The device-context model: DCs, fonts, pens and brushes as handles, fixed text metrics
-// (8 by 16 units a character), the classic system colours, a record of what is drawn, and
-// printer DCs whose pass-through escapes go into their job's spool file.
+// The device-context model: DCs, fonts, pens and brushes as handles, fixed text metrics for
+// window DCs (8 by 16 units a character), the classic system colours, a record of what is drawn,
+// and printer DCs whose pass-through escapes go into their job's spool file.
 #include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "GdiDc.h"
 #include "WindowStore.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/spooler.h"
@@ -20,10 +21,13 @@ struct GdiObject {
   ObjectKind kind;
   COLORREF color = 0;
   bool stock = false;
+  bool hasLogFont = false;
+  LOGFONTW logFont{};
 };
 
 struct Dc {
   HWND window = nullptr;
+  bool windowDc = false;
   HFONT font = nullptr;
   HPEN pen = nullptr;
   HBRUSH brush = nullptr;
@@ -108,6 +112,48 @@ COLORREF DcColor(HDC hdc, COLORREF Dc::*slot) {
 }
 
 }  // namespace
+
+bool GetDcBasics(HDC hdc, DcBasics* out) {
+  Gdi& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  Dc* dc = FindDc(gdi, hdc);
+  if (!dc || !out) return false;
+  *out = DcBasics{dc->window, dc->windowDc, dc->font, dc->pen, dc->brush, dc->text, dc->background, dc->bkMode};
+  return true;
+}
+
+bool SetDcBasics(HDC hdc, DcBasics const& basics) {
+  Gdi& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  Dc* dc = FindDc(gdi, hdc);
+  if (!dc) return false;
+  dc->font = basics.font;
+  dc->pen = basics.pen;
+  dc->brush = basics.brush;
+  dc->text = basics.text;
+  dc->background = basics.background;
+  dc->bkMode = basics.bkMode;
+  return true;
+}
+
+bool LogFontOf(HFONT font, LOGFONTW* out) {
+  Gdi& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  auto object = gdi.objects.find(reinterpret_cast<std::uintptr_t>(font));
+  if (object == gdi.objects.end() || !object->second.hasLogFont || !out) return false;
+  *out = object->second.logFont;
+  return true;
+}
+
+bool BrushColourOf(HBRUSH brush, COLORREF* out) {
+  Gdi& gdi = TheGdi();
+  std::lock_guard<std::mutex> guard(gdi.lock);
+  auto object = gdi.objects.find(reinterpret_cast<std::uintptr_t>(brush));
+  if (object == gdi.objects.end() || object->second.kind != ObjectKind::Brush || !out) return false;
+  *out = object->second.color;
+  return true;
+}
+
 }  // namespace tlm::platform::ui
 
 namespace tlm::platform {
@@ -141,6 +187,11 @@ HDC GetDC(HWND hWnd) {
     return nullptr;
   }
   HDC dc = tlm::platform::ui::NewDc(hWnd);
+  {
+    auto& gdi = TheGdi();
+    GdiGuard guard(gdi.lock);
+    if (auto* made = FindDc(gdi, dc)) made->windowDc = true;
+  }
   // A window's DC starts with the window's font, as a control's does.
   if (hWnd)
     if (auto font = reinterpret_cast<HFONT>(SendMessageW(hWnd, WM_GETFONT, 0, 0))) SelectObject(dc, font);
@@ -149,7 +200,11 @@ HDC GetDC(HWND hWnd) {
 
 int ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC); }
 
-HDC CreateCompatibleDC(HDC) { return tlm::platform::ui::NewDc(nullptr); }
+HDC CreateCompatibleDC(HDC hdc) {
+  HDC made = tlm::platform::ui::NewDc(nullptr);
+  if (hdc) tlm::platform::ui::InheritDcState(made, hdc);
+  return made;
+}
 
 BOOL DeleteDC(HDC hdc) {
   HANDLE printer = nullptr;
@@ -163,6 +218,7 @@ BOOL DeleteDC(HDC hdc) {
     inDocument = it->second.inDocument;
     gdi.dcs.erase(it);
   }
+  tlm::platform::ui::ForgetDcState(hdc);
   // A job still open when its DC goes is ended as Windows ends it: what was sent stays queued.
   if (printer) {
     if (inDocument) EndDocPrinter(printer);
@@ -252,6 +308,11 @@ int Escape(HDC hdc, int iEscape, int, LPCSTR pvIn, LPVOID) {
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+  {
+    // DIBs are kept with the drawing state of memory DCs.
+    HGDIOBJ previous = nullptr;
+    if (tlm::platform::ui::SelectOtherObject(hdc, h, &previous)) return previous;
+  }
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
   auto* dc = FindDc(gdi, hdc);
@@ -276,6 +337,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
+  if (tlm::platform::ui::DeleteOtherObject(ho)) return TRUE;
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
   auto object = gdi.objects.find(reinterpret_cast<std::uintptr_t>(ho));
@@ -303,7 +365,10 @@ HFONT CreateFontIndirectW(const LOGFONTW* lplf) {
   }
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
-  return static_cast<HFONT>(tlm::platform::ui::AddObject(gdi, {tlm::platform::ui::ObjectKind::Font, 0, false}));
+  tlm::platform::ui::GdiObject font{tlm::platform::ui::ObjectKind::Font, 0, false};
+  font.hasLogFont = true;
+  font.logFont = *lplf;
+  return static_cast<HFONT>(tlm::platform::ui::AddObject(gdi, font));
 }
 
 HPEN CreatePen(int, int, COLORREF color) {
@@ -323,6 +388,8 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, SIZE* psizl) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // A memory DC with a created font measures with the font's own advances.
+  if (tlm::platform::ui::MeasureText(hdc, lpString, c, psizl)) return TRUE;
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
   if (!FindDc(gdi, hdc)) return FALSE;
@@ -496,10 +563,12 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  if (!FindDc(gdi, hdc)) return 0;
-  return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+  {
+    auto& gdi = TheGdi();
+    GdiGuard guard(gdi.lock);
+    if (!FindDc(gdi, hdc)) return 0;
+  }
+  return tlm::platform::ui::DcResolution(hdc, index);
 }
 
 DWORD GetSysColor(int nIndex) {

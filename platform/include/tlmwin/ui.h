@@ -596,12 +596,12 @@ TLM_API HDC GetDC(HWND hWnd);
 TLM_API int ReleaseDC(HWND hWnd, HDC hDC);
 TLM_API HDC CreateCompatibleDC(HDC hdc);
 TLM_API BOOL DeleteDC(HDC hdc);
-/// The printer escape that puts raw page-description bytes into the job's data stream: its input
-/// begins with a 16-bit byte count, then the bytes.
 /// A world transform of GDI: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
 struct XFORM {
   FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
 };
+/// The printer escape that puts raw page-description bytes into the job's data stream: its input
+/// begins with a 16-bit byte count, then the bytes.
 #define PASSTHROUGH 19
 #define SP_ERROR (-1)
 struct DEVMODEW;

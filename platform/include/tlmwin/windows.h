@@ -15,6 +15,7 @@
 #include "tlmwin/profile.h"
 #include "tlmwin/identity.h"
 #include "tlmwin/ui.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/crypt.h"
 #include "tlmwin/security.h"
 #include "tlmwin/system.h"

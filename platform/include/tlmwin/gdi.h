@@ -1,0 +1,136 @@
+// GDI of memory device contexts: fonts with real outlines, mapping and world transforms, saved
+// states, clip rectangles, paths recorded from text, and filling a path into a DIB.
+#pragma once
+
+#include "tlmwin/types.h"
+#include "tlmwin/ui.h"
+
+TLM_DECLARE_HANDLE(HRGN);
+
+// XFORM, the world transform, is declared with the device contexts in tlmwin/ui.h.
+
+struct TEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+struct RGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
+
+#define MM_TEXT 1
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+#define TA_LEFT 0u
+#define TA_TOP 0u
+#define TA_RIGHT 2u
+#define TA_CENTER 6u
+#define TA_BOTTOM 8u
+#define TA_BASELINE 24u
+#define GDI_ERROR 0xFFFFFFFFu
+#define PT_CLOSEFIGURE 0x01
+#define PT_LINETO 0x02
+#define PT_BEZIERTO 0x04
+#define PT_MOVETO 0x06
+#define R2_MASKPEN 9
+#define R2_COPYPEN 13
+#define RGN_AND 1
+#define RGN_COPY 5
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define FW_NORMAL 400
+#define FW_BOLD 700
+
+/// The metrics of the selected font. A window's DC answers the fixed metrics (8 by 16).
+TLM_API BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm);
+TLM_API UINT SetTextAlign(HDC hdc, UINT align);
+TLM_API UINT GetTextAlign(HDC hdc);
+/// Only MM_TEXT is served (one logical unit is one device pixel).
+TLM_API int SetMapMode(HDC hdc, int mode);
+TLM_API int GetMapMode(HDC hdc);
+TLM_API BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+TLM_API BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt);
+TLM_API BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+TLM_API BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt);
+TLM_API BOOL OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+TLM_API int SetGraphicsMode(HDC hdc, int mode);
+TLM_API int GetGraphicsMode(HDC hdc);
+/// Only in GM_ADVANCED; MWT_RIGHTMULTIPLY makes the transform the current one times `lpxf`.
+TLM_API BOOL ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mode);
+TLM_API BOOL SetWorldTransform(HDC hdc, const XFORM* lpxf);
+TLM_API BOOL GetWorldTransform(HDC hdc, XFORM* lpxf);
+/// Pushes the DC's state; answers the new depth, 0 on failure.
+TLM_API int SaveDC(HDC hdc);
+/// Pops to a depth (negative: relative to the current one).
+TLM_API BOOL RestoreDC(HDC hdc, int nSavedDC);
+TLM_API HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
+/// A copy of the region becomes the DC's clip region (null: none).
+TLM_API int SelectClipRgn(HDC hdc, HRGN hrgn);
+TLM_API int GetClipBox(HDC hdc, LPRECT lprect);
+TLM_API int SetROP2(HDC hdc, int rop2);
+TLM_API int GetROP2(HDC hdc);
+/// Text at a point: inside a path bracket its glyph outlines join the path, else it is recorded
+/// as ExtTextOutW records it.
+TLM_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+TLM_API BOOL BeginPath(HDC hdc);
+TLM_API BOOL EndPath(HDC hdc);
+TLM_API BOOL AbortPath(HDC hdc);
+/// The closed path (kept in device units) in the DC's current logical units. With cpt 0 answers the number of points; else copies at
+/// most cpt points and types, or -1 with ERROR_BUFFER_OVERFLOW when they do not fit.
+TLM_API int GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
+/// Turns every Bézier of the closed path into lines.
+TLM_API BOOL FlattenPath(HDC hdc);
+/// Fills the closed path with the selected brush (ROP2 applied) into the selected DIB, then
+/// discards the path.
+TLM_API BOOL FillPath(HDC hdc);
+/// A 32-bit top-down or bottom-up DIB whose bits the caller may read; only BI_RGB, 32 bits.
+TLM_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                                 DWORD offset);
+
+namespace tlm::platform {
+
+/// A memory device context of the given resolution, standing for a printer's context where a
+/// drawing needs the printer's dots per inch (GetDeviceCaps LOGPIXELSX/LOGPIXELSY answer them).
+HDC CreateResolutionDC(int dpiX, int dpiY);
+
+}  // namespace tlm::platform

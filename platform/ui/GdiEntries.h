@@ -1,0 +1,58 @@
+// The entry table of libtlmplatform_ui.so: glyph outlines and metrics of fonts found by
+// fontconfig and read by FreeType, and the filling of paths into DIB bits by cairo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/AreaModule.h"
+#include "tlmwin/types.h"
+
+namespace tlm::platform::ui {
+
+/// What a logical font asks for: face, em or cell height in pixels, weight and slant.
+struct FontRequest {
+  std::u16string face;
+  LONG height = 0;  ///< as lfHeight: negative an em height, positive a cell height, 0 a default
+  LONG weight = 0;
+  bool italic = false;
+};
+
+/// The metrics of a font at its size, in pixels (unhinted, rounded).
+struct FontFacts {
+  LONG ascent = 0, descent = 0, emHeight = 0, averageWidth = 0, maxWidth = 0;
+  std::u16string family;  ///< the face fontconfig answered
+};
+
+/// One point of an outline in text space: x along the baseline, y upwards, in pixels.
+struct OutlinePoint {
+  double x, y;
+  BYTE type;  ///< PT_MOVETO, PT_LINETO or PT_BEZIERTO, with PT_CLOSEFIGURE on a figure's last point
+};
+
+/// The outlines of a text laid out from the origin without kerning or ligatures, and its advance.
+struct TextOutline {
+  std::vector<OutlinePoint> points;
+  double advance = 0;
+};
+
+/// A path to fill into 32-bit DIB bits (device pixels, one figure per move-to).
+struct FillRequest {
+  unsigned char* bits;
+  int width, height, stride;
+  bool bottomUp;
+  RECT clip;
+  bool clipped;
+  std::vector<POINT> points;
+  std::vector<BYTE> types;
+  COLORREF colour;
+  int rop2;
+};
+
+struct GdiEntries {
+  bool (*facts)(FontRequest const& font, FontFacts* out);
+  bool (*outline)(FontRequest const& font, char16_t const* text, int count, TextOutline* out);
+  bool (*fill)(FillRequest const& request);
+};
+
+}  // namespace tlm::platform::ui

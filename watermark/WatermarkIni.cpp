@@ -1,0 +1,80 @@
+// WatermarkIni: marker-default reads and attribute-framed writes of one watermark file.
+#include "WatermarkIni.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "UTF8Ini.h"
+#include "tlmwin/files.h"
+
+namespace {
+
+// The marks a watermark file carries between writes.
+constexpr DWORD kBetweenWrites = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
+// Integer keys are read into a buffer of this many characters.
+constexpr unsigned long kIntBuffer = 34;
+
+// The leading decimal number of a text (optional sign), as the ordinary conversion reads it.
+int LeadingNumber(CXString const& text) {
+  std::vector<char> narrow = text.GetAsMultiByte();
+  narrow.push_back(0);
+  return std::atoi(narrow.data());
+}
+
+}  // namespace
+
+CXString WatermarkIni::ReadRaw(CXString const& section, CXString const& key, unsigned long initial,
+                               bool grow) const {
+  UTF8Ini ini;
+  for (unsigned long size = initial < 2 ? 2 : initial;; size *= 2) {
+    std::vector<WCHAR> buffer(size);
+    unsigned long copied = ini.GetPrivateProfileStringW(section, key, kMarker, buffer.data(), size, path_);
+    // A value that filled the buffer may have been cut: read again with twice the room.
+    if (!grow || copied + 1 < size || size >= (1ul << 24)) return CXString(buffer.data(), static_cast<int>(copied));
+  }
+}
+
+CXString WatermarkIni::ReadString(CXString const& section, CXString const& key) const {
+  CXString value = ReadRaw(section, key);
+  return value == CXString(kMarker) ? CXString() : value;
+}
+
+int WatermarkIni::ReadInt(CXString const& section, CXString const& key) const {
+  CXString value = ReadRaw(section, key, kIntBuffer, false);
+  return value == CXString(kMarker) ? 0 : LeadingNumber(value);
+}
+
+bool WatermarkIni::HasKey(CXString const& section, CXString const& key) const {
+  return ReadRaw(section, key, kIntBuffer, false) != CXString(kMarker);
+}
+
+bool WatermarkIni::WriteString(CXString const& section, CXString const& key, LPCWSTR text) const {
+  return Write(section, key, text);
+}
+
+bool WatermarkIni::WriteInt(CXString const& section, CXString const& key, int value) const {
+  CXString text;
+  text.Format(u"%d", value);
+  return Write(section, key, text);
+}
+
+bool WatermarkIni::DeleteSection(CXString const& section) const { return Write(section, nullptr, nullptr); }
+
+CXString WatermarkIni::SectionOf(int id) {
+  CXString section;
+  section.Format(u"%d", id);
+  return section;
+}
+
+bool WatermarkIni::Write(LPCWSTR section, LPCWSTR key, LPCWSTR text) const {
+  // The marks are lifted only around the write; a file whose attributes cannot be read is
+  // written without touching them.
+  DWORD const attributes = GetFileAttributesW(path_);
+  bool const known = attributes != INVALID_FILE_ATTRIBUTES;
+  if (known) SetFileAttributesW(path_, attributes & ~kBetweenWrites);
+  UTF8Ini ini;
+  bool const written = ini.WritePrivateProfileStringW(section, key, text, path_);
+  DWORD const now = GetFileAttributesW(path_);
+  if (now != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path_, (now & ~FILE_ATTRIBUTE_NORMAL) | kBetweenWrites);
+  return written;
+}
