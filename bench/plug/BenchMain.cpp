@@ -4,5 +4,7 @@
 int main(int argc, char** argv) {
   return tlm::bench::RunWithRatios(argc, argv,
                                    {{"BM_DevmodeMerge", "BM_PeerDevmodeCopyAndZlibCrc"},
-                                    {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"}});
+                                    {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"},
+                                    {"BM_WorkflowLoadInstantiateRelease", "BM_DataModelManagerDirect"},
+                                    {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"}});
 }

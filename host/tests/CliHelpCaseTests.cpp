@@ -63,7 +63,8 @@ TEST_F(CliHelpCases, EachFormOfACommandShowsWhole) {
 }
 
 TEST_F(CliHelpCases, AGroupAloneListsItsCommands) {
-  std::string const model = "usage: tlmhost model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]";
+  std::string const model =
+      "usage: tlmhost model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]";
   std::string const device = "usage: tlmhost device probe ADDRESS [--community C]";
   struct Case {
     std::vector<std::string> args;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintDriver.h"
 #include "ProductData.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
@@ -177,6 +178,58 @@ TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {
                            "  controller family 8434 (Sorvik), company 8725, languages 0xc0, rated speed 45 ppm, platform version 5.2\n",
                            "  colour change on documents allowed, monochrome DEVMODE allowed, media types in trays allowed\n"})
     EXPECT_NE(demo.out.find(line), std::string::npos) << line << demo.out;
+}
+
+// The sample models work in the traditional workflow: their drivers list its engine, which the
+// plug-in's choice of workflow finds among the driver's files.
+TEST_F(InstallCommand, SampleDriversDependOnTheTraditionalWorkflowEngine) {
+  ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+  fs::path folder = InstalledDriverFolder(m_root.Path());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(fs::is_regular_file(folder / "tlmflow.dll"));
+  for (char const* model : {"Talmo Model 31", "Talmo Model 25"}) {
+    SCOPED_TRACE(model);
+    std::string const name = std::string("Workflow of ") + model;
+    ASSERT_EQ(Tlmhost({"printer", "add", name, "--model", model}).exitCode, 0);
+    PrinterHandle printer(tlm::platform::Utf8ToUtf16(name));
+    ASSERT_NE(printer.Get(), nullptr);
+    std::string const file = Narrow(PrintDriver().GetDriverFiles(printer.Get(), 8, CXString()));
+    EXPECT_EQ(file.substr(file.rfind('\\') + 1), "tlmflow.dll") << file;
+  }
+
+  // A package's model that names a workflow engine of its own is refused, and nothing of the
+  // install stays.
+  struct Case {
+    char const* workflow;
+    int exitCode;
+    char const* file;  // in the driver folder afterwards
+  } const cases[] = {
+      {"", 0, nullptr},
+      {"TLMFLOW.DLL", 0, "TLMFLOW.DLL"},
+      {"../../escape.dll", 1, nullptr},
+      {"other.dll", 1, nullptr},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.workflow);
+    std::string const model = "Talmo Model 9" + std::to_string(++n);
+    fs::path package = m_root.Path() / "package";
+    fs::remove_all(package);
+    fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
+    std::ofstream(package / "tlmmodels.tsv", std::ios::app)
+        << model << "\tQKAV\ttQKAVKq5.gpd\tpclxl\t" << c.workflow << "\n";
+    TlmhostRun install = Tlmhost({"install", "--from", package.string()});
+    EXPECT_EQ(install.exitCode, c.exitCode) << install.err;
+    if (c.exitCode != 0) {
+      EXPECT_NE(install.err.find("unknown workflow engine '" + std::string(c.workflow) + "'"), std::string::npos)
+          << install.err;
+      EXPECT_EQ(Tlmhost({"driver", "list"}).out.find(model), std::string::npos);
+      EXPECT_FALSE(fs::exists(m_root.Path() / "escape.dll"));
+    }
+    if (c.file) {
+      EXPECT_TRUE(fs::is_regular_file(folder / c.file));
+    }
+  }
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(ModelSettingsCommand, SecretDefaultsAreNeverShown) {
 TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
   ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);  // the universal driver: no product data
   std::string const usage =
-      "usage: tlmhost model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]";
+      "usage: tlmhost model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]";
   struct Case {
     std::vector<std::string> args;
     int exitCode;

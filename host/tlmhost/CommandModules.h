@@ -26,6 +26,8 @@ int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
+/// The printer's workflow, its plug-in's data sources and policy records, in tlmhost_model.so.
+int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err);

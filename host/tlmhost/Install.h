@@ -20,9 +20,10 @@ std::filesystem::path DriverFolder();
 std::filesystem::path DriverFoldersRoot();
 inline constexpr int kDriverFoldersDepth = 5;
 
-/// One model of the installed driver package.
+/// One model of the installed driver package; `workflow` names the workflow engine its driver
+/// depends on (empty for none).
 struct InstalledModel {
-  std::string model, productId, dataFile, language;
+  std::string model, productId, dataFile, language, workflow;
 };
 
 /// The installed model of that name (compared without case, as driver names are), read from the

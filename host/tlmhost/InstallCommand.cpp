@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "UserFile.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 namespace {
@@ -32,6 +34,8 @@ constexpr char kUsage[] = "install [--from FOLDER]";
 constexpr char kModelList[] = "tlmmodels.tsv";
 // The base-driver host beside tlmhost.
 constexpr char kBaseDriverHost[] = "tlmbasedriver.so";
+// The workflow engines a model may depend on, by the file names the driver lists.
+constexpr std::string_view kWorkflowEngines[] = {"tlmflow.dll", "tlmwfwuKq.dll", "tlmwfuvKq.dll"};
 // More than any text library of the package: a bound for what a copy holds in memory.
 constexpr std::size_t kMaxCopiedFile = 256 * 1024 * 1024;
 
@@ -71,16 +75,22 @@ std::vector<InstalledModel> ReadModelList(const fs::path& file) {
     std::stringstream fields(line);
     InstalledModel model;
     if (std::getline(fields, model.model, '\t') && std::getline(fields, model.productId, '\t') &&
-        std::getline(fields, model.dataFile, '\t') && std::getline(fields, model.language, '\t') && !model.model.empty())
+        std::getline(fields, model.dataFile, '\t') && std::getline(fields, model.language, '\t') && !model.model.empty()) {
+      // Lists of earlier packages have no workflow column.
+      std::getline(fields, model.workflow, '\t');
       models.push_back(model);
+    }
   }
   return models;
 }
 
 // The text of a model list: the package's header line, then a model a line.
 std::string ModelListText(const std::string& header, const std::vector<InstalledModel>& models) {
-  std::string text = header + "\n";
-  for (const InstalledModel& m : models) text += m.model + "\t" + m.productId + "\t" + m.dataFile + "\t" + m.language + "\n";
+  std::string text = header;
+  if (header.find("\tworkflow") == std::string::npos) text += "\tworkflow";
+  text += "\n";
+  for (const InstalledModel& m : models)
+    text += m.model + "\t" + m.productId + "\t" + m.dataFile + "\t" + m.language + "\t" + m.workflow + "\n";
   return text;
 }
 
@@ -116,7 +126,23 @@ void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journ
 
 std::u16string Windows(const fs::path& path) { return tlm::platform::UnmapPath(path); }
 
-void AddModelDriver(const fs::path& package, const fs::path& base, const InstalledModel& model) {
+// The engine of the package a model's workflow column names (compared without case, as file
+// names are); empty when it names none. Only an engine of the package: the name becomes a file of
+// the driver folder, and the library it stands for lies beside tlmhost.
+std::string_view WorkflowEngine(const InstalledModel& model) {
+  if (model.workflow.empty()) return {};
+  for (std::string_view engine : kWorkflowEngines)
+    if (tlm::platform::EqualsNoCase(U16(model.workflow), U16(std::string(engine)))) return engine;
+  throw SpoolerFailure{"the package names an unknown workflow engine '" + model.workflow + "' for '" + model.model + "'", 0};
+}
+
+// The built library of a workflow engine: "tlmflow.dll" is libtlmflow.so.
+fs::path WorkflowLibrary(std::string_view engine) {
+  return ProgramFolder() / ("lib" + std::string(engine.substr(0, engine.size() - 4)) + ".so");
+}
+
+void AddModelDriver(const fs::path& package, const fs::path& base, const InstalledModel& model,
+                    const fs::path& workflow) {
   bool postScript = model.language == "postscript";
   std::u16string name = U16(model.model), environment = u"Windows x64";
   std::u16string driver = postScript ? u"pscript5.dll" : u"unidrv.dll", config = postScript ? u"ps5ui.dll" : u"unidrvui.dll";
@@ -125,6 +151,10 @@ void AddModelDriver(const fs::path& package, const fs::path& base, const Install
   for (const fs::path& file : {base, package / ("tlm" + model.productId + "Kq.cab"), package / "tlmDTDKq.cab",
                                package / "tlmJARKq.cab"}) {
     dependent += Windows(file);
+    dependent.push_back(u'\0');
+  }
+  if (!workflow.empty()) {
+    dependent += Windows(workflow);
     dependent.push_back(u'\0');
   }
   dependent.push_back(u'\0');
@@ -181,8 +211,17 @@ int Install(const Args& args, std::ostream& out) {
 
   std::ostringstream done;
   for (const InstalledModel& model : models) {
+    // The engine the driver depends on, in the driver folder under the name the driver lists: the
+    // plug-in finds the model's workflow by that name.
+    fs::path workflow;
+    if (std::string_view engine = WorkflowEngine(model); !engine.empty()) {
+      fs::path library = WorkflowLibrary(engine);
+      if (!fs::is_regular_file(library, ec)) throw SpoolerFailure{"no " + library.string(), 0};
+      workflow = drivers / model.workflow;
+      CopyInto(library, drivers, journal, model.workflow);
+    }
     if (!DriverExists(U16(model.model))) journal.Record(ChangeJournal::Kind::Driver, model.model);
-    AddModelDriver(package, base, model);
+    AddModelDriver(package, base, model, workflow);
     done << "installed " << model.model << " (" << model.productId << ", " << model.language << ")\n";
   }
 

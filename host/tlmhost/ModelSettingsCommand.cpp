@@ -18,6 +18,8 @@
 #include "DevicePort.h"
 #include "FeatureId.h"
 #include "HostDataSource.h"
+#include "HostWorkflowProvider.h"
+#include "WorkflowBase.h"
 #include "ListOfAttributes.h"
 #include "ModelStateFile.h"
 #include "PrinterModel.h"
@@ -38,7 +40,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]";
+constexpr char kUsage[] = "model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]";
 // The host settings table in the model's product data folder, and the constraints beside it.
 constexpr char kHostSettingsFile[] = "HostSettings.tsv";
 constexpr char kHostConstraintsFile[] = "HostConstraints.tsv";
@@ -154,6 +156,7 @@ std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
 struct Request {
   std::string printer;
   bool capabilities = false;
+  bool plugin = false;
   std::string saveState;
   std::string fromState;
 };
@@ -164,6 +167,8 @@ Request Parse(Args const& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--capabilities" && !request.capabilities)
       request.capabilities = true;
+    else if (args[i] == "--plugin" && !request.plugin)
+      request.plugin = true;
     else
       rest.push_back(args[i]);
   }
@@ -177,10 +182,53 @@ Request Parse(Args const& args) {
   if ((options.Has("--save-state") && request.saveState.empty()) ||
       (options.Has("--from-state") && request.fromState.empty()))
     throw SpoolerUsage{kUsage, "a state FILE must not be empty"};
+  if (request.plugin && options.Has("--from-state"))
+    throw SpoolerUsage{kUsage, "--plugin builds the model from its data sources, not from a state FILE"};
   return request;
 }
 
+// Orders the features of the host's constraints table as BuildPrinterModel does, before the
+// model is populated.
+void OrderHostConstraintFeatures(DataModelManager& manager, std::vector<HostSettingRow> const& rows) {
+  manager.GetConstraintsIntegrator();
+  for (HostSettingRow const& row : rows)
+    manager.GetConstraintEngineMkII()->AssignOrderNumber(
+        FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
+}
+
+// The model as the plug-in has the workflow build it: the workflow engine loaded for the printer,
+// the plug-in's data sources with the host's settings table among them, and the printer's device
+// interface, which the engine makes.
+int ListPluginModel(Request const& request, std::ostream& out) {
+  PrinterModel model = OpenPrinterStrings(request.printer);
+  std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
+  std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
+  bool const ordered = !constraints.empty();
+  std::vector<HostSettingRow> order = ordered ? rows : std::vector<HostSettingRow>();
+  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows), std::move(constraints)));
+  WorkflowObjectWithReusableDataModelLock lock(workflow);
+  HANDLE const printer = model.printer->Get();
+  if (!workflow.LoadWorkflow(printer))
+    throw SpoolerFailure{"printer '" + request.printer + "' has no workflow engine the plug-in can load", 0};
+  // Binding the workflow reloads the printer's text library for the thread; where the printer has
+  // none, the English texts serve again, as they did before.
+  if (!TextResourceLoader::Initialize(printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  workflow.SetApplicationFeatureServicesBase(
+      workflow.GetApplicationFeatureServices(printer, nullptr, workflow.GetDeviceCapabilities()));
+  workflow.InstantiateDatamodel(1, 1);
+  DataModelManager* manager = workflow.GetWorkflowPtr()->GetDataModelManager();
+  if (!manager) throw SpoolerFailure{"the workflow built no data model for printer '" + request.printer + "'", 0};
+  if (ordered) OrderHostConstraintFeatures(*manager, order);
+  workflow.LoadSettingsInitializeDataModelAndWriteDevmode(workflow.GetMsFeatureManager(), 2, 1);
+  if (!request.saveState.empty()) SaveModelState(*manager, request.saveState);
+  ListSettings(*model.loader, request.capabilities ? manager->GetCapabilitiesManager().GetWorkingSettings()
+                                                   : manager->GetCurrentSettingsRef(),
+               out);
+  return 0;
+}
+
 int ListModel(Request const& request, std::ostream& out, std::ostream& err) {
+  if (request.plugin) return ListPluginModel(request, out);
   PrinterModel model = BuildPrinterModel(request.printer, request.fromState);
   // A device that stopped answering: the model went on without what it did not send in time.
   if (model.device) {
@@ -232,14 +280,9 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                                        model.application.get(), false, false);
-    if (!constraints.empty()) {
-      // The table's rows rank first (the first row highest), as a device's feature order would;
-      // population then numbers every other feature by the engines' fixed order.
-      model.manager->GetConstraintsIntegrator();
-      for (HostSettingRow const& row : rows)
-        model.manager->GetConstraintEngineMkII()->AssignOrderNumber(
-            FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
-    }
+    // The table's rows rank first (the first row highest), as a device's feature order would;
+    // population then numbers every other feature by the engines' fixed order.
+    if (!constraints.empty()) OrderHostConstraintFeatures(*model.manager, rows);
     model.host = std::make_unique<HostDataSource>(std::move(rows), std::move(constraints));
     // The device interface integrates first: it imports the device's capabilities document,
     // which replaces the capabilities it names; the host table then adds what no device data gives.

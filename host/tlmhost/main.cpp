@@ -73,6 +73,14 @@ const std::vector<Command>& Commands() {
        "for reg add (default REG_SZ). get shows numbers in decimal, binary as hex digits and\n"
        "REG_MULTI_SZ with \\0 between its texts; list columns: value, type, data.",
        true, RunPrinter},
+      {"printer workflow", "printer workflow PRINTER [--sources] [--policies]",
+       "bind PRINTER's workflow as the plug-in does and show the library it chose: a line \"library\",\n"
+       "the choice (0 none, 1 tlmflow.dll, 2 tlmwfwuKq.dll, 3 tlmwfuvKq.dll, or the stored value that\n"
+       "loads nothing), the file name or (none), and loaded or not loaded. --sources: a line \"source\"\n"
+       "for each data source the plug-in hands the workflow, in its order: kind and class. --policies:\n"
+       "a line \"policy\" for each record of the configuration policy for the printer's model and\n"
+       "queue: context, feature, value kind, value, enforcement.",
+       true, RunPrinterWorkflowInModule},
       {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME",
        "add a driver record, copying its files (the first .gpd or .ppd file is its data file),\n"
        "list the drivers, or delete one that no printer uses (with its files no other driver uses).\n"
@@ -209,10 +217,11 @@ const std::vector<Command>& Commands() {
        "crc, count, valid, each property as id, length and hex bytes), \"attribute\" and the\n"
        "attributes of its data-model state. --out writes the DEVMODE's bytes to FILE.",
        true, RunDevmodeShowInModule},
-      {"model settings", "model settings PRINTER [--capabilities] [--save-state FILE | --from-state FILE]",
+      {"model settings", "model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER (a printer of an installed model) over its product data and\n"
        "the model's host settings table, and list its current settings, or with --capabilities its\n"
-       "capabilities. --save-state writes the model's state to FILE after building it; --from-state\n"
+       "capabilities. --plugin has the printer's workflow engine build the model as the plug-in\n"
+       "does, from the plug-in's data sources and the host settings table. --save-state writes the model's state to FILE after building it; --from-state\n"
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
        "unspecified), CPSS text (\"(hidden)\" for secrets), product string. a row of the host\n"
        "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"

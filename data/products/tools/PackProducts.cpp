@@ -169,10 +169,14 @@ void CopyPdlTable(fs::path const& pdlFolder, std::string const& table, fs::path 
   std::ofstream(target) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<PDLCommands>\n</PDLCommands>\n";
 }
 
-// One model of the package's list: name, product unique id, data file and driver language.
+// One model of the package's list: name, product unique id, data file, driver language and the
+// workflow engine its driver depends on.
 struct ModelLine {
-  std::string model, productId, dataFile, language;
+  std::string model, productId, dataFile, language, workflow;
 };
+
+// Every sample model works in the traditional workflow.
+constexpr char kTraditionalWorkflow[] = "tlmflow.dll";
 
 // Stages, post-packs and packs one product; adds its models to the list.
 bool PackProduct(fs::path const& source, fs::path const& pdlFolder, fs::path const& staging, fs::path const& out,
@@ -196,7 +200,7 @@ bool PackProduct(fs::path const& source, fs::path const& pdlFolder, fs::path con
       languages.MakeLower();
       bool ps = languages.Find(u"pscript") >= 0;
       postScript = postScript || ps;
-      models.push_back({Narrow(record.GetModel()), id, "", ps ? "postscript" : "pclxl"});
+      models.push_back({Narrow(record.GetModel()), id, "", ps ? "postscript" : "pclxl", kTraditionalWorkflow});
     }
   }
   std::string dataFile = "t" + id + "Kq5" + (postScript ? ".ppd" : ".gpd");
@@ -249,9 +253,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::ofstream list(out / "tlmmodels.tsv");
-    list << "model\tproduct\tdatafile\tlanguage\n";
+    list << "model\tproduct\tdatafile\tlanguage\tworkflow\n";
     for (ModelLine const& line : models)
-      list << line.model << "\t" << line.productId << "\t" << line.dataFile << "\t" << line.language << "\n";
+      list << line.model << "\t" << line.productId << "\t" << line.dataFile << "\t" << line.language << "\t"
+           << line.workflow << "\n";
   } catch (std::exception const& failure) {
     std::cerr << "tlmpack: " << failure.what() << "\n";
     return 1;

@@ -16,6 +16,7 @@
 #include "TlmhostRun.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
 
@@ -241,7 +242,8 @@ TEST_F(BaseDriverTest, TheCoreHelperSetsAndGetsOptionsByKeyword) {
 }
 
 // A document property-sheet call: the plug-in asks for no items of its own, hides every item of
-// the driver but the form name, and adds no pages while its workflow is not bound.
+// the driver but the form name, and adds no pages: its workflow, bound for the sample model's
+// driver, adds none, and without a workflow the call fails.
 TEST_F(BaseDriverTest, APropertySheetCallOffersTheItemsAndRecordsThePages) {
   HANDLE handle = Open(u"Office PCL");
   BaseDriver driver(BaseDriverKind::Pcl(), handle, u"Office PCL");
@@ -252,8 +254,23 @@ TEST_F(BaseDriverTest, APropertySheetCallOffersTheItemsAndRecordsThePages) {
   for (OPTITEM const& item : record.items)
     EXPECT_EQ((item.Flags & OPTIF_HIDE) != 0, item.DMPubID != DMPUB_FORMNAME) << int(item.DMPubID);
   EXPECT_TRUE(record.pages.empty());
-  EXPECT_EQ(record.initResult, E_FAIL);
+  EXPECT_EQ(record.initResult, S_OK);
   EXPECT_EQ(record.destroyResult, S_OK);
+  // A stored choice that loads no workflow: the call fails.
+  {
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office PCL"), &admin, &all));
+    handles_.push_back(admin);
+    DWORD none = 5;
+    ASSERT_EQ(SetPrinterDataW(admin, const_cast<LPWSTR>(u"XWorkflowDLL"), REG_DWORD, reinterpret_cast<LPBYTE>(&none),
+                              sizeof none),
+              0u);
+    BaseDriver unbound(BaseDriverKind::Pcl(), handle, u"Office PCL");
+    PropertySheetRecord failed = unbound.DocumentPropertySheets(dm);
+    EXPECT_TRUE(failed.pages.empty());
+    EXPECT_EQ(failed.initResult, E_FAIL);
+  }
   // Through DocumentPropertiesW a prompt that adds no page is refused, not answered with IDOK.
   std::vector<BYTE> out(dm.size());
   EXPECT_EQ(DocumentPropertiesW(nullptr, handle, nullptr, reinterpret_cast<PDEVMODEW>(out.data()), nullptr,

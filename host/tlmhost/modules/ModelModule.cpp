@@ -8,6 +8,7 @@ namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
+int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
@@ -37,6 +38,10 @@ extern "C" int TlmhostRunDictStrings(const tlm::host::Args& args, std::ostream& 
 
 extern "C" int TlmhostRunDictPageSizes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDictPageSizes(args, out, err);
+}
+
+extern "C" int TlmhostRunPrinterWorkflow(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunPrinterWorkflow(args, out, err);
 }
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

@@ -74,6 +74,34 @@ TEST(DataSourceProvider, BlobsAreTrustedWhileTheInstallableOptionsStampHolds) {
   }
 }
 
+// The machine-wide information blob and stamp go to the current user's cache, where the
+// provider then finds them.
+TEST(DataSourceProvider, TheInformationBlobIsCopiedToTheUser) {
+  tlm::testing::TempRoot root;
+  tlm::testing::TestPrinter printer(u"Copy", u"Copy driver");
+  CXString const key = TalmoUtilities::ConvertPortNameToRegistryKey(CXString(u"FILE:"));
+  {
+    DataCache machine(printer.Get(), HKEY_LOCAL_MACHINE, key, 0xFFFFFFFFu, true);
+    ASSERT_TRUE(machine.SetCachedValue(u"XDataModelInfoNuggets", Bytes("machine nuggets"), false));
+    ASSERT_TRUE(machine.SetCachedValue(u"XInstallableOptionsState", Bytes("stmp"), false));
+  }
+  Provider provider;
+  ByteBuffer before;
+  provider.GetDataModelInfoNuggets(printer.Get(), before);
+  EXPECT_TRUE(before.empty()) << "nothing of the machine's in the user's cache yet";
+  provider.CopyDataModelInfoNuggetsToUser(printer.Get());
+  DataCache user(printer.Get(), HKEY_CURRENT_USER, key, 0xFFFFFFFFu, true);
+  ByteBuffer nuggets, stamp;
+  user.GetCachedBytesValue(u"XDataModelInfoNuggets", nuggets);
+  user.GetCachedBytesValue(u"XInstallableOptionsState", stamp);
+  EXPECT_EQ(nuggets, Bytes("machine nuggets"));
+  EXPECT_EQ(stamp, Bytes("stmp"));
+  Provider later;
+  ByteBuffer found;
+  later.GetDataModelInfoNuggets(printer.Get(), found);
+  EXPECT_EQ(found, Bytes("machine nuggets"));
+}
+
 TEST(DataSourceProvider, DataSourcesAreCreatedOnceAndListedInTheModelsOrder) {
   Provider provider;
   std::vector<DataSourceListEntry> first, second;
@@ -171,6 +199,18 @@ TEST_F(ConfigPolicyTest, ThePolicyIsReadOnce) {
   records.clear();
   ASSERT_TRUE(manager.GetEnforcedFeatureSettings(records));
   EXPECT_EQ(records, expected) << "the second call copies the records it made";
+}
+
+// Mode 2 reads the mobile configuration first; the common configuration's entry of the same
+// setting then replaces it (one record pair, not two), and one of its own is appended.
+TEST_F(ConfigPolicyTest, ModeTwoMergesTheCommonEntriesIntoTheMobileOnes) {
+  Publish(Feature("Color", "Color", "EnforcedDefault") +
+          "<Feature Name=\"Staple\"><Queue Name=\"Q1\"><Setting Name=\"OneStaple\" Behavior=\"EnforcedSetting\"/>"
+          "</Queue></Feature>");
+  CommonFeatureConfigMgr mobile(CXString(u"M1"), CXString(u"Q1"), 2);
+  std::vector<EnforcedFeatureRecord> records;
+  ASSERT_TRUE(mobile.GetEnforcedFeatureSettings(records));
+  EXPECT_EQ(records, (std::vector<EnforcedFeatureRecord>{{1, 115, 2, 5970, 1}, {1, 673, 2, 6019, 1}, {1, 144, 11, 6254, 2}}));
 }
 
 TEST_F(ConfigPolicyTest, AnEmptyPolicyGivesNoRecords) {

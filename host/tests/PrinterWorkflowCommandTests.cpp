@@ -1,0 +1,147 @@
+// tlmhost printer workflow and model settings --plugin: the workflow the plug-in binds for a
+// printer of a sample model, the data sources it hands that workflow, the configuration policy's
+// records, and the model the workflow builds, which is the one model settings builds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+constexpr char kPrinter[] = "Talmo Model 31";
+
+class PrinterWorkflowCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+      GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+  tlm::testing::TempRoot m_root;
+};
+
+TEST_F(PrinterWorkflowCommand, ShowsTheChosenLibrary) {
+  struct Case {
+    char const* stored;  // "XWorkflowDLL" set before; null leaves the driver's file to choose
+    char const* type;
+    char const* line;
+  } const cases[] = {
+      {nullptr, nullptr, "library\t1\ttlmflow.dll\tloaded\n"},
+      {"1", "REG_DWORD", "library\t1\ttlmflow.dll\tloaded\n"},
+      // The outside engines make no object.
+      {"2", "REG_DWORD", "library\t2\ttlmwfwuKq.dll\tnot loaded\n"},
+      {"3", "REG_DWORD", "library\t3\ttlmwfuvKq.dll\tnot loaded\n"},
+      // A stored value outside 1 to 3 loads nothing, whatever the driver names.
+      {"5", "REG_DWORD", "library\t5\t(none)\tnot loaded\n"},
+      // A value of another type or 0 leaves the choice to the driver's file, which stores it.
+      {"0", "REG_DWORD", "library\t1\ttlmflow.dll\tloaded\n"},
+      {"2", "REG_SZ", "library\t1\ttlmflow.dll\tloaded\n"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.stored) {
+      ASSERT_EQ(Tlmhost({"printer", "data", "set", kPrinter, "XWorkflowDLL", c.stored, "--type", c.type}).exitCode, 0);
+    } else {
+      Tlmhost({"printer", "data", "delete", kPrinter, "XWorkflowDLL"});
+    }
+    TlmhostRun run = Tlmhost({"printer", "workflow", kPrinter});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.line);
+  }
+  Tlmhost({"printer", "data", "delete", kPrinter, "XWorkflowDLL"});
+  ASSERT_EQ(Tlmhost({"printer", "workflow", kPrinter}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"printer", "data", "get", kPrinter, "XWorkflowDLL"}).out, "1\n") << "the choice is stored";
+}
+
+TEST_F(PrinterWorkflowCommand, ListsTheDataSourcesInTheWorkflowsOrder) {
+  TlmhostRun run = Tlmhost({"printer", "workflow", kPrinter, "--sources"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "library\t1\ttlmflow.dll\tloaded\n"
+            "source\t4\tMSDeviceCapabilities\n"
+            "source\t2\tLayoutFeatureManager\n"
+            "source\t3\tJobAccountingVerticalFeature\n"
+            "source\t10\tAdvSecurePrintVerticalFeature\n"
+            "source\t5\tUserPreferenceVerticalFeature\n"
+            "source\t9\tFinishingVerticalFeature\n"
+            "source\t0\tWatermarkVerticalFeature\n"
+            "source\t6\tLanFaxVerticalFeature\n");
+}
+
+TEST_F(PrinterWorkflowCommand, ListsThePolicysRecords) {
+  EXPECT_EQ(Tlmhost({"printer", "workflow", kPrinter, "--policies"}).out, "library\t1\ttlmflow.dll\tloaded\n")
+      << "no policy, no records";
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\Software\\Talmo\\PrinterDriver\\V5.0\\Configuration", "/v",
+                     "RepositoryUNCPath", "/d", "C:\\Repo", "/f"})
+                .exitCode,
+            0);
+  fs::create_directories(m_root.Path() / "c" / "Repo");
+  std::ofstream(m_root.Path() / "c" / "Repo" / "CommonConfiguration.xml")
+      << "<ConfigurationPolicy><Feature Name=\"DeviceCommunication\"><Queue Name=\"*\"><Setting Name=\"DisableBiDi\" "
+         "Behavior=\"EnforcedSetting\"/></Queue></Feature><Feature Name=\"Color\"><Queue Name=\"*\"><Setting "
+         "Name=\"Monochrome\" Behavior=\"EnforcedDefault\"/></Queue></Feature></ConfigurationPolicy>";
+  TlmhostRun run = Tlmhost({"printer", "workflow", kPrinter, "--policies"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "library\t1\ttlmflow.dll\tloaded\n"
+            "policy\t2\t750\t2\t9681\t2\n"
+            "policy\t2\t256\t2\t7751\t2\n"
+            "policy\t1\t115\t2\t5971\t1\n"
+            "policy\t1\t673\t2\t6018\t1\n");
+}
+
+TEST_F(PrinterWorkflowCommand, WrongUseIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    char const* err;
+  } const cases[] = {
+      {{"printer", "workflow"}, 2, "usage: tlmhost printer workflow PRINTER [--sources] [--policies]"},
+      {{"printer", "workflow", kPrinter, "--other"}, 2, "usage: tlmhost printer workflow"},
+      {{"printer", "workflow", "Nowhere"}, 1, "cannot open printer 'Nowhere'"},
+      {{"model", "settings", kPrinter, "--plugin", "--from-state", "state"}, 2, "not from a state FILE"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.err);
+    TlmhostRun run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
+// The model the workflow builds from the plug-in's data sources and the host's settings table is
+// the one model settings builds, for every sample model: settings and capabilities.
+TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
+  std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
+  std::string line;
+  std::getline(list, line);  // the header
+  while (std::getline(list, line)) {
+    std::string const model = line.substr(0, line.find('\t'));
+    SCOPED_TRACE(model);
+    std::string const printer = "W " + model;
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", model}).exitCode, 0);
+    for (std::vector<std::string> extra : {std::vector<std::string>{}, std::vector<std::string>{"--capabilities"}}) {
+      std::vector<std::string> direct = {"model", "settings", printer};
+      direct.insert(direct.end(), extra.begin(), extra.end());
+      std::vector<std::string> plugin = direct;
+      plugin.push_back("--plugin");
+      TlmhostRun expected = Tlmhost(direct), run = Tlmhost(plugin);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_FALSE(run.out.empty());
+      EXPECT_EQ(run.out, expected.out);
+    }
+  }
+}
+
+}  // namespace
