@@ -145,6 +145,8 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The device constraint sets: the common one, the Quellis one, the colour-option one and one
   /// per controller family.
   void AddCommonConstraints(IConstraintsIntegratorMkII& constraints);
+  /// Keeps the driver's collation selection and the sheet collation in step; the common set's first rows.
+  void AddCollationFeatureSyncConstraints(IConstraintsIntegratorMkII& constraints);
   void AddQuellisConstraints(IConstraintsIntegratorMkII& constraints);
   void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
   void AddSorvikConstraints(SourceDataIntegratorInterfaces& integrator, IConstraintsIntegratorMkII& constraints);
