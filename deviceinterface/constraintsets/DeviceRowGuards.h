@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ConstraintRows.h"
 
@@ -11,17 +15,32 @@ class IConstraintsIntegratorMkII;
 class ProductData;
 class SourceDataIntegratorInterfaces;
 
+/// Device facts that replace what the device answers, for listings of the rows a device with
+/// other facts would get; a fact left empty is asked of the device.
+struct DeviceRowFacts {
+  std::optional<CXString> productUniqueId;
+  std::optional<CXString> modelName;
+  std::optional<std::uint64_t> pdlBits;
+  std::optional<bool> colour;
+  std::optional<bool> mkII;
+  std::optional<int> family;
+  std::map<LONG, bool> supported;  // feature: supported or not
+  /// When set, every fact asked, as "fact\tanswer", in the order asked.
+  std::vector<std::string>* queries = nullptr;
+};
+
 /// Asks afresh on every call: the rows' interpreter decides how often.
 class DeviceRowGuards : public constraintrows::GuardEnv {
  public:
   /// `interfaces` and `capabilities` are those the device interface saved when its integration
   /// began; without them a guard or size condition that needs them fails with a clear error.
   DeviceRowGuards(ProductData* productData, std::uint64_t pdlBits, SourceDataIntegratorInterfaces* interfaces,
-                  ICapabilitiesIntegrator* capabilities, IConstraintsIntegratorMkII& constraints);
+                  ICapabilitiesIntegrator* capabilities, IConstraintsIntegratorMkII& constraints,
+                  DeviceRowFacts const* facts = nullptr);
 
   CXString GetProductUniqueId() override;
   CXString GetModelName() override;
-  std::uint64_t GetPdlBits() override { return m_pdlBits; }
+  std::uint64_t GetPdlBits() override;
   bool IsColorDevice() override;
   bool IsMkIIEngineInUse() override;
   bool IsFeatureSupported(DataModelIds::tagFeatureEnum feature) override;
@@ -29,6 +48,8 @@ class DeviceRowGuards : public constraintrows::GuardEnv {
 
  private:
   SourceDataIntegratorInterfaces& Interfaces();
+  void Log(char const* fact, std::string const& answer);
+  DeviceRowFacts const* m_pFacts;
   ProductData* m_pProductData;
   std::uint64_t m_pdlBits;
   SourceDataIntegratorInterfaces* m_pInterfaces;
