@@ -31,7 +31,7 @@ FeatureId Feature(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(f
 
 /// f: the feature at the job level; a/b/c: the path's deepest feature inside the rest; f@S|T: the
 /// feature in every context of the union of the sets.
-ConstrainableFeature MakeFeature(FeatureRef const& ref) {
+ConstrainableFeature MakeFeature(RowFeature const& ref) {
   if (!ref.sets.empty()) {
     if (ref.sets.size() == 1) return ConstrainableFeature(Feature(ref.path[0]), ref.sets[0](), SET_INCLUDE);
     ContextSet contexts = ref.sets[0]();

@@ -19,7 +19,7 @@ using ContextSetGetter = ContextSet const& (*)();
 
 /// A feature reference: a path of features from the job, outermost first (one feature: the feature
 /// at the job level), or one feature in the union of predefined context sets.
-struct FeatureRef {
+struct RowFeature {
   std::span<LONG const> path;
   std::span<ContextSetGetter const> sets;
 };
@@ -39,12 +39,12 @@ enum class OperandKind : std::uint8_t { Value, ValueSet, Integer, Boolean, Text,
 /// integer, the boolean (0 or 1), the range's two ends or the page-size type, as the kinds say.
 struct ConditionRecord {
   ConditionKind kind;
-  FeatureRef feature;
+  RowFeature feature;
   LONG comparison;
   OperandKind operand;
   std::span<LONG const> values;
   char16_t const* text;
-  FeatureRef other;
+  RowFeature other;
   double bounds[4];  // a size range: process min, max, cross-process min, max
   int unit;          // Dimension::UnitsEnum of the bounds
   std::span<ConditionOption const> options;

@@ -94,14 +94,14 @@ constexpr char16_t const* kModel[] = {u"Fixture Model"};
 
 constexpr ConditionRecord Compare(std::span<LONG const> feature, OperandKind kind, std::span<LONG const> values,
                                   LONG comparison = 27001, std::span<ConditionOption const> options = {}) {
-  return {ConditionKind::Compare, FeatureRef{feature, {}}, comparison, kind, values, nullptr, FeatureRef{},
+  return {ConditionKind::Compare, RowFeature{feature, {}}, comparison, kind, values, nullptr, RowFeature{},
           {0, 0, 0, 0}, 5, options};
 }
 
 constexpr ConditionRecord kCollationIsPdl[] = {Compare(kPdl, OperandKind::Value, kUnspecified, 27002)};
 constexpr ConditionRecord kMsColorIsColor[] = {Compare(kMsColor, OperandKind::Value, kColor)};
-constexpr ConditionRecord kAnyCustomSize[] = {{ConditionKind::SizeType, FeatureRef{kSizeOption, {}}, 27002,
-                                               OperandKind::Integer, kAnyCustom, nullptr, FeatureRef{}, {0, 0, 0, 0},
+constexpr ConditionRecord kAnyCustomSize[] = {{ConditionKind::SizeType, RowFeature{kSizeOption, {}}, 27002,
+                                               OperandKind::Integer, kAnyCustom, nullptr, RowFeature{}, {0, 0, 0, 0},
                                                5, {}}};
 constexpr GuardAtom kQuellisGuard[] = {{GuardAtom::Ids, false, kQuellisId, 0}};
 constexpr GuardAtom kSupportedGuard[] = {{GuardAtom::Supported, false, {}, 38}};
@@ -220,33 +220,33 @@ TEST(ConstraintRowKinds, EachKindIsBuiltAsAHandWrittenBlock) {
       {"boolean", Compare(kSecure, OperandKind::Boolean, kTrue),
        [&] { return Condition(Job(38), EQUAL_TO, true, none); }},
       {"empty text",
-       {ConditionKind::Compare, FeatureRef{kSaveName, {}}, 27002, OperandKind::Text, {}, u"", FeatureRef{},
+       {ConditionKind::Compare, RowFeature{kSaveName, {}}, 27002, OperandKind::Text, {}, u"", RowFeature{},
         {0, 0, 0, 0}, 5, {}},
        [&] { return Condition(Job(65), NOT_EQUAL_TO, CXString(u""), none); }},
       {"another feature",
-       {ConditionKind::Compare, FeatureRef{kPdl, {}}, 27001, OperandKind::Feature, {}, nullptr,
-        FeatureRef{kOtherPath, {}}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::Compare, RowFeature{kPdl, {}}, 27001, OperandKind::Feature, {}, nullptr,
+        RowFeature{kOtherPath, {}}, {0, 0, 0, 0}, 5, {}},
        [&] { return Condition(Job(231), EQUAL_TO, Job(233), none); }},
       {"integer range", Compare(kDarkness, OperandKind::IntegerRange, kRange),
        [&] { return Condition(Job(152), EQUAL_TO, RangeOfInteger(-5, 5), none); }},
       {"path",
-       {ConditionKind::Compare, FeatureRef{kMediaTypePath, {}}, 27001, OperandKind::Value, kEnvelope, nullptr,
-        FeatureRef{}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::Compare, RowFeature{kMediaTypePath, {}}, 27001, OperandKind::Value, kEnvelope, nullptr,
+        RowFeature{}, {0, 0, 0, 0}, 5, {}},
        [&] {
          FeatureIdWithContext path(F(210));
          path.PushSetting(F(175));
          return Condition(ConstrainableFeature(path), EQUAL_TO, V(6806), none);
        }},
       {"predefined set",
-       {ConditionKind::Compare, FeatureRef{kColorEffects, kJobOrException}, 27001, OperandKind::Value, kColor,
-        nullptr, FeatureRef{}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::Compare, RowFeature{kColorEffects, kJobOrException}, 27001, OperandKind::Value, kColor,
+        nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
        [&] {
          return Condition(ConstrainableFeature(F(115), ContextSet::AnyJobOrException(), SET_INCLUDE), EQUAL_TO,
                           V(5970), none);
        }},
       {"union of sets",
-       {ConditionKind::Compare, FeatureRef{kColorEffects, kCoverOrException}, 27001, OperandKind::Value, kColor,
-        nullptr, FeatureRef{}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::Compare, RowFeature{kColorEffects, kCoverOrException}, 27001, OperandKind::Value, kColor,
+        nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
        [&] {
          ContextSet const both = ContextSet::AnyCover() | ContextSet::AnyException();
          return Condition(ConstrainableFeature(F(115), both, SET_INCLUDE), EQUAL_TO, V(5970), none);
@@ -259,16 +259,16 @@ TEST(ConstraintRowKinds, EachKindIsBuiltAsAHandWrittenBlock) {
          return Condition(Job(9), NOT_EQUAL_TO, V(5970), options);
        }},
       {"disable",
-       {ConditionKind::Disable, FeatureRef{kMsColor, {}}, 27001, OperandKind::ValueSet, {}, nullptr, FeatureRef{},
+       {ConditionKind::Disable, RowFeature{kMsColor, {}}, 27001, OperandKind::ValueSet, {}, nullptr, RowFeature{},
         {0, 0, 0, 0}, 5, {}},
        [&] { return Condition(DisableCondition(Job(9), SET_INCLUDE, ValSet())); }},
       {"disable values",
-       {ConditionKind::DisableValues, FeatureRef{kPdl, {}}, 27001, OperandKind::ValueSet, kPclSet, nullptr,
-        FeatureRef{}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::DisableValues, RowFeature{kPdl, {}}, 27001, OperandKind::ValueSet, kPclSet, nullptr,
+        RowFeature{}, {0, 0, 0, 0}, 5, {}},
        [&] { return Condition(DisableCondition(Job(231), SET_INCLUDE, ValSet(V(7360), V(7361)))); }},
       {"disable all but",
-       {ConditionKind::DisableExcept, FeatureRef{kPdl, {}}, 27001, OperandKind::ValueSet, kPclSet, nullptr,
-        FeatureRef{}, {0, 0, 0, 0}, 5, {}},
+       {ConditionKind::DisableExcept, RowFeature{kPdl, {}}, 27001, OperandKind::ValueSet, kPclSet, nullptr,
+        RowFeature{}, {0, 0, 0, 0}, 5, {}},
        [&] { return Condition(DisableCondition(Job(231), SET_EXCLUDE, ValSet(V(7360), V(7361)))); }},
   };
   for (KindCase const& c : cases) {
