@@ -148,8 +148,11 @@ std::string ContextNames(FeatureIdWithContext const& context) {
 }
 
 std::string FeatureNames(ConstrainableFeature const& feature) {
+  bool const exclude = feature.GetIncludeOrExcludeEnum() == DataModelIds::SET_EXCLUDE;
   std::string const name = FeatureName(feature.GetFeatureId());
-  if (feature.GetNumberOfContexts() == 1) return ContextNames(feature.GetContextSetIterator().GetItem()) + name;
+  std::string const at = exclude ? "@!" : "@";
+  if (feature.GetNumberOfContexts() == 1 && !exclude)
+    return ContextNames(feature.GetContextSetIterator().GetItem()) + name;
   PredefinedContextSets::Table const table = PredefinedContextSets::Generated();
   std::vector<std::string> contexts;
   for (ContextSetIterator it = feature.GetContextSetIterator(); it.MoreContexts();) {
@@ -167,11 +170,11 @@ std::string FeatureNames(ConstrainableFeature const& feature) {
       members.push_back(context.empty() ? "job" : context);
     }
     std::sort(members.begin(), members.end());
-    if (members == contexts) return name + "@" + Narrow(CXString(table.entries[i].name));
+    if (members == contexts) return name + at + Narrow(CXString(table.entries[i].name));
   }
   std::string list;
   for (std::string const& context : contexts) list += (list.empty() ? "" : ";") + context;
-  return name + "@{" + list + "}";
+  return name + at + "{" + list + "}";
 }
 
 char const* ComparisonSymbol(DataModelIds::tagComparisonEnum comparison) {

@@ -72,6 +72,8 @@ CONDITION_OPTIONS = {
 PDL_BITS = {"pclxl": 0x40, "pcl5": 0x80, "raster": 0x100, "ps": 0x200, "xps": 0x400}
 UNITS = {"mm": 5, "tmm": 6, "in": 0}
 SIZE_TYPES = {25001, 25002, 25003, 25007, 25009}
+# A feature reference as a token: no blanks but inside the braces of listed contexts.
+FEATURE = r"((?:[^\s{]|\{[^}]*\})+)"
 
 
 class RowError(Exception):
@@ -183,21 +185,39 @@ class RowParser:
         self.d = dictionary
 
     def feature_ref(self, text):
-        """f, a/b/c, f@Set or f@Set|Set: the path's numbers, the compared feature's name and syntax, the sets."""
-        path_text, _, sets_text = text.partition("@")
+        """f, a/b/c, or f@ (f@! to exclude) and a union, by |, of predefined sets and {listed; contexts}:
+        the path's numbers, the compared feature's name and syntax, the sets and the listed contexts."""
+        path_text, at, sets_text = text.partition("@")
         names = [n.strip() for n in path_text.split("/")]
         if not all(names):
             raise RowError(f"bad feature reference {text!r}")
         path = [self.d.feature(n)[0] for n in names]
-        sets = []
-        if sets_text:
+        sets, contexts, exclude = [], [], sets_text.startswith("!")
+        if at:
             if len(names) != 1:
                 raise RowError(f"a path takes no context set: {text!r}")
-            for name in sets_text.split("|"):
-                if name not in self.d.context_sets:
-                    raise RowError(f"unknown context set {name!r}")
-                sets.append(name)
-        return {"path": path, "sets": sets, "name": names[-1], "syntax": self.d.feature(names[-1])[1]}
+            for part in split_top(sets_text[1:] if exclude else sets_text, "|"):
+                if part.startswith("{") and part.endswith("}"):
+                    contexts.extend(self.listed_contexts(part[1:-1]))
+                elif part in self.d.context_sets:
+                    sets.append(part)
+                else:
+                    raise RowError(f"unknown context set {part!r}")
+        return {"path": path, "sets": sets, "contexts": contexts, "exclude": exclude, "name": names[-1],
+                "syntax": self.d.feature(names[-1])[1]}
+
+    def listed_contexts(self, text):
+        """job, or a path of feature names from the job, separated by ;."""
+        contexts = []
+        for member in [m.strip() for m in text.split(";")]:
+            if member == "job":
+                contexts.append([])
+                continue
+            steps = [s.strip() for s in member.split("/")]
+            if not member or not all(steps):
+                raise RowError(f"bad listed context {member!r}")
+            contexts.append([self.d.feature(s)[0] for s in steps])
+        return contexts
 
     def condition_options(self, text):
         options = []
@@ -241,7 +261,7 @@ class RowParser:
         return record
 
     def disable(self, text):
-        match = re.fullmatch(r"(\S+)(?:\s+(except\s+)?(\{.*\}))?", text.strip())
+        match = re.fullmatch(FEATURE + r"(?:\s+(except\s+)?(\{.*\}))?", text.strip())
         if not match:
             raise RowError(f"bad disable condition {text!r}")
         feature = self.feature_ref(match.group(1))
@@ -250,7 +270,7 @@ class RowParser:
         return {"kind": kind, "feature": feature, "comparison": 27001, "operand": "ValueSet", "values": values}
 
     def size(self, word, text):
-        match = re.fullmatch(r"(\S+)\s+(=|!=)\s+(.*)", text.strip())
+        match = re.fullmatch(FEATURE + r"\s+(=|!=)\s+(.*)", text.strip())
         if not match:
             raise RowError(f"bad {word} condition {text!r}")
         feature = self.feature_ref(match.group(1))
@@ -269,7 +289,8 @@ class RowParser:
                 "values": [], "bounds": [bounds.group(i) for i in range(1, 5)], "unit": UNITS[bounds.group(5)]}
 
     def compare(self, text):
-        match = re.fullmatch(r"(\S+)\s+(=|!=|<|>|<=|>=|=inverse|!=inverse|contains|!contains)\s+(.+)", text.strip())
+        match = re.fullmatch(FEATURE + r"\s+(=|!=|<|>|<=|>=|=inverse|!=inverse|contains|!contains)\s+(.+)",
+                             text.strip())
         if not match:
             raise RowError(f"bad condition {text!r}")
         feature = self.feature_ref(match.group(1))
@@ -410,7 +431,12 @@ class Emitter:
     def feature(self, ref):
         path = self.array("Path", "LONG", [str(n) for n in ref["path"]])
         sets = self.array("Sets", "ContextSetGetter", [f"&ContextSet::{s}" for s in ref["sets"]])
-        return f"RowFeature{{{path}, {sets}}}"
+        listed = [self.array("Context", "LONG", [str(n) for n in context]) for context in ref.get("contexts", [])]
+        contexts = self.array("Contexts", "std::span<LONG const>",
+                              ["std::span<LONG const>()" if name == "{}" else f"std::span<LONG const>({name})"
+                               for name in listed])
+        exclude = "true" if ref.get("exclude") else "false"
+        return f"RowFeature{{{path}, {sets}, {contexts}, {exclude}}}"
 
     def condition(self, c):
         values = self.array("Values", "LONG", [str(v) for v in c.get("values", [])])

@@ -29,14 +29,25 @@ using namespace DataModelIds;
 
 FeatureId Feature(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 
-/// f: the feature at the job level; a/b/c: the path's deepest feature inside the rest; f@S|T: the
-/// feature in every context of the union of the sets.
+/// A listed context: the path from the job (the empty path is the job).
+FeatureIdWithContext MakeContext(std::span<LONG const> steps) {
+  if (steps.empty()) return FeatureIdWithContext();
+  FeatureIdWithContext path(Feature(steps[0]));
+  for (LONG step : steps.subspan(1)) path.PushSetting(Feature(step));
+  return path;
+}
+
+/// f: the feature at the job level; a/b/c: the path's deepest feature inside the rest; f@S|T|{..}:
+/// the feature in every context of the union of the sets and the listed contexts (f@!..: outside).
 ConstrainableFeature MakeFeature(RowFeature const& ref) {
-  if (!ref.sets.empty()) {
-    if (ref.sets.size() == 1) return ConstrainableFeature(Feature(ref.path[0]), ref.sets[0](), SET_INCLUDE);
-    ContextSet contexts = ref.sets[0]();
-    for (ContextSetGetter set : ref.sets.subspan(1)) contexts = contexts | set();
-    return ConstrainableFeature(Feature(ref.path[0]), contexts, SET_INCLUDE);
+  auto const include = ref.exclude ? SET_EXCLUDE : SET_INCLUDE;
+  if (ref.sets.size() == 1 && ref.contexts.empty())
+    return ConstrainableFeature(Feature(ref.path[0]), ref.sets[0](), include);
+  if (!ref.sets.empty() || !ref.contexts.empty()) {
+    ContextSet contexts;
+    for (ContextSetGetter set : ref.sets) contexts = contexts | set();
+    for (std::span<LONG const> const& listed : ref.contexts) contexts.Add(MakeContext(listed));
+    return ConstrainableFeature(Feature(ref.path[0]), contexts, include);
   }
   if (ref.path.size() == 1) return ConstrainableFeature(static_cast<tagFeatureEnum>(ref.path[0]));
   FeatureIdWithContext path(Feature(ref.path[0]));

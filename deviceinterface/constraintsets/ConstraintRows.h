@@ -18,10 +18,14 @@ namespace constraintrows {
 using ContextSetGetter = ContextSet const& (*)();
 
 /// A feature reference: a path of features from the job, outermost first (one feature: the feature
-/// at the job level), or one feature in the union of predefined context sets.
+/// at the job level), or one feature in the union of predefined context sets and listed contexts
+/// (each a path from the job, the empty path the job itself); with `exclude`, in every context
+/// outside them.
 struct RowFeature {
   std::span<LONG const> path;
   std::span<ContextSetGetter const> sets;
+  std::span<std::span<LONG const> const> contexts;
+  bool exclude = false;
 };
 
 /// A bracket behind a condition: the treatment of unspecified (0 or 1), of unspecified in special

@@ -72,16 +72,21 @@ def feature_text(names, ref):
     name, _, sets = ref.partition("@")
     if not sets:
         return name
+    exclude = sets.startswith("!")
+    at = "@!" if exclude else "@"
     members = set()
-    for set_name in sets.split("|"):
-        members.update(dict(names.sets)[set_name])
+    for part in re.findall(r"\{[^}]*\}|[^|]+", sets[1:] if exclude else sets):
+        if part.startswith("{"):
+            members.update("/".join(s.strip() for s in m.split("/")) for m in part[1:-1].split(";"))
+        else:
+            members.update(dict(names.sets)[part.strip()])
     members = sorted(members)
-    if len(members) == 1:
+    if len(members) == 1 and not exclude:
         return name if members[0] == "job" else members[0] + "/" + name
     for set_name, set_members in names.sets:
         if sorted(set_members) == members:
-            return name + "@" + set_name
-    return name + "@{" + ";".join(members) + "}"
+            return name + at + set_name
+    return name + at + "{" + ";".join(members) + "}"
 
 
 def compared(ref):
@@ -121,27 +126,31 @@ def operand(names, feature, text):
     return str(names.value(feature, text))
 
 
+FEATURE = r"((?:[^\s{]|\{[^}]*\})+)"
+
+
 def condition(names, text):
     options = ""
     match = re.fullmatch(r"(.*?)\s*\[([^\]]*)\]", text)
     if match:
         text, options = match.group(1), match.group(2)
-    words = text.split()
-    if words[0] == "disable":
-        ref = words[1]
-        rest = text.split(None, 2)[2] if len(words) > 2 else ""
+    disable = re.fullmatch(r"disable\s+" + FEATURE + r"\s*(.*)", text)
+    if disable:
+        ref, rest = disable.group(1), disable.group(2)
         if rest.startswith("except"):
             return "disable " + feature_text(names, ref) + " except " + value_set(names, compared(ref), rest[6:])
         return "disable " + feature_text(names, ref) + (" " + value_set(names, compared(ref), rest) if rest else "")
-    if words[0] == "sizetype":
-        types = "25003,25007" if words[3] == "25009" else words[3]
-        return f"sizetype {feature_text(names, words[1])} {words[2]} {types}" + brackets(names, compared(words[1]), options)
-    if words[0] == "size":
-        bounds = re.fullmatch(r"([\d.]+)\.\.([\d.]+) x ([\d.]+)\.\.([\d.]+) (mm|tmm|in)", " ".join(words[3:]))
+    sized = re.fullmatch(r"(sizetype|size)\s+" + FEATURE + r"\s+(=|!=)\s+(.*)", text)
+    if sized:
+        kind, ref, comparison, rest = sized.groups()
+        if kind == "sizetype":
+            types = "25003,25007" if rest == "25009" else rest
+            return f"sizetype {feature_text(names, ref)} {comparison} {types}" + brackets(names, compared(ref), options)
+        bounds = re.fullmatch(r"([\d.]+)\.\.([\d.]+) x ([\d.]+)\.\.([\d.]+) (mm|tmm|in)", rest)
         mm = [f"{float(bounds.group(i)) * TO_MM[bounds.group(5)]:.3f}" for i in range(1, 5)]
-        return (f"size {feature_text(names, words[1])} {words[2]} {mm[0]}..{mm[1]} x {mm[2]}..{mm[3]} mm" +
-                brackets(names, compared(words[1]), options))
-    ref, comparison, rest = text.split(None, 2)
+        return (f"size {feature_text(names, ref)} {comparison} {mm[0]}..{mm[1]} x {mm[2]}..{mm[3]} mm" +
+                brackets(names, compared(ref), options))
+    ref, comparison, rest = re.fullmatch(FEATURE + r"\s+(\S+)\s+(.*)", text).groups()
     if rest.startswith("feature:"):
         shown = "feature:" + feature_text(names, rest[len("feature:"):])
     else:

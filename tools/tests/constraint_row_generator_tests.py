@@ -80,6 +80,10 @@ class Refusals(unittest.TestCase):
         ("unknown page-size type", row("2", trigger="sizetype tlmd-media-size-option = 25004"),
          "unknown page-size type"),
         ("size range without unit", row("2", trigger="size tlmd-media-size-option != 1..2 x 3..4"), "bad size range"),
+        ("unknown listed context", row("2", trigger="tlmd-media-size-option@{tlmd-effective-colx} = unspecified"),
+         "unknown feature 'tlmd-effective-colx'"),
+        ("empty listed context", row("2", trigger="tlmd-media-size-option@{job; } = unspecified"),
+         "bad listed context"),
         ("path with a context set", row("2", trigger="media-col/media-type@Job = envelope"),
          "a path takes no context set"),
     ]
@@ -106,6 +110,8 @@ class Refusals(unittest.TestCase):
                 target="size tlmd-media-size-option != 1397..4318 x 982..3302 tmm"),
             row("4a", trigger="adjust-bw-darkness-value = -3..7", target="save-name != \"\""),
             row("4b", trigger="tlmd-secure-saved-job = true", target="disable tlmd-ms-color-mode"),
+            row("5", trigger="tlmd-media-size-option@{tlmd-effective-col; tlmd-application-col} = unspecified",
+                target="color-effects-type@!AnyJobOrException|{job; cover-front/media-col} != color"),
             row("1", name="Other", trigger="tlmd-driver-pdl = #99999", target="disable tlmd-driver-pdl {pdl-ps}"),
         ])
         code, error, text = run(rows)

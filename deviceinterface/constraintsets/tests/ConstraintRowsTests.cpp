@@ -80,6 +80,10 @@ constexpr LONG kUnspecified[] = {5001}, kColor[] = {5970}, kPclSet[] = {7360, 73
 constexpr LONG kTrue[] = {1}, kRange[] = {-5, 5}, kEnvelope[] = {6806}, kAnyCustom[] = {25009};
 constexpr ContextSetGetter kJobOrException[] = {&ContextSet::AnyJobOrException};
 constexpr ContextSetGetter kCoverOrException[] = {&ContextSet::AnyCover, &ContextSet::AnyException};
+constexpr LONG kEffectiveCol[] = {477}, kApplicationCol[] = {478};
+constexpr std::span<LONG const> kEffectiveAndApplication[] = {std::span<LONG const>(kEffectiveCol),
+                                                              std::span<LONG const>(kApplicationCol)};
+constexpr std::span<LONG const> kJobAndEffective[] = {std::span<LONG const>(), std::span<LONG const>(kEffectiveCol)};
 constexpr ConditionOption kPreferredAndValue[] = {{ConditionOption::Preferred, 5970},
                                                  {ConditionOption::Unspecified, 1},
                                                  {ConditionOption::SpecialPages, 1}};
@@ -250,6 +254,31 @@ TEST(ConstraintRowKinds, EachKindIsBuiltAsAHandWrittenBlock) {
        [&] {
          ContextSet const both = ContextSet::AnyCover() | ContextSet::AnyException();
          return Condition(ConstrainableFeature(F(115), both, SET_INCLUDE), EQUAL_TO, V(5970), none);
+       }},
+      {"listed contexts",
+       {ConditionKind::Compare, RowFeature{kSizeOption, {}, kEffectiveAndApplication}, 27001, OperandKind::Value,
+        kUnspecified, nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
+       [&] {
+         ContextSet contexts;
+         contexts.Add(FeatureIdWithContext(F(477)));
+         contexts.Add(FeatureIdWithContext(F(478)));
+         return Condition(ConstrainableFeature(F(168), contexts, SET_INCLUDE), EQUAL_TO, V(5001), none);
+       }},
+      {"a set and listed contexts, the job among them",
+       {ConditionKind::Compare, RowFeature{kColorEffects, kJobOrException, kJobAndEffective}, 27001,
+        OperandKind::Value, kColor, nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
+       [&] {
+         ContextSet contexts = ContextSet::AnyJobOrException();
+         contexts.Add(FeatureIdWithContext());
+         contexts.Add(FeatureIdWithContext(F(477)));
+         return Condition(ConstrainableFeature(F(115), contexts, SET_INCLUDE), EQUAL_TO, V(5970), none);
+       }},
+      {"excluded set",
+       {ConditionKind::Compare, RowFeature{kColorEffects, kJobOrException, {}, true}, 27001, OperandKind::Value, kColor,
+        nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
+       [&] {
+         return Condition(ConstrainableFeature(F(115), ContextSet::AnyJobOrException(), SET_EXCLUDE), EQUAL_TO,
+                          V(5970), none);
        }},
       {"condition options joined as written", Compare(kMsColor, OperandKind::Value, kColor, 27002, kPreferredAndValue),
        [&] {
