@@ -1,6 +1,11 @@
 // ConstraintDefinitionText: a MkII constraint definition as one line of text, for listings and
-// tests: "trigger -> target" with the conditions' features, comparisons, values and rollbacks.
+// tests: "trigger -> target" with the conditions' features, comparisons, values and rollbacks;
+// and every field of a definition by name, for listings.
 #include "ConstraintDefinitionText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "BooleanValue.h"
 #include "ComplexCondition.h"
@@ -17,6 +22,15 @@
 #include "OptionValue.h"
 #include "SingleValueCondition.h"
 #include "ValSet.h"
+#include "Dimension.h"
+#include "FeatureId.h"
+#include "IntegerValue.h"
+#include "MediaSizeRangeCondition.h"
+#include "MediaSizeTypeCondition.h"
+#include "PredefinedContextSets.h"
+#include "RangeOfIntegerValue.h"
+#include "StringValue.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -100,3 +114,181 @@ std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition)
   return text;
 }
 
+
+// ---- Every field, for listings ---------------------------------------------------------------
+
+namespace {
+
+constexpr LONG kJobFeature = 2;  // "tlmd-job", the root every job-level context starts from
+
+std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
+
+/// The feature's unique name; its number where the dictionary has no name for it.
+std::string FeatureName(FeatureId const& feature) {
+  std::string name = Narrow(feature.GetUniqueName());
+  return name.empty() ? std::to_string(feature.GetFeatureEnum()) : name;
+}
+
+/// A context as its path of names, the job root left out: "" for the job, "cover-front/" below it.
+std::string ContextNames(FeatureIdWithContext const& context) {
+  std::string text;
+  SettingIdWithContextIterator elements = context.GetIterator();
+  bool first = true;
+  while (elements.MoreAttributeIds()) {
+    AttributeId const& element = elements.GetNext();
+    if (element.GetAttributeIdType() == AttributeId::AIE_LISTOFVALUESITEMID) {
+      text += "[" + std::to_string(static_cast<ListOfValuesItemId const&>(element).GetItemIndex()) + "]/";
+      continue;
+    }
+    FeatureId const feature(static_cast<SettingId const&>(element).GetFeatureEnum());
+    if (!(first && feature.GetFeatureEnum() == kJobFeature)) text += FeatureName(feature) + "/";
+    first = false;
+  }
+  return text;
+}
+
+std::string FeatureNames(ConstrainableFeature const& feature) {
+  bool const exclude = feature.GetIncludeOrExcludeEnum() == DataModelIds::SET_EXCLUDE;
+  std::string const name = FeatureName(feature.GetFeatureId());
+  std::string const at = exclude ? "@!" : "@";
+  if (feature.GetNumberOfContexts() == 1 && !exclude)
+    return ContextNames(feature.GetContextSetIterator().GetItem()) + name;
+  PredefinedContextSets::Table const table = PredefinedContextSets::Generated();
+  std::vector<std::string> contexts;
+  for (ContextSetIterator it = feature.GetContextSetIterator(); it.MoreContexts();) {
+    std::string context = ContextNames(it.GetItemThenIncrement());
+    if (!context.empty()) context.pop_back();
+    contexts.push_back(context.empty() ? "job" : context);
+  }
+  std::sort(contexts.begin(), contexts.end());
+  for (std::size_t i = 0; i < table.entryCount; ++i) {
+    ContextSet const& set = table.entries[i].get();
+    std::vector<std::string> members;
+    for (ContextSetIterator mine = set.GetIterator(); mine.MoreContexts();) {
+      std::string context = ContextNames(mine.GetItemThenIncrement());
+      if (!context.empty()) context.pop_back();
+      members.push_back(context.empty() ? "job" : context);
+    }
+    std::sort(members.begin(), members.end());
+    if (members == contexts) return name + at + Narrow(CXString(table.entries[i].name));
+  }
+  std::string list;
+  for (std::string const& context : contexts) list += (list.empty() ? "" : ";") + context;
+  return name + at + "{" + list + "}";
+}
+
+char const* ComparisonSymbol(DataModelIds::tagComparisonEnum comparison) {
+  switch (comparison) {
+    case DataModelIds::EQUAL_TO: return "=";
+    case DataModelIds::NOT_EQUAL_TO: return "!=";
+    case DataModelIds::LESS_THAN: return "<";
+    case DataModelIds::GREATER_THAN: return ">";
+    case DataModelIds::LESS_THAN_OR_EQUAL_TO: return "<=";
+    case DataModelIds::GREATER_THAN_OR_EQUAL_TO: return ">=";
+    case DataModelIds::EQUAL_TO_INVERSE_OF: return "=inverse";
+    case DataModelIds::NOT_EQUAL_TO_INVERSE_OF: return "!=inverse";
+    case DataModelIds::CONTAINS: return "contains";
+    case DataModelIds::DOES_NOT_CONTAIN: return "!contains";
+  }
+  return "?";
+}
+
+std::string ValuesByNumber(ValSet const& values) {
+  std::vector<LONG> numbers;
+  const SharedPtr<std::vector<ValueId>> set = values.GetValuesAsVectorOfValueId();
+  for (ValueId const& value : *set.Get()) numbers.push_back(value.GetValueEnum());
+  std::sort(numbers.begin(), numbers.end());
+  std::string text;
+  for (LONG number : numbers) text += (text.empty() ? "" : ",") + std::to_string(number);
+  return "{" + text + "}";
+}
+
+std::string OperandText(AttributeValue const& value) {
+  if (auto const* option = dynamic_cast<OptionValue const*>(&value)) {
+    if (ValueId const* id = option->GetValueIdIfValue()) return std::to_string(id->GetValueEnum());
+    return "5001";
+  }
+  if (!value.IsSpecified()) return "5001";
+  if (auto const* flag = dynamic_cast<BooleanValue const*>(&value)) return flag->GetBoolean() ? "true" : "false";
+  if (auto const* integer = dynamic_cast<IntegerValue const*>(&value)) return "int:" + std::to_string(integer->GetInteger());
+  if (auto const* range = dynamic_cast<RangeOfIntegerValue const*>(&value))
+    return "int:" + std::to_string(range->GetLowerBound()) + ".." + std::to_string(range->GetUpperBound());
+  if (auto const* text = dynamic_cast<StringValue const*>(&value)) return "\"" + Narrow(text->GetString()) + "\"";
+  return "?";
+}
+
+std::string OptionsText(ConditionOptions const& options) {
+  std::string unspecified = "-", special = "-", preferred = "-";
+  if (auto treatment = options.GetTreatmentOfUnspecified(); treatment.Get())
+    unspecified = *treatment.Get() == ConditionOptions::OR_VALUE_IS_UNSPECIFIED ? "OR_VALUE_IS_UNSPECIFIED"
+                                                                                : "AND_VALUE_IS_NOT_UNSPECIFIED";
+  if (auto treatment = options.GetTreatmentOfUnspecifiedInSpecialPages(); treatment.Get())
+    special = *treatment.Get() == ConditionOptions::USE_JOB_LEVEL_VALUE ? "USE_JOB_LEVEL_VALUE" : "USE_UNSPECIFIED";
+  if (auto value = options.GetPreferredAlternateValue(); value.Get()) preferred = OperandText(*value.Get());
+  return " [" + unspecified + "," + special + "," + preferred + "]";
+}
+
+std::string Millimetres(Dimension const& dimension) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", dimension.GetDoubleValue(Dimension::MMs));
+  return text;
+}
+
+std::string Fields(IConditionMkII const& condition) {
+  if (auto const* complex = dynamic_cast<ComplexCondition const*>(&condition)) {
+    std::string text;
+    for (auto const& part : complex->GetParts()) text += (text.empty() ? "" : " & ") + Fields(*part.Get());
+    return text;
+  }
+  if (auto const* range = dynamic_cast<MediaSizeRangeCondition const*>(&condition))
+    return "size " + FeatureNames(range->GetConstrainableFeature()) + " " + ComparisonSymbol(range->GetComparison()) +
+           " " + Millimetres(range->GetMinProcessDimension()) + ".." + Millimetres(range->GetMaxProcessDimension()) +
+           " x " + Millimetres(range->GetMinCrossProcessDimension()) + ".." +
+           Millimetres(range->GetMaxCrossProcessDimension()) + " mm" + OptionsText(range->GetConditionOptions());
+  if (auto const* type = dynamic_cast<MediaSizeTypeCondition const*>(&condition)) {
+    std::string types;
+    for (auto t : type->GetPageSizeTypes()) types += (types.empty() ? "" : ",") + std::to_string(t);
+    return "sizetype " + FeatureNames(type->GetConstrainableFeature()) + " " + ComparisonSymbol(type->GetComparison()) +
+           " " + types + OptionsText(type->GetConditionOptions());
+  }
+  if (auto const* disable = dynamic_cast<DisableCondition const*>(&condition)) {
+    std::string const values = disable->GetValueSet().GetSize() ? " " + ValuesByNumber(disable->GetValueSet()) : "";
+    bool const except = disable->GetIncludeOrExcludeEnum() == DataModelIds::SET_EXCLUDE;
+    return "disable " + FeatureNames(disable->GetConstrainableFeature()) + (except ? " except" : "") + values;
+  }
+  if (auto const* multi = dynamic_cast<MultiValueCondition const*>(&condition))
+    return FeatureNames(multi->GetConstrainableFeature()) + " " + ComparisonSymbol(multi->GetComparison()) + " " +
+           ValuesByNumber(multi->GetValueSet()) + OptionsText(multi->GetConditionOptions());
+  if (auto const* relation = dynamic_cast<FeatureRelationCondition const*>(&condition))
+    return FeatureNames(relation->GetConstrainableFeature()) + " " + ComparisonSymbol(relation->GetComparison()) +
+           " feature:" + FeatureNames(relation->GetSecondConstrainableFeature()) +
+           OptionsText(relation->GetConditionOptions());
+  if (auto const* single = dynamic_cast<SingleValueCondition const*>(&condition))
+    return FeatureNames(single->GetConstrainableFeature()) + " " + ComparisonSymbol(single->GetComparison()) + " " +
+           OperandText(single->GetValue()) + OptionsText(single->GetConditionOptions());
+  return "?";
+}
+
+std::string Field(char const* name, CXString const& text) {
+  return std::string(name) + "=" + (text.IsEmpty() ? std::string("-") : Narrow(text));
+}
+
+}  // namespace
+
+ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition) {
+  if (!definition.HasConditions()) return {"-", "-", "-"};
+  ConstraintMkIIOptions const& o = definition.GetConstraintOptions();
+  CXString info;
+  if (!o.GetConstrInfoBtnMsgResIdDumpDisplayString(false).IsEmpty())
+    info = CXString(std::to_string(o.GetInfoBtnMsgId()).c_str());
+  std::string const options =
+      Field("type", o.GetConstraintTypeDumpDisplayString(false)) + " " +
+      Field("disable", o.GetDisableBehaviorDumpDisplayString(false)) + " " +
+      Field("removal", o.GetAllowOrPreventCapabilityRemovalDumpDisplayString(false)) + " " +
+      Field("bypriority", o.GetDisableBasedOnFeaturePriorityDumpDisplayString(false)) + " " +
+      Field("rollback", o.GetAllowOrPreventRollbackDumpDisplayString(false)) + " " +
+      Field("cbr", o.GetIsCbrConstraintDumpDisplayString(false)) + " " +
+      Field("debug", o.GetConstraintDebugDumpDisplayString(false)) + " " + Field("info", info) + " " +
+      Field("priority", o.GetPriorityDumpDisplayString(false));
+  return {Fields(definition.GetTriggerCondition()), Fields(definition.GetTargetCondition()), options};
+}

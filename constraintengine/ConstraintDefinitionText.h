@@ -12,3 +12,24 @@ class ConstraintMkIIDefinition;
 /// condition as "disable feature" (with "all but" and "{values}" as it names them); then
 /// " [request]" and " [keeps capabilities]" as the options say.
 std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition);
+
+/// Every field of a definition, for listings that must show all of it: the trigger, the target
+/// and the options as three texts.
+///
+/// A condition is "feature comparison operand [unspecified,special-pages,preferred]" with "-"
+/// for an option left unset; the parts of a conjunction are joined by " & ". A feature is its
+/// path of feature names ("media-col/media-type"; a feature at the job level by its name alone),
+/// or "feature@Set" for several contexts: the predefined set they equal, else "{a;b/c}", the
+/// contexts sorted ("job" for the job); "feature@!Set" and "feature@!{...}" for every context
+/// outside them. Operands: a value or value set by number ("5001", "{7360,7361}"), "int:3",
+/// "int:3..5", "true"/"false", a quoted text, "feature:" and a feature. Disable conditions are
+/// "disable F", "disable F {values}", "disable F except {values}", with no options; size conditions "sizetype F =
+/// 25001" and "size F != 182.000..432.000 x 140.000..297.000 mm", bounds in millimetres.
+/// The options are "name=value" for type, disable, removal, bypriority, rollback, cbr, debug,
+/// info and priority, "-" for each one left unset.
+struct ConstraintDefinitionFieldTexts {
+  std::string trigger;
+  std::string target;
+  std::string options;
+};
+ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition);

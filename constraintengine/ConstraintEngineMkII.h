@@ -78,6 +78,10 @@ class ConstraintEngineMkII : public IConstraintsIntegratorMkII {
   /// The records gathered in the walk under way; null outside a walk.
   RepresentedRecords* GetRepresentedRecordsOfWalk() const { return m_pWalkRecords; }
   std::size_t GetDefinitionCount() const { return m_definitions.size(); }
+  /// The definitions held, in the order of their ids (the order they were made).
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> GetDefinitions() const {
+    return {m_definitions.begin(), m_definitions.end()};
+  }
   /// The run-time constraints, in number order.
   std::vector<ConstraintMkII*> GetConstraints() const;
 

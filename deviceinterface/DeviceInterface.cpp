@@ -5,6 +5,7 @@
 #include "BasicExecutionContext.h"
 #include "CActiveDirectoryGroup.h"
 #include "DataModelObserverInterfaces.h"
+#include "DeviceRowGuards.h"
 #include "DeviceStatusSNMP.h"
 #include "DeviceStatusVONT.h"
 #include "EventNotification.h"

@@ -33,6 +33,7 @@ class IConstraintsIntegratorMkII;
 class ListOfFeaturesRef;
 class ProductData;
 class SourceDataIntegratorInterfaces;
+struct DeviceRowFacts;
 
 class DeviceInterface : public IObserver, public DataSource {
  public:
@@ -145,6 +146,8 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The device constraint sets: the common one, the Quellis one, the colour-option one and one
   /// per controller family.
   void AddCommonConstraints(IConstraintsIntegratorMkII& constraints);
+  /// Keeps the driver's collation selection and the sheet collation in step; the common set's first rows.
+  void AddCollationFeatureSyncConstraints(IConstraintsIntegratorMkII& constraints);
   void AddQuellisConstraints(IConstraintsIntegratorMkII& constraints);
   void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
   void AddSorvikConstraints(SourceDataIntegratorInterfaces& integrator, IConstraintsIntegratorMkII& constraints);
@@ -152,6 +155,10 @@ class DeviceInterface : public IObserver, public DataSource {
   void AddCavrelConstraints(SourceDataIntegratorInterfaces& integrator, IConstraintsIntegratorMkII& constraints);
   void AddOlvarinConstraints(SourceDataIntegratorInterfaces& integrator);
   void AddPendraConstraints(SourceDataIntegratorInterfaces& integrator);
+  /// Facts that replace the device's own answers where the constraint sets ask them (product id,
+  /// model name, driver language, colour, engine, supported features, controller family), for
+  /// listings of the rows another device would get; set before the model is populated.
+  void SetConstraintRowFacts(DeviceRowFacts const& facts);
 
   /// Where the stock-library client is found (machine-wide, below the driver's key): the value
   /// "JavaExecutable" names the Java program by an absolute path, "ClientMainClass" the client's
@@ -225,6 +232,7 @@ class DeviceInterface : public IObserver, public DataSource {
   ThreadedWsd m_wsd;
   BasicDeviceDetection m_detection;
   ProductData* m_pProductData;
+  std::unique_ptr<DeviceRowFacts> m_pRowFacts;
   DWORD m_creationTick;
   CriticalResource m_lock{u"DeviceInterfaceResource"};
   /// How long the stock-library client may run before it is ended with its children.

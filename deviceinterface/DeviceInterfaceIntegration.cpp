@@ -4,6 +4,8 @@
 // family.
 #include "DeviceInterface.h"
 
+#include "DeviceRowGuards.h"
+
 #include <memory>
 #include <vector>
 
@@ -224,8 +226,11 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
   caps.SetSupportedValues(FeatureIdWithContext(familyFeature), {familyValue}, false);
   integrator.GetDefaultSettings().GetOptionFeature(familyFeature).SetValue(familyValue, true, false);
 
-  if (FamilyIntegration integration = SelectFamilyIntegration(identity.family, identity.productUniqueId))
-    (this->*integration)(integrator);
+  int family = identity.family;
+  CXString productUniqueId = identity.productUniqueId;
+  if (m_pRowFacts && m_pRowFacts->family) family = *m_pRowFacts->family;
+  if (m_pRowFacts && m_pRowFacts->productUniqueId) productUniqueId = *m_pRowFacts->productUniqueId;
+  if (FamilyIntegration integration = SelectFamilyIntegration(family, productUniqueId)) (this->*integration)(integrator);
 }
 
 bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& integrator) {

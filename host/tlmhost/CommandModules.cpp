@@ -99,6 +99,10 @@ int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostre
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
 }
+
+int RunModelConstraintsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelConstraints", args, out, err);
+}
 int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDeviceDetect", args, out, err);
 }

@@ -36,6 +36,7 @@ int RunModelCustomSizeInModule(const Args& args, std::ostream& out, std::ostream
 int RunModelSetInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelConstraintsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device interface's detection and WSD helper, in tlmhost_model.so.
 int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -266,7 +266,8 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
   return model;
 }
 
-PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device) {
+PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device,
+                               std::function<void(DeviceInterface&)> const& prepareDevice) {
   PrinterModel model = OpenPrinterStrings(name);
   // The page sizes the media handler asks for; like the sources, they outlive the model. Made only
   // for a model: loading them gives the user's stored custom sizes their form ids, in the registry.
@@ -290,6 +291,7 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
     if (device != PrinterDevice::None) {
       model.device = device == PrinterDevice::JobTicket ? MakeJobTicketDeviceInterface(model, name)
                                                         : MakePrinterDeviceInterface(model, name);
+      if (prepareDevice) prepareDevice(*model.device);
       sources.push_back(model.device.get());
     }
     sources.push_back(model.host.get());

@@ -3,6 +3,7 @@
 // settings tree a line per setting.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,8 +56,10 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 /// which identifies the device at the printer's address before the model is populated, or for
 /// JobTicket MakeJobTicketDeviceInterface).
 /// Raises SpoolerFailure when the printer is of no installed model.
+/// `prepareDevice`, when given, is called with the device interface before the model is populated.
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
-                               PrinterDevice device = PrinterDevice::Interface);
+                               PrinterDevice device = PrinterDevice::Interface,
+                               std::function<void(DeviceInterface&)> const& prepareDevice = {});
 
 /// Builds the model of the printer from its tables, with their constraints and every data
 /// source; with `fromState`, the state file's settings are then imported into it, as saved

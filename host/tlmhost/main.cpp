@@ -309,6 +309,16 @@ const std::vector<Command>& Commands() {
        "target and options) and the restriction report a line per group (\"report\", feature,\n"
        "description).",
        true, RunModelCbrInModule},
+      {"model constraints", "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows] [--queries]",
+       "build the data model of PRINTER as model settings does and list the device constraint rows its\n"
+       "device interface handed over, in order, a line each: set#label, trigger, target and options,\n"
+       "every field shown, \"-\" where unset. --device replaces a fact the rows ask of the device:\n"
+       "id=PRODUCTID, model=NAME, pdl=none|pclxl|pcl5|raster|ps|xps, colour=yes|no, mkii=yes|no,\n"
+       "family=5001|8430|8431|8432|8433|8434, supported=FEATURE, unsupported=FEATURE; each fact once\n"
+       "(supported and unsupported once per feature). --set lists one set's rows only. --all-rows\n"
+       "lists every row of the row files, the guards set aside. --queries adds a line per fact the\n"
+       "guards asked (\"query\", fact, answer). Any other fact or value is wrong use (exit 2).",
+       true, RunModelConstraintsInModule},
       {"ticket features", "ticket features FILE [--xpath QUERY]",
        "read the print ticket or print capabilities document FILE as the print-ticket provider does\n"
        "(prefixes learnt, the private keyword namespace given the prefix tlmk) without writing it, and\n"

@@ -184,7 +184,13 @@ TEST(CommonDeviceConstraints, TheDeviceInterfaceReadsTheFactsFromModelAndProduct
       ASSERT_TRUE(product.IsValidated());
     }
     IntegratedDevice model(c.capabilities, c.mapping.empty() ? nullptr : &product, printer.Handle());
-    EXPECT_EQ(model.texts, Texts(c.rows));
+    // The common set opens with the six collation sync rows, whatever the device.
+    std::vector<std::string> expected = {
+        "415 in {8090,8091} -> 45=5001 [keeps capabilities] [24]", "415=8092 -> 45=5410 [24]",
+        "415=8093 -> 45=5411 [24]", "45=5001 -> 415=8090 [24]", "45=5410 -> 415=8092 [24]",
+        "45=5411 -> 415=8093 [24]"};
+    for (std::string const& text : Texts(c.rows)) expected.push_back(text);
+    EXPECT_EQ(model.texts, expected);
   }
 }
 

@@ -13,6 +13,7 @@ int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelConstraints(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPages(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
@@ -70,6 +71,10 @@ extern "C" int TlmhostRunModelStates(const tlm::host::Args& args, std::ostream& 
 
 extern "C" int TlmhostRunModelCbr(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelCbr(args, out, err);
+}
+
+extern "C" int TlmhostRunModelConstraints(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelConstraints(args, out, err);
 }
 
 extern "C" int TlmhostRunModelSpecialPages(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

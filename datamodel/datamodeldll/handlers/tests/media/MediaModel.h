@@ -48,6 +48,8 @@ struct Device {
   std::vector<LONG> sizes{kLetter, kA4};
   /// Further capabilities of the device, when given.
   std::function<void(ICapabilitiesIntegrator&)> extra;
+  /// Called last while the device integrates, with the data model's integrator interfaces.
+  std::function<void(SourceDataIntegratorInterfaces&)> integrate;
 };
 
 class MediaModel {
@@ -85,6 +87,7 @@ class MediaModel {
       caps.AddSupportedFeatures(Path({kMediaCol}), {F(kMediaType)}, true);
       caps.SetSupportedValues(Path({kMediaCol, kMediaType}), {V(6801), V(6806)}, false);
       if (device.extra) device.extra(caps);
+      if (device.integrate) device.integrate(integrator);
     };
   }
 

@@ -1,0 +1,221 @@
+// Benchmarks of the device constraint rows: the heaviest device's rows (a Quellis device gets
+// every shared row) built by the row interpreter beside the same definitions written as
+// hand-written blocks, with the ratios of their CPU time and of their allocations; and a model
+// built and populated with its device interface and changed once under its constraints, beside
+// libcups' whole PPD cycle.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
+#include "ConstraintRows.h"
+#include "ContextSet.h"
+#include "DataModelManager.h"
+#include "DataSource.h"
+#include "DeviceInterface.h"
+#include "DeviceRowGuards.h"
+#include "FeatureId.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "ListOfFeaturesRef.h"
+#include "OptionFeatureRef.h"
+#include "PeerRatio.h"
+#include "PpdCyclePeer.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+#include "SourceDataIntegratorInterfaces.h"
+#include "ValSet.h"
+#include "ValueId.h"
+
+namespace {
+/// Allocations through operator new on this thread, for the allocation ratio.
+thread_local std::size_t t_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  ++t_allocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
+  ++t_allocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept {
+  ++t_allocations;
+  return std::malloc(size ? size : 1);
+}
+void operator delete(void* memory, std::nothrow_t const&) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::nothrow_t const&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+using namespace DataModelIds;
+
+/// Keeps what it is given, as the engine would before it builds its constraints.
+class KeepingIntegrator : public IConstraintsIntegratorMkII {
+ public:
+  bool IsMkIIEngineInUse() override { return true; }
+  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
+    definitions.push_back(definition);
+  }
+  void AddContextSet(SharedPtr<ContextSet>) override {}
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
+};
+
+/// The facts of a Quellis device: every shared row's guard holds.
+class QuellisFacts : public constraintrows::GuardEnv {
+ public:
+  CXString GetProductUniqueId() override { return CXString(u"QLIS"); }
+  CXString GetModelName() override { return CXString(u"Quellis"); }
+  std::uint64_t GetPdlBits() override { return 0x200; }
+  bool IsColorDevice() override { return true; }
+  bool IsMkIIEngineInUse() override { return true; }
+  bool IsFeatureSupported(tagFeatureEnum) override { return true; }
+  MediaHandler& GetMediaHandler() override { std::abort(); }  // the shared rows have no size condition
+};
+
+ConstrainableFeature Job(LONG feature) { return ConstrainableFeature(static_cast<tagFeatureEnum>(feature)); }
+tagValueEnum V(LONG value) { return static_cast<tagValueEnum>(value); }
+
+void Hand(IConstraintsIntegratorMkII& integrator, Condition const& trigger, Condition const& target,
+          ConstraintMkIIOptions const& options) {
+  integrator.AddConstraintDefinition(
+      SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options)));
+}
+
+/// The same eleven definitions, one block a row.
+void HandWrittenRows(IConstraintsIntegratorMkII& integrator) {
+  ConditionOptions const none;
+  auto const sync = ConstraintMkIIOptions(OBSERVER_PRIORITY_FEATURE_SYNC) |
+                    ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+  auto const preference = ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE);
+  Hand(integrator, Condition(Job(415), EQUAL_TO, ValSet(V(8091), V(8090)), none),
+       Condition(Job(45), EQUAL_TO, V(5001), none),
+       sync | ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL));
+  Hand(integrator, Condition(Job(415), EQUAL_TO, V(8092), none), Condition(Job(45), EQUAL_TO, V(5410), none), sync);
+  Hand(integrator, Condition(Job(415), EQUAL_TO, V(8093), none), Condition(Job(45), EQUAL_TO, V(5411), none), sync);
+  Hand(integrator, Condition(Job(45), EQUAL_TO, V(5001), none), Condition(Job(415), EQUAL_TO, V(8090), none),
+       preference);
+  Hand(integrator, Condition(Job(45), EQUAL_TO, V(5410), none), Condition(Job(415), EQUAL_TO, V(8092), none),
+       preference);
+  Hand(integrator, Condition(Job(45), EQUAL_TO, V(5411), none), Condition(Job(415), EQUAL_TO, V(8093), none),
+       preference);
+  ConstrainableFeature const effects(FeatureId(static_cast<tagFeatureEnum>(115)),
+                                     ContextSet::AnyJobOrException(), SET_INCLUDE);
+  Hand(integrator, Condition(effects, EQUAL_TO, V(5001), none), Condition(Job(9), NOT_EQUAL_TO, V(5970), none),
+       ConstraintMkIIOptions());
+  Hand(integrator, Condition(effects, EQUAL_TO, V(5970), none), Condition(Job(9), NOT_EQUAL_TO, V(5971), none),
+       ConstraintMkIIOptions());
+  Hand(integrator, Condition(effects, EQUAL_TO, V(5971), none), Condition(Job(9), NOT_EQUAL_TO, V(5970), none),
+       ConstraintMkIIOptions());
+  Hand(integrator, Condition(Job(231), EQUAL_TO, V(7363), none), Condition(Job(152), EQUAL_TO, V(5001), none),
+       ConstraintMkIIOptions());
+  Hand(integrator,
+       Condition(Job(231), EQUAL_TO, ValSet(V(7361), V(7360)), none) | Condition(Job(233), NOT_EQUAL_TO, V(7421), none),
+       Condition(Job(152), EQUAL_TO, V(5001), none), ConstraintMkIIOptions());
+}
+
+void InterpretedRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& facts) {
+  constraintrows::AddRows(integrator, constraintrows::RowSet("CollationSync"), facts);
+  constraintrows::AddRows(integrator, constraintrows::RowSet("Quellis"), facts);
+}
+
+void BM_QuellisRowsInterpretedAgainstHandWrittenBlocks(benchmark::State& state) {
+  QuellisFacts facts;
+  std::size_t ours = 0, hand = 0;
+  RunWithCpuRatios(
+      state,
+      [&] {
+        KeepingIntegrator integrator;
+        std::size_t const before = t_allocations;
+        InterpretedRows(integrator, facts);
+        ours += t_allocations - before;
+        benchmark::DoNotOptimize(integrator.definitions.data());
+      },
+      std::pair{std::string("ratio_to_hand_written"), [&] {
+                  KeepingIntegrator integrator;
+                  std::size_t const before = t_allocations;
+                  HandWrittenRows(integrator);
+                  hand += t_allocations - before;
+                  benchmark::DoNotOptimize(integrator.definitions.data());
+                }});
+  state.counters["rows"] = 11;
+  state.counters["allocation_ratio"] = hand ? static_cast<double>(ours) / static_cast<double>(hand) : 0.0;
+}
+BENCHMARK(BM_QuellisRowsInterpretedAgainstHandWrittenBlocks);
+
+/// Declares what the shared rows name, with a colour device's defaults.
+class SharedRowsSource : public DataSource {
+ public:
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    FeatureIdWithContext const job;
+    for (LONG feature : {9, 45, 115, 152, 231, 233, 415})
+      caps.AddSupportedFeature(job, FeatureId(static_cast<tagFeatureEnum>(feature)), true);
+    auto values = [&](LONG feature, std::vector<LONG> const& numbers) {
+      std::vector<ValueId> ids;
+      for (LONG number : numbers) ids.emplace_back(V(number));
+      caps.SetSupportedValues(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature))), ids, false);
+    };
+    values(9, {5970, 5971});
+    values(45, {5001, 5410, 5411});
+    values(115, {5001, 5970, 5971});
+    values(231, {7360, 7361, 7363});
+    values(233, {7420, 7421});
+    values(415, {8090, 8091, 8092, 8093});
+    caps.SetIntegerRange(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(152))), -5, 5);
+    ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(231))).SetValue(ValueId(V(7363)), true, false);
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(9))).SetValue(ValueId(V(5971)), true, false);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+void BM_QuellisModelBuildPopulationAndOneChange(benchmark::State& state) {
+  static PpdCyclePeer const ppd;
+  if (!ppd.IsReady()) {
+    state.SkipWithError(ppd.GetError().c_str());
+    return;
+  }
+  ProductData product;
+  ProductStringLoader loader(product);
+  DeviceRowFacts facts;
+  facts.productUniqueId = CXString(u"QLIS");
+  RunWithCpuRatios(
+      state,
+      [&] {
+        SharedRowsSource source;
+        DeviceInterface device(u"Bench", u"", nullptr, DeviceInterface::BIDI_NONE, 0, nullptr, nullptr, u"", u"");
+        device.SetConstraintRowFacts(facts);
+        DataModelManager manager(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader, nullptr, false, false);
+        std::vector<DataSource*> sources{&source, &device};
+        manager.PopulateFromSourceData(sources, false);
+        // One constrained change: colour effects to colour move the colour mode off monochrome.
+        manager.GetFeatures().GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(115))).SetValue(
+            ValueId(V(5970)), true, false);
+        benchmark::DoNotOptimize(&manager);
+      },
+      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
+  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
+}
+BENCHMARK(BM_QuellisModelBuildPopulationAndOneChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,102 @@
+// DeviceRowGuards: the device facts the constraint rows' guards ask, answered from a device
+// interface's product data, driver PDL bits and the data model being populated.
+#include "DeviceRowGuards.h"
+
+#include <stdexcept>
+
+#include "BooleanFeatureRef.h"
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "ListOfFeaturesRef.h"
+#include "ProductData.h"
+#include "SourceDataIntegratorInterfaces.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+constexpr LONG kColorSupported = 247;  // "color-supported"
+}
+
+DeviceRowGuards::DeviceRowGuards(ProductData* productData, std::uint64_t pdlBits,
+                                 SourceDataIntegratorInterfaces* interfaces, ICapabilitiesIntegrator* capabilities,
+                                 IConstraintsIntegratorMkII& constraints, DeviceRowFacts const* facts)
+    : m_pFacts(facts),
+      m_pProductData(productData),
+      m_pdlBits(pdlBits),
+      m_pInterfaces(interfaces),
+      m_pCapabilities(capabilities),
+      m_constraints(constraints) {}
+
+namespace {
+std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
+std::string YesNo(bool answer) { return answer ? "yes" : "no"; }
+}  // namespace
+
+void DeviceRowGuards::Log(char const* fact, std::string const& answer) {
+  if (m_pFacts && m_pFacts->queries) m_pFacts->queries->push_back(std::string(fact) + "\t" + answer);
+}
+
+CXString DeviceRowGuards::GetProductUniqueId() {
+  CXString id;
+  if (m_pFacts && m_pFacts->productUniqueId)
+    id = *m_pFacts->productUniqueId;
+  else if (m_pProductData)
+    id = m_pProductData->GetPrinterProductUniqueId();
+  Log("id", Narrow(id));
+  return id;
+}
+
+CXString DeviceRowGuards::GetModelName() {
+  CXString name;
+  if (m_pFacts && m_pFacts->modelName)
+    name = *m_pFacts->modelName;
+  else if (m_pProductData)
+    name = m_pProductData->GetModelName();
+  Log("model", Narrow(name));
+  return name;
+}
+
+std::uint64_t DeviceRowGuards::GetPdlBits() {
+  std::uint64_t const bits = m_pFacts && m_pFacts->pdlBits ? *m_pFacts->pdlBits : m_pdlBits;
+  Log("pdl", std::to_string(bits));
+  return bits;
+}
+
+SourceDataIntegratorInterfaces& DeviceRowGuards::Interfaces() {
+  if (!m_pInterfaces) throw std::logic_error("device constraint rows built outside the device's integration");
+  return *m_pInterfaces;
+}
+
+// The default of "color-supported", as DeviceInterface::IsColorDevice reads it.
+bool DeviceRowGuards::IsColorDevice() {
+  if (m_pFacts && m_pFacts->colour) return Log("colour", YesNo(*m_pFacts->colour)), *m_pFacts->colour;
+  bool colour = false;
+  Interfaces()
+      .GetDefaultSettings()
+      .GetBooleanFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(kColorSupported)))
+      .GetValue(colour, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  Log("colour", YesNo(colour));
+  return colour;
+}
+
+bool DeviceRowGuards::IsMkIIEngineInUse() {
+  bool const inUse = m_pFacts && m_pFacts->mkII ? *m_pFacts->mkII : m_constraints.IsMkIIEngineInUse();
+  Log("mkii", YesNo(inUse));
+  return inUse;
+}
+
+bool DeviceRowGuards::IsFeatureSupported(DataModelIds::tagFeatureEnum feature) {
+  bool supported = false;
+  if (auto const given = m_pFacts ? m_pFacts->supported.find(feature) : std::map<LONG, bool>::const_iterator();
+      m_pFacts && given != m_pFacts->supported.end()) {
+    supported = given->second;
+  } else {
+    if (!m_pCapabilities) throw std::logic_error("device constraint rows built outside the device's integration");
+    supported = m_pCapabilities->IsFeatureSupported(FeatureIdWithContext(FeatureId(feature)), true, true);
+  }
+  Log("supported", Narrow(FeatureId(feature).GetUniqueName()) + "=" + YesNo(supported));
+  return supported;
+}
+
+MediaHandler& DeviceRowGuards::GetMediaHandler() { return Interfaces().GetMediaHandler(); }

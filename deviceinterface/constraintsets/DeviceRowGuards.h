@@ -1,0 +1,58 @@
+// DeviceRowGuards: the device facts the constraint rows' guards ask, answered from a device
+// interface's product data, driver PDL bits and the data model being populated.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConstraintRows.h"
+
+class ICapabilitiesIntegrator;
+class IConstraintsIntegratorMkII;
+class ProductData;
+class SourceDataIntegratorInterfaces;
+
+/// Device facts that replace what the device answers, for listings of the rows a device with
+/// other facts would get; a fact left empty is asked of the device.
+struct DeviceRowFacts {
+  std::optional<CXString> productUniqueId;
+  std::optional<CXString> modelName;
+  std::optional<std::uint64_t> pdlBits;
+  std::optional<bool> colour;
+  std::optional<bool> mkII;
+  std::optional<int> family;
+  std::map<LONG, bool> supported;  // feature: supported or not
+  /// When set, every fact asked, as "fact\tanswer", in the order asked.
+  std::vector<std::string>* queries = nullptr;
+};
+
+/// Asks afresh on every call: the rows' interpreter decides how often.
+class DeviceRowGuards : public constraintrows::GuardEnv {
+ public:
+  /// `interfaces` and `capabilities` are those the device interface saved when its integration
+  /// began; without them a guard or size condition that needs them fails with a clear error.
+  DeviceRowGuards(ProductData* productData, std::uint64_t pdlBits, SourceDataIntegratorInterfaces* interfaces,
+                  ICapabilitiesIntegrator* capabilities, IConstraintsIntegratorMkII& constraints,
+                  DeviceRowFacts const* facts = nullptr);
+
+  CXString GetProductUniqueId() override;
+  CXString GetModelName() override;
+  std::uint64_t GetPdlBits() override;
+  bool IsColorDevice() override;
+  bool IsMkIIEngineInUse() override;
+  bool IsFeatureSupported(DataModelIds::tagFeatureEnum feature) override;
+  MediaHandler& GetMediaHandler() override;
+
+ private:
+  SourceDataIntegratorInterfaces& Interfaces();
+  void Log(char const* fact, std::string const& answer);
+  DeviceRowFacts const* m_pFacts;
+  ProductData* m_pProductData;
+  std::uint64_t m_pdlBits;
+  SourceDataIntegratorInterfaces* m_pInterfaces;
+  ICapabilitiesIntegrator* m_pCapabilities;
+  IConstraintsIntegratorMkII& m_constraints;
+};

@@ -1,0 +1,170 @@
+// tlmhost model constraints on a printer of a sample model: every row of the row files listed as an
+// independent reader renders them, the rows each device fact chooses, every label of a set reached
+// over a table of devices, the facts the guards ask, and what the command refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+constexpr char kPrinter[] = "Talmo Model 31";
+
+std::vector<std::string> Split(std::string const& text) { return tlm::testing::Lines(text); }
+
+/// The independent reader of the row files (host/tests/ConstraintRowsReader.py), its lines.
+std::vector<std::string> Reader(std::vector<std::string> args) {
+  args.insert(args.begin(), {"python3", TLM_SOURCE_DIR "/host/tests/ConstraintRowsReader.py", TLM_SOURCE_DIR});
+  auto out = tlm::testing::RunTool(args);
+  EXPECT_TRUE(out) << "the reader failed";
+  return Split(out ? *out : "");
+}
+
+class ModelConstraintsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+      GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+  /// The command's lines for the printer with `options`; it must succeed.
+  std::vector<std::string> Constraints(std::vector<std::string> options) {
+    std::vector<std::string> args = {"model", "constraints", kPrinter};
+    args.insert(args.end(), options.begin(), options.end());
+    TlmhostRun const run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Split(run.out);
+  }
+  /// The "set#label" of each listed row.
+  static std::vector<std::string> Origins(std::vector<std::string> const& lines) {
+    std::vector<std::string> origins;
+    for (std::string const& line : lines)
+      if (line.rfind("query\t", 0) != 0) origins.push_back(line.substr(0, line.find('\t')));
+    return origins;
+  }
+  tlm::testing::TempRoot m_root;
+};
+
+TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRendersThem) {
+  std::vector<std::string> const all = Reader({});
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(Constraints({"--all-rows"}), all);
+  // The guards are set aside: a device with no facts in common lists the same.
+  EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
+  for (char const* set : {"CollationSync", "Quellis"}) EXPECT_EQ(Constraints({"--all-rows", "--set", set}),
+                                                                 Reader({"--set", set}))
+      << set;
+}
+
+TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
+  std::vector<std::string> const collation = {"CollationSync#1", "CollationSync#2", "CollationSync#3",
+                                              "CollationSync#4", "CollationSync#5", "CollationSync#6"};
+  std::vector<std::string> withQuellis = collation;
+  for (char const* row : {"Quellis#1", "Quellis#2", "Quellis#3", "Quellis#4", "Quellis#5"}) withQuellis.push_back(row);
+  struct Case {
+    std::vector<std::string> facts;
+    std::vector<std::string> origins;
+  };
+  Case const cases[] = {
+      // The sample model's own facts: a family of its own, so no Quellis step.
+      {{}, collation},
+      // The Quellis step comes for a device of no family whose id is QLIS, and only then.
+      {{"--device", "id=QLIS", "--device", "family=5001"}, withQuellis},
+      {{"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=pcl5"}, withQuellis},
+      {{"--device", "id=QLIS", "--device", "family=8434"}, collation},
+      {{"--device", "id=QKBD", "--device", "family=5001"}, collation},
+      {{"--device", "id=qlis", "--device", "family=5001"}, collation},
+  };
+  for (Case const& c : cases) {
+    std::string name;
+    for (std::string const& fact : c.facts) name += fact + " ";
+    EXPECT_EQ(Origins(Constraints(c.facts)), c.origins) << name;
+  }
+  // Only rows of the named set.
+  std::vector<std::string> const quellis(withQuellis.begin() + 6, withQuellis.end());
+  EXPECT_EQ(Origins(Constraints({"--device", "id=QLIS", "--device", "family=5001", "--set", "Quellis"})), quellis);
+}
+
+// Over a table of devices, every label of each set is handed over by some device.
+TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
+  std::vector<std::vector<std::string>> const devices = {
+      {},
+      {"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=ps"},
+      {"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=pclxl"},
+  };
+  std::set<std::string> reached;
+  for (auto const& device : devices)
+    for (std::string const& origin : Origins(Constraints(device))) reached.insert(origin);
+  std::set<std::string> labels;
+  for (std::string const& line : Reader({"--labels"})) labels.insert(line.substr(0, line.find('\t')) + "#" +
+                                                                     line.substr(line.find('\t') + 1));
+  EXPECT_EQ(reached, labels);
+}
+
+TEST_F(ModelConstraintsCommand, QueriesListTheFactsTheGuardsAsked) {
+  auto queries = [](std::vector<std::string> const& lines) {
+    std::vector<std::string> asked;
+    for (std::string const& line : lines)
+      if (line.rfind("query\t", 0) == 0) asked.push_back(line);
+    return asked;
+  };
+  // The Quellis set asks the id once for its five rows; the collation rows ask nothing.
+  EXPECT_EQ(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001", "--queries"})),
+            (std::vector<std::string>{"query\tid\tQLIS"}));
+  EXPECT_TRUE(queries(Constraints({"--queries"})).empty());
+  // Without --queries no query line.
+  EXPECT_TRUE(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001"})).empty());
+}
+
+TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
+  std::vector<std::vector<std::string>> const cases = {
+      {"model", "constraints"},
+      {"model", "constraints", kPrinter, "Other Printer"},
+      {"model", "constraints", kPrinter, "--device"},
+      {"model", "constraints", kPrinter, "--device", "id"},
+      {"model", "constraints", kPrinter, "--device", "=QLIS"},
+      {"model", "constraints", kPrinter, "--device", "id=QL-S"},
+      {"model", "constraints", kPrinter, "--device", "id=QLIS ", "--device", "family=5001"},
+      {"model", "constraints", kPrinter, "--device", "id=QLIS", "--device", "id=QKBD"},
+      {"model", "constraints", kPrinter, "--device", "pdl=postscript"},
+      {"model", "constraints", kPrinter, "--device", "colour=true"},
+      {"model", "constraints", kPrinter, "--device", "family=8435"},
+      {"model", "constraints", kPrinter, "--device", "family=08434"},
+      {"model", "constraints", kPrinter, "--device", "supported=no-such-feature"},
+      {"model", "constraints", kPrinter, "--device", "supported=sheet-collate", "--device", "unsupported=sheet-collate"},
+      {"model", "constraints", kPrinter, "--device", "model=Fixture\x01Model"},
+      {"model", "constraints", kPrinter, "--device", "model=" + std::string(200, 'x')},
+      {"model", "constraints", kPrinter, "--device", "Id=QLIS"},
+      {"model", "constraints", kPrinter, "--device", "product-data=maybe"},
+      {"model", "constraints", kPrinter, "--set", "NoSuchSet"},
+      {"model", "constraints", kPrinter, "--set", "Quellis", "--set", "CollationSync"},
+      {"model", "constraints", kPrinter, "--all-rows", "--all-rows"},
+      {"model", "constraints", kPrinter, "--queries", "--queries"},
+      {"model", "constraints", kPrinter, "--everything"},
+  };
+  for (auto const& args : cases) {
+    TlmhostRun const run = Tlmhost(args);
+    std::string name;
+    for (std::string const& arg : args) name += arg + " ";
+    EXPECT_EQ(run.exitCode, 2) << name << run.err;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_NE(run.err.find("usage: tlmhost model constraints"), std::string::npos) << name << run.err;
+  }
+  // A printer of no installed model is a failure of its own, with nothing on stdout.
+  TlmhostRun const missing = Tlmhost({"model", "constraints", "No Such Printer"});
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_EQ(missing.out, "");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// tlmhost model constraints: builds a printer's data model as model settings does, the device
+// facts the constraint rows ask optionally replaced, and lists the device constraint rows the
+// device interface handed over (or every row of the row files), a tab-separated line each.
+#include <cstdint>
+#include <ostream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "ConstraintDefinitionText.h"
+#include "ConstraintEngineMkII.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintRows.h"
+#include "DataModelManager.h"
+#include "DeviceInterface.h"
+#include "DeviceRowGuards.h"
+#include "FeatureId.h"
+#include "IConstraintsIntegratorMkII.h"
+#include "PrinterModel.h"
+#include "ShownText.h"
+#include "SpoolerClient.h"
+#include "TalmoException.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] = "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows] [--queries]";
+
+/// The driver languages a --device pdl= names, and their bits.
+struct PdlName {
+  char const* name;
+  std::uint64_t bits;
+};
+constexpr PdlName kPdls[] = {{"none", 0},       {"pclxl", 0x40}, {"pcl5", 0x80},
+                             {"raster", 0x100}, {"ps", 0x200},   {"xps", 0x400}};
+/// The controller families a --device family= may name: none, then Pendra to Sorvik.
+constexpr int kFamilies[] = {5001, 8430, 8431, 8432, 8433, 8434};
+constexpr std::size_t kMaxFactLength = 128;
+
+struct Request {
+  std::string printer;
+  DeviceRowFacts facts;
+  bool anyFact = false;
+  std::string set;
+  bool allRows = false;
+  bool queries = false;
+};
+
+bool YesNo(std::string const& value, std::string const& fact) {
+  if (value == "yes") return true;
+  if (value == "no") return false;
+  throw SpoolerUsage{kUsage, "--device " + fact + "= takes yes or no"};
+}
+
+/// A feature of the dictionary by its unique name; anything else is wrong use.
+LONG FeatureByName(std::string const& name) {
+  if (name.empty() || HoldsControl(name)) throw SpoolerUsage{kUsage, "--device supported= takes a feature name"};
+  try {
+    return FeatureId(CXString(tlm::platform::Utf8ToUtf16(name).c_str())).GetFeatureEnum();
+  } catch (...) {
+    throw SpoolerUsage{kUsage, "--device: no feature is named " + ShownText(name)};
+  }
+}
+
+/// One --device FACT=VALUE, strictly: known facts, each once (supported and unsupported once per
+/// feature), values of the fact's own form.
+void ParseFact(std::string const& item, DeviceRowFacts& facts) {
+  std::size_t const equals = item.find('=');
+  if (equals == std::string::npos) throw SpoolerUsage{kUsage, "--device takes FACT=VALUE"};
+  std::string const fact = item.substr(0, equals), value = item.substr(equals + 1);
+  if (value.size() > kMaxFactLength || HoldsControl(value))
+    throw SpoolerUsage{kUsage, "--device " + ShownText(fact) + "= takes a short value without control characters"};
+  auto once = [&](bool given) {
+    if (given) throw SpoolerUsage{kUsage, "--device " + fact + "= is given twice"};
+  };
+  if (fact == "id") {
+    once(facts.productUniqueId.has_value());
+    if (!std::regex_match(value, std::regex("[A-Za-z0-9]{0,8}")))
+      throw SpoolerUsage{kUsage, "--device id= takes a product id of up to eight letters and digits"};
+    facts.productUniqueId = CXString(tlm::platform::Utf8ToUtf16(value).c_str());
+  } else if (fact == "model") {
+    once(facts.modelName.has_value());
+    facts.modelName = CXString(tlm::platform::Utf8ToUtf16(value).c_str());
+  } else if (fact == "pdl") {
+    once(facts.pdlBits.has_value());
+    for (PdlName const& pdl : kPdls)
+      if (value == pdl.name) facts.pdlBits = pdl.bits;
+    if (!facts.pdlBits) throw SpoolerUsage{kUsage, "--device pdl= takes none, pclxl, pcl5, raster, ps or xps"};
+  } else if (fact == "colour") {
+    once(facts.colour.has_value());
+    facts.colour = YesNo(value, fact);
+  } else if (fact == "mkii") {
+    once(facts.mkII.has_value());
+    facts.mkII = YesNo(value, fact);
+  } else if (fact == "family") {
+    once(facts.family.has_value());
+    for (int family : kFamilies)
+      if (value == std::to_string(family)) facts.family = family;
+    if (!facts.family) throw SpoolerUsage{kUsage, "--device family= takes 5001, 8430, 8431, 8432, 8433 or 8434"};
+  } else if (fact == "supported" || fact == "unsupported") {
+    LONG const feature = FeatureByName(value);
+    once(facts.supported.count(feature) != 0);
+    facts.supported[feature] = fact == "supported";
+  } else {
+    throw SpoolerUsage{kUsage, "--device knows the facts id, model, pdl, colour, mkii, family, supported and "
+                               "unsupported, not " + ShownText(fact)};
+  }
+}
+
+Request Parse(Args const& args) {
+  // The two switches take no value; every other option is read by Options. After "--" every
+  // argument is positional.
+  Request request;
+  Args rest;
+  bool ended = false;
+  for (std::string const& arg : args) {
+    bool const allRows = !ended && arg == "--all-rows", queries = !ended && arg == "--queries";
+    if ((allRows && request.allRows) || (queries && request.queries))
+      throw SpoolerUsage{kUsage, arg + " is given twice"};
+    request.allRows |= allRows;
+    request.queries |= queries;
+    if (!allRows && !queries) rest.push_back(arg);
+    ended |= arg == "--";
+  }
+  Options options(rest, 0, {"--device", "--set"}, kUsage, {"--device"});
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  request.printer = options.positional[0];
+  for (auto const& [name, value] : options.options) {
+    if (name == "--device") {
+      ParseFact(value, request.facts);
+      request.anyFact = true;
+    }
+  }
+  if (options.Has("--set")) {
+    request.set = options.Value("--set");
+    bool known = false;
+    for (constraintrows::RowSetEntry const& entry : constraintrows::GeneratedRowSets()) known |= request.set == entry.set;
+    if (!known) throw SpoolerUsage{kUsage, "--set: no row file has the set " + ShownText(request.set)};
+  }
+  return request;
+}
+
+std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
+
+/// The definitions a listing builds, kept instead of reaching an engine.
+class DefinitionList : public IConstraintsIntegratorMkII {
+ public:
+  bool IsMkIIEngineInUse() override { return true; }
+  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
+    if (definition.Get()) definitions.push_back(definition);
+  }
+  void AddContextSet(SharedPtr<ContextSet>) override {}
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
+};
+
+/// A definition's line: "set#label", trigger, target, options; nothing for one that no row made.
+void ListDefinition(ConstraintMkIIDefinition const& definition, std::string const& set, std::ostream& out) {
+  std::string const origin = Narrow(definition.GetDebugOriginLocationString());
+  std::size_t const mark = origin.find('#');
+  if (mark == std::string::npos) return;
+  if (!set.empty() && origin.compare(0, mark, set) != 0) return;
+  ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(definition);
+  out << ShownText(origin) << '\t' << ShownText(fields.trigger) << '\t' << ShownText(fields.target) << '\t'
+      << ShownText(fields.options) << '\n';
+}
+
+int Run(Request const& request, std::ostream& out) {
+  std::vector<std::string> queries;
+  DeviceRowFacts facts = request.facts;
+  facts.queries = &queries;
+  PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::Interface,
+                                         [&](DeviceInterface& device) { device.SetConstraintRowFacts(facts); });
+  if (request.allRows) {
+    // Every row of the row files (or of one set), whatever the device: guards set aside.
+    DefinitionList list;
+    DeviceRowGuards guards(model.product.get(), 0, model.manager.get(),
+                           &model.manager->GetCapabilitiesIntegrator(), list, &facts);
+    for (constraintrows::RowSetEntry const& entry : constraintrows::GeneratedRowSets())
+      if (request.set.empty() || request.set == entry.set)
+        constraintrows::AddRows(list, entry.rows, guards, constraintrows::Guards::SetAside);
+    for (auto const& definition : list.definitions) ListDefinition(*definition.Get(), request.set, out);
+  } else {
+    ConstraintEngineMkII* engine = model.manager->GetConstraintEngineMkII();
+    if (engine)
+      for (auto const& definition : engine->GetDefinitions()) ListDefinition(*definition.Get(), request.set, out);
+  }
+  if (request.queries)
+    for (std::string const& query : queries) {
+      std::size_t const tab = query.find('\t');
+      out << "query\t" << ShownText(query.substr(0, tab)) << '\t' << ShownText(query.substr(tab + 1)) << '\n';
+    }
+  return 0;
+}
+
+}  // namespace
+
+int RunModelConstraints(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("model constraints", err, [&]() -> int {
+    Request const request = Parse(args);
+    try {
+      return Run(request, out);
+    } catch (TalmoException const& failure) {
+      throw SpoolerFailure{"the data model failed: " + Narrow(failure.GetExceptionMesage()), 0};
+    } catch (std::runtime_error const& failure) {
+      throw SpoolerFailure{failure.what(), 0};
+    }
+  });
+}
+
+}  // namespace tlm::host
