@@ -36,9 +36,16 @@ inline ValueId Name(std::string const& name) {
 
 /// A member of a paper entry: the path below the entry and an option value.
 struct Member {
-  std::initializer_list<LONG> path;
+  std::vector<LONG> path;
   LONG value;
 };
+
+/// `path` followed by the features of `members`.
+inline FeatureIdWithContext BelowAll(FeatureIdWithContext const& path, std::vector<LONG> const& members) {
+  FeatureIdWithContext result(path);
+  for (LONG member : members) result.PushFeature(Feature(member));
+  return result;
+}
 
 struct NamedPaperFixture : ::testing::Test {
   NamedPaperFixture() {
@@ -56,7 +63,7 @@ struct NamedPaperFixture : ::testing::Test {
   void StorePaper(bool user, std::uint32_t index, std::string const& name, std::vector<Member> const& members = {}) {
     FeatureIdWithContext const entry = EntryPath(user, index);
     S().SetOptionValue(Below(entry, {kMediaCol, kMediaKey}), Name(name));
-    for (Member const& member : members) S().SetOptionValue(Below(entry, member.path), Value(member.value));
+    for (Member const& member : members) S().SetOptionValue(BelowAll(entry, member.path), Value(member.value));
   }
 
   /// The names of a list's items in display order: "A,b,C".
