@@ -202,4 +202,33 @@ TEST_F(NamedPaperStockFiles, TheRefreshSendsOnlyAPathInsideTheStockFolder) {
   EXPECT_FALSE(services.DeviceNeedsToBeQueried());
 }
 
+// A stock file of an earlier editor that kept an unnamed scratch paper: the import drops it, so
+// it is neither listed nor written back.
+TEST_F(NamedPaperStockFiles, AnUnnamedPaperOfAnImportedFileIsDropped) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
+  fs::create_directories(StockFolderOnDisk());
+  std::ofstream(UserFile()) << R"(<?xml version="1.0" encoding="utf-8"?>
+<vcdl cpss-version="2.05" version="2.0" xml:lang="en-US">
+  <current-settings>
+    <tlmd-user-paper-col syntax="collection">
+      <media-col-database syntax="1setOf">
+        <value syntax="collection"><media-key syntax="name" xml:space="preserve">First</media-key></value>
+        <value syntax="collection"><media-color syntax="keyword">white</media-color></value>
+        <value syntax="collection"><media-key syntax="name" xml:space="preserve">Last</media-key></value>
+      </media-col-database>
+    </tlmd-user-paper-col>
+  </current-settings>
+</vcdl>
+)";
+  SupportMedia();
+  ActivateUserList();
+  NamedPaperServices& services = M().GetNamedPaperServices();
+  EXPECT_EQ(Names(services.GetNamedPaperItemList()), "First,Last");
+  EXPECT_EQ(S().GetListValueCount(ListPath(true)), 2u);
+  ExpectEveryItemOnItsOwnEntry(services.GetNamedPaperItemList());
+  AddPaper(services, "Middle");
+  SendUiEvent(DataModelIds::EVENT_DRIVER_UI_MAIN_OK);
+  EXPECT_EQ(PaperCount(UserFile()), "3");
+}
+
 }  // namespace
