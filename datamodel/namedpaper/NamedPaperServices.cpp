@@ -147,8 +147,10 @@ void NamedPaperServices::BuildUserListBesidePrinterList() {
   m_activeIsUser = true;
   GetOrCreateNamedPaperItemList();
   m_userList = std::make_unique<NamedPaperItemList>(*m_userList);
-  m_activeIsUser = false;
-  m_current = m_printerList.get();
+  // The printer's list stays current, unless the setting makes the user's list the active one:
+  // then the new user list is the current one, so that the list shown follows the setting.
+  m_activeIsUser = IsActiveUser(GetSettings());
+  m_current = m_activeIsUser ? m_userList.get() : m_printerList.get();
 }
 
 NamedPaperItem* NamedPaperServices::FindUserDefinedPaper(ValueId const& name) {

@@ -243,5 +243,24 @@ TEST_F(NamedPaperDevice, SwitchingTheActiveListRebuildsWithCheckAndMarks) {
   EXPECT_EQ(Used(list), "Mine#0");
 }
 
-}  // namespace
+// Looking up a user paper builds the user's list beside the current one; the current list stays
+// the one the setting names, as a model built from saved state holds it (no change is announced).
+TEST_F(NamedPaperDevice, FindingAUserPaperKeepsTheActiveListCurrent) {
+  for (bool user : {false, true}) {
+    SCOPED_TRACE(user ? "user list active" : "printer list active");
+    ManagerFixture model;
+    std::vector<DataSource*> none;
+    model.manager->PopulateFromSourceData(none, true);
+    Settings& settings = model.manager->GetCurrentSettingsRef();
+    settings.SetOptionValue(Below(EntryPath(false, 0), {kMediaCol, kMediaKey}), Name("Printer Paper"));
+    settings.SetOptionValue(Below(EntryPath(true, 0), {kMediaCol, kMediaKey}), Name("Mine"));
+    if (user) settings.SetOptionValue(PathOf(kActiveNamedPaperList), Value(kNamedPaperUser));
+    model.manager->NotifyObservers();
+    NamedPaperServices& services = model.manager->GetNamedPaperServices();
+    EXPECT_NE(services.FindUserDefinedPaper(Name("Mine")), nullptr);
+    EXPECT_EQ(Names(services.GetNamedPaperItemList()), user ? "Mine" : "Printer Paper");
+    EXPECT_EQ(services.IsActiveListUser(), user);
+  }
+}
 
+}  // namespace
