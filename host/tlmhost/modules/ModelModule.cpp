@@ -12,6 +12,7 @@ int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPages(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
@@ -68,6 +69,10 @@ extern "C" int TlmhostRunModelCbr(const tlm::host::Args& args, std::ostream& out
 
 extern "C" int TlmhostRunModelSpecialPages(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelSpecialPages(args, out, err);
+}
+
+extern "C" int TlmhostRunModelPapers(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelPapers(args, out, err);
 }
 
 extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
