@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,6 +22,7 @@
 #include "NamedPaperServices.h"
 #include "NamedPaperStockFiles.h"
 #include "SelectedNamedPaperItems.h"
+#include "TalmoException.h"
 
 namespace {
 
@@ -229,6 +233,42 @@ TEST_F(NamedPaperStockFiles, AnUnnamedPaperOfAnImportedFileIsDropped) {
   AddPaper(services, "Middle");
   SendUiEvent(DataModelIds::EVENT_DRIVER_UI_MAIN_OK);
   EXPECT_EQ(PaperCount(UserFile()), "3");
+}
+
+// A user stock file that is no regular file of a readable size, or a link, is refused with the
+// library's error, without reading it (a FIFO would hang the import) and without importing.
+TEST_F(NamedPaperStockFiles, AStockFileThatIsNoRegularFileIsRefused) {
+  SupportMedia();
+  ActivateUserList();
+  fs::path const outside = root.Path() / "elsewhere.vdp";
+  std::ofstream(outside) << kUserStocks;
+  struct Case {
+    char const* what;
+    std::function<void(fs::path const&)> make;
+  } const cases[] = {
+      {"a FIFO", [](fs::path const& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a folder", [](fs::path const& file) { fs::create_directories(file / "inside"); }},
+      {"a link to a file elsewhere", [&outside](fs::path const& file) { fs::create_symlink(outside, file); }},
+      {"larger than any stock file", [](fs::path const& file) {
+         std::ofstream(file) << kUserStocks;
+         fs::resize_file(file, kMaxStockFileBytes + 1);
+       }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ManagerFixture model;
+    std::vector<DataSource*> none;
+    model.manager->PopulateFromSourceData(none, true);
+    model.manager->GetCapabilitiesIntegrator().AddSupportedFeature(FeatureIdWithContext(), Feature(kMedia), true);
+    fs::create_directories(StockFolderOnDisk());
+    fs::remove_all(UserFile());
+    c.make(UserFile());
+    NamedPaperServices& services = model.manager->GetNamedPaperServices();
+    EXPECT_THROW(services.GetNamedPaperItemList(), TalmoException);
+    EXPECT_EQ(model.manager->GetCurrentSettingsRef().GetListValueCount(ListPath(true)), 0u);
+    fs::remove_all(UserFile());
+    EXPECT_NO_THROW(services.GetNamedPaperItemList()) << "the next call imports again";
+  }
 }
 
 }  // namespace
