@@ -51,6 +51,10 @@ NamedPaperItem::NamedPaperItem(NamedPaperItem const& source, ValueId const& name
 NamedPaperItem::NamedPaperItem(NamedPaperItem const& other)
     : m_settings(other.m_settings), m_path(other.m_path), m_name(other.m_name), m_temporary(other.m_temporary) {}
 
+NamedPaperItem::~NamedPaperItem() {
+  if (m_scratchOwner != nullptr) m_scratchOwner->DropScratchEntry(*this);
+}
+
 NamedPaperItem& NamedPaperItem::operator=(NamedPaperItem const& other) {
   if (this == &other) return *this;
   m_settings = other.m_settings;

@@ -13,7 +13,17 @@
 #include "ValueId.h"
 
 class FeatureServices;
+class NamedPaperItem;
 class Settings;
+
+/// Who removes the entry of a scratch paper that is dropped before it was saved.
+class NamedPaperScratchOwner {
+ public:
+  virtual void DropScratchEntry(NamedPaperItem& item) noexcept = 0;
+
+ protected:
+  ~NamedPaperScratchOwner() = default;
+};
 
 class NamedPaperItem {
  public:
@@ -25,7 +35,8 @@ class NamedPaperItem {
   NamedPaperItem(NamedPaperItem const& other);
   /// Refers to the other's settings, entry and name; marks and records stay; nothing is written.
   NamedPaperItem& operator=(NamedPaperItem const& other);
-  ~NamedPaperItem() = default;
+  /// A scratch paper still held by its owner has its entry removed.
+  ~NamedPaperItem();
 
   /// A new user paper named `name`, appended to the user list.
   static SharedPtr<NamedPaperItem> CreateNewItem(Settings& settings, ValueId const& name);
@@ -47,6 +58,9 @@ class NamedPaperItem {
   void SetIsTemporary(bool temporary) { m_temporary = temporary; }
   bool IsUsedInJob() const { return m_usedInJob; }
   void SetIsUsedInJob(bool used) { m_usedInJob = used; }
+  /// The owner removes the entry when this item is dropped; null when the entry stays.
+  void SetScratchOwner(NamedPaperScratchOwner* owner) { m_scratchOwner = owner; }
+  bool IsScratch() const { return m_scratchOwner != nullptr; }
 
   /// True when none of the attributes that describe a paper beyond its name and size is set.
   bool IsNameOnly() const;
@@ -82,6 +96,7 @@ class NamedPaperItem {
   bool m_usedInJob = false;
   std::unique_ptr<std::vector<FeatureId>> m_unsupported;
   std::unique_ptr<std::vector<FeatureId>> m_unsupportedValues;
+  NamedPaperScratchOwner* m_scratchOwner = nullptr;
 };
 
 /// The keyword of a value as the user sees it, for comparisons and listings.

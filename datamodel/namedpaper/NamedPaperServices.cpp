@@ -79,6 +79,8 @@ NamedPaperServices::NamedPaperServices(FeatureRefComponents const& components,
 }
 
 NamedPaperServices::~NamedPaperServices() {
+  // Scratch papers that outlive the services keep their entries: the settings go with the model.
+  for (NamedPaperItem* item : m_scratch) item->SetScratchOwner(nullptr);
   try {
     FeatureServices& services = Services();
     UnregisterForChangeNotifications();
@@ -298,15 +300,45 @@ std::unique_ptr<NamedPaperItem> NamedPaperServices::CreateTemporaryNamedPaperIte
                                        : NamedPaperItem::CreateNewItem(GetSettings(), unspecified);
   auto item = std::make_unique<NamedPaperItem>(*made.Get());
   GetSettings().SetBooleanValue(Below(item->GetFeatureIdWithContext(), {kUseMediaByName}), false);
+  // The caller owns only the object; the entry is this services' until the paper is saved.
+  item->SetScratchOwner(this);
+  m_scratch.insert(item.get());
   m_refresh = true;
   NotifyNamedPaperChanges();
   return item;
 }
 
+void NamedPaperServices::KeepScratchEntry(NamedPaperItem& item) {
+  if (m_scratch.erase(&item) > 0) item.SetScratchOwner(nullptr);
+}
+
+void NamedPaperServices::DropScratchEntry(NamedPaperItem& item) noexcept {
+  m_scratch.erase(&item);
+  item.SetScratchOwner(nullptr);
+  try {
+    FeatureIdWithContext const path = item.GetFeatureIdWithContext();
+    std::uint32_t const index = ItemIndexOf(path);
+    if (index >= GetSettings().GetListValueCount(ListPath(true))) return;
+    GetSettings().DeleteListItem(path);
+    // Entries above the removed one moved down: the lists and the other scratch papers follow.
+    for (NamedPaperItemList* list : {m_userList.get()})
+      if (list != nullptr) list->FixItemMappingsDueToDelete(index);
+    for (NamedPaperItem* other : m_scratch) {
+      std::uint32_t const at = ItemIndexOf(other->GetFeatureIdWithContext());
+      if (at > index) other->SetFeatureIdWithContext(EntryPath(true, at - 1));
+    }
+    m_refresh = true;
+    NotifyNamedPaperChanges();
+  } catch (...) {
+    // Dropping never fails; an entry that cannot be removed stays unnamed in the settings.
+  }
+}
+
 void NamedPaperServices::AddNamedPaper(std::unique_ptr<NamedPaperItem> item) {
   if (!item) return;
-  if (!m_userList) return;
+  if (!m_userList) return;  // the item is dropped, and a scratch paper's entry with it
   RegistrationSuspension const pause = PausePaperReferences();
+  KeepScratchEntry(*item);
   m_userList->AddNamedPaper(*item);
   m_userChanged = true;
   m_refresh = true;
@@ -317,6 +349,16 @@ void NamedPaperServices::EditAndCreateNamedPaper(SelectedNamedPaperItems const& 
                                                  std::unique_ptr<NamedPaperItem> item) {
   if (!item || !m_userList) return;
   RegistrationSuspension const pause = PausePaperReferences();
+  // Only an edit that takes the item keeps its entry; any other drops it with the item.
+  if (selection.GetNumberSelected() == 1 && m_userList->ContainsItem(&selection.GetFirstSelectedItem())) {
+    KeepScratchEntry(*item);
+    // The removed entry shifts the scratch papers above it as it shifts the list's items.
+    std::uint32_t const removed = ItemIndexOf(selection.GetFirstSelectedItem().GetFeatureIdWithContext());
+    for (NamedPaperItem* other : m_scratch) {
+      std::uint32_t const at = ItemIndexOf(other->GetFeatureIdWithContext());
+      if (at > removed) other->SetFeatureIdWithContext(EntryPath(true, at - 1));
+    }
+  }
   m_userList->EditAndCreateNamedPaper(selection, name, std::move(item));
   m_userChanged = true;
   m_refresh = true;
@@ -335,7 +377,12 @@ void NamedPaperServices::DeleteItems(SelectedNamedPaperItems const& selection) {
   bool deleted = false;
   for (NamedPaperItem* item : selection.GetItems()) {
     if (!m_userList->ContainsItem(item)) continue;
+    std::uint32_t const removed = ItemIndexOf(item->GetFeatureIdWithContext());
     m_userList->DeleteItem(item);
+    for (NamedPaperItem* other : m_scratch) {
+      std::uint32_t const at = ItemIndexOf(other->GetFeatureIdWithContext());
+      if (at > removed) other->SetFeatureIdWithContext(EntryPath(true, at - 1));
+    }
     deleted = true;
   }
   if (!deleted) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include "CXString.h"
 #include "FeatureIdWithContext.h"
@@ -21,7 +22,7 @@ class OptionCapability;
 class SelectedNamedPaperItems;
 class Settings;
 
-class NamedPaperServices : public IObserver {
+class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
  public:
   /// Takes both translators; registers for the changes and events it follows and declares the
   /// papers' capabilities when "media" is supported.
@@ -50,7 +51,8 @@ class NamedPaperServices : public IObserver {
   void SaveNewEditNamedPaper(NamedPaperItem const* paper);
   void CopyPrinterPapersToUserList(SelectedNamedPaperItems const& selection);
   /// A scratch paper in a new user entry (a copy of the first selected paper, or empty), named
-  /// "unspecified".
+  /// "unspecified". Its entry goes again when the item is dropped without being added or used
+  /// for an edit.
   std::unique_ptr<NamedPaperItem> CreateTemporaryNamedPaperItem(SelectedNamedPaperItems const& selection);
   void AddNamedPaper(std::unique_ptr<NamedPaperItem> item);
   void EditAndCreateNamedPaper(SelectedNamedPaperItems const& selection, ValueId const& name,
@@ -92,6 +94,9 @@ class NamedPaperServices : public IObserver {
   void ImportStockFile(VcdlTranslator& translator, CXString const& path, WCHAR const* context, LONG event);
   /// Builds the user list while the printer list stays current.
   void BuildUserListBesidePrinterList();
+  /// The item no longer drops its entry: it was saved into the list.
+  void KeepScratchEntry(NamedPaperItem& item);
+  void DropScratchEntry(NamedPaperItem& item) noexcept override;
 
   FeatureRefComponents m_components;
   std::unique_ptr<VcdlTranslator> m_printerStocks;
@@ -108,4 +113,5 @@ class NamedPaperServices : public IObserver {
   bool m_refresh = true;
   bool m_deviceQuery = false;
   bool m_registered = false;
+  std::set<NamedPaperItem*> m_scratch;
 };

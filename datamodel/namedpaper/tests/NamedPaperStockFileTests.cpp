@@ -1,7 +1,7 @@
 // The named papers' stock files: the user's file written on OK only after a change (checked with
-// xmllint), the import and export round trip, imports held back until "media" is supported, the
-// printer file's name from the device address and the refresh's event carrying only a path inside
-// the user's folder.
+// xmllint), the import and export round trip, imports held back until "media" is supported, a
+// scratch paper dropped never reaching the file, the printer file's name from the device address
+// and the refresh's event carrying only a path inside the user's folder.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -171,6 +171,29 @@ TEST_F(NamedPaperStockFiles, AMissingPrinterFileAsksForTheDevice) {
     services.GetNamedPaperItemList();
     EXPECT_EQ(services.DeviceNeedsToBeQueried(), *address != 0);
   }
+}
+
+// A scratch paper that is dropped (the editor cancelled) takes its entry with it: the next OK
+// writes only the papers the user added.
+TEST_F(NamedPaperStockFiles, AScratchPaperDroppedNeverReachesTheFile) {
+  if (!HaveXmllint()) GTEST_SKIP() << "xmllint is not installed";
+  SupportMedia();
+  ActivateUserList();
+  NamedPaperServices& services = M().GetNamedPaperServices();
+  services.GetNamedPaperItemList();
+  AddPaper(services, "Kept");
+  services.CreateTemporaryNamedPaperItem(SelectedNamedPaperItems()).reset();
+  {
+    // An edit that cannot take its item (nothing selected) drops it as well.
+    std::unique_ptr<NamedPaperItem> scratch = services.CreateTemporaryNamedPaperItem(SelectedNamedPaperItems());
+    services.EditAndCreateNamedPaper(SelectedNamedPaperItems(), Name("Never"), std::move(scratch));
+  }
+  AddPaper(services, "Also kept");
+  SendUiEvent(DataModelIds::EVENT_DRIVER_UI_MAIN_OK);
+  EXPECT_EQ(PaperCount(UserFile()), "2");
+  EXPECT_EQ(S().GetListValueCount(ListPath(true)), 2u);
+  EXPECT_EQ(Names(services.GetNamedPaperItemList()), "Also kept,Kept");
+  ExpectEveryItemOnItsOwnEntry(services.GetNamedPaperItemList());
 }
 
 TEST(NamedPaperStockFileNames, TheDeviceAddressBecomesASafeFileName) {
