@@ -94,7 +94,9 @@ TEST_F(NamedPaperCopy, TheCopyRules) {
     EXPECT_EQ(UseByName(job), c.byName);
     EXPECT_EQ(OptionAt(PathOf(kMedia)), byName ? Name("Paper").GetValueEnum() : 0) << "media";
     EXPECT_EQ(OptionAt(Below(jobCol, {kMediaColor})), c.color) << "media-color";
-    if (!byName) EXPECT_EQ(OptionAt(Below(jobCol, {kCoating})) == kHighGloss, c.coating) << "coating";
+    if (!byName) {
+      EXPECT_EQ(OptionAt(Below(jobCol, {kCoating})) == kHighGloss, c.coating) << "coating";
+    }
     EXPECT_EQ(OptionAt(PathOf(kListOrigin)), c.origin) << "origin";
   }
 }
