@@ -9,6 +9,7 @@
 #include "FeatureId.h"
 #include "FeatureServices.h"
 #include "ListOfFeaturesRef.h"
+#include "NamedPaperStockFiles.h"
 #include "SimpleFile.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
@@ -216,6 +217,8 @@ bool IsDeviceAddress(CXString const& address) {
 }  // namespace
 
 bool DeviceInterface::GetStockLibraryDataFromDevice(CXString const& destination) {
+  // The path comes with an event: only a stock file of the user's own folder is deleted or written.
+  if (!named_paper::IsInsideStockFolder(destination)) return false;
   DeleteFileW(destination);
   if (!m_pCurrentSettingsServices) return false;
 

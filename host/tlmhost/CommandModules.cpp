@@ -96,6 +96,9 @@ int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelSpecialPages", args, out, err);
 }
+int RunModelPapersInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelPapers", args, out, err);
+}
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
 }

@@ -38,6 +38,7 @@ int RunModelStatesInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelConstraintsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPapersInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device interface's detection and WSD helper, in tlmhost_model.so.
 int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err);

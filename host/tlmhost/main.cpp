@@ -299,6 +299,26 @@ const std::vector<Command>& Commands() {
        "to FILE afterwards (both switches at once allowed). A malformed range, an unknown printer or a\n"
        "value the printer does not offer is wrong use (exit 2): nothing changes, no state is saved.",
        true, RunModelSpecialPagesInModule},
+      {"model papers",
+       "model papers list PRINTER [--printer | --user] [--ok] [--from-state FILE] [--save-state FILE]\n"
+       "model papers add|edit PRINTER NAME [PATH=VALUE...] [--ok] [--from-state FILE] [--save-state FILE]\n"
+       "model papers delete|copy-to-user PRINTER NAME... [--ok] [--from-state FILE] [--save-state FILE]\n"
+       "model papers use PRINTER NAME job|cover-front|cover-back|insert [--ok] [--from-state FILE] [--save-state FILE]\n"
+       "model papers refresh PRINTER [--ok] [--from-state FILE] [--save-state FILE]",
+       "build the data model of PRINTER as model set does (with --from-state, import the state FILE's\n"
+       "settings into it), work on its named papers as the driver's UI does and list the current list\n"
+       "a line per paper: name, origin (printer, user), name-only or \"-\", the features the device does\n"
+       "not support (\"(value)\" after one whose value it does not support; \"-\" for none), used or \"-\"\n"
+       "(the job, a cover or an insert uses it). list --printer or --user makes that list the current one.\n"
+       "add makes a user paper NAME with the settings PATH=VALUE (paths below the paper, values as model set\n"
+       "takes them for the job), edit replaces the user paper NAME by a copy with those settings, delete\n"
+       "removes user papers, copy-to-user copies printer papers into the user's, use copies the paper of\n"
+       "the current list into the job, a cover or a new insert, refresh has the device interface fetch\n"
+       "the device's stock library and imports it. --ok then confirms as the dialog's OK does, which\n"
+       "writes the user's stock file when the user's papers changed. --save-state writes the model's state\n"
+       "to FILE afterwards (both switches at once allowed). An unknown printer or paper, or a value the\n"
+       "printer does not offer, is wrong use (exit 2): nothing changes, no state is saved.",
+       true, RunModelPapersInModule},
       {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
        "its CBR settings; with --import, import the device's restrictions\n"

@@ -15,6 +15,8 @@
 #include "HandlerIds.h"
 #include "ICapabilitiesIntegrator.h"
 #include "ListOfFeaturesRef.h"
+#include "ListOfValuesItemId.h"
+#include "ListOfValuesRef.h"
 #include "MassSetScope.h"
 #include "NotificationBundle.h"
 #include "NotificationBundleIterator.h"
@@ -33,7 +35,8 @@ constexpr LONG kAny = 1, kMedia = 162, kMediaKey = 163, kMediaSize = 164, kSizeO
                kMediaType = 175, kMediaColor = 174, kMediaDescription = 177, kMediaFrontCoating = 180,
                kMediaBackCoating = 181, kMediaCol = 210, kSizeUnits = 238, kSidesCoated = 443,
                kCoating = 444, kEffectiveCol = 477, kApplicationCol = 478, kByName = 572, kName = 573,
-               kListOrigin = 579, kHonorOutputSize = 751, kTrimDefault = 2275;
+               kListOrigin = 579, kHonorOutputSize = 751, kTrimDefault = 2275, kMediaColDatabase = 567,
+               kUserPaperCol = 569;
 constexpr LONG kUnspecified = 5001, kHonorFalse = 9686, kProfessionalMff = 7824, kProfessionalPlusMff = 7942,
                kSingleEngine = 8661, kPackNotInstalled = 8680, kPostFuserInserter = 8260, kInserterInstalled = 8301;
 constexpr unsigned int kSupportedSync = 26002, kEnforcement = 26004, kFeatureSync = 26007, kDelayed = 26018;
@@ -208,8 +211,25 @@ void MediaHandler::ClearNameIfMediaAttributesChanged(PathSet const& changed) {
   mass.End();
 }
 
-void MediaHandler::StreamlineNamedPaperImport(bool) {
-  // The named-paper services keep nothing the handler must streamline after an import.
+void MediaHandler::StreamlineNamedPaperImport(bool printerPapers) {
+  // An imported paper without a name (a scratch paper an earlier editor left in a stock file) can
+  // be neither listed nor chosen: it goes, and so it is not written back either.
+  FeatureServices& services = CurrentSettings(u"StreamlineNamedPaperImport");
+  FeatureIdWithContext const list = printerPapers ? Path({kMediaColDatabase}) : Path({kUserPaperCol, kMediaColDatabase});
+  ListOfValuesRef papers = services.GetListOfValues(list);
+  if (!papers.IsSpecified()) return;
+  std::vector<std::uint32_t> unnamed;
+  std::uint32_t const count = papers.GetNumItems();
+  for (std::uint32_t index = 0; index < count; ++index) {
+    FeatureIdWithContext name(list);
+    name.PushListOfValuesItemId(ListOfValuesItemId(index));
+    name.PushFeature(F(kMediaCol));
+    name.PushFeature(F(kMediaKey));
+    ValueId value(static_cast<DataModelIds::tagValueEnum>(kUnspecified));
+    services.GetOptionFeature(name).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+    if (value.GetValueEnum() == kUnspecified) unnamed.push_back(index);
+  }
+  if (!unnamed.empty()) papers.DeleteSpecificItems(unnamed);
 }
 
 void MediaHandler::ProcessPlainEvent(EventNotification const& event) {

@@ -78,6 +78,11 @@ class JavaMissingObserver : public IObserver {
   int count = 0;
 };
 
+/// The user's "Talmo" folder, where the printer's stock files live.
+fs::path StockFolder() {
+  return tlm::platform::MapPath(std::u16string(User::GetUserApplicationDirectory())) / "Talmo";
+}
+
 /// A system root, a data model whose device address (257) is `address`, and its device interface;
 /// the Java program is a script of the test's unless `realJava`.
 struct StockLibraryFixture {
@@ -88,10 +93,9 @@ struct StockLibraryFixture {
       SetMachineString(kSettings, u"JavaExecutable", tlm::platform::Utf8ToUtf16(script.string()));
       Script("printf 'stock library' > \"$last\"");
     }
-    destination = root.Path() / "c" / "stock.vdp";
+    destination = StockFolder() / "TlmPrinterStocks_stock.vdp";
     fs::create_directories(destination.parent_path());
     std::ofstream(destination) << "the previous library";
-    fs::create_directories(tlm::platform::MapPath(std::u16string(User::GetUserApplicationDirectory())));
 
     TracingDataSource source("device", trace);
     source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
@@ -258,6 +262,33 @@ TEST(StockLibrary, AnOutputThatIsNoFileOrTooLargeIsNotTaken) {
   EXPECT_TRUE(fs::is_directory(fixture.destination / "inside"));
 }
 
+// The path arrives with an event: a path outside the user's "Talmo" folder, one that climbs out
+// of it, or a link planted in it is neither deleted nor written, and no client starts.
+TEST(StockLibrary, ADestinationOutsideTheStockFolderIsNeitherDeletedNorWritten) {
+  StockLibraryFixture fixture(u"127.0.0.1");
+  fs::path const outside = fixture.root.Path() / "c" / "elsewhere.vdp";
+  fs::create_directories(outside.parent_path());
+  fs::create_symlink(outside, StockFolder() / "planted.vdp");
+  struct Case {
+    char const* what;
+    std::u16string destination;
+  } const cases[] = {
+      {"another folder", tlm::platform::UnmapPath(outside)},
+      {"climbing out", tlm::platform::UnmapPath(StockFolder()) + u"\\..\\..\\..\\elsewhere.vdp"},
+      {"a link in the folder", tlm::platform::UnmapPath(StockFolder() / "planted.vdp")},
+      {"the folder itself", tlm::platform::UnmapPath(StockFolder())},
+      {"empty", u""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(outside) << "not the driver's";
+    EXPECT_FALSE(fixture.device->GetStockLibraryDataFromDevice(CXString(c.destination.c_str())));
+    EXPECT_EQ(Read(outside), "not the driver's");
+    EXPECT_TRUE(fs::is_directory(StockFolder()));
+    EXPECT_FALSE(fixture.Started());
+  }
+}
+
 namespace {
 
 /// Builds a model and its device interface on the calling thread and fetches into `destination`.
@@ -283,7 +314,7 @@ bool FetchOnAModelOfThisThread(fs::path const& destination) {
 TEST(StockLibrary, TwoFetchesAtOnceEachTakeTheirOwnClientsOutput) {
   StockLibraryFixture fixture(u"127.0.0.1");
   fixture.Script("echo $$ > \"$last\"\nsleep 0.5");
-  fs::path const first = fixture.root.Path() / "c" / "first.vdp", second = fixture.root.Path() / "c" / "second.vdp";
+  fs::path const first = StockFolder() / "first.vdp", second = StockFolder() / "second.vdp";
   bool firstDone = false, secondDone = false;
   std::thread other([&] { secondDone = FetchOnAModelOfThisThread(second); });
   firstDone = FetchOnAModelOfThisThread(first);

@@ -15,6 +15,7 @@ int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelConstraints(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPages(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
@@ -79,6 +80,10 @@ extern "C" int TlmhostRunModelConstraints(const tlm::host::Args& args, std::ostr
 
 extern "C" int TlmhostRunModelSpecialPages(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelSpecialPages(args, out, err);
+}
+
+extern "C" int TlmhostRunModelPapers(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelPapers(args, out, err);
 }
 
 extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

@@ -1,0 +1,145 @@
+// tlmhost model papers on a printer of the sample model (its host settings offering "media", the
+// paper name and origin, and a device address): the printer papers of a stock library as the
+// stock-library client leaves it, the user's papers changed a process at a time through a state
+// file, the used-in-job mark, OK writing the user's stock file (checked with xmllint), and wrong
+// uses that change and save nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SamplePrinterTest.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::Lines;
+using tlm::testing::TlmhostRun;
+
+class ModelPapersCommand : public tlm::testing::SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // What a device with a stock library would offer the job, which the host table stands in for.
+    std::ofstream(ProductFile("HostSettings.tsv"), std::ios::app)
+        << "media\tany\t\n"
+           "tlmd-use-media-by-name\tany\t\n"
+           "tlmd-media-or-media-key-name\tany\t\n"
+           "tlmd-named-paper-list-origin\tvalues:named-paper-printer,named-paper-user\t\n"
+           "tlmd-device-bidi-ip-address\tany\t10.1.2.3\n";
+  }
+  /// "model papers WORD PRINTER REST..."
+  TlmhostRun Papers(std::string const& word, std::vector<std::string> rest) {
+    std::vector<std::string> args{"model", "papers", word, kPrinter};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return Tlmhost(args);
+  }
+  /// The user's "Talmo" folder below the test's root, made on the first import.
+  fs::path StockFolder() {
+    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path() / "c" / "Users"))
+      if (entry.is_directory() && entry.path().filename() == "Talmo") return entry.path();
+    return {};
+  }
+  std::string State() { return (m_root.Path() / "named papers.state").string(); }
+};
+
+}  // namespace
+
+// The printer papers come from the library the client fetched, in name order without case.
+TEST_F(ModelPapersCommand, ListsThePrinterPapersOfTheStockLibrary) {
+  ASSERT_EQ(Papers("list", {}).exitCode, 0);  // makes the user's folder
+  fs::path const folder = StockFolder();
+  ASSERT_FALSE(folder.empty());
+  fs::copy_file(fs::path(TLM_SOURCE_DIR) / "datamodel/namedpaper/tests/data/PrinterStockLibrary.vdp",
+                folder / "TlmPrinterStocks_10_1_2_3.vdp");
+  TlmhostRun const run = Papers("list", {"--printer"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"blue labels\tprinter\t-\t-\t-", "Glossy Cover\tprinter\t-\t-\t-",
+                                                      "Tray Plain 80\tprinter\t-\t-\t-"}));
+}
+
+// Each step is a process of its own that takes the model from the state file and saves it back.
+TEST_F(ModelPapersCommand, StepsThroughAStateFile) {
+  std::vector<std::string> const io{"--from-state", State(), "--save-state", State()};
+  struct Step {
+    std::string word;
+    std::vector<std::string> rest;
+    std::vector<std::string> lines;
+  } const steps[] = {
+      {"list", {"--user"}, {}},
+      {"add", {"Plain", "tlmd-use-media-by-name=true"}, {"Plain\tuser\tname-only\t-\t-"}},
+      {"add", {"bond"}, {"bond\tuser\tname-only\t-\t-", "Plain\tuser\tname-only\t-\t-"}},
+      // By name into the job: the job names the paper and the list it came from.
+      {"use", {"Plain", "job"}, {"bond\tuser\tname-only\t-\t-", "Plain\tuser\tname-only\t-\tused"}},
+      {"edit", {"bond", "tlmd-use-media-by-name=true"}, {"bond\tuser\tname-only\t-\t-", "Plain\tuser\tname-only\t-\tused"}},
+      // OK in the process that changed the papers writes them.
+      {"delete", {"Plain", "--ok"}, {"bond\tuser\tname-only\t-\t-"}},
+  };
+  for (Step const& step : steps) {
+    std::vector<std::string> rest = step.rest;
+    rest.insert(rest.end(), io.begin(), io.end());
+    if (!fs::exists(State())) rest.erase(rest.end() - 4, rest.end() - 2);
+    TlmhostRun const run = Papers(step.word, rest);
+    ASSERT_EQ(run.exitCode, 0) << step.word << ": " << run.err;
+    EXPECT_EQ(Lines(run.out), step.lines) << step.word;
+  }
+  // OK wrote the user's papers; xmllint reads the file and finds the one paper.
+  fs::path const file = StockFolder() / "TlmUserStocks.vdp";
+  ASSERT_TRUE(fs::exists(file));
+  auto const count = tlm::testing::RunTool(
+      {"xmllint", "--nonet", "--xpath", "count(/vcdl/current-settings/tlmd-user-paper-col/media-col-database/value)",
+       file.string()});
+  if (count) {
+    EXPECT_EQ(tlm::testing::Chomp(*count), "1");
+  }
+  // An OK without a change writes nothing.
+  fs::remove(file);
+  ASSERT_EQ(Papers("list", {"--ok", "--from-state", State()}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// Wrong uses: exit 2, nothing on stdout, and the state file stays as it was.
+TEST_F(ModelPapersCommand, WrongUsesChangeAndSaveNothing) {
+  ASSERT_EQ(Papers("add", {"Kept", "--save-state", State()}).exitCode, 0);
+  std::string const before = tlm::testing::ReadWholeFile(State());
+  struct Case {
+    std::string word;
+    std::vector<std::string> rest;
+    char const* message;
+  } const cases[] = {
+      {"frob", {}, "unknown operation 'frob'"},
+      {"use", {"Nowhere", "job"}, "the current list has no paper 'Nowhere'"},
+      {"use", {"Kept", "tray"}, "a paper is used in job, cover-front, cover-back or insert, not 'tray'"},
+      {"delete", {"Kept", "Missing"}, "the user has no paper 'Missing'"},
+      {"add", {"Kept"}, "the user has a paper 'Kept' already"},
+      {"add", {"New", "media=no-such-paper"}, "media"},
+      {"edit", {"Kept", "no-equals"}, "'no-equals' is not PATH=VALUE"},
+      {"copy-to-user", {"Missing"}, "the printer has no paper 'Missing'"},
+      {"list", {"--printer", "--user"}, "give one of --printer and --user"},
+      {"refresh", {"--user"}, "--printer and --user go with list"},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--from-state", State(), "--save-state", State()});
+    TlmhostRun const run = Papers(c.word, rest);
+    EXPECT_EQ(run.exitCode, 2) << c.word << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.word;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(tlm::testing::ReadWholeFile(State()), before) << c.word;
+  }
+}
+
+// The refresh without a device interface (a model from a state file) imports nothing and keeps
+// the papers.
+TEST_F(ModelPapersCommand, RefreshWithoutADeviceKeepsThePapers) {
+  ASSERT_EQ(Papers("add", {"Kept", "--save-state", State()}).exitCode, 0);
+  TlmhostRun const run = Papers("refresh", {"--from-state", State()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), std::vector<std::string>{});
+  EXPECT_EQ(Lines(Papers("list", {"--user", "--from-state", State()}).out),
+            std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}
