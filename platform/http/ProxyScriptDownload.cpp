@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -80,22 +81,30 @@ struct Download {
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
   if (!context) return;  // the session and the connection: nothing to note
   auto& download = *reinterpret_cast<Download*>(context);
-  std::lock_guard guard(download.lock);
   if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) {
-    if (--download.open == 0) SetEvent(download.closed);
+    HANDLE closed = nullptr;
+    {
+      std::lock_guard guard(download.lock);
+      if (--download.open == 0) closed = download.closed;
+    }
+    // The waiter frees the download once this event is set: it is the last touch.
+    if (closed) SetEvent(closed);
     return;
   }
+  std::lock_guard guard(download.lock);
   if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) download.error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
   if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) download.readBytes = length;
   download.last = status;
   SetEvent(download.event);
 }
 
-// The WinHTTP handles of one download, closed at the end; the request's closing, its last
-// notification, is waited for, since it reports to the download.
+// The WinHTTP handles of one download and the download they report to, closed at the end; the
+// request's closing, its last notification, is waited for, since it reports to the download. A
+// closing that does not come in time leaves the download to the client rather than freeing it
+// under a notification still on its way.
 class DownloadHandles {
  public:
-  explicit DownloadHandles(Download& download) : download_(download) {}
+  DownloadHandles() : owned_(std::make_unique<Download>()), download_(*owned_) {}
   ~DownloadHandles() {
     for (HINTERNET handle : {request, connect, session})
       if (handle) WinHttpCloseHandle(handle);
@@ -104,8 +113,9 @@ class DownloadHandles {
       std::lock_guard guard(download_.lock);
       counted = download_.open > 0;
     }
-    if (counted) WaitForSingleObject(download_.closed, 5000);
+    if (counted && WaitForSingleObject(download_.closed, 5000) != WAIT_OBJECT_0) owned_.release();
   }
+  Download& download() { return download_; }
   DownloadHandles(const DownloadHandles&) = delete;
   DownloadHandles& operator=(const DownloadHandles&) = delete;
   /// Counts the sent request as open until its closing is reported.
@@ -116,6 +126,7 @@ class DownloadHandles {
   HINTERNET session = nullptr, connect = nullptr, request = nullptr;
 
  private:
+  std::unique_ptr<Download> owned_;
   Download& download_;
 };
 
@@ -141,8 +152,8 @@ long FetchHttp(const std::string& url, std::string& script) {
   UrlOrigin parts;
   if (!SplitUrl(url, parts)) return 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ProxyScriptDownload::kTimeLimitMs);
-  Download download;
-  DownloadHandles handles(download);
+  DownloadHandles handles;
+  Download& download = handles.download();
   auto wide = [](const std::string& text) { return Utf8ToUtf16(text); };
   handles.session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
   if (!handles.session) return 0;
