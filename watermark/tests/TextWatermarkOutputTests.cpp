@@ -18,6 +18,7 @@
 #include "UTF8Ini.h"
 #include "WatermarkDraw.h"
 #include "WatermarkTimeStamp.h"
+#include "tlmwin/unicode.h"
 #include "tlmwin/windows.h"
 
 namespace {
@@ -414,6 +415,30 @@ TEST_F(OutputFixture, PclXlPathFollowsTheOutline) {
   ASSERT_TRUE(gray);
   std::string const brush = "SetBrushSource GrayLevel=" + std::to_string(191);
   EXPECT_NE(std::find(gray->begin(), gray->end(), brush), gray->end());
+}
+
+}  // namespace
+
+namespace {
+
+// "DateTimeAutoUpdate" 1 draws the time stamp in place of the text: one filled glyph for every
+// character of the date that is not a blank.
+TEST_F(OutputFixture, TimeStampDrawnInPlaceOfTheText) {
+  Store(u"X", 100, 0);
+  UTF8Ini ini;
+  ini.WritePrivateProfileStringW(u"1", u"DateTimeAutoUpdate", u"1", kFile);
+  ini.WritePrivateProfileStringW(u"1", u"TimeStampFormat", u"1", kFile);
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  CXString const date = FormatWatermarkTimeStamp(&now, 1);
+  int glyphs = 0;
+  for (int i = 0; i < date.GetLength(); ++i) glyphs += date.GetAt(i) != u' ';
+  ASSERT_GT(glyphs, 1);
+  std::string const ps = Draw(0x4 | kPortrait);
+  ASSERT_EQ(lastResult, 1);
+  int painted = 0;
+  for (std::size_t at = 0; (at = ps.find("\nxF\n", at)) != std::string::npos; at += 3) ++painted;
+  EXPECT_EQ(painted, glyphs) << tlm::platform::Utf16ToUtf8(std::u16string_view(date, static_cast<std::size_t>(date.GetLength())));
 }
 
 }  // namespace
