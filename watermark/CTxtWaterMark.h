@@ -78,6 +78,7 @@ class CTxtWaterMark : public CWaterMark {
                        int mode, POINT centre, POINT extra, DWORD flags, POINT at);
   void WriteHpgl2(HDC dc, CXString const& text, short dmColor, int resolution, COLORREF colour, int density,
                   POINT centre, DWORD flags, POINT at);
+  void WritePclXl(HDC dc, CXString const& text, short dmColor, COLORREF colour, POINT centre, DWORD flags, POINT at);
   /// One polyline-encoded number of HP-GL/2 (base 64, eight-bit form).
   void WritePeNumber(int value);
   /// The gray level of a colour: (5 red + 9 green + 2 blue) / 16.

@@ -94,7 +94,7 @@ int CTxtWaterMark::Draw(Target target, HDC dc, DWORD flags, short dmColor, int w
         int const mode = (flags & kBlended) ? 128 : 0;
         WritePostScript(dc, text, dmColor, resolution, colour, m_density, mode, centre, POINT{0, 0}, flags, anchor);
       } else if (languageFlags & kLanguagePclXl) {
-        // PCL XL output waits for the emitter of the page-description building blocks.
+        WritePclXl(dc, text, dmColor, colour, centre, flags, anchor);
       } else {
         WriteHpgl2(dc, text, dmColor, resolution, colour, m_density, centre, flags, anchor);
       }

@@ -35,5 +35,6 @@ int RunForm(const Args& args, std::ostream& out, std::ostream& err);
 int RunPort(const Args& args, std::ostream& out, std::ostream& err);
 int RunJob(const Args& args, std::ostream& out, std::ostream& err);
 int RunDict(const Args& args, std::ostream& out, std::ostream& err);
+int RunWatermark(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tlm::host

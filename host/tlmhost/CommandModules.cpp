@@ -53,6 +53,10 @@ int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& er
   return RunInModule(kBaseModule, "TlmhostRunDevmodeShow", args, out, err);
 }
 
+int RunWatermarkInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kBaseModule, "TlmhostRunWatermark", args, out, err);
+}
+
 int RunTicketDevmodeInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kBaseModule, "TlmhostRunTicketDevmode", args, out, err);
 }

@@ -21,6 +21,8 @@ Function ModuleEntry(const char* module, const char* entry) {
 int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The DEVMODE listing, in tlmhost_base.so (the private DEVMODE part and its attribute bytes).
 int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& err);
+/// The user's watermarks, in tlmhost_base.so (the watermark store and drawing).
+int RunWatermarkInModule(const Args& args, std::ostream& out, std::ostream& err);
 
 /// The dictionary commands, in tlmhost_model.so (the data model).
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);

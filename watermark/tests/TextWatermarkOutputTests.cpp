@@ -1,21 +1,24 @@
-// Text watermarks drawn into PostScript and HP-GL/2: the geometry and colour rules of the
+// Text watermarks drawn into PostScript, HP-GL/2 and PCL XL: the geometry and colour rules of the
 // objects, output rendered by Ghostscript and hp2xx with ink where the glyphs are, the masks,
-// fax output, line breaks, PE numbers, density patterns and empty texts.
+// fax output, line breaks, PE numbers, density patterns, PCL XL paths read back, empty texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "CTxtWaterMark.h"
+#include "PclXlReader.h"
 #include "TempRoot.h"
 #include "UTF8Ini.h"
 #include "WatermarkDraw.h"
 #include "WatermarkTimeStamp.h"
+#include "tlmwin/unicode.h"
 #include "tlmwin/windows.h"
 
 namespace {
@@ -316,6 +319,126 @@ TEST_F(OutputFixture, Hpgl2PatternsRenderingAndEmptyText) {
 
   Store(u"", 100, 0);
   EXPECT_EQ(Draw(kPortrait), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The PCL XL stream as the tests' reader reads it (nullopt when it refuses the stream).
+std::optional<std::vector<std::string>> PclXlLines(std::string const& bytes) {
+  return tlm::testing::PclXlReader::Read(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+// An attribute's whole number from a reader line, or -1.
+int Attribute(std::string const& line, std::string const& name) {
+  std::size_t const at = line.find(" " + name + "=");
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + name.size() + 2));
+}
+
+// An empty text gives only the page state, in the colour space of the job and the raster
+// operation of the layer.
+TEST_F(OutputFixture, PclXlEmptyTextGivesOnlyTheState) {
+  Store(u"", 25, 0, 0, 0, 255);
+  struct {
+    DWORD flags;
+    short colour;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {kPortrait, 1,
+       {"SetClipToPage", "SetPageOrigin PageOrigin=(100,100)", "SetPageScale PageScale=(1,1)",
+        "SetColorSpace ColorSpace=1", "SetPaintTxMode TxMode=0", "SetROP ROP3=240", "SetFillMode FillMode=1",
+        "SetPenSource NullPen=0"}},
+      {kPortrait | 0x2, DMCOLOR_COLOR,
+       {"SetClipToPage", "SetPageOrigin PageOrigin=(50,50)", "SetPageScale PageScale=(1,1)",
+        "SetColorSpace ColorSpace=2", "SetPaintTxMode TxMode=0", "SetROP ROP3=160", "SetFillMode FillMode=1",
+        "SetPenSource NullPen=0"}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.flags);
+    auto const lines = PclXlLines(Draw(c.flags, 0x40, c.colour));
+    EXPECT_EQ(lastResult, 1);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(*lines, c.lines);
+  }
+}
+
+// A text's path walks the same outline as the PostScript writer: a cursor move at every figure's
+// start (at the same point, moved by the page centre), as many line and curve points, every
+// figure closed, one paint in the mixed colour (black at density 25, as no printer allows
+// colour); the stream reads back whole.
+TEST_F(OutputFixture, PclXlPathFollowsTheOutline) {
+  Store(u"SAVO", 25, 300);
+  std::string const ps = Draw(0x4 | kPortrait, 0, DMCOLOR_COLOR);
+  ASSERT_EQ(lastResult, 1);
+  std::vector<std::pair<int, int>> moves;
+  std::regex const move(" (-?\\d+) (-?\\d+) xM");
+  for (std::sregex_iterator it(ps.begin(), ps.end(), move), e; it != e; ++it)
+    moves.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  auto occurrences = [&](std::string const& what) {
+    int n = 0;
+    for (std::size_t at = ps.find("xN "); (at = ps.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    return n;
+  };
+  int const psLines = occurrences(" xL"), psCurves = occurrences("-xc"), psCloses = occurrences(" xC");
+  ASSERT_GT(psCurves, 0);  // the round letters bring curves
+
+  auto const lines = PclXlLines(Draw(kPortrait, 0x40, DMCOLOR_COLOR));
+  ASSERT_TRUE(lines) << "the reader refused the stream";
+  POINT const centre = CTxtWaterMark::PageCentre(2159, 2794, kDpi);
+  std::vector<std::pair<int, int>> cursors;
+  int linePoints = 0, curvePoints = 0, closes = 0, paints = 0, newPaths = 0;
+  std::regex const point("Point=\\((-?\\d+),(-?\\d+)\\)");
+  for (std::string const& line : *lines) {
+    std::smatch m;
+    if (line.rfind("SetCursor ", 0) == 0 && std::regex_search(line, m, point))
+      cursors.emplace_back(std::stoi(m[1]) - centre.x, std::stoi(m[2]) - centre.y);
+    else if (line.rfind("LinePath ", 0) == 0 || line.rfind("LineRelPath ", 0) == 0)
+      linePoints += Attribute(line, "NumberOfPoints");
+    else if (line.rfind("BezierPath ", 0) == 0 || line.rfind("BezierRelPath ", 0) == 0)
+      curvePoints += Attribute(line, "NumberOfPoints");
+    closes += line == "CloseSubPath";
+    paints += line == "PaintPath";
+    newPaths += line == "NewPath";
+  }
+  EXPECT_EQ(cursors, moves);
+  EXPECT_EQ(linePoints, psLines);
+  EXPECT_EQ(curvePoints, 3 * psCurves);
+  EXPECT_EQ(closes, psCloses);
+  EXPECT_EQ(newPaths, 1);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(lines->back(), "PaintPath");
+  EXPECT_NE(std::find(lines->begin(), lines->end(), "SetBrushSource RGBColor=[3:191,191,191]"), lines->end());
+
+  // Monochrome: the gray level of the mixed colour.
+  auto const gray = PclXlLines(Draw(kPortrait, 0x40, 1));
+  ASSERT_TRUE(gray);
+  std::string const brush = "SetBrushSource GrayLevel=" + std::to_string(191);
+  EXPECT_NE(std::find(gray->begin(), gray->end(), brush), gray->end());
+}
+
+}  // namespace
+
+namespace {
+
+// "DateTimeAutoUpdate" 1 draws the time stamp in place of the text: one filled glyph for every
+// character of the date that is not a blank.
+TEST_F(OutputFixture, TimeStampDrawnInPlaceOfTheText) {
+  Store(u"X", 100, 0);
+  UTF8Ini ini;
+  ini.WritePrivateProfileStringW(u"1", u"DateTimeAutoUpdate", u"1", kFile);
+  ini.WritePrivateProfileStringW(u"1", u"TimeStampFormat", u"1", kFile);
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  CXString const date = FormatWatermarkTimeStamp(&now, 1);
+  int glyphs = 0;
+  for (int i = 0; i < date.GetLength(); ++i) glyphs += date.GetAt(i) != u' ';
+  ASSERT_GT(glyphs, 1);
+  std::string const ps = Draw(0x4 | kPortrait);
+  ASSERT_EQ(lastResult, 1);
+  int painted = 0;
+  for (std::size_t at = 0; (at = ps.find("\nxF\n", at)) != std::string::npos; at += 3) ++painted;
+  EXPECT_EQ(painted, glyphs) << tlm::platform::Utf16ToUtf8(std::u16string_view(date, static_cast<std::size_t>(date.GetLength())));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The entries of tlmhost_base.so, the module of tlmhost's commands that use tlmbase (the demo; the
-// DEVMODE listing; the product data of printers of a model, in ProductDataInit.cpp).
+// DEVMODE listing; the watermarks; the product data of printers of a model, in ProductDataInit.cpp).
 #include <ostream>
 
 #include "Command.h"
@@ -11,6 +11,10 @@ extern "C" int TlmhostRunDemo(const tlm::host::Args& args, std::ostream& out, st
 
 extern "C" int TlmhostRunDevmodeShow(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDevmodeShow(args, out, err);
+}
+
+extern "C" int TlmhostRunWatermark(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunWatermark(args, out, err);
 }
 
 extern "C" int TlmhostRunTicketDevmode(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

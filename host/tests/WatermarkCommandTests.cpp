@@ -1,0 +1,181 @@
+// tlmhost watermark: the user's file made with its predefined watermarks, text watermarks added,
+// shown and deleted (texts that could forge keys refused, nothing written), and rendered for a
+// PostScript, a PCL XL and a PCL printer: drawn by Ghostscript, read back as PCL XL, framed as
+// HP-GL/2 in PCL; an output that is a FIFO or a folder refused.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "../../watermark/tests/PclXlReader.h"
+#include "SamplePrinterTest.h"
+#include "tlmwin/spooler.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WatermarkCommand : public SamplePrinterTest {
+ protected:
+  // The user's watermark file in the test's root.
+  fs::path WatermarkFile() {
+    for (auto const& entry : fs::recursive_directory_iterator(m_root.Path()))
+      if (entry.path().filename() == "TlmWmV5.ini") return entry.path();
+    return {};
+  }
+  std::string Get(std::string const& section, std::string const& key) {
+    auto got = RunTool({"crudini", "--get", WatermarkFile().string(), section, key});
+    if (!got) return "<crudini failed>";
+    std::string text = *got;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+};
+
+TEST_F(WatermarkCommand, ListAddShowDelete) {
+  TlmhostRun list = Tlmhost({"watermark", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  std::vector<std::string> const predefined = Lines(list.out);
+  ASSERT_EQ(predefined.size(), 3u) << list.out;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(predefined[i].substr(0, 7), std::to_string(i + 1) + "\ttext\t");
+    EXPECT_GT(predefined[i].size(), 8u) << "a predefined watermark without its text";
+  }
+  EXPECT_EQ(Get("General", "NextID"), "4");
+
+  TlmhostRun add = Tlmhost({"watermark", "add-text", "Privé", "--density", "40", "--angle", "30", "--rgb", "10,20,30",
+                            "--size", "48", "--font", "Helvetica", "--timestamp", "6"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_EQ(add.out, "added watermark 4\n");
+  struct {
+    char const* key;
+    char const* value;
+  } const keys[] = {{"Text", "Privé"},        {"Name", "Privé"},     {"Density", "40"},
+                    {"FontEscapement", "300"}, {"Red", "10"},         {"Green", "20"},
+                    {"Blue", "30"},            {"FontHeight", "48"},  {"FontFaceName", "Helvetica"},
+                    {"DateTimeAutoUpdate", "1"}, {"TimeStampFormat", "6"}, {"Version", "4"}};
+  TlmhostRun show = Tlmhost({"watermark", "show", "4"});
+  ASSERT_EQ(show.exitCode, 0) << show.err;
+  std::vector<std::string> const shown = Lines(show.out);
+  EXPECT_EQ(shown.front(), "Kind\ttext");
+  for (auto const& k : keys) {
+    EXPECT_EQ(Get("4", k.key), k.value) << k.key;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::string(k.key) + "\t" + k.value), shown.end()) << k.key;
+  }
+
+  TlmhostRun del = Tlmhost({"watermark", "delete", "2"});
+  ASSERT_EQ(del.exitCode, 0) << del.err;
+  list = Tlmhost({"watermark", "list"});
+  std::vector<std::string> ids;
+  for (std::string const& line : Lines(list.out)) ids.push_back(line.substr(0, line.find('\t')));
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "3", "4"}));
+
+  // Refused: nothing on standard output, the file as it was.
+  std::string const before = ReadWholeFile(WatermarkFile());
+  struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } const refused[] = {
+      {{"watermark", "show", "2"}, 1},
+      {{"watermark", "delete", "2"}, 1},
+      {{"watermark", "add-text", "A\n[5]\nBmpFile=/etc/passwd"}, 1},  // a line end would forge keys
+      {{"watermark", "add-text", "A", "--font", "Arial\nBmpFile=x"}, 1},
+      {{"watermark", "add-text", std::string(256, 'x')}, 1},
+      {{"watermark", "add-text", ""}, 1},
+      {{"watermark", "add-text", "A", "--density", "101"}, 2},
+      {{"watermark", "add-text", "A", "--rgb", "1,2"}, 2},
+      {{"watermark", "add-text", "A", "--timestamp", "8"}, 2},
+      {{"watermark", "show", "x"}, 2},
+      {{"watermark", "render", kPrinter, "1"}, 2},
+  };
+  for (auto const& r : refused) {
+    TlmhostRun run = Tlmhost(r.args);
+    EXPECT_EQ(run.exitCode, r.exitCode) << r.args[1] << " " << (r.args.size() > 2 ? r.args[2] : "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_EQ(ReadWholeFile(WatermarkFile()), before);
+}
+
+TEST_F(WatermarkCommand, RendersForThePrintersLanguage) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "out folder";
+  fs::create_directories(dir);
+
+  // PostScript, wrapped in the base driver's prolog, puts ink on the page.
+  TlmhostRun ps = Tlmhost({"watermark", "render", "PS", "1", (dir / "wm.ps").string()});
+  ASSERT_EQ(ps.exitCode, 0) << ps.err;
+  EXPECT_EQ(ps.out, "rendered watermark 1 as PostScript\n");
+  std::string const fragment = ReadWholeFile(dir / "wm.ps");
+  std::string job = ReadWholeFile(fs::path(TLM_SOURCE_DIR) / "host/basedriver/WatermarkProlog.ps");
+  // The fragment keeps the page's matrix, which the base driver's page sets to device pixels
+  // (y downwards): the same matrix the fragment names.
+  int resolution = 0, length = 0;
+  ASSERT_EQ(std::sscanf(fragment.c_str() + fragment.find("/WMmatrix ["), "/WMmatrix [72 %d xV 0 0 -72 %*d xV 0 %d]",
+                        &resolution, &length),
+            2)
+      << fragment.substr(0, 600);
+  job += "[72 " + std::to_string(resolution) + " div 0 0 -72 " + std::to_string(resolution) + " div 0 " +
+         std::to_string(length) + "] concat\n";
+  job += fragment + "showpage\n";
+  auto pgm = RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r30", "-sPAPERSIZE=letter",
+                      "-sOutputFile=-", "-"},
+                     {}, job);
+  ASSERT_TRUE(pgm.has_value());
+  std::size_t const header = pgm->find("\n255\n");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_GT(std::count_if(pgm->begin() + static_cast<long>(header + 5), pgm->end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 250; }),
+            100);
+
+  // PCL XL reads back whole and paints one path.
+  TlmhostRun xl = Tlmhost({"watermark", "render", kPrinter, "1", (dir / "wm.pxl").string()});
+  ASSERT_EQ(xl.exitCode, 0) << xl.err;
+  EXPECT_EQ(xl.out, "rendered watermark 1 as PCL XL\n");
+  std::string const pxl = ReadWholeFile(dir / "wm.pxl");
+  auto lines = PclXlReader::Read(std::vector<unsigned char>(pxl.begin(), pxl.end()));
+  ASSERT_TRUE(lines);
+  ASSERT_GT(lines->size(), 10u);
+  EXPECT_EQ(lines->front(), "SetClipToPage");
+  EXPECT_EQ(lines->back(), "PaintPath");
+
+  // A printer of no known language gets HP-GL/2 framed in PCL.
+  TlmhostRun hp = Tlmhost({"watermark", "render", "Plain", "1", (dir / "wm.pcl").string()});
+  ASSERT_EQ(hp.exitCode, 0) << hp.err;
+  std::string const pcl = ReadWholeFile(dir / "wm.pcl");
+  EXPECT_EQ(pcl.substr(0, 4), "\x1b%1B");
+  EXPECT_EQ(pcl.substr(pcl.size() - 4), "\x1b%0A");
+
+  // A landscape DEVMODE file swaps the page the fragment clips to.
+  ASSERT_EQ(Tlmhost({"devmode", "show", "PS", "--out", (dir / "dm.bin").string()}).exitCode, 0);
+  std::string devmode = ReadWholeFile(dir / "dm.bin");
+  ASSERT_GE(devmode.size(), sizeof(DEVMODEW));
+  short const landscape = DMORIENT_LANDSCAPE;
+  std::memcpy(devmode.data() + offsetof(DEVMODEW, dmOrientation), &landscape, sizeof landscape);
+  std::ofstream(dir / "landscape.bin", std::ios::binary) << devmode;
+  TlmhostRun turned = Tlmhost({"watermark", "render", "PS", "1", (dir / "wide.ps").string(), "--devmode",
+                               (dir / "landscape.bin").string()});
+  ASSERT_EQ(turned.exitCode, 0) << turned.err;
+  auto clip = [](std::string const& text) {
+    std::size_t const at = text.find("pop 0 0 ");
+    unsigned w = 0, h = 0;
+    if (at != std::string::npos) std::sscanf(text.c_str() + at, "pop 0 0 %u %u", &w, &h);
+    return std::pair<unsigned, unsigned>(w, h);
+  };
+  auto const portrait = clip(fragment), wide = clip(ReadWholeFile(dir / "wide.ps"));
+  EXPECT_LT(portrait.first, portrait.second);
+  EXPECT_EQ(wide, std::make_pair(portrait.second, portrait.first));
+
+  // Outputs that are no regular file are refused before anything is drawn.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (fs::path const& target : {dir / "fifo", dir}) {
+    TlmhostRun bad = Tlmhost({"watermark", "render", "PS", "1", target.string()});
+    EXPECT_EQ(bad.exitCode, 1) << target;
+    EXPECT_EQ(bad.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace tlm::testing

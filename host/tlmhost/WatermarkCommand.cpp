@@ -1,0 +1,297 @@
+// tlmhost watermark: the user's text watermarks as the watermark feature keeps them: listed,
+// shown key by key, added, deleted, and rendered into the page-description bytes the printer's
+// language takes, written whole to a file.
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CTxtWaterMark.h"
+#include "DevmodeBytes.h"
+#include "PrintDriver.h"
+#include "ShownText.h"
+#include "SpoolerClient.h"
+#include "TextResourceLoader.h"
+#include "User.h"
+#include "UserFile.h"
+#include "WatermarkDraw.h"
+#include "WatermarkStore.h"
+#include "tlmwin/gdi.h"
+#include "tlmwin/unicode.h"
+
+namespace tlm::host {
+namespace {
+
+constexpr char kUsage[] =
+    "watermark list | show ID | delete ID\n"
+    "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"
+    "watermark render PRINTER ID OUT [--devmode FILE]";
+
+// The longest text and face name the file keeps (longer ones are cut when read back).
+constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxFace = 31;
+// Watermark flags and language flags of the drawing entry.
+constexpr DWORD kPostScriptFlag = 0x4;
+constexpr DWORD kPortraitFlag = 0x800;
+constexpr DWORD kLandscapeFlag = 0x1000;
+constexpr DWORD kLanguagePostScript = 0x200;
+constexpr DWORD kLanguagePclXl = 0x40;
+constexpr DWORD kLanguagePcl = 0x80;
+constexpr std::uint64_t kPdlGroup = 0x7C0;
+// The largest output a drawing may leave in its temporary file.
+constexpr std::size_t kMaxOutput = 64u << 20;
+
+// The user's watermark file, made with its three predefined watermarks the first time it is needed.
+std::u16string WatermarkFile() {
+  CXString const folder = User::GetUserApplicationDirectory() + CXString(u"\\Talmo");
+  CXString const path = folder + CXString(u"\\TlmWmV5.ini");
+  std::u16string const file(static_cast<LPCWSTR>(path), static_cast<std::size_t>(path.GetLength()));
+  std::error_code ec;
+  std::filesystem::path const mapped = tlm::platform::MapPath(file);
+  if (!std::filesystem::exists(mapped, ec)) {
+    std::filesystem::create_directories(mapped.parent_path(), ec);
+    if (ec) throw SpoolerFailure{"cannot make the folder of the watermark file: " + ec.message(), 0};
+    // The predefined watermarks' texts come from the maker's text library.
+    if (TextResourceLoader::GetInstance() == nullptr) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+    Add3PreExistingWm(file.c_str());
+  }
+  return file;
+}
+
+// A whole decimal number within [low, high], else a usage error naming `what`.
+int Number(std::string const& text, int low, int high, std::string const& what) {
+  char* end = nullptr;
+  long const value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < low || value > high)
+    throw SpoolerUsage{kUsage, what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high)};
+  return static_cast<int>(value);
+}
+
+int Id(std::string const& text) { return Number(text, 1, 65535, "ID"); }
+
+// A watermark that the walk lists (a section of a version this code knows), else a failure.
+void RequireWatermark(std::u16string const& file, int id) {
+  if (xWmGetIntFromIni(u"Version", id, file.c_str()) <= 0 || xWmGetIntFromIni(u"Version", id, file.c_str()) > CWaterMark::kVersion)
+    throw SpoolerFailure{"no watermark " + std::to_string(id) + "; `tlmhost watermark list` lists them", 0};
+}
+
+std::string Utf8(CXString const& text) {
+  return tlm::platform::Utf16ToUtf8(std::u16string_view(static_cast<LPCWSTR>(text), static_cast<std::size_t>(text.GetLength())));
+}
+
+int List(std::ostream& out) {
+  std::u16string const file = WatermarkFile();
+  std::vector<WCHAR> name(256);
+  int next = -2;
+  xWmFindWatermark(file.c_str(), 0, name.data(), static_cast<int>(name.size()), &next);
+  while (next > 0) {
+    int const id = next;
+    xWmFindWatermark(file.c_str(), id, name.data(), static_cast<int>(name.size()), &next);
+    if (name[0] == 0) continue;  // a section of a newer version: not listed
+    char const* kind = xWmGetType(file.c_str(), id) == XWMTYPE_TEXT ? "text" : "bitmap";
+    out << id << "\t" << kind << "\t" << ShownText(U8(name.data())) << "\n";
+    if (next <= id) break;
+  }
+  return 0;
+}
+
+int Show(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  int const id = Id(args[1]);
+  std::u16string const file = WatermarkFile();
+  RequireWatermark(file, id);
+  static constexpr char16_t const* kCommon[] = {u"Name",    u"Version",         u"XOffset",         u"YOffset",
+                                                u"Density", u"PaperID",         u"PaperX_in10thMm", u"PaperY_in10thMm",
+                                                u"Portrait"};
+  static constexpr char16_t const* kText[] = {
+      u"Text",          u"Red",          u"Green",       u"Blue",          u"FontHeight",         u"FontEscapement",
+      u"FontWeight",    u"FontItalic",   u"FontUnderline", u"FontStrikeOut", u"FontCharSet",      u"FontFaceName",
+      u"DateTimeAutoUpdate", u"TimeStampFormat"};
+  static constexpr char16_t const* kBitmap[] = {u"BmpFile", u"Scale"};
+  bool const text = xWmGetType(file.c_str(), id) == XWMTYPE_TEXT;
+  out << "Kind\t" << (text ? "text" : "bitmap") << "\n";
+  auto show = [&](char16_t const* key) {
+    out << U8(key) << "\t" << ShownText(Utf8(xWmGetStrFromIni(key, id, file.c_str()))) << "\n";
+  };
+  for (auto key : kCommon) show(key);
+  if (text)
+    for (auto key : kText) show(key);
+  else
+    for (auto key : kBitmap) show(key);
+  return 0;
+}
+
+// A text the file keeps as one value: no control may end its line and forge other keys.
+CXString FileText(std::string const& text, std::size_t limit, std::string const& what) {
+  if (HoldsControl(text)) throw SpoolerFailure{what + " may not hold a control or invisible format character", 0};
+  std::u16string const wide = U16(text);
+  if (wide.size() > limit) throw SpoolerFailure{what + " may have at most " + std::to_string(limit) + " characters", 0};
+  return CXString(wide.c_str());
+}
+
+int AddText(const Args& args, std::ostream& out) {
+  Options options(args, 1, {"--density", "--angle", "--font", "--size", "--rgb", "--timestamp"}, kUsage);
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  if (options.positional[0].empty()) throw SpoolerFailure{"a text watermark needs a text", 0};
+  CXString const text = FileText(options.positional[0], kMaxText, "the text");
+  // A new text watermark looks like the predefined ones unless told otherwise.
+  int const density = Number(options.Value("--density", "25"), 0, 100, "--density");
+  int const angle = Number(options.Value("--angle", "45"), -360, 360, "--angle");
+  int const size = Number(options.Value("--size", "72"), 1, 1000, "--size");
+  CXString const face = FileText(options.Value("--font", "Arial"), kMaxFace, "the font name");
+  if (face.IsEmpty()) throw SpoolerFailure{"the font name may not be empty", 0};
+  int rgb[3] = {0, 0, 255};
+  if (options.Has("--rgb")) {
+    std::string const value = options.Value("--rgb");
+    std::size_t const a = value.find(','), b = a == std::string::npos ? a : value.find(',', a + 1);
+    if (b == std::string::npos || value.find(',', b + 1) != std::string::npos)
+      throw SpoolerUsage{kUsage, "--rgb takes three numbers, R,G,B"};
+    rgb[0] = Number(value.substr(0, a), 0, 255, "--rgb");
+    rgb[1] = Number(value.substr(a + 1, b - a - 1), 0, 255, "--rgb");
+    rgb[2] = Number(value.substr(b + 1), 0, 255, "--rgb");
+  }
+  std::u16string const file = WatermarkFile();
+  CTxtWaterMark mark;
+  mark.SetFilePath(CXString(file.c_str()));
+  mark.SetID(CWaterMark::kNewId);
+  mark.SetText(text);
+  mark.SetName(text);
+  mark.SetDensity(density);
+  mark.SetRed(static_cast<BYTE>(rgb[0]));
+  mark.SetGreen(static_cast<BYTE>(rgb[1]));
+  mark.SetBlue(static_cast<BYTE>(rgb[2]));
+  LOGFONTW font{};
+  font.lfHeight = size;
+  font.lfEscapement = font.lfOrientation = angle * 10;
+  std::u16string const faceText(static_cast<LPCWSTR>(face), static_cast<std::size_t>(face.GetLength()));
+  faceText.copy(font.lfFaceName, kMaxFace);
+  mark.SetLogFont(font);
+  if (options.Has("--timestamp")) {
+    mark.SetDateTimeAutoUpdate(1);
+    mark.SetTimeStampFormat(Number(options.Value("--timestamp"), 0, 7, "--timestamp"));
+  }
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  out << "added watermark " << mark.GetID() << "\n";
+  return 0;
+}
+
+int Delete(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  int const id = Id(args[1]);
+  std::u16string const file = WatermarkFile();
+  RequireWatermark(file, id);
+  xWmDelete(file.c_str(), id);
+  out << "deleted watermark " << id << "\n";
+  return 0;
+}
+
+// The bytes a file that a drawing wrote holds, the file removed afterwards.
+class DrawingFile {
+ public:
+  DrawingFile() : path_(User::GetTempFileNameW()) {
+    if (path_.IsEmpty()) throw SpoolerFailure{"cannot make a temporary file for the drawing", 0};
+  }
+  ~DrawingFile() { DeleteFileW(path_); }
+  DrawingFile(DrawingFile const&) = delete;
+  DrawingFile& operator=(DrawingFile const&) = delete;
+  HANDLE Open() const {
+    HANDLE handle = CreateFileW(path_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) FailWithLastError("cannot open the drawing's temporary file");
+    return handle;
+  }
+  std::vector<BYTE> Bytes() const {
+    std::u16string const wide(static_cast<LPCWSTR>(path_), static_cast<std::size_t>(path_.GetLength()));
+    try {
+      return ReadRegularFile(tlm::platform::MapPath(wide), kMaxOutput);
+    } catch (FileError const& e) {
+      throw SpoolerFailure{std::string("cannot read the drawing back: ") + e.what(), 0};
+    }
+  }
+
+ private:
+  CXString path_;
+};
+
+int Render(const Args& args, std::ostream& out) {
+  Options options(args, 1, {"--devmode"}, kUsage);
+  if (options.positional.size() != 3 || options.positional[0].empty() || options.positional[2].empty())
+    throw SpoolerUsage{kUsage};
+  if (options.Has("--devmode") && options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
+  std::string const printer = options.positional[0];
+  int const id = Id(options.positional[1]);
+  std::filesystem::path const target = CommandLinePath(options.positional[2]);
+  bool exists = false;
+  try {
+    WriteTarget(target, exists);  // refuse a device, FIFO or folder before drawing
+  } catch (FileError const& e) {
+    throw SpoolerFailure{e.what(), 0};
+  }
+  std::u16string const file = WatermarkFile();
+  RequireWatermark(file, id);
+  if (xWmGetType(file.c_str(), id) != XWMTYPE_TEXT)
+    throw SpoolerFailure{"watermark " + std::to_string(id) + " is a bitmap watermark; only text watermarks are rendered", 0};
+
+  PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
+  std::vector<BYTE> devmode;
+  if (options.Has("--devmode")) {
+    devmode = ReadDevmodeFile(options.Value("--devmode"));
+  } else {
+    std::vector<BYTE> none;
+    devmode = DriverDevmode(handle.Get(), printer, none);
+  }
+  if (devmode.size() < sizeof(DEVMODEW)) devmode.resize(sizeof(DEVMODEW), 0);
+  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  int const resolution = std::max<int>(dm->dmYResolution, dm->dmPrintQuality);
+  if (resolution <= 0 || resolution > 9600 || dm->dmPaperWidth <= 0 || dm->dmPaperLength <= 0)
+    throw SpoolerFailure{"the DEVMODE gives no paper size or resolution to draw for", 0};
+
+  std::uint64_t language = 0;
+  try {
+    language = PrintDriver().GetDriverCapability(handle.Get(), kPdlGroup);
+  } catch (...) {
+    language = 0;
+  }
+  DWORD flags = dm->dmOrientation == DMORIENT_LANDSCAPE ? kLandscapeFlag : kPortraitFlag;
+  DWORD languageFlags = kLanguagePcl;
+  if (language & kLanguagePostScript) {
+    flags |= kPostScriptFlag;
+    languageFlags = kLanguagePostScript;
+  } else if (language & kLanguagePclXl) {
+    languageFlags = kLanguagePclXl;
+  }
+  int const scale = (dm->dmFields & DM_SCALE) && dm->dmScale > 0 ? dm->dmScale : 100;
+
+  DrawingFile drawing;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  HDC dc = tlm::platform::CreateResolutionDC(resolution, resolution);
+  // The watermark object closes the output when it is done.
+  int const drawn = xWmDraw(handle.Get(), dc, id, flags, &now, dm, scale, file.c_str(), drawing.Open(), languageFlags,
+                            nullptr, FALSE);
+  DeleteDC(dc);
+  if (!drawn) throw SpoolerFailure{"watermark " + std::to_string(id) + " could not be drawn (its font cannot be made)", 0};
+  try {
+    WriteFileWhole(target, drawing.Bytes());
+  } catch (FileError const& e) {
+    throw SpoolerFailure{e.what(), 0};
+  }
+  char const* name = languageFlags == kLanguagePostScript ? "PostScript" : languageFlags == kLanguagePclXl ? "PCL XL" : "HP-GL/2";
+  out << "rendered watermark " << id << " as " << name << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunWatermark(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunSpoolerCommand("watermark", err, [&]() -> int {
+    if (args.size() == 1 && args[0] == "list") return List(out);
+    if (!args.empty() && args[0] == "show") return Show(WithoutOptionsEnd(args), out);
+    if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
+    if (!args.empty() && args[0] == "add-text") return AddText(args, out);
+    if (!args.empty() && args[0] == "render") return Render(args, out);
+    throw SpoolerUsage{kUsage};
+  });
+}
+
+}  // namespace tlm::host
