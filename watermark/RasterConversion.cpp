@@ -235,7 +235,16 @@ int DeltaRowCompress(unsigned char* destination, int capacity, unsigned char con
 void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceRows,
                         unsigned char const* colourTable, int colourCount, int bitsPerPixel, int width, int height,
                         unsigned char const* matrix) {
-  if (!destination || !sourceRows || !matrix || width <= 0 || height <= 0) return;
+  DitherToMonochrome(destination, sourceRows, colourTable, colourCount, bitsPerPixel, width, height, matrix, 256, 16,
+                     16);
+}
+
+void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceRows,
+                        unsigned char const* colourTable, int colourCount, int bitsPerPixel, int width, int height,
+                        unsigned char const* matrix, std::size_t matrixBytes, int sizeX, int sizeY) {
+  if (!destination || !sourceRows || !matrix || width <= 0 || height <= 0 || sizeX <= 0 || sizeY <= 0) return;
+  // A matrix shorter than its sizes would be read past its end.
+  if (matrixBytes / static_cast<std::size_t>(sizeX) < static_cast<std::size_t>(sizeY)) return;
   switch (bitsPerPixel) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
     default: return;
@@ -245,13 +254,13 @@ void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceR
   for (int y = 0; y < height; ++y) {
     unsigned char const* row = sourceRows + stride * static_cast<std::size_t>(y);
     unsigned char* outRow = destination + outStride * static_cast<std::size_t>(y);
-    unsigned char const* matrixRow = matrix + (y % 16) * 16;
+    unsigned char const* matrixRow = matrix + static_cast<std::size_t>(y % sizeY) * static_cast<std::size_t>(sizeX);
     for (int x = 0; x < width; ++x) {
       unsigned red, green, blue;
       PixelOfRow(row, x, bitsPerPixel, colourTable, colourCount, red, green, blue);
       unsigned gray = static_cast<unsigned>(0.3 * red) + static_cast<unsigned>(0.59 * green) +
                       static_cast<unsigned>(0.11 * blue);
-      if (matrixRow[x % 16] < gray) outRow[x / 8] &= static_cast<unsigned char>(~(0x80u >> (x % 8)));
+      if (matrixRow[x % sizeX] < gray) outRow[x / 8] &= static_cast<unsigned char>(~(0x80u >> (x % 8)));
     }
   }
 }

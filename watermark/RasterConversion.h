@@ -2,6 +2,8 @@
 // PackBits and delta-row compression, and ordered dithering to one bit a pixel.
 #pragma once
 
+#include <cstddef>
+
 /// Converters write three bytes a pixel (red, green, blue) when `colour` is set, else one
 /// byte; each answers the number of bytes it wrote, 0 for a null or empty source.
 
@@ -42,3 +44,10 @@ int DeltaRowCompress(unsigned char* destination, int capacity, unsigned char con
 void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceRows,
                         unsigned char const* colourTable, int colourCount, int bitsPerPixel, int width, int height,
                         unsigned char const* matrix);
+
+/// The same over a threshold matrix of `sizeX` columns and `sizeY` rows held in `matrixBytes`
+/// bytes: pixel (x, y) meets cell (y mod sizeY, x mod sizeX). Nothing is cleared when the sizes
+/// are not positive or the matrix is shorter than sizeX x sizeY.
+void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceRows,
+                        unsigned char const* colourTable, int colourCount, int bitsPerPixel, int width, int height,
+                        unsigned char const* matrix, std::size_t matrixBytes, int sizeX, int sizeY);

@@ -2,7 +2,9 @@
 // Ghostscript's RunLengthDecode filter, delta rows by the tests' PCL 5 raster reader.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,76 @@ TEST(Dither, AGrayEqualToItsMatrixEntryLeavesTheBitSet) {
     DitherToMonochrome(out, row.data(), nullptr, 0, 24, 1, 1, matrix);
     EXPECT_EQ(out[0] & 0x80, c.expected) << int(c.red) << " " << int(c.green) << " " << int(c.blue);
   }
+}
+
+// An ordered dither written apart from the code under test: cell (y mod Y, x mod X), the gray of
+// truncated terms, a bit cleared where the cell lies below the gray.
+constexpr char kPythonDither[] = R"(import sys
+w, h, sx, sy = map(int, sys.stdin.readline().split())
+matrix = bytes.fromhex(sys.stdin.readline().strip())
+pixels = bytes.fromhex(sys.stdin.readline().strip())
+out = []
+for y in range(h):
+    row = [0xFF] * ((w + 7) // 8)
+    for x in range(w):
+        r, g, b = pixels[(y * w + x) * 3:(y * w + x) * 3 + 3]
+        gray = int(0.3 * r) + int(0.59 * g) + int(0.11 * b)
+        if matrix[(y % sy) * sx + x % sx] < gray:
+            row[x // 8] &= ~(0x80 >> (x % 8)) & 0xFF
+    out += row
+print(bytes(out).hex())
+)";
+
+TEST(Dither, MatricesOfEverySizeAgreeWithAnIndependentOrderedDither) {
+  tlm::testing::TempRoot root;
+  std::string const python = tlm::testing::FindTool("python3");
+  ASSERT_FALSE(python.empty());
+  // Sizes the halftone choice hands out; a width and height that are multiples of none of them.
+  struct Case {
+    int sizeX, sizeY;
+  } const cases[] = {{12, 8}, {16, 16}, {24, 24}};
+  int const width = 37, height = 29;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  Bytes rgb;  // red, green, blue a pixel, the rows in the order the dither reads them
+  for (int i = 0; i < width * height * 3; ++i) rgb.push_back(next());
+  std::size_t const stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  Bytes rows(stride * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)  // DIB pixels are blue, green, red
+        rows[stride * y + x * 3 + c] = rgb[(static_cast<std::size_t>(y) * width + x) * 3 + 2 - c];
+  for (auto const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sizeX) + " x " + std::to_string(c.sizeY));
+    // Exactly X x Y bytes on the heap, so that a read past the matrix is caught.
+    auto matrix = std::make_unique<unsigned char[]>(static_cast<std::size_t>(c.sizeX) * c.sizeY);
+    Bytes matrixCopy;
+    for (int i = 0; i < c.sizeX * c.sizeY; ++i) matrixCopy.push_back(matrix[i] = next());
+    Bytes out(static_cast<std::size_t>((width + 7) / 8) * height, 0xFF);
+    DitherToMonochrome(out.data(), rows.data(), nullptr, 0, 24, width, height, matrix.get(),
+                       static_cast<std::size_t>(c.sizeX) * c.sizeY, c.sizeX, c.sizeY);
+    tlm::testing::WriteFile(root.Path() / "dither.py", kPythonDither);
+    tlm::testing::WriteFile(root.Path() / "in.txt", std::to_string(width) + " " + std::to_string(height) + " " +
+                                                        std::to_string(c.sizeX) + " " + std::to_string(c.sizeY) +
+                                                        "\n" + Hex(matrixCopy) + "\n" + Hex(rgb) + "\n");
+    auto run = tlm::testing::RunTool({"/bin/sh", "-c", "\"$0\" dither.py < in.txt", python}, root.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Hex(out) + "\n", run.out);
+  }
+}
+
+TEST(Dither, AMatrixShorterThanItsSizesIsNotUsed) {
+  Bytes matrix(95, 0);  // one byte short of 12 x 8
+  Bytes row = {0, 0, 0, 0};
+  unsigned char out[1] = {0xFF};
+  DitherToMonochrome(out, row.data(), nullptr, 0, 24, 1, 1, matrix.data(), matrix.size(), 12, 8);
+  EXPECT_EQ(out[0], 0xFF);
+  Bytes white = {255, 255, 255, 0};
+  DitherToMonochrome(out, white.data(), nullptr, 0, 24, 1, 1, matrix.data(), matrix.size(), 12, 8);
+  EXPECT_EQ(out[0], 0xFF) << "nothing is cleared from a matrix that does not fit its sizes";
 }
 
 }  // namespace
