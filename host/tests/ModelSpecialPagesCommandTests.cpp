@@ -82,8 +82,9 @@ TEST_F(ModelSpecialPagesCommand, StepsThroughAStateFileGiveTheOverviewOfTheLibra
   }
 }
 
-// A malformed range, an unknown printer or feature, a value the printer does not offer: exit 2,
-// the reason and the usage on stderr, nothing on stdout, and the state file as it was.
+// A malformed range or argument is wrong use (exit 2, the usage on stderr); an unknown feature,
+// a value the printer does not offer or a printer that is not installed fails as `model set`
+// fails (exit 1). Either way the reason is on stderr, nothing on stdout, and the state file stays.
 TEST_F(ModelSpecialPagesCommand, WrongUsesChangeAndSaveNothing) {
   std::string const state = (m_root.Path() / "model.state").string();
   ASSERT_EQ(SpecialPages({"exception", "add"}, {"2", "--save-state", state}).exitCode, 0);
@@ -92,36 +93,40 @@ TEST_F(ModelSpecialPagesCommand, WrongUsesChangeAndSaveNothing) {
   struct Case {
     std::vector<std::string> words;
     std::vector<std::string> rest;
+    int exitCode;
     std::string message;
   } const cases[] = {
-      {{"exception", "add"}, {"7-3"}, "the range '7-3' of '7-3' ends before it starts"},
-      {{"exception", "add"}, {"1,,2"}, "'1,,2' is not a page range list"},
-      {{"exception", "remove"}, {""}, "'' is not a page range list"},
-      {{"exception", "add"}, {"4294967296"}, "'4294967296' is not a page range list"},
-      {{"exception", "add"}, {"-1"}, "'-1' is not a page range list"},
-      {{"exception", "add"}, {"1-2-3"}, "'1-2-3' is not a page range list"},
-      {{"exception", "add"}, {"1", "media=nonsense"}, "unknown value 'nonsense' of media"},
-      {{"exception", "add"}, {"1", "nope=1"}, "unknown feature 'nope' in 'nope'"},
-      {{"cover", "set"}, {"front", "copies=0"}, "copies does not offer '0': the printer offers 1 to 999"},
-      {{"cover", "set"}, {"side"}, "a cover is front or back, not 'side'"},
-      {{"cover", "delete"}, {"front", "copies=2"}, "unexpected argument 'copies=2'"},
-      {{"option"}, {"cover-sideways"}, "unknown value 'cover-sideways' of tlmd-cover-options"},
-      {{"list"}, {"extra"}, "unexpected argument 'extra'"},
+      {{"exception", "add"}, {"7-3"}, 2, "the range '7-3' of '7-3' ends before it starts"},
+      {{"exception", "add"}, {"1,,2"}, 2, "'1,,2' is not a page range list"},
+      {{"exception", "remove"}, {""}, 2, "'' is not a page range list"},
+      {{"exception", "add"}, {"4294967296"}, 2, "'4294967296' is not a page range list"},
+      {{"exception", "add"}, {"-1"}, 2, "'-1' is not a page range list"},
+      {{"exception", "add"}, {"1-2-3"}, 2, "'1-2-3' is not a page range list"},
+      {{"cover", "set"}, {"side"}, 2, "a cover is front or back, not 'side'"},
+      {{"cover", "delete"}, {"front", "copies=2"}, 2, "unexpected argument 'copies=2'"},
+      {{"list"}, {"extra"}, 2, "unexpected argument 'extra'"},
+      {{"exception", "add"}, {"1", "media=nonsense"}, 1, "unknown value 'nonsense' of media"},
+      {{"exception", "add"}, {"1", "nope=1"}, 1, "unknown feature 'nope' in 'nope'"},
+      {{"cover", "set"}, {"front", "copies=0"}, 1, "copies does not offer '0': the printer offers 1 to 999"},
+      {{"option"}, {"cover-sideways"}, 1, "unknown value 'cover-sideways' of tlmd-cover-options"},
   };
   for (Case const& c : cases) {
     std::vector<std::string> rest = c.rest;
     rest.insert(rest.end(), {"--from-state", state, "--save-state", state});
     TlmhostRun const run = SpecialPages(c.words, rest);
-    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(run.err.rfind(prefix + c.message, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: tlmhost model special-pages list PRINTER"), std::string::npos) << run.err;
+    bool const usage = run.err.find("usage: tlmhost model special-pages list PRINTER") != std::string::npos;
+    EXPECT_EQ(usage, c.exitCode == 2) << run.err;
     EXPECT_TRUE(ReadWholeFile(state) == before) << "the state changed: " << c.message;
   }
   TlmhostRun const nowhere = Tlmhost({"model", "special-pages", "list", "Nowhere", "--save-state", state});
-  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_EQ(nowhere.out, "");
-  EXPECT_NE(nowhere.err.find("no printer 'Nowhere' is installed"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(nowhere.err,
+            "tlmhost model special-pages: cannot open printer 'Nowhere': The printer name is invalid."
+            " No printer of that name is installed; `tlmhost printer list` lists them.\n");
   EXPECT_TRUE(ReadWholeFile(state) == before) << "the state changed";
 }
 

@@ -23,7 +23,6 @@
 #include "PageRange.h"
 #include "PrinterModel.h"
 #include "Settings.h"
-#include "ShownText.h"
 #include "SpecialPageFeatures.h"
 #include "SpecialPageItem.h"
 #include "SpecialPagesServices.h"
@@ -32,7 +31,6 @@
 #include "TalmoException.h"
 #include "TsvCell.h"
 #include "ValueId.h"
-#include "tlmwin/errors.h"
 
 namespace tlm::host {
 namespace {
@@ -225,41 +223,28 @@ void SetCollection(Settings& settings, FeatureIdWithContext const& root, std::ve
   for (PlacedAssignment const& value : values) SetBelow(settings, value);
 }
 
-/// The model as model set builds it; a printer that is not installed is wrong use.
-PrinterModel BuildModel(Request const& request) {
-  try {
-    return BuildConstrainedPrinterModel(request.printer, request.fromState);
-  } catch (SpoolerFailure const& failure) {
-    if (failure.error != ERROR_INVALID_PRINTER_NAME) throw;
-    WrongUse("no printer '" + ShownText(request.printer) + "' is installed; `tlmhost printer list` lists them");
-  }
-}
-
 int Run(Request const& request, std::ostream& out) {
   bool const takesRanges = request.operation == Operation::ExceptionAdd || request.operation == Operation::ExceptionRemove;
   std::vector<PageRange> const ranges = takesRanges ? ParseRanges(request.ranges) : std::vector<PageRange>();
-  PrinterModel model = BuildModel(request);
+  PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   DataModelManager& manager = *model.manager;
   Settings& settings = manager.GetCurrentSettingsRef();
   // Every value is checked before anything changes: a refused one changes and saves nothing.
   FeatureIdWithContext const root = request.operation == Operation::ExceptionAdd ? PathOf(kPageOverridesTemp)
                                     : request.front                                ? PathOf(kCoverFront)
                                                                                    : PathOf(kCoverBack);
+  // A printer that is not installed or a value it does not offer fails as `model set` fails.
   std::vector<PlacedAssignment> placed;
   Assignment option;
-  try {
-    for (auto const& [path, value] : request.assignments) {
-      Assignment relative{ParsePath(path, kUsage), value};
-      Check(manager.GetCapabilitiesManager(), relative);
-      FeatureIdWithContext const full = Joined(root, relative.path);
-      placed.push_back({std::move(relative), full});
-    }
-    if (request.operation == Operation::Option) {
-      option = {ParsePath(kCoverOptionFeature, kUsage), request.optionValue};
-      Check(manager.GetCapabilitiesManager(), option);
-    }
-  } catch (SpoolerFailure const& failure) {
-    WrongUse(failure.message);
+  for (auto const& [path, value] : request.assignments) {
+    Assignment relative{ParsePath(path, kUsage), value};
+    Check(manager.GetCapabilitiesManager(), relative);
+    FeatureIdWithContext const full = Joined(root, relative.path);
+    placed.push_back({std::move(relative), full});
+  }
+  if (request.operation == Operation::Option) {
+    option = {ParsePath(kCoverOptionFeature, kUsage), request.optionValue};
+    Check(manager.GetCapabilitiesManager(), option);
   }
   SpecialPagesServices services(FeatureRefComponents(manager, settings, manager.GetFeaturePoliciesRef(),
                                                     manager.GetCapabilitiesRef(), manager.GetDefaultSettingsRef()));
