@@ -16,6 +16,8 @@
 #include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "SelectedSpecialPageItems.h"
+#include "TransactionManager.h"
+#include "Transactor.h"
 
 namespace {
 
@@ -122,6 +124,70 @@ TEST_F(SpecialPagesServicesTest, EachOperationIsAnnouncedOnceAndUndoAnnouncesNot
   pages.ProcessUndo();
   EXPECT_EQ(observer.m_calls, calls) << "undo announces nothing";
   EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 2u) << "without recording nothing is restored";
+}
+
+/// The services over settings whose changes are recorded, as the user interface records them.
+struct RecordedSpecialPagesServicesTest : SpecialPagesServicesTest {
+  RecordedSpecialPagesServicesTest() {
+    FeatureIdWithContext const job;
+    TransactionManager& manager = services.GetTransactionManagerRef();
+    root = SharedPtr<Transactor>(new Transactor(&manager, &services.GetFeaturePoliciesRef(), &job));
+    manager.SetRootTransactor(root);
+    S().GetRootAttribute().ProcessParentTransactorChange(root.Get());
+  }
+  /// The media of the placements after `page`, in their order.
+  std::vector<LONG> PapersAfter(std::uint32_t page) {
+    std::vector<LONG> papers;
+    for (auto const& placement : pages.GetInserts().GetMapper().GetInsertsAfterPage(page)) {
+      ValueId media = Value(kUnspecifiedValue);
+      S().GetOptionValue(Below(placement.Get()->GetInsertItem().GetFeatureIdWithContext(), {kMedia}), media);
+      papers.push_back(media.GetValueEnum());
+    }
+    return papers;
+  }
+  SharedPtr<Transactor> root;
+};
+
+// Each change of the services is one transaction: undo takes the last one back whole. The
+// restore reports its changes once, as the data model's undo does; the services add nothing.
+TEST_F(RecordedSpecialPagesServicesTest, UndoTakesBackTheLastChangeWhole) {
+  InsertDialog(kPaperA);
+  pages.AddInserts({3}, 10);
+  services.RecordTransactions();
+  InsertDialog(kPaperB);
+  pages.AddInserts({3, 7}, 10);
+  ASSERT_EQ(PapersAfter(3), (std::vector<LONG>{kPaperA, kPaperB}));
+  int const calls = observer.m_calls;
+  pages.ProcessUndo();
+  EXPECT_EQ(observer.m_calls, calls + 1) << "the restore's report alone";
+  EXPECT_EQ(PapersAfter(3), (std::vector<LONG>{kPaperA}));
+  EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 1u);
+
+  InsertDialog(kPaperB);
+  pages.AddInserts({3}, 10);
+  SpecialPagesSummaryItemList lines;
+  lines.PopulateFromSpecialPages(pages, false, false, true);
+  lines.ResetIndex();
+  lines.GetNextItem();
+  SelectedSpecialPageItems second;
+  second.AddSelectedItem(lines.GetNextItem());
+  pages.PromoteInserts(second);
+  ASSERT_EQ(PapersAfter(3), (std::vector<LONG>{kPaperB, kPaperA}));
+  pages.ProcessUndo();
+  EXPECT_EQ(PapersAfter(3), (std::vector<LONG>{kPaperA, kPaperB})) << "the promote alone is taken back";
+}
+
+// The exceptions above the limit stay, announced; the caller takes them back with undo.
+TEST_F(RecordedSpecialPagesServicesTest, ExceptionsAboveTheLimitAreTakenBackByUndo) {
+  ExceptionDialog(kPaperA);
+  pages.AddExceptions({{1, 1}, {3, 3}}, 2);
+  services.RecordTransactions();
+  ExceptionDialog(kPaperB);
+  EXPECT_THROW(pages.AddExceptions({{5, 6}}, 2), ExceptionMaximumSpecialPageItemsExceeded);
+  EXPECT_EQ(StoredPages(), "1,3|5-6");
+  pages.ProcessUndo();
+  EXPECT_EQ(StoredPages(), "1,3");
+  EXPECT_EQ(pages.GetExceptions().GetTotalPageRanges(), 2u);
 }
 
 }  // namespace
