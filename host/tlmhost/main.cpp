@@ -287,8 +287,9 @@ const std::vector<Command>& Commands() {
        "them, every other exception loses them; exception remove takes RANGES out of every exception.\n"
        "cover set makes the cover and sets PATH=VALUE below it, cover delete removes it, option sets\n"
        "the cover option; covers and option follow each other. --save-state writes the model's state\n"
-       "to FILE afterwards (both switches at once allowed). A malformed range, an unknown printer or a\n"
-       "value the printer does not offer is wrong use (exit 2): nothing changes, no state is saved.",
+       "to FILE afterwards (both switches at once allowed). A malformed range is wrong use (exit 2); an\n"
+       "unknown printer or a value the printer does not offer fails as in model set (exit 1); either\n"
+       "way nothing changes and no state is saved.",
        true, RunModelSpecialPagesInModule},
       {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
