@@ -405,8 +405,9 @@ std::unique_ptr<SpecialPagesServices> SpecialPagesServices::PopulateSummaryList(
 void SpecialPagesServices::MakePrintInstructionAdjustments() {
   bool booklet = false;
   bool const bookletOn = m_settings.GetBooleanValue(PathOf(kBooklet), booklet) == Settings::SETTING_SPECIFIED && booklet;
+  // Values left in a set that is no longer specified are no finishing of the job.
   std::vector<ValueId> finishings;
-  m_settings.GetValueIdList(PathOf(kFinishings), finishings);
+  if (m_settings.GetValueIdList(PathOf(kFinishings), finishings) != Settings::SETTING_SPECIFIED) finishings.clear();
   ValueId finishing = Value(kUnspecifiedValue);
   if (m_settings.GetOptionValue(PathOf(kFinishings), finishing) == Settings::SETTING_SPECIFIED)
     finishings.push_back(finishing);

@@ -2,11 +2,14 @@
 // registrations around a change that fails, one announcement per operation, and undo.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CapabilitiesManager.h"
+#include "Covers.h"
+#include "Dimension.h"
 #include "DefaultSettings.h"
 #include "ExceptionClasses.h"
 #include "ExceptionList.h"
@@ -124,6 +127,101 @@ TEST_F(SpecialPagesServicesTest, EachOperationIsAnnouncedOnceAndUndoAnnouncesNot
   pages.ProcessUndo();
   EXPECT_EQ(observer.m_calls, calls) << "undo announces nothing";
   EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 2u) << "without recording nothing is restored";
+}
+
+// The last changes before a job ticket is written, one job a row: which cover stays and which
+// special pages receive the job's paper ("i"nsert, "e"xception, "f"ront, "b"ack cover). The
+// insert and the exception have no paper of their own; the front cover is blank, the back one is
+// printed on.
+TEST_F(SpecialPagesServicesTest, PrintInstructionAdjustments) {
+  constexpr LONG kA4 = 6436, kPrintFront = 5951, kFinishingStaple = 6250, kCopiesFeature = 43, kPrintJotfFeature = 286;
+  enum MediaCol { kNoMediaCol, kPrinted, kNotPrinted };
+  struct Case {
+    char const* what;
+    int booklet;  // -1 unspecified
+    LONG finishing;  // 0 none; negative: that value, stored but unspecified
+    bool back;  // both covers, else only a front cover
+    LONG size;  // 0 unspecified
+    MediaCol mediaCol;
+    bool fit;
+    bool cavrel;
+    char const* expected;  // "back" or "-" for the back cover afterwards, then the pages that got the paper
+  } const cases[] = {
+      {"booklet with both covers", 1, 0, true, kA4, kNoMediaCol, false, false, "- if"},
+      {"finishing 110", -1, kFinishingBookletA, true, kA4, kNoMediaCol, false, false, "- if"},
+      {"finishing 111", 0, kFinishingBookletB, true, kA4, kNoMediaCol, false, false, "- if"},
+      {"finishing 110 made unspecified", 0, -kFinishingBookletA, true, kA4, kNoMediaCol, false, false, "back if"},
+      {"no booklet", 0, 0, true, kA4, kNoMediaCol, false, false, "back if"},
+      {"booklet with a front cover only", 1, 0, false, kA4, kNoMediaCol, false, false, "- if"},
+      {"Mixed_Sizes", 1, 0, true, kMixedSizes, kNoMediaCol, false, false, "- "},
+      {"no size", 0, 0, true, 0, kNoMediaCol, false, false, "back "},
+      {"media-col printed in the job ticket", 1, 0, true, kA4, kPrinted, false, false, "- "},
+      {"fit to page without media-col", 0, 0, true, kA4, kNoMediaCol, true, false, "back if"},
+      {"a Cavrel printer", 0, 0, true, kA4, kNoMediaCol, false, true, "back i"},
+      // From here on media-col is left out of the job ticket.
+      {"media-col not printed", 0, 0, true, kA4, kNotPrinted, false, false, "back if"},
+      {"fit to page", 0, 0, true, kA4, kNotPrinted, true, false, "back iefb"},
+      {"fit to page on a Cavrel printer", 0, 0, true, kA4, kNotPrinted, true, true, "back ie"},
+  };
+  services.supported.insert(kXDimension);
+  Dimension const width(Number(210000), Dimension::ThousandthsOfMMs);
+  Dimension const height(Number(297000), Dimension::ThousandthsOfMMs);
+  FeatureIdWithContext const job = Below(PathOf(kEffectiveCol), {kMediaCol});
+  bool listed = false;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (LONG feature : {kCoverFront, kCoverBack, kBooklet, kFinishings, kEffectiveCol, kMediaCol, kFitForceToPage,
+                         kControllerFamily})
+      S().SetIsSpecified(PathOf(feature), false);
+    S().DeleteAllListItems(PathOf(kInsertSheet));
+    S().DeleteAllListItems(PathOf(kPageOverrides));
+    if (c.booklet >= 0) S().SetBooleanValue(PathOf(kBooklet), c.booklet == 1);
+    // The job's finishings are a set of values, one of them the booklet's.
+    if (c.finishing != 0)
+      S().SetValueIdList(PathOf(kFinishings), {Value(kFinishingStaple), Value(std::abs(c.finishing))});
+    if (c.finishing != 0) S().SetIsSpecified(PathOf(kFinishings), c.finishing > 0);
+    S().SetOptionValue(PathOf(kCoverOptions), Value(c.back ? kCoverBothDifferent : kCoverFrontOnly));
+    S().SetAttributeValue(PathOf(kCoverFront), std::make_unique<ListOfAttributes>());
+    if (c.back) {
+      S().SetAttributeValue(PathOf(kCoverBack), std::make_unique<ListOfAttributes>());
+      S().SetOptionValue(Below(PathOf(kCoverBack), {kCoverType}), Value(kPrintFront));
+    }
+    FeatureIdWithContext entry = ItemPath(kInsertSheet, 0);
+    entry.PushFeature(Feature(kInsertPagesCol), ListOfValuesItemId(0));
+    S().SetIntegerValue(Below(entry, {kInsertAfterPageNumber}), 2);
+    S().SetIntegerValue(Below(entry, {kInsertCount}), 1);
+    S().SetIntegerValue(Below(entry, {kInsertAfterIndex}), 0);
+    S().SetRangeOfIntegerList(ExceptionItem::PagesPath(0), {ExceptionItemPageRangeList::StoredFromPageRange({3, 3})});
+    if (c.size != 0) S().SetOptionValue(Below(job, {kMediaSizeOption}), Value(c.size));
+    S().SetDimensionValue(Below(job, {kMediaSize, kXDimension}), width);
+    S().SetDimensionValue(Below(job, {kMediaSize, kYDimension}), height);
+    if (c.mediaCol != kNoMediaCol) S().SetOptionValue(Below(PathOf(kMediaCol), {kMedia}), Value(kPaperA));
+    if (c.mediaCol == kNotPrinted && !listed) {
+      capabilities.AddSupportedFeatures(PathOf(kPrintJotfFeature), {Feature(kCopiesFeature)}, true);
+      listed = true;
+    }
+    ASSERT_EQ(listed, c.mediaCol == kNotPrinted) << "the rows that leave media-col out come last";
+    if (c.fit) S().SetOptionValue(PathOf(kFitForceToPage), Value(kAutoScale));
+    if (c.cavrel) S().SetOptionValue(PathOf(kControllerFamily), Value(kCavrelFamily));
+    // A collection made unspecified above stays so when a member is set again.
+    for (FeatureIdWithContext const& parent : {PathOf(kEffectiveCol), job, Below(job, {kMediaSize})})
+      S().SetIsSpecified(parent, true);
+    if (c.mediaCol != kNoMediaCol) S().SetIsSpecified(PathOf(kMediaCol), true);
+
+    // The job's settings are complete, and announced, before the generator asks for the adjustments.
+    services.NotifyObservers();
+    SpecialPagesServices job(components, S());
+    job.MakePrintInstructionAdjustments();
+
+    std::string got = S().IsSettingSpecified(PathOf(kCoverBack)) ? "back " : "- ";
+    for (auto [letter, item] : {std::pair{'i', ItemPath(kInsertSheet, 0)}, std::pair{'e', ItemPath(kPageOverrides, 0)},
+                                std::pair{'f', PathOf(kCoverFront)}, std::pair{'b', PathOf(kCoverBack)}}) {
+      Dimension x;
+      if (S().GetDimensionValue(Below(item, {kMediaCol, kMediaSize, kXDimension}), x) == Settings::SETTING_SPECIFIED)
+        got += letter;
+    }
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 /// The services over settings whose changes are recorded, as the user interface records them.
