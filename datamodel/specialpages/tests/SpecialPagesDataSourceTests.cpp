@@ -304,4 +304,22 @@ TEST(SpecialPagesDataSourceTest, DuplicatesImportedFromOlderDriversAreMergedByTh
   }
 }
 
+// With nothing selected the user interface's collection starts from its defaults, specified.
+TEST(SpecialPagesDataSourceTest, TheTemporaryCollectionsStartFromTheirDefaultsWithoutASelection) {
+  SpecialPagesModel model;
+  SpecialPagesServices& services = model.Model().GetSpecialPagesServices();
+  for (LONG collection : {kInsertSheetTemp, kPageOverridesTemp}) {
+    SCOPED_TRACE(collection);
+    model.Current().SetOptionValue(Below(PathOf(collection), {kMedia}), Value(kTop));
+    model.Current().SetIsSpecified(PathOf(collection), false);
+    SelectedSpecialPageItems none;
+    if (collection == kInsertSheetTemp)
+      services.InitializeTempInsertCollectionForAddOrEdit(none);
+    else
+      services.InitializeTempExceptionCollectionForAddOrEdit(none);
+    EXPECT_TRUE(model.Current().IsSettingSpecified(PathOf(collection)));
+    EXPECT_FALSE(model.Current().IsSettingSpecified(Below(PathOf(collection), {kMedia}))) << "the earlier paper is gone";
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CapabilitiesManager.h"
@@ -221,6 +222,72 @@ TEST_F(SpecialPagesServicesTest, PrintInstructionAdjustments) {
         got += letter;
     }
     EXPECT_EQ(got, c.expected);
+  }
+}
+
+// The collection the user interface edits for the selected items: the first one's settings
+// narrowed to what every selected item shares; an insert's count is that of the first selected
+// placement, its placements stay out.
+TEST_F(SpecialPagesServicesTest, TheTemporaryCollectionHoldsWhatTheSelectedItemsShare) {
+  constexpr LONG kPrintFront = 5951;
+  for (auto [list, pageA, pageB] : {std::tuple{kInsertSheet, 3u, 5u}, std::tuple{kPageOverrides, 3u, 5u}}) {
+    bool const inserts = list == kInsertSheet;
+    SCOPED_TRACE(inserts ? "inserts" : "exceptions");
+    // Two items on different papers that share their cover type.
+    for (auto [media, page, count] : {std::tuple{kPaperA, pageA, 2}, std::tuple{kPaperB, pageB, 1}}) {
+      if (inserts) {
+        InsertDialog(media);
+        S().SetOptionValue(Below(PathOf(kInsertSheetTemp), {kCoverType}), Value(kPrintFront));
+        S().SetIntegerValue(Below(PathOf(kInsertSheetTemp), {kInsertCount}), count);
+        pages.AddInserts({page}, 10);
+      } else {
+        ExceptionDialog(media);
+        S().SetOptionValue(Below(PathOf(kPageOverridesTemp), {kCoverType}), Value(kPrintFront));
+        pages.AddExceptions({{page, page}}, 10);
+      }
+    }
+    FeatureIdWithContext const temporary = PathOf(inserts ? kInsertSheetTemp : kPageOverridesTemp);
+    SpecialPagesSummaryItemList lines;
+    lines.PopulateFromSpecialPages(pages, false, !inserts, inserts);
+    std::vector<SpecialPageSummaryItem const*> byPage;
+    lines.ResetIndex();
+    while (lines.HasMoreItems()) byPage.push_back(&lines.GetNextItem());
+    ASSERT_EQ(byPage.size(), 2u);
+
+    struct Case {
+      char const* what;
+      std::vector<std::size_t> rows;
+      LONG media;  // kUnspecifiedValue: unspecified
+      int count;
+    } const cases[] = {
+        {"the first alone", {0}, kPaperA, 2},
+        {"the second alone", {1}, kPaperB, 1},
+        {"both", {0, 1}, kUnspecifiedValue, 2},
+        {"both, the second first", {1, 0}, kUnspecifiedValue, 1},
+    };
+    for (Case const& c : cases) {
+      SCOPED_TRACE(c.what);
+      SelectedSpecialPageItems selection;
+      for (std::size_t row : c.rows) selection.AddSelectedItem(*byPage[row]);
+      S().SetIsSpecified(temporary, false);
+      if (inserts)
+        pages.InitializeTempInsertCollectionForAddOrEdit(selection);
+      else
+        pages.InitializeTempExceptionCollectionForAddOrEdit(selection);
+      EXPECT_TRUE(S().IsSettingSpecified(temporary));
+      ValueId media = Value(kUnspecifiedValue), type = Value(kUnspecifiedValue);
+      bool const mediaSpecified = S().GetOptionValue(Below(temporary, {kMedia}), media) == Settings::SETTING_SPECIFIED;
+      EXPECT_EQ(mediaSpecified ? media.GetValueEnum() : kUnspecifiedValue, c.media);
+      EXPECT_EQ(S().GetOptionValue(Below(temporary, {kCoverType}), type), Settings::SETTING_SPECIFIED) << "shared";
+      EXPECT_EQ(type.GetValueEnum(), kPrintFront);
+      if (inserts) {
+        // The count the edit takes, specified or not: the items hold their counts in their placements.
+        int count = 0;
+        S().GetIntegerValue(Below(temporary, {kInsertCount}), count);
+        EXPECT_EQ(count, c.count);
+        EXPECT_FALSE(S().IsSettingSpecified(Below(temporary, {kInsertPagesCol}))) << "placements stay out";
+      }
+    }
   }
 }
 
