@@ -16,6 +16,7 @@
 #include "ExceptionList.h"
 #include "FeatureRefComponents.h"
 #include "InsertList.h"
+#include "InsertSummaryItem.h"
 #include "SpecialPagesFixture.h"
 #include "SpecialPagesServices.h"
 #include "SpecialPagesSummaryItemList.h"
@@ -128,6 +129,42 @@ TEST_F(SpecialPagesServicesTest, EachOperationIsAnnouncedOnceAndUndoAnnouncesNot
   pages.ProcessUndo();
   EXPECT_EQ(observer.m_calls, calls) << "undo announces nothing";
   EXPECT_EQ(pages.GetInserts().GetTotalInserts(), 2u) << "without recording nothing is restored";
+}
+
+// Moving is offered for insert lines alone: a selection that holds an exception line moves
+// nothing and announces nothing, though its insert line could move.
+TEST_F(SpecialPagesServicesTest, ASelectionWithAnExceptionLineMovesNothing) {
+  for (LONG media : {kPaperA, kPaperB}) {
+    InsertDialog(media);
+    pages.AddInserts({4}, 10);
+  }
+  ExceptionDialog(kPaperA);
+  pages.AddExceptions({{4, 4}}, 10);
+  SpecialPagesSummaryItemList lines;
+  lines.PopulateFromSpecialPages(pages, false, true, true);
+  SpecialPageSummaryItem const* exception = nullptr;
+  SpecialPageSummaryItem const* second = nullptr;
+  lines.ResetIndex();
+  while (lines.HasMoreItems()) {
+    SpecialPageSummaryItem const& line = lines.GetNextItem();
+    if (line.GetSamePageOrderEnum() == SpecialPageSummaryItem::OE_PAGE_EXCEPTION) exception = &line;
+    if (auto const* insert = dynamic_cast<InsertSummaryItem const*>(&line))
+      if (insert->GetMappingItem().Get()->GetOrder() == 1) second = &line;
+  }
+  ASSERT_TRUE(exception != nullptr && second != nullptr);
+  SelectedSpecialPageItems alone, mixed;
+  alone.AddSelectedItem(*second);
+  mixed.AddSelectedItem(*second);
+  mixed.AddSelectedItem(*exception);
+  ASSERT_TRUE(pages.AreSelectedInsertsPromotable(alone));
+  EXPECT_FALSE(pages.AreSelectedInsertsPromotable(mixed));
+  EXPECT_FALSE(pages.AreSelectedInsertsDemotable(mixed));
+  int const calls = observer.m_calls;
+  pages.PromoteInserts(mixed);
+  EXPECT_EQ(observer.m_calls, calls);
+  auto const& after4 = pages.GetInserts().GetMapper().GetInsertsAfterPage(4);
+  ASSERT_EQ(after4.size(), 2u);
+  EXPECT_EQ(after4[1].Get()->GetInsertItem().GetIndexInSettings(), 1u) << "the second stays second";
 }
 
 // The last changes before a job ticket is written, one job a row: which cover stays and which
