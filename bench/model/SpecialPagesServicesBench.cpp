@@ -1,8 +1,8 @@
 // Benchmarks of the special pages services: 100 exceptions and 100 inserts added, the inserts
 // promoted and everything deleted through the services, with its ratio to the same operations on
 // the lists alone (without the change pattern's registrations, notifications and transactions);
-// and the adjustments before a job ticket on that job, with its ratio to one copy of the job's
-// settings tree.
+// and the adjustments before a job ticket on that job, with its ratio to one copy of its insert
+// collection (the one insert with its 100 placements) into the user interface's collection.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -216,13 +216,13 @@ void BM_PrintInstructionAdjustments(benchmark::State& state) {
     auto start = Clock::now();
     pages.MakePrintInstructionAdjustments();
     auto middle = Clock::now();
-    settings.CopySettingsSubtree(FeatureIdWithContext(), PathOf(kInsertSheetTemp), nullptr);
+    settings.CopySettingsSubtree(ItemPath(kInsertSheet, 0), PathOf(kInsertSheetTemp), nullptr);
     auto end = Clock::now();
     ourTime += middle - start;
     peerTime += end - middle;
     adjusted = settings.IsSettingSpecified(Below(ItemPath(kInsertSheet, 0), {kMediaCol, kMediaSize, kXDimension}));
   }
-  state.counters["ratio_to_one_copy_of_the_job"] =
+  state.counters["ratio_to_one_copy_of_the_insert"] =
       peerTime.count() > 0 ? static_cast<double>(ourTime.count()) / static_cast<double>(peerTime.count()) : 0.0;
   if (adjusted == 0) state.SkipWithError("the inserts did not get the job's paper");
 }
