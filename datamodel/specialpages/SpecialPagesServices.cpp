@@ -15,6 +15,7 @@
 #include "SpecialPageFeatures.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "SpecialPagesThrow.h"
+#include "TransactionRef.h"
 
 using namespace special_pages;
 
@@ -37,6 +38,29 @@ class SpecialPagesServices::Suspension {
 
  private:
   SpecialPagesServices& m_services;
+};
+
+/// One transaction around a change of the lists, so that undo takes the whole change back; a
+/// change that throws before it is kept is undone as the data model undoes a failed change.
+class SpecialPagesServices::ChangeTransaction {
+ public:
+  explicit ChangeTransaction(DataModelFeatureServices& services) : m_transaction(services.GetOpenTransactionRef()) {}
+  ChangeTransaction(ChangeTransaction const&) = delete;
+  ChangeTransaction& operator=(ChangeTransaction const&) = delete;
+  ~ChangeTransaction() {
+    if (!m_transaction || m_transaction->IsClosed()) return;
+    // An exception is on its way out already; one from the undo must not replace it.
+    try {
+      m_transaction->Close(false);
+    } catch (...) {
+    }
+  }
+  void Keep() {
+    if (m_transaction) m_transaction->Close(true);
+  }
+
+ private:
+  std::unique_ptr<TransactionRef> m_transaction;
 };
 
 SpecialPagesServices::SpecialPagesServices(FeatureRefComponents const& components)
@@ -117,12 +141,14 @@ ListOfFeaturesRef SpecialPagesServices::GetSpecialPageFeatureRef(SpecialPageSumm
 
 void SpecialPagesServices::AddExceptions(std::vector<PageRange> const& ranges, std::uint32_t maximum) {
   GetOrCreateExceptions();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_exceptions->AddExceptions(ranges);
     m_settings.SetIsSpecified(PathOf(kPageOverridesTemp), false);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
   if (m_exceptions->GetTotalPageRanges() > maximum)
     TLM_THROW_SPECIAL_PAGES(ExceptionMaximumSpecialPageItemsExceeded, kSource, 205,
                             u"SpecialPagesServices::AddExceptions");
@@ -131,12 +157,14 @@ void SpecialPagesServices::AddExceptions(std::vector<PageRange> const& ranges, s
 void SpecialPagesServices::EditAndCreateExceptions(SelectedSpecialPageItems& selection,
                                                    std::vector<PageRange> const& ranges, std::uint32_t maximum) {
   GetOrCreateExceptions();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_exceptions->EditAndCreateExceptions(selection, ranges);
     m_settings.SetIsSpecified(PathOf(kPageOverridesTemp), false);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
   if (m_exceptions->GetTotalPageRanges() > maximum)
     TLM_THROW_SPECIAL_PAGES(ExceptionMaximumSpecialPageItemsExceeded, kSource, 241,
                             u"SpecialPagesServices::EditAndCreateExceptions");
@@ -146,12 +174,14 @@ void SpecialPagesServices::AddInserts(std::vector<std::uint32_t> const& pages, s
   GetOrCreateInserts();
   if (pages.size() + m_inserts->GetTotalInserts() > maximum)
     TLM_THROW_SPECIAL_PAGES(ExceptionMaximumSpecialPageItemsExceeded, kSource, 272, u"SpecialPagesServices::AddInserts");
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_inserts->AddInserts(pages);
     m_settings.SetIsSpecified(PathOf(kInsertSheetTemp), false);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 void SpecialPagesServices::EditAndCreateInserts(SelectedSpecialPageItems& selection,
@@ -160,12 +190,14 @@ void SpecialPagesServices::EditAndCreateInserts(SelectedSpecialPageItems& select
   if (pages.size() + m_inserts->GetTotalInserts() > maximum)
     TLM_THROW_SPECIAL_PAGES(ExceptionMaximumSpecialPageItemsExceeded, kSource, 303,
                             u"SpecialPagesServices::EditAndCreateInserts");
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_inserts->EditAndCreateInserts(selection, pages);
     m_settings.SetIsSpecified(PathOf(kInsertSheetTemp), false);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 // ---- Reordering ------------------------------------------------------------------------------
@@ -188,21 +220,25 @@ bool SpecialPagesServices::AreSelectedInsertsDemotable(SelectedSpecialPageItems&
 void SpecialPagesServices::PromoteInserts(SelectedSpecialPageItems& selection) {
   if (!SelectsInsertsOnly(selection)) return;
   GetOrCreateInserts();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_inserts->PromoteInserts(selection);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 void SpecialPagesServices::DemoteInserts(SelectedSpecialPageItems& selection) {
   if (!SelectsInsertsOnly(selection)) return;
   GetOrCreateInserts();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_inserts->DemoteInserts(selection);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 // ---- Deleting --------------------------------------------------------------------------------
@@ -225,6 +261,7 @@ void SpecialPagesServices::DeleteItems(SelectedSpecialPageItems& selection) {
       covers.push_back(cover);
   }
   bool deleted = false;
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     deleted = m_exceptions->DeleteItems(exceptions) || deleted;
@@ -232,21 +269,25 @@ void SpecialPagesServices::DeleteItems(SelectedSpecialPageItems& selection) {
     deleted = m_covers->DeleteItems(covers) || deleted;
   }
   if (deleted) NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 void SpecialPagesServices::DeleteCover(SpecialPageItem const& cover) {
   GetOrCreateCovers();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_covers->DeleteItem(cover);
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 void SpecialPagesServices::DeleteAllItems() {
   GetOrCreateExceptions();
   GetOrCreateInserts();
   GetOrCreateCovers();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
   {
     Suspension suspended(*this);
     m_exceptions->DeleteAllItems();
@@ -254,6 +295,7 @@ void SpecialPagesServices::DeleteAllItems() {
     m_covers->DeleteAllItems();
   }
   NotifySpecialPagesChanges();
+  transaction.Keep();
 }
 
 // ---- Rebuilding and upgrades -----------------------------------------------------------------
@@ -363,8 +405,9 @@ std::unique_ptr<SpecialPagesServices> SpecialPagesServices::PopulateSummaryList(
 void SpecialPagesServices::MakePrintInstructionAdjustments() {
   bool booklet = false;
   bool const bookletOn = m_settings.GetBooleanValue(PathOf(kBooklet), booklet) == Settings::SETTING_SPECIFIED && booklet;
+  // Values left in a set that is no longer specified are no finishing of the job.
   std::vector<ValueId> finishings;
-  m_settings.GetValueIdList(PathOf(kFinishings), finishings);
+  if (m_settings.GetValueIdList(PathOf(kFinishings), finishings) != Settings::SETTING_SPECIFIED) finishings.clear();
   ValueId finishing = Value(kUnspecifiedValue);
   if (m_settings.GetOptionValue(PathOf(kFinishings), finishing) == Settings::SETTING_SPECIFIED)
     finishings.push_back(finishing);

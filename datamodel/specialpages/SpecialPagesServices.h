@@ -64,7 +64,8 @@ class SpecialPagesServices {
   void DeleteItems(SelectedSpecialPageItems& selection);
   void DeleteCover(SpecialPageItem const& cover);
   void DeleteAllItems();
-  /// Undoes the last recorded transaction and rebuilds the inserts and exceptions; no announcement.
+  /// Undoes the last recorded transaction (each change above is one, when the data model records
+  /// them) and rebuilds the inserts and exceptions; no announcement.
   void ProcessUndo();
   void ReinitializeFromSettings();
   /// Merge the duplicates of older settings; the list of that kind is gone afterwards.
@@ -88,6 +89,7 @@ class SpecialPagesServices {
 
  private:
   class Suspension;
+  class ChangeTransaction;
 
   void GetOrCreateCovers();
   void GetOrCreateExceptions();

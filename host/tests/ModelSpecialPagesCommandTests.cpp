@@ -1,13 +1,16 @@
-// tlmhost model special-pages on a printer of a sample model: covers, the cover option and page
-// exceptions changed a process at a time through a state file, the page-ordered overview each
-// prints, wrong uses refused with nothing saved, and state files that are no regular file.
+// tlmhost model special-pages on a printer of a sample model: covers, the cover option, page
+// exceptions and inserts changed a process at a time through a state file, the page-ordered
+// overview each prints, undo in the same process, the limits the caller gives, the job ticket of
+// such a state, wrong uses refused with nothing saved, and state files that are no regular file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "SamplePrinterTest.h"
 #include "TlmhostRun.h"
 
@@ -82,8 +85,9 @@ TEST_F(ModelSpecialPagesCommand, StepsThroughAStateFileGiveTheOverviewOfTheLibra
   }
 }
 
-// A malformed range, an unknown printer or feature, a value the printer does not offer: exit 2,
-// the reason and the usage on stderr, nothing on stdout, and the state file as it was.
+// A malformed range or argument is wrong use (exit 2, the usage on stderr); an unknown feature,
+// a value the printer does not offer or a printer that is not installed fails as `model set`
+// fails (exit 1). Either way the reason is on stderr, nothing on stdout, and the state file stays.
 TEST_F(ModelSpecialPagesCommand, WrongUsesChangeAndSaveNothing) {
   std::string const state = (m_root.Path() / "model.state").string();
   ASSERT_EQ(SpecialPages({"exception", "add"}, {"2", "--save-state", state}).exitCode, 0);
@@ -92,36 +96,51 @@ TEST_F(ModelSpecialPagesCommand, WrongUsesChangeAndSaveNothing) {
   struct Case {
     std::vector<std::string> words;
     std::vector<std::string> rest;
+    int exitCode;
     std::string message;
   } const cases[] = {
-      {{"exception", "add"}, {"7-3"}, "the range '7-3' of '7-3' ends before it starts"},
-      {{"exception", "add"}, {"1,,2"}, "'1,,2' is not a page range list"},
-      {{"exception", "remove"}, {""}, "'' is not a page range list"},
-      {{"exception", "add"}, {"4294967296"}, "'4294967296' is not a page range list"},
-      {{"exception", "add"}, {"-1"}, "'-1' is not a page range list"},
-      {{"exception", "add"}, {"1-2-3"}, "'1-2-3' is not a page range list"},
-      {{"exception", "add"}, {"1", "media=nonsense"}, "unknown value 'nonsense' of media"},
-      {{"exception", "add"}, {"1", "nope=1"}, "unknown feature 'nope' in 'nope'"},
-      {{"cover", "set"}, {"front", "copies=0"}, "copies does not offer '0': the printer offers 1 to 999"},
-      {{"cover", "set"}, {"side"}, "a cover is front or back, not 'side'"},
-      {{"cover", "delete"}, {"front", "copies=2"}, "unexpected argument 'copies=2'"},
-      {{"option"}, {"cover-sideways"}, "unknown value 'cover-sideways' of tlmd-cover-options"},
-      {{"list"}, {"extra"}, "unexpected argument 'extra'"},
+      {{"exception", "add"}, {"7-3"}, 2, "the range '7-3' of '7-3' ends before it starts"},
+      {{"exception", "add"}, {"1,,2"}, 2, "'1,,2' is not a page range list"},
+      {{"exception", "remove"}, {""}, 2, "'' is not a page range list"},
+      {{"exception", "add"}, {"4294967296"}, 2, "'4294967296' is not a page range list"},
+      {{"exception", "add"}, {"-1"}, 2, "'-1' is not a page range list"},
+      {{"exception", "add"}, {"1-2-3"}, 2, "'1-2-3' is not a page range list"},
+      {{"cover", "set"}, {"side"}, 2, "a cover is front or back, not 'side'"},
+      {{"cover", "delete"}, {"front", "copies=2"}, 2, "unexpected argument 'copies=2'"},
+      {{"list"}, {"extra"}, 2, "unexpected argument 'extra'"},
+      {{"insert", "add"}, {"3,3"}, 2, "the page 3 is twice in '3,3'"},
+      {{"insert", "add"}, {"3", "--count", "0"}, 2, "--count takes a whole number from 1 to 999, not '0'"},
+      {{"insert", "add"}, {"3", "--pages", "4"}, 2, "--pages belongs to insert edit"},
+      {{"insert", "move"}, {}, 2, "insert takes add or edit, not 'move'"},
+      {{"promote"}, {"0"}, 2, "'0' is not a list of overview rows (1 the first, as \"2,3\")"},
+      {{"delete"}, {"1,1"}, 2, "the row 1 is twice in '1,1'"},
+      {{"adjust"}, {"--max-inserts", "-1"}, 2, "--max-inserts takes a whole number from 0 to 4294967295, not '-1'"},
+      {{"exception", "remove"}, {"2", "--count", "2"}, 2, "--count belongs to insert add and insert edit"},
+      {{"delete"}, {"2"}, 1, "the overview has no row 2 (it has 1)"},
+      {{"promote"}, {"1"}, 1, "the rows '1' are no inserts that can move up"},
+      {{"insert", "edit"}, {"1", "media=top"}, 1, "the rows '1' are not all inserts"},
+      {{"exception", "add"}, {"1", "media=nonsense"}, 1, "unknown value 'nonsense' of media"},
+      {{"exception", "add"}, {"1", "nope=1"}, 1, "unknown feature 'nope' in 'nope'"},
+      {{"cover", "set"}, {"front", "copies=0"}, 1, "copies does not offer '0': the printer offers 1 to 999"},
+      {{"option"}, {"cover-sideways"}, 1, "unknown value 'cover-sideways' of tlmd-cover-options"},
   };
   for (Case const& c : cases) {
     std::vector<std::string> rest = c.rest;
     rest.insert(rest.end(), {"--from-state", state, "--save-state", state});
     TlmhostRun const run = SpecialPages(c.words, rest);
-    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_EQ(run.err.rfind(prefix + c.message, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("usage: tlmhost model special-pages list PRINTER"), std::string::npos) << run.err;
+    bool const usage = run.err.find("usage: tlmhost model special-pages list PRINTER") != std::string::npos;
+    EXPECT_EQ(usage, c.exitCode == 2) << run.err;
     EXPECT_TRUE(ReadWholeFile(state) == before) << "the state changed: " << c.message;
   }
   TlmhostRun const nowhere = Tlmhost({"model", "special-pages", "list", "Nowhere", "--save-state", state});
-  EXPECT_EQ(nowhere.exitCode, 2);
+  EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_EQ(nowhere.out, "");
-  EXPECT_NE(nowhere.err.find("no printer 'Nowhere' is installed"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(nowhere.err,
+            "tlmhost model special-pages: cannot open printer 'Nowhere': The printer name is invalid."
+            " No printer of that name is installed; `tlmhost printer list` lists them.\n");
   EXPECT_TRUE(ReadWholeFile(state) == before) << "the state changed";
 }
 
@@ -163,4 +182,152 @@ TEST_F(ModelSpecialPagesCommand, StateFilesThatAreNoRegularFileAreRefused) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Lines(SpecialPages({"list"}, {"--from-state", target.string()}).out),
             (std::vector<std::string>{"exception\t4\t-", "exception\t6\t-", "cover-option\tcover-none"}));
+}
+
+// The inserts of the library's own scenarios, a process a step: a second paper after page 3 goes
+// behind the insert there, an edit in place keeps its place, demote and promote move the row the
+// user chose, an edit to another page goes last there, deleting a row deletes that placement
+// alone. Each step's overview is also what the next process reads from the state.
+TEST_F(ModelSpecialPagesCommand, InsertOperationsThroughAStateFile) {
+  std::string const state = (m_root.Path() / "inserts.state").string();
+  struct Step {
+    std::vector<std::string> words;
+    std::vector<std::string> rest;
+    std::vector<std::string> lines;
+  } const steps[] = {
+      {{"insert", "add"}, {"3,7", "media=top"}, {"insert\t3\ttop\t1", "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      {{"insert", "add"},
+       {"3", "media=auto", "--count", "2"},
+       {"insert\t3\ttop\t1", "insert\t3\tauto\t2", "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      {{"insert", "add"},
+       {"0"},
+       {"insert\t0\t-\t1", "insert\t3\ttop\t1", "insert\t3\tauto\t2", "insert\t7\ttop\t1",
+        "cover-option\tcover-none"}},
+      {{"exception", "add"},
+       {"2-4", "media=auto"},
+       {"insert\t0\t-\t1", "exception\t2-4\tauto", "insert\t3\ttop\t1", "insert\t3\tauto\t2",
+        "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      // The edited row keeps its sheets and its place behind the first insert after page 3.
+      {{"insert", "edit"},
+       {"4", "media=bottom"},
+       {"insert\t0\t-\t1", "exception\t2-4\tauto", "insert\t3\ttop\t1", "insert\t3\tbottom\t2",
+        "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      {{"demote"},
+       {"3"},
+       {"insert\t0\t-\t1", "exception\t2-4\tauto", "insert\t3\tbottom\t2", "insert\t3\ttop\t1",
+        "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      {{"promote"},
+       {"4"},
+       {"insert\t0\t-\t1", "exception\t2-4\tauto", "insert\t3\ttop\t1", "insert\t3\tbottom\t2",
+        "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+      {{"insert", "edit"},
+       {"3", "--pages", "7", "--count", "3"},
+       {"insert\t0\t-\t1", "exception\t2-4\tauto", "insert\t3\tbottom\t2", "insert\t7\ttop\t1",
+        "insert\t7\ttop\t3", "cover-option\tcover-none"}},
+      {{"delete"},
+       {"1,2,5"},
+       {"insert\t3\tbottom\t2", "insert\t7\ttop\t1", "cover-option\tcover-none"}},
+  };
+  for (Step const& step : steps) {
+    std::vector<std::string> rest = step.rest;
+    if (fs::exists(state)) rest.insert(rest.end(), {"--from-state", state});
+    rest.insert(rest.end(), {"--save-state", state});
+    TlmhostRun const run = SpecialPages(step.words, rest);
+    ASSERT_EQ(run.exitCode, 0) << step.words.front() << ": " << run.err;
+    EXPECT_EQ(Lines(run.out), step.lines) << step.words.front() << " " << step.rest.front();
+    EXPECT_EQ(Lines(SpecialPages({"list"}, {"--from-state", state}).out), step.lines) << "read back";
+  }
+
+  // The job ticket of that state carries each placement and the exception, read by xmllint.
+  TlmhostRun const jotf = Tlmhost({"model", "jotf", kPrinter, "--from-state", state});
+  ASSERT_EQ(jotf.exitCode, 0) << jotf.err;
+  fs::path const ticket = m_root.Path() / "job ticket.xml";
+  std::ofstream(ticket) << jotf.out;
+  if (!tlm::testing::RunTool({"xmllint", "--version"}).has_value()) GTEST_SKIP() << "xmllint cannot be run";
+  auto const xpath = [&](std::string const& expression) {
+    auto const answer = tlm::testing::RunTool({"xmllint", "--nonet", "--xpath", expression, ticket.string()});
+    return tlm::testing::Chomp(answer.value_or("(xmllint failed)"));
+  };
+  EXPECT_EQ(xpath("string(count(//insert-sheet/value))"), "2");
+  EXPECT_EQ(xpath("string(//insert-sheet/value[1]/insert-after-page-number)"), "3");
+  EXPECT_EQ(xpath("string(//insert-sheet/value[1]/insert-count)"), "2");
+  EXPECT_EQ(xpath("string(//insert-sheet/value[1]/media)"), "bottom");
+  EXPECT_EQ(xpath("string(//insert-sheet/value[2]/insert-after-page-number)"), "7");
+  EXPECT_EQ(xpath("string(//insert-sheet/value[2]/media)"), "top");
+  EXPECT_EQ(xpath("string(count(//page-overrides/value))"), "0") << "the exception was deleted";
+}
+
+// --undo takes the change back in the same process (a state file carries no transactions): the
+// overview after the change, an empty line, the overview after the undo, which is also saved.
+TEST_F(ModelSpecialPagesCommand, UndoTakesTheChangeBackInTheSameProcess) {
+  std::string const state = (m_root.Path() / "undo.state").string();
+  ASSERT_EQ(SpecialPages({"insert", "add"}, {"3", "media=top", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(SpecialPages({"insert", "add"}, {"3", "media=auto", "--from-state", state, "--save-state", state}).exitCode,
+            0);
+  ASSERT_EQ(SpecialPages({"exception", "add"}, {"5", "--from-state", state, "--save-state", state}).exitCode, 0);
+  std::vector<std::string> const before{"insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5\t-",
+                                        "cover-option\tcover-none"};
+  ASSERT_EQ(Lines(SpecialPages({"list"}, {"--from-state", state}).out), before);
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> rest;
+    std::vector<std::string> changed;
+  } const cases[] = {
+      {{"insert", "add"}, {"3,9", "media=bottom"},
+       {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "insert\t3\tbottom\t1", "exception\t5\t-",
+        "insert\t9\tbottom\t1", "cover-option\tcover-none"}},
+      {{"promote"}, {"2"}, {"insert\t3\tauto\t1", "insert\t3\ttop\t1", "exception\t5\t-", "cover-option\tcover-none"}},
+      {{"insert", "edit"}, {"1", "--count", "4"},
+       {"insert\t3\ttop\t4", "insert\t3\tauto\t1", "exception\t5\t-", "cover-option\tcover-none"}},
+      {{"delete"}, {"1,3"}, {"insert\t3\tauto\t1", "cover-option\tcover-none"}},
+      {{"exception", "add"},
+       {"6"},
+       {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5-6\t-", "cover-option\tcover-none"}},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--undo", "--from-state", state, "--save-state", state});
+    TlmhostRun const run = SpecialPages(c.words, rest);
+    ASSERT_EQ(run.exitCode, 0) << c.words.front() << ": " << run.err;
+    std::vector<std::string> expected = c.changed;
+    expected.push_back("");
+    expected.insert(expected.end(), before.begin(), before.end());
+    EXPECT_EQ(Lines(run.out), expected) << c.words.front();
+    EXPECT_EQ(Lines(SpecialPages({"list"}, {"--from-state", state}).out), before) << c.words.front();
+  }
+}
+
+// The limits are the caller's: inserts are refused before anything changes, exceptions after the
+// change was made; either way the command fails and saves nothing.
+TEST_F(ModelSpecialPagesCommand, LimitsFailWithNothingSaved) {
+  std::string const state = (m_root.Path() / "limits.state").string();
+  ASSERT_EQ(SpecialPages({"insert", "add"}, {"1,2,3", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(SpecialPages({"exception", "add"}, {"5,7", "--from-state", state, "--save-state", state}).exitCode, 0);
+  std::string const saved = ReadWholeFile(state);
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> rest;
+    int exitCode;
+    std::string err;
+  } const cases[] = {
+      {{"insert", "add"}, {"4,5", "--max-inserts", "4"}, 1, "tlmhost model special-pages: more than 4 insert placements\n"},
+      {{"insert", "edit"}, {"1", "--pages", "9", "--max-inserts", "3"}, 1,
+       "tlmhost model special-pages: more than 3 insert placements\n"},
+      {{"exception", "add"}, {"9", "--max-exceptions", "2"}, 1,
+       "tlmhost model special-pages: more than 2 page ranges of exceptions\n"},
+      {{"insert", "add"}, {"4", "--max-inserts", "4"}, 0, ""},
+      // Touching 7, the range joins it: still two ranges.
+      {{"exception", "add"}, {"8", "--max-exceptions", "2"}, 0, ""},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--from-state", state, "--save-state", state});
+    TlmhostRun const run = SpecialPages(c.words, rest);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.rest.front();
+    EXPECT_EQ(run.err, c.err) << c.rest.front();
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_TRUE(ReadWholeFile(state) == saved) << "the state changed: " << c.rest.front();
+    }
+  }
 }

@@ -296,9 +296,17 @@ const std::vector<Command>& Commands() {
        true, RunModelStatesInModule},
       {"model special-pages",
        "model special-pages list PRINTER [--from-state FILE] [--save-state FILE]\n"
-       "model special-pages exception add|remove PRINTER RANGES [PATH=VALUE...] [--from-state FILE] [--save-state FILE]\n"
-       "model special-pages cover set|delete PRINTER front|back [PATH=VALUE...] [--from-state FILE] [--save-state FILE]\n"
-       "model special-pages option PRINTER VALUE [--from-state FILE] [--save-state FILE]",
+       "model special-pages exception add|remove PRINTER RANGES [PATH=VALUE...] "
+       "[--max-exceptions N] [--max-inserts N] [--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages cover set|delete PRINTER front|back [PATH=VALUE...] "
+       "[--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages option PRINTER VALUE [--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages insert add PRINTER PAGES [--count N] [PATH=VALUE...] "
+       "[--max-exceptions N] [--max-inserts N] [--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages insert edit PRINTER ROWS [--pages PAGES] [--count N] [PATH=VALUE...] "
+       "[--max-exceptions N] [--max-inserts N] [--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages promote|demote|delete PRINTER ROWS [--undo] [--from-state FILE] [--save-state FILE]\n"
+       "model special-pages adjust PRINTER [--undo] [--from-state FILE] [--save-state FILE]",
        "build the data model of PRINTER as model set does (with --from-state, import the state FILE's\n"
        "settings into it), change its special pages as the driver's UI does and list the page-ordered\n"
        "overview: kind (front-cover, exception, insert, back-cover), pages (\"3-7\", \"-\" for a cover),\n"
@@ -307,9 +315,18 @@ const std::vector<Command>& Commands() {
        "below the exception, values as model set takes them): an exception with equal settings takes\n"
        "them, every other exception loses them; exception remove takes RANGES out of every exception.\n"
        "cover set makes the cover and sets PATH=VALUE below it, cover delete removes it, option sets\n"
-       "the cover option; covers and option follow each other. --save-state writes the model's state\n"
-       "to FILE afterwards (both switches at once allowed). A malformed range, an unknown printer or a\n"
-       "value the printer does not offer is wrong use (exit 2): nothing changes, no state is saved.",
+       "the cover option; covers and option follow each other. insert add places an insert of --count\n"
+       "sheets (1 unless given) with the settings PATH=VALUE after each of PAGES (\"3,7\", 0 before the\n"
+       "first page), behind the inserts there; insert edit gives the insert rows ROWS (overview rows, 1\n"
+       "the first, as \"2,3\") the settings and count given, one row on --pages instead of its page;\n"
+       "promote and demote move insert rows after one page up or down; delete deletes the rows of any\n"
+       "kind; adjust makes the adjustments made before a job ticket is written. --max-exceptions and\n"
+       "--max-inserts limit the page ranges and insert placements (exit 1 above them, nothing saved);\n"
+       "--undo undoes the change in the same process and lists the overview again after an empty\n"
+       "line. The overview lists an insert as its page, paper and sheets. --save-state writes the model's state\n"
+       "to FILE afterwards (both switches at once allowed). A malformed range is wrong use (exit 2); an\n"
+       "unknown printer or a value the printer does not offer fails as in model set (exit 1); either\n"
+       "way nothing changes and no state is saved.",
        true, RunModelSpecialPagesInModule},
       {"model papers",
        "model papers list PRINTER [--printer | --user] [--ok] [--from-state FILE] [--save-state FILE]\n"

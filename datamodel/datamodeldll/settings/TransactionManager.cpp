@@ -24,6 +24,7 @@ void TransactionManager::RecordTransactions() {
     BeginGroupTransaction();
   }
   DetermineCanUndo();
+  ActivateInactiveTransactors();
 }
 
 void TransactionManager::BeginTransaction() {
@@ -123,7 +124,9 @@ void TransactionManager::TransactorDestroyed(Transactor const& transactor) {
 }
 
 void TransactionManager::PostTransactorForDelayedActivation(Transactor& transactor) {
-  if (m_bRecording) m_pending.insert(&transactor);
+  // Kept while nothing is recorded too: an item added before recording began must take part
+  // once it begins, or no change below it could ever be undone.
+  m_pending.insert(&transactor);
 }
 
 void TransactionManager::DetermineCanUndo() {

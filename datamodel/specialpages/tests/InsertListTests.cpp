@@ -230,4 +230,20 @@ TEST_F(InsertListTest, OnlyPlacementsAfterOnePageThatCanMoveArePromotableOrDemot
   }
 }
 
+// An add leaves the user interface's collection unspecified; the next insert made from it, with
+// the values the dialog set meanwhile, is a specified insert whose placement reads back.
+TEST_F(InsertListTest, AnInsertMadeFromAnUnspecifiedCollectionIsSpecified) {
+  InsertList list(services, S());
+  list.ReinitializeFromSettings();
+  Dialog(kPaperA);
+  list.AddInserts({3});
+  S().SetIsSpecified(PathOf(kInsertSheetTemp), false);
+  Dialog(kPaperB);
+  ASSERT_FALSE(S().IsSettingSpecified(PathOf(kInsertSheetTemp)));
+  list.AddInserts({4});
+  EXPECT_TRUE(S().IsSettingSpecified(ItemPath(kInsertSheet, 1)));
+  EXPECT_EQ(Stored(), "A:3/1@0 | B:4/1@0");
+  EXPECT_EQ(list.GetTotalInserts(), 2u);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "../../datamodeldll/manager/tests/CurrentSettingsServices.h"
 #include "../../datamodeldll/settings/tests/RecordingObserver.h"
 #include "AllFeaturesAttributeFilter.h"
+#include "AttributeFilterCreator.h"
 #include "ExceptionItem.h"
 #include "ExceptionItemPageRangeList.h"
 #include "ListOfAttributes.h"
@@ -46,9 +47,13 @@ class SpecialPagesServicesFake : public CurrentSettingsServices {
     }
   }
   IStateInfoManager* GetStateInfoManagerPtr() override { return nullptr; }
-  std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum,
-                                                         DataModelIds::IncludeOrExcludeContextsEnum,
-                                                         DataModelIds::IncludeOrExcludeFeaturesEnum) override {
+  /// The model's own filter where a copy leaves features out; every feature otherwise.
+  std::unique_ptr<AttributeFilter> CreateAttributeFilter(DataModelIds::FeaturesParticipatingInFormatEnum kind,
+                                                         DataModelIds::IncludeOrExcludeContextsEnum contexts,
+                                                         DataModelIds::IncludeOrExcludeFeaturesEnum features) override {
+    if (kind == DataModelIds::FPE_CUSTOM_FEATURES)
+      return AttributeFilterCreator::Create(&GetFeaturePoliciesRef(), DataModelIds::DM_MODE_DOC_AND_DEVICE, kind,
+                                            contexts, features);
     return std::make_unique<AllFeaturesAttributeFilter>(&GetFeaturePoliciesRef(), DataModelIds::IOECONTEXT_INCLUSIVE,
                                                         DataModelIds::IOEFE_INCLUSIVE, false);
   }

@@ -25,10 +25,11 @@ using namespace DataModelIds;
 
 const LONG kScalars[] = {kCopies, kMedia, kMediaAlt};
 
-/// The settings tree of a data model: the root transactor, the job attribute and its children.
+/// The settings tree of a data model: the root transactor, the job attribute and its children;
+/// recording from the start unless told otherwise.
 class Tree {
  public:
-  Tree() {
+  explicit Tree(bool record = true) {
     FeatureIdWithContext root;
     m_rootTransactor = SharedPtr<Transactor>(
         new Transactor(&m_services.GetTransactionManagerRef(), &m_services.GetFeaturePoliciesRef(), &root));
@@ -39,7 +40,7 @@ class Tree {
       Children().AddAttribute(std::make_unique<Attribute>(FeatureId(Feature(feature)), std::make_unique<IntegerValue>(0)));
     Children().AddAttribute(std::make_unique<Attribute>(FeatureId(Feature(kPageRanges)), std::make_unique<ListOfValues>()));
     m_services.RegisterObserver(m_undoEvents, EventId(EVENT_SETTINGS_UNDO_STATE_CHANGED), 26022);
-    m_services.RecordTransactions();
+    if (record) m_services.RecordTransactions();
   }
   ~Tree() {
     // The tree goes before the managers it reports to.
@@ -394,6 +395,20 @@ TEST_F(TransactionTest, AnItemAddedDuringATransactionTakesPartFromTheNextOne) {
   group->Close(true);
   tree.Manager().UndoLastTransaction();
   EXPECT_EQ(tree.Read().items, (std::vector<LONG>{2}));
+}
+
+// A model fills its lists before the user interface turns recording on: a change below such an
+// item must still be recorded once recording runs.
+TEST_F(TransactionTest, AnItemAddedBeforeRecordingBeganTakesPartOnceItBegins) {
+  Tree tree(false);
+  Attribute* item = tree.Items().AddAttributeValue(std::make_unique<IntegerValue>(1));
+  tree.m_services.RecordTransactions();
+  EXPECT_EQ(item->GetTransactableState(), Transactor::TRANSACTABLE_YES);
+  auto ref = tree.m_services.GetOpenTransactionRef();
+  static_cast<IntegerValue*>(item->GetValue())->SetInteger(2);
+  ref->Close(true);
+  tree.Manager().UndoLastTransaction();
+  EXPECT_EQ(tree.Read().items, (std::vector<LONG>{1}));
 }
 
 }  // namespace
