@@ -17,8 +17,7 @@
 namespace {
 
 constexpr char16_t kFile[] = u"C:\\wm\\TlmWmV5.ini";
-// The walk reads the file once for every id below "NextID"; the store never hands out ids above
-// 65535, so larger values only make an input slow, not different.
+// The store never hands out ids above this, and the walk never reaches past it.
 constexpr int kLargestId = 65535;
 
 void Check(bool condition) {
@@ -44,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
   }
-  if (WatermarkIni(kFile).ReadInt(u"General", u"NextID") > kLargestId + 1) return 0;
 
   WCHAR name[256];
   int next = -2;
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (next > 0) {
     int const id = next;
     Check(xWmFindWatermark(kFile, id, name, 256, &next) == 1);
-    Check(next == -2 || next > id);  // the walk only moves on
+    Check(next == -2 || (next > id && next <= kLargestId));  // the walk only moves on
     XWMTYPE_ENUM const kind = xWmGetType(kFile, id);
     Check(kind == XWMTYPE_TEXT || kind == XWMTYPE_BITMAP);
     xWmGetIntFromIni(u"Density", id, kFile);

@@ -6,8 +6,6 @@
 namespace {
 
 constexpr WCHAR kGeneral[] = u"General";
-// Ids above this are never handed out.
-constexpr int kLastId = 65535;
 // Names and texts are cut to this many characters when read.
 constexpr int kTextLimit = 255;
 
@@ -46,7 +44,7 @@ int CWaterMark::AllocateID() {
     id = ini.ReadInt(kGeneral, u"NextID");
     if (id == 0) id = 1;
   }
-  if (id > kLastId || id < 1) return kNoId;
+  if (id > CWaterMark::kLastId || id < 1) return kNoId;
   ini.WriteString(kGeneral, u"Version", u"1");
   ini.WriteInt(kGeneral, u"NextID", id + 1);
   return id;

@@ -19,6 +19,8 @@ class CWaterMark {
   static constexpr int kNewId = -1;
   /// The newest section version this code draws.
   static constexpr int kVersion = 4;
+  /// The largest id the store hands out.
+  static constexpr int kLastId = 65535;
 
   CWaterMark(int typeTag, CXString const& path, HANDLE printer);
   virtual ~CWaterMark() = default;

@@ -1,6 +1,7 @@
 // WatermarkIni: marker-default reads and attribute-framed writes of one watermark file.
 #include "WatermarkIni.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -64,6 +65,33 @@ CXString WatermarkIni::SectionOf(int id) {
   CXString section;
   section.Format(u"%d", id);
   return section;
+}
+
+std::vector<int> WatermarkIni::SectionIds() const {
+  UTF8Ini ini;
+  std::vector<WCHAR> names;
+  // The count is the narrow list's bytes; the wide copy needs two a character and the final
+  // double zero, so a list that may have been cut is read again with twice the room.
+  for (unsigned long size = 4096;; size *= 2) {
+    names.assign(size, 0);
+    unsigned long const bytes = size * sizeof(WCHAR);
+    unsigned long const count = ini.GetPrivateProfileSectionNamesW(names.data(), bytes, path_);
+    if ((count + 1) * sizeof(WCHAR) + 2 <= bytes || size >= (1ul << 22)) break;
+  }
+  std::vector<int> ids;
+  for (std::size_t at = 0; at < names.size() && names[at]; ) {
+    CXString const name(names.data() + at);
+    at += static_cast<std::size_t>(name.GetLength()) + 1;
+    std::vector<char> narrow = name.GetAsMultiByte();
+    narrow.push_back(0);
+    char* end = nullptr;
+    long const id = std::strtol(narrow.data(), &end, 10);
+    if (end && *end == 0 && id > 0 && id <= 0x7fffffff && SectionOf(static_cast<int>(id)) == name)
+      ids.push_back(static_cast<int>(id));
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 bool WatermarkIni::Write(LPCWSTR section, LPCWSTR key, LPCWSTR text) const {

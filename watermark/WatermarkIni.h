@@ -2,6 +2,8 @@
 // default, integers in decimal, and every write framed by the file's hidden and read-only marks.
 #pragma once
 
+#include <vector>
+
 #include "CXString.h"
 
 /// The reads and writes of one watermark file. Holds only the path; every call goes through a
@@ -33,6 +35,8 @@ class WatermarkIni {
 
   /// The section name of a watermark id ("1", "2", ...).
   static CXString SectionOf(int id);
+  /// The ids of the file's sections named as `SectionOf` names them, ascending, from one read.
+  std::vector<int> SectionIds() const;
 
   CXString const& Path() const { return path_; }
 

@@ -1,6 +1,8 @@
 // The watermark store's exported functions over one watermark file (see WatermarkStore.h).
 #include "WatermarkStore.h"
 
+#include <algorithm>
+
 #include "CTxtWaterMark.h"
 #include "TextResourceLoader.h"
 #include "WatermarkIni.h"
@@ -30,7 +32,9 @@ int xWmFindWatermark(LPCWSTR path, int id, LPWSTR name, int nameSize, int* nextI
   *nextId = -2;
   if (nameSize < 256 || !name || !path) return 0;
   WatermarkIni ini(path);
-  int const last = ini.ReadInt(kGeneral, u"NextID");
+  // No id past the store's last was ever handed out: a larger "NextID" (a file edited or damaged)
+  // would only make the walk read the file once per impossible id.
+  int const last = std::min(ini.ReadInt(kGeneral, u"NextID"), CWaterMark::kLastId + 1);
   if (last <= 1) return 1;
   CXString const marker(WatermarkIni::kMarker);
   CXString const section = WatermarkIni::SectionOf(id);
@@ -41,7 +45,10 @@ int xWmFindWatermark(LPCWSTR path, int id, LPWSTR name, int nameSize, int* nextI
     for (int i = 0; i < shown.GetLength() && i < nameSize - 1; ++i) name[i] = shown.GetAt(i);
     name[std::min(shown.GetLength(), nameSize - 1)] = 0;
   }
-  for (int next = id + 1; next > id && next < last; ++next) {
+  // The next id below "NextID" whose section has a name; only sections the file holds can.
+  for (int next : ini.SectionIds()) {
+    if (next <= id) continue;
+    if (next >= last) break;
     if (ini.ReadRaw(WatermarkIni::SectionOf(next), u"Name", kProbeBuffer, false) != marker) {
       *nextId = next;
       break;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,19 @@ TEST_F(StoreFixture, FindWatermarkWalksTheFile) {
   EXPECT_EQ(xWmFindWatermark(kFile, 0, small, 255, &next), 0);
   EXPECT_EQ(next, -2);
   EXPECT_EQ(xWmFindWatermark(kFile, 0, small, 255, nullptr), 0);
+}
+
+// A "NextID" past the last id the store hands out ends the walk there: the walk reads the file
+// once per id, so an edited "NextID" of two thousand million would never end.
+TEST_F(StoreFixture, FindWatermarkStopsAtTheLastIdTheStoreHandsOut) {
+  Add3PreExistingWm(kFile);
+  Put(u"General", u"NextID", u"2000000000");
+  auto const start = std::chrono::steady_clock::now();
+  WCHAR name[256];
+  int next = 99;
+  EXPECT_EQ(xWmFindWatermark(kFile, 3, name, 256, &next), 1);
+  EXPECT_EQ(next, -2);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // The walk on a file with fewer than two ids answers at once.
