@@ -50,6 +50,7 @@ enum VARENUM : VARTYPE {
   VT_BOOL = 11,
   VT_UNKNOWN = 13,
   VT_UI4 = 19,
+  VT_I8 = 20,
 };
 
 /// The VARIANT subset: empty, null, integers, strings, Booleans and interface pointers.
