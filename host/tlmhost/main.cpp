@@ -328,6 +328,14 @@ const std::vector<Command>& Commands() {
        "them) the change goes into the DEVMODE and its snapshot, and the ticket is written to OUT (to\n"
        "FILE without --out); a change that no longer fits the DEVMODE writes nothing and fails.",
        true, RunTicketAttributesInModule},
+      {"xps tickets", "xps tickets PRINTER FILE.xps",
+       "run the XPS package FILE.xps through the print pipeline with a reading stage for PRINTER and\n"
+       "list, per job, document and page, what the filter's print-ticket reader answers: level, part,\n"
+       "question (duplex, orientation, media size, scaling, pages per side, binding, output size),\n"
+       "answer, and where it came from (the page, document, job or default ticket, the driver\n"
+       "settings in a ticket's DEVMODE, or none: the default answer). The user's default ticket is\n"
+       "an empty one.",
+       true, RunXpsTicketsInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };
