@@ -7,14 +7,12 @@
 #include <string>
 
 #include "PrintTicketManager.h"
+#include "ProcessUserToken.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TicketCommand.h"
 #include "TicketFile.h"
 #include "UserFile.h"
-#include "tlmwin/handles.h"
-#include "tlmwin/kernel.h"
-#include "tlmwin/security.h"
 #include "tlmwin/unicode.h"
 #include "tlmwin/xpspipeline.h"
 
@@ -175,21 +173,6 @@ class ReadingStage final : public IPrintPipelineFilter {
   std::ostringstream lines_;
 };
 
-// An impersonation token of this process's user, closed at the end of its scope.
-struct UserToken {
-  HANDLE token = nullptr;
-  UserToken() {
-    HANDLE process = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process)) {
-      if (!DuplicateToken(process, SecurityImpersonation, &token)) token = nullptr;
-      CloseHandle(process);
-    }
-  }
-  ~UserToken() {
-    if (token) CloseHandle(token);
-  }
-};
-
 int Tickets(const Args& args, std::ostream& out) {
   Options options(args, 0, {}, kUsage);
   if (options.positional.size() != 2 || options.positional[0].empty()) throw SpoolerUsage{kUsage};
@@ -202,12 +185,12 @@ int Tickets(const Args& args, std::ostream& out) {
   const DWORD error = tlm::platform::xps::ReadXpsPackage(U16(path.string()), package);
   if (error) throw SpoolerFailure{"cannot read the package '" + ShownText(file) + "'", error};
   TicketApartment apartment;
-  UserToken user;
-  if (!user.token) FailWithLastError("cannot take this process's user token");
+  ProcessUserToken user;
+  if (!user.Get()) FailWithLastError("cannot take this process's user token");
   tlm::platform::xps::XpsPipelineProperties properties;
   properties.printerName = U16(printer);
   properties.perUserPrintTicket = kDefaultTicket;
-  properties.userSecurityToken = user.token;
+  properties.userSecurityToken = user.Get();
   ReadingStage stage;
   const HRESULT hr = tlm::platform::xps::RunXpsFilter(&stage, package, properties, passedOn);
   if (FAILED(hr))

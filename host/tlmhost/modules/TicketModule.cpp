@@ -15,3 +15,7 @@ extern "C" int TlmhostRunTicketNormalize(const tlm::host::Args& args, std::ostre
 extern "C" int TlmhostRunXpsTickets(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunXpsTickets(args, out, err);
 }
+
+extern "C" int TlmhostRunTicketMediaSize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketMediaSize(args, out, err);
+}
