@@ -91,17 +91,17 @@ class Part : public Object<Interface> {
     *uri = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
     return *uri ? S_OK : E_OUTOFMEMORY;
   }
-  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) {
+  HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
     if (!stream) return E_POINTER;
     *stream = new ReadStream(bytes_);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* compression) {
+  HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* compression) override {
     if (!compression) return E_POINTER;
     *compression = compression_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetPartCompression(EXpsCompressionOptions compression) {
+  HRESULT STDMETHODCALLTYPE SetPartCompression(EXpsCompressionOptions compression) override {
     compression_ = compression;
     return S_OK;
   }
