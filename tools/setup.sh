@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
-  gcab cabextract libxml2-dev libxml2-utils
+  gcab cabextract libxml2-dev libxml2-utils libzip-dev zip unzip
   libldap-dev slapd ldap-utils ghostscript wsdd
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libsnmp-dev snmpd snmp tshark

@@ -21,4 +21,12 @@ int RunTicketDevmodeInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunTicketSnapshotInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunTicketAttributesInModule(const Args& args, std::ostream& out, std::ostream& err);
 
+/// tlmhost ticket media-size, in tlmhost_ticket.so.
+int RunTicketMediaSize(const Args& args, std::ostream& out, std::ostream& err);
+int RunTicketMediaSizeInModule(const Args& args, std::ostream& out, std::ostream& err);
+
+/// tlmhost xps tickets, in tlmhost_ticket.so.
+int RunXpsTickets(const Args& args, std::ostream& out, std::ostream& err);
+int RunXpsTicketsInModule(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace tlm::host

@@ -32,4 +32,11 @@ int RunTicketNormalizeInModule(const Args& args, std::ostream& out, std::ostream
   return RunTicketEntry("TlmhostRunTicketNormalize", args, out, err);
 }
 
+int RunTicketMediaSizeInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunTicketEntry("TlmhostRunTicketMediaSize", args, out, err);
+}
+int RunXpsTicketsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunTicketEntry("TlmhostRunXpsTickets", args, out, err);
+}
+
 }  // namespace tlm::host

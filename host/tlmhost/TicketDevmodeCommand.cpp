@@ -1,12 +1,13 @@
-// tlmhost ticket devmode: the DEVMODE a print ticket carries as its snapshot, taken out through
-// the ticket's checks and listed as devmode show lists one, and written whole on request.
+// tlmhost ticket devmode: the DEVMODE a print ticket carries as its snapshot, taken out of the
+// ticket's text through its checks as an XPS job's ticket is, listed as devmode show lists one,
+// and written whole on request.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ByteBuffer.h"
 #include "DevmodeBytes.h"
-#include "PrintTicketXmlDocument.h"
+#include "PrintTicketManager.h"
 #include "SpoolerClient.h"
 #include "TicketCommand.h"
 #include "TicketFile.h"
@@ -23,9 +24,11 @@ int Show(const Args& args, std::ostream& out) {
   if (options.Has("--out") && options.Value("--out").empty()) throw SpoolerUsage{kUsage, "--out needs a file"};
   TicketApartment apartment;
   TicketFile file(options.positional[0], true);
-  PrintTicketXmlDocument ticket(file.Dom());
+  // The ticket's text goes through the call the document events make of an XPS job's ticket.
+  CComBSTR text;
+  if (FAILED(file.Dom()->get_xml(&text))) file.Fail("cannot be read back");
   ByteBuffer bytes;
-  const HRESULT hr = ticket.GetDevmodeFromPrintTicket(bytes);
+  const HRESULT hr = PrintTicketManager::GetDevmodeFromPrintTicketString(text.m_str ? text.m_str : u"", bytes);
   if (hr == S_FALSE) file.Fail("carries no DEVMODE");
   if (hr != S_OK)
     file.Fail("carries a DEVMODE that is not this driver's: its sizes or its private part do not check out (" +

@@ -396,6 +396,21 @@ const std::vector<Command>& Commands() {
        "them) the change goes into the DEVMODE and its snapshot, and the ticket is written to OUT (to\n"
        "FILE without --out); a change that no longer fits the DEVMODE writes nothing and fails.",
        true, RunTicketAttributesInModule},
+      {"ticket media-size", "ticket media-size PRINTER FILE OUT (--form NAME | --custom WIDTH LENGTH) [--ps]",
+       "replace the PageMediaSize of the print ticket FILE as the print-ticket provider does, from the\n"
+       "forms list the driver of PRINTER gives (asked as this user, filtered for tickets): the form\n"
+       "NAME (compared without case), or with --custom the form of exactly WIDTH x LENGTH\n"
+       "millimetres, else the custom size of that size; --ps writes a custom size in the PostScript\n"
+       "form. The ticket is written whole to OUT; FILE is only read.",
+       true, RunTicketMediaSizeInModule},
+      {"xps tickets", "xps tickets PRINTER FILE.xps",
+       "run the XPS package FILE.xps through the print pipeline with a reading stage for PRINTER and\n"
+       "list, per job, document and page, what the filter's print-ticket reader answers: level, part,\n"
+       "question (duplex, orientation, media size, scaling, pages per side, binding, output size),\n"
+       "answer, and where it came from (the page, document, job or default ticket, the driver\n"
+       "settings in a ticket's DEVMODE, or none: the default answer). The user's default ticket is\n"
+       "an empty one.",
+       true, RunXpsTicketsInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

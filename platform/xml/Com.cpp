@@ -9,6 +9,7 @@
 #include "XmlClasses.h"
 #include "tlmwin/com.h"
 #include "tlmwin/functiondiscovery.h"
+#include "tlmwin/kernel.h"
 #include "tlmwin/msxml.h"
 #include "tlmwin/unicode.h"
 
@@ -227,3 +228,13 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID rii
 }
 
 HRESULT OleRun(LPUNKNOWN pUnknown) { return pUnknown ? S_OK : E_INVALIDARG; }
+
+LPVOID CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb ? cb : 1); }
+
+void CoTaskMemFree(LPVOID pv) { std::free(pv); }
+
+HRESULT CoFileTimeNow(FILETIME* lpFileTime) {
+  if (!lpFileTime) return E_INVALIDARG;
+  GetSystemTimeAsFileTime(lpFileTime);
+  return S_OK;
+}

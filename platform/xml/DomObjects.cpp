@@ -650,7 +650,7 @@ class ParseErrorObject final : public IXMLDOMParseError, public RefCount {
 };
 
 // Reads the whole stream.
-HRESULT ReadStream(IStream* stream, std::string& bytes) {
+HRESULT ReadStream(ISequentialStream* stream, std::string& bytes) {
   char buffer[65536];
   for (;;) {
     ULONG got = 0;
@@ -710,7 +710,17 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument2> {
     if ((source.vt != VT_UNKNOWN && source.vt != VT_DISPATCH) || !source.punkVal) return E_INVALIDARG;
     return Guarded([&] {
       IStream* raw = nullptr;
-      if (FAILED(source.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&raw)))) return E_INVALIDARG;
+      if (FAILED(source.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&raw)))) {
+        // A source that reads only forward is read whole from where it stands.
+        ISequentialStream* sequential = nullptr;
+        if (FAILED(source.punkVal->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(&sequential))))
+          return E_INVALIDARG;
+        ComRef<ISequentialStream> reader = ComRef<ISequentialStream>::Adopt(sequential);
+        std::string bytes;
+        HRESULT hr = ReadStream(reader.Get(), bytes);
+        if (FAILED(hr)) return hr;
+        return Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), false, ok);
+      }
       ComRef<IStream> stream = ComRef<IStream>::Adopt(raw);
       // A stream over global memory is parsed in place, from its position to its end.
       HGLOBAL block = nullptr;

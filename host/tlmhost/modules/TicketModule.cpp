@@ -11,3 +11,11 @@ extern "C" int TlmhostRunTicketFeatures(const tlm::host::Args& args, std::ostrea
 extern "C" int TlmhostRunTicketNormalize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunTicketNormalize(args, out, err);
 }
+
+extern "C" int TlmhostRunXpsTickets(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunXpsTickets(args, out, err);
+}
+
+extern "C" int TlmhostRunTicketMediaSize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunTicketMediaSize(args, out, err);
+}

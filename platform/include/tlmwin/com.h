@@ -50,6 +50,7 @@ enum VARENUM : VARTYPE {
   VT_BOOL = 11,
   VT_UNKNOWN = 13,
   VT_UI4 = 19,
+  VT_I8 = 20,
 };
 
 /// The VARIANT subset: empty, null, integers, strings, Booleans and interface pointers.
@@ -98,12 +99,47 @@ extern const IID IID_ISequentialStream;  // {0C733A30-2A1C-11CE-ADE5-00AA0044773
 #define STREAM_SEEK_CUR 1u
 #define STREAM_SEEK_END 2u
 
-/// A byte stream: sequential reads and writes with a seek position.
-struct IStream : IUnknown {
+/// Sequential reads and writes.
+struct ISequentialStream : IUnknown {
   STDMETHOD(Read)(void* pv, ULONG cb, ULONG* pcbRead) = 0;
   STDMETHOD(Write)(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
+
+ protected:
+  ~ISequentialStream() = default;
+};
+
+#define STGTY_STREAM 2
+#define STATFLAG_DEFAULT 0
+#define STATFLAG_NONAME 1
+#define STGM_SHARE_DENY_WRITE 0x20
+
+/// What Stat tells of a stream.
+struct STATSTG {
+  LPWSTR pwcsName;
+  DWORD type;
+  ULARGE_INTEGER cbSize;
+  FILETIME mtime;
+  FILETIME ctime;
+  FILETIME atime;
+  DWORD grfMode;
+  DWORD grfLocksSupported;
+  CLSID clsid;
+  DWORD grfStateBits;
+  DWORD reserved;
+};
+
+/// A byte stream: sequential reads and writes with a seek position.
+struct IStream : ISequentialStream {
   STDMETHOD(Seek)(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) = 0;
   STDMETHOD(SetSize)(ULARGE_INTEGER libNewSize) = 0;
+  STDMETHOD(CopyTo)(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) = 0;
+  STDMETHOD(Commit)(DWORD grfCommitFlags) = 0;
+  STDMETHOD(Revert)() = 0;
+  STDMETHOD(LockRegion)(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
+  STDMETHOD(UnlockRegion)(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) = 0;
+  /// The name (unless STATFLAG_NONAME) is the caller's to free with CoTaskMemFree.
+  STDMETHOD(Stat)(STATSTG* pstatstg, DWORD grfStatFlag) = 0;
+  STDMETHOD(Clone)(IStream** ppstm) = 0;
 
  protected:
   ~IStream() = default;
@@ -131,6 +167,12 @@ TLM_API void CoUninitialize();
 TLM_API HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 /// Puts an object into the running state; in-process objects always are.
 TLM_API HRESULT OleRun(LPUNKNOWN pUnknown);
+
+/// Memory that COM callers hand to each other; null when it cannot be had.
+TLM_API LPVOID CoTaskMemAlloc(SIZE_T cb);
+TLM_API void CoTaskMemFree(LPVOID pv);
+/// The current time as a file time.
+TLM_API HRESULT CoFileTimeNow(FILETIME* lpFileTime);
 
 /// A stream over a global memory block (a new growable one when hGlobal is null).
 TLM_API HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);

@@ -1,0 +1,54 @@
+// tlmhost ticket media-size on a printer of the sample model: until its driver answers the forms
+// query the command fails naming the printer and writes nothing; wrong use is refused first.
+#include <string>
+#include <vector>
+
+#include "SamplePrinterTest.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TicketMediaSizeCommand : public SamplePrinterTest {};
+
+TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
+  const fs::path ticket = Write("ticket.xml",
+                                "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                                "printschemaframework\" version=\"1\"/>");
+  const std::string out = (m_root.Path() / "out.xml").string();
+  const std::string in = ticket.string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{in, out, "--form", "A4"}, 1, "gives no forms list"},
+      {{in, out, "--custom", "215.9", "279.4", "--ps"}, 1, "gives no forms list"},
+      {{in, out}, 2, "give --form or --custom"},
+      {{in, out, "--form", "A4", "--custom", "1", "1"}, 2, "give --form or --custom"},
+      {{in, out, "--custom", "210"}, 2, "needs a width and a length"},
+      {{in, out, "--custom", "210", "-5"}, 2, "in millimetres"},
+      {{in, out, "--custom", "210.", "297"}, 2, "in millimetres"},
+      {{in, out, "--custom", "99999", "297"}, 2, "in millimetres"},
+      {{in, out, "--custom", "0", "297"}, 2, "in millimetres"},
+      {{in, out, "--form", "A4", "--ps", "--ps"}, 2, "--ps is given twice"},
+      {{in, out, "--form", ""}, 2, "--form needs a name"},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> args = {"ticket", "media-size", kPrinter};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const TlmhostRun run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const TlmhostRun unknown = Tlmhost({"ticket", "media-size", "No Such Printer", in, out, "--form", "A4"});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tlm::testing
