@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PrinterDcStore.h"
 #include "WindowStore.h"
 #include "tlmwin/errors.h"
 
@@ -148,6 +149,7 @@ int ReleaseDC(HWND, HDC hDC) { return DeleteDC(hDC); }
 HDC CreateCompatibleDC(HDC) { return tlm::platform::ui::NewDc(nullptr); }
 
 BOOL DeleteDC(HDC hdc) {
+  if (tlm::platform::ui::DeletePrinterDc(hdc)) return TRUE;
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
   return gdi.dcs.erase(reinterpret_cast<std::uintptr_t>(hdc)) ? TRUE : FALSE;
@@ -398,6 +400,7 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
+  if (auto printer = tlm::platform::ui::PrinterDcCaps(hdc, index)) return *printer;
   auto& gdi = TheGdi();
   GdiGuard guard(gdi.lock);
   if (!FindDc(gdi, hdc)) return 0;

@@ -2,6 +2,6 @@
 # common-control models, the device-context model, atoms, hot keys, input, cursors, activation
 # contexts, message boxes through a dialog host, session messages and the interactive-process test.
 tlm_platform_area(ui
-  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp Input.cpp
+  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp PrinterDc.cpp Input.cpp
           InteractiveProcess.cpp
-  TESTS UiTests.cpp WindowLayerTests.cpp)
+  TESTS UiTests.cpp WindowLayerTests.cpp PrinterDcTests.cpp)
