@@ -50,6 +50,7 @@ using POEMDMPARAM = OEMDMPARAM*;
 // Common property-sheet option items
 #define OPTIF_COLLAPSE 0x00000001u
 #define OPTIF_HIDE 0x00000002u
+#define OPTIF_CHANGED 0x00000100u
 
 #define DMPUB_NONE 0
 #define DMPUB_FIRST 1
