@@ -62,6 +62,9 @@ int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDictPageSizes", args, out, err);
 }
+int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDevmodeSettings", args, out, err);
+}
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelSettings", args, out, err);
 }

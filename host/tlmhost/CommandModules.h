@@ -27,6 +27,7 @@ int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
+int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdlInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotfInModule(const Args& args, std::ostream& out, std::ostream& err);

@@ -18,6 +18,7 @@ namespace tlm::host {
 
 class HostDataSource;
 class PrinterHandle;
+class PrinterDevmode;
 
 /// Destroyed model first: the model keeps pointers to its sources and strings.
 struct PrinterModel {
@@ -33,6 +34,9 @@ struct PrinterModel {
   /// The printer's device interface, a data source of the model; none in a model built from a
   /// state file or for a command that runs one device helper of its own.
   std::unique_ptr<DeviceInterface> device;
+  /// The printer's DEVMODE and its feature manager, a data source of the model: for a printer
+  /// that keeps a DEVMODE (the user's, else the printer's own), or whenever the command asks.
+  std::unique_ptr<PrinterDevmode> devmode;
   std::unique_ptr<DataModelManager> manager;
 };
 
@@ -57,6 +61,10 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 /// Raises SpoolerFailure when the printer is of no installed model.
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
                                PrinterDevice device = PrinterDevice::Interface);
+
+/// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in):
+/// its values are the model's current settings.
+PrinterModel BuildDevmodePrinterModel(std::string const& printer);
 
 /// Builds the model of the printer from its tables, with their constraints and every data
 /// source; with `fromState`, the state file's settings are then imported into it, as saved

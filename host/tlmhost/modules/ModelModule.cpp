@@ -7,6 +7,7 @@ namespace tlm::host {
 int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
@@ -108,4 +109,8 @@ extern "C" int TlmhostRunDeviceColorPin(const tlm::host::Args& args, std::ostrea
 
 extern "C" int TlmhostRunDeviceStoredJobs(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDeviceStoredJobs(args, out, err);
+}
+
+extern "C" int TlmhostRunDevmodeSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevmodeSettings(args, out, err);
 }
