@@ -4,5 +4,7 @@
 int main(int argc, char** argv) {
   return tlm::bench::RunWithRatios(argc, argv,
                                    {{"BM_DevmodeMerge", "BM_PeerDevmodeCopyAndZlibCrc"},
-                                    {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"}});
+                                    {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"},
+                                    {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
+                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"}});
 }
