@@ -256,6 +256,13 @@ std::vector<OPTITEM> BaseDriver::DocumentOptionItems() {
   return items;
 }
 
+INT BaseDriver::DocumentEvent(HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  INT result = DOCUMENTEVENT_UNSUPPORTED;
+  if (FAILED(plugin_.Ui().DocumentEvent(printer_, dc, event, inSize, in, outSize, out, &result)))
+    return DOCUMENTEVENT_FAILURE;
+  return result;
+}
+
 PropertySheetRecord BaseDriver::DocumentPropertySheets(std::vector<BYTE>& devmode) {
   PropertySheetRecord record;
   record.items = DocumentOptionItems();

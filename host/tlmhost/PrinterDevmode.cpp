@@ -23,7 +23,8 @@ std::vector<BYTE> StoredAt(HANDLE printer, DWORD level) {
   std::vector<BYTE> info(needed);
   if (!GetPrinterW(printer, level, info.data(), needed, &needed)) return {};
   DEVMODEW const* devmode = reinterpret_cast<PRINTER_INFO_8W const*>(info.data())->pDevMode;
-  if (!devmode) return {};
+  // Only a driver's DEVMODE was kept; the spooler's own stand-in for none carries no driver part.
+  if (!devmode || devmode->dmDriverExtra == 0) return {};
   auto const* bytes = reinterpret_cast<BYTE const*>(devmode);
   return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
 }

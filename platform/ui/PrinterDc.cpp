@@ -12,11 +12,18 @@
 
 #include "PrinterDcStore.h"
 #include "spooler/BuiltinForms.h"
+#include "spooler/DriverUiModule.h"
+#include "spooler/PrinterRecord.h"
 #include "spooler/JobStore.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/printoem.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
+
+#ifndef ERROR_PRINT_CANCELLED
+#define ERROR_PRINT_CANCELLED 63L
+#endif
 
 namespace tlm::platform::ui {
 namespace {
@@ -38,6 +45,7 @@ struct PrinterDc {
   std::mutex lock;
   bool informationOnly = false;
   HANDLE printer = nullptr;
+  std::u16string name;
   std::vector<BYTE> devmode;  // at least a whole public part, zero-filled
   std::map<std::int32_t, std::vector<BYTE>> items;
   std::vector<std::vector<BYTE>> macros;
@@ -87,6 +95,21 @@ void PutWord(BYTE* to, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) to[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+// Raises a document event in the printer's driver module, as the printing system does, and
+// answers the module's result; DOCUMENTEVENT_UNSUPPORTED when the driver has no such entry. Never
+// called with a device context's lock held: the driver may call back on the context.
+int RaiseEvent(HANDLE printer, std::u16string const& name, HDC dc, int event, ULONG inSize, PVOID in) {
+  try {
+    auto record = spooler::PrinterRecord::Load(name);
+    if (!record) return DOCUMENTEVENT_UNSUPPORTED;
+    auto module = spooler::DriverUiModule::ForPrinter(*record);
+    if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+    return module->DocumentEvent()(printer, dc, event, inSize, in, 0, nullptr);
+  } catch (...) {
+    return DOCUMENTEVENT_UNSUPPORTED;
+  }
+}
+
 // The caller's DEVMODE copied whole, or the printer's own; nothing for one whose sizes are not sane.
 bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
   std::vector<BYTE> bytes;
@@ -117,13 +140,23 @@ HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) 
   auto dc = std::make_shared<PrinterDc>();
   dc->informationOnly = informationOnly;
   std::u16string name = device;
+  dc->name = name;
   if (!OpenPrinterW(name.data(), &dc->printer, nullptr)) return nullptr;
   if (!TakeDevmode(*dc, devmode, device)) {
     ClosePrinter(dc->printer);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return PrinterDcs::Instance().Add(std::move(dc));
+  if (RaiseEvent(dc->printer, name, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    ClosePrinter(dc->printer);
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return nullptr;
+  }
+  HANDLE const printer = dc->printer;
+  PVOID devmodeOut = dc->devmode.data();
+  HDC const handle = PrinterDcs::Instance().Add(std::move(dc));
+  RaiseEvent(printer, name, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof devmodeOut, &devmodeOut);
+  return handle;
 }
 
 // Hexadecimal text of an item's bytes.
@@ -232,6 +265,9 @@ void Resolution(const PrinterDc& dc, int& x, int& y) {
 }  // namespace
 
 bool DeletePrinterDc(HDC hdc) {
+  auto found = PrinterDcs::Instance().Find(hdc);
+  if (!found) return false;
+  RaiseEvent(found->printer, found->name, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
   auto dc = PrinterDcs::Instance().Remove(hdc);
   if (!dc) return false;
   std::lock_guard<std::mutex> guard(dc->lock);
@@ -319,8 +355,22 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
     SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return SP_ERROR;
   }
-  std::lock_guard<std::mutex> guard(dc->lock);
-  if (dc->informationOnly || dc->job) {
+  {
+    std::lock_guard<std::mutex> guard(dc->lock);
+    if (dc->informationOnly || dc->job) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+  }
+  // The driver sees the document first and may refuse it: the job is then never started.
+  PVOID document = const_cast<DOCINFOW*>(lpdi);
+  if (tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOC, sizeof document, &document) ==
+      DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_ERROR;
+  }
+  std::unique_lock<std::mutex> guard(dc->lock);
+  if (dc->job) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -331,12 +381,16 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!job) return SP_ERROR;
   dc->job = job;
+  guard.unlock();
+  PVOID id = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(job));
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
   return static_cast<int>(job);
 }
 
 int StartPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job || dc->inPage || !StartPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = true;
@@ -346,6 +400,7 @@ int StartPage(HDC hdc) {
 int EndPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->inPage || !EndPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = false;
@@ -355,7 +410,9 @@ int EndPage(HDC hdc) {
 int EndDoc(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  std::lock_guard<std::mutex> guard(dc->lock);
+  // The driver's last items of the job come in at the end of the document, before the list is written.
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  std::unique_lock<std::mutex> guard(dc->lock);
   if (!dc->job) return SP_ERROR;
   if (dc->inPage) EndPagePrinter(dc->printer);
   dc->inPage = false;
@@ -363,12 +420,15 @@ int EndDoc(HDC hdc) {
   dc->job = 0;
   if (!EndDocPrinter(dc->printer)) return SP_ERROR;
   if (!tlm::platform::spooler::WriteJobItemsFile(job, tlm::platform::ui::ItemList(*dc))) return SP_ERROR;
+  guard.unlock();
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
   return 1;
 }
 
 int AbortDoc(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job) return SP_ERROR;
   AbortPrinter(dc->printer);

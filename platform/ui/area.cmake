@@ -5,3 +5,8 @@ tlm_platform_area(ui
   SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp PrinterDc.cpp Input.cpp
           InteractiveProcess.cpp
   TESTS UiTests.cpp WindowLayerTests.cpp PrinterDcTests.cpp)
+if(TARGET platform_ui_tests)
+  # A driver user-interface module that records the document events of the printer contexts.
+  tlm_library(tlmeventdrivertest MODULE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/EventDriver.cpp LIBS tlmplatform)
+  add_dependencies(platform_ui_tests tlmeventdrivertest)
+endif()

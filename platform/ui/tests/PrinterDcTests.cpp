@@ -13,6 +13,7 @@
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/paths.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
 
@@ -233,6 +234,59 @@ TEST_F(PrinterDcTest, PageMetricsFollowTheDevmode) {
   DEVMODEW broken{};
   broken.dmSize = 12;  // not even the fields a DEVMODE starts with
   EXPECT_EQ(Dc(&broken), nullptr);
+}
+
+// The document events reach the printer's driver module in the order the calls raise them, and
+// a driver that refuses the document keeps the job from starting.
+TEST_F(PrinterDcTest, DocumentEventsReachTheDriverModule) {
+  namespace fs = std::filesystem;
+  fs::path const bin = fs::read_symlink("/proc/self/exe").parent_path();
+  WCHAR folder[MAX_PATH] = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  fs::path const drivers = tlm::platform::MapPath(std::u16string(folder) + u"\\3");
+  fs::create_directories(drivers);
+  fs::copy_file(bin / "libtlmeventdrivertest.so", drivers / "eventui.dll", fs::copy_options::overwrite_existing);
+  std::u16string name = u"Event Driver", path = u"unidrv.dll", data = u"model.gpd", config = u"eventui.dll";
+  DRIVER_INFO_2W info{3, W(name), nullptr, W(path), W(data), W(config)};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  std::u16string printerName = u"Events", port = u"LPT1:";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = W(printerName);
+  printer.pPortName = W(port);
+  printer.pDriverName = W(name);
+  printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  ASSERT_NE(handle, nullptr);
+  std::string const log = (root_.Path() / "events.log").string();
+  setenv("TLM_EVENT_LOG", log.c_str(), 1);
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr, &devmode);
+  ASSERT_NE(dc, nullptr);
+  std::u16string document = u"Report";
+  DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_EQ(StartPage(dc), 1);
+  EXPECT_EQ(EndPage(dc), 1);
+  EXPECT_EQ(EndDoc(dc), 1);
+  setenv("TLM_EVENT_REFUSE", "1", 1);
+  EXPECT_EQ(StartDocW(dc, &doc), SP_ERROR);  // refused by the driver
+  unsetenv("TLM_EVENT_REFUSE");
+  EXPECT_TRUE(DeleteDC(dc));
+  unsetenv("TLM_EVENT_LOG");
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "1 printer -\n2 printer dc\n5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n8 printer dc\n"
+            "12 printer dc\n5 printer dc\n10 printer dc\n");
+  DWORD count = 0;
+  EnumJobsW(handle, 0, 10, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> jobs(needed ? needed : 1);
+  ASSERT_TRUE(EnumJobsW(handle, 0, 10, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &count));
+  EXPECT_EQ(count, 1u);  // the refused document made no job
+  ClosePrinter(handle);
 }
 
 }  // namespace
