@@ -3,6 +3,7 @@
 // shapes, the release of the last record, and that no named object outside the process counts.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -258,16 +259,27 @@ TEST_F(ChannelTest, NoNamedObjectIsMadeAndAPlantedOneChangesNothing) {
                 static_cast<void*>(key), 0u);
   // Another process of the session creates the old name first, with a header whose hash holds and
   // an address of its choosing.
-  int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR, 0600);
+  std::uint64_t const planted = 0x4141414141414141ull;
+  pid_t const squatter = fork();
+  ASSERT_GE(squatter, 0);
+  if (squatter == 0) {
+    int own = shm_open(name, O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (own < 0 || ftruncate(own, 72) != 0) _exit(1);
+    auto* mine = static_cast<BYTE*>(mmap(nullptr, 72, PROT_READ | PROT_WRITE, MAP_SHARED, own, 0));
+    if (mine == MAP_FAILED) _exit(1);
+    std::memset(mine, 0, 72);
+    std::memcpy(mine + 56, &planted, 8);
+    std::uint64_t const forged = Hash32::GetHash32(mine + 8, 64);
+    std::memcpy(mine, &forged, 8);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(squatter, &status, 0), squatter);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int fd = shm_open(name, O_RDWR, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 72), 0);
   auto* block = static_cast<BYTE*>(mmap(nullptr, 72, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
   ASSERT_NE(block, MAP_FAILED);
-  std::memset(block, 0, 72);
-  std::uint64_t const planted = 0x4141414141414141ull;
-  std::memcpy(block + 56, &planted, 8);
-  std::uint64_t const hash = Hash32::GetHash32(block + 8, 64);
-  std::memcpy(block, &hash, 8);
 
   std::size_t const before = JobListRegistry::Instance().Size();
   {
