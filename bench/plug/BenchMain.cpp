@@ -6,5 +6,7 @@ int main(int argc, char** argv) {
                                    {{"BM_DevmodeMerge", "BM_PeerDevmodeCopyAndZlibCrc"},
                                     {"BM_LoadPropertyBagCached", "BM_LoadPropertyBagUncached"},
                                     {"BM_WorkflowLoadInstantiateRelease", "BM_DataModelManagerDirect"},
-                                    {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"}});
+                                    {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"},
+                                    {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
+                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"}});
 }

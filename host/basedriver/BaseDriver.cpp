@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "PrivatePart.h"
+#include "TableFeatures.h"
 #include "tlmwin/errors.h"
 
 namespace {
@@ -146,6 +147,7 @@ std::vector<BYTE> BaseDriver::Default() {
   WriteWord(part + BaseDriverKind::kVersionOffset, BaseDriverKind::kVersion);
   WriteDword(part + kind_.plugInSizeOffset, plugInSize_);
   for (std::size_t i = 0; i < kind_.features.size(); ++i) part[kind_.optionsOffset + i] = kind_.features[i].defaultOption;
+  TableFeatures::WriteDefaults(kind_, part);
   WriteWord(part + kind_.plugInOffsetField, kind_.privateSize);
   OEMDMPARAM param = Param(out, dm, nullptr);
   plugin_.Ui().DevMode(OEMDM_DEFAULT, &param);
@@ -176,6 +178,7 @@ std::vector<BYTE> BaseDriver::Merge(DEVMODEW const* input, std::size_t inputSize
     BYTE* outPart = out.data() + sizeof(DEVMODEW);
     for (std::size_t i = 0; i < kind_.features.size(); ++i)
       outPart[kind_.optionsOffset + i] = SelectedOption(kind_, inPart, i);
+    TableFeatures::CopyWords(kind_, inPart, outPart);
     OEMDMPARAM param = Param(out, inDm, in.data() + inDm->dmSize + kind_.privateSize);
     plugin_.Ui().DevMode(OEMDM_MERGE, &param);
     return out;
@@ -251,6 +254,13 @@ std::vector<OPTITEM> BaseDriver::DocumentOptionItems() {
     items.push_back(item);
   }
   return items;
+}
+
+INT BaseDriver::DocumentEvent(HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  INT result = DOCUMENTEVENT_UNSUPPORTED;
+  if (FAILED(plugin_.Ui().DocumentEvent(printer_, dc, event, inSize, in, outSize, out, &result)))
+    return DOCUMENTEVENT_FAILURE;
+  return result;
 }
 
 PropertySheetRecord BaseDriver::DocumentPropertySheets(std::vector<BYTE>& devmode) {

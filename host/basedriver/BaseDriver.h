@@ -53,6 +53,9 @@ class BaseDriver {
   /// A document property-sheet call on `devmode` (a DEVMODE of this driver): the option items
   /// offered to the plug-in and the pages it adds. No window is shown.
   PropertySheetRecord DocumentPropertySheets(std::vector<BYTE>& devmode);
+  /// A document event of a device context of the printer, handed to the plug-in; its result
+  /// (DOCUMENTEVENT_UNSUPPORTED when the plug-in does not answer it).
+  INT DocumentEvent(HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 
   /// The option items the driver offers in document properties.
   static std::vector<OPTITEM> DocumentOptionItems();

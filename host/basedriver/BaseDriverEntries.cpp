@@ -1,6 +1,6 @@
 // The entries the spooler calls in a driver's user-interface module: DrvDocumentPropertySheets
-// (the DEVMODE of DocumentPropertiesW) and DrvDeviceCapabilities. The module is installed under
-// the base drivers' names; the name it was loaded by says which base driver it plays.
+// (the DEVMODE of DocumentPropertiesW), DrvDeviceCapabilities and DrvDocumentEvent. The module is
+// installed under the base drivers' names; the name it was loaded by says which base driver it plays.
 #include <cstring>
 #include <exception>
 #include <new>
@@ -91,5 +91,16 @@ TLM_DRIVER_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, 
     DWORD answer = driver.DeviceCapabilities(capability, output, dm);
     if (answer == kCapabilityFailed) SetLastError(ERROR_NOT_SUPPORTED);
     return answer;
+  });
+}
+
+/// A document event of a printer device context: the plug-in answers it, as the base driver hands
+/// its events on; a driver that cannot be made answers DOCUMENTEVENT_UNSUPPORTED.
+TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize,
+                                       PVOID out) {
+  return Guarded(INT{DOCUMENTEVENT_UNSUPPORTED}, [&]() -> INT {
+    if (!printer) throw BaseDriverFailure{ERROR_INVALID_HANDLE};
+    BaseDriver driver(OwnKind(), printer, std::u16string());
+    return driver.DocumentEvent(dc, event, inSize, in, outSize, out);
   });
 }

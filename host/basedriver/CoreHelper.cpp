@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PrivatePart.h"
+#include "TableFeatures.h"
 #include "tlmwin/errors.h"
 
 CoreHelper::CoreHelper(BaseDriverKind const& kind) : kind_(kind) {
@@ -34,8 +35,15 @@ ULONG CoreHelper::Release() {
 HRESULT CoreHelper::GetOption(const DEVMODEW* devmode, DWORD size, PCSTR feature, PCSTR* option) {
   if (!feature || !option) return E_INVALIDARG;
   *option = nullptr;
-  BaseDriverFeature const* f = kind_.Feature(feature);
   BYTE const* part = FindPrivatePart(kind_, devmode, size);
+  // The features of the shared tables first: the plug-in reads the same words of the DEVMODE.
+  if (part && TableFeatures::Knows(kind_, feature)) {
+    auto selected = TableFeatures::Get(kind_, devmode, part, feature);
+    if (!selected) return E_FAIL;
+    *option = *selected;
+    return S_OK;
+  }
+  BaseDriverFeature const* f = kind_.Feature(feature);
   if (!f || !part) return E_INVALIDARG;
   *option = f->options[SelectedOption(kind_, part, kind_.IndexOf(f))];
   return S_OK;
@@ -48,6 +56,10 @@ HRESULT CoreHelper::SetOptions(DEVMODEW* devmode, DWORD size, BOOL, const PRINT_
   if (!part || (!pairs && count)) return E_INVALIDARG;
   // Every pair is checked before any is written: a refused call changes nothing.
   for (DWORD i = 0; i < count; ++i) {
+    if (pairs[i].pszFeature && TableFeatures::Knows(kind_, pairs[i].pszFeature)) {
+      if (!TableFeatures::HasOption(kind_, pairs[i].pszFeature, pairs[i].pszOption)) return E_INVALIDARG;
+      continue;
+    }
     BaseDriverFeature const* f = pairs[i].pszFeature ? kind_.Feature(pairs[i].pszFeature) : nullptr;
     bool known = false;
     for (std::size_t o = 0; f && pairs[i].pszOption && o < f->options.size(); ++o)
@@ -55,6 +67,10 @@ HRESULT CoreHelper::SetOptions(DEVMODEW* devmode, DWORD size, BOOL, const PRINT_
     if (!known) return E_INVALIDARG;
   }
   for (DWORD i = 0; i < count; ++i) {
+    if (TableFeatures::Knows(kind_, pairs[i].pszFeature)) {
+      TableFeatures::Set(kind_, devmode, part, pairs[i].pszFeature, pairs[i].pszOption);
+      continue;
+    }
     BaseDriverFeature const* f = kind_.Feature(pairs[i].pszFeature);
     for (std::size_t o = 0; o < f->options.size(); ++o)
       if (std::strcmp(f->options[o], pairs[i].pszOption) == 0)

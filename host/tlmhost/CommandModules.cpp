@@ -79,6 +79,10 @@ int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterWorkflow", args, out, err);
 }
+
+int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDevmodeSettings", args, out, err);
+}
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelSettings", args, out, err);
 }

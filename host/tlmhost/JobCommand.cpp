@@ -1,5 +1,12 @@
-// tlmhost job: list a printer's jobs, submit a file as a raw job and cancel a job.
+// tlmhost job: list a printer's jobs, submit a file as a raw job, cancel a job and show the data
+// items its device context handed to the rendering side.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <sstream>
+
+#include "tlmwin/paths.h"
 
 #include "ShownText.h"
 #include "SpoolerClient.h"
@@ -8,7 +15,9 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID";
+constexpr char kUsage[] = "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID | items PRINTER ID";
+// The largest item list read; the rendering side keeps items of at most 16 MB each.
+constexpr std::size_t kMaxItemList = 64u * 1024u * 1024u;
 
 std::string StatusText(DWORD status) {
   if (status & JOB_STATUS_SPOOLING) return "spooling";
@@ -86,20 +95,101 @@ int Submit(const Args& args, std::ostream& out) {
   return 0;
 }
 
-int Cancel(const Args& args, std::ostream& out) {
-  if (args.size() != 3) throw SpoolerUsage{kUsage};
-  const std::string& text = args[2];
+// The job number of a command line, or a usage failure.
+DWORD JobNumber(const std::string& text) {
   DWORD id = 0;
   bool valid = !text.empty() && text.size() <= 10;
   for (char c : text) valid = valid && c >= '0' && c <= '9';
   if (valid && std::stoull(text) <= 0xFFFFFFFFull) id = static_cast<DWORD>(std::stoull(text));
   if (!valid || id == 0) throw SpoolerUsage{kUsage, "'" + text + "' is no job number"};
+  return id;
+}
+
+int Cancel(const Args& args, std::ostream& out) {
+  if (args.size() != 3) throw SpoolerUsage{kUsage};
+  const std::string& text = args[2];
+  DWORD id = JobNumber(text);
   PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
   if (!SetJobW(printer.Get(), id, 0, nullptr, JOB_CONTROL_CANCEL))
     FailWithLastError("cannot cancel job " + text + " of '" + args[1] + "'",
                       {{ERROR_INVALID_PARAMETER, "The printer has no job of that number; `tlmhost job list PRINTER` "
                                                  "lists its jobs."}});
   out << "cancelled job " << text << "\n";
+  return 0;
+}
+
+// An item's value as text: a 32-bit number, a text (UTF-16 with its terminator and nothing that
+// does not show), or the bytes in hexadecimal.
+std::string ItemValue(const std::vector<BYTE>& bytes, const std::string& hex) {
+  if (bytes.size() == 4) {
+    DWORD value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    return std::to_string(value);
+  }
+  if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[bytes.size() - 1] == 0 && bytes[bytes.size() - 2] == 0) {
+    std::u16string text(bytes.size() / 2 - 1, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    bool shows = true;
+    for (char16_t c : text) shows = shows && c >= 0x20 && c != 0x7F;
+    if (shows) return ShownText(tlm::platform::Utf16ToUtf8(text));
+  }
+  return hex;
+}
+
+int Items(const Args& args, std::ostream& out) {
+  if (args.size() != 3) throw SpoolerUsage{kUsage};
+  DWORD const id = JobNumber(args[2]);
+  PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
+  DWORD needed = 0;
+  // The job must be this printer's: its record answers through the printer's handle.
+  if (!GetJobW(printer.Get(), id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    FailWithLastError("cannot read job " + args[2] + " of '" + args[1] + "'",
+                      {{ERROR_INVALID_PARAMETER, "The printer has no job of that number; `tlmhost job list PRINTER` "
+                                                 "lists its jobs."}});
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.ITM", id);
+  std::u16string const windows = u"C:\\Windows\\System32\\spool\\PRINTERS\\" + U16(name);
+  std::error_code ec;
+  std::filesystem::path const file = tlm::platform::MapPath(windows);
+  if (!std::filesystem::exists(file, ec))
+    throw SpoolerFailure{"job " + args[2] + " of '" + args[1] + "' has no item list: it was not printed through a "
+                         "device context, or its document did not end", 0};
+  std::vector<BYTE> content;
+  try {
+    content = ReadRegularFile(file, kMaxItemList);
+  } catch (const FileError& error) {
+    throw SpoolerFailure{std::string("cannot read the item list of job ") + args[2] + ": " + error.what(), 0};
+  }
+  std::istringstream lines(std::string(content.begin(), content.end()));
+  std::string line;
+  std::ostringstream shown;
+  auto damaged = [&] { return SpoolerFailure{"the item list of job " + args[2] + " is damaged", 0}; };
+  while (std::getline(lines, line)) {
+    std::size_t const first = line.find('\t'), second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos) throw damaged();
+    std::string const itemId = line.substr(0, first), size = line.substr(first + 1, second - first - 1),
+                      hex = line.substr(second + 1);
+    bool numbers = !itemId.empty() && !size.empty() && size.size() <= 9;
+    for (std::size_t i = 0; i < itemId.size(); ++i)
+      numbers = numbers && ((itemId[i] >= '0' && itemId[i] <= '9') || (i == 0 && itemId[i] == '-')) && itemId.size() <= 11;
+    for (char c : size) numbers = numbers && c >= '0' && c <= '9';
+    if (!numbers) throw damaged();
+    std::size_t const count = std::stoul(size);
+    if (!hex.empty() && hex.size() != count * 2) throw damaged();
+    std::vector<BYTE> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        throw damaged();
+      };
+      bytes.push_back(static_cast<BYTE>(digit(hex[i]) << 4 | digit(hex[i + 1])));
+    }
+    // The rendering side keeps no value of a secret item: only that it exists and its size.
+    std::string const value = hex.empty() && count ? "(hidden)" : ItemValue(bytes, hex);
+    shown << itemId << '\t' << count << '\t' << value << '\n';
+  }
+  out << shown.str();
   return 0;
 }
 
@@ -111,6 +201,7 @@ int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
     if (args[0] == "list") return List(WithoutOptionsEnd(args), out);
     if (args[0] == "submit") return Submit(WithoutOptionsEnd(args), out);
     if (args[0] == "cancel") return Cancel(WithoutOptionsEnd(args), out);
+    if (args[0] == "items") return Items(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

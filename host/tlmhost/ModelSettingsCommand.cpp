@@ -23,6 +23,8 @@
 #include "ListOfAttributes.h"
 #include "ModelStateFile.h"
 #include "PrinterModel.h"
+#include "PrinterDevmode.h"
+#include "MsFeatureManager.h"
 #include "OptionValue.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
@@ -266,8 +268,11 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
   return model;
 }
 
-PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device,
-                               std::function<void(DeviceInterface&)> const& prepareDevice) {
+namespace {
+
+// The model over its sources; with a DEVMODE, its feature manager gives the current settings it maps.
+PrinterModel BuildModel(std::string const& name, std::string const& fromState, PrinterDevice device,
+                        bool withDevmode, std::function<void(DeviceInterface&)> const& prepareDevice) {
   PrinterModel model = OpenPrinterStrings(name);
   // The page sizes the media handler asks for; like the sources, they outlive the model. Made only
   // for a model: loading them gives the user's stored custom sizes their form ids, in the registry.
@@ -295,9 +300,24 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
       sources.push_back(model.device.get());
     }
     sources.push_back(model.host.get());
+    // The printer's DEVMODE last: the settings it keeps are the job's, over the tables' defaults.
+    model.devmode = withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
+                                : PrinterDevmode::Kept(model.printer->Get(), name);
+    if (model.devmode) sources.push_back(&model.devmode->Manager());
     model.manager->PopulateFromSourceData(sources, true);
   }
   return model;
+}
+
+}  // namespace
+
+PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device,
+                               std::function<void(DeviceInterface&)> const& prepareDevice) {
+  return BuildModel(name, fromState, device, false, prepareDevice);
+}
+
+PrinterModel BuildDevmodePrinterModel(std::string const& name) {
+  return BuildModel(name, "", PrinterDevice::Interface, true, {});
 }
 
 PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string const& fromState) {

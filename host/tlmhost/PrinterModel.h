@@ -19,6 +19,7 @@ namespace tlm::host {
 
 class HostDataSource;
 class PrinterHandle;
+class PrinterDevmode;
 
 /// Destroyed model first: the model keeps pointers to its sources and strings.
 struct PrinterModel {
@@ -34,6 +35,9 @@ struct PrinterModel {
   /// The printer's device interface, a data source of the model; none in a model built from a
   /// state file or for a command that runs one device helper of its own.
   std::unique_ptr<DeviceInterface> device;
+  /// The printer's DEVMODE and its feature manager, a data source of the model: for a printer
+  /// that keeps a DEVMODE (the user's, else the printer's own), or whenever the command asks.
+  std::unique_ptr<PrinterDevmode> devmode;
   std::unique_ptr<DataModelManager> manager;
 };
 
@@ -60,6 +64,10 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
                                PrinterDevice device = PrinterDevice::Interface,
                                std::function<void(DeviceInterface&)> const& prepareDevice = {});
+
+/// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in):
+/// its values are the model's current settings.
+PrinterModel BuildDevmodePrinterModel(std::string const& printer);
 
 /// Builds the model of the printer from its tables, with their constraints and every data
 /// source; with `fromState`, the state file's settings are then imported into it, as saved

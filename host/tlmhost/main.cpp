@@ -94,10 +94,12 @@ const std::vector<Command>& Commands() {
        "list the ports, add a standard TCP/IP port (raw, port N, default 9100) or delete a port\n"
        "that no printer uses.\nlist columns: name, monitor.",
        true, RunPort},
-      {"job", "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID",
-       "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown) or\n"
-       "cancel a job.\nlist columns: id, document, user, status (queued, spooling, paused, printed,\n"
-       "error), size in bytes.",
+      {"job", "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID | items PRINTER ID",
+       "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown),\n"
+       "cancel a job, or show the data items the job's device context handed to the rendering side.\n"
+       "list columns: id, document, user, status (queued, spooling, paused, printed, error), size in\n"
+       "bytes. items columns: item id, size in bytes, value (a 32-bit number, a text, or the bytes in\n"
+       "hexadecimal; \"(hidden)\" for a secret, whose value is never kept).",
        true, RunJob},
       {"dict", "dict features|values|capabilities",
        "write the feature, value or capability dictionary as this build makes it, as TSV: a header\n"
@@ -217,6 +219,14 @@ const std::vector<Command>& Commands() {
        "crc, count, valid, each property as id, length and hex bytes), \"attribute\" and the\n"
        "attributes of its data-model state. --out writes the DEVMODE's bytes to FILE.",
        true, RunDevmodeShowInModule},
+      {"devmode settings", "devmode settings PRINTER [PATH=VALUE...] [--default]",
+       "map the DEVMODE of PRINTER (this user's kept one, else the printer's own, else the driver's\n"
+       "default) into its data model through the driver's feature manager and list the settings as\n"
+       "model settings does. With assignments (as model set takes them) the changed settings go back\n"
+       "into the DEVMODE, which is kept as this user's own (with --default as the printer's, which\n"
+       "needs an administrator), and the settings that changed are listed; model settings and model\n"
+       "set then start from that DEVMODE.",
+       true, RunDevmodeSettingsInModule},
       {"watermark",
        "watermark list | show ID | delete ID\n"
        "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"

@@ -42,6 +42,7 @@ std::optional<DriverUiModule> DriverUiModule::ForPrinter(const PrinterRecord& pr
   DriverUiModule loaded(module);
   loaded.documentPropertySheets_ = Entry<PFN_DrvDocumentPropertySheets>(module, "DrvDocumentPropertySheets");
   loaded.deviceCapabilities_ = Entry<PFN_DrvDeviceCapabilities>(module, "DrvDeviceCapabilities");
+  loaded.documentEvent_ = Entry<PFN_DrvDocumentEvent>(module, "DrvDocumentEvent");
   if (!loaded.documentPropertySheets_ || !loaded.deviceCapabilities_)
     throw SpoolerLockError("the driver's user-interface module lacks its entries", ERROR_PROC_NOT_FOUND);
   return loaded;
@@ -50,7 +51,8 @@ std::optional<DriverUiModule> DriverUiModule::ForPrinter(const PrinterRecord& pr
 DriverUiModule::DriverUiModule(DriverUiModule&& other) noexcept
     : module_(other.module_),
       documentPropertySheets_(other.documentPropertySheets_),
-      deviceCapabilities_(other.deviceCapabilities_) {
+      deviceCapabilities_(other.deviceCapabilities_),
+      documentEvent_(other.documentEvent_) {
   other.module_ = nullptr;
 }
 

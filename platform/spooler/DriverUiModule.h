@@ -24,6 +24,8 @@ class DriverUiModule {
 
   PFN_DrvDocumentPropertySheets DocumentPropertySheets() const { return documentPropertySheets_; }
   PFN_DrvDeviceCapabilities DeviceCapabilities() const { return deviceCapabilities_; }
+  /// The module's document-event entry; null when it has none (its events are not wanted).
+  PFN_DrvDocumentEvent DocumentEvent() const { return documentEvent_; }
 
  private:
   explicit DriverUiModule(HMODULE module) : module_(module) {}
@@ -31,6 +33,7 @@ class DriverUiModule {
   HMODULE module_ = nullptr;
   PFN_DrvDocumentPropertySheets documentPropertySheets_ = nullptr;
   PFN_DrvDeviceCapabilities deviceCapabilities_ = nullptr;
+  PFN_DrvDocumentEvent documentEvent_ = nullptr;
 };
 
 }  // namespace tlm::platform::spooler

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "spooler/ApiGuard.h"
+#include "spooler/BuiltinForms.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerHandle.h"
@@ -162,6 +163,13 @@ std::optional<DWORD> StoredOrder(const std::u16string& name) {
 }
 
 }  // namespace
+
+std::optional<SIZEL> BuiltinFormSize(int paper) {
+  for (const BuiltinForm& form : kBuiltinForms)
+    if (form.paper == paper) return SIZEL{form.width, form.height};
+  return std::nullopt;
+}
+
 }  // namespace tlm::platform::spooler
 
 using namespace tlm::platform::spooler;

@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -111,6 +114,7 @@ void DeleteJob(DWORD id) {
   SHDeleteKeyW(HKEY_LOCAL_MACHINE, JobKeyPath(id).c_str());
   std::error_code ec;
   std::filesystem::remove(SpoolFile(id), ec);
+  std::filesystem::remove(JobItemsFile(id), ec);
 }
 
 void DeleteJobsOf(const std::u16string& printer) {
@@ -134,6 +138,32 @@ int CreateSpoolFile(DWORD id) {
 }
 
 std::filesystem::path SpoolFile(DWORD id) { return SpoolFolder() / SpoolFileName(id); }
+
+std::filesystem::path JobItemsFile(DWORD id) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%05u.ITM", id);
+  return SpoolFolder() / text;
+}
+
+bool WriteJobItemsFile(DWORD id, const std::string& content) {
+  std::string temporary = (SpoolFolder() / "items-XXXXXX").string();
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = true;
+  for (std::size_t done = 0; written && done < content.size();) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  written = ::fsync(fd) == 0 && written;
+  written = ::close(fd) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), JobItemsFile(id).c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
 
 std::u16string SpoolFileWindowsPath(DWORD id) {
   return std::u16string(kSpoolDirectory) + u"\\" + Utf8ToUtf16(SpoolFileName(id));

@@ -42,7 +42,7 @@ struct JobRecord {
 std::vector<JobRecord> JobsOf(const std::u16string& printer);
 /// How many jobs a printer has.
 DWORD CountJobs(const std::u16string& printer);
-/// Removes a job: its record and its spool file.
+/// Removes a job: its record, its spool file and its item list.
 void DeleteJob(DWORD id);
 /// Removes every job of a printer.
 void DeleteJobsOf(const std::u16string& printer);
@@ -55,5 +55,9 @@ int CreateSpoolFile(DWORD id);
 /// The spool file of a job: its Linux path and its Windows path.
 std::filesystem::path SpoolFile(DWORD id);
 std::u16string SpoolFileWindowsPath(DWORD id);
+/// The list of the job's data items that its device context kept, beside the spool file.
+std::filesystem::path JobItemsFile(DWORD id);
+/// Writes that list whole (a new temporary file, then renamed into place); false on failure.
+bool WriteJobItemsFile(DWORD id, const std::string& content);
 
 }  // namespace tlm::platform::spooler

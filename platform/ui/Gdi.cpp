@@ -1,6 +1,6 @@
 // The device-context model: DCs, fonts, pens and brushes as handles, fixed text metrics for
-// window DCs (8 by 16 units a character), the classic system colours, a record of what is drawn,
-// and printer DCs whose pass-through escapes go into their job's spool file.
+// window DCs (8 by 16 units a character), the classic system colours and a record of what is
+// drawn; printer DCs live in PrinterDc.cpp and are asked first.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "GdiDc.h"
+#include "PrinterDcStore.h"
 #include "WindowStore.h"
 #include "tlmwin/errors.h"
-#include "tlmwin/spooler.h"
 
 namespace tlm::platform::ui {
 namespace {
@@ -35,8 +35,6 @@ struct Dc {
   COLORREF background = RGB(255, 255, 255);
   int bkMode = OPAQUE;
   POINT position{0, 0};
-  HANDLE printer = nullptr;  // a printer DC's spooler handle
-  bool inDocument = false;
 };
 
 struct Gdi {
@@ -207,104 +205,14 @@ HDC CreateCompatibleDC(HDC hdc) {
 }
 
 BOOL DeleteDC(HDC hdc) {
-  HANDLE printer = nullptr;
-  bool inDocument = false;
+  if (tlm::platform::ui::DeletePrinterDc(hdc)) return TRUE;
   {
     auto& gdi = TheGdi();
     GdiGuard guard(gdi.lock);
-    auto it = gdi.dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
-    if (it == gdi.dcs.end()) return FALSE;
-    printer = it->second.printer;
-    inDocument = it->second.inDocument;
-    gdi.dcs.erase(it);
+    if (!gdi.dcs.erase(reinterpret_cast<std::uintptr_t>(hdc))) return FALSE;
   }
   tlm::platform::ui::ForgetDcState(hdc);
-  // A job still open when its DC goes is ended as Windows ends it: what was sent stays queued.
-  if (printer) {
-    if (inDocument) EndDocPrinter(printer);
-    ClosePrinter(printer);
-  }
   return TRUE;
-}
-
-namespace {
-
-// The spooler handle of a printer DC and whether its job runs; null for any other DC.
-HANDLE PrinterOfDc(HDC hdc, bool* inDocument) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  auto* dc = FindDc(gdi, hdc);
-  if (!dc || !dc->printer) return nullptr;
-  if (inDocument) *inDocument = dc->inDocument;
-  return dc->printer;
-}
-
-void SetInDocument(HDC hdc, bool inDocument) {
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  if (auto* dc = FindDc(gdi, hdc)) dc->inDocument = inDocument;
-}
-
-}  // namespace
-
-HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW*) {
-  if (!pwszDevice) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::u16string name(pwszDevice);
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return nullptr;
-  HDC hdc = tlm::platform::ui::NewDc(nullptr);
-  auto& gdi = TheGdi();
-  GdiGuard guard(gdi.lock);
-  FindDc(gdi, hdc)->printer = printer;
-  return hdc;
-}
-
-int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
-  bool running = false;
-  HANDLE printer = PrinterOfDc(hdc, &running);
-  if (!printer || running) {
-    SetLastError(printer ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return SP_ERROR;
-  }
-  std::u16string name = lpdi && lpdi->lpszDocName ? std::u16string(lpdi->lpszDocName) : std::u16string();
-  std::u16string datatype = u"RAW";
-  DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
-  DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-  if (job == 0) return SP_ERROR;
-  SetInDocument(hdc, true);
-  return static_cast<int>(job);
-}
-
-int EndDoc(HDC hdc) {
-  bool running = false;
-  HANDLE printer = PrinterOfDc(hdc, &running);
-  if (!printer || !running) return SP_ERROR;
-  SetInDocument(hdc, false);
-  return EndDocPrinter(printer) ? 1 : SP_ERROR;
-}
-
-int AbortDoc(HDC hdc) {
-  bool running = false;
-  HANDLE printer = PrinterOfDc(hdc, &running);
-  if (!printer || !running) return SP_ERROR;
-  SetInDocument(hdc, false);
-  return AbortPrinter(printer) ? 1 : SP_ERROR;
-}
-
-int Escape(HDC hdc, int iEscape, int, LPCSTR pvIn, LPVOID) {
-  if (iEscape != PASSTHROUGH) return 0;
-  bool running = false;
-  HANDLE printer = PrinterOfDc(hdc, &running);
-  if (!printer || !running || !pvIn) return SP_ERROR;
-  // The count field carries the size, whatever the caller gave as the input size.
-  auto const* bytes = reinterpret_cast<unsigned char const*>(pvIn);
-  DWORD count = static_cast<DWORD>(bytes[0] | (bytes[1] << 8));
-  DWORD written = 0;
-  if (count > 0 && !WritePrinter(printer, const_cast<unsigned char*>(bytes + 2), count, &written)) return SP_ERROR;
-  return static_cast<int>(count);
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
@@ -563,6 +471,7 @@ BOOL LPtoDP(HDC hdc, LPPOINT lppt, int c) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
+  if (auto printer = tlm::platform::ui::PrinterDcCaps(hdc, index)) return *printer;
   {
     auto& gdi = TheGdi();
     GdiGuard guard(gdi.lock);

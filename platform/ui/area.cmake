@@ -5,9 +5,14 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TLM_GDI REQUIRED IMPORTED_TARGET freetype2 fontconfig cairo)
 tlm_platform_area(ui
-  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp Input.cpp
+  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp PrinterDc.cpp Input.cpp
           InteractiveProcess.cpp GdiPaths.cpp
   MODULE_SOURCES FontOutlines.cpp PathFill.cpp
   MODULE_LIBS PkgConfig::TLM_GDI
-  TESTS UiTests.cpp WindowLayerTests.cpp GdiPathTests.cpp
+  TESTS UiTests.cpp WindowLayerTests.cpp GdiPathTests.cpp PrinterDcTests.cpp
   TEST_LIBS PkgConfig::TLM_GDI)
+if(TARGET platform_ui_tests)
+  # A driver user-interface module that records the document events of the printer contexts.
+  tlm_library(tlmeventdrivertest MODULE SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/EventDriver.cpp LIBS tlmplatform)
+  add_dependencies(platform_ui_tests tlmeventdrivertest)
+endif()

@@ -10,7 +10,7 @@
 #include "LanFaxVerticalFeature.h"
 #include "LayoutFeatureManager.h"
 #include "MSDeviceCapabilities.h"
-#include "MsDevmode.h"
+#include "MsDevmodeBase.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
 #include "PrintWarningVerticalFeature.h"
@@ -88,7 +88,7 @@ SavedSettingsMgr* DataSourceProviderWithDataSources::CreateSavedSettingsMgr(CXSt
 void DataSourceProviderWithDataSources::SetMsFeatureManager(std::unique_ptr<MsFeatureManager> manager) {
   m_pMsFeatureManager = std::move(manager);
 }
-void DataSourceProviderWithDataSources::SetMsDevmode(std::unique_ptr<MsDevmode> access) {
+void DataSourceProviderWithDataSources::SetMsDevmode(std::unique_ptr<MsDevmodeBase> access) {
   m_pMsDevmode = std::move(access);
 }
 void DataSourceProviderWithDataSources::SetApplicationFeatureServices(
@@ -129,7 +129,7 @@ void DataSourceProviderWithDataSources::PrepDataSources(WorkflowObjectWithReusab
                                              workflow.GetWorkFlowType(), product, false);
   bool flag = false;
   if (m_pMsFeatureManager) {
-    if (MsDevmode* access = m_pMsFeatureManager->GetMsDevmode()) flag = access->GetBoolProperty(kPreparationFlagProperty);
+    if (MsDevmodeBase* access = m_pMsFeatureManager->GetMsDevmode()) flag = access->GetBoolProperty(kPreparationFlagProperty);
     m_pMsFeatureManager->SetApplicationFeatureServices(services);
   }
   if (services) {

@@ -15,7 +15,7 @@ class JobAccountingVerticalFeature;
 class LanFaxVerticalFeature;
 class LayoutFeatureManager;
 class MSDeviceCapabilities;
-class MsDevmode;
+class MsDevmodeBase;
 class MsFeatureManager;
 class PrintWarningVerticalFeature;
 class SavedSettingsMgr;
@@ -60,7 +60,7 @@ class DataSourceProviderWithDataSources : public DataSourceProvider {
   LanFaxVerticalFeature* GetLanFaxFeature();
   // Accessors of what the owner sets; null when unset.
   MsFeatureManager* GetMsFeatureManager() const { return m_pMsFeatureManager.get(); }
-  MsDevmode* GetMsDevmode() const { return m_pMsDevmode.get(); }
+  MsDevmodeBase* GetMsDevmode() const { return m_pMsDevmode.get(); }
   ApplicationFeatureServices* GetApplicationFeatureServicesPtr() const { return m_pApplicationFeatureServices.get(); }
   UserPreferenceVerticalFeature* GetUserPreferenceFeature() const { return m_pUserPreference.get(); }
   SavedSettingsMgr* GetSavedSettingsMgr() const { return m_pSavedSettingsMgr.get(); }
@@ -82,7 +82,7 @@ class DataSourceProviderWithDataSources : public DataSourceProvider {
 
  protected:
   void SetMsFeatureManager(std::unique_ptr<MsFeatureManager> manager);
-  void SetMsDevmode(std::unique_ptr<MsDevmode> access);
+  void SetMsDevmode(std::unique_ptr<MsDevmodeBase> access);
   void SetApplicationFeatureServices(std::unique_ptr<ApplicationFeatureServices> services);
   /// Deletes every object but the watermark and LAN-fax features, in the release order.
   void ReleaseFeatureObjects();
@@ -93,7 +93,7 @@ class DataSourceProviderWithDataSources : public DataSourceProvider {
   std::unique_ptr<LanFaxVerticalFeature> m_pLanFax;
   std::unique_ptr<MsFeatureManager> m_pMsFeatureManager;
   std::unique_ptr<XDevmode> m_pXDevmode;
-  std::unique_ptr<MsDevmode> m_pMsDevmode;
+  std::unique_ptr<MsDevmodeBase> m_pMsDevmode;
   std::unique_ptr<ApplicationFeatureServices> m_pApplicationFeatureServices;
   std::unique_ptr<MSDeviceCapabilities> m_pDeviceCapabilities;
   std::unique_ptr<LayoutFeatureManager> m_pLayout;

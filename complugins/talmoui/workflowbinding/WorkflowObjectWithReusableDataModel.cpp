@@ -13,7 +13,8 @@
 #include "LanFaxVerticalFeature.h"
 #include "LayoutFeatureManager.h"
 #include "MSDeviceCapabilities.h"
-#include "MsDevmode.h"
+#include "IPrintCoreHelperManager.h"
+#include "MsDevmodeBase.h"
 #include "MsFeatureManager.h"
 #include "PrintWarningVerticalFeature.h"
 #include "ProductData.h"
@@ -93,21 +94,23 @@ bool WorkflowObjectWithReusableDataModel::PrepareForPrinterWithDevmode(unsigned 
   bool metafile = false;
   if (kind != kPrinterPropertiesSession) {
     if (!GetMsFeatureManager()) CreateMsFeatureManagerFromDevmode(printer, devmode, helper, services);
-    if (MsDevmode* access = GetMsFeatureManager() ? GetMsFeatureManager()->GetMsDevmode() : nullptr)
+    if (MsDevmodeBase* access = GetMsFeatureManager() ? GetMsFeatureManager()->GetMsDevmode() : nullptr)
       metafile = access->HasSetting(CXString(u"%MetafileSpooling"));
   }
   return PrepareForPrinter(printer, services, metafile);
 }
 
 bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(HANDLE printer, DEVMODEW* devmode,
-                                                                            IPrintCoreHelper*,
+                                                                            IPrintCoreHelper* helper,
                                                                             ApplicationFeatureServices* services) {
   if (!IsWorkflowOpen()) ThrowNotInitialized(252);
   XDevmode* xdevmode = GetXDevmode();
   bool const carried = xdevmode->AttachDevmode(devmode);
   if (!carried && !xdevmode->GetDevmode()) ThrowCreateFailed(234);
-  // The base driver's access object comes with the DEVMODE value mapping; none is attached yet.
-  DataSourceProviderWithDataSources::SetMsFeatureManager(std::make_unique<MsFeatureManager>(printer, GetMsDevmode(), xdevmode, services));
+  // Without a helper from the caller, the one the base driver published for the printer.
+  IPrintCoreHelperManager helpers;
+  if (!helper) helper = helpers.GetIPrintCoreHelper(printer);
+  DataSourceProviderWithDataSources::SetMsFeatureManager(MsFeatureManager::Create(printer, xdevmode, helper, services));
   if (!GetMsFeatureManager()) ThrowCreateFailed(244);
   WorkflowObject::SetMsFeatureManager(GetMsFeatureManager());
   return carried;

@@ -9,6 +9,7 @@ int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelCustomSize(const Args& args, std::ostream& out, std::ostream& err);
@@ -132,4 +133,8 @@ extern "C" int TlmhostRunTicketSnapshot(const tlm::host::Args& args, std::ostrea
 
 extern "C" int TlmhostRunTicketAttributes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunTicketAttributes(args, out, err);
+}
+
+extern "C" int TlmhostRunDevmodeSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevmodeSettings(args, out, err);
 }

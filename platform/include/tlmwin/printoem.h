@@ -50,6 +50,7 @@ using POEMDMPARAM = OEMDMPARAM*;
 // Common property-sheet option items
 #define OPTIF_COLLAPSE 0x00000001u
 #define OPTIF_HIDE 0x00000002u
+#define OPTIF_CHANGED 0x00000100u
 
 #define DMPUB_NONE 0
 #define DMPUB_FIRST 1
@@ -377,6 +378,22 @@ using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
 /// DrvDocumentPropertySheets: with a null info, the DEVMODE size (fMode 0 or no output) or IDOK;
 /// a negative answer on failure with the last error set.
 using PFN_DrvDocumentPropertySheets = LONG (*)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+/// The document events a printer device context raises in its driver's user-interface module.
+using PFN_DrvDocumentEvent = INT (*)(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                     PVOID pvOut);
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_SUCCESS 1
+#define DOCUMENTEVENT_UNSUPPORTED 0
+#define DOCUMENTEVENT_FAILURE (-1)
 /// DrvDeviceCapabilities: the capability's answer, or 0xFFFFFFFF (GDI_ERROR) with the last error set.
 using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, PWSTR pDeviceName, WORD wCapability, PVOID pOutput,
                                             PDEVMODEW pDevmode);

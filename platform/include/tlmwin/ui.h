@@ -591,17 +591,12 @@ TLM_API BOOL GetCurrentActCtx(HANDLE* lphActCtx);
 #define SYSTEM_FONT 13
 #define DEFAULT_GUI_FONT 17
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1)))
-/// A device context of a window's client area (null: the screen); release it with ReleaseDC.
-TLM_API HDC GetDC(HWND hWnd);
-TLM_API int ReleaseDC(HWND hWnd, HDC hDC);
-TLM_API HDC CreateCompatibleDC(HDC hdc);
-TLM_API BOOL DeleteDC(HDC hdc);
-/// A world transform of GDI: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
-struct XFORM {
-  FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
-};
-/// The printer escape that puts raw page-description bytes into the job's data stream: its input
-/// begins with a 16-bit byte count, then the bytes.
+#define HORZRES 8
+#define VERTRES 10
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
 #define PASSTHROUGH 19
 #define SP_ERROR (-1)
 struct DEVMODEW;
@@ -612,17 +607,35 @@ struct DOCINFOW {
   LPCWSTR lpszDatatype;
   DWORD fwType;
 };
-/// A device context of the printer `pwszDevice` (the driver and port names are not used); null
-/// with the spooler's error when the printer cannot be opened.
+/// A device context of a printer (`pwszDevice`) for printing, with `pdm` (null: the printer's
+/// stored DEVMODE) as its settings; the driver and port names are not used. Null with the
+/// spooler's error when the printer does not open.
 TLM_API HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
-/// Starts a job on a printer DC: answers its job id, or a value of 0 or less on failure.
-TLM_API int StartDocW(HDC hdc, const DOCINFOW* lpdi);
-/// Ends the DC's job (it stays queued) or removes it; answer above 0 when done.
-TLM_API int EndDoc(HDC hdc);
-TLM_API int AbortDoc(HDC hdc);
-/// PASSTHROUGH: the counted bytes of `pvIn` written into the running job; answers the number
-/// written, or a value of 0 or less (no job, bad count, a write failure). Other escapes: 0.
+/// The same for queries only: it keeps items and answers escapes, but never starts a document.
+TLM_API HDC CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+/// A printer escape: the job-data items, the macro record and the rendering query, and
+/// PASSTHROUGH (a 16-bit count, then the bytes) into the job's spool file. Positive on success,
+/// 0 for an escape the device does not do, SP_ERROR for one it refuses.
+TLM_API int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+/// The older form: PASSTHROUGH reads its count from the buffer's first 16 bits.
 TLM_API int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+/// Starts a job of the printer (datatype RAW unless named): its id, SP_ERROR on failure.
+TLM_API int StartDocW(HDC hdc, const DOCINFOW* lpdi);
+TLM_API int StartPage(HDC hdc);
+TLM_API int EndPage(HDC hdc);
+/// Ends the job; writes the job's item list beside its spool file.
+TLM_API int EndDoc(HDC hdc);
+/// Removes the job being printed.
+TLM_API int AbortDoc(HDC hdc);
+/// A device context of a window's client area (null: the screen); release it with ReleaseDC.
+TLM_API HDC GetDC(HWND hWnd);
+TLM_API int ReleaseDC(HWND hWnd, HDC hDC);
+TLM_API HDC CreateCompatibleDC(HDC hdc);
+TLM_API BOOL DeleteDC(HDC hdc);
+/// A world transform of GDI: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
+struct XFORM {
+  FLOAT eM11, eM12, eM21, eM22, eDx, eDy;
+};
 /// Selects a font, pen or brush; answers the object of that kind selected before, or
 /// HGDI_ERROR for an unknown object or DC.
 TLM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
@@ -1099,6 +1112,8 @@ struct DrawOp {
 };
 /// The operations recorded so far in the process, oldest first; TakeDrawing also forgets them.
 std::vector<DrawOp> RecordedDrawing();
+/// The macros a printer device context received through the macro escape, in order.
+std::vector<std::vector<BYTE>> RecordedMacros(HDC dc);
 std::vector<DrawOp> TakeDrawing();
 
 /// The synthetic input batches sent in the process, oldest first; ClearRecordedInput forgets them.

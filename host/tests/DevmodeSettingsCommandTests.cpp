@@ -1,0 +1,159 @@
+// tlmhost devmode settings and job items: the printer's DEVMODE through the feature manager into
+// the data model and back, checked by the python reader of the DEVMODE's layout, the change kept
+// for the next model; and a job's data items as its device context handed them over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char const* kModels[] = {"Talmo Model 31", "Talmo Model 24"};
+
+std::vector<std::string> Lines(std::string const& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(std::vector<std::string> const& lines, std::string const& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The current value column of a settings listing's path.
+std::string ValueOf(std::string const& listing, std::string const& path) {
+  for (std::string const& line : Lines(listing)) {
+    if (line.rfind(path + "\t", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    return cells.size() > 3 ? cells[3] : "";
+  }
+  return "(absent)";
+}
+
+class DevmodeSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    for (char const* model : kModels) ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return RunTlmhost(root_.Path(), std::move(args)); }
+  std::vector<std::string> Python(std::vector<std::string> args) {
+    args.insert(args.begin(), {"python3", TLM_SOURCE_DIR "/host/tests/DevmodeReader.py"});
+    auto out = RunTool(args);
+    EXPECT_TRUE(out) << "the python reader failed";
+    return Lines(out ? *out : "");
+  }
+  TempRoot root_;
+};
+
+TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  struct Case {
+    char const* assignment;
+    char const* path;
+    char const* value;
+    char const* field;  // the public field as the python reader shows it
+  } const cases[] = {
+      {"tlmd-ms-orientation=ms-landscape", "tlmd-ms-orientation", "ms-landscape", "public\tdmOrientation\t2"},
+      {"tlmd-ms-color-mode=color", "tlmd-ms-color-mode", "color", "public\tdmColor\t2"},
+      {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1"},
+  };
+  for (char const* printer : kModels) {
+    SCOPED_TRACE(printer);
+    std::string const file = (root_.Path() / (std::string(printer) + ".devmode")).string();
+    for (Case const& c : cases) {
+      SCOPED_TRACE(c.assignment);
+      TlmhostRun set = Tlmhost({"devmode", "settings", printer, c.assignment});
+      ASSERT_EQ(set.exitCode, 0) << set.err;
+      EXPECT_EQ(ValueOf(set.out, c.path), c.value) << set.out;  // listed as changed
+      // The DEVMODE kept as the user's carries it, as a reader of the layout of its own finds it.
+      TlmhostRun show = Tlmhost({"devmode", "show", printer, "--user", "--out", file});
+      ASSERT_EQ(show.exitCode, 0) << show.err;
+      std::vector<std::string> const read = Python({"read", file});
+      EXPECT_TRUE(Has(read, c.field)) << show.out;
+      // Mapped back into a model, by this command and by model settings alike.
+      EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, c.path), c.value);
+      EXPECT_EQ(ValueOf(Tlmhost({"model", "settings", printer}).out, c.path), c.value);
+    }
+    // Every earlier change stayed in the DEVMODE.
+    std::vector<std::string> const read = Python({"read", file});
+    for (Case const& c : cases) EXPECT_TRUE(Has(read, c.field)) << c.assignment;
+  }
+}
+
+TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } const cases[] = {
+      {{"devmode", "settings"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--default"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "tlmd-ms-orientation"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "--frob"}, 2},
+      {{"devmode", "settings", "Talmo Model 31", "tlmd-ms-orientation=sideways"}, 1},
+      {{"devmode", "settings", "No Such Printer"}, 1},
+  };
+  for (Case const& c : cases) {
+    TlmhostRun run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << "\n" << run.err;
+    EXPECT_FALSE(run.err.empty());
+  }
+  // No DEVMODE of this user was kept by any of them.
+  EXPECT_NE(Tlmhost({"devmode", "show", "Talmo Model 31", "--user"}).exitCode, 0);
+}
+
+TEST_F(DevmodeSettingsTest, JobItemsListWhatTheDeviceContextHandedOverWithoutSecrets) {
+  std::u16string const printer = u"Talmo Model 31";
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  auto set = [&](std::uint32_t id, std::vector<BYTE> const& data) {
+    std::vector<BYTE> block(8 + data.size() + 3, 0);
+    std::uint32_t const length = static_cast<std::uint32_t>(data.size());
+    std::memcpy(block.data(), &id, 4);
+    std::memcpy(block.data() + 4, &length, 4);
+    std::memcpy(block.data() + 8, data.data(), data.size());
+    ASSERT_GT(ExtEscape(dc, static_cast<int>(0xF43574AAu), static_cast<int>(block.size()),
+                        reinterpret_cast<LPCSTR>(block.data()), 0, nullptr), 0);
+  };
+  std::u16string document = u"Report";
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  int const job = StartDocW(dc, &info);
+  ASSERT_GT(job, 0);
+  set(12, {0x21, 0x53, 0x4B, 0x47});
+  set(7, {'R', 0, 'e', 0, 'p', 0, 0, 0});
+  set(30, {'1', 0, '2', 0, 0, 0});  // the secure-print passcode
+  set(43, {1, 2, 3});
+  ASSERT_EQ(EndDoc(dc), 1);
+  DeleteDC(dc);
+
+  TlmhostRun run = Tlmhost({"job", "items", "Talmo Model 31", std::to_string(job)});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "7\t8\tRep\n12\t4\t1196118817\n30\t6\t(hidden)\n43\t3\t010203\n");
+  EXPECT_EQ(run.out.find("12\t6\t"), std::string::npos);
+  // Another printer's job, a job without a list, and nonsense.
+  EXPECT_NE(Tlmhost({"job", "items", "Talmo Model 24", std::to_string(job)}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"job", "items", "Talmo Model 31", "x"}).exitCode, 2);
+  TlmhostRun raw = Tlmhost({"job", "submit", "Talmo Model 31", TLM_SOURCE_DIR "/host/tests/DevmodeReader.py"});
+  ASSERT_EQ(raw.exitCode, 0) << raw.err;
+  EXPECT_EQ(Tlmhost({"job", "items", "Talmo Model 31", std::to_string(job + 1)}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace tlm::testing

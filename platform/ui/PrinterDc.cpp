@@ -1,0 +1,438 @@
+// Printer device contexts: CreateDCW/CreateICW for a printer and a DEVMODE, the rendering side's
+// escapes (per-job data items, watermark macros, the rendering query, PASSTHROUGH into the
+// spool file), the document calls over the spooler's job, and page metrics from the DEVMODE.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "PrinterDcStore.h"
+#include "spooler/BuiltinForms.h"
+#include "spooler/DriverUiModule.h"
+#include "spooler/PrinterRecord.h"
+#include "spooler/JobStore.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/printoem.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+#ifndef ERROR_PRINT_CANCELLED
+#define ERROR_PRINT_CANCELLED 63L
+#endif
+
+namespace tlm::platform::ui {
+namespace {
+
+constexpr std::uint32_t kSetItem = 0xF43574AAu;
+constexpr std::uint32_t kItemSize = 0xF43574ABu;
+constexpr std::uint32_t kGetItem = 0xF43574ACu;
+constexpr std::uint32_t kMacro = 0xF4357504u;
+constexpr std::uint32_t kRenderingQuery = 0xF4357633u;
+// The largest item the rendering side keeps; a larger one is refused, not cut.
+constexpr std::uint32_t kMaxItem = 16u * 1024u * 1024u;
+// Items whose values are secrets of the job (accounting values, the secure-print passcode): the
+// item list names their ids and sizes only.
+constexpr std::int32_t kSecretItems[] = {13, 14, 15, 25, 26, 27, 30};
+// Dots per inch when the DEVMODE names no resolution.
+constexpr int kDefaultDpi = 600;
+
+struct PrinterDc {
+  std::mutex lock;
+  bool informationOnly = false;
+  HANDLE printer = nullptr;
+  std::u16string name;
+  std::vector<BYTE> devmode;  // at least a whole public part, zero-filled
+  std::map<std::int32_t, std::vector<BYTE>> items;
+  std::vector<std::vector<BYTE>> macros;
+  DWORD job = 0;
+  bool inPage = false;
+};
+
+class PrinterDcs {
+ public:
+  static PrinterDcs& Instance() {
+    static PrinterDcs* dcs = new PrinterDcs;
+    return *dcs;
+  }
+  HDC Add(std::shared_ptr<PrinterDc> dc) {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::uintptr_t key = next_;
+    next_ += 4;  // never reused
+    dcs_[key] = std::move(dc);
+    return reinterpret_cast<HDC>(key);
+  }
+  std::shared_ptr<PrinterDc> Find(HDC dc) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = dcs_.find(reinterpret_cast<std::uintptr_t>(dc));
+    return it == dcs_.end() ? nullptr : it->second;
+  }
+  std::shared_ptr<PrinterDc> Remove(HDC dc) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = dcs_.find(reinterpret_cast<std::uintptr_t>(dc));
+    if (it == dcs_.end()) return nullptr;
+    auto found = std::move(it->second);
+    dcs_.erase(it);
+    return found;
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::uintptr_t, std::shared_ptr<PrinterDc>> dcs_;
+  std::uintptr_t next_ = 0x5000000;
+};
+
+std::uint32_t Word(const BYTE* from) {
+  return std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16 |
+         std::uint32_t{from[3]} << 24;
+}
+
+void PutWord(BYTE* to, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) to[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// Raises a document event in the printer's driver module, as the printing system does, and
+// answers the module's result; DOCUMENTEVENT_UNSUPPORTED when the driver has no such entry. Never
+// called with a device context's lock held: the driver may call back on the context.
+int RaiseEvent(HANDLE printer, std::u16string const& name, HDC dc, int event, ULONG inSize, PVOID in) {
+  try {
+    auto record = spooler::PrinterRecord::Load(name);
+    if (!record) return DOCUMENTEVENT_UNSUPPORTED;
+    auto module = spooler::DriverUiModule::ForPrinter(*record);
+    if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+    return module->DocumentEvent()(printer, dc, event, inSize, in, 0, nullptr);
+  } catch (...) {
+    return DOCUMENTEVENT_UNSUPPORTED;
+  }
+}
+
+// The caller's DEVMODE copied whole, or the printer's own; nothing for one whose sizes are not sane.
+bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
+  std::vector<BYTE> bytes;
+  if (given) {
+    std::size_t size = std::size_t{given->dmSize} + given->dmDriverExtra;
+    if (given->dmSize < offsetof(DEVMODEW, dmFormName) || given->dmSize > sizeof(DEVMODEW)) return false;
+    bytes.assign(reinterpret_cast<const BYTE*>(given), reinterpret_cast<const BYTE*>(given) + size);
+  } else {
+    std::u16string device = name;
+    LONG size = DocumentPropertiesW(nullptr, dc.printer, device.data(), nullptr, nullptr, 0);
+    if (size > 0) {
+      bytes.resize(static_cast<std::size_t>(size));
+      if (DocumentPropertiesW(nullptr, dc.printer, device.data(), reinterpret_cast<PDEVMODEW>(bytes.data()), nullptr,
+                              DM_OUT_BUFFER) < 0)
+        bytes.clear();
+    }
+  }
+  if (bytes.size() < sizeof(DEVMODEW)) bytes.resize(sizeof(DEVMODEW), 0);
+  dc.devmode = std::move(bytes);
+  return true;
+}
+
+HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
+  if (!device) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto dc = std::make_shared<PrinterDc>();
+  dc->informationOnly = informationOnly;
+  std::u16string name = device;
+  dc->name = name;
+  if (!OpenPrinterW(name.data(), &dc->printer, nullptr)) return nullptr;
+  if (!TakeDevmode(*dc, devmode, device)) {
+    ClosePrinter(dc->printer);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (RaiseEvent(dc->printer, name, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    ClosePrinter(dc->printer);
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return nullptr;
+  }
+  HANDLE const printer = dc->printer;
+  PVOID devmodeOut = dc->devmode.data();
+  HDC const handle = PrinterDcs::Instance().Add(std::move(dc));
+  RaiseEvent(printer, name, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof devmodeOut, &devmodeOut);
+  return handle;
+}
+
+// Hexadecimal text of an item's bytes.
+std::string Hex(const std::vector<BYTE>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (BYTE b : bytes) {
+    text.push_back(kDigits[b >> 4]);
+    text.push_back(kDigits[b & 15]);
+  }
+  return text;
+}
+
+// The job's item list: a line an item, id, size and the bytes in hexadecimal (none for secrets).
+std::string ItemList(const PrinterDc& dc) {
+  std::string text;
+  for (const auto& [id, bytes] : dc.items) {
+    bool secret = std::find(std::begin(kSecretItems), std::end(kSecretItems), id) != std::end(kSecretItems);
+    text += std::to_string(id) + "\t" + std::to_string(bytes.size()) + "\t" + (secret ? "" : Hex(bytes)) + "\n";
+  }
+  return text;
+}
+
+// PASSTHROUGH: `count` bytes into the job; SP_ERROR outside a document.
+int PassThrough(PrinterDc& dc, const BYTE* bytes, std::size_t count) {
+  if (!dc.job) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  DWORD written = 0;
+  if (count && !WritePrinter(dc.printer, const_cast<BYTE*>(bytes), static_cast<DWORD>(count), &written))
+    return SP_ERROR;
+  return static_cast<int>(std::max<std::size_t>(count, 1));
+}
+
+int HandleEscape(PrinterDc& dc, std::uint32_t code, int inSize, const BYTE* in, int outSize, BYTE* out) {
+  std::size_t const cbIn = in && inSize > 0 ? static_cast<std::size_t>(inSize) : 0;
+  std::size_t const cbOut = out && outSize > 0 ? static_cast<std::size_t>(outSize) : 0;
+  switch (code) {
+    case kSetItem: {
+      if (cbIn < 8) return SP_ERROR;
+      std::uint32_t const length = Word(in + 4);
+      // The length is the sender's word: it must lie within the block it came in.
+      if (length > kMaxItem || length > cbIn - 8) return SP_ERROR;
+      dc.items[static_cast<std::int32_t>(Word(in))].assign(in + 8, in + 8 + length);
+      return 1;
+    }
+    case kItemSize: {
+      if (cbIn < 4 || cbOut < 4) return SP_ERROR;
+      auto it = dc.items.find(static_cast<std::int32_t>(Word(in)));
+      PutWord(out, it == dc.items.end() ? 0 : static_cast<std::uint32_t>(it->second.size()));
+      return 1;
+    }
+    case kGetItem: {
+      if (cbIn < 4) return SP_ERROR;
+      auto it = dc.items.find(static_cast<std::int32_t>(Word(in)));
+      if (it == dc.items.end()) return 0;
+      // An output smaller than the item gets nothing rather than a part of it.
+      if (cbOut < it->second.size()) return SP_ERROR;
+      std::copy(it->second.begin(), it->second.end(), out);
+      std::fill(out + it->second.size(), out + cbOut, BYTE{0});
+      return 1;
+    }
+    case kMacro: {
+      if (!cbIn) return SP_ERROR;
+      dc.macros.emplace_back(in, in + cbIn);
+      if (cbOut) out[0] = 1;
+      return 1;
+    }
+    case kRenderingQuery:
+      return std::atoi(HostProfile::Get("rendering", "rotates_180", "0").c_str());
+    case PASSTHROUGH: {
+      if (cbIn < 2) return SP_ERROR;
+      std::size_t const count = std::size_t{in[0]} | std::size_t{in[1]} << 8;
+      if (count > cbIn - 2) return SP_ERROR;
+      return PassThrough(dc, in + 2, count);
+    }
+    default: return 0;
+  }
+}
+
+// Physical page in device units: the DEVMODE's own width and length, else its paper's form,
+// else Letter; turned for landscape.
+SIZE PageSize(const PrinterDc& dc, int dpiX, int dpiY) {
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(dc.devmode.data());
+  double widthMm = 215.9, lengthMm = 279.4;
+  if ((dm->dmFields & DM_PAPERWIDTH) && (dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperWidth > 0 &&
+      dm->dmPaperLength > 0) {
+    widthMm = dm->dmPaperWidth / 10.0;
+    lengthMm = dm->dmPaperLength / 10.0;
+  } else if (auto form = spooler::BuiltinFormSize(dm->dmPaperSize)) {
+    widthMm = form->cx / 1000.0;
+    lengthMm = form->cy / 1000.0;
+  }
+  if ((dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE) std::swap(widthMm, lengthMm);
+  return SIZE{static_cast<LONG>(widthMm / 25.4 * dpiX + 0.5), static_cast<LONG>(lengthMm / 25.4 * dpiY + 0.5)};
+}
+
+void Resolution(const PrinterDc& dc, int& x, int& y) {
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(dc.devmode.data());
+  x = (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0 ? dm->dmPrintQuality : kDefaultDpi;
+  y = (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution : x;
+}
+
+}  // namespace
+
+bool DeletePrinterDc(HDC hdc) {
+  auto found = PrinterDcs::Instance().Find(hdc);
+  if (!found) return false;
+  RaiseEvent(found->printer, found->name, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+  auto dc = PrinterDcs::Instance().Remove(hdc);
+  if (!dc) return false;
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (dc->job) AbortPrinter(dc->printer);
+  ClosePrinter(dc->printer);
+  return true;
+}
+
+std::optional<int> PrinterDcCaps(HDC hdc, int index) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) return std::nullopt;
+  std::lock_guard<std::mutex> guard(dc->lock);
+  int x = 0, y = 0;
+  Resolution(*dc, x, y);
+  SIZE page = PageSize(*dc, x, y);
+  switch (index) {
+    case LOGPIXELSX: return x;
+    case LOGPIXELSY: return y;
+    case HORZRES:
+    case PHYSICALWIDTH: return page.cx;
+    case VERTRES:
+    case PHYSICALHEIGHT: return page.cy;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY: return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace tlm::platform::ui
+
+namespace tlm::platform {
+
+std::vector<std::vector<BYTE>> RecordedMacros(HDC hdc) {
+  auto dc = ui::PrinterDcs::Instance().Find(hdc);
+  if (!dc) return {};
+  std::lock_guard<std::mutex> guard(dc->lock);
+  return dc->macros;
+}
+
+}  // namespace tlm::platform
+
+using tlm::platform::ui::PrinterDcs;
+
+HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+  return tlm::platform::ui::NewPrinterDc(pwszDevice, pdm, false);
+}
+
+HDC CreateICW(LPCWSTR, LPCWSTR pszDevice, LPCWSTR, const DEVMODEW* pdm) {
+  return tlm::platform::ui::NewPrinterDc(pszDevice, pdm, true);
+}
+
+int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return SP_ERROR;
+  }
+  std::lock_guard<std::mutex> guard(dc->lock);
+  return tlm::platform::ui::HandleEscape(*dc, static_cast<std::uint32_t>(iEscape), cjInput,
+                                         reinterpret_cast<const BYTE*>(lpInData), cjOutput,
+                                         reinterpret_cast<BYTE*>(lpOutData));
+}
+
+int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return SP_ERROR;
+  }
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (iEscape != PASSTHROUGH)
+    return tlm::platform::ui::HandleEscape(*dc, static_cast<std::uint32_t>(iEscape), cjIn,
+                                           reinterpret_cast<const BYTE*>(pvIn), 0, static_cast<BYTE*>(pvOut));
+  // The count field of the buffer gives its size, as this form of the call has it.
+  if (!pvIn) return SP_ERROR;
+  const auto* in = reinterpret_cast<const BYTE*>(pvIn);
+  std::size_t const count = std::size_t{in[0]} | std::size_t{in[1]} << 8;
+  if (cjIn > 0 && count > static_cast<std::size_t>(cjIn) - 2) return SP_ERROR;
+  return tlm::platform::ui::PassThrough(*dc, in + 2, count);
+}
+
+int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc || !lpdi) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return SP_ERROR;
+  }
+  {
+    std::lock_guard<std::mutex> guard(dc->lock);
+    if (dc->informationOnly || dc->job) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+  }
+  // The driver sees the document first and may refuse it: the job is then never started.
+  PVOID document = const_cast<DOCINFOW*>(lpdi);
+  if (tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOC, sizeof document, &document) ==
+      DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_ERROR;
+  }
+  std::unique_lock<std::mutex> guard(dc->lock);
+  if (dc->job) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  std::u16string name = lpdi->lpszDocName ? lpdi->lpszDocName : u"";
+  std::u16string output = lpdi->lpszOutput ? lpdi->lpszOutput : u"";
+  std::u16string datatype = lpdi->lpszDatatype ? lpdi->lpszDatatype : u"RAW";
+  DOC_INFO_1W info{name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
+  DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!job) return SP_ERROR;
+  dc->job = job;
+  guard.unlock();
+  PVOID id = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(job));
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
+  return static_cast<int>(job);
+}
+
+int StartPage(HDC hdc) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (!dc->job || dc->inPage || !StartPagePrinter(dc->printer)) return SP_ERROR;
+  dc->inPage = true;
+  return 1;
+}
+
+int EndPage(HDC hdc) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (!dc->inPage || !EndPagePrinter(dc->printer)) return SP_ERROR;
+  dc->inPage = false;
+  return 1;
+}
+
+int EndDoc(HDC hdc) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) return SP_ERROR;
+  // The driver's last items of the job come in at the end of the document, before the list is written.
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  std::unique_lock<std::mutex> guard(dc->lock);
+  if (!dc->job) return SP_ERROR;
+  if (dc->inPage) EndPagePrinter(dc->printer);
+  dc->inPage = false;
+  DWORD const job = dc->job;
+  dc->job = 0;
+  if (!EndDocPrinter(dc->printer)) return SP_ERROR;
+  if (!tlm::platform::spooler::WriteJobItemsFile(job, tlm::platform::ui::ItemList(*dc))) return SP_ERROR;
+  guard.unlock();
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+  return 1;
+}
+
+int AbortDoc(HDC hdc) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc) return SP_ERROR;
+  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (!dc->job) return SP_ERROR;
+  AbortPrinter(dc->printer);
+  dc->job = 0;
+  dc->inPage = false;
+  return 1;
+}

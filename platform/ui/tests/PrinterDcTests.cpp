@@ -1,0 +1,292 @@
+// Printer device contexts: the rendering side's job-data items and what it checks of them, the
+// macro record and the rendering query, PASSTHROUGH into the spool file, the job's item list
+// written at its end, and page metrics from the DEVMODE.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSet = static_cast<int>(0xF43574AAu);
+constexpr int kSize = static_cast<int>(0xF43574ABu);
+constexpr int kGet = static_cast<int>(0xF43574ACu);
+
+LPWSTR W(std::u16string& text) { return text.data(); }
+
+std::vector<BYTE> SetBlock(std::uint32_t id, std::vector<BYTE> const& data, std::uint32_t length) {
+  std::vector<BYTE> block(8 + data.size() + 3, 0);
+  std::memcpy(block.data(), &id, 4);
+  std::memcpy(block.data() + 4, &length, 4);
+  std::memcpy(block.data() + 8, data.data(), data.size());
+  return block;
+}
+
+int Send(HDC dc, int code, std::vector<BYTE> const& in, std::vector<BYTE>& out) {
+  return ExtEscape(dc, code, static_cast<int>(in.size()), reinterpret_cast<LPCSTR>(in.data()),
+                   static_cast<int>(out.size()), reinterpret_cast<LPSTR>(out.data()));
+}
+
+std::vector<BYTE> Id(std::uint32_t id) {
+  std::vector<BYTE> bytes(4);
+  std::memcpy(bytes.data(), &id, 4);
+  return bytes;
+}
+
+class PrinterDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::u16string name = u"Test Driver", driver = u"unidrv.dll", data = u"model.gpd", config = u"unidrvui.dll";
+    DRIVER_INFO_2W info{3, W(name), nullptr, W(driver), W(data), W(config)};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = W(printerName_);
+    std::u16string port = u"LPT1:";
+    printer.pPortName = W(port);
+    printer.pDriverName = W(name);
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(printer_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+  }
+  HDC Dc(DEVMODEW const* devmode = nullptr) { return CreateDCW(nullptr, printerName_.c_str(), nullptr, devmode); }
+  fs::path SpoolFolder() const { return root_.Path() / "spool" / "PRINTERS"; }
+
+  tlm::testing::TempRoot root_;
+  std::u16string printerName_ = u"Office";
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(PrinterDcTest, ItemsAreKeptPerDeviceContextAndAnsweredWithinTheBuffersGiven) {
+  HDC dc = Dc();
+  HDC other = Dc();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_NE(other, nullptr);
+  std::vector<BYTE> none;
+  ASSERT_GT(Send(dc, kSet, SetBlock(16, {1, 2, 3, 4, 5, 6}, 6), none), 0);
+
+  struct Case {
+    HDC dc;
+    int code;
+    std::uint32_t id;
+    std::size_t outSize;
+    int answer;
+    std::vector<BYTE> out;
+  } const cases[] = {
+      {dc, kSize, 16, 4, 1, {6, 0, 0, 0}},
+      {dc, kSize, 17, 4, 1, {0, 0, 0, 0}},         // absent: size 0
+      {other, kSize, 16, 4, 1, {0, 0, 0, 0}},      // another device context has its own items
+      {dc, kGet, 16, 6, 1, {1, 2, 3, 4, 5, 6}},
+      {dc, kGet, 16, 8, 1, {1, 2, 3, 4, 5, 6, 0, 0}},  // a larger output: the rest zero
+      {dc, kGet, 16, 4, SP_ERROR, {9, 9, 9, 9}},      // smaller than the item: nothing written
+      {dc, kGet, 17, 4, 0, {9, 9, 9, 9}},          // absent
+      {dc, kSize, 16, 3, SP_ERROR, {9, 9, 9}},        // no room for the size
+  };
+  for (auto const& c : cases) {
+    std::vector<BYTE> out(c.outSize, 9);
+    EXPECT_EQ(Send(c.dc, c.code, Id(c.id), out), c.answer) << std::hex << c.code << " " << c.id;
+    EXPECT_EQ(out, c.out) << std::hex << c.code << " " << c.id;
+  }
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteDC(other));
+  EXPECT_FALSE(DeleteDC(dc));
+  std::vector<BYTE> out(4);
+  EXPECT_EQ(Send(dc, kSize, Id(16), out), SP_ERROR);
+}
+
+TEST_F(PrinterDcTest, AStoreBlockWhoseLengthPassesItsEndIsRefused) {
+  HDC dc = Dc();
+  std::vector<BYTE> none, out(4, 9);
+  struct Case {
+    std::vector<BYTE> block;
+  } const cases[] = {
+      {SetBlock(1, {1, 2}, 14)},          // length beyond the block
+      {SetBlock(1, {1, 2}, 0xFFFFFFFFu)}, // a length that wraps
+      {{1, 0, 0, 0, 2, 0}},               // shorter than its header
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(Send(dc, kSet, c.block, none), SP_ERROR);
+    EXPECT_EQ(Send(dc, kSize, Id(1), out), 1);
+    EXPECT_EQ(out, (std::vector<BYTE>{0, 0, 0, 0}));
+  }
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, MacrosAreRecordedAndTheRenderingQueryAnswersTheHostProfile) {
+  HDC dc = Dc();
+  std::vector<BYTE> macro = {'B', 'e', 'G', 'i', 'N'}, out(1, 0);
+  EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), macro, out), 1);
+  EXPECT_EQ(out[0], 1);
+  ASSERT_EQ(tlm::platform::RecordedMacros(dc).size(), 1u);
+  EXPECT_EQ(tlm::platform::RecordedMacros(dc)[0], macro);
+  EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 0);
+  tlm::platform::HostProfile::Set("rendering", "rotates_180", "1");
+  EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(ExtEscape(dc, 4711, 0, nullptr, 0, nullptr), 0);  // not an escape of this device
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, PassThroughGoesIntoTheJobAndTheItemListKeepsNoSecretValue) {
+  HDC dc = Dc();
+  std::vector<BYTE> none;
+  std::vector<BYTE> pass = {5, 0, 'H', 'e', 'l', 'l', 'o'};
+  EXPECT_EQ(Send(dc, PASSTHROUGH, pass, none), SP_ERROR);  // no document yet
+  std::u16string document = u"Report";
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  int job = StartDocW(dc, &info);
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(StartPage(dc), 1);
+  EXPECT_GT(Send(dc, PASSTHROUGH, pass, none), 0);
+  std::vector<BYTE> tooLong = {9, 0, 'x'};
+  EXPECT_EQ(Send(dc, PASSTHROUGH, tooLong, none), SP_ERROR);
+  std::vector<BYTE> older = {3, 0, ' ', '!', '\n'};
+  EXPECT_GT(Escape(dc, PASSTHROUGH, 0, reinterpret_cast<LPCSTR>(older.data()), nullptr), 0);
+  ASSERT_GT(Send(dc, kSet, SetBlock(30, {'s', 0, 'e', 0, 0, 0}, 6), none), 0);  // a passcode
+  ASSERT_GT(Send(dc, kSet, SetBlock(12, {0x21, 0x53, 0x4B, 0x47}, 4), none), 0);
+  ASSERT_GT(Send(dc, kSet, SetBlock(14, {'a', 0, 0, 0}, 4), none), 0);
+  EXPECT_EQ(EndPage(dc), 1);
+  EXPECT_EQ(EndDoc(dc), 1);
+  DeleteDC(dc);
+
+  char name[16];
+  std::snprintf(name, sizeof name, "%05d", job);
+  std::ifstream spool(SpoolFolder() / (std::string(name) + ".SPL"), std::ios::binary);
+  std::string spooled((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(spooled, "Hello !\n");
+  std::ifstream items(SpoolFolder() / (std::string(name) + ".ITM"));
+  std::stringstream text;
+  text << items.rdbuf();
+  EXPECT_EQ(text.str(), "12\t4\t21534b47\n14\t4\t\n30\t6\t\n");
+
+  // The job's removal takes its item list along.
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printerName_.data(), &printer, nullptr));
+  EXPECT_TRUE(SetJobW(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
+  ClosePrinter(printer);
+  EXPECT_FALSE(fs::exists(SpoolFolder() / (std::string(name) + ".ITM")));
+}
+
+TEST_F(PrinterDcTest, AnInformationContextPrintsNothingAndAClosedJobIsRemoved) {
+  HDC ic = CreateICW(nullptr, printerName_.c_str(), nullptr, nullptr);
+  ASSERT_NE(ic, nullptr);
+  std::u16string document = u"Query";
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(ic, &info), SP_ERROR);
+  DeleteDC(ic);
+
+  HDC dc = Dc();
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  EXPECT_TRUE(DeleteDC(dc));  // deleted while printing: the job goes
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &count);
+  EXPECT_EQ(needed, 0u);
+  EXPECT_EQ(CreateDCW(nullptr, u"No Such Printer", nullptr, nullptr), nullptr);
+}
+
+TEST_F(PrinterDcTest, PageMetricsFollowTheDevmode) {
+  struct Case {
+    char const* what;
+    DWORD fields;
+    short paper, width, length, orientation, quality, yResolution;
+    int dpiX, dpiY, physicalWidth, physicalHeight;
+  } const cases[] = {
+      {"A4 at 600", DM_PAPERSIZE | DM_PRINTQUALITY, 9, 0, 0, 1, 600, 0, 600, 600, 4961, 7016},
+      {"A4 landscape", DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY, 9, 0, 0, 2, 300, 0, 300, 300, 3508, 2480},
+      {"own size", DM_PAPERWIDTH | DM_PAPERLENGTH | DM_PRINTQUALITY | DM_YRESOLUTION, 256, 1000, 2000, 1, 300, 150,
+       300, 150, 1181, 1181},
+      {"Letter, no resolution", DM_PAPERSIZE, 1, 0, 0, 1, 0, 0, 600, 600, 5100, 6600},
+      {"draft quality", DM_PAPERSIZE | DM_PRINTQUALITY, 1, 0, 0, 1, DMRES_DRAFT, 0, 600, 600, 5100, 6600},
+  };
+  for (auto const& c : cases) {
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = c.fields;
+    devmode.dmPaperSize = c.paper;
+    devmode.dmPaperWidth = c.width;
+    devmode.dmPaperLength = c.length;
+    devmode.dmOrientation = c.orientation;
+    devmode.dmPrintQuality = c.quality;
+    devmode.dmYResolution = c.yResolution;
+    HDC dc = Dc(&devmode);
+    ASSERT_NE(dc, nullptr) << c.what;
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.dpiX) << c.what;
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c.dpiY) << c.what;
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.physicalWidth) << c.what;
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.physicalHeight) << c.what;
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 0) << c.what;
+    DeleteDC(dc);
+  }
+  DEVMODEW broken{};
+  broken.dmSize = 12;  // not even the fields a DEVMODE starts with
+  EXPECT_EQ(Dc(&broken), nullptr);
+}
+
+// The document events reach the printer's driver module in the order the calls raise them, and
+// a driver that refuses the document keeps the job from starting.
+TEST_F(PrinterDcTest, DocumentEventsReachTheDriverModule) {
+  namespace fs = std::filesystem;
+  fs::path const bin = fs::read_symlink("/proc/self/exe").parent_path();
+  WCHAR folder[MAX_PATH] = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  fs::path const drivers = tlm::platform::MapPath(std::u16string(folder) + u"\\3");
+  fs::create_directories(drivers);
+  fs::copy_file(bin / "libtlmeventdrivertest.so", drivers / "eventui.dll", fs::copy_options::overwrite_existing);
+  std::u16string name = u"Event Driver", path = u"unidrv.dll", data = u"model.gpd", config = u"eventui.dll";
+  DRIVER_INFO_2W info{3, W(name), nullptr, W(path), W(data), W(config)};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  std::u16string printerName = u"Events", port = u"LPT1:";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = W(printerName);
+  printer.pPortName = W(port);
+  printer.pDriverName = W(name);
+  printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  ASSERT_NE(handle, nullptr);
+  std::string const log = (root_.Path() / "events.log").string();
+  setenv("TLM_EVENT_LOG", log.c_str(), 1);
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr, &devmode);
+  ASSERT_NE(dc, nullptr);
+  std::u16string document = u"Report";
+  DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_EQ(StartPage(dc), 1);
+  EXPECT_EQ(EndPage(dc), 1);
+  EXPECT_EQ(EndDoc(dc), 1);
+  setenv("TLM_EVENT_REFUSE", "1", 1);
+  EXPECT_EQ(StartDocW(dc, &doc), SP_ERROR);  // refused by the driver
+  unsetenv("TLM_EVENT_REFUSE");
+  EXPECT_TRUE(DeleteDC(dc));
+  unsetenv("TLM_EVENT_LOG");
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "1 printer -\n2 printer dc\n5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n8 printer dc\n"
+            "12 printer dc\n5 printer dc\n10 printer dc\n");
+  DWORD count = 0;
+  EnumJobsW(handle, 0, 10, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> jobs(needed ? needed : 1);
+  ASSERT_TRUE(EnumJobsW(handle, 0, 10, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &count));
+  EXPECT_EQ(count, 1u);  // the refused document made no job
+  ClosePrinter(handle);
+}
+
+}  // namespace
