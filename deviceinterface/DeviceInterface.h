@@ -176,6 +176,18 @@ class DeviceInterface : public IObserver, public DataSource {
   /// One family's constraint integration.
   using FamilyIntegration = void (DeviceInterface::*)(SourceDataIntegratorInterfaces&);
 
+  /// The job-ticket rules of a device whose product information enables the PJL comment job
+  /// ticket at level 0.9 or higher; nothing for any other device or without product data.
+  void AddCommonZVTKConstraints(IConstraintsIntegratorMkII& constraints);
+  /// What the XPS driver does not offer, chosen by controller family and product id; its caller
+  /// calls it for an XPS driver only.
+  void AddXpsDriverConstraints(IConstraintsIntegratorMkII& constraints);
+  /// The one restriction of the media type to the device's envelope types while an envelope
+  /// size is chosen, chosen by controller family and product id.
+  void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);
+  /// The preference of the envelope media type while an envelope size is chosen.
+  void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
+
   /// Features 487, 488 and 776 and the colour-consistency constraints that the device's facts select.
   void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator);
   /// The family integration for the controller family and product unique id; null for none.

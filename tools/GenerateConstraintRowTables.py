@@ -21,7 +21,7 @@ from tsvtables import TableError, read_rows, write_if_changed
 
 COLUMNS = ["set", "label", "guard", "trigger", "target", "options"]
 SET_NAME = re.compile(r"^[A-Z][A-Za-z0-9]*$")
-LABEL = re.compile(r"^([1-9][0-9]*)([a-z]?)$")
+LABEL = re.compile(r"^([A-Z]?)([1-9][0-9]*)([a-z]?)$")
 PRODUCT_ID = re.compile(r"^[A-Z0-9]{4}$")
 UNSPECIFIED = 5001
 
@@ -392,9 +392,14 @@ def read_family(path, parser):
             rows = sets.setdefault(row["set"], [])
             if any(r["label"] == row["label"] for r in rows):
                 raise RowError(f"duplicate label {row['set']}#{row['label']}")
+            # A capital letter before the number opens a group of its own, numbered from 1 again
+            # (B1 ... B5, U1); a group's letter comes once.
             last = LABEL.match(rows[-1]["label"]) if rows else None
-            expected = int(last.group(1)) if last else 0
-            if int(label.group(1)) not in (expected, expected + 1) or (int(label.group(1)) == expected and not label.group(2)):
+            if last and last.group(1) != label.group(1) and any(
+                    LABEL.match(r["label"]).group(1) == label.group(1) for r in rows):
+                raise RowError(f"label out of order {row['set']}#{row['label']}")
+            expected = int(last.group(2)) if last and last.group(1) == label.group(1) else 0
+            if int(label.group(2)) not in (expected, expected + 1) or (int(label.group(2)) == expected and not label.group(3)):
                 raise RowError(f"missing label before {row['set']}#{row['label']}")
             rows.append({
                 "label": row["label"],

@@ -62,14 +62,22 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows"}), all);
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
-  for (char const* set : {"CollationSync", "Quellis"}) EXPECT_EQ(Constraints({"--all-rows", "--set", set}),
+  for (char const* set : {"CollationSync", "Quellis", "CommonZVTK", "XpsDriver", "EnvelopeSizeType"}) EXPECT_EQ(Constraints({"--all-rows", "--set", set}),
                                                                  Reader({"--set", set}))
       << set;
 }
 
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
-  std::vector<std::string> const collation = {"CollationSync#1", "CollationSync#2", "CollationSync#3",
-                                              "CollationSync#4", "CollationSync#5", "CollationSync#6"};
+  std::vector<std::string> collation = {"CollationSync#1", "CollationSync#2", "CollationSync#3",
+                                        "CollationSync#4", "CollationSync#5", "CollationSync#6"};
+  // The sample model's product information enables the PJL comment job ticket: its rules follow.
+  for (int row = 1; row <= 38; ++row) collation.push_back("CommonZVTK#" + std::to_string(row));
+  auto xps = [&](std::vector<std::pair<int, int>> const& ranges) {
+    std::vector<std::string> origins = collation;
+    for (auto const& [first, last] : ranges)
+      for (int row = first; row <= last; ++row) origins.push_back("XpsDriver#" + std::to_string(row));
+    return origins;
+  };
   std::vector<std::string> withQuellis = collation;
   for (char const* row : {"Quellis#1", "Quellis#2", "Quellis#3", "Quellis#4", "Quellis#5"}) withQuellis.push_back(row);
   struct Case {
@@ -85,6 +93,14 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       {{"--device", "id=QLIS", "--device", "family=8434"}, collation},
       {{"--device", "id=QKBD", "--device", "family=5001"}, collation},
       {{"--device", "id=qlis", "--device", "family=5001"}, collation},
+      // An XPS driver gets the XPS driver's rules by family and id: the sample model is a Sorvik
+      // model of the long path.
+      {{"--device", "pdl=xps"}, xps({{3, 52}})},
+      {{"--device", "pdl=xps", "--device", "id=QKBD"}, xps({{36, 52}})},
+      {{"--device", "pdl=xps", "--device", "family=8432"}, collation},
+      {{"--device", "pdl=xps", "--device", "family=8433"}, xps({{1, 1}, {3, 22}, {25, 52}})},
+      {{"--device", "pdl=xps", "--device", "family=8431"}, xps({{2, 22}, {25, 52}})},
+      {{"--device", "pdl=xps", "--device", "family=8430"}, xps({{3, 22}, {25, 52}})},
   };
   for (Case const& c : cases) {
     std::string name;
@@ -92,7 +108,7 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
     EXPECT_EQ(Origins(Constraints(c.facts)), c.origins) << name;
   }
   // Only rows of the named set.
-  std::vector<std::string> const quellis(withQuellis.begin() + 6, withQuellis.end());
+  std::vector<std::string> const quellis(withQuellis.begin() + 44, withQuellis.end());
   EXPECT_EQ(Origins(Constraints({"--device", "id=QLIS", "--device", "family=5001", "--set", "Quellis"})), quellis);
 }
 
@@ -102,6 +118,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
       {},
       {"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=ps"},
       {"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=pclxl"},
+      {"--device", "pdl=xps"},
+      {"--device", "pdl=xps", "--device", "family=8433"},
+      {"--device", "pdl=xps", "--device", "family=8431"},
   };
   std::set<std::string> reached;
   for (auto const& device : devices)
@@ -109,6 +128,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::set<std::string> labels;
   for (std::string const& line : Reader({"--labels"})) labels.insert(line.substr(0, line.find('\t')) + "#" +
                                                                      line.substr(line.find('\t') + 1));
+  // The envelope rules are reached only through the family sets that call them; their own device
+  // table reaches each of their labels.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DeviceInterface.h"
+#include "SourceDataIntegratorInterfaces.h"
 
 struct DeviceInterfaceTestAccess {
   using Integration = DeviceInterface::FamilyIntegration;
@@ -23,6 +24,19 @@ struct DeviceInterfaceTestAccess {
   }
   static void SetDeviceState(DeviceInterface& device, DeviceInterface::DeviceState state) {
     device.m_deviceState = state;
+  }
+  /// The constraint sets the common set and the families call.
+  using RowSetMember = void (DeviceInterface::*)(IConstraintsIntegratorMkII&);
+  static RowSetMember Zvtk() { return &DeviceInterface::AddCommonZVTKConstraints; }
+  static RowSetMember Xps() { return &DeviceInterface::AddXpsDriverConstraints; }
+  static RowSetMember EnvelopeBidirectional() { return &DeviceInterface::AddEnvelopeSizeTypeConstraintsBidirectional; }
+  static RowSetMember EnvelopeUnidirectional() {
+    return &DeviceInterface::AddEnvelopeSizeTypeConstraintsUnidirectionalUsability;
+  }
+  /// What the integration's first step records: the model's integrator interfaces.
+  static void BeginIntegration(DeviceInterface& device, SourceDataIntegratorInterfaces& integrator) {
+    device.m_pIntegratorInterfaces = &integrator;
+    device.m_pCapabilitiesIntegrator = &integrator.GetCapabilitiesIntegrator();
   }
   /// Puts `status` in the place of the status object the constructor made (or did not make).
   static void SetStatus(DeviceInterface& device, std::unique_ptr<DeviceStatus> status) {

@@ -1,0 +1,154 @@
+// The envelope size-type and job-ticket rows acting in a real data model with the real engine
+// and media handler, over a device with an envelope size and two sheet sizes: each envelope row's
+// trigger holds for the envelope size only, an Olvarin envelope job keeps out of the media types
+// its row forbids unless it is saved, and a saved job's password rows follow the secure choice.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
+#include "BooleanFeatureRef.h"
+#include "ConstraintEngineMkII.h"
+#include "ConstraintMkII.h"
+#include "DeviceInterfaceTestAccess.h"
+#include "DeviceModel.h"
+#include "IConditionMkII.h"
+#include "OptionFeatureRef.h"
+
+namespace {
+
+using namespace devicemodel;
+using Access = DeviceInterfaceTestAccess;
+
+constexpr LONG kEnvelopeSize = 6441;  // na-number-10-envelope
+constexpr LONG kJobType = 36, kSecureSaved = 38, kMediaType = 175, kSizeOption = 168, kMediaCol = 210,
+               kEffectiveCol = 477;
+constexpr LONG kNormalPrint = 7890, kSave = 7895, kTransparency = 6801, kEnvelope = 6806, kCardstock = 6822;
+
+/// A data model whose device offers an envelope and two sheet sizes, the media types in the
+/// effective media and the job types, and whose device interface (of `mapping`) adds its rows
+/// with `member` to the real engine.
+class ActingModel {
+ public:
+  ActingModel(std::string const& mapping, std::vector<Access::RowSetMember> const& members) {
+    media_tests::Device media;
+    media.sizes = {media_tests::kLetter, media_tests::kA4, kEnvelopeSize};
+    media.extra = [](ICapabilitiesIntegrator& caps) {
+      FeatureIdWithContext const effective = media_tests::Path({kEffectiveCol, kMediaCol});
+      caps.AddSupportedFeatures(effective, {F(kMediaType)}, true);
+      caps.SetSupportedValues(media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}),
+                              {V(kTransparency), V(kEnvelope), V(kCardstock)}, false);
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kJobType), F(kSecureSaved)}, true);
+      caps.SetSupportedValues(media_tests::Path({kJobType}), {V(kNormalPrint), V(kSave)}, false);
+    };
+    media.integrate = [this, members](SourceDataIntegratorInterfaces& integrator) {
+      integrator.GetDefaultSettings().GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
+      Access::BeginIntegration(*m_device, integrator);
+      for (Access::RowSetMember member : members) (m_device.get()->*member)(integrator.GetConstraintsIntegrator());
+    };
+    m_model = std::make_unique<media_tests::MediaModel>(media);
+    m_printer = std::make_unique<FixturePrinter>("Model: Fixture Model\n" + mapping, u"pclxl");
+    m_product = std::make_unique<ProductData>(m_printer->Handle(), u"Fixture Model",
+                                              ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    m_device = std::make_unique<DeviceInterface>(m_printer->Name().c_str(), u"", m_printer->Handle(),
+                                                 DeviceInterface::BIDI_NONE, 0, m_product.get(), nullptr, u"", u"");
+    m_model->Populate();
+  }
+
+  OptionFeatureRef Option(FeatureIdWithContext const& path) { return m_model->Model().GetOptionFeature(path); }
+  BooleanFeatureRef Boolean(FeatureIdWithContext const& path) { return m_model->Model().GetBooleanFeature(path); }
+  LONG Value(FeatureIdWithContext const& path) { return Option(path).GetValue().GetValueEnum(); }
+  void Set(FeatureIdWithContext const& path, LONG value) { Option(path).SetValue(V(value), true, false); }
+  static FeatureIdWithContext EffectiveSize() { return media_tests::Path({kEffectiveCol, kMediaCol, kSizeOption}); }
+  static FeatureIdWithContext EffectiveType() { return media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}); }
+
+  /// Whether the trigger of each row of the model's own constraints holds now in some context
+  /// of the row (a row over a context set is a constraint per context), by origin.
+  std::map<std::string, bool> Triggers() {
+    std::map<std::string, bool> holds;
+    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
+      std::string const origin =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
+      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
+      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
+    }
+    return holds;
+  }
+
+ private:
+  std::unique_ptr<media_tests::MediaModel> m_model;
+  std::unique_ptr<FixturePrinter> m_printer;
+  std::unique_ptr<ProductData> m_product;
+  std::unique_ptr<DeviceInterface> m_device;
+};
+
+// Each of B1 to B5 and U1 holds while the effective media's size is the envelope, and for no
+// sheet size; B1 only while the job is not saved.
+TEST(CommonCalledConstraintsAct, EachEnvelopeRowHoldsForTheEnvelopeSizeOnly) {
+  struct Case {
+    char const* origin;
+    std::string mapping;
+    Access::RowSetMember (*member)();
+  } const cases[] = {
+      {"EnvelopeSizeType#B1", "CONTROLLERFAMILY: G\nFAMPATH: QKBC\n", &Access::EnvelopeBidirectional},
+      {"EnvelopeSizeType#B2", "CONTROLLERFAMILY: G\nFAMPATH: QKBD\n", &Access::EnvelopeBidirectional},
+      {"EnvelopeSizeType#B3", "CONTROLLERFAMILY: G\nFAMPATH: QKBG\n", &Access::EnvelopeBidirectional},
+      {"EnvelopeSizeType#B4", "CONTROLLERFAMILY: E\nFAMPATH: Z105\n", &Access::EnvelopeBidirectional},
+      {"EnvelopeSizeType#B5", "CONTROLLERFAMILY: E\nFAMPATH: QKAE\n", &Access::EnvelopeBidirectional},
+      {"EnvelopeSizeType#U1", "CONTROLLERFAMILY: E\nFAMPATH: QKAF\n", &Access::EnvelopeUnidirectional},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.origin);
+    ActingModel model(c.mapping, {c.member()});
+    for (LONG size : {media_tests::kLetter, kEnvelopeSize, media_tests::kA4}) {
+      model.Set(ActingModel::EffectiveSize(), size);
+      ASSERT_EQ(model.Value(ActingModel::EffectiveSize()), size);
+      std::map<std::string, bool> const holds = model.Triggers();
+      ASSERT_EQ(holds.count(c.origin), 1u);
+      EXPECT_EQ(holds.at(c.origin), size == kEnvelopeSize) << size;
+    }
+  }
+}
+
+// An Olvarin QKBC envelope job prints on an envelope type: a normal job may not keep the
+// transparency with the envelope size; a saved job may.
+TEST(CommonCalledConstraintsAct, AnOlvarinEnvelopeJobIsRestrictedUnlessItIsSaved) {
+  for (LONG jobType : {kNormalPrint, kSave}) {
+    SCOPED_TRACE(jobType);
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBC\n", {Access::EnvelopeBidirectional()});
+    model.Set(media_tests::Path({kJobType}), jobType);
+    model.Set(ActingModel::EffectiveType(), kTransparency);
+    model.Set(ActingModel::EffectiveSize(), kEnvelopeSize);
+    bool const forbidden = model.Value(media_tests::Path({kJobType})) == kNormalPrint &&
+                           model.Value(ActingModel::EffectiveSize()) == kEnvelopeSize &&
+                           model.Value(ActingModel::EffectiveType()) == kTransparency;
+    EXPECT_FALSE(forbidden);
+    if (jobType == kSave) {
+      EXPECT_EQ(model.Value(ActingModel::EffectiveType()), kTransparency);
+      EXPECT_EQ(model.Value(ActingModel::EffectiveSize()), kEnvelopeSize);
+    }
+  }
+}
+
+// Rows 21 and 22 of the job-ticket rules: for a saved job the secure choice decides between
+// clearing the save password and encrypting it; the normal-print rows stay off.
+TEST(CommonCalledConstraintsAct, ASavedJobsPasswordRowsFollowTheSecureChoice) {
+  for (bool secure : {false, true}) {
+    SCOPED_TRACE(secure);
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()});
+    model.Set(media_tests::Path({kJobType}), kSave);
+    model.Boolean(media_tests::Path({kSecureSaved})).SetValue(secure);
+    ASSERT_EQ(model.Value(media_tests::Path({kJobType})), kSave);
+    std::map<std::string, bool> const holds = model.Triggers();
+    EXPECT_TRUE(holds.at("CommonZVTK#19"));
+    EXPECT_TRUE(holds.at("CommonZVTK#20"));
+    EXPECT_EQ(holds.at("CommonZVTK#21"), !secure);
+    EXPECT_EQ(holds.at("CommonZVTK#22"), secure);
+    EXPECT_FALSE(holds.at("CommonZVTK#3"));
+    EXPECT_FALSE(holds.at("CommonZVTK#27"));  // a saved job keeps its password
+  }
+}
+
+}  // namespace
