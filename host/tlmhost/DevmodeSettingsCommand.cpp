@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "Command.h"
 #include "DataModelManager.h"
 #include "ModelAssignment.h"
@@ -100,13 +101,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunDevmodeSettings(Args const& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("devmode settings", err, [&]() -> int {
     Request const request = Parse(args);
-    try {
-      return Run(request, out);
-    } catch (TalmoException const& failure) {
-      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
-    } catch (std::runtime_error const& failure) {
-      throw SpoolerFailure{failure.what(), 0};
-    }
+    return AsModelFailures([&] { return Run(request, out); });
   });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "Command.h"
 #include "ConstraintDefinitionText.h"
 #include "ConstraintEngineMkII.h"
@@ -200,13 +201,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunModelConstraints(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model constraints", err, [&]() -> int {
     Request const request = Parse(args);
-    try {
-      return Run(request, out);
-    } catch (TalmoException const& failure) {
-      throw SpoolerFailure{"the data model failed: " + Narrow(failure.GetExceptionMesage()), 0};
-    } catch (std::runtime_error const& failure) {
-      throw SpoolerFailure{failure.what(), 0};
-    }
+    return AsModelFailures([&] { return Run(request, out); });
   });
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "Command.h"
 #include "DataModelManager.h"
 #include "EventNotification.h"
@@ -301,13 +302,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model papers", err, [&]() -> int {
     Request const request = Parse(args);
-    try {
-      return Run(request, out);
-    } catch (TalmoException const& failure) {
-      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
-    } catch (std::runtime_error const& failure) {
-      throw SpoolerFailure{failure.what(), 0};
-    }
+    return AsModelFailures([&] { return Run(request, out); });
   });
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "AttributeValue.h"
 #include "Command.h"
 #include "ConstraintEngine.h"
@@ -527,31 +528,19 @@ int ListStates(StatesRequest const& request, std::ostream& out) {
   return 0;
 }
 
-/// The data model's failures as the command's.
-template <class Run>
-int Guarded(Run run) {
-  try {
-    return run();
-  } catch (TalmoException const& failure) {
-    throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
-  } catch (std::runtime_error const& failure) {
-    throw SpoolerFailure{failure.what(), 0};
-  }
-}
-
 }  // namespace
 
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model set", err, [&]() -> int {
     SetRequest const request = ParseSet(args);
-    return Guarded([&] { return SetModel(request, out, err); });
+    return AsModelFailures([&] { return SetModel(request, out, err); });
   });
 }
 
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model states", err, [&]() -> int {
     StatesRequest const request = ParseStates(args);
-    return Guarded([&] { return ListStates(request, out); });
+    return AsModelFailures([&] { return ListStates(request, out); });
   });
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
 #include "ConstraintEngineMkII.h"
@@ -333,13 +334,7 @@ void ListSettings(ProductStringLoader const& loader, Settings const& settings, s
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model settings", err, [&]() -> int {
     Request const request = Parse(args);
-    try {
-      return ListModel(request, out, err);
-    } catch (TalmoException const& failure) {
-      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
-    } catch (std::runtime_error const& failure) {
-      throw SpoolerFailure{failure.what(), 0};
-    }
+    return AsModelFailures([&] { return ListModel(request, out, err); });
   });
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelFailures.h"
 #include "AttributeValue.h"
 #include "Command.h"
 #include "CoverItem.h"
@@ -538,13 +539,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunModelSpecialPages(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model special-pages", err, [&]() -> int {
     Request const request = Parse(args);
-    try {
-      return Run(request, out);
-    } catch (TalmoException const& failure) {
-      throw SpoolerFailure{"the data model failed: " + Text(failure.GetExceptionMesage()), 0};
-    } catch (std::runtime_error const& failure) {
-      throw SpoolerFailure{failure.what(), 0};
-    }
+    return AsModelFailures([&] { return Run(request, out); });
   });
 }
 
