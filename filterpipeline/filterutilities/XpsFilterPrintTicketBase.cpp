@@ -89,13 +89,13 @@ XpsFilterPrintTicketBase::EFilterPtScope XpsFilterPrintTicketBase::FirstScopeFor
   return featureScope < m_filterScope ? featureScope : m_filterScope;
 }
 
-HRESULT XpsFilterPrintTicketBase::XpsFilterGetFeatureOption(CXString const& feature, BSTR* option, BSTR* subOption) {
+template <class Ask>
+HRESULT XpsFilterPrintTicketBase::AskFromScope(CXString const& feature, Ask ask) {
   HRESULT result = kNotFound;
-  CComBSTR name(static_cast<LPCWSTR>(feature));
   for (int scope = FirstScopeFor(feature); scope >= kDefaultScope; --scope) {
     if (!m_tickets[scope]) continue;
     try {
-      result = m_tickets[scope]->GetFeatureOption(name, option, subOption);
+      result = ask(*m_tickets[scope]);
     } catch (TalmoComException const& e) {
       result = static_cast<HRESULT>(e.GetHresult());
     }
@@ -107,24 +107,20 @@ HRESULT XpsFilterPrintTicketBase::XpsFilterGetFeatureOption(CXString const& feat
   return result;
 }
 
+HRESULT XpsFilterPrintTicketBase::XpsFilterGetFeatureOption(CXString const& feature, BSTR* option, BSTR* subOption) {
+  CComBSTR name(static_cast<LPCWSTR>(feature));
+  return AskFromScope(feature, [&](PrintTicketXmlDocument& ticket) {
+    return ticket.GetFeatureOption(name, option, subOption);
+  });
+}
+
 HRESULT XpsFilterPrintTicketBase::XpsFilterGetScoredPropertyValue(CXString const& feature, CXString const& property,
                                                                   int* value) {
-  HRESULT result = kNotFound;
   CComBSTR name(static_cast<LPCWSTR>(feature));
   CComBSTR propertyName(static_cast<LPCWSTR>(property));
-  for (int scope = FirstScopeFor(feature); scope >= kDefaultScope; --scope) {
-    if (!m_tickets[scope]) continue;
-    try {
-      result = m_tickets[scope]->GetScoredPropertyValue(name, propertyName, value);
-    } catch (TalmoComException const& e) {
-      result = static_cast<HRESULT>(e.GetHresult());
-    }
-    if (SUCCEEDED(result)) {
-      m_lastAnswering = static_cast<EFilterPtScope>(scope);
-      return result;
-    }
-  }
-  return result;
+  return AskFromScope(feature, [&](PrintTicketXmlDocument& ticket) {
+    return ticket.GetScoredPropertyValue(name, propertyName, value);
+  });
 }
 
 HRESULT XpsFilterPrintTicketBase::DoStandardStatusReturnProcessing(HRESULT result, bool* found, HRESULT* status) {

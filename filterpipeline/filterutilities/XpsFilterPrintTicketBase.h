@@ -58,6 +58,10 @@ class XpsFilterPrintTicketBase : public PrintTicketAttributeBytesReaderWriter {
 
  private:
   EFilterPtScope FirstScopeFor(CXString const& feature) const;
+  // Asks the tickets from the feature's first scope down to the default until one answers;
+  // `ask` is called with the ticket and answers its HRESULT.
+  template <class Ask>
+  HRESULT AskFromScope(CXString const& feature, Ask ask);
 
   std::unique_ptr<PrintTicketXmlDocument> m_merged;
   std::unique_ptr<PrintTicketXmlDocument> m_tickets[4];
