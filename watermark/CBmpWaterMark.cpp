@@ -290,6 +290,8 @@ HGLOBAL LoadBmpAsDib(LPCWSTR path) {
     HANDLE h;
     ~Closer() { CloseHandle(h); }
   } closer{file};
+  // Only a plain file: a pipe or a device could hold the read forever.
+  if (GetFileType(file) != FILE_TYPE_DISK) return nullptr;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size) || size.QuadPart <= static_cast<LONGLONG>(kFileHeader + sizeof(BITMAPINFOHEADER)) ||
       static_cast<unsigned long long>(size.QuadPart) > kMaxDibPixelBytes + 4096)

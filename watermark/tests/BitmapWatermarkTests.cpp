@@ -2,6 +2,7 @@
 // and refused when crafted, a PCL 5 image wider than the page cut at both edges, and the
 // PostScript macro of a lightened image rendered by Ghostscript.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -184,6 +185,9 @@ TEST_F(BitmapWatermark, CraftedBmpFilesAreRefused) {
   EXPECT_FALSE(LoadBmpAsDib(kImage));
   std::filesystem::create_directory(ImagePath());
   EXPECT_FALSE(LoadBmpAsDib(kImage));
+  std::filesystem::remove(ImagePath());
+  ASSERT_EQ(::mkfifo(ImagePath().c_str(), 0600), 0);
+  EXPECT_FALSE(LoadBmpAsDib(kImage)) << "a FIFO is refused without waiting for a writer";
 }
 
 TEST_F(BitmapWatermark, Pcl5ImageWiderThanThePageIsCutAtBothEdges) {
