@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ByteBuffer.h"
+#include "CBmpWaterMark.h"
 #include "CTxtWaterMark.h"
 #include "TalmoException.h"
 #include "WatermarkIni.h"
@@ -15,6 +17,29 @@ constexpr DWORD kPreview = 0x1;
 // The section's version is one this code draws.
 bool Drawable(LPCWSTR path, int id) {
   return WatermarkIni(path).ReadInt(WatermarkIni::SectionOf(id), u"Version") <= CWaterMark::kVersion;
+}
+
+// A bitmap section drawn into the stream: the orientation a booklet layout asks for, the page
+// turned for landscape, the image placed at the print quality.
+int DrawBitmap(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devmode, LPCWSTR path, HANDLE output,
+               DWORD languageFlags, ByteBuffer const* halftone) {
+  int width = devmode->dmPaperWidth, length = devmode->dmPaperLength;
+  int orientation = devmode->dmOrientation;
+  if ((flags & 0x80) && (flags & 0x100) && !(flags & 0x1)) {
+    if (flags & 0x800) {
+      orientation = DMORIENT_LANDSCAPE;
+      flags = (flags & ~DWORD{0x800}) | 0x1000;
+    } else {
+      orientation = DMORIENT_PORTRAIT;
+      flags = (flags & ~DWORD{0x3000}) | 0x800;
+    }
+  } else if (orientation == DMORIENT_LANDSCAPE) {
+    std::swap(width, length);
+  }
+  HalftoneMatrix matrix;
+  if (halftone && !halftone->empty()) matrix = HalftoneMatrix{halftone->data(), halftone->size(), 16, 16};
+  CBmpWaterMark mark(id, path, printer, devmode->dmColor == DMCOLOR_COLOR);
+  return mark.Draw(dc, flags, orientation, width, length, devmode->dmPrintQuality, output, languageFlags, matrix);
 }
 
 // The draw shared by the two entry points; bitmap sections are drawn by the bitmap writers.
@@ -35,9 +60,11 @@ int DrawText(bool stream, HANDLE printer, HDC dc, int id, DWORD flags, FILETIME 
 }  // namespace
 
 int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
-            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer*, BOOL) {
+            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* halftone, BOOL) {
   if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) return 0;
   try {
+    if (IsBitmapWatermark(id, path))
+      return DrawBitmap(printer, dc, id, flags, devmode, path, output, languageFlags, halftone);
     return DrawText(true, printer, dc, id, flags, printTime, devmode, scale, path, output, languageFlags);
   } catch (...) {
     return 0;

@@ -1,7 +1,8 @@
 // tlmhost watermark: the user's file made with its predefined watermarks, text watermarks added,
 // shown and deleted (texts that could forge keys refused, nothing written), and rendered for a
 // PostScript, a PCL XL and a PCL printer: drawn by Ghostscript, read back as PCL XL, framed as
-// HP-GL/2 in PCL; an output that is a FIFO or a folder refused.
+// HP-GL/2 in PCL; an output that is a FIFO or a folder refused; BMP pictures added as bitmap
+// watermarks (files that are no BMP refused) and rendered as PCL raster and PostScript.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -175,6 +176,78 @@ TEST_F(WatermarkCommand, RendersForThePrintersLanguage) {
     EXPECT_EQ(bad.exitCode, 1) << target;
     EXPECT_EQ(bad.out, "");
   }
+}
+
+TEST_F(WatermarkCommand, AddsABmpPictureAndRendersIt) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "pictures folder";
+  fs::create_directories(dir);
+  fs::path const picture = dir / "logo one.bmp";
+  // An 8 x 8 black 24-bit BMP at 72 dpi, written by an independent writer.
+  ASSERT_TRUE(RunTool({"python3", "-c",
+                       "import struct,sys\n"
+                       "rows=b'\\0'*24*8\n"
+                       "info=struct.pack('<IiiHHIIiiII',40,8,8,1,24,0,len(rows),2835,2835,0,0)\n"
+                       "open(sys.argv[1],'wb').write(b'BM'+struct.pack('<IHHI',54+len(rows),0,0,54)+info+rows)\n",
+                       picture.string()}));
+  ASSERT_EQ(Tlmhost({"watermark", "list"}).exitCode, 0);  // the file with its predefined watermarks
+
+  std::string const before = ReadWholeFile(WatermarkFile());
+  fs::path const notBmp = dir / "notes.txt";
+  std::ofstream(notBmp) << "BM but not a picture\n";
+  ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+  struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } const refused[] = {
+      {{"watermark", "add-bitmap", notBmp.string()}, 1},
+      {{"watermark", "add-bitmap", (dir / "missing.bmp").string()}, 1},
+      {{"watermark", "add-bitmap", dir.string()}, 1},
+      {{"watermark", "add-bitmap", (dir / "fifo.bmp").string()}, 1},
+      {{"watermark", "add-bitmap", picture.string(), "--scale", "0"}, 2},
+      {{"watermark", "add-bitmap", picture.string(), "--scale", "1001"}, 2},
+      {{"watermark", "add-bitmap", picture.string(), "--density", "101"}, 2},
+      {{"watermark", "add-bitmap"}, 2},
+  };
+  for (auto const& r : refused) {
+    TlmhostRun run = Tlmhost(r.args);
+    EXPECT_EQ(run.exitCode, r.exitCode) << (r.args.size() > 2 ? r.args[2] : "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_EQ(ReadWholeFile(WatermarkFile()), before) << "nothing stored for a refused picture";
+
+  TlmhostRun add = Tlmhost({"watermark", "add-bitmap", picture.string(), "--scale", "150", "--density", "40"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_EQ(add.out, "added watermark 4\n");
+  EXPECT_EQ(Get("4", "Scale"), "150");
+  EXPECT_EQ(Get("4", "Density"), "40");
+  EXPECT_EQ(Get("4", "Name"), "logo one.bmp");
+  std::string const stored = Get("4", "BmpFile");
+  EXPECT_EQ(stored.substr(stored.size() - std::string("\\logo one.bmp").size()), "\\logo one.bmp") << stored;
+  EXPECT_EQ(Get("4", "Text"), "<crudini failed>") << "a bitmap section has no text";
+  std::vector<std::string> const listed = Lines(Tlmhost({"watermark", "list"}).out);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "4\tbitmap\tlogo one.bmp"), listed.end());
+
+  TlmhostRun pcl = Tlmhost({"watermark", "render", "Plain", "4", (dir / "wm.pcl").string()});
+  ASSERT_EQ(pcl.exitCode, 0) << pcl.err;
+  EXPECT_EQ(pcl.out, "rendered watermark 4 as PCL raster\n");
+  std::string const raster = ReadWholeFile(dir / "wm.pcl");
+  EXPECT_NE(raster.find("\x1b*r1A"), std::string::npos);
+  ASSERT_GE(raster.size(), 4u);
+  EXPECT_EQ(raster.substr(raster.size() - 4), "\x1b*rC");
+
+  TlmhostRun ps = Tlmhost({"watermark", "render", "PS", "4", (dir / "wm.ps").string()});
+  ASSERT_EQ(ps.exitCode, 0) << ps.err;
+  EXPECT_NE(ReadWholeFile(dir / "wm.ps").find("%%Begin Talmo Bitmap Watermark Definition"), std::string::npos);
+
+  // A picture that went away since it was added is reported, nothing written.
+  fs::remove(picture);
+  TlmhostRun gone = Tlmhost({"watermark", "render", "Plain", "4", (dir / "gone.pcl").string()});
+  EXPECT_EQ(gone.exitCode, 1);
+  EXPECT_NE(gone.err.find("picture"), std::string::npos) << gone.err;
+  EXPECT_FALSE(fs::exists(dir / "gone.pcl"));
 }
 
 }  // namespace

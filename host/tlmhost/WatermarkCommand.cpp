@@ -1,12 +1,13 @@
-// tlmhost watermark: the user's text watermarks as the watermark feature keeps them: listed,
-// shown key by key, added, deleted, and rendered into the page-description bytes the printer's
-// language takes, written whole to a file.
+// tlmhost watermark: the user's text and bitmap watermarks as the watermark feature keeps them:
+// listed, shown key by key, added, deleted, and rendered into the page-description bytes the
+// printer's language takes, written whole to a file.
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "CBmpWaterMark.h"
 #include "CTxtWaterMark.h"
 #include "DevmodeBytes.h"
 #include "PrintDriver.h"
@@ -18,6 +19,7 @@
 #include "WatermarkDraw.h"
 #include "WatermarkStore.h"
 #include "tlmwin/gdi.h"
+#include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::host {
@@ -26,11 +28,14 @@ namespace {
 constexpr char kUsage[] =
     "watermark list | show ID | delete ID\n"
     "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"
+    "watermark add-bitmap FILE [--scale N] [--density N]\n"
     "watermark render PRINTER ID OUT [--devmode FILE]";
 
 // The longest text and face name the file keeps (longer ones are cut when read back).
 constexpr std::size_t kMaxText = 255;
 constexpr std::size_t kMaxFace = 31;
+// The longest picture path the file keeps.
+constexpr std::size_t kMaxPicturePath = 4096;
 // Watermark flags and language flags of the drawing entry.
 constexpr DWORD kPostScriptFlag = 0x4;
 constexpr DWORD kPortraitFlag = 0x800;
@@ -176,6 +181,35 @@ int AddText(const Args& args, std::ostream& out) {
   return 0;
 }
 
+// A BMP picture as a bitmap watermark: the picture is read once here so that a file the drawing
+// would refuse is never stored.
+int AddBitmap(const Args& args, std::ostream& out) {
+  Options options(args, 1, {"--scale", "--density"}, kUsage);
+  if (options.positional.size() != 1 || options.positional[0].empty()) throw SpoolerUsage{kUsage};
+  int const scale = Number(options.Value("--scale", "100"), 1, 1000, "--scale");
+  int const density = Number(options.Value("--density", "100"), 0, 100, "--density");
+  std::error_code ec;
+  std::filesystem::path const picture = std::filesystem::absolute(CommandLinePath(options.positional[0]), ec);
+  if (ec || !std::filesystem::is_regular_file(picture, ec))
+    throw SpoolerFailure{options.positional[0] + " is not a file", 0};
+  std::u16string const stored = tlm::platform::UnmapPath(picture);
+  CXString const path = FileText(tlm::platform::Utf16ToUtf8(stored), kMaxPicturePath, "the picture's path");
+  HGLOBAL const dib = LoadBmpAsDib(path);
+  if (!dib)
+    throw SpoolerFailure{options.positional[0] + " is not a whole uncompressed BMP picture of 1, 4, 8, 16, 24 or 32 bits", 0};
+  GlobalFree(dib);
+  CXString const name = FileText(picture.filename().string(), kMaxText, "the picture's name");
+  std::u16string const file = WatermarkFile();
+  CBmpWaterMark mark(CWaterMark::kNewId, CXString(file.c_str()), nullptr, false);
+  mark.SetImageFile(path);
+  mark.SetName(name);
+  mark.SetScale(scale);
+  mark.SetDensity(density);
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  out << "added watermark " << mark.GetID() << "\n";
+  return 0;
+}
+
 int Delete(const Args& args, std::ostream& out) {
   if (args.size() != 2) throw SpoolerUsage{kUsage};
   int const id = Id(args[1]);
@@ -229,8 +263,7 @@ int Render(const Args& args, std::ostream& out) {
   }
   std::u16string const file = WatermarkFile();
   RequireWatermark(file, id);
-  if (xWmGetType(file.c_str(), id) != XWMTYPE_TEXT)
-    throw SpoolerFailure{"watermark " + std::to_string(id) + " is a bitmap watermark; only text watermarks are rendered", 0};
+  bool const text = xWmGetType(file.c_str(), id) == XWMTYPE_TEXT;
 
   PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
   std::vector<BYTE> devmode;
@@ -270,13 +303,20 @@ int Render(const Args& args, std::ostream& out) {
   int const drawn = xWmDraw(handle.Get(), dc, id, flags, &now, dm, scale, file.c_str(), drawing.Open(), languageFlags,
                             nullptr, FALSE);
   DeleteDC(dc);
-  if (!drawn) throw SpoolerFailure{"watermark " + std::to_string(id) + " could not be drawn (its font cannot be made)", 0};
+  if (!drawn)
+    throw SpoolerFailure{"watermark " + std::to_string(id) +
+                             (text ? " could not be drawn (its font cannot be made)"
+                                   : " could not be drawn (its picture cannot be read)"),
+                         0};
   try {
     WriteFileWhole(target, drawing.Bytes());
   } catch (FileError const& e) {
     throw SpoolerFailure{e.what(), 0};
   }
-  char const* name = languageFlags == kLanguagePostScript ? "PostScript" : languageFlags == kLanguagePclXl ? "PCL XL" : "HP-GL/2";
+  char const* name = languageFlags == kLanguagePostScript ? "PostScript"
+                     : languageFlags == kLanguagePclXl     ? "PCL XL"
+                     : text                                ? "HP-GL/2"
+                                                           : "PCL raster";
   out << "rendered watermark " << id << " as " << name << "\n";
   return 0;
 }
@@ -289,6 +329,7 @@ int RunWatermark(const Args& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "show") return Show(WithoutOptionsEnd(args), out);
     if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
     if (!args.empty() && args[0] == "add-text") return AddText(args, out);
+    if (!args.empty() && args[0] == "add-bitmap") return AddBitmap(args, out);
     if (!args.empty() && args[0] == "render") return Render(args, out);
     throw SpoolerUsage{kUsage};
   });
