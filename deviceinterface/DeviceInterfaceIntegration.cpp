@@ -228,6 +228,8 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
 
   int family = identity.family;
   CXString productUniqueId = identity.productUniqueId;
+  // A listing's device without product data is of no family and has no id, as one made so is.
+  if (m_pRowFacts && m_pRowFacts->noProductData) family = 5001, productUniqueId = CXString();
   if (m_pRowFacts && m_pRowFacts->family) family = *m_pRowFacts->family;
   if (m_pRowFacts && m_pRowFacts->productUniqueId) productUniqueId = *m_pRowFacts->productUniqueId;
   if (FamilyIntegration integration = SelectFamilyIntegration(family, productUniqueId)) (this->*integration)(integrator);

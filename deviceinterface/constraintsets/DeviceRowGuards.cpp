@@ -10,6 +10,7 @@
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "ListOfFeaturesRef.h"
+#include "OperatingSystem.h"
 #include "ProductData.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "tlmwin/unicode.h"
@@ -41,8 +42,8 @@ CXString DeviceRowGuards::GetProductUniqueId() {
   CXString id;
   if (m_pFacts && m_pFacts->productUniqueId)
     id = *m_pFacts->productUniqueId;
-  else if (m_pProductData)
-    id = m_pProductData->GetPrinterProductUniqueId();
+  else if (ProductData* product = Product())
+    id = product->GetPrinterProductUniqueId();
   Log("id", Narrow(id));
   return id;
 }
@@ -51,8 +52,8 @@ CXString DeviceRowGuards::GetModelName() {
   CXString name;
   if (m_pFacts && m_pFacts->modelName)
     name = *m_pFacts->modelName;
-  else if (m_pProductData)
-    name = m_pProductData->GetModelName();
+  else if (ProductData* product = Product())
+    name = product->GetModelName();
   Log("model", Narrow(name));
   return name;
 }
@@ -61,6 +62,15 @@ std::uint64_t DeviceRowGuards::GetPdlBits() {
   std::uint64_t const bits = m_pFacts && m_pFacts->pdlBits ? *m_pFacts->pdlBits : m_pdlBits;
   Log("pdl", std::to_string(bits));
   return bits;
+}
+
+ProductData* DeviceRowGuards::Product() const {
+  return m_pFacts && m_pFacts->noProductData ? nullptr : m_pProductData;
+}
+
+ICapabilitiesIntegrator& DeviceRowGuards::Capabilities() {
+  if (!m_pCapabilities) throw std::logic_error("device constraint rows built outside the device's integration");
+  return *m_pCapabilities;
 }
 
 SourceDataIntegratorInterfaces& DeviceRowGuards::Interfaces() {
@@ -92,11 +102,38 @@ bool DeviceRowGuards::IsFeatureSupported(DataModelIds::tagFeatureEnum feature) {
       m_pFacts && given != m_pFacts->supported.end()) {
     supported = given->second;
   } else {
-    if (!m_pCapabilities) throw std::logic_error("device constraint rows built outside the device's integration");
-    supported = m_pCapabilities->IsFeatureSupported(FeatureIdWithContext(FeatureId(feature)), true, true);
+    supported = Capabilities().IsFeatureSupported(FeatureIdWithContext(FeatureId(feature)), true, true);
   }
   Log("supported", Narrow(FeatureId(feature).GetUniqueName()) + "=" + YesNo(supported));
   return supported;
 }
 
 MediaHandler& DeviceRowGuards::GetMediaHandler() { return Interfaces().GetMediaHandler(); }
+
+CXString DeviceRowGuards::GetProductInfo(std::string const& key) {
+  CXString text;
+  if (auto const given = m_pFacts ? m_pFacts->productInfo.find(key) : std::map<std::string, CXString>::const_iterator();
+      m_pFacts && given != m_pFacts->productInfo.end())
+    text = given->second;
+  else if (ProductData* product = Product())
+    text = product->GetInfo(CXString(tlm::platform::Utf8ToUtf16(key).c_str()));
+  Log("info", key + "=" + Narrow(text));
+  return text;
+}
+
+bool DeviceRowGuards::IsFeatureRequired(DataModelIds::tagFeatureEnum feature) {
+  bool required = false;
+  if (auto const given = m_pFacts ? m_pFacts->required.find(feature) : std::map<LONG, bool>::const_iterator();
+      m_pFacts && given != m_pFacts->required.end())
+    required = given->second;
+  else
+    required = Capabilities().IsFeatureRequired(FeatureIdWithContext(FeatureId(feature)));
+  Log("required", Narrow(FeatureId(feature).GetUniqueName()) + "=" + YesNo(required));
+  return required;
+}
+
+bool DeviceRowGuards::IsMetric() {
+  bool const metric = m_pFacts && m_pFacts->metric ? *m_pFacts->metric : OperatingSystem().IsMetricCountry();
+  Log("measurement", metric ? "metric" : "inch");
+  return metric;
+}

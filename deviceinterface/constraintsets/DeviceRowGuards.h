@@ -25,6 +25,11 @@ struct DeviceRowFacts {
   std::optional<bool> mkII;
   std::optional<int> family;
   std::map<LONG, bool> supported;  // feature: supported or not
+  std::map<LONG, bool> required;   // feature: required of the job or not
+  std::map<std::string, CXString> productInfo;  // product-information key: its text
+  std::optional<bool> metric;      // the measurement system: metric or inches
+  /// The device holds no product data: no id, no model name, no product information, no family.
+  bool noProductData = false;
   /// When set, every fact asked, as "fact\tanswer", in the order asked.
   std::vector<std::string>* queries = nullptr;
 };
@@ -45,9 +50,17 @@ class DeviceRowGuards : public constraintrows::GuardEnv {
   bool IsMkIIEngineInUse() override;
   bool IsFeatureSupported(DataModelIds::tagFeatureEnum feature) override;
   MediaHandler& GetMediaHandler() override;
+  /// The text the product information gives for the key; empty when absent or without product data.
+  CXString GetProductInfo(std::string const& key);
+  /// Whether the feature is a required feature of the job.
+  bool IsFeatureRequired(DataModelIds::tagFeatureEnum feature);
+  /// Whether the user's measurement system is metric.
+  bool IsMetric();
 
  private:
   SourceDataIntegratorInterfaces& Interfaces();
+  ICapabilitiesIntegrator& Capabilities();
+  ProductData* Product() const;
   void Log(char const* fact, std::string const& answer);
   DeviceRowFacts const* m_pFacts;
   ProductData* m_pProductData;

@@ -149,6 +149,25 @@ TEST_F(ModelConstraintsCommand, QueriesListTheFactsTheGuardsAsked) {
   EXPECT_TRUE(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001"})).empty());
 }
 
+// Every fact of its own form is taken; facts no row of this device asks change nothing listed.
+TEST_F(ModelConstraintsCommand, EveryFactOfItsOwnFormIsTaken) {
+  std::vector<std::string> const own = Constraints({});
+  std::vector<std::vector<std::string>> const facts = {
+      {"--device", "product-data=none"},
+      {"--device", "product-data=none", "--device", "pdl=ps", "--device", "colour=no", "--device", "mkii=yes"},
+      {"--device", "info:ZVTK_SUPPORT=0.9", "--device", "info:CONTROLLERFAMILY=Y"},
+      {"--device", "info:ZVTK_SUPPORT="},
+      {"--device", "required=undefined-source-rgb-text", "--device", "unrequired=sheet-collate"},
+      {"--device", "measurement=metric"},
+      {"--device", "measurement=inch", "--device", "supported=sheet-collate"},
+  };
+  for (auto const& device : facts) {
+    std::string name;
+    for (std::string const& fact : device) name += fact + " ";
+    EXPECT_EQ(Constraints(device), own) << name;
+  }
+}
+
 TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
   std::vector<std::vector<std::string>> const cases = {
       {"model", "constraints"},
@@ -169,6 +188,19 @@ TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
       {"model", "constraints", kPrinter, "--device", "model=" + std::string(200, 'x')},
       {"model", "constraints", kPrinter, "--device", "Id=QLIS"},
       {"model", "constraints", kPrinter, "--device", "product-data=maybe"},
+      {"model", "constraints", kPrinter, "--device", "product-data=none", "--device", "product-data=none"},
+      {"model", "constraints", kPrinter, "--device", "product-data=none", "--device", "id=QLIS"},
+      {"model", "constraints", kPrinter, "--device", "info:ZVTK_SUPPORT=1", "--device", "product-data=none"},
+      {"model", "constraints", kPrinter, "--device", "product-data=none", "--device", "family=5001"},
+      {"model", "constraints", kPrinter, "--device", "info:=1"},
+      {"model", "constraints", kPrinter, "--device", "info:zvtk_support=1"},
+      {"model", "constraints", kPrinter, "--device", "info:ZVTK SUPPORT=1"},
+      {"model", "constraints", kPrinter, "--device", "info:ZVTK_SUPPORT=1;X=2"},
+      {"model", "constraints", kPrinter, "--device", "info:ZVTK_SUPPORT=1", "--device", "info:ZVTK_SUPPORT=2"},
+      {"model", "constraints", kPrinter, "--device", "required=no-such-feature"},
+      {"model", "constraints", kPrinter, "--device", "required=sheet-collate", "--device", "unrequired=sheet-collate"},
+      {"model", "constraints", kPrinter, "--device", "measurement=imperial"},
+      {"model", "constraints", kPrinter, "--device", "measurement=metric", "--device", "measurement=inch"},
       {"model", "constraints", kPrinter, "--set", "NoSuchSet"},
       {"model", "constraints", kPrinter, "--set", "Quellis", "--set", "CollationSync"},
       {"model", "constraints", kPrinter, "--all-rows", "--all-rows"},

@@ -57,8 +57,8 @@ bool YesNo(std::string const& value, std::string const& fact) {
 }
 
 /// A feature of the dictionary by its unique name; anything else is wrong use.
-LONG FeatureByName(std::string const& name) {
-  if (name.empty() || HoldsControl(name)) throw SpoolerUsage{kUsage, "--device supported= takes a feature name"};
+LONG FeatureByName(std::string const& name, std::string const& fact) {
+  if (name.empty() || HoldsControl(name)) throw SpoolerUsage{kUsage, "--device " + fact + "= takes a feature name"};
   try {
     return FeatureId(CXString(tlm::platform::Utf8ToUtf16(name).c_str())).GetFeatureEnum();
   } catch (...) {
@@ -102,13 +102,41 @@ void ParseFact(std::string const& item, DeviceRowFacts& facts) {
       if (value == std::to_string(family)) facts.family = family;
     if (!facts.family) throw SpoolerUsage{kUsage, "--device family= takes 5001, 8430, 8431, 8432, 8433 or 8434"};
   } else if (fact == "supported" || fact == "unsupported") {
-    LONG const feature = FeatureByName(value);
+    LONG const feature = FeatureByName(value, fact);
     once(facts.supported.count(feature) != 0);
     facts.supported[feature] = fact == "supported";
+  } else if (fact == "required" || fact == "unrequired") {
+    LONG const feature = FeatureByName(value, fact);
+    once(facts.required.count(feature) != 0);
+    facts.required[feature] = fact == "required";
+  } else if (fact.rfind("info:", 0) == 0) {
+    // A product-information key: upper-case letters, digits and underscores, as the keys are.
+    std::string const key = fact.substr(5);
+    if (!std::regex_match(key, std::regex("[A-Z0-9_]{1,64}")))
+      throw SpoolerUsage{kUsage, "--device info:KEY= takes a key of capitals, digits and underscores"};
+    if (value.find(';') != std::string::npos)
+      throw SpoolerUsage{kUsage, "--device " + fact + "= takes a text without a semicolon"};
+    once(facts.productInfo.count(key) != 0);
+    facts.productInfo[key] = CXString(tlm::platform::Utf8ToUtf16(value).c_str());
+  } else if (fact == "measurement") {
+    once(facts.metric.has_value());
+    if (value != "metric" && value != "inch") throw SpoolerUsage{kUsage, "--device measurement= takes metric or inch"};
+    facts.metric = value == "metric";
+  } else if (fact == "product-data") {
+    once(facts.noProductData);
+    if (value != "none") throw SpoolerUsage{kUsage, "--device product-data= takes none"};
+    facts.noProductData = true;
   } else {
-    throw SpoolerUsage{kUsage, "--device knows the facts id, model, pdl, colour, mkii, family, supported and "
-                               "unsupported, not " + ShownText(fact)};
+    throw SpoolerUsage{kUsage, "--device knows the facts id, model, pdl, colour, mkii, family, supported, "
+                               "unsupported, required, unrequired, info:KEY, measurement and product-data, not " +
+                                   ShownText(fact)};
   }
+}
+
+/// Facts a device without product data cannot have: its id, model name, family and product information.
+void RefuseFactsWithoutProductData(DeviceRowFacts const& facts) {
+  if (facts.noProductData && (facts.productUniqueId || facts.modelName || facts.family || !facts.productInfo.empty()))
+    throw SpoolerUsage{kUsage, "--device product-data=none takes no id, model, family or info:KEY"};
 }
 
 Request Parse(Args const& args) {
@@ -135,6 +163,7 @@ Request Parse(Args const& args) {
       request.anyFact = true;
     }
   }
+  RefuseFactsWithoutProductData(request.facts);
   if (options.Has("--set")) {
     request.set = options.Value("--set");
     bool known = false;

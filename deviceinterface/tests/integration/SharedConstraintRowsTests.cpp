@@ -256,3 +256,62 @@ TEST(SharedConstraintRowsModel, EachSizeConditionFetchesTheHandlerOnceAndLateRow
 }
 
 }  // namespace
+
+// The facts the device's constraint sets ask beyond the guards: required features from the data
+// model being populated unless a fact replaces them, product information and measurement from the
+// facts, and each answer logged as asked.
+TEST(DeviceRowFactsAnswer, RequiredFeaturesInfoAndMeasurementComeFromTheModelOrTheFacts) {
+  struct Case {
+    char const* name;
+    DeviceRowFacts facts;
+    bool sheetCollateRequired, darknessRequired;
+    std::string info;
+    std::vector<std::string> asked;
+  };
+  DeviceRowFacts replaced;
+  replaced.required[kSheetCollate] = false;
+  replaced.required[kDarkness] = true;
+  replaced.productInfo["ZVTK_SUPPORT"] = CXString(u"0.9");
+  replaced.metric = false;
+  DeviceRowFacts none;
+  none.noProductData = true;
+  Case cases[] = {
+      {"the model's own", {}, true, false, "", {"required\tsheet-collate=yes", "required\tadjust-bw-darkness-value=no",
+                                               "info\tZVTK_SUPPORT="}},
+      {"replaced", replaced, false, true, "0.9", {"required\tsheet-collate=no", "required\tadjust-bw-darkness-value=yes",
+                                                  "info\tZVTK_SUPPORT=0.9", "measurement\tinch"}},
+      {"no product data", none, true, false, "", {"required\tsheet-collate=yes",
+                                                  "required\tadjust-bw-darkness-value=no", "info\tZVTK_SUPPORT=",
+                                                  "id\t"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> asked;
+    c.facts.queries = &asked;
+    ManagerFixture model;
+    std::vector<std::string> trace;
+    TracingDataSource source("device", trace);
+    bool sheetCollate = false, darkness = true, metric = false;
+    std::string info = "?";
+    source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      Declare(integrator, {});
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      caps.AddRequiredFeature(FeatureIdWithContext(), F(kSheetCollate), true);
+      DeviceRowGuards guards(&model.product, 0, &integrator, &caps, integrator.GetConstraintsIntegrator(), &c.facts);
+      sheetCollate = guards.IsFeatureRequired(static_cast<DataModelIds::tagFeatureEnum>(kSheetCollate));
+      darkness = guards.IsFeatureRequired(static_cast<DataModelIds::tagFeatureEnum>(kDarkness));
+      info = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(guards.GetProductInfo("ZVTK_SUPPORT")));
+      if (c.facts.metric) metric = guards.IsMetric();
+      if (c.facts.noProductData) {
+        EXPECT_TRUE(guards.GetProductUniqueId().IsEmpty());
+      }
+    };
+    std::vector<DataSource*> sources{&source};
+    model.manager->PopulateFromSourceData(sources, false);
+    EXPECT_EQ(sheetCollate, c.sheetCollateRequired);
+    EXPECT_EQ(darkness, c.darknessRequired);
+    EXPECT_EQ(info, c.info);
+    EXPECT_EQ(metric, false);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
