@@ -148,6 +148,9 @@ class DeviceInterface : public IObserver, public DataSource {
   void AddCommonConstraints(IConstraintsIntegratorMkII& constraints);
   /// Keeps the driver's collation selection and the sheet collation in step; the common set's first rows.
   void AddCollationFeatureSyncConstraints(IConstraintsIntegratorMkII& constraints);
+  /// The ZVTK devices' common rows and the XPS driver's rows, which the common set calls.
+  void AddCommonZVTKConstraints(IConstraintsIntegratorMkII& constraints);
+  void AddXpsDriverConstraints(IConstraintsIntegratorMkII& constraints);
   void AddQuellisConstraints(IConstraintsIntegratorMkII& constraints);
   void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
   void AddSorvikConstraints(SourceDataIntegratorInterfaces& integrator, IConstraintsIntegratorMkII& constraints);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct DeviceRowFacts {
   std::optional<bool> mkII;
   std::optional<int> family;
   std::map<LONG, bool> supported;  // feature: supported or not
+  std::map<std::vector<LONG>, bool> supportedPaths;  // a path of two or more features, outermost first
+  std::optional<bool> autoConfiguration;              // the product names an auto-configuration file
+  std::optional<CXString> vontSupport;                // the product's "VONT_SUPPORT" information
+  bool withoutProductData = false;                    // every product question answered as without product data
   /// When set, every fact asked, as "fact\tanswer", in the order asked.
   std::vector<std::string>* queries = nullptr;
 };
@@ -44,6 +49,12 @@ class DeviceRowGuards : public constraintrows::GuardEnv {
   bool IsColorDevice() override;
   bool IsMkIIEngineInUse() override;
   bool IsFeatureSupported(DataModelIds::tagFeatureEnum feature) override;
+  /// Whether the feature at the end of `path` (outermost first) is supported there.
+  bool IsFeatureSupported(std::span<LONG const> path);
+  /// Whether the product data names an auto-configuration file; false without product data.
+  bool HasAutoConfigurationFile();
+  /// The product data's information for `key`; empty without product data.
+  CXString GetProductInfo(CXString const& key);
   MediaHandler& GetMediaHandler() override;
 
  private:
