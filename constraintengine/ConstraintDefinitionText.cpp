@@ -225,7 +225,23 @@ std::string OptionsText(ConditionOptions const& options) {
   if (auto treatment = options.GetTreatmentOfUnspecifiedInSpecialPages(); treatment.Get())
     special = *treatment.Get() == ConditionOptions::USE_JOB_LEVEL_VALUE ? "USE_JOB_LEVEL_VALUE" : "USE_UNSPECIFIED";
   if (auto value = options.GetPreferredAlternateValue(); value.Get()) preferred = OperandText(*value.Get());
-  return " [" + unspecified + "," + special + "," + preferred + "]";
+  // The treatment of an unsupported feature is shown only where a condition sets it, so that the
+  // lines of every other condition keep their three fields.
+  std::string unsupported;
+  if (auto treatment = options.GetTreatmentOfUnsupportedFeature(); treatment.Get()) {
+    switch (*treatment.Get()) {
+      case ConditionOptions::CONDITION_INVALID_IF_FEATURE_UNSUPPORTED:
+        unsupported = ",CONDITION_INVALID_IF_FEATURE_UNSUPPORTED";
+        break;
+      case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
+        unsupported = ",CONDITION_TRUE_IF_FEATURE_UNSUPPORTED";
+        break;
+      case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
+        unsupported = ",CONDITION_FALSE_IF_FEATURE_UNSUPPORTED";
+        break;
+    }
+  }
+  return " [" + unspecified + "," + special + "," + preferred + unsupported + "]";
 }
 
 std::string Millimetres(Dimension const& dimension) {

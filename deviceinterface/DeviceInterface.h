@@ -148,6 +148,12 @@ class DeviceInterface : public IObserver, public DataSource {
   void AddCommonConstraints(IConstraintsIntegratorMkII& constraints);
   /// Keeps the driver's collation selection and the sheet collation in step; the common set's first rows.
   void AddCollationFeatureSyncConstraints(IConstraintsIntegratorMkII& constraints);
+  /// The job-ticket rules of a device whose product information enables the PJL comment job
+  /// ticket at level 0.9 or higher; nothing for any other device or without product data.
+  void AddCommonZVTKConstraints(IConstraintsIntegratorMkII& constraints);
+  /// What the XPS driver does not offer, chosen by controller family and product id; the common
+  /// set calls it for an XPS driver only.
+  void AddXpsDriverConstraints(IConstraintsIntegratorMkII& constraints);
   void AddQuellisConstraints(IConstraintsIntegratorMkII& constraints);
   void AddNewColorUIConstraints(IConstraintsIntegratorMkII& constraints);
   void AddSorvikConstraints(SourceDataIntegratorInterfaces& integrator, IConstraintsIntegratorMkII& constraints);
@@ -176,12 +182,6 @@ class DeviceInterface : public IObserver, public DataSource {
   /// One family's constraint integration.
   using FamilyIntegration = void (DeviceInterface::*)(SourceDataIntegratorInterfaces&);
 
-  /// The job-ticket rules of a device whose product information enables the PJL comment job
-  /// ticket at level 0.9 or higher; nothing for any other device or without product data.
-  void AddCommonZVTKConstraints(IConstraintsIntegratorMkII& constraints);
-  /// What the XPS driver does not offer, chosen by controller family and product id; its caller
-  /// calls it for an XPS driver only.
-  void AddXpsDriverConstraints(IConstraintsIntegratorMkII& constraints);
   /// The one restriction of the media type to the device's envelope types while an envelope
   /// size is chosen, chosen by controller family and product id.
   void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);

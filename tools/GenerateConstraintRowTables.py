@@ -67,6 +67,9 @@ CONDITION_OPTIONS = {
     "AND_VALUE_IS_NOT_UNSPECIFIED": ("Unspecified", 1),
     "USE_JOB_LEVEL_VALUE": ("SpecialPages", 0),
     "USE_UNSPECIFIED": ("SpecialPages", 1),
+    "CONDITION_INVALID_IF_FEATURE_UNSUPPORTED": ("Unsupported", 0),
+    "CONDITION_TRUE_IF_FEATURE_UNSUPPORTED": ("Unsupported", 1),
+    "CONDITION_FALSE_IF_FEATURE_UNSUPPORTED": ("Unsupported", 2),
 }
 
 PDL_BITS = {"pclxl": 0x40, "pcl5": 0x80, "raster": 0x100, "ps": 0x200, "xps": 0x400}

@@ -2,11 +2,13 @@
 // every shared row) built by the row interpreter beside the same definitions written as
 // hand-written blocks, with the ratios of their CPU time and of their allocations; and a model
 // built and populated with its device interface and changed once under its constraints, beside
-// libcups' whole PPD cycle.
+// libcups' whole PPD cycle; the common set's 164 rows with every guard true by the interpreter beside
+// the same rows as straight-line blocks generated once (time, allocations, bytes per definition).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,12 +18,15 @@
 #include "ConstrainableFeature.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
+#include "CommonConstraints.h"
 #include "ConstraintRows.h"
 #include "ContextSet.h"
 #include "DataModelManager.h"
 #include "DataSource.h"
 #include "DeviceInterface.h"
 #include "DeviceRowGuards.h"
+#include "DisableCondition.h"
+#include "FeatureIdWithContext.h"
 #include "FeatureId.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
@@ -38,15 +43,19 @@
 namespace {
 /// Allocations through operator new on this thread, for the allocation ratio.
 thread_local std::size_t t_allocations = 0;
+/// Bytes asked of operator new on this thread, for the bytes per definition.
+thread_local std::size_t t_bytes = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
   ++t_allocations;
+  t_bytes += size;
   if (void* memory = std::malloc(size ? size : 1)) return memory;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
   ++t_allocations;
+  t_bytes += size;
   if (void* memory = std::malloc(size ? size : 1)) return memory;
   throw std::bad_alloc();
 }
@@ -161,6 +170,95 @@ void BM_QuellisRowsInterpretedAgainstHandWrittenBlocks(benchmark::State& state) 
   state.counters["allocation_ratio"] = hand ? static_cast<double>(ours) / static_cast<double>(hand) : 0.0;
 }
 BENCHMARK(BM_QuellisRowsInterpretedAgainstHandWrittenBlocks);
+
+// ---- The common set: interpreter against straight-line blocks --------------------------------
+
+ConstrainableFeature Path(std::initializer_list<LONG> steps) {
+  auto step = steps.begin();
+  FeatureIdWithContext path(FeatureId(static_cast<tagFeatureEnum>(*step)));
+  for (++step; step != steps.end(); ++step) path.PushSetting(FeatureId(static_cast<tagFeatureEnum>(*step)));
+  return ConstrainableFeature(path);
+}
+ConstrainableFeature InSet(LONG feature, ContextSet const& contexts, tagSetIncludeOrExcludeEnum include) {
+  return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), contexts, include);
+}
+ConstrainableFeature InListed(LONG feature, std::initializer_list<std::initializer_list<LONG>> listed) {
+  ContextSet contexts;
+  for (auto const& steps : listed) {
+    auto step = steps.begin();
+    FeatureIdWithContext path(FeatureId(static_cast<tagFeatureEnum>(*step)));
+    for (++step; step != steps.end(); ++step) path.PushSetting(FeatureId(static_cast<tagFeatureEnum>(*step)));
+    contexts.Add(path);
+  }
+  return ConstrainableFeature(FeatureId(static_cast<tagFeatureEnum>(feature)), contexts, SET_INCLUDE);
+}
+ValSet Set(std::initializer_list<LONG> values) {
+  ValSet set;
+  for (LONG value : values) set.Add(ValueId(V(value)));
+  return set;
+}
+
+void StraightLineCommonRows(IConstraintsIntegratorMkII& integrator) {
+  ConditionOptions const none;
+#include "CommonRowsStraightLine.inc"
+}
+
+/// The sets the common set calls: none of them adds a definition here.
+class NoCalls : public commonconstraints::CommonSetCalls {
+ public:
+  void AddCollationFeatureSyncConstraints() override {}
+  void AddCommonZVTKConstraints() override {}
+  void AddXpsDriverConstraints() override {}
+};
+
+/// A device on which every guard of the common set holds.
+DeviceRowFacts EveryCommonGuardTrue() {
+  DeviceRowFacts facts;
+  facts.supported[58] = true;
+  for (LONG feature : {174, 179, 175}) {
+    facts.supportedPaths[{210, feature}] = true;
+    facts.supportedPaths[{753, 210, feature}] = false;
+  }
+  facts.pdlBits = 0x80 | 0x200 | 0x400;
+  facts.productUniqueId = CXString(u"QKAE");
+  facts.autoConfiguration = true;
+  return facts;
+}
+
+void BM_CommonRowsInterpretedAgainstStraightLine(benchmark::State& state) {
+  DeviceRowFacts const facts = EveryCommonGuardTrue();
+  NoCalls calls;
+  std::size_t ours = 0, hand = 0, oursBytes = 0, handBytes = 0, oursDefinitions = 0, handDefinitions = 0;
+  RunWithCpuRatios(
+      state,
+      [&] {
+        KeepingIntegrator integrator;
+        std::size_t const before = t_allocations, bytes = t_bytes;
+        DeviceRowGuards device(nullptr, 0, nullptr, nullptr, integrator, &facts);
+        commonconstraints::AddCommonConstraintRows(integrator, device, calls);
+        ours += t_allocations - before;
+        oursBytes += t_bytes - bytes;
+        oursDefinitions += integrator.definitions.size();
+        benchmark::DoNotOptimize(integrator.definitions.data());
+      },
+      std::pair{std::string("ratio_to_straight_line"), [&] {
+                  KeepingIntegrator integrator;
+                  std::size_t const before = t_allocations, bytes = t_bytes;
+                  StraightLineCommonRows(integrator);
+                  hand += t_allocations - before;
+                  handBytes += t_bytes - bytes;
+                  handDefinitions += integrator.definitions.size();
+                  benchmark::DoNotOptimize(integrator.definitions.data());
+                }});
+  if (oursDefinitions != handDefinitions) state.SkipWithError("the two ways made different numbers of definitions");
+  state.counters["rows"] = 164;
+  state.counters["allocation_ratio"] = hand ? static_cast<double>(ours) / static_cast<double>(hand) : 0.0;
+  state.counters["bytes_per_definition"] =
+      oursDefinitions ? static_cast<double>(oursBytes) / static_cast<double>(oursDefinitions) : 0.0;
+  state.counters["straight_line_bytes_per_definition"] =
+      handDefinitions ? static_cast<double>(handBytes) / static_cast<double>(handDefinitions) : 0.0;
+}
+BENCHMARK(BM_CommonRowsInterpretedAgainstStraightLine);
 
 /// Declares what the shared rows name, with a colour device's defaults.
 class SharedRowsSource : public DataSource {

@@ -76,6 +76,9 @@ ConditionOptions MakeConditionOptions(std::span<ConditionOption const> options) 
       case ConditionOption::Preferred:
         joined = joined | ConditionOptions(static_cast<tagValueEnum>(option.value));
         break;
+      case ConditionOption::Unsupported:
+        joined = joined | ConditionOptions(static_cast<ConditionOptions::TreatmentOfUnsupportedFeatureEnum>(option.value));
+        break;
     }
   }
   return joined;

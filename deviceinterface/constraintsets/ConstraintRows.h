@@ -29,9 +29,9 @@ struct RowFeature {
 };
 
 /// A bracket behind a condition: the treatment of unspecified (0 or 1), of unspecified in special
-/// pages (0 or 1), or a preferred value.
+/// pages (0 or 1), a preferred value, or the treatment of an unsupported feature (0, 1 or 2).
 struct ConditionOption {
-  enum Kind : std::uint8_t { Unspecified, SpecialPages, Preferred };
+  enum Kind : std::uint8_t { Unspecified, SpecialPages, Preferred, Unsupported };
   Kind kind;
   LONG value;
 };

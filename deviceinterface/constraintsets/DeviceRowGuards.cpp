@@ -23,7 +23,7 @@ DeviceRowGuards::DeviceRowGuards(ProductData* productData, std::uint64_t pdlBits
                                  SourceDataIntegratorInterfaces* interfaces, ICapabilitiesIntegrator* capabilities,
                                  IConstraintsIntegratorMkII& constraints, DeviceRowFacts const* facts)
     : m_pFacts(facts),
-      m_pProductData(productData),
+      m_pProductData(facts && facts->noProductData ? nullptr : productData),
       m_pdlBits(pdlBits),
       m_pInterfaces(interfaces),
       m_pCapabilities(capabilities),
@@ -108,18 +108,51 @@ bool DeviceRowGuards::IsFeatureSupported(DataModelIds::tagFeatureEnum feature) {
   return supported;
 }
 
-MediaHandler& DeviceRowGuards::GetMediaHandler() { return Interfaces().GetMediaHandler(); }
-
-CXString DeviceRowGuards::GetProductInfo(std::string const& key) {
-  CXString text;
-  if (auto const given = m_pFacts ? m_pFacts->productInfo.find(key) : std::map<std::string, CXString>::const_iterator();
-      m_pFacts && given != m_pFacts->productInfo.end())
-    text = given->second;
-  else if (ProductData* product = Product())
-    text = product->GetInfo(CXString(tlm::platform::Utf8ToUtf16(key).c_str()));
-  Log("info", key + "=" + Narrow(text));
-  return text;
+bool DeviceRowGuards::IsFeatureSupported(std::span<LONG const> path) {
+  if (path.size() == 1) return IsFeatureSupported(static_cast<DataModelIds::tagFeatureEnum>(path[0]));
+  std::vector<LONG> const key(path.begin(), path.end());
+  std::string name;
+  for (LONG step : path)
+    name += (name.empty() ? "" : "/") + Narrow(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(step)).GetUniqueName());
+  bool supported = false;
+  auto const given = m_pFacts ? m_pFacts->supportedPaths.find(key) : std::map<std::vector<LONG>, bool>::const_iterator();
+  if (m_pFacts && given != m_pFacts->supportedPaths.end()) {
+    supported = given->second;
+  } else {
+    if (!m_pCapabilities || path.empty())
+      throw std::logic_error("device constraint rows built outside the device's integration");
+    FeatureIdWithContext context(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(path[0])));
+    for (LONG step : path.subspan(1)) context.PushSetting(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(step)));
+    supported = m_pCapabilities->IsFeatureSupported(context, true, true);
+  }
+  Log("supported", name + "=" + YesNo(supported));
+  return supported;
 }
+
+bool DeviceRowGuards::HasAutoConfigurationFile() {
+  bool named = false;
+  if (m_pFacts && m_pFacts->autoConfiguration) {
+    named = *m_pFacts->autoConfiguration;
+  } else if (ProductData* product = Product()) {
+    CXString path;
+    named = product->GetPath(ProductData::INFO_AUTO, path);
+  }
+  Log("autoconfig", YesNo(named));
+  return named;
+}
+
+CXString DeviceRowGuards::GetProductInfo(CXString const& key) {
+  CXString info;
+  auto const given = m_pFacts ? m_pFacts->productInfo.find(Narrow(key)) : std::map<std::string, CXString>::const_iterator();
+  if (m_pFacts && given != m_pFacts->productInfo.end())
+    info = given->second;
+  else if (ProductData* product = Product())
+    info = product->GetInfo(key);
+  Log("info", Narrow(key) + "=" + Narrow(info));
+  return info;
+}
+
+MediaHandler& DeviceRowGuards::GetMediaHandler() { return Interfaces().GetMediaHandler(); }
 
 bool DeviceRowGuards::IsFeatureRequired(DataModelIds::tagFeatureEnum feature) {
   bool required = false;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "tlmwin/unicode.h"
 #include "ConstraintRows.h"
 
 class ICapabilitiesIntegrator;
@@ -30,6 +32,8 @@ struct DeviceRowFacts {
   std::optional<bool> metric;      // the measurement system: metric or inches
   /// The device holds no product data: no id, no model name, no product information, no family.
   bool noProductData = false;
+  std::map<std::vector<LONG>, bool> supportedPaths;  // a path of two or more features, outermost first
+  std::optional<bool> autoConfiguration;              // the product names an auto-configuration file
   /// When set, every fact asked, as "fact\tanswer", in the order asked.
   std::vector<std::string>* queries = nullptr;
 };
@@ -49,9 +53,17 @@ class DeviceRowGuards : public constraintrows::GuardEnv {
   bool IsColorDevice() override;
   bool IsMkIIEngineInUse() override;
   bool IsFeatureSupported(DataModelIds::tagFeatureEnum feature) override;
+  /// Whether the feature at the end of `path` (outermost first) is supported there.
+  bool IsFeatureSupported(std::span<LONG const> path);
+  /// Whether the product data names an auto-configuration file; false without product data.
+  bool HasAutoConfigurationFile();
+  /// The product data's information for `key` (a fact given for it first); empty when absent or
+  /// without product data.
+  CXString GetProductInfo(CXString const& key);
+  CXString GetProductInfo(std::string const& key) {
+    return GetProductInfo(CXString(tlm::platform::Utf8ToUtf16(key).c_str()));
+  }
   MediaHandler& GetMediaHandler() override;
-  /// The text the product information gives for the key; empty when absent or without product data.
-  CXString GetProductInfo(std::string const& key);
   /// Whether the feature is a required feature of the job.
   bool IsFeatureRequired(DataModelIds::tagFeatureEnum feature);
   /// Whether the user's measurement system is metric.

@@ -23,6 +23,8 @@ REMOVAL_NAMES = {"CRE_ALLOW_CAPABILITY_REMOVAL", "CRE_PREVENT_CAPABILITY_REMOVAL
 ROLLBACK_NAMES = {"RB_ALLOW_ROLLBACK", "RB_PREVENT_ROLLBACK"}
 UNSPECIFIED_OPTIONS = {"OR_VALUE_IS_UNSPECIFIED", "AND_VALUE_IS_NOT_UNSPECIFIED"}
 SPECIAL_OPTIONS = {"USE_JOB_LEVEL_VALUE", "USE_UNSPECIFIED"}
+UNSUPPORTED_OPTIONS = {"CONDITION_INVALID_IF_FEATURE_UNSUPPORTED", "CONDITION_TRUE_IF_FEATURE_UNSUPPORTED",
+                       "CONDITION_FALSE_IF_FEATURE_UNSUPPORTED"}
 TO_MM = {"mm": 1.0, "tmm": 0.1, "in": 25.4}
 
 
@@ -100,14 +102,17 @@ def value_set(names, feature, text):
 
 def brackets(names, feature, text):
     unspecified = special = preferred = "-"
+    unsupported = ""  # a fourth field only where the row sets it
     for word in [w.strip() for w in text.split(",")] if text else []:
         if word in UNSPECIFIED_OPTIONS:
             unspecified = word
         elif word in SPECIAL_OPTIONS:
             special = word
+        elif word in UNSUPPORTED_OPTIONS:
+            unsupported = "," + word
         else:
             preferred = str(names.value(feature, word.split(None, 1)[1]))
-    return f" [{unspecified},{special},{preferred}]"
+    return f" [{unspecified},{special},{preferred}{unsupported}]"
 
 
 def operand(names, feature, text):

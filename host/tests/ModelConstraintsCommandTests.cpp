@@ -62,9 +62,13 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows"}), all);
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
-  for (char const* set : {"CollationSync", "Quellis", "CommonZVTK", "XpsDriver", "EnvelopeSizeType"}) EXPECT_EQ(Constraints({"--all-rows", "--set", set}),
-                                                                 Reader({"--set", set}))
+  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType"})
+    EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
+  // The common set numbers its rows 1-164 without gaps.
+  std::vector<std::string> expected;
+  for (int label = 1; label <= 164; ++label) expected.push_back("Common#" + std::to_string(label));
+  EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "Common"})), expected);
 }
 
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
@@ -102,10 +106,16 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       {{"--device", "pdl=xps", "--device", "family=8431"}, xps({{2, 22}, {25, 52}})},
       {{"--device", "pdl=xps", "--device", "family=8430"}, xps({{3, 22}, {25, 52}})},
   };
+  // The common set's own rows come between the collation rows and the Quellis step; they have a
+  // test of their own.
+  auto withoutCommon = [](std::vector<std::string> origins) {
+    std::erase_if(origins, [](std::string const& origin) { return origin.rfind("Common#", 0) == 0; });
+    return origins;
+  };
   for (Case const& c : cases) {
     std::string name;
     for (std::string const& fact : c.facts) name += fact + " ";
-    EXPECT_EQ(Origins(Constraints(c.facts)), c.origins) << name;
+    EXPECT_EQ(withoutCommon(Origins(Constraints(c.facts))), c.origins) << name;
   }
   // Only rows of the named set.
   std::vector<std::string> const quellis(withQuellis.begin() + 44, withQuellis.end());
@@ -121,6 +131,13 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
       {"--device", "pdl=xps"},
       {"--device", "pdl=xps", "--device", "family=8433"},
       {"--device", "pdl=xps", "--device", "family=8431"},
+      // The common set's job-ticket rows, rows 10-12 and the installable-option rows.
+      {"--device", "supported=tlmd-send-talmo-job-ticket", "--device", "supported=media-col/media-color", "--device",
+       "unsupported=client-default-attributes-col/media-col/media-color", "--device",
+       "supported=media-col/media-weight-metric", "--device",
+       "unsupported=client-default-attributes-col/media-col/media-weight-metric", "--device",
+       "supported=media-col/media-type", "--device", "unsupported=client-default-attributes-col/media-col/media-type",
+       "--device", "autoconfig=yes"},
   };
   std::set<std::string> reached;
   for (auto const& device : devices)
@@ -141,10 +158,16 @@ TEST_F(ModelConstraintsCommand, QueriesListTheFactsTheGuardsAsked) {
       if (line.rfind("query\t", 0) == 0) asked.push_back(line);
     return asked;
   };
-  // The Quellis set asks the id once for its five rows; the collation rows ask nothing.
-  EXPECT_EQ(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001", "--queries"})),
-            (std::vector<std::string>{"query\tid\tQLIS"}));
-  EXPECT_TRUE(queries(Constraints({"--queries"})).empty());
+  // The common set asks its questions in order; the collation rows ask nothing; the Quellis set
+  // asks the id once for its five rows.
+  std::vector<std::string> const common = {
+      "query\tsupported\ttlmd-send-talmo-job-ticket=no", "query\tpdl\t64", "query\tpdl\t64", "query\tpdl\t64",
+      "query\tid\tQLIS", "query\tautoconfig\tno", "query\tinfo\tVONT_SUPPORT=", "query\tpdl\t64", "query\tpdl\t64"};
+  std::vector<std::string> withQuellis = common;
+  withQuellis.push_back("query\tid\tQLIS");
+  EXPECT_EQ(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001", "--device", "unsupported=tlmd-send-talmo-job-ticket",
+                                 "--device", "pdl=pclxl", "--device", "autoconfig=no", "--device", "vont=", "--queries"})),
+            withQuellis);
   // Without --queries no query line.
   EXPECT_TRUE(queries(Constraints({"--device", "id=QLIS", "--device", "family=5001"})).empty());
 }
@@ -153,8 +176,6 @@ TEST_F(ModelConstraintsCommand, QueriesListTheFactsTheGuardsAsked) {
 TEST_F(ModelConstraintsCommand, EveryFactOfItsOwnFormIsTaken) {
   std::vector<std::string> const own = Constraints({});
   std::vector<std::vector<std::string>> const facts = {
-      {"--device", "product-data=none"},
-      {"--device", "product-data=none", "--device", "pdl=ps", "--device", "colour=no", "--device", "mkii=yes"},
       {"--device", "info:ZVTK_SUPPORT=0.9", "--device", "info:CONTROLLERFAMILY=Y"},
       {"--device", "info:ZVTK_SUPPORT="},
       {"--device", "required=undefined-source-rgb-text", "--device", "unrequired=sheet-collate"},
@@ -165,6 +186,53 @@ TEST_F(ModelConstraintsCommand, EveryFactOfItsOwnFormIsTaken) {
     std::string name;
     for (std::string const& fact : device) name += fact + " ";
     EXPECT_EQ(Constraints(device), own) << name;
+  }
+}
+
+// The common set's guards through the command's device facts: the rows each device gets, a few
+// devices of the set's own table.
+TEST_F(ModelConstraintsCommand, TheCommonSetFollowsTheDeviceFacts) {
+  auto labels = [](std::vector<std::string> const& origins) {
+    std::set<int> rows;
+    for (std::string const& origin : origins)
+      if (origin.rfind("Common#", 0) == 0) rows.insert(std::stoi(origin.substr(7)));
+    return rows;
+  };
+  auto range = [](int first, int last, std::set<int> rows = {}) {
+    for (int row = first; row <= last; ++row) rows.insert(row);
+    return rows;
+  };
+  std::vector<std::string> const ticket = {"--device", "supported=tlmd-send-talmo-job-ticket", "--device",
+                                           "supported=media-col/media-color", "--device",
+                                           "unsupported=client-default-attributes-col/media-col/media-color",
+                                           "--device", "unsupported=media-col/media-weight-metric", "--device",
+                                           "unsupported=media-col/media-type"};
+  struct Case {
+    std::vector<std::string> facts;
+    std::set<int> rows;
+  };
+  // Every device gets 31-95, 98, 101-141 but 120, 157, 158 and 160-164.
+  std::set<int> const base = range(160, 164, range(157, 158, range(121, 141, range(101, 119, range(31, 95, {98})))));
+  std::set<int> withTicket = range(1, 9, range(13, 30, base));
+  withTicket.insert(10);
+  Case const cases[] = {
+      // Without product data the id reads empty: row 120 comes, rows 142-156 do not.
+      {{"--device", "pdl=raster", "--device", "product-data=no"}, range(120, 120, base)},
+      {{"--device", "pdl=raster", "--device", "id=QKAU", "--device", "autoconfig=no", "--device", "vont=   "}, base},
+      {{"--device", "pdl=pcl5", "--device", "id=QKAE", "--device", "autoconfig=no", "--device", "vont=1"},
+       range(142, 156, range(96, 97, range(120, 120, base)))},
+      {{"--device", "pdl=ps", "--device", "id=QKAU", "--device", "autoconfig=yes"},
+       range(159, 159, range(142, 156, range(99, 100, base)))},
+  };
+  for (Case const& c : cases) {
+    std::string name;
+    for (std::string const& fact : c.facts) name += fact + " ";
+    EXPECT_EQ(labels(Origins(Constraints(c.facts))), c.rows) << name;
+    std::vector<std::string> facts = c.facts;
+    facts.insert(facts.end(), ticket.begin(), ticket.end());
+    std::set<int> rows = c.rows;
+    rows.insert(withTicket.begin(), withTicket.end());
+    EXPECT_EQ(labels(Origins(Constraints(facts))), rows) << name << "with the job ticket";
   }
 }
 
@@ -201,6 +269,15 @@ TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
       {"model", "constraints", kPrinter, "--device", "required=sheet-collate", "--device", "unrequired=sheet-collate"},
       {"model", "constraints", kPrinter, "--device", "measurement=imperial"},
       {"model", "constraints", kPrinter, "--device", "measurement=metric", "--device", "measurement=inch"},
+      {"model", "constraints", kPrinter, "--device", "product-data=no", "--device", "product-data=yes"},
+      {"model", "constraints", kPrinter, "--device", "autoconfig=1"},
+      {"model", "constraints", kPrinter, "--device", "vont=a", "--device", "vont=b"},
+      {"model", "constraints", kPrinter, "--device", "vont=\x1b[2J"},
+      {"model", "constraints", kPrinter, "--device", "supported=media-col/"},
+      {"model", "constraints", kPrinter, "--device", "supported=media-col//media-color"},
+      {"model", "constraints", kPrinter, "--device", "supported=media-col/no-such-feature"},
+      {"model", "constraints", kPrinter, "--device", "supported=media-col/media-color", "--device",
+       "unsupported=media-col/media-color"},
       {"model", "constraints", kPrinter, "--set", "NoSuchSet"},
       {"model", "constraints", kPrinter, "--set", "Quellis", "--set", "CollationSync"},
       {"model", "constraints", kPrinter, "--all-rows", "--all-rows"},

@@ -66,9 +66,22 @@ LONG FeatureByName(std::string const& name, std::string const& fact) {
   }
 }
 
+/// A feature path "a/b/c", outermost first, each step a feature of the dictionary.
+std::vector<LONG> FeaturePathByNames(std::string const& text, std::string const& fact) {
+  std::vector<LONG> path;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t const slash = text.find('/', start);
+    path.push_back(
+        FeatureByName(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start), fact));
+    if (slash == std::string::npos) return path;
+    start = slash + 1;
+  }
+}
+
 /// One --device FACT=VALUE, strictly: known facts, each once (supported and unsupported once per
 /// feature), values of the fact's own form.
-void ParseFact(std::string const& item, DeviceRowFacts& facts) {
+void ParseFact(std::string const& item, DeviceRowFacts& facts, bool& seenProductData) {
   std::size_t const equals = item.find('=');
   if (equals == std::string::npos) throw SpoolerUsage{kUsage, "--device takes FACT=VALUE"};
   std::string const fact = item.substr(0, equals), value = item.substr(equals + 1);
@@ -102,9 +115,14 @@ void ParseFact(std::string const& item, DeviceRowFacts& facts) {
       if (value == std::to_string(family)) facts.family = family;
     if (!facts.family) throw SpoolerUsage{kUsage, "--device family= takes 5001, 8430, 8431, 8432, 8433 or 8434"};
   } else if (fact == "supported" || fact == "unsupported") {
-    LONG const feature = FeatureByName(value, fact);
-    once(facts.supported.count(feature) != 0);
-    facts.supported[feature] = fact == "supported";
+    std::vector<LONG> const path = FeaturePathByNames(value, fact);
+    if (path.size() == 1) {
+      once(facts.supported.count(path[0]) != 0);
+      facts.supported[path[0]] = fact == "supported";
+    } else {
+      once(facts.supportedPaths.count(path) != 0);
+      facts.supportedPaths[path] = fact == "supported";
+    }
   } else if (fact == "required" || fact == "unrequired") {
     LONG const feature = FeatureByName(value, fact);
     once(facts.required.count(feature) != 0);
@@ -122,13 +140,23 @@ void ParseFact(std::string const& item, DeviceRowFacts& facts) {
     once(facts.metric.has_value());
     if (value != "metric" && value != "inch") throw SpoolerUsage{kUsage, "--device measurement= takes metric or inch"};
     facts.metric = value == "metric";
+  } else if (fact == "autoconfig") {
+    once(facts.autoConfiguration.has_value());
+    facts.autoConfiguration = YesNo(value, fact);
+  } else if (fact == "vont") {
+    // The product information "VONT_SUPPORT", as info:VONT_SUPPORT= gives it.
+    once(facts.productInfo.count("VONT_SUPPORT") != 0);
+    facts.productInfo["VONT_SUPPORT"] = CXString(tlm::platform::Utf8ToUtf16(value).c_str());
   } else if (fact == "product-data") {
-    once(facts.noProductData);
-    if (value != "none") throw SpoolerUsage{kUsage, "--device product-data= takes none"};
-    facts.noProductData = true;
+    once(seenProductData);
+    seenProductData = true;
+    if (value != "none" && value != "no" && value != "yes")
+      throw SpoolerUsage{kUsage, "--device product-data= takes yes, no or none"};
+    facts.noProductData = value != "yes";
   } else {
     throw SpoolerUsage{kUsage, "--device knows the facts id, model, pdl, colour, mkii, family, supported, "
-                               "unsupported, required, unrequired, info:KEY, measurement and product-data, not " +
+                               "unsupported, required, unrequired, info:KEY, measurement, autoconfig, vont and "
+                               "product-data, not " +
                                    ShownText(fact)};
   }
 }
@@ -143,6 +171,7 @@ Request Parse(Args const& args) {
   // The two switches take no value; every other option is read by Options. After "--" every
   // argument is positional.
   Request request;
+  bool seenProductData = false;
   Args rest;
   bool ended = false;
   for (std::string const& arg : args) {
@@ -159,7 +188,7 @@ Request Parse(Args const& args) {
   request.printer = options.positional[0];
   for (auto const& [name, value] : options.options) {
     if (name == "--device") {
-      ParseFact(value, request.facts);
+      ParseFact(value, request.facts, seenProductData);
       request.anyFact = true;
     }
   }

@@ -373,8 +373,11 @@ const std::vector<Command>& Commands() {
        "device interface handed over, in order, a line each: set#label, trigger, target and options,\n"
        "every field shown, \"-\" where unset. --device replaces a fact the rows ask of the device:\n"
        "id=PRODUCTID, model=NAME, pdl=none|pclxl|pcl5|raster|ps|xps, colour=yes|no, mkii=yes|no,\n"
-       "family=5001|8430|8431|8432|8433|8434, supported=FEATURE, unsupported=FEATURE; each fact once\n"
-       "(supported and unsupported once per feature). --set lists one set's rows only. --all-rows\n"
+       "family=5001|8430|8431|8432|8433|8434, supported=FEATURE, unsupported=FEATURE (a feature at the\n"
+       "job level, or a path a/b/c outermost first), autoconfig=yes|no (the product names an\n"
+       "auto-configuration file), vont=TEXT (its \"VONT_SUPPORT\" information), product-data=yes|no\n"
+       "(no: every product question answered as without product data); each fact once (supported\n"
+       "and unsupported once per feature or path). --set lists one set's rows only. --all-rows\n"
        "lists every row of the row files, the guards set aside. --queries adds a line per fact the\n"
        "guards asked (\"query\", fact, answer). Any other fact or value is wrong use (exit 2).",
        true, RunModelConstraintsInModule},

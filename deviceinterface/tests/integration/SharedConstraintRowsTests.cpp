@@ -300,7 +300,7 @@ TEST(DeviceRowFactsAnswer, RequiredFeaturesInfoAndMeasurementComeFromTheModelOrT
       DeviceRowGuards guards(&model.product, 0, &integrator, &caps, integrator.GetConstraintsIntegrator(), &c.facts);
       sheetCollate = guards.IsFeatureRequired(static_cast<DataModelIds::tagFeatureEnum>(kSheetCollate));
       darkness = guards.IsFeatureRequired(static_cast<DataModelIds::tagFeatureEnum>(kDarkness));
-      info = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(guards.GetProductInfo("ZVTK_SUPPORT")));
+      info = tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(guards.GetProductInfo(std::string("ZVTK_SUPPORT"))));
       if (c.facts.metric) metric = guards.IsMetric();
       if (c.facts.noProductData) {
         EXPECT_TRUE(guards.GetProductUniqueId().IsEmpty());
