@@ -1,5 +1,5 @@
-// ApplicationFeatureServices: page sizes from the dictionary, and the choice among several sizes
-// of the same sides.
+// ApplicationFeatureServices: page sizes from the dictionary, the choice among several sizes of
+// the same sides, and the resolution and bin checks a DEVMODE goes through.
 #include "ApplicationFeatureServices.h"
 
 #include <algorithm>
@@ -10,11 +10,18 @@
 #include "ICapabilitiesIntegrator.h"
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
+#include "Resolution.h"
+#include "ResolutionCapability.h"
+#include "ResolutionFeatureRef.h"
 
 namespace {
 
 using namespace DataModelIds;
 
+/// The data model's printer resolution, at the root as its handler keeps it.
+constexpr LONG kPrinterResolution = 94;
+/// The DEVMODE's bin that lets the form choose the source.
+constexpr unsigned int kFormSourceBin = 15;
 constexpr LONG kMediaCol = 210, kSizeOption = 168, kSizeUnits = 238, kEffectiveCol = 477;
 constexpr LONG kMillimetres = 7491, kEnvelope = 6806, kLetter = 6430, kA4 = 6436, kCustomSizeEntry = 6730;
 
@@ -201,4 +208,31 @@ ValueId ApplicationFeatureServices::CurrentEffectiveSize() const {
   ValueId value;
   if (!m_pServices->GetOptionFeature(path).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) return ValueId();
   return value;
+}
+
+bool ApplicationFeatureServices::IsResolutionSupported(int crossFeed, int feed) {
+  if (m_pServices == nullptr) return true;
+  std::unique_ptr<ResolutionCapability const> capabilities =
+      m_pServices->GetResolutionFeature(FeatureIdWithContext(F(kPrinterResolution))).GetResolutionCapabilities();
+  if (!capabilities || capabilities->GetNumberOfValues() == 0) return true;
+  std::vector<Resolution> resolutions;
+  capabilities->GetResolutions(resolutions);
+  return std::any_of(resolutions.begin(), resolutions.end(), [&](Resolution const& resolution) {
+    return resolution.GetCrossFeedValue() == crossFeed && resolution.GetFeedValue() == feed;
+  });
+}
+
+bool ApplicationFeatureServices::GetDefaultResolution(int& crossFeed, int& feed) {
+  if (m_pServices == nullptr) return false;
+  Resolution resolution;
+  m_pServices->GetResolutionFeature(FeatureIdWithContext(F(kPrinterResolution)))
+      .GetDefaultValue(resolution, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  if (resolution.GetCrossFeedValue() <= 0 || resolution.GetFeedValue() <= 0) return false;
+  crossFeed = resolution.GetCrossFeedValue();
+  feed = resolution.GetFeedValue();
+  return true;
+}
+
+bool ApplicationFeatureServices::IsBinValid(unsigned int msBin) {
+  return msBin == kFormSourceBin || IsTraySupported(msBin);
 }

@@ -77,6 +77,15 @@ class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
   bool PersistMappedTrayInformation(CXString&, std::vector<_tag_InputBinRec>&) override { return false; }
   DataModelIds::tagValueEnum GetTrayEnum(unsigned int) override { return DataModelIds::tagValueEnum(5001); }
 
+  /// Whether the printer offers the resolution `crossFeed` by `feed`: one of the data model's
+  /// supported resolutions; without a data model or a list of them nothing is refused.
+  bool IsResolutionSupported(int crossFeed, int feed);
+  /// The data model's default resolution; false, leaving both untouched, when there is none.
+  bool GetDefaultResolution(int& crossFeed, int& feed);
+  /// Whether a DEVMODE may name the bin: the form source always, any other one only when the
+  /// printer's trays offer it.
+  bool IsBinValid(unsigned int msBin);
+
  private:
   bool IsSupportedSize(PageSize const& size) const;
   bool DefaultUnitsAreMillimetres() const;

@@ -1,11 +1,13 @@
 // MSDeviceCapabilities: the print features' device capabilities, prepared for a printer and
-// published; a stand-in whose answers leave every index to the base driver.
+// published: the forms records of the private capability 0xFFF5, kept until dropped; every
+// other index leaves the base driver's answer.
 #pragma once
 
 #include <vector>
 
 #include "CXString.h"
 #include "EmptyPrintFeature.h"
+#include "FormsInfoRecord.h"
 #include "tlmwin/printoem.h"
 
 class ProductData;
@@ -15,23 +17,38 @@ class MSDeviceCapabilities : public EmptyPrintFeature {
   /// Prepares the capabilities for a printer; drops what was answered for another one.
   virtual void PrepareForPrinter(HANDLE printer, IPrintOemDriverUI* driverUi, bool levelFlag, bool countFlag,
                                  int capabilityLevel, int workflowType, ProductData* product, bool lastFlag);
-  /// Makes the prepared capabilities the ones answered.
-  virtual void PublishCapabilities() { m_published = m_prepared; }
-  /// Drops the stored answers; the next query prepares them again.
+  /// Builds the answers of the prepared printer and makes them the ones answered; without a
+  /// preparation nothing is published.
+  virtual void PublishCapabilities();
+  /// Drops the stored answers; the next query publishes them again.
   virtual void DropStoredAnswers();
+  /// Drops the answers and the preparation: the next query waits for a new preparation.
+  virtual void Clear();
   /// Answers one device capability into `output` and `result`; false leaves the base driver's
-  /// answer, which every index does here.
+  /// answer. 0xFFF5 answers the number of forms records and, with an output, writes them there.
   virtual bool GetDeviceCapability(WORD capability, PVOID output, DWORD& result);
 
   HANDLE GetPrinter() const { return m_printer; }
   int GetWorkflowType() const { return m_workflowType; }
   bool IsPrepared() const { return m_prepared; }
   bool IsPublished() const { return m_published; }
+  /// The cached forms records, in the order they are answered.
+  std::vector<_tag_FormsInfoRec> const& GetFormsRecords() const { return m_forms; }
 
  private:
+  /// The printer's forms database: its form names in order and whether each is a user form.
+  struct Form {
+    CXString name;
+    bool user;
+    SIZEL size;
+  };
+  std::vector<Form> ReadForms() const;
+  void BuildFormsRecords();
+
   HANDLE m_printer = nullptr;
   ProductData* m_product = nullptr;
   int m_workflowType = 0;
   bool m_prepared = false;
   bool m_published = false;
+  std::vector<_tag_FormsInfoRec> m_forms;
 };

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "DllManagerThread.h"
+#include "MSDeviceCapabilities.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
 #include "PrintDriver.h"
@@ -272,12 +273,19 @@ HRESULT TalmoUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool devi
   });
 }
 
-HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW devmode, PVOID, DWORD old,
-                                     DWORD* result) {
+HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output,
+                                     PDEVMODEW devmode, PVOID, DWORD old, DWORD* result) {
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   return Guarded(u"TalmoUI::DeviceCapabilitiesW", false, false, [&]() -> HRESULT {
     TerminateNames(devmode);
     if (result) *result = old;  // the capabilities the data model answers come with it
+    if (capability == kFormsInfoCapability && result && IsUsablePrinter(printer)) {
+      MSDeviceCapabilities& capabilities = *devmodeWorkflow_.GetDeviceCapabilities();
+      if (!capabilities.IsPrepared() || capabilities.GetPrinter() != printer)
+        capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, 0, nullptr, false);
+      DWORD answer = old;
+      if (capabilities.GetDeviceCapability(capability, output, answer)) *result = answer;
+    }
     return S_OK;
   });
 }

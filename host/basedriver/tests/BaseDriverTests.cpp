@@ -102,6 +102,68 @@ TEST_F(BaseDriverTest, BuildsEveryDevmodeAsPublicThenPrivateThenThePlugInsPart) 
   }
 }
 
+// The private capability 0xFFF5 answers the plug-in's forms records: the count without an
+// output, then 152-byte little-endian records in a buffer of that many and ten more, the page
+// sizes first, a user form of the forms database under its name, the custom-size record last.
+TEST_F(BaseDriverTest, AnswersTheFormsRecordsOfThePrivateCapability) {
+  constexpr WORD kForms = 0xFFF5;
+  constexpr std::size_t kRecord = 152;
+  std::u16string banner = u"Talmo Banner";
+  {
+    HANDLE server = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW(nullptr, &server, &admin));
+    FORM_INFO_1W form{FORM_USER, banner.data(), {100000, 600000}, {0, 0, 100000, 600000}};
+    EXPECT_TRUE(AddFormW(server, 1, reinterpret_cast<LPBYTE>(&form)));
+    ClosePrinter(server);
+  }
+  auto word = [](BYTE const* at) { return static_cast<DWORD>(at[0] | at[1] << 8); };
+  auto dword = [&](BYTE const* at) { return word(at) | word(at + 2) << 16; };
+  auto name = [](BYTE const* record) {
+    std::u16string text;
+    for (std::size_t i = 0; i < 64; ++i) {
+      char16_t unit = static_cast<char16_t>(record[24 + 2 * i] | record[25 + 2 * i] << 8);
+      if (unit == 0) break;
+      text.push_back(unit);
+    }
+    return text;
+  };
+  for (Printer const& printer : Printers()) {
+    SCOPED_TRACE(printer.name);
+    std::u16string device = U16(printer.name);
+    int const count = DeviceCapabilitiesW(device.c_str(), nullptr, kForms, nullptr, nullptr);
+    ASSERT_GT(count, 2);
+    std::vector<BYTE> buffer((static_cast<std::size_t>(count) + 10) * kRecord, 0xCC);
+    ASSERT_EQ(DeviceCapabilitiesW(device.c_str(), nullptr, kForms, reinterpret_cast<LPWSTR>(buffer.data()), nullptr),
+              count);
+    EXPECT_EQ(buffer[count * kRecord], 0xCC) << "nothing written past the records";
+    BYTE const* last = buffer.data() + (count - 1) * kRecord;
+    EXPECT_EQ(word(last), 256u);
+    EXPECT_EQ(word(last + 2), 256u);
+    EXPECT_EQ(dword(last + 12), 6730u);
+    EXPECT_EQ(dword(last + 20), 25008u);
+    bool letter = false, user = false;
+    for (int i = 0; i < count; ++i) {
+      BYTE const* record = buffer.data() + i * kRecord;
+      EXPECT_LE(dword(record + 4), dword(record + 8));
+      if (dword(record + 12) == 6430 && dword(record + 20) == 25001) {
+        letter = true;
+        EXPECT_EQ(word(record), 1u);
+        EXPECT_EQ(dword(record + 4), 2159u);
+        EXPECT_EQ(dword(record + 8), 2794u);
+      }
+      if (dword(record + 20) == 25005 && name(record) == banner) {
+        user = true;
+        EXPECT_EQ(dword(record + 4), 1000u);
+        EXPECT_EQ(dword(record + 8), 6000u);
+        EXPECT_NE(word(record + 2), 0u);
+      }
+    }
+    EXPECT_TRUE(letter);
+    EXPECT_TRUE(user);
+  }
+}
+
 // A DEVMODE of the driver keeps its options and its plug-in part; another driver's gives its
 // public fields and a fresh plug-in part; a DEVMODE whose private part claims a plug-in part
 // larger than it holds is no DEVMODE of the driver and is never read past its end.
