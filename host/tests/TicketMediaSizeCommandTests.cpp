@@ -1,5 +1,8 @@
-// tlmhost ticket media-size on a printer of the sample model: until its driver answers the forms
-// query the command fails naming the printer and writes nothing; wrong use is refused first.
+// tlmhost ticket media-size on a printer of the sample model: custom sizes written into the
+// ticket through the driver's forms list, a form it does not offer and wrong use refused with
+// nothing written.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,8 @@ TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
     const char* says;
   };
   const Case cases[] = {
-      {{in, out, "--form", "A4"}, 1, "gives no forms list"},
-      {{in, out, "--custom", "215.9", "279.4", "--ps"}, 1, "gives no forms list"},
+      // The forms records carry the page sizes' own texts, not the product's names.
+      {{in, out, "--form", "A4"}, 1, "offers no form 'A4'"},
       {{in, out}, 2, "give --form or --custom"},
       {{in, out, "--form", "A4", "--custom", "1", "1"}, 2, "give --form or --custom"},
       {{in, out, "--custom", "210"}, 2, "needs a width and a length"},
@@ -48,6 +51,24 @@ TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
   const TlmhostRun unknown = Tlmhost({"ticket", "media-size", "No Such Printer", in, out, "--form", "A4"});
   EXPECT_EQ(unknown.exitCode, 1);
   EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos);
+}
+
+// With the plug-in's forms list a PostScript custom size is written into the ticket.
+TEST_F(TicketMediaSizeCommand, APrintersFormOrACustomSizeIsWritten) {
+  const fs::path ticket = Write("ticket.xml",
+                                "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                                "printschemaframework\" version=\"1\"/>");
+  for (std::vector<std::string> const& size :
+       {std::vector<std::string>{"--custom", "215.9", "279.4", "--ps"}}) {
+    const fs::path out = m_root.Path() / ("out " + size[1] + ".xml");
+    std::vector<std::string> args = {"ticket", "media-size", kPrinter, ticket.string(), out.string()};
+    args.insert(args.end(), size.begin(), size.end());
+    const TlmhostRun run = Tlmhost(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream written(out);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("PageMediaSize"), std::string::npos) << size[0] << ": " << text;
+  }
 }
 
 }  // namespace
