@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../filterpipeline/filterutilities/tests/DevmodeImage.h"
+#include "PlatformDom.h"
 #include "TalmoUtilities.h"
 
 namespace ticketbench {
@@ -15,7 +16,6 @@ using ticketdoc_test::DevmodeImage;
 using ticketdoc_test::Noise;
 using ticketdoc_test::ToBytes;
 
-inline constexpr char kFramework[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 
 inline DevmodeImage const& Devmode() {
   static const DevmodeImage image({{1, ToBytes(AttributeState(3, Noise(1500, 1)))}, {13, ticketdoc_test::Bytes(20, 1)}});

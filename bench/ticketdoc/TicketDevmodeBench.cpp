@@ -21,32 +21,15 @@
 
 namespace {
 
+using ticketbench::Apartment;
+using ticketbench::LoadDom;
+
 using ticketbench::AttributeState;
 using ticketbench::Devmode;
 using ticketbench::kFramework;
 using ticketbench::Noise;
 using ticketbench::Ticket;
 
-struct Apartment {
-  Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~Apartment() { CoUninitialize(); }
-};
-
-void LoadDom(std::string const& bytes, ComRef<IXMLDOMDocument2>& dom) {
-  CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                   reinterpret_cast<void**>(dom.Out()));
-  ComRef<IStream> stream;
-  CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
-  ULONG written = 0;
-  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-  VARIANT source;
-  VariantInit(&source);
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream.Get();
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  dom->load(source, &ok);
-}
 
 void BM_TicketGetDevmode(benchmark::State& state) {
   std::string const& ticket = Ticket(static_cast<int>(state.range(0)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDom.h"
 #include "PrintSchemaXmlDocument.h"
 #include "PrintTicketQueryBuilder.h"
 #include "TicketDocComRef.h"
@@ -19,7 +20,10 @@
 
 namespace {
 
-constexpr char kFramework[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+using ticketbench::Apartment;
+using ticketbench::LoadDom;
+using ticketbench::kFramework;
+
 constexpr int kQueries = 100;
 
 // A ticket of about `kilobytes` KB: features with an option of two scored properties each.
@@ -66,27 +70,6 @@ std::vector<std::u16string> Queries(int kilobytes) {
   return queries;
 }
 
-struct Apartment {
-  Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~Apartment() { CoUninitialize(); }
-};
-
-// The platform's DOM document of `bytes`, loaded from a memory stream as the provider loads it.
-void LoadDom(std::string const& bytes, ComRef<IXMLDOMDocument2>& dom) {
-  CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                   reinterpret_cast<void**>(dom.Out()));
-  ComRef<IStream> stream;
-  CreateStreamOnHGlobal(nullptr, TRUE, stream.Out());
-  ULONG written = 0;
-  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
-  VARIANT source;
-  VariantInit(&source);
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream.Get();
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  dom->load(source, &ok);
-}
 
 void BM_TicketFeatureQueries(benchmark::State& state) {
   const int kilobytes = static_cast<int>(state.range(0));

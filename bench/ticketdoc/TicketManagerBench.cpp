@@ -19,12 +19,9 @@
 
 namespace {
 
-constexpr char kKeywords[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+using ticketbench::Apartment;
 
-struct Apartment {
-  Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~Apartment() { CoUninitialize(); }
-};
+constexpr char kKeywords[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 
 // A 20 KB ticket holding an A4 PageMediaSize before its snapshot.
 std::string const& MediaSizeTicket() {
