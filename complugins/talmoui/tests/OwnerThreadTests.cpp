@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunSelfAs.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -148,20 +149,7 @@ std::vector<Case> const& Cases() {
 // plug-in once in a process of its own, so that no plug-in is loaded again where an unloaded one
 // lay (which the thread sanitizer cannot tell from a race).
 void RunInChild(std::string const& filter, std::string const& variable) {
-  std::vector<std::string> env = {variable};
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string filterArgument = "--gtest_filter=" + filter;
-  char* argv[] = {self.data(), filterArgument.data(), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(tlm::testing::RunSelfWith(filter, {variable}), 0);
 }
 
 TEST_F(OwnerThread, HoldsThePluginForTheGraceTimeTheRegistryGivesAndNoLonger) {

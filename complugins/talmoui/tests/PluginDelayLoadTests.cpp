@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunSelfAs.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -199,22 +200,10 @@ TEST_F(PluginDelayLoad, TheLibraryPathIsNeverSearched) {
   fs::path own = root_.Path() / "plugin";
   fs::path libraryPath = root_.Path() / "librarypath";
   fs::path copy = PlaceProvider(libraryPath);
-  std::vector<std::string> env = {"TLM_PLUGIN_OWN=" + own.string(), "LD_LIBRARY_PATH=" + libraryPath.string(),
-                                  "TLM_LIBRARY_PATH_COPY=" + copy.string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=PluginDelayLoadChild.TheLibraryPathIsNeverSearched";
-  char* argv[] = {self.data(), filter.data(), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(tlm::testing::RunSelfWith("PluginDelayLoadChild.TheLibraryPathIsNeverSearched",
+                                      {"TLM_PLUGIN_OWN=" + own.string(), "LD_LIBRARY_PATH=" + libraryPath.string(),
+                                       "TLM_LIBRARY_PATH_COPY=" + copy.string()}),
+            0);
 }
 
 }  // namespace
