@@ -3,15 +3,28 @@
 // the process's mappings) and the use-count locks that decide when the data model goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ExceptionClasses.h"
+#include "AdvSecurePrintVerticalFeature.h"
+#include "DataSourceProviderWithDataSources.h"
+#include "FinishingVerticalFeature.h"
 #include "HiveValue.h"
+#include "JobAccountingVerticalFeature.h"
+#include "LanFaxVerticalFeature.h"
+#include "MSDeviceCapabilities.h"
+#include "PrintWarningVerticalFeature.h"
+#include "RunSelfAs.h"
 #include "TempRoot.h"
+#include "UserPreferenceVerticalFeature.h"
+#include "WatermarkVerticalFeature.h"
 #include "WorkflowBase.h"
 #include "WorkflowObject.h"
 #include "WorkflowObjectWithReusableDataModel.h"
@@ -237,6 +250,107 @@ TEST_F(WorkflowBindingTest, ConcurrentWrappersEachReleaseTheirModelOnce) {
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t;
   EXPECT_FALSE(Mapped("libtlmflow.so"));
+}
+
+// A library of the workflow's name on the library search path, with none in the program's own
+// folder: nothing is loaded, the search path is never consulted.
+TEST(WorkflowBindingChild, ASameNamedLibraryOnTheSearchPathIsNeverLoaded) {
+  if (!std::getenv("TLM_WORKFLOW_SEARCH_CHILD")) GTEST_SKIP() << "runs only as the child of the test below";
+  tlm::testing::TempRoot root;
+  WorkflowPrinter printer(u"Search", u"tlmflow.dll");
+  WorkflowObject workflow;
+  EXPECT_FALSE(workflow.LoadWorkflow(printer.Admin()));
+  EXPECT_THROW(workflow.GetWorkFlowType(), ExceptionWorkflowObjectNotInitialized);
+  EXPECT_FALSE(Mapped("libtlmflow.so"));
+}
+
+TEST_F(WorkflowBindingTest, ASameNamedLibraryOnTheSearchPathIsNeverLoaded) {
+  namespace fs = std::filesystem;
+  fs::path const bin = fs::read_symlink("/proc/self/exe").parent_path();
+  ASSERT_TRUE(fs::exists(bin / "libtlmflow.so")) << "the engine lies on the child's library path";
+  // The child runs from a folder of its own holding the program only; the library path is this
+  // program's folder, which holds the engine.
+  EXPECT_EQ(tlm::testing::RunSelfAs("workflowbinding_tests", "WorkflowBindingChild.ASameNamedLibraryOnTheSearchPathIsNeverLoaded",
+                                    {"TLM_WORKFLOW_SEARCH_CHILD=1"}, "tlmwfsearch"),
+            0);
+}
+
+// A secure-print feature whose passcode dialog is needed, answered by the test.
+class DialogSecurePrint final : public AdvSecurePrintVerticalFeature {
+ public:
+  explicit DialogSecurePrint(bool answer) : answer_(answer) {}
+  bool IsDialogNeeded(HDC, DEVMODEW const*) override { return true; }
+  bool ShowDialog(HWND) override { return answer_; }
+
+ private:
+  bool answer_;
+};
+
+// Every stand-in answers as its callers expect until its own behaviour is built: the engine's
+// operations through the loaded library, and the print features the plug-in lists.
+TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
+  WorkflowPrinter printer(u"Stand-ins", u"tlmflow.dll");
+  WorkflowObject workflow;
+  ASSERT_TRUE(workflow.LoadWorkflow(printer.Admin()));
+  WorkflowBase* const engine = workflow.GetWorkflowPtr();
+  ASSERT_NE(engine, nullptr);
+  DataSourceProviderWithDataSources provider;
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  LONG number = 7;
+  WCHAR text[8] = u"kept";
+  DWORD result = 0xABCD;
+  DialogSecurePrint accepted(true), cancelled(false);
+  struct Case {
+    char const* call;
+    std::function<long long()> answer;
+    long long expected;
+  } const cases[] = {
+      // The engine: no page, no UI, no registry write, nothing read from a DEVMODE.
+      {"DocumentPropertySheets", [&] { return engine->DocumentPropertySheets(nullptr, 0); }, 1},
+      {"DevicePropertySheets", [&] { return engine->DevicePropertySheets(nullptr, 0); }, 1},
+      {"DoNothing", [&] { return engine->DoNothing(printer.Admin(), 1, 2); }, 0},
+      {"RunSettingsUI", [&] { return engine->RunSettingsUI(printer.Admin(), &devmode, nullptr, nullptr); }, TRUE},
+      {"CreateUIManager", [&] { return engine->CreateUIManager(1); }, TRUE},
+      {"GetWorkFlowType", [&] { return engine->GetWorkFlowType(); }, 1},
+      {"GetIntegerValueFromDevmode", [&] { return engine->GetIntegerValueFromDevmode(&devmode, 3, number); }, FALSE},
+      {"  ... leaves the value", [&] { return number; }, 7},
+      {"GetStringValueFromDevmode", [&] { return engine->GetStringValueFromDevmode(&devmode, 3, text, 8); }, FALSE},
+      {"NotImplemented", [&] { return engine->NotImplemented(&devmode); }, E_NOTIMPL},
+      {"UpdateRegistryWithDataModelData", [&] { return engine->UpdateRegistryWithDataModelData(nullptr, nullptr, nullptr); }, TRUE},
+      {"UpdatePublicAndPrivateDevmode without a model",
+       [&] { return engine->UpdatePublicAndPrivateDevmodeWithDataModelData(); }, FALSE},
+      {"LoadCommonlyUsedFeaturesFromXmlConfigFile", [&] { return engine->LoadCommonlyUsedFeaturesFromXmlConfigFile(); }, TRUE},
+      {"GetDevmodeReader of an object made with 0", [&] { return engine->GetDevmodeReader() != nullptr; }, 0},
+      {"GetDataModelManager before InstantiateDatamodel", [&] { return engine->GetDataModelManager() != nullptr; }, 0},
+      // The print features: every job accepted, no fax job, no dialog needed.
+      {"accounting DoJobStartCheck",
+       [&] { return provider.GetJobAccountingFeature()->DoJobStartCheck(printer.Admin(), nullptr, &devmode); }, 1},
+      {"secure print DoJobStartCheck", [&] { return provider.GetSecurePrintFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"secure print, dialog needed and accepted", [&] { return accepted.DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"secure print, dialog needed and cancelled", [&] { return cancelled.DoJobStartCheck(nullptr, &devmode); }, 0},
+      {"finishing DoJobStartCheck", [&] { return provider.GetFinishingFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"print warning DoJobStartCheck", [&] { return provider.GetPrintWarningFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"watermark DoJobStartCheck", [&] { return provider.GetWatermarkFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"user preference DoJobStartCheck",
+       [&] { return provider.CreateUserPreferenceFeature(5001)->DoJobStartCheck(nullptr, &devmode); }, 1},
+      {"LAN fax IsDialogNeeded", [&] { return provider.GetLanFaxFeature()->IsDialogNeeded(nullptr, &devmode); }, 0},
+      {"LAN fax DoJobStart", [&] { return provider.GetLanFaxFeature()->DoJobStart(nullptr, &devmode); }, 1},
+      {"LAN fax ReloadDataFile", [&] { return provider.GetLanFaxFeature()->ReloadDataFile(); }, 0},
+      {"LAN fax cover-sheet notes", [&] { return provider.GetLanFaxFeature()->GetCoverSheetNotes().GetLength(); }, 0},
+      {"LAN fax recipients", [&] { return provider.GetLanFaxFeature()->GetRecipientList().GetLength(); }, 0},
+      // Device capabilities: any index but the forms records leaves the base driver's answer.
+      {"device capabilities DC_PAPERS",
+       [&] {
+         MSDeviceCapabilities* capabilities = provider.GetDeviceCapabilities();
+         capabilities->PrepareForPrinter(printer.Admin(), nullptr, false, false, 0, 1, nullptr, false);
+         return capabilities->GetDeviceCapability(DC_PAPERS, nullptr, result);
+       },
+       0},
+      {"  ... leaves the result", [&] { return result; }, 0xABCD},
+  };
+  for (auto const& c : cases) EXPECT_EQ(c.answer(), c.expected) << c.call;
+  EXPECT_EQ(std::u16string(text), u"kept");
 }
 
 }  // namespace
