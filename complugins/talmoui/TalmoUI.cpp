@@ -11,6 +11,7 @@
 #include "OperatingSystem.h"
 #include "PluginServer.h"
 #include "PrintDriver.h"
+#include "Printer.h"
 #include "ProductDataCleanup.h"
 #include "TalmoException.h"
 #include "UtilitiesDllPerThreadStorage.h"
@@ -31,10 +32,23 @@ constexpr WORD kHiddenResourceIds[] = {419, 454, 459, 471, 450, 423};
 constexpr WCHAR kHideDeviceSettingsTab[] = u"#HIDE_DEV_SET_TAB#";
 /// Installation states up to this one stop the merge after the private part is copied.
 constexpr WORD kMergeNeedsInstallationAbove = 3;
+/// Installation states up to this one answer only the capabilities of every state.
+constexpr WORD kCapabilitiesNeedInstallationAbove = 15;
+/// The private capability of the driver's own DEVMODE size, answered in every state.
+constexpr WORD kPrivateDevmodeSizeCapability = 0xFFEE;
 
 HANDLE const kInvalidPrinter = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 
 bool IsUsablePrinter(HANDLE printer) { return printer && printer != kInvalidPrinter; }
+
+// The fields, collation and the private DEVMODE size are answered in every state; every other
+// capability only once the driver is installed, for a printer that is one of the driver's.
+bool CapabilityAnswerable(HANDLE printer, WORD capability) {
+  if (capability == DC_FIELDS || capability == DC_COLLATE || capability == kPrivateDevmodeSizeCapability) return true;
+  if (PrintDriver().GetInstallationStateFromHandle(printer) <= kCapabilitiesNeedInstallationAbove) return false;
+  CXString details;
+  return Printer::TestPrinterHandle(printer, details);
+}
 
 void Show(bool force, bool suppress, std::exception const* exception, WCHAR const* function) {
   TalmoException::DisplayExceptionMessage(force, suppress, exception, CXString(u"" __FILE__), __LINE__,
@@ -279,7 +293,8 @@ HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE printer, PWSTR, WORD capa
   return Guarded(u"TalmoUI::DeviceCapabilitiesW", false, false, [&]() -> HRESULT {
     TerminateNames(devmode);
     if (result) *result = old;  // the capabilities the data model answers come with it
-    if (capability == kFormsInfoCapability && result && IsUsablePrinter(printer)) {
+    if (capability == kFormsInfoCapability && result && IsUsablePrinter(printer) &&
+        CapabilityAnswerable(printer, capability)) {
       MSDeviceCapabilities& capabilities = *devmodeWorkflow_.GetDeviceCapabilities();
       if (!capabilities.IsPrepared() || capabilities.GetPrinter() != printer)
         capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, 0, nullptr, false);

@@ -164,6 +164,43 @@ TEST_F(BaseDriverTest, AnswersTheFormsRecordsOfThePrivateCapability) {
   }
 }
 
+// The forms records come only from a driver whose installation is complete (a state above 15)
+// and a printer whose driver lists the plug-in's files; the fields and collation are answered
+// in every state.
+TEST_F(BaseDriverTest, ThePrivateCapabilityWaitsForACompleteInstallation) {
+  constexpr WORD kForms = 0xFFF5;
+  std::u16string const device = U16(Printers()[0].name);
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(device.c_str()), &admin, &all));
+  handles_.push_back(admin);
+  auto setState = [&](std::u16string const& text) {
+    ASSERT_EQ(SetPrinterDataExW(admin, u"PrinterDriverData", u"xInstallCompleted", REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())),
+                                static_cast<DWORD>((text.size() + 1) * 2)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  };
+  struct Case {
+    char16_t const* state;
+    bool answered;
+  } const cases[] = {
+      {u"PHASE2CDONE", true},  // 32: installed
+      {u"no, phase1done", false},  // 1
+      {u"", false},
+      {u"Yes", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.state, c.state + std::char_traits<char16_t>::length(c.state)));
+    setState(c.state);
+    int const count = DeviceCapabilitiesW(device.c_str(), nullptr, kForms, nullptr, nullptr);
+    if (c.answered)
+      EXPECT_GT(count, 2);
+    else
+      EXPECT_EQ(count, -1) << "the base driver's own answer";
+    EXPECT_EQ(DeviceCapabilitiesW(device.c_str(), nullptr, DC_COLLATE, nullptr, nullptr), 1);
+  }
+}
+
 // A DEVMODE of the driver keeps its options and its plug-in part; another driver's gives its
 // public fields and a fresh plug-in part; a DEVMODE whose private part claims a plug-in part
 // larger than it holds is no DEVMODE of the driver and is never read past its end.
