@@ -45,6 +45,11 @@ constexpr LONG kJobList = 2, kCopiesRange = 43, kSides = 46, kMediaCol = 210, kM
 constexpr LONG kUnspecifiedValue = 5001, kColor = 5970, kMonochrome = 5971, kCustomSizeOption = 6732,
                kAutoTray = 7165, kForceToPage = 7261, kEdgeOff = 5260, kEdgeOn = 5261, kNoMargins = 8011;
 constexpr int kControllerFamilyWithCollation = 8432;
+// The base-driver features that take their ranges from the copies range.
+constexpr LONG kScale = 4, kCopies = 5;
+constexpr int kScaleMin = 10, kScaleMax = 400;
+// Observer priorities while the sources integrate and for the current settings after.
+constexpr unsigned int kIntegratePriority = 26017, kCurrentSettingsPriority = 26018;
 constexpr int kCustomSizeType = 25003, kDictionarySizeType = 25007;
 constexpr short kFormSource = 15;  // DMBIN_FORMSOURCE
 constexpr short kUserPaper = 256;  // DMPAPER_USER
@@ -444,6 +449,14 @@ void MsFeatureManager::WriteDevmode(FeatureServices& model) {
 
 void MsFeatureManager::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) {
   m_pObservers = &interfaces;
+  interfaces.RegisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CAPABILITIES), Path({kCopiesRange}),
+                              FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), kIntegratePriority);
+}
+
+void MsFeatureManager::SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+    SourceDataIntegratorInterfaces& integrator) {
+  // Sources ahead of this one may give the copies range before this one integrates.
+  m_pIntegrated = &integrator;
 }
 
 void MsFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
@@ -486,9 +499,11 @@ void MsFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
 
 void MsFeatureManager::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) {
   m_pObservers = &interfaces;
+  interfaces.UnregisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CAPABILITIES), Path({kCopiesRange}),
+                                FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), kIntegratePriority);
   interfaces.RegisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), Path({kMediaCol, kInputTray}),
-                              FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
-                              DataModelIds::OBSERVER_PRIORITY_CURRENT_SETTINGS_FOLLOWERS + 1);
+                              FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), kCurrentSettingsPriority);
+  m_bTrayObserved = true;
 }
 
 void MsFeatureManager::UpdateCurrentSettings(FeatureServices& services) {
@@ -498,15 +513,45 @@ void MsFeatureManager::UpdateCurrentSettings(FeatureServices& services) {
 
 void MsFeatureManager::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) {
   interfaces.UnregisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), Path({kMediaCol, kInputTray}),
-                                FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
-                                DataModelIds::OBSERVER_PRIORITY_CURRENT_SETTINGS_FOLLOWERS + 1);
+                                FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), kCurrentSettingsPriority);
+  m_bTrayObserved = false;
   m_pObservers = nullptr;
 }
 
 void MsFeatureManager::ProcessNotification(INotification const& notification, unsigned int) {
-  auto const* change = dynamic_cast<FeatureChangeNotification const*>(&notification);
-  if (!change || change->GetSettingsInstanceId().GetSettingsEnum() != DataModelIds::SETTINGS_CURRENT) return;
+  if (auto const* change = dynamic_cast<FeatureChangeNotification const*>(&notification)) {
+    ProcessFeatureChange(*change);
+    return;
+  }
+  auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification);
+  if (!bundle) return;
+  for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();)
+    if (auto const* change = dynamic_cast<FeatureChangeNotification const*>(&it.GetNext())) ProcessFeatureChange(*change);
+}
+
+void MsFeatureManager::ProcessFeatureChange(FeatureChangeNotification const& change) {
+  DataModelIds::SettingsEnum const settings = change.GetSettingsInstanceId().GetSettingsEnum();
+  if (settings == DataModelIds::SETTINGS_CAPABILITIES) {
+    if (change.GetSettingIdWithContext().IsEqual(Path({kCopiesRange}))) ApplyCopiesRange();
+    return;
+  }
+  if (settings != DataModelIds::SETTINGS_CURRENT || !m_bTrayObserved) return;
   // The tray the model settled on first is the DEVMODE's; later changes are the user's.
   if (m_pObservers) UnregisterForCurrentSettingsChanges(*m_pObservers);
+  m_bTrayObserved = false;
   if (m_pCurrent) WriteTray(*m_pCurrent);
+}
+
+void MsFeatureManager::ApplyCopiesRange() {
+  if (!m_pIntegrated) return;
+  try {
+    ICapabilitiesIntegrator& capabilities = m_pIntegrated->GetCapabilitiesIntegrator();
+    int low = 0, high = 0;
+    std::optional<std::pair<int, int>> read;
+    if (capabilities.GetIntegerRange(Path({kCopiesRange}), low, high)) read = std::make_pair(low, high);
+    std::pair<int, int> const copies = CopiesRange(read);
+    capabilities.SetIntegerRange(Path({kCopies}), copies.first, copies.second);
+    capabilities.SetIntegerRange(Path({kScale}), kScaleMin, kScaleMax);
+    } catch (TalmoException const&) {
+  }
 }

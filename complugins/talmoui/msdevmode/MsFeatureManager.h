@@ -18,6 +18,7 @@
 
 class ApplicationFeatureServices;
 class ApplicationFeatureServicesBase;
+class FeatureChangeNotification;
 class FeatureServices;
 class PageSize;
 class ProductData;
@@ -93,6 +94,7 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
 
   // DataSource
   void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) override;
+  void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(SourceDataIntegratorInterfaces& integrator) override;
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
   void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
   void UpdateCurrentSettings(FeatureServices& services) override;
@@ -121,6 +123,10 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
 
  private:
   void WriteTray(FeatureServices& model);
+  /// Gives the copies feature the model's copies range made safe, and scale its fixed range.
+  void ApplyCopiesRange();
+  /// One change of a notification: the copies range while integrating, the tray once after.
+  void ProcessFeatureChange(FeatureChangeNotification const& change);
 
   HANDLE m_hPrinter;
   std::unique_ptr<MsDevmodeBase> m_pOwnedStrategy;
@@ -128,5 +134,6 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
   SourceDataIntegratorInterfaces* m_pIntegrated = nullptr;
   FeatureServices* m_pCurrent = nullptr;
   DataModelObserverInterfaces* m_pObservers = nullptr;
+  bool m_bTrayObserved = false;
   int m_devmodeWrites = 0;
 };

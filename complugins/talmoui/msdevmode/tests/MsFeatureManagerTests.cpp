@@ -9,8 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include "../../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
 #include "ExceptionClasses.h"
+#include "FeatureIdWithContext.h"
+#include "ICapabilitiesIntegrator.h"
 #include "MsFeatureManager.h"
+#include "SourceDataIntegratorInterfaces.h"
 #include "TempRoot.h"
 #include "XDevmode.h"
 
@@ -216,6 +220,48 @@ TEST(MsFeatureManagerTest, AnUnknownBinBecomesTheFormSource) {
   f.Dm()->dmDefaultSource = 4711;
   EXPECT_FALSE(f.manager->ValidateDefaultSource());
   EXPECT_EQ(f.Dm()->dmDefaultSource, 15);
+}
+
+// The copies range a device gives feature 43 reaches the copies feature of the model the manager
+// serves, made safe, through the model's change notifications; scale, where the driver has it,
+// takes its fixed range.
+TEST(MsFeatureManagerTest, TheModelsCopiesRangeBecomesTheCopiesAndScaleRanges) {
+  struct Case {
+    std::pair<int, int> device;
+    std::pair<int, int> copies;
+  } const cases[] = {
+      {{0, 20000}, {1, 9999}},
+      {{2, 50}, {2, 50}},
+      {{-3, 0}, {1, 9999}},
+  };
+  auto path = [](LONG feature) { return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature))); };
+  for (std::uint64_t pdl : {kPcl, kPostScript}) {
+    for (auto const& c : cases) {
+      SCOPED_TRACE(testing::Message() << pdl << " " << c.device.first << ".." << c.device.second);
+      tlm::testing::TempRoot root;
+      Fixture f(pdl);
+      ManagerFixture model;
+      std::vector<std::string> trace;
+      TracingDataSource device("device", trace);
+      device.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+        ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+        caps.AddSupportedFeatures(FeatureIdWithContext(), {FeatureId(static_cast<DataModelIds::tagFeatureEnum>(43))}, true);
+        caps.SetIntegerRange(path(43), c.device.first, c.device.second);
+      };
+      device.update = [](FeatureServices&) {};
+      // The device integrates first, as the workflow lists it.
+      std::vector<DataSource*> sources{&device, f.manager.get()};
+      model.manager->PopulateFromSourceData(sources, false);
+      ICapabilitiesIntegrator& caps = model.manager->GetCapabilitiesIntegrator();
+      int low = 0, high = 0;
+      ASSERT_TRUE(caps.GetIntegerRange(path(5), low, high));
+      EXPECT_EQ(std::make_pair(low, high), c.copies);
+      if (pdl == kPostScript) {
+        ASSERT_TRUE(caps.GetIntegerRange(path(4), low, high));
+        EXPECT_EQ(std::make_pair(low, high), std::make_pair(10, 400));
+      }
+    }
+  }
 }
 
 }  // namespace
