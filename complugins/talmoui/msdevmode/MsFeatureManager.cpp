@@ -22,6 +22,13 @@
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "BooleanFeatureRef.h"
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintEngineIds.h"
+#include "ConstraintMkIIDefinition.h"
+#include "ConstraintMkIIOptions.h"
+#include "IConstraintsIntegratorMkII.h"
 #include "DimensionFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "MediaHandler.h"
@@ -45,6 +52,8 @@ constexpr LONG kJobList = 2, kCopiesRange = 43, kSides = 46, kMediaCol = 210, kM
 constexpr LONG kUnspecifiedValue = 5001, kColor = 5970, kMonochrome = 5971, kCustomSizeOption = 6732,
                kAutoTray = 7165, kForceToPage = 7261, kEdgeOff = 5260, kEdgeOn = 5261, kNoMargins = 8011;
 constexpr int kControllerFamilyWithCollation = 8432;
+// The PostScript negative-image feature, and its option that booklet printing constrains.
+constexpr LONG kNegativeImage = 28, kNegativeImageOn = 5200;
 // The base-driver features that take their ranges from the copies range.
 constexpr LONG kScale = 4, kCopies = 5;
 constexpr int kScaleMin = 10, kScaleMax = 400;
@@ -494,6 +503,22 @@ void MsFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
       }
     } catch (TalmoException const&) {
     }
+  }
+  AddNegativeImageConstraint(integrator);
+}
+
+void MsFeatureManager::AddNegativeImageConstraint(SourceDataIntegratorInterfaces& integrator) {
+  try {
+    if (!integrator.GetCapabilitiesIntegrator().IsFeatureSupported(FeatureIdWithContext(F(kNegativeImage)), true, true))
+      return;
+    // A booklet is not printed as a negative image.
+    Condition const booklet(ConstrainableFeature(static_cast<DataModelIds::tagFeatureEnum>(kBooklet)), DataModelIds::EQUAL_TO, true,
+                            ConditionOptions());
+    Condition const negative(ConstrainableFeature(static_cast<DataModelIds::tagFeatureEnum>(kNegativeImage)), DataModelIds::EQUAL_TO,
+                             static_cast<DataModelIds::tagValueEnum>(kNegativeImageOn), ConditionOptions());
+    integrator.GetConstraintsIntegrator().AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(booklet, negative, ConstraintMkIIOptions())));
+  } catch (TalmoException const&) {
   }
 }
 

@@ -123,6 +123,8 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
 
  private:
   void WriteTray(FeatureServices& model);
+  /// Booklet printing against the negative image, when the model has the negative image.
+  void AddNegativeImageConstraint(SourceDataIntegratorInterfaces& integrator);
   /// Gives the copies feature the model's copies range made safe, and scale its fixed range.
   void ApplyCopiesRange();
   /// One change of a notification: the copies range while integrating, the tray once after.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "ConstraintDefinitionText.h"
+#include "ConstraintEngineMkII.h"
 #include "ExceptionClasses.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
@@ -261,6 +263,38 @@ TEST(MsFeatureManagerTest, TheModelsCopiesRangeBecomesTheCopiesAndScaleRanges) {
         EXPECT_EQ(std::make_pair(low, high), std::make_pair(10, 400));
       }
     }
+  }
+}
+
+// Booklet printing constrains the negative image on a model that has it (the PostScript driver's
+// feature), and on no other.
+TEST(MsFeatureManagerTest, BookletPrintingIsConstrainedAgainstTheNegativeImage) {
+  for (std::uint64_t pdl : {kPostScript, kPcl}) {
+    SCOPED_TRACE(pdl);
+    tlm::testing::TempRoot root;
+    Fixture f(pdl);
+    ManagerFixture model;
+    std::vector<std::string> trace;
+    TracingDataSource device("device", trace);
+    device.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      integrator.GetCapabilitiesIntegrator().AddSupportedFeatures(
+          FeatureIdWithContext(), {FeatureId(static_cast<DataModelIds::tagFeatureEnum>(216))}, true);
+    };
+    device.update = [](FeatureServices&) {};
+    std::vector<DataSource*> sources{&device, f.manager.get()};
+    model.manager->PopulateFromSourceData(sources, false);
+    // A model without any constraint definition has no engine.
+    ConstraintEngineMkII* engine = model.manager->GetConstraintEngineMkII();
+    std::vector<std::string> found;
+    for (auto const& definition : engine ? engine->GetDefinitions() : std::vector<SharedPtr<ConstraintMkIIDefinition>>{}) {
+      ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(*definition.Get());
+      if (fields.target.find("tlmd-ms-ps-negative-image") != std::string::npos)
+        found.push_back(fields.trigger + " -> " + fields.target);
+    }
+    if (pdl == kPostScript)
+      EXPECT_EQ(found, std::vector<std::string>{"tlmd-booklet = true [-,-,-] -> tlmd-ms-ps-negative-image = 5200 [-,-,-]"});
+    else
+      EXPECT_TRUE(found.empty());
   }
 }
 
