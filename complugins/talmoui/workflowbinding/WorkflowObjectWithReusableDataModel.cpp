@@ -3,6 +3,8 @@
 // releases the data model when its outermost holder ends.
 #include "WorkflowObjectWithReusableDataModel.h"
 
+#include "Printer.h"
+
 #include <cstring>
 
 #include "AdvSecurePrintVerticalFeature.h"
@@ -17,6 +19,7 @@
 #include "MsDevmodeBase.h"
 #include "MsFeatureManager.h"
 #include "PrintWarningVerticalFeature.h"
+#include "Printer.h"
 #include "ProductData.h"
 #include "TalmoThrow.h"
 #include "WatermarkVerticalFeature.h"
@@ -106,7 +109,7 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(HAND
   if (!IsWorkflowOpen()) ThrowNotInitialized(252);
   XDevmode* xdevmode = GetXDevmode();
   bool const carried = xdevmode->AttachDevmode(devmode);
-  if (!carried && !xdevmode->GetDevmode()) ThrowCreateFailed(234);
+  if (!carried && !xdevmode->GetDevmode()) AttachUserDefaultDevmode(printer, *xdevmode);
   // Without a helper from the caller, the one the base driver published for the printer.
   IPrintCoreHelperManager helpers;
   if (!helper) helper = helpers.GetIPrintCoreHelper(printer);
@@ -114,6 +117,20 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(HAND
   if (!GetMsFeatureManager()) ThrowCreateFailed(244);
   WorkflowObject::SetMsFeatureManager(GetMsFeatureManager());
   return carried;
+}
+
+void WorkflowObjectWithReusableDataModel::AttachUserDefaultDevmode(HANDLE printer, XDevmode& xdevmode) {
+  try {
+    m_oUserDefaultDevmode = Printer::GetRawUserDefaultDevmode(printer);
+  } catch (TalmoException const&) {
+    m_oUserDefaultDevmode.clear();
+  }
+  if (m_oUserDefaultDevmode.size() < sizeof(DEVMODEW)) ThrowCreateFailed(234);
+  auto* devmode = reinterpret_cast<DEVMODEW*>(m_oUserDefaultDevmode.data());
+  // The spooler's answer is checked against its own sizes before anything reads its parts.
+  if (std::size_t{devmode->dmSize} + devmode->dmDriverExtra > m_oUserDefaultDevmode.size()) ThrowCreateFailed(234);
+  xdevmode.AttachDevmode(devmode);
+  if (!xdevmode.GetDevmode()) ThrowCreateFailed(234);
 }
 
 BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(DEVMODEW const* devmode) {
@@ -129,6 +146,7 @@ void WorkflowObjectWithReusableDataModel::ReleaseDataModel() {
   UnloadWorkflow();
   ReleaseFeatureObjects();
   m_pDevmodeCopy.reset();
+  m_oUserDefaultDevmode.clear();
 }
 
 WorkflowObjectWithReusableDataModelLock::WorkflowObjectWithReusableDataModelLock(

@@ -12,6 +12,7 @@
 
 class ApplicationFeatureServices;
 class MSDeviceCapabilities;
+class XDevmode;
 
 class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSourceProviderWithDataSources {
  public:
@@ -28,6 +29,8 @@ class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSo
   /// PrepareForPrinter for a session of that kind over the DEVMODE; true.
   bool PrepareForPrinterWithDevmode(unsigned kind, HANDLE printer, DEVMODEW* devmode, IPrintCoreHelper* helper);
   /// Builds the feature manager over the DEVMODE; true when the DEVMODE carried the private part.
+  /// A DEVMODE without the part, before any other was attached, gives way to the printer's user
+  /// default DEVMODE (a copy kept by the object until the data model is released).
   bool CreateMsFeatureManagerFromDevmode(HANDLE printer, DEVMODEW* devmode, IPrintCoreHelper* helper,
                                          ApplicationFeatureServices* services);
   /// A copy of the DEVMODE (public and private part) kept by the object; its bytes.
@@ -42,10 +45,14 @@ class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSo
 
  private:
   friend class WorkflowObjectWithReusableDataModelLock;
+  /// Attaches `xdevmode` to a copy of the printer's user default DEVMODE; raises the creation
+  /// failure when there is none with the private part.
+  void AttachUserDefaultDevmode(HANDLE printer, XDevmode& xdevmode);
 
   unsigned m_sessionKind = 0;
   int m_useCount = 0;
   std::unique_ptr<ByteBuffer> m_pDevmodeCopy;
+  ByteBuffer m_oUserDefaultDevmode;
 };
 
 /// Holds a wrapper for a scope: the data model is released when the lock that found the count

@@ -18,6 +18,7 @@
 #include "FinishingVerticalFeature.h"
 #include "HiveValue.h"
 #include "JobAccountingVerticalFeature.h"
+#include "MsFeatureManager.h"
 #include "LanFaxVerticalFeature.h"
 #include "MSDeviceCapabilities.h"
 #include "PrintWarningVerticalFeature.h"
@@ -28,6 +29,7 @@
 #include "WorkflowBase.h"
 #include "WorkflowObject.h"
 #include "WorkflowObjectWithReusableDataModel.h"
+#include "XDevmode.h"
 #include "tlmwin/files.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/registry.h"
@@ -273,6 +275,47 @@ TEST_F(WorkflowBindingTest, ASameNamedLibraryOnTheSearchPathIsNeverLoaded) {
   EXPECT_EQ(tlm::testing::RunSelfAs("workflowbinding_tests", "WorkflowBindingChild.ASameNamedLibraryOnTheSearchPathIsNeverLoaded",
                                     {"TLM_WORKFLOW_SEARCH_CHILD=1"}, "tlmwfsearch"),
             0);
+}
+
+// A DEVMODE without the driver's private part, on a fresh wrapper: the printer's user default
+// DEVMODE stands in for it (the answer stays false); without one the manager cannot be made.
+TEST_F(WorkflowBindingTest, ADevmodeWithoutThePrivatePartGivesWayToTheUsersDefault) {
+  WorkflowPrinter printer(u"Defaults", u"tlmflow.dll");
+  DEVMODEW foreign{};
+  foreign.dmSize = sizeof foreign;
+  foreign.dmFields = DM_COPIES;
+  foreign.dmCopies = 2;
+  {
+    WorkflowObjectWithReusableDataModel wrapper;
+    ASSERT_TRUE(wrapper.LoadWorkflow(printer.Admin()));
+    EXPECT_THROW(wrapper.CreateMsFeatureManagerFromDevmode(printer.Admin(), &foreign, nullptr, nullptr),
+                 ExceptionWorkflowObjectCreateMsFeatureMgrFailed)
+        << "the printer has no DEVMODE of its own yet";
+  }
+  // The user's default: the public part, a private part whose word at 8 points at the plug-in's part.
+  constexpr WORD kPartOffset = 16;
+  std::vector<BYTE> stored(sizeof(DEVMODEW) + kPartOffset + XDevmode::kOemDevmodeSize, 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(stored.data());
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = static_cast<WORD>(kPartOffset + XDevmode::kOemDevmodeSize);
+  dm->dmFields = DM_COPIES;
+  dm->dmCopies = 7;
+  BYTE* extra = stored.data() + sizeof(DEVMODEW);
+  extra[8] = kPartOffset;
+  for (int i = 0; i < 4; ++i) {
+    extra[kPartOffset + i] = static_cast<BYTE>(XDevmode::kOemDevmodeSize >> (8 * i));
+    extra[kPartOffset + 4 + i] = static_cast<BYTE>(XDevmode::kSignature >> (8 * i));
+  }
+  PRINTER_INFO_9W info{dm};
+  ASSERT_TRUE(SetPrinterW(printer.User(), 9, reinterpret_cast<LPBYTE>(&info), 0));
+  WorkflowObjectWithReusableDataModel wrapper;
+  ASSERT_TRUE(wrapper.LoadWorkflow(printer.Admin()));
+  EXPECT_FALSE(wrapper.CreateMsFeatureManagerFromDevmode(printer.Admin(), &foreign, nullptr, nullptr));
+  ASSERT_NE(wrapper.GetMsFeatureManager(), nullptr);
+  DEVMODEW const* used = wrapper.GetMsFeatureManager()->GetPublicDevmode();
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(used->dmCopies, 7) << "the user's default, not the foreign DEVMODE";
+  EXPECT_EQ(foreign.dmCopies, 2);
 }
 
 // A secure-print feature whose passcode dialog is needed, answered by the test.
