@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Number.h"
 #include "PageSize.h"
 #include "PageSizeDictionary.h"
 #include "PageSizeDictionaryEntry.h"
+#include "ProductData.h"
+#include "ProductStringLoader.h"
+#include "TalmoException.h"
+#include "TextResourceLoader.h"
 #include "tlmwin/spooler.h"
 
 namespace {
@@ -29,6 +34,17 @@ DWORD Tenths(Dimension const& side) {
 bool SameText(CXString const& a, CXString const& b) { return a.compare(b) == 0; }
 /// Form names of the forms database match in any case, as the spooler matches them.
 bool SameForm(CXString const& a, CXString const& b) { return a.CompareNoCase(b) == 0; }
+
+/// The product data the records' names come from: the one given, else the printer's own; none
+/// when the printer names no product (the names are then the sizes' own texts).
+std::unique_ptr<ProductData> OwnProductData(HANDLE printer) {
+  if (!printer) return nullptr;
+  try {
+    return std::make_unique<ProductData>(printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
+  } catch (TalmoException const&) {
+    return nullptr;
+  }
+}
 
 _tag_FormsInfoRec Record(WORD paper, WORD form, DWORD width, DWORD height, DWORD value, DWORD units, DWORD type,
                          CXString const& name) {
@@ -107,15 +123,48 @@ void MSDeviceCapabilities::BuildFormsRecords() {
       if (!name.IsEmpty() && SameForm(forms[i].name, name)) return static_cast<WORD>(i + 1);
     return 0;
   };
-  PageSizeDictionary dictionary(nullptr, true);
+  // The spooler's own form of a paper number: the built-in form at that place of the database
+  // when its sides are the size's (the database lists them by paper number), else the first
+  // built-in form of those sides.
+  auto builtinForm = [&forms](WORD paper, DWORD width, DWORD height) -> CXString {
+    auto tenths = [](LONG side) { return side > 0 ? static_cast<DWORD>((side + 50) / 100) : 0u; };
+    auto fits = [&](Form const& form) {
+      DWORD const w = tenths(form.size.cx), h = tenths(form.size.cy);
+      return !form.user && std::min(w, h) == width && std::max(w, h) == height;
+    };
+    if (paper >= 1 && paper <= forms.size() && fits(forms[paper - 1])) return forms[paper - 1].name;
+    for (Form const& form : forms)
+      if (fits(form)) return form.name;
+    return CXString();
+  };
+  // The names are the product's texts of the thread's text library; a thread without one is
+  // bound to the printer's, else to the maker's English texts. A printer whose driver or
+  // product cannot be read gets the sizes' own texts.
+  std::unique_ptr<ProductData> own;
+  std::unique_ptr<ProductStringLoader> loader;
+  std::unique_ptr<PageSizeDictionary> named;
+  try {
+    if (m_printer && !TextResourceLoader::Initialize(m_printer, false))
+      TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+    if (!m_product) own = OwnProductData(m_printer);
+    ProductData* product = m_product ? m_product : own.get();
+    if (product) loader = std::make_unique<ProductStringLoader>(*product);
+    named = std::make_unique<PageSizeDictionary>(loader.get(), true);
+  } catch (TalmoException const&) {
+    named = std::make_unique<PageSizeDictionary>(nullptr, true);
+  }
+  PageSizeDictionary& dictionary = *named;
   for (PageSizeDictionaryEntry const* entry : dictionary.GetEntriesInOrder()) {
     PageSize const size(dictionary, *entry);
     PageSizeTypeEnum const type = size.GetType();
     if (type != PSTE_STANDARD && type != PSTE_ENVELOPE && type != PSTE_USER_CUSTOM) continue;
     CXString const& display = size.GetDisplayString();
-    CXString const& formName = size.GetMsFormName();
     WORD const paper = static_cast<WORD>(size.GetMsId());
     DWORD const width = Tenths(size.GetWidth()), height = Tenths(size.GetLength());
+    CXString const formName =
+        !size.GetMsFormName().IsEmpty() ? size.GetMsFormName()
+        : type == PSTE_USER_CUSTOM || paper == 0 ? CXString()
+                                                 : builtinForm(paper, std::min(width, height), std::max(width, height));
     DWORD const value = static_cast<DWORD>(size.GetValueId().GetValueEnum());
     DWORD const units = static_cast<DWORD>(size.GetDisplayUnits().GetValueEnum());
     m_forms.push_back(Record(paper, formNumber(display), width, height, value, units, static_cast<DWORD>(type), display));

@@ -27,7 +27,8 @@ TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
     const char* says;
   };
   const Case cases[] = {
-      // The forms records carry the page sizes' own texts, not the product's names.
+      // A4 is offered under the product's name; its spooler form name is a second record of the
+      // same size, which a ticket's list leaves out.
       {{in, out, "--form", "A4"}, 1, "offers no form 'A4'"},
       {{in, out}, 2, "give --form or --custom"},
       {{in, out, "--form", "A4", "--custom", "1", "1"}, 2, "give --form or --custom"},
@@ -53,13 +54,15 @@ TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
   EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos);
 }
 
-// With the plug-in's forms list a PostScript custom size is written into the ticket.
+// With the plug-in's forms list a form by its product name and a PostScript custom size are
+// written into the ticket.
 TEST_F(TicketMediaSizeCommand, APrintersFormOrACustomSizeIsWritten) {
   const fs::path ticket = Write("ticket.xml",
                                 "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
                                 "printschemaframework\" version=\"1\"/>");
   for (std::vector<std::string> const& size :
-       {std::vector<std::string>{"--custom", "215.9", "279.4", "--ps"}}) {
+       {std::vector<std::string>{"--custom", "215.9", "279.4", "--ps"},
+        std::vector<std::string>{"--form", "a4 (210 x 297 mm)"}}) {
     const fs::path out = m_root.Path() / ("out " + size[1] + ".xml");
     std::vector<std::string> args = {"ticket", "media-size", kPrinter, ticket.string(), out.string()};
     args.insert(args.end(), size.begin(), size.end());
@@ -68,6 +71,9 @@ TEST_F(TicketMediaSizeCommand, APrintersFormOrACustomSizeIsWritten) {
     std::ifstream written(out);
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("PageMediaSize"), std::string::npos) << size[0] << ": " << text;
+    if (size[0] == "--form") {
+      EXPECT_NE(text.find("ISOA4"), std::string::npos) << text;
+    }
   }
 }
 

@@ -151,6 +151,17 @@ TEST_F(BaseDriverTest, AnswersTheFormsRecordsOfThePrivateCapability) {
         EXPECT_EQ(word(record), 1u);
         EXPECT_EQ(dword(record + 4), 2159u);
         EXPECT_EQ(dword(record + 8), 2794u);
+        // The product's name, which the forms database does not hold, then the same size under
+        // the spooler's form name, which it holds first.
+        EXPECT_EQ(name(record), u"Letter (8.5 x 11 in)");
+        EXPECT_EQ(word(record + 2), 0u);
+        ASSERT_LT(i + 1, count);
+        BYTE const* alias = record + kRecord;
+        EXPECT_EQ(dword(alias + 20), 25004u);
+        EXPECT_EQ(name(alias), u"Letter");
+        EXPECT_EQ(word(alias + 2), 1u);
+        EXPECT_EQ(word(alias), word(record));  // paper number, sides, value and units the same
+        for (int offset : {4, 8, 12, 16}) EXPECT_EQ(dword(alias + offset), dword(record + offset)) << offset;
       }
       if (dword(record + 20) == 25005 && name(record) == banner) {
         user = true;
