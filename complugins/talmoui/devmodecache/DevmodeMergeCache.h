@@ -46,6 +46,11 @@ class DevmodeMergeCache {
   CXString const& GetMergedDmsPath() const { return mergedDmsPath_; }
   CXString const& GetSecondLevelPath() const { return secondLevelPath_; }
 
+  /// Deletes this user's slot file of the printer key `printerKey`, only when `recordedFolder` (a
+  /// recorded temporary folder) is the acting user's own temporary folder and the file is a plain
+  /// file there; never in the spooler, which acts for no user. True when a file was deleted.
+  static bool DeleteOwnSlotFile(CXString const& printerKey, CXString const& recordedFolder);
+
   /// The record hash of a slot record (its hash field counted as 0).
   static std::uint32_t RecordHash(ByteBuffer const& record);
   /// The index line "I%03u_C%08x_T%08x".
