@@ -6,7 +6,9 @@
 #include <exception>
 #include <new>
 
+#include "Devmode1stLevelCache.h"
 #include "DllManagerThread.h"
+#include "Hash32.h"
 #include "MSDeviceCapabilities.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
@@ -85,6 +87,10 @@ bool HasHiddenResourceName(OPTITEM const& item) {
   for (WORD hidden : kHiddenResourceIds)
     if (id == hidden) return true;
   return false;
+}
+
+DWORD FullSize(DEVMODEW const* devmode) {
+  return devmode && devmode->dmSize ? static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra : 0;
 }
 
 void TerminateNames(DEVMODEW* devmode) {
@@ -188,8 +194,23 @@ HRESULT TalmoUI::DevMode(DWORD mode, POEMDMPARAM param) {
 HRESULT TalmoUI::MergeOemDevmode(OEMDMPARAM* param) {
   TerminateNames(param->pPublicDMIn);
   TerminateNames(param->pPublicDMOut);
+  bool installed = PrintDriver().GetInstallationStateFromHandle(param->hPrinter) > kMergeNeedsInstallationAbove;
+  DEVMODEW const* input = param->pPublicDMIn;
+  DWORD inputSize = FullSize(input);
+  std::uint32_t inputHash = Hash32::GetHash32(input);
+  // A repeated request is answered from the first cache level before anything is built.
+  if (installed && input && param->pPublicDMOut && FullSize(param->pPublicDMOut) == inputSize) {
+    ByteBuffer cached;
+    Devmode1stLevelCache(param->hPrinter).TryToGetMergedDevmodeFrom1stLevelCache(inputHash, cached);
+    if (!cached.empty() && cached.size() == inputSize) {
+      std::memcpy(param->pPublicDMOut, cached.data(), cached.size());
+      return S_OK;
+    }
+  }
   HRESULT result = XDevmode::ConvertOrMergeOemDevmode(OEMDM_MERGE, param);
-  if (PrintDriver().GetInstallationStateFromHandle(param->hPrinter) <= kMergeNeedsInstallationAbove) return result;
+  if (!installed) return result;
+  if (SUCCEEDED(result) && input && FullSize(param->pPublicDMOut) == inputSize)
+    Devmode1stLevelCache(param->hPrinter).WriteDevmodeToCache(inputHash, param->pPublicDMOut);
   constexpr DWORD kMergeMarkerFrequency = 4321;
   DEVMODEW const* in = param->pPublicDMIn;
   DEVMODEW* out = param->pPublicDMOut;

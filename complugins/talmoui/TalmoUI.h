@@ -5,8 +5,15 @@
 
 #include <atomic>
 
+#include "CXString.h"
 #include "WorkflowObjectWithReusableDataModel.h"
 #include "tlmwin/printoem.h"
+
+class Printer;
+
+/// Copies the INI section "Defs" into the printer data and lists its keys as "Defs"; true when
+/// every value was written (also for an empty section).
+bool CopyIniDefsSectionToPrinterData(HANDLE printer, CXString const& iniPath);
 
 class TalmoUI final : public IPrintOemUI2 {
  public:
@@ -40,9 +47,15 @@ class TalmoUI final : public IPrintOemUI2 {
   STDMETHOD(DocumentEvent)(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
                            INT* piResult) override;
 
-  /// The printer-event handler of installation, deletion and upgrade; its phases come with the
-  /// printer events.
-  void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR /*printer*/, INT /*event*/) {}
+  /// The printer-event handler of installation, deletion and upgrade: prepares the printer's
+  /// data or removes the printer's keys. Failures of the phases reach the caller.
+  void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printer, INT event);
+  void PrinterEvent_Phase1Initialization(CXString const& printerName, Printer& printer, INT event);
+  void PrinterEvent_Phase2Initialization(CXString const& printerName, Printer& printer, INT event);
+  bool UnpackProductCabAndWriteProductMappings(HANDLE printer, INT event);
+  /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
+  /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
+  void Generate_xModelIdRegEntry(HANDLE printer);
 
  private:
   ~TalmoUI();

@@ -1,0 +1,368 @@
+// The printer events of the UI plug-in: installation (the INI defaults, the model identity, the
+// install time and base-driver facts, the product cabinets, the administrator's defaults and the
+// installation states), upgrade, cache refresh, connections and deletion of a printer's keys.
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "AttributeBytesNameSpaces.h"
+#include "DefaultsConfigurationManager.h"
+#include "DevmodeMergeCache.h"
+#include "DriverLoadedContext.h"
+#include "ExceptionClasses.h"
+#include "PersistentAttributes.h"
+#include "PrintDriver.h"
+#include "Printer.h"
+#include "ProductData.h"
+#include "ProductDataCleanup.h"
+#include "RegistryKey.h"
+#include "RevertToPrinterSelfWrapper.h"
+#include "SimpleFile.h"
+#include "TalmoException.h"
+#include "TalmoThrow.h"
+#include "TalmoUI.h"
+#include "TalmoUtilities.h"
+#include "TextResourceLoader.h"
+#include "User.h"
+#include "UtilitiesDllPerThreadStorage.h"
+#include "WorkflowObject.h"
+#include "tlmwin/profile.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/system.h"
+
+namespace {
+
+constexpr WCHAR kSourceFile[] = u"complugins\\talmoui\\printerevents";
+constexpr INT kAddConnection = 1;
+constexpr INT kDeleteConnection = 2;
+constexpr INT kInitialize = 3;
+constexpr INT kDelete = 4;
+constexpr INT kCacheRefresh = 5;
+constexpr INT kCacheDelete = 6;
+constexpr INT kUpgradePrinter = 10500;
+constexpr INT kForceInstall = 10501;
+constexpr INT kTerminalServerUserInstall = 10504;
+/// Buffer sizes of the INI reads, in characters.
+constexpr DWORD kSectionCharacters = 1024;
+constexpr DWORD kModelNameCharacters = 50;
+constexpr unsigned kLastModelNumber = 99;
+/// The PDL-type capability group and its XPS bit.
+constexpr std::uint64_t kPdlCapability = 1984;
+constexpr std::uint64_t kXpsPdl = 0x400;
+/// Administrator defaults shorter than this carry no settings.
+constexpr std::size_t kLeastDefaultsSize = 101;
+
+enum InstallationState : WORD { Phase1Started = 2, Phase1Done = 4, Phase2ADone = 8, Phase2BDone = 16, Installed = 32 };
+
+WCHAR const* EventName(INT event) {
+  switch (event) {
+    case kAddConnection: return u"PRINTER_EVENT_ADD_CONNECTION";
+    case kDeleteConnection: return u"PRINTER_EVENT_DELETE_CONNECTION";
+    case kInitialize: return u"PRINTER_EVENT_INITIALIZE";
+    case kDelete: return u"PRINTER_EVENT_DELETE";
+    case kCacheRefresh: return u"PRINTER_EVENT_CACHE_REFRESH";
+    case kCacheDelete: return u"PRINTER_EVENT_CACHE_DELETE";
+    case 7: return u"PRINTER_EVENT_ATTRIBUTES_CHANGED";
+    case kUpgradePrinter: return u"X_UPGRADE_PRINTER_CALLBACK";
+    case kForceInstall: return u"X_FORCEINSTALL_PRINTER_CALLBACK";
+    case 10502: return u"X_NOREGMAPPING_PRINTER_CALLBACK";
+    case 10503: return u"X_REGMAPPING_PRINTER_CALLBACK";
+    case kTerminalServerUserInstall: return u"X_NOVELL_IPRINT_TERMSERV_USERPRINTER_INSTALL_CALLBACK";
+    default: return u"";
+  }
+}
+
+bool InSpooler() { return DriverLoadedContext().IsSpoolerContext(); }
+
+void Show(std::exception const* failure, WCHAR const* function, int line, CXString const& note = CXString()) {
+  TalmoException::DisplayExceptionMessage(false, InSpooler(), failure, CXString(kSourceFile), line, CXString(function),
+                                          &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr,
+                                          CXString(), note);
+}
+
+/// A printer handle of the event, closed with the object.
+class EventPrinterHandle {
+ public:
+  EventPrinterHandle() = default;
+  ~EventPrinterHandle() {
+    if (handle_) ::ClosePrinter(handle_);
+  }
+  EventPrinterHandle(EventPrinterHandle const&) = delete;
+  EventPrinterHandle& operator=(EventPrinterHandle const&) = delete;
+  bool Open(LPCWSTR printer, bool allAccess) {
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    return ::OpenPrinterW(const_cast<LPWSTR>(printer), &handle_, allAccess ? &defaults : nullptr) != FALSE;
+  }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+bool SetData(HANDLE printer, LPCWSTR name, DWORD type, void const* bytes, DWORD size) {
+  return ::SetPrinterDataW(printer, const_cast<LPWSTR>(name), type, static_cast<LPBYTE>(const_cast<void*>(bytes)), size) ==
+         ERROR_SUCCESS;
+}
+
+bool SetText(HANDLE printer, LPCWSTR name, CXString const& text) {
+  return SetData(printer, name, REG_SZ, static_cast<LPCWSTR>(text), static_cast<DWORD>((text.GetLength() + 1) * 2));
+}
+
+bool SetDword(HANDLE printer, LPCWSTR name, DWORD value) { return SetData(printer, name, REG_DWORD, &value, 4); }
+
+CXString IniFileOf(HANDLE printer) { return PrintDriver().GetDriverFiles(printer, 23, CXString()); }
+
+// The state holding only name space `id` of `state`; empty when it has none.
+ByteBuffer OnlyNameSpace(PersistentAttributes const& state, AttributeBytesNameSpacesId const& id) {
+  AttributeBytesRawList list;
+  state.GetAttributeBytesListForNameSpace(id, list);
+  if (list.IsEmpty()) return ByteBuffer();
+  AttributeBytesNameSpaces only;
+  only.SetNameSpaceAttributes(id, list);
+  return PersistentAttributes(only).GetPersistentAttributesState();
+}
+
+// The printer's name as its keys name it: without the "\\computer\" of a local connection.
+CXString RelativePrinterKey(CXString const& printerName) {
+  CXString prefix = CXString(u"\\\\") + User::GetFullComputerName() + u"\\";
+  CXString name = printerName;
+  if (name.GetLength() > prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+    name = name.Mid(prefix.GetLength());
+  return TalmoUtilities::ConvertPrinterNameToRegistryKey(name, nullptr);
+}
+
+// Deletes the per-printer key below `root` with its subkeys; answers the "TPath" it held.
+CXString DeletePerPrinterKey(HKEY rootKey, CXString const& path) {
+  RegistryKey root(rootKey, false);
+  CXString recorded;
+  if (std::unique_ptr<RegistryKey> key = RegistryKey::OpenRegistryKey(root, path, KEY_READ))
+    recorded = key->GetStringValue(u"TPath", CXString());
+  int slash = path.ReverseFind(u'\\');
+  std::unique_ptr<RegistryKey> parent = RegistryKey::OpenRegistryKey(root, path.Left(slash), KEY_ALL_ACCESS);
+  if (parent) parent->DeleteKeyAndSubkeys(path.Mid(slash + 1));
+  return recorded;
+}
+
+}  // namespace
+
+bool CopyIniDefsSectionToPrinterData(HANDLE printer, CXString const& iniPath) {
+  std::vector<WCHAR> section(kSectionCharacters, 0);
+  DWORD length = ::GetPrivateProfileSectionW(u"Defs", section.data(), kSectionCharacters, iniPath);
+  if (length == 0) return true;
+  bool whole = true;
+  std::u16string names;
+  for (DWORD at = 0; at < length && section[at];) {
+    CXString line(section.data() + at);
+    at += static_cast<DWORD>(line.GetLength()) + 1;
+    int equals = line.Find(u'=');
+    if (equals < 0) {
+      whole = false;
+      continue;
+    }
+    CXString key = line.Left(equals);
+    CXString value = line.Mid(equals + 1);
+    // A second equals sign ends the value.
+    if (int second = value.Find(u'='); second >= 0) value = value.Left(second);
+    whole = SetText(printer, key, value) && whole;
+    if (names.size() + static_cast<std::size_t>(key.GetLength()) + 1 < kSectionCharacters) {
+      names.append(static_cast<LPCWSTR>(key));
+      names.push_back(0);
+    }
+  }
+  names.push_back(0);
+  return SetData(printer, u"Defs", REG_MULTI_SZ, names.data(), static_cast<DWORD>(names.size() * 2)) && whole;
+}
+
+void TalmoUI::Generate_xModelIdRegEntry(HANDLE printer) {
+  CXString driver = PrintDriver().GetDriverName(printer);
+  CXString ini = IniFileOf(printer);
+  for (unsigned n = 1; n <= kLastModelNumber; ++n) {
+    WCHAR name[kModelNameCharacters] = {};
+    CXString keyName = TalmoUtilities::SafeFormatString(u"xModelName%u", n);
+    ::GetPrivateProfileStringW(u"ModelNames", keyName, u"/", name, kModelNameCharacters, ini);
+    if (CXString(name).Compare(u"/") == 0) break;
+    if (CXString(name).Compare(driver) != 0) continue;
+    WCHAR id[kModelNameCharacters] = {};
+    WCHAR version[kModelNameCharacters] = {};
+    ::GetPrivateProfileStringW(u"ModelIds", TalmoUtilities::SafeFormatString(u"xModelId%u", n), u"Unknown", id,
+                               kModelNameCharacters, ini);
+    ::GetPrivateProfileStringW(u"ModelIds", TalmoUtilities::SafeFormatString(u"xModelVersion%u", n), u"0", version,
+                               kModelNameCharacters, ini);
+    SetText(printer, u"xModelId", CXString(id));
+    SetText(printer, u"xModelVersion", CXString(version));
+    return;
+  }
+  TLM_THROW_EXCEPTION(ExceptionMapInfModelNameToIniModelIdStringFailure, u"TalmoUI::Generate_xModelIdRegEntry", u"");
+}
+
+bool TalmoUI::UnpackProductCabAndWriteProductMappings(HANDLE printer, INT event) {
+  try {
+    Printer reader(printer);
+    ProductData product(printer, reader.GetPrinterProductUniqueIdFromIniFile(), ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID,
+                        CXString());
+    TextResourceLoader::UnpackLanguagesCabFile(printer);
+    product.UnpackProductCabFile(event);
+    product.UnpackDtdCabFile(event);
+    product.UnpackJarCabFile(event);
+    return true;
+  } catch (std::exception const& failure) {
+    Show(&failure, u"TalmoUI::UnpackProductCabAndWriteProductMappings", __LINE__);
+    throw;
+  }
+}
+
+void TalmoUI::PrinterEvent_Phase1Initialization(CXString const& printerName, Printer& printer, INT event) {
+  HANDLE handle = printer.GetPrinterHandle();
+  (void)printerName;
+  try {
+    bool counted = event != kAddConnection && event != kCacheRefresh && event != kTerminalServerUserInstall;
+    if (counted) PrintDriver::SetInstallationState(handle, Phase1Started);
+    if (event == kInitialize || event == kUpgradePrinter || event == kTerminalServerUserInstall) {
+      CXString ini = IniFileOf(handle);
+      if (!ini.IsEmpty() && SimpleFile::DoesFileExist(ini)) CopyIniDefsSectionToPrinterData(handle, ini);
+      Generate_xModelIdRegEntry(handle);
+      DetermineWorkflowDllType(handle);
+      FILETIME now{};
+      ::GetSystemTimeAsFileTime(&now);
+      SetDword(handle, u"txInstallTimeHi", now.dwHighDateTime);
+      SetDword(handle, u"txInstallTimeLo", now.dwLowDateTime);
+      PrintDriver driver;
+      std::uint32_t base = static_cast<std::uint32_t>(driver.GetBaseDriverTypeFromDriverInfo2(handle));
+      unsigned char caps[8] = {};
+      for (int i = 0; i < 4; ++i) caps[i] = static_cast<unsigned char>(base >> (8 * i));
+      SetData(handle, u"xBaseDriverCaps", REG_BINARY, caps, sizeof caps);
+      SetDword(handle, u"SinglePageKeepCollate", 1);
+      OSVERSIONINFOW version{};
+      version.dwOSVersionInfoSize = sizeof version;
+      ::GetVersionExW(&version);
+      SetDword(handle, u"xServerOsVersion", ((version.dwMajorVersion & 0xFFFF) << 16) | (version.dwMinorVersion & 0xFFFF));
+      if (PrintDriver().GetDriverCapability(handle, kPdlCapability) & kXpsPdl)
+        SetDword(handle, u"ForceClientSideRendering", 1);
+    }
+    if (InSpooler() || User::IsUserAdmin()) UnpackProductCabAndWriteProductMappings(handle, event);
+    if (event == kInitialize || event == kUpgradePrinter) {
+      devmodeWorkflow_.LoadWorkflow(handle);
+      if (devmodeWorkflow_.IsWorkflowOpen())
+        if (ProductData* product = devmodeWorkflow_.GetProductDataObj()) product->UpdateRegistryWithProductDataValues();
+    }
+    if (event != kAddConnection && event != kCacheRefresh) PrintDriver::SetInstallationState(handle, Phase1Done);
+  } catch (std::exception const& failure) {
+    Show(&failure, u"TalmoUI::PrinterEvent_Phase1Initialization", __LINE__);
+    throw;
+  }
+}
+
+void TalmoUI::PrinterEvent_Phase2Initialization(CXString const& printerName, Printer& printer, INT event) {
+  HANDLE handle = printer.GetPrinterHandle();
+  try {
+    devmodeWorkflow_.LoadWorkflow(handle);
+    int type = devmodeWorkflow_.IsWorkflowOpen() ? devmodeWorkflow_.GetWorkFlowType() : DetermineWorkflowDllType(handle);
+    if ((event == kInitialize || event == kUpgradePrinter) && type != 2) {
+      ByteBuffer defaults;
+      CXString driver = PrintDriver().GetDriverName(handle);
+      if (!DefaultsConfigurationManager().GetFullFeatureSetDefaults(CXString(), driver, printerName, defaults)) {
+        CXString cfg = PrintDriver().GetDriverFiles(handle, 24, CXString());
+        if (!cfg.IsEmpty() && SimpleFile::DoesFileExist(cfg))
+          SimpleFile(cfg, SimpleFile::ENCODING_AS_STORED).ReadTheFile(defaults);
+      }
+      if (defaults.size() >= kLeastDefaultsSize) {
+        PersistentAttributes state(defaults, false, nullptr);
+        ByteBuffer document = OnlyNameSpace(state, PersistentAttributes::GetDataModelDocPropNameSpaceId());
+        ByteBuffer device = OnlyNameSpace(state, PersistentAttributes::GetDataModelDevicePropNameSpaceId());
+        if (!document.empty())
+          SetData(handle, u"AdminDocDefaults", REG_BINARY, document.data(), static_cast<DWORD>(document.size()));
+        if (!device.empty())
+          SetData(handle, u"AdminDevDefaults", REG_BINARY, device.data(), static_cast<DWORD>(device.size()));
+      }
+    }
+    if (event == kTerminalServerUserInstall || !devmodeWorkflow_.IsWorkflowOpen()) return;
+    // The data model of the printer's defaults comes with the DEVMODE path; the states record
+    // that the printer's data is complete.
+    PrintDriver::SetInstallationState(handle, Phase2ADone);
+    PrintDriver::SetInstallationState(handle, Phase2BDone);
+    PrintDriver::SetInstallationState(handle, Installed);
+  } catch (std::exception const& failure) {
+    Show(&failure, u"TalmoUI::PrinterEvent_Phase2Initialization", __LINE__);
+    throw;
+  }
+}
+
+void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printerName, INT event) {
+  WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
+  if (!printerName || Printer::IsHiddenGuidPrinter(printerName)) return;
+  CXString name(printerName);
+  EventPrinterHandle handle;
+  try {
+    switch (event) {
+      case kAddConnection:
+      case kTerminalServerUserInstall:
+        if (!handle.Open(printerName, false))
+          Show(nullptr, u"TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler", __LINE__,
+               TalmoUtilities::SafeFormatString(
+                   u"An exception caught during event, %s, while attempting to open a normal handle to %s.",
+                   EventName(event), printerName));
+        break;
+      case kInitialize:
+      case kUpgradePrinter:
+      case kForceInstall:
+        if (!handle.Open(printerName, true) && !handle.Open(printerName, false))
+          Show(nullptr, u"TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler", __LINE__,
+               TalmoUtilities::SafeFormatString(u"An exception caught during event, %s, while falling back and "
+                                                u"attempting to open a normal handle to %s.",
+                                                EventName(event), printerName));
+        break;
+      case kCacheRefresh: {
+        CXString details;
+        if (!handle.Open(printerName, false) || !Printer::TestPrinterHandle(handle.Get(), details)) return;
+        break;
+      }
+      case kDeleteConnection:
+      case kDelete:
+      case kCacheDelete:
+        break;
+      default:
+        return;
+    }
+  } catch (std::exception const& failure) {
+    Show(&failure, u"TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler", __LINE__,
+         TalmoUtilities::SafeFormatString(u"Exception thrown while preparing printer handle, etc. Event=(%u) %s, Printer=%s",
+                                          static_cast<unsigned>(event), EventName(event), printerName));
+    throw;
+  }
+
+  if (handle.Get()) {
+    Printer printer(handle.Get());
+    if (event == kCacheRefresh && PrintDriver().HasProductCabBeenExtracted(handle.Get())) return;
+    bool phase1 = event == kAddConnection || event == kInitialize || event == kCacheRefresh || event == kUpgradePrinter ||
+                  event == kForceInstall || event == kTerminalServerUserInstall;
+    if (phase1) PrinterEvent_Phase1Initialization(name, printer, event);
+    if (phase1 && event != kTerminalServerUserInstall) PrinterEvent_Phase2Initialization(name, printer, event);
+  }
+
+  if (event == kDeleteConnection || event == kDelete || event == kCacheDelete) {
+    try {
+      CXString key = RelativePrinterKey(name);
+      CXString path = User::GetUserBasePathFromRegistry(true) + key;
+      CXString recorded = DeletePerPrinterKey(HKEY_LOCAL_MACHINE, path);
+      if (!recorded.IsEmpty()) DevmodeMergeCache::DeleteOwnSlotFile(key, recorded);
+      if (event != kDeleteConnection) DeletePerPrinterKey(HKEY_CURRENT_USER, path);
+    } catch (ExceptionRegistryRequest const&) {
+    }
+  }
+
+  using Cleanup = ProductDataCleanup;
+  if (event == kInitialize || event == kDelete || event == kCacheDelete) {
+    for (Cleanup::CleanupTarget target :
+         {Cleanup::CLEANUP_DEFAULT_USER, Cleanup::CLEANUP_LOCAL_MACHINE, Cleanup::CLEANUP_TERMINAL_SERVER_INSTALL})
+      Cleanup::DeleteOrphanedPerPrinterRegKeys(target);
+    if (!RegistryKey::IsHkcuRegistryHiveHkuDotDefault()) Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_CURRENT_USER);
+  } else if (event == kAddConnection || event == kDeleteConnection) {
+    Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_CURRENT_USER);
+    if (User::IsUserAdmin()) {
+      Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_DEFAULT_USER);
+      Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_LOCAL_MACHINE);
+    }
+  }
+}

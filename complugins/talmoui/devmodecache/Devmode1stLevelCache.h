@@ -1,0 +1,41 @@
+// Devmode1stLevelCache: the per-user cache from the hash of a caller's whole input DEVMODE to the
+// merged DEVMODE answered for it, kept in the registry and mirrored in the process's memory.
+#pragma once
+
+#include <cstdint>
+
+#include "ByteBuffer.h"
+#include "CXString.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/types.h"
+
+/// Made on the stack of one operation; holds no open key.
+class Devmode1stLevelCache {
+ public:
+  static constexpr int kEntryLimit = 2;
+
+  explicit Devmode1stLevelCache(HANDLE printer);
+
+  /// The merged DEVMODE stored for `hash`, made for the calling application; empty on a miss.
+  void TryToGetMergedDevmodeFrom1stLevelCache(std::uint32_t hash, ByteBuffer& devmode);
+  /// Stores `devmode` for `hash` (only a DEVMODE whose private part holds settings).
+  void WriteDevmodeToCache(std::uint32_t hash, DEVMODEW const* devmode);
+  /// Leaves at most `count` registry entries, the least hit leaving first; answers how many stay.
+  int PruneCache(int count);
+  /// Empties this printer's store in memory and its registry level.
+  void Clear();
+
+  CXString const& GetMergedDmsPath() const { return mergedDmsPath_; }
+  CXString const& GetFirstLevelPath() const { return firstLevelPath_; }
+
+ private:
+  bool RegistryUsable() const { return !protectedMode_ && !lowPermissions_; }
+  std::uint32_t ReadLastTimeCleared(bool create) const;
+
+  HANDLE printer_;
+  CXString mergedDmsPath_;
+  CXString firstLevelPath_;
+  bool protectedMode_ = false;
+  bool lowPermissions_ = false;
+  int entryLimit_ = kEntryLimit;
+};

@@ -1,0 +1,121 @@
+// The UI plug-in's DEVMODE merge in front of the data model: a repeated input is answered from
+// the first cache level, made for the calling application, without loading the workflow engine.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "ByteBuffer.h"
+#include "Hash32.h"
+#include "PrintDriver.h"
+#include "SpoolerFixture.h"
+#include "XDevmode.h"
+#include "tlmwin/printoem.h"
+#include "tlmwin/registry.h"
+
+namespace {
+
+using namespace spoolertest;
+
+constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+constexpr WORD kBasePart = 120;
+constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
+
+std::vector<BYTE> MakeDevmode(short copies, CXString const& application) {
+  std::vector<BYTE> bytes(kPartOffset + XDevmode::kOemDevmodeSize, 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+  std::memcpy(dm->dmDeviceName, kPrinter, sizeof(kPrinter));
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
+  dm->dmFields = DM_COPIES;
+  dm->dmCopies = copies;
+  WORD offset = kBasePart;
+  std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &offset, 2);
+  XDevmode::ClearOemDevmode(bytes.data() + kPartOffset);
+  XDevmode part;
+  part.AttachDevmode(dm);
+  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, ByteBuffer(16, 0x33));
+  if (!application.IsEmpty()) part.SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+  part.WritePropertyBag();
+  return bytes;
+}
+
+bool Mapped(std::string const& library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return text.find("/" + library) != std::string::npos;
+}
+
+class DevmodeMergeTest : public SpoolerFixture {
+ protected:
+  void SetUp() override {
+    SpoolerFixture::SetUp();
+    HKEY talmo = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                               nullptr, &talmo, nullptr));
+    ::RegCloseKey(talmo);
+    printer_ = std::make_unique<Handle>(kPrinter, PRINTER_ALL_ACCESS);
+    PrintDriver::SetInstallationState(printer_->get(), 32);
+    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
+    void* factory = nullptr;
+    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
+    void* object = nullptr;
+    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+    static_cast<IClassFactory*>(factory)->Release();
+    ui_ = static_cast<IPrintOemUI2*>(object);
+  }
+  void TearDown() override {
+    if (ui_) ui_->Release();
+    printer_.reset();
+  }
+  /// Stores `merged` as the first level's answer for `input`, as another process would have.
+  void Cache(std::vector<BYTE> const& input, std::vector<BYTE> const& merged) {
+    std::uint32_t hash = Hash32::GetHash32(reinterpret_cast<DEVMODEW const*>(input.data()));
+    char name[16];
+    std::snprintf(name, sizeof name, "DM_%X", hash);
+    CXString entry(name);
+    CXString path = CXString(u"Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Test Printer\\MergedDms\\1stLevel\\") + entry;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, path, entry, REG_BINARY, merged.data(),
+                                               static_cast<DWORD>(merged.size())));
+  }
+  /// The merge of `input` into a copy of itself, as the base driver asks for it.
+  std::vector<BYTE> Merge(std::vector<BYTE> input) {
+    std::vector<BYTE> out = input;
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer_->get();
+    param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
+    param.pPublicDMOut = reinterpret_cast<DEVMODEW*>(out.data());
+    param.pOEMDMIn = input.data() + kPartOffset;
+    param.pOEMDMOut = out.data() + kPartOffset;
+    param.cbBufSize = XDevmode::kOemDevmodeSize;
+    EXPECT_EQ(S_OK, ui_->DevMode(OEMDM_MERGE, &param));
+    return out;
+  }
+
+  std::unique_ptr<Handle> printer_;
+  IPrintOemUI2* ui_ = nullptr;
+};
+
+TEST_F(DevmodeMergeTest, ARepeatedInputIsAnsweredFromTheFirstLevelWithoutTheWorkflowEngine) {
+  CXString application = Application().GetCallingApplicationFilename();
+  std::vector<BYTE> input = MakeDevmode(1, application);
+  Cache(input, MakeDevmode(9, application));
+  std::vector<BYTE> merged = Merge(input);
+  EXPECT_EQ(9, reinterpret_cast<DEVMODEW const*>(merged.data())->dmCopies);
+  EXPECT_FALSE(Mapped("libtlmflow.so"));
+
+  // Made for another application: a miss, and the merge itself answers.
+  std::vector<BYTE> other = MakeDevmode(2, application);
+  Cache(other, MakeDevmode(9, CXString(u"other.exe")));
+  EXPECT_EQ(2, reinterpret_cast<DEVMODEW const*>(Merge(other).data())->dmCopies);
+}
+
+}  // namespace
