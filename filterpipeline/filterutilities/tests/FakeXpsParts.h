@@ -140,6 +140,8 @@ class FakePage final : public FakeTicketedPart<IFixedPage> {
     *stream = new FakeReadStream("<FixedPage/>");
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE SetPagePart(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* c) override {
     *c = Compression_Normal;
     return S_OK;
