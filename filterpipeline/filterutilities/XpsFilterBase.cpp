@@ -161,13 +161,17 @@ HRESULT XpsFilterBase::HandlePart(IUnknown* part) {
 
 HRESULT XpsFilterBase::HandOnHeldParts() {
   m_firstPagePending = false;
-  if (m_heldDocument) OnXpsDocument(m_heldDocument);
-  ReleaseHeld(m_heldDocument);
-  if (m_heldSequence) OnFixedDocumentSequence(m_heldSequence);
+  // A held part's failure would otherwise be lost behind the page's result: it ends the loop.
+  HRESULT hr = S_OK;
+  if (m_heldDocument) {
+    hr = OnXpsDocument(m_heldDocument);
+    ReleaseHeld(m_heldDocument);
+  }
+  if (SUCCEEDED(hr) && m_heldSequence) hr = OnFixedDocumentSequence(m_heldSequence);
   ReleaseHeld(m_heldSequence);
-  if (m_heldFixedDocument) OnFixedDocument(m_heldFixedDocument);
+  if (SUCCEEDED(hr) && m_heldFixedDocument) hr = OnFixedDocument(m_heldFixedDocument);
   ReleaseHeld(m_heldFixedDocument);
-  return S_OK;
+  return hr;
 }
 
 HRESULT XpsFilterBase::OnXpsDocument(IXpsDocument* document) {

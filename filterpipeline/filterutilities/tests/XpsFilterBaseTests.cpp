@@ -1,6 +1,6 @@
 // The XPS filter base: the part loop over zipped fixture packages (parts held back until the
-// first page, in job order; parts of another kind passed on uncounted; a stop from the pipeline),
-// the pipeline's objects taken at initialisation and the property bag read.
+// first page, in job order; parts of another kind passed on uncounted; a stop from the pipeline;
+// a held part's failure), the pipeline's objects taken at initialisation and the property bag read.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -87,6 +87,20 @@ TEST_F(PartLoopTest, AStopDuringTheLoopFinalisesThenClosesTheWriter) {
     EXPECT_EQ(Run(made.filter, input), S_OK) << std::hex << c.pageAnswer;  // no shutdown was requested
     EXPECT_EQ(made.filter->trace, c.pageAnswer == S_OK ? "XSDPF" : "XSDP");
     EXPECT_EQ(log.calls, "XSDPC");
+  }
+}
+
+TEST_F(PartLoopTest, AHeldPartsFailureEndsTheLoop) {
+  const XpsPackage input = Package("shared");
+  for (char handler : {'X', 'S', 'D'}) {
+    Made made;
+    made.filter->failOn = handler;
+    log = {};
+    EXPECT_EQ(Run(made.filter, input), E_FAIL) << handler;
+    // Nothing after the failing handler is handed on, and the page is not sent.
+    EXPECT_EQ(made.filter->trace.back(), handler);
+    EXPECT_EQ(log.calls.find('P'), std::string::npos) << handler;
+    EXPECT_EQ(log.calls.back(), 'C') << handler;
   }
 }
 
