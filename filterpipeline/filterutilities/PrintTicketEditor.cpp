@@ -272,8 +272,9 @@ HRESULT PrintTicketEditor::CommitChanges() {
     m_newTicketStream->Close();
     m_newTicketStream = {};
   }
-  (void)copied;
   if (!m_newTicket) return E_FAIL;
+  // A ticket cut short must not replace the part's own: the old one stays.
+  if (FAILED(copied)) return copied;
   const HRESULT hr = SetTicketOnPart(m_newTicket.Get());
   m_manager.AddUpdatedPrintTicketToMap(m_newTicket.Get());
   return hr;

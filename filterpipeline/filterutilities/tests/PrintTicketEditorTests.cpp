@@ -1,5 +1,5 @@
 // Print-ticket editing and part resources: the edited tickets' part names, the edited tickets in
-// a written package (unzip, xmllint), resources written once and
+// a written package (unzip, xmllint), a commit whose copy fails, resources written once and
 // linked from each page, and the markup escape and UTF-8 conversion.
 #include <gtest/gtest.h>
 
@@ -178,6 +178,22 @@ TEST_F(EditorTest, ACommitBeforeAnyTicketWasAskedForFails) {
   PrintTicketXmlDocument* ticket = nullptr;
   EXPECT_EQ(editor.TryToGetPointerToPrintTicketXmlDocument(&ticket), E_PENDING);  // no writer
   EXPECT_EQ(editor.GetPointerToNewEmptyPrintTicketXmlDocument(&ticket), E_FAIL);  // the part has a ticket
+}
+
+TEST_F(EditorTest, ACopyThatFailsLeavesThePartsOldTicket) {
+  // Page 1's ticket is longer than one chunk of the copy, and the new part's stream takes one.
+  const std::string big = TicketWith({{"PageOrientation", "Portrait"}},
+                                     "<psf:ParameterInit name=\"psk:JobComment\"><psf:Value xsi:type=\"xsd:string\">" +
+                                         std::string(12000, 'c') + "</psf:Value></psf:ParameterInit>");
+  const XpsPackage input =
+      Package("shared", [&](fs::path const& copy) { std::ofstream(copy / "Documents/1/Pages/1_PT_p.xml") << big; });
+  log.failStreamsAfter = 1;
+  Made<EditingFilter> made;
+  ASSERT_EQ(Run(made.filter, input), S_OK);
+  ASSERT_EQ(made.filter->commits.size(), 6u);
+  EXPECT_EQ(made.filter->commits[2], HRESULT_FROM_WIN32(ERROR_DISK_FULL));  // the sequence, a document, then page 1
+  EXPECT_EQ(Entry("Documents/1/Pages/1_PT_p.xml"), big);
+  EXPECT_NE(Entry("Documents/1/Pages/_rels/1.fpage.rels").find("1_PT_p.xml"), std::string::npos);
 }
 
 // ---- Resources.
