@@ -14,6 +14,9 @@ struct XpsEntries {
   /// relationship naming `ticket` (none when empty) and, when `resources` is given, its
   /// required-resource relationships naming those parts; the other relationships are kept.
   DWORD (*relink)(std::u16string const& ticket, std::vector<std::u16string> const* resources, std::string& rels);
+  /// The content types part `types` (empty when the package has none) declaring `part` as
+  /// `contentType`, unless a default for its extension or an override for it already does.
+  DWORD (*declare)(std::u16string const& part, const char* contentType, std::string& types);
 };
 
 }  // namespace tlm::platform::xps

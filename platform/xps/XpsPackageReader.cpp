@@ -372,7 +372,55 @@ DWORD Relink(std::u16string const& ticket, std::vector<std::u16string> const* re
   }
 }
 
-const XpsEntries kEntries{&Read, &Write, &Relink};
+constexpr char kContentTypesNamespace[] = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+DWORD Declare(std::u16string const& part, const char* contentType, std::string& types) {
+  try {
+    const std::string name = tlm::platform::Utf16ToUtf8(part);
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                      ? Key(name.substr(dot + 1))
+                                      : std::string();
+    std::unique_ptr<xmlDoc, XmlDocFree> doc;
+    if (!types.empty()) {
+      if (types.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
+      doc.reset(xmlReadMemory(types.data(), static_cast<int>(types.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
+    } else {
+      doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+      if (!doc) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlNode* root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("Types"));
+      if (!root) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlDocSetRootElement(doc.get(), root);
+      xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kContentTypesNamespace), nullptr));
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    for (xmlNode* node = root->children; node; node = node->next) {
+      if (node->type != XML_ELEMENT_NODE) continue;
+      const char* element = reinterpret_cast<const char*>(node->name);
+      if (std::strcmp(element, "Default") == 0 && !extension.empty() && Key(PropertyOf(node, "Extension")) == extension)
+        return 0;
+      if (std::strcmp(element, "Override") == 0 && Key(PropertyOf(node, "PartName")) == Key(name)) return 0;
+    }
+    xmlNode* element = xmlNewChild(root, root->ns, reinterpret_cast<const xmlChar*>("Override"), nullptr);
+    if (!element) return ERROR_NOT_ENOUGH_MEMORY;
+    xmlNewProp(element, reinterpret_cast<const xmlChar*>("PartName"), reinterpret_cast<const xmlChar*>(name.c_str()));
+    xmlNewProp(element, reinterpret_cast<const xmlChar*>("ContentType"), reinterpret_cast<const xmlChar*>(contentType));
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &text, &size, "UTF-8");
+    if (!text) return ERROR_NOT_ENOUGH_MEMORY;
+    types.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    return 0;
+  } catch (std::bad_alloc const&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+const XpsEntries kEntries{&Read, &Write, &Relink, &Declare};
 
 }  // namespace
 

@@ -536,10 +536,28 @@ class OutputBuilder {
     const std::u16string name = UriOf(part);
     if (name.empty()) return;
     std::string bytes = ContentOf(part);
-    if (XpsPart* existing = output_.Find(name))
+    if (XpsPart* existing = output_.Find(name)) {
       existing->bytes = std::move(bytes);
+      return;
+    }
+    output_.parts.push_back({name, std::move(bytes)});
+    added_.emplace_back(name, ContentTypeOf(part, name));
+  }
+
+  // Every part the output gained declared in the package's content types.
+  DWORD DeclareAdded() {
+    if (added_.empty()) return 0;
+    const XpsEntries* area = XpsModule().Entries<XpsEntries>();
+    if (!area) return GetLastError();
+    XpsPart* types = output_.Find(u"/[Content_Types].xml");
+    std::string bytes = types ? types->bytes : std::string();
+    for (auto const& [name, type] : added_)
+      if (const DWORD error = area->declare(name, type, bytes)) return error;
+    if (types)
+      types->bytes = std::move(bytes);
     else
-      output_.parts.push_back({name, std::move(bytes)});
+      output_.parts.push_back({u"/[Content_Types].xml", std::move(bytes)});
+    return 0;
   }
 
   // The ticket of a sequence, document or page passed on: stored, and the part's relationships
@@ -566,10 +584,12 @@ class OutputBuilder {
     XpsPart* existing = output_.Find(rels);
     std::string bytes = existing ? existing->bytes : std::string();
     if (const DWORD error = area->relink(ticket, resources, bytes)) return error;
-    if (existing)
+    if (existing) {
       existing->bytes = std::move(bytes);
-    else
+    } else {
       output_.parts.push_back({rels, std::move(bytes)});
+      added_.emplace_back(rels, "application/vnd.openxmlformats-package.relationships+xml");
+    }
     return 0;
   }
 
@@ -630,8 +650,28 @@ class OutputBuilder {
     return 0;
   }
 
+  static const char* ContentTypeOf(IPartBase* part, std::u16string const& name) {
+    auto is = [part](REFIID id) {
+      IUnknown* probe = nullptr;
+      if (FAILED(part->QueryInterface(id, reinterpret_cast<void**>(&probe))) || !probe) return false;
+      probe->Release();
+      return true;
+    };
+    if (is(IID_IPartPrintTicket)) return "application/vnd.ms-printing.printticket+xml";
+    if (is(IID_IFixedPage)) return "application/vnd.ms-package.xps-fixedpage+xml";
+    if (is(IID_IPartFont)) return "application/vnd.ms-opentype";
+    std::u16string lower = name.substr(name.rfind(u'.') == std::u16string::npos ? name.size() : name.rfind(u'.'));
+    for (auto& c : lower)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (lower == u".png") return "image/png";
+    if (lower == u".jpg" || lower == u".jpeg") return "image/jpeg";
+    if (lower == u".tif" || lower == u".tiff") return "image/tiff";
+    return "application/octet-stream";
+  }
+
   XpsPackage const& input_;
   XpsPackage& output_;
+  std::vector<std::pair<std::u16string, const char*>> added_;
 };
 
 // The output holds the input's parts with what the filter gave the parts it passed on.
@@ -639,7 +679,7 @@ DWORD CollectOutput(XpsPackage const& input, std::vector<IUnknown*> const& sent,
   OutputBuilder builder(input, output);
   for (IUnknown* part : sent)
     if (const DWORD error = builder.Sent(part)) return error;
-  return 0;
+  return builder.DeclareAdded();
 }
 
 }  // namespace

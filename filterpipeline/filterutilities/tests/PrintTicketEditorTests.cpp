@@ -75,6 +75,12 @@ class EditingFilter final : public XpsFilterBase {
   }
 };
 
+std::size_t Count(std::string const& text, std::string const& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 template <class Filter>
 struct Made {
   Filter* filter = new Filter();
@@ -165,6 +171,13 @@ TEST_F(EditorTest, EditedTicketsAreNewPartsUnderTheSuffixedNames) {
     EXPECT_TRUE(tlm::testing::XmllintAccepts(xml)) << t.name << ":\n" << xml;
     EXPECT_NE(xml.find(t.edit), std::string::npos) << t.name << ":\n" << xml;
   }
+  // A new part whose extension the package declares no type for gets a type of its own.
+  const std::string types = Entry("\\[Content_Types\\].xml");  // unzip reads "[" as a wildcard
+  EXPECT_NE(types.find("<Override PartName=\"/Documents/2/Pages/PT3_p\" "
+                       "ContentType=\"application/vnd.ms-printing.printticket+xml\"/>"),
+            std::string::npos)
+      << types;
+  EXPECT_EQ(Count(types, "<Override"), 2u);  // the fixture's and that one
   // The untouched input ticket the job shared with page 1 is still the page's old text.
   EXPECT_EQ(Entry("Metadata/Job_PT.xml"), Slurp(kXpsFixtures / "shared/Metadata/Job_PT.xml"));
 }
@@ -273,12 +286,6 @@ class ResourceFilter final : public XpsFilterBase {
   };
   IFixedPage* m_firstPage = nullptr;
 };
-
-std::size_t Count(std::string const& text, std::string const& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(EditorTest, ASharedResourceIsWrittenOnceAndLinkedFromEveryPageThatUsesIt) {
   const XpsPackage input = Package("shared");
