@@ -475,13 +475,28 @@ struct Held {
   }
 };
 
-std::string PartBytes(XpsPackage const& package, std::u16string const& name) {
-  XpsPart const* part = name.empty() ? nullptr : package.Find(name);
+/// The input's parts by name, so that a large package is looked up once per part, not walked.
+class PartIndex {
+ public:
+  explicit PartIndex(XpsPackage const& package) {
+    for (auto const& part : package.parts) parts_.emplace(part.name, &part);
+  }
+  XpsPart const* Find(std::u16string const& name) const {
+    auto found = name.empty() ? parts_.end() : parts_.find(name);
+    return found == parts_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::map<std::u16string, XpsPart const*> parts_;
+};
+
+std::string PartBytes(PartIndex const& index, std::u16string const& name) {
+  XpsPart const* part = index.Find(name);
   return part ? part->bytes : std::string();
 }
 
-IPartPrintTicket* TicketPart(XpsPackage const& package, std::u16string const& name) {
-  XpsPart const* part = name.empty() ? nullptr : package.Find(name);
+IPartPrintTicket* TicketPart(PartIndex const& index, std::u16string const& name) {
+  XpsPart const* part = index.Find(name);
   return part ? new PartTicket(part->name, part->bytes) : nullptr;
 }
 
@@ -529,18 +544,25 @@ std::u16string ContainerUri(Container* container) {
 // Builds the output package from what the filter passed on.
 class OutputBuilder {
  public:
-  OutputBuilder(XpsPackage const& input, XpsPackage& output) : input_(input), output_(output) {}
+  OutputBuilder(XpsPackage const& input, XpsPackage& output) : input_(input), output_(output) {
+    for (std::size_t i = 0; i < output_.parts.size(); ++i) index_.emplace(Lower(output_.parts[i].name), i);
+    for (std::size_t d = 0; d < output_.documents.size(); ++d) {
+      documents_.emplace(output_.documents[d].part, d);
+      for (std::size_t p = 0; p < output_.documents[d].pages.size(); ++p)
+        pages_.emplace(output_.documents[d].pages[p].part, std::make_pair(d, p));
+    }
+  }
 
   // The part's content as the output's part of that name (added when the input lacks it).
   void Store(IPartBase* part) {
     const std::u16string name = UriOf(part);
     if (name.empty()) return;
     std::string bytes = ContentOf(part);
-    if (XpsPart* existing = output_.Find(name)) {
+    if (XpsPart* existing = FindNoCase(name)) {
       existing->bytes = std::move(bytes);
       return;
     }
-    output_.parts.push_back({name, std::move(bytes)});
+    Add(name, std::move(bytes));
     added_.emplace_back(name, ContentTypeOf(part, name));
   }
 
@@ -549,14 +571,14 @@ class OutputBuilder {
     if (added_.empty()) return 0;
     const XpsEntries* area = XpsModule().Entries<XpsEntries>();
     if (!area) return GetLastError();
-    XpsPart* types = output_.Find(u"/[Content_Types].xml");
+    XpsPart* types = FindNoCase(u"/[Content_Types].xml");
     std::string bytes = types ? types->bytes : std::string();
     for (auto const& [name, type] : added_)
       if (const DWORD error = area->declare(name, type, bytes)) return error;
     if (types)
       types->bytes = std::move(bytes);
     else
-      output_.parts.push_back({u"/[Content_Types].xml", std::move(bytes)});
+      Add(u"/[Content_Types].xml", std::move(bytes));
     return 0;
   }
 
@@ -581,13 +603,13 @@ class OutputBuilder {
     const XpsEntries* area = XpsModule().Entries<XpsEntries>();
     if (!area) return GetLastError();
     const std::u16string rels = RelsName(part);
-    XpsPart* existing = output_.Find(rels);
+    XpsPart* existing = FindNoCase(rels);
     std::string bytes = existing ? existing->bytes : std::string();
     if (const DWORD error = area->relink(ticket, resources, bytes)) return error;
     if (existing) {
       existing->bytes = std::move(bytes);
     } else {
-      output_.parts.push_back({rels, std::move(bytes)});
+      Add(rels, std::move(bytes));
       added_.emplace_back(rels, "application/vnd.openxmlformats-package.relationships+xml");
     }
     return 0;
@@ -606,10 +628,10 @@ class OutputBuilder {
     if (SUCCEEDED(sent->QueryInterface(IID_IFixedDocument, reinterpret_cast<void**>(&document)))) {
       Held<IFixedDocument> held{document};
       const std::u16string name = ContainerUri(document);
-      for (std::size_t i = 0; i < output_.documents.size(); ++i)
-        if (output_.documents[i].part == name)
-          return Ticket(document, name, output_.documents[i].ticket, input_.documents[i].ticket, nullptr, false);
-      return 0;
+      auto found = documents_.find(name);
+      if (found == documents_.end()) return 0;
+      const std::size_t i = found->second;
+      return Ticket(document, name, output_.documents[i].ticket, input_.documents[i].ticket, nullptr, false);
     }
     if (SUCCEEDED(sent->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) {
       Held<IFixedPage> held{page};
@@ -621,33 +643,47 @@ class OutputBuilder {
  private:
   DWORD Page(IFixedPage* page) {
     const std::u16string name = UriOf(page);
-    for (std::size_t d = 0; d < output_.documents.size(); ++d)
-      for (std::size_t p = 0; p < output_.documents[d].pages.size(); ++p) {
-        XpsPageReference& reference = output_.documents[d].pages[p];
-        if (reference.part != name) continue;
-        Store(page);
-        std::vector<std::u16string> resources;
-        IXpsPartIterator* iterator = nullptr;
-        if (SUCCEEDED(page->GetXpsPartIterator(&iterator)) && iterator) {
-          Held<IXpsPartIterator> held{iterator};
-          for (iterator->Reset(); !iterator->IsDone(); iterator->Next()) {
-            BSTR uri = nullptr;
-            IUnknown* part = nullptr;
-            if (FAILED(iterator->Current(&uri, &part))) break;
-            SysFreeString(uri);
-            Held<IUnknown> heldPart{part};
-            IPartBase* base = nullptr;
-            if (!part || FAILED(part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base)))) continue;
-            Held<IPartBase> heldBase{base};
-            Store(base);
-            resources.push_back(UriOf(base));
-          }
-        }
-        const bool changed = resources != input_.documents[d].pages[p].resources;
-        if (changed) reference.resources = resources;
-        return Ticket(page, name, reference.ticket, input_.documents[d].pages[p].ticket, &reference.resources, changed);
+    auto found = pages_.find(name);
+    if (found == pages_.end()) return 0;
+    const auto [d, p] = found->second;
+    XpsPageReference& reference = output_.documents[d].pages[p];
+    Store(page);
+    std::vector<std::u16string> resources;
+    IXpsPartIterator* iterator = nullptr;
+    if (SUCCEEDED(page->GetXpsPartIterator(&iterator)) && iterator) {
+      Held<IXpsPartIterator> held{iterator};
+      for (iterator->Reset(); !iterator->IsDone(); iterator->Next()) {
+        BSTR uri = nullptr;
+        IUnknown* part = nullptr;
+        if (FAILED(iterator->Current(&uri, &part))) break;
+        SysFreeString(uri);
+        Held<IUnknown> heldPart{part};
+        IPartBase* base = nullptr;
+        if (!part || FAILED(part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base)))) continue;
+        Held<IPartBase> heldBase{base};
+        Store(base);
+        resources.push_back(UriOf(base));
       }
-    return 0;
+    }
+    const bool changed = resources != input_.documents[d].pages[p].resources;
+    if (changed) reference.resources = resources;
+    return Ticket(page, name, reference.ticket, input_.documents[d].pages[p].ticket, &reference.resources, changed);
+  }
+
+  // The package compares part names without case: a part made under another spelling of a
+  // name replaces that part rather than standing beside it.
+  static std::u16string Lower(std::u16string text) {
+    for (auto& c : text)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return text;
+  }
+  XpsPart* FindNoCase(std::u16string const& name) {
+    auto found = index_.find(Lower(name));
+    return found == index_.end() ? nullptr : &output_.parts[found->second];
+  }
+  void Add(std::u16string const& name, std::string bytes) {
+    index_.emplace(Lower(name), output_.parts.size());
+    output_.parts.push_back({name, std::move(bytes)});
   }
 
   static const char* ContentTypeOf(IPartBase* part, std::u16string const& name) {
@@ -671,6 +707,9 @@ class OutputBuilder {
 
   XpsPackage const& input_;
   XpsPackage& output_;
+  std::map<std::u16string, std::size_t> index_;
+  std::map<std::u16string, std::size_t> documents_;
+  std::map<std::u16string, std::pair<std::size_t, std::size_t>> pages_;
   std::vector<std::pair<std::u16string, const char*>> added_;
 };
 
@@ -710,19 +749,20 @@ HRESULT RunXpsFilter(IPrintPipelineFilter* filter, XpsPackage const& input, XpsP
                      XpsPackage& output) {
   if (!filter) return E_POINTER;
   output = input;
+  const PartIndex index(input);
   std::vector<IUnknown*> parts{new Document()};
   parts.push_back(static_cast<IFixedDocumentSequence*>(new Container<IFixedDocumentSequence>(
-      IID_IFixedDocumentSequence, input.sequence, TicketPart(input, input.sequenceTicket))));
+      IID_IFixedDocumentSequence, input.sequence, TicketPart(index, input.sequenceTicket))));
   // One object per resource, however many pages require it, as the package holds it once.
   std::map<std::u16string, ResourcePart*> resources;
   for (auto const& document : input.documents) {
     parts.push_back(static_cast<IFixedDocument*>(
-        new Container<IFixedDocument>(IID_IFixedDocument, document.part, TicketPart(input, document.ticket))));
+        new Container<IFixedDocument>(IID_IFixedDocument, document.part, TicketPart(index, document.ticket))));
     for (auto const& page : document.pages) {
-      auto* made = new Page(page.part, PartBytes(input, page.part), TicketPart(input, page.ticket));
+      auto* made = new Page(page.part, PartBytes(index, page.part), TicketPart(index, page.ticket));
       for (auto const& name : page.resources) {
         auto [slot, added] = resources.try_emplace(name, nullptr);
-        if (added) slot->second = new ResourcePart(ResourceKindOf(name), name, PartBytes(input, name));
+        if (added) slot->second = new ResourcePart(ResourceKindOf(name), name, PartBytes(index, name));
         made->SetPagePart(static_cast<IPartBase*>(slot->second));
       }
       parts.push_back(static_cast<IFixedPage*>(made));

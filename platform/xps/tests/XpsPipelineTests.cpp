@@ -366,3 +366,41 @@ TEST_F(XpsTest, ANewPartStaysInsideThePackageAndOffItsOwnParts) {
   EXPECT_NE(rels->bytes.find("Target=\"/Metadata/New_PT.xml\""), std::string::npos) << rels->bytes;
   EXPECT_EQ(output.Find(u"/[Content_Types].xml")->bytes, input.Find(u"/[Content_Types].xml")->bytes);
 }
+
+TEST_F(XpsTest, APartMadeUnderAnotherSpellingOfANameReplacesThatPart) {
+  const fs::path package = folder / "in.xps";
+  ZipFolder(kFixtures / "twodocs", package);
+  XpsPackage input, output;
+  ASSERT_EQ(ReadXpsPackage(Wide(package.string()), input), 0u);
+  const std::string text = "<psf:PrintTicket xmlns:psf=\"x\" version=\"1\"/>";
+  bool made = false;
+  WithWriter filter([&](IXpsDocumentConsumer* writer, IUnknown* part) {
+    IFixedPage* page = nullptr;
+    if (made || FAILED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) return;
+    made = true;
+    IUnknown* object = nullptr;
+    IPrintWriteStream* stream = nullptr;
+    ASSERT_EQ(writer->GetNewEmptyPart(u"/METADATA/JOB_PT.XML", IID_IPartPrintTicket, reinterpret_cast<void**>(&object),
+                                      &stream),
+              S_OK);
+    ULONG written = 0;
+    stream->WriteBytes(text.data(), static_cast<ULONG>(text.size()), &written);
+    stream->Close();
+    page->SetPrintTicket(static_cast<IPartPrintTicket*>(object));
+    stream->Release();
+    object->Release();
+    page->Release();
+  });
+  ASSERT_EQ(RunXpsFilter(&filter, input, {}, output), S_OK);
+  EXPECT_EQ(output.parts.size(), input.parts.size() + 1);  // the page's new relationships part only
+  ASSERT_NE(output.Find(u"/Metadata/Job_PT.xml"), nullptr);
+  EXPECT_EQ(output.Find(u"/Metadata/Job_PT.xml")->bytes, text);
+  // Written and read again: no two names differ only in case, and the page's ticket is the new text.
+  std::string bytes;
+  ASSERT_EQ(WriteXpsPackage(output, bytes), 0u);
+  const fs::path written = folder / "out.xps";
+  std::ofstream(written, std::ios::binary) << bytes;
+  XpsPackage again;
+  ASSERT_EQ(ReadXpsPackage(Wide(written.string()), again), 0u);
+  EXPECT_EQ(again.documents[0].pages[0].ticket, u"/Metadata/Job_PT.xml");
+}
