@@ -1,6 +1,6 @@
 // The main of the print-ticket document benchmarks: each runs beside a peer doing the same work
-// (libxml2, OpenSSL's Base64 decoder, the attribute-bytes list alone, libxml2's tree calls), and the ratios (ours over
-// the peer's) are printed after the run.
+// (libxml2, OpenSSL's Base64 decoder, the attribute-bytes list alone, libxml2's tree calls and text writer), and
+// the ratios (ours over the peer's) are printed after the run; the XPS copy reports its ratio as counters.
 #include "../RatioReporter.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
                                     {"BM_AttributeBytesReadCommit", "BM_AttributeBytesImportExport"},
                                     {"BM_DevmodeFromTicketString/20", "BM_Libxml2ReadTicketText/20"},
                                     {"BM_DevmodeFromTicketString/200", "BM_Libxml2ReadTicketText/200"},
-                                    {"BM_AddOrReplacePageMediaSize", "BM_Libxml2ReplacePageMediaSize"}});
+                                    {"BM_AddOrReplacePageMediaSize", "BM_Libxml2ReplacePageMediaSize"},
+                                    {"BM_SaxHandlerWritePage", "BM_Libxml2TextWriterPage"}});
 }

@@ -29,4 +29,8 @@ int RunTicketMediaSizeInModule(const Args& args, std::ostream& out, std::ostream
 int RunXpsTickets(const Args& args, std::ostream& out, std::ostream& err);
 int RunXpsTicketsInModule(const Args& args, std::ostream& out, std::ostream& err);
 
+/// tlmhost xps copy, in tlmhost_ticket.so.
+int RunXpsCopy(const Args& args, std::ostream& out, std::ostream& err);
+int RunXpsCopyInModule(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace tlm::host

@@ -39,4 +39,8 @@ int RunXpsTicketsInModule(const Args& args, std::ostream& out, std::ostream& err
   return RunTicketEntry("TlmhostRunXpsTickets", args, out, err);
 }
 
+int RunXpsCopyInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunTicketEntry("TlmhostRunXpsCopy", args, out, err);
+}
+
 }  // namespace tlm::host

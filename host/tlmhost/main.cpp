@@ -424,6 +424,13 @@ const std::vector<Command>& Commands() {
        "settings in a ticket's DEVMODE, or none: the default answer). The user's default ticket is\n"
        "an empty one.",
        true, RunXpsTicketsInModule},
+      {"xps copy", "xps copy IN.xps OUT.xps [job|document|page:FEATURE=OPTION...]",
+       "run the XPS package IN.xps through the print pipeline with a copying stage and write what it\n"
+       "passes on to OUT.xps: every page copied with its resources (each written once), and each\n"
+       "edit selecting OPTION for the Print Schema keyword FEATURE in the ticket of the job, of every\n"
+       "document or of every page; an edited ticket becomes a new ticket part, named after the old\n"
+       "one with the scope's suffix (_j, _d, _p), or a new part under /METADATA for a part without one.",
+       true, RunXpsCopyInModule},
       {"demo", "demo [--keep]", "run the driver's main job on a fresh temporary root (kept with --keep)", false,
        RunDemoInModule},
   };

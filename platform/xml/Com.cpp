@@ -11,6 +11,7 @@
 #include "tlmwin/functiondiscovery.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/msxml.h"
+#include "tlmwin/text.h"
 #include "tlmwin/unicode.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -117,6 +118,14 @@ UINT SysStringLen(BSTR pbstr) {
   std::uint32_t bytes = 0;
   std::memcpy(&bytes, reinterpret_cast<unsigned char*>(pbstr) - 4, 4);
   return bytes / 2;
+}
+
+HRESULT VarBstrCmp(BSTR bstrLeft, BSTR bstrRight, LCID lcid, ULONG dwFlags) {
+  static const WCHAR kEmpty[] = u"";
+  const int order = CompareStringW(lcid, dwFlags, bstrLeft ? bstrLeft : kEmpty, static_cast<int>(SysStringLen(bstrLeft)),
+                                   bstrRight ? bstrRight : kEmpty, static_cast<int>(SysStringLen(bstrRight)));
+  if (order == 0) return E_INVALIDARG;
+  return order == CSTR_LESS_THAN ? VARCMP_LT : order == CSTR_EQUAL ? VARCMP_EQ : VARCMP_GT;
 }
 
 void VariantInit(VARIANTARG* pvarg) {

@@ -22,4 +22,7 @@ const IID IID_IXpsDocumentConsumer = LayerId(11);
 const IID IID_IPrintPipelinePropertyBag = LayerId(12);
 const IID IID_IInterFilterCommunicator = LayerId(13);
 const IID IID_IPrintPipelineManagerControl = LayerId(14);
+const IID IID_IPartFont = LayerId(15);
+const IID IID_IPartImage = LayerId(16);
+const IID IID_IXpsPartIterator = LayerId(17);
 const IID IID_IPrintPipelineFilter = {0xCDB62FC0, 0x8BED, 0x434E, {0x86, 0xFB, 0xA2, 0xCA, 0xE5, 0x5F, 0x19, 0xEA}};

@@ -29,6 +29,8 @@ namespace limits = tlm::platform::xps;
 
 constexpr char kStartPartType[] = "http://schemas.microsoft.com/xps/2005/06/fixedrepresentation";
 constexpr char kPrintTicketType[] = "http://schemas.microsoft.com/xps/2005/06/printticket";
+constexpr char kRequiredResourceType[] = "http://schemas.microsoft.com/xps/2005/06/required-resource";
+constexpr char kRelationshipsNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 /// A refusal carrying its error code.
 struct Refused {
@@ -239,9 +241,13 @@ DWORD Read(std::u16string const& path, XpsPackage& package) {
     for (auto const& document : reader.Sources(starts.front(), "DocumentReference")) {
       XpsDocumentReference entry{tlm::platform::Utf8ToUtf16(document),
                                  tlm::platform::Utf8ToUtf16(reader.TicketOf(document)), {}};
-      for (auto const& page : reader.Sources(document, "PageContent"))
-        entry.pages.push_back(
-            {tlm::platform::Utf8ToUtf16(page), tlm::platform::Utf8ToUtf16(reader.TicketOf(page))});
+      for (auto const& page : reader.Sources(document, "PageContent")) {
+        XpsPageReference reference{tlm::platform::Utf8ToUtf16(page), tlm::platform::Utf8ToUtf16(reader.TicketOf(page)),
+                                   {}};
+        for (auto const& resource : reader.Related(page, kRequiredResourceType))
+          reference.resources.push_back(tlm::platform::Utf8ToUtf16(resource));
+        entry.pages.push_back(std::move(reference));
+      }
       read.documents.push_back(std::move(entry));
     }
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -294,7 +300,127 @@ DWORD Write(XpsPackage const& package, std::string& bytes) {
   return 0;
 }
 
-const XpsEntries kEntries{&Read, &Write};
+bool IsRelationship(xmlNode* node) {
+  return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), "Relationship") == 0;
+}
+
+std::string PropertyOf(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
+}
+
+// A new relationship under the root with an id no other relationship has.
+void AddRelationship(xmlNode* root, const char* type, std::string const& target, int& next) {
+  std::string id;
+  for (;;) {
+    id = "R" + std::to_string(next++);
+    bool taken = false;
+    for (xmlNode* node = root->children; node && !taken; node = node->next)
+      taken = IsRelationship(node) && PropertyOf(node, "Id") == id;
+    if (!taken) break;
+  }
+  xmlNode* element = xmlNewChild(root, root->ns, reinterpret_cast<const xmlChar*>("Relationship"), nullptr);
+  if (!element) throw std::bad_alloc();
+  xmlNewProp(element, reinterpret_cast<const xmlChar*>("Id"), reinterpret_cast<const xmlChar*>(id.c_str()));
+  xmlNewProp(element, reinterpret_cast<const xmlChar*>("Type"), reinterpret_cast<const xmlChar*>(type));
+  // xmlNewProp escapes the value as an attribute: a part name never becomes markup.
+  xmlNewProp(element, reinterpret_cast<const xmlChar*>("Target"), reinterpret_cast<const xmlChar*>(target.c_str()));
+}
+
+DWORD Relink(std::u16string const& ticket, std::vector<std::u16string> const* resources, std::string& rels) {
+  try {
+    std::unique_ptr<xmlDoc, XmlDocFree> doc;
+    if (!rels.empty()) {
+      if (rels.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
+      doc.reset(xmlReadMemory(rels.data(), static_cast<int>(rels.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
+    } else {
+      doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+      if (!doc) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlNode* root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("Relationships"));
+      if (!root) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlDocSetRootElement(doc.get(), root);
+      xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kRelationshipsNamespace), nullptr));
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    for (xmlNode* node = root->children; node;) {
+      xmlNode* next = node->next;
+      const std::string type = IsRelationship(node) ? PropertyOf(node, "Type") : std::string();
+      if (type == kPrintTicketType || (resources && type == kRequiredResourceType)) {
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+      }
+      node = next;
+    }
+    int next = 0;
+    if (!ticket.empty()) AddRelationship(root, kPrintTicketType, tlm::platform::Utf16ToUtf8(ticket), next);
+    if (resources)
+      for (auto const& resource : *resources)
+        AddRelationship(root, kRequiredResourceType, tlm::platform::Utf16ToUtf8(resource), next);
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &text, &size, "UTF-8");
+    if (!text) return ERROR_NOT_ENOUGH_MEMORY;
+    rels.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    return 0;
+  } catch (std::bad_alloc const&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+constexpr char kContentTypesNamespace[] = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+DWORD Declare(std::u16string const& part, const char* contentType, std::string& types) {
+  try {
+    const std::string name = tlm::platform::Utf16ToUtf8(part);
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                      ? Key(name.substr(dot + 1))
+                                      : std::string();
+    std::unique_ptr<xmlDoc, XmlDocFree> doc;
+    if (!types.empty()) {
+      if (types.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
+      doc.reset(xmlReadMemory(types.data(), static_cast<int>(types.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
+    } else {
+      doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+      if (!doc) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlNode* root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("Types"));
+      if (!root) return ERROR_NOT_ENOUGH_MEMORY;
+      xmlDocSetRootElement(doc.get(), root);
+      xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kContentTypesNamespace), nullptr));
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    for (xmlNode* node = root->children; node; node = node->next) {
+      if (node->type != XML_ELEMENT_NODE) continue;
+      const char* element = reinterpret_cast<const char*>(node->name);
+      if (std::strcmp(element, "Default") == 0 && !extension.empty() && Key(PropertyOf(node, "Extension")) == extension)
+        return 0;
+      if (std::strcmp(element, "Override") == 0 && Key(PropertyOf(node, "PartName")) == Key(name)) return 0;
+    }
+    xmlNode* element = xmlNewChild(root, root->ns, reinterpret_cast<const xmlChar*>("Override"), nullptr);
+    if (!element) return ERROR_NOT_ENOUGH_MEMORY;
+    xmlNewProp(element, reinterpret_cast<const xmlChar*>("PartName"), reinterpret_cast<const xmlChar*>(name.c_str()));
+    xmlNewProp(element, reinterpret_cast<const xmlChar*>("ContentType"), reinterpret_cast<const xmlChar*>(contentType));
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc.get(), &text, &size, "UTF-8");
+    if (!text) return ERROR_NOT_ENOUGH_MEMORY;
+    types.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    return 0;
+  } catch (std::bad_alloc const&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+const XpsEntries kEntries{&Read, &Write, &Relink, &Declare};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,33 @@ class ReadStream final : public Object<IPrintReadStream> {
   std::size_t at_ = 0;
 };
 
+// What a part made by the filter receives: appended to its bytes until it is closed.
+class WriteStream final : public Object<IPrintWriteStream> {
+ public:
+  explicit WriteStream(std::shared_ptr<std::string> bytes) : Object({IID_IPrintWriteStream}), bytes_(std::move(bytes)) {}
+  HRESULT STDMETHODCALLTYPE WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
+    if (written) *written = 0;
+    if (!buffer && count) return E_POINTER;
+    if (closed_) return E_FAIL;
+    if (count > kMaxPartBytes - bytes_->size()) return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    bytes_->append(static_cast<const char*>(buffer), count);
+    if (written) *written = count;
+    return S_OK;
+  }
+  void STDMETHODCALLTYPE Close() override { closed_ = true; }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+  bool closed_ = false;
+};
+
 // The content and name shared by every part object.
 template <class Interface>
 class Part : public Object<Interface> {
  public:
   Part(std::vector<IID> ids, std::u16string name, std::string bytes)
-      : Object<Interface>(std::move(ids)), name_(std::move(name)), bytes_(std::move(bytes)) {}
+      : Object<Interface>(std::move(ids)), name_(std::move(name)),
+        bytes_(std::make_shared<std::string>(std::move(bytes))) {}
   HRESULT STDMETHODCALLTYPE GetUri(BSTR* uri) override {
     if (!uri) return E_POINTER;
     *uri = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
@@ -93,7 +115,7 @@ class Part : public Object<Interface> {
   }
   HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override {
     if (!stream) return E_POINTER;
-    *stream = new ReadStream(bytes_);
+    *stream = new ReadStream(*bytes_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* compression) override {
@@ -106,12 +128,71 @@ class Part : public Object<Interface> {
     return S_OK;
   }
   std::u16string const& Name() const { return name_; }
-  std::string const& Bytes() const { return bytes_; }
+  std::string const& Bytes() const { return *bytes_; }
+  /// The stream a part made by the filter is written through.
+  IPrintWriteStream* NewWriteStream() const { return new WriteStream(bytes_); }
 
  private:
   std::u16string name_;
-  std::string bytes_;
+  std::shared_ptr<std::string> bytes_;
   EXpsCompressionOptions compression_ = Compression_Normal;
+};
+
+// A resource of pages (a font, an image, anything else a page requires).
+class ResourcePart final : public Part<IPartBase> {
+ public:
+  ResourcePart(REFIID kind, std::u16string name, std::string bytes)
+      : Part(Ids(kind), std::move(name), std::move(bytes)) {}
+
+ private:
+  static std::vector<IID> Ids(REFIID kind) {
+    if (kind == IID_IPartBase) return {IID_IPartBase};
+    return {kind, IID_IPartBase};
+  }
+};
+
+// The kind of an input resource, told by its name as the package's content types would.
+IID ResourceKindOf(std::u16string const& name) {
+  std::u16string extension = name.substr(name.rfind(u'.') == std::u16string::npos ? name.size() : name.rfind(u'.'));
+  for (auto& c : extension)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  for (const char16_t* font : {u".odttf", u".ttf", u".otf"})
+    if (extension == font) return IID_IPartFont;
+  for (const char16_t* image : {u".png", u".jpg", u".jpeg", u".tif", u".tiff", u".wdp"})
+    if (extension == image) return IID_IPartImage;
+  return IID_IPartBase;
+}
+
+// A snapshot of a page's resources, walked by the filter.
+class PartIterator final : public Object<IXpsPartIterator> {
+ public:
+  explicit PartIterator(std::vector<std::pair<std::u16string, IUnknown*>> parts)
+      : Object({IID_IXpsPartIterator}), parts_(std::move(parts)) {
+    for (auto& entry : parts_) entry.second->AddRef();
+  }
+  ~PartIterator() override {
+    for (auto& entry : parts_) entry.second->Release();
+  }
+  void STDMETHODCALLTYPE Reset() override { at_ = 0; }
+  HRESULT STDMETHODCALLTYPE Current(BSTR* uri, IUnknown** part) override {
+    if (!uri || !part) return E_POINTER;
+    *uri = nullptr;
+    *part = nullptr;
+    if (at_ >= parts_.size()) return E_FAIL;
+    *uri = SysAllocStringLen(parts_[at_].first.data(), static_cast<UINT>(parts_[at_].first.size()));
+    if (!*uri) return E_OUTOFMEMORY;
+    *part = parts_[at_].second;
+    (*part)->AddRef();
+    return S_OK;
+  }
+  BOOL STDMETHODCALLTYPE IsDone() override { return at_ >= parts_.size(); }
+  void STDMETHODCALLTYPE Next() override {
+    if (at_ < parts_.size()) ++at_;
+  }
+
+ private:
+  std::vector<std::pair<std::u16string, IUnknown*>> parts_;
+  std::size_t at_ = 0;
 };
 
 class PartTicket final : public Part<IPartPrintTicket> {
@@ -150,13 +231,62 @@ class Page final : public Part<IFixedPage> {
  public:
   Page(std::u16string name, std::string bytes, IPartPrintTicket* ticket)
       : Part({IID_IFixedPage, IID_IPartBase}, std::move(name), std::move(bytes)), ticket_(ticket) {}
+  ~Page() override {
+    for (auto& entry : resources_) entry.second->Release();
+  }
   HRESULT STDMETHODCALLTYPE GetPrintTicket(IPartPrintTicket** ticket) override { return ticket_.Get(ticket); }
   HRESULT STDMETHODCALLTYPE SetPrintTicket(IPartPrintTicket* ticket) override { return ticket_.Set(ticket); }
-  IPartPrintTicket* Ticket() const { return ticket_.Held(); }
+  HRESULT STDMETHODCALLTYPE SetPagePart(IUnknown* part) override {
+    if (!part) return E_POINTER;
+    IPartBase* base = nullptr;
+    if (FAILED(part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base))) || !base) return E_NOINTERFACE;
+    BSTR uri = nullptr;
+    const HRESULT hr = base->GetUri(&uri);
+    if (FAILED(hr) || !uri) {
+      base->Release();
+      return FAILED(hr) ? hr : E_FAIL;
+    }
+    std::u16string name(uri, SysStringLen(uri));
+    SysFreeString(uri);
+    for (auto& entry : resources_)
+      if (entry.first == name) {
+        entry.second->Release();
+        entry.second = base;
+        return S_OK;
+      }
+    resources_.emplace_back(std::move(name), base);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetXpsPartIterator(IXpsPartIterator** iterator) override {
+    if (!iterator) return E_POINTER;
+    *iterator = new PartIterator(resources_);
+    return S_OK;
+  }
 
  private:
   Ticketed ticket_;
+  std::vector<std::pair<std::u16string, IUnknown*>> resources_;
 };
+
+// A part name the filter may make: absolute, no empty, "." or ".." segment, no backslash or
+// control character, within the bound, and none of the package's own relationship or content-type parts.
+bool IsMakeablePartName(std::u16string const& name) {
+  if (name.size() < 2 || name.size() > kMaxPartNameBytes || name.front() != u'/') return false;
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t end = name.find(u'/', start);
+    const std::u16string segment = name.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    if (segment.empty() || segment == u"." || segment == u".." || segment == u"_rels") return false;
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+  }
+  for (char16_t c : name)
+    if (c < 0x20 || c == 0x7F || c == u'\\' || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  std::u16string lower = name;
+  for (auto& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return lower != u"/[content_types].xml" && (lower.size() < 5 || lower.substr(lower.size() - 5) != u".rels");
+}
 
 template <class Interface>
 class Container final : public Object<Interface> {
@@ -213,6 +343,31 @@ class Consumer final : public Object<IXpsDocumentConsumer> {
   HRESULT STDMETHODCALLTYPE SendFixedPage(IFixedPage* part) override { return Keep(part); }
   HRESULT STDMETHODCALLTYPE CloseSender() override {
     closed_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetNewEmptyPart(const WCHAR* uri, REFIID riid, void** object,
+                                            IPrintWriteStream** stream) override {
+    if (object) *object = nullptr;
+    if (stream) *stream = nullptr;
+    if (!uri || !object || !stream) return E_POINTER;
+    if (closed_) return E_FAIL;
+    const std::u16string name(uri);
+    if (!IsMakeablePartName(name)) return E_INVALIDARG;
+    if (riid == IID_IPartPrintTicket) {
+      auto* ticket = new PartTicket(name, {});
+      *stream = ticket->NewWriteStream();
+      *object = static_cast<IPartPrintTicket*>(ticket);
+    } else if (riid == IID_IFixedPage) {
+      auto* page = new Page(name, {}, nullptr);
+      *stream = page->NewWriteStream();
+      *object = static_cast<IFixedPage*>(page);
+    } else if (riid == IID_IPartBase || riid == IID_IPartFont || riid == IID_IPartImage) {
+      auto* resource = new ResourcePart(riid, name, {});
+      *stream = resource->NewWriteStream();
+      *object = static_cast<IPartBase*>(resource);
+    } else {
+      return E_NOINTERFACE;
+    }
     return S_OK;
   }
   std::vector<IUnknown*> const& Sent() const { return sent_; }
@@ -320,21 +475,36 @@ struct Held {
   }
 };
 
-std::string PartBytes(XpsPackage const& package, std::u16string const& name) {
-  XpsPart const* part = name.empty() ? nullptr : package.Find(name);
+/// The input's parts by name, so that a large package is looked up once per part, not walked.
+class PartIndex {
+ public:
+  explicit PartIndex(XpsPackage const& package) {
+    for (auto const& part : package.parts) parts_.emplace(part.name, &part);
+  }
+  XpsPart const* Find(std::u16string const& name) const {
+    auto found = name.empty() ? parts_.end() : parts_.find(name);
+    return found == parts_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::map<std::u16string, XpsPart const*> parts_;
+};
+
+std::string PartBytes(PartIndex const& index, std::u16string const& name) {
+  XpsPart const* part = index.Find(name);
   return part ? part->bytes : std::string();
 }
 
-IPartPrintTicket* TicketPart(XpsPackage const& package, std::u16string const& name) {
-  XpsPart const* part = name.empty() ? nullptr : package.Find(name);
+IPartPrintTicket* TicketPart(PartIndex const& index, std::u16string const& name) {
+  XpsPart const* part = index.Find(name);
   return part ? new PartTicket(part->name, part->bytes) : nullptr;
 }
 
-// The bytes a ticket part now holds.
-std::string ContentOf(IPartPrintTicket* ticket) {
+// The bytes a part now holds.
+std::string ContentOf(IPartBase* part) {
   std::string bytes;
   IPrintReadStream* stream = nullptr;
-  if (!ticket || FAILED(ticket->GetStream(&stream)) || !stream) return bytes;
+  if (!part || FAILED(part->GetStream(&stream)) || !stream) return bytes;
   Held<IPrintReadStream> held{stream};
   char buffer[16384];
   for (;;) {
@@ -346,6 +516,209 @@ std::string ContentOf(IPartPrintTicket* ticket) {
     if (end) break;
   }
   return bytes;
+}
+
+// The name of the relationships part of `part` ("/D/1.fpage" → "/D/_rels/1.fpage.rels").
+std::u16string RelsName(std::u16string const& part) {
+  const std::size_t slash = part.rfind(u'/');
+  return part.substr(0, slash + 1) + u"_rels/" + part.substr(slash + 1) + u".rels";
+}
+
+std::u16string UriOf(IPartBase* part) {
+  BSTR uri = nullptr;
+  if (!part || FAILED(part->GetUri(&uri)) || !uri) return {};
+  std::u16string name(uri, SysStringLen(uri));
+  SysFreeString(uri);
+  return name;
+}
+
+template <class Container>
+std::u16string ContainerUri(Container* container) {
+  BSTR uri = nullptr;
+  if (FAILED(container->GetUri(&uri)) || !uri) return {};
+  std::u16string name(uri, SysStringLen(uri));
+  SysFreeString(uri);
+  return name;
+}
+
+// Builds the output package from what the filter passed on.
+class OutputBuilder {
+ public:
+  OutputBuilder(XpsPackage const& input, XpsPackage& output) : input_(input), output_(output) {
+    for (std::size_t i = 0; i < output_.parts.size(); ++i) index_.emplace(Lower(output_.parts[i].name), i);
+    for (std::size_t d = 0; d < output_.documents.size(); ++d) {
+      documents_.emplace(output_.documents[d].part, d);
+      for (std::size_t p = 0; p < output_.documents[d].pages.size(); ++p)
+        pages_.emplace(output_.documents[d].pages[p].part, std::make_pair(d, p));
+    }
+  }
+
+  // The part's content as the output's part of that name (added when the input lacks it).
+  void Store(IPartBase* part) {
+    const std::u16string name = UriOf(part);
+    if (name.empty()) return;
+    std::string bytes = ContentOf(part);
+    if (XpsPart* existing = FindNoCase(name)) {
+      existing->bytes = std::move(bytes);
+      return;
+    }
+    Add(name, std::move(bytes));
+    added_.emplace_back(name, ContentTypeOf(part, name));
+  }
+
+  // Every part the output gained declared in the package's content types.
+  DWORD DeclareAdded() {
+    if (added_.empty()) return 0;
+    const XpsEntries* area = XpsModule().Entries<XpsEntries>();
+    if (!area) return GetLastError();
+    XpsPart* types = FindNoCase(u"/[Content_Types].xml");
+    std::string bytes = types ? types->bytes : std::string();
+    for (auto const& [name, type] : added_)
+      if (const DWORD error = area->declare(name, type, bytes)) return error;
+    if (types)
+      types->bytes = std::move(bytes);
+    else
+      Add(u"/[Content_Types].xml", std::move(bytes));
+    return 0;
+  }
+
+  // The ticket of a sequence, document or page passed on: stored, and the part's relationships
+  // rewritten when it is not the input's.
+  template <class Ticketed>
+  DWORD Ticket(Ticketed* part, std::u16string const& name, std::u16string& outputTicket, std::u16string const& inputTicket,
+               std::vector<std::u16string> const* resources, bool resourcesChanged) {
+    IPartPrintTicket* ticket = nullptr;
+    std::u16string ticketName;
+    if (SUCCEEDED(part->GetPrintTicket(&ticket)) && ticket) {
+      Store(ticket);
+      ticketName = UriOf(ticket);
+      ticket->Release();
+    }
+    if (ticketName == inputTicket && !resourcesChanged) return 0;
+    outputTicket = ticketName;
+    return Relink(name, ticketName, resourcesChanged ? resources : nullptr);
+  }
+
+  DWORD Relink(std::u16string const& part, std::u16string const& ticket, std::vector<std::u16string> const* resources) {
+    const XpsEntries* area = XpsModule().Entries<XpsEntries>();
+    if (!area) return GetLastError();
+    const std::u16string rels = RelsName(part);
+    XpsPart* existing = FindNoCase(rels);
+    std::string bytes = existing ? existing->bytes : std::string();
+    if (const DWORD error = area->relink(ticket, resources, bytes)) return error;
+    if (existing) {
+      existing->bytes = std::move(bytes);
+    } else {
+      Add(rels, std::move(bytes));
+      added_.emplace_back(rels, "application/vnd.openxmlformats-package.relationships+xml");
+    }
+    return 0;
+  }
+
+  DWORD Sent(IUnknown* sent) {
+    IFixedDocumentSequence* sequence = nullptr;
+    IFixedDocument* document = nullptr;
+    IFixedPage* page = nullptr;
+    if (SUCCEEDED(sent->QueryInterface(IID_IFixedDocumentSequence, reinterpret_cast<void**>(&sequence)))) {
+      Held<IFixedDocumentSequence> held{sequence};
+      const std::u16string name = ContainerUri(sequence);
+      if (name != output_.sequence) return 0;
+      return Ticket(sequence, name, output_.sequenceTicket, input_.sequenceTicket, nullptr, false);
+    }
+    if (SUCCEEDED(sent->QueryInterface(IID_IFixedDocument, reinterpret_cast<void**>(&document)))) {
+      Held<IFixedDocument> held{document};
+      const std::u16string name = ContainerUri(document);
+      auto found = documents_.find(name);
+      if (found == documents_.end()) return 0;
+      const std::size_t i = found->second;
+      return Ticket(document, name, output_.documents[i].ticket, input_.documents[i].ticket, nullptr, false);
+    }
+    if (SUCCEEDED(sent->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) {
+      Held<IFixedPage> held{page};
+      return Page(page);
+    }
+    return 0;
+  }
+
+ private:
+  DWORD Page(IFixedPage* page) {
+    const std::u16string name = UriOf(page);
+    auto found = pages_.find(name);
+    if (found == pages_.end()) return 0;
+    const auto [d, p] = found->second;
+    XpsPageReference& reference = output_.documents[d].pages[p];
+    Store(page);
+    std::vector<std::u16string> resources;
+    IXpsPartIterator* iterator = nullptr;
+    if (SUCCEEDED(page->GetXpsPartIterator(&iterator)) && iterator) {
+      Held<IXpsPartIterator> held{iterator};
+      for (iterator->Reset(); !iterator->IsDone(); iterator->Next()) {
+        BSTR uri = nullptr;
+        IUnknown* part = nullptr;
+        if (FAILED(iterator->Current(&uri, &part))) break;
+        SysFreeString(uri);
+        Held<IUnknown> heldPart{part};
+        IPartBase* base = nullptr;
+        if (!part || FAILED(part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base)))) continue;
+        Held<IPartBase> heldBase{base};
+        Store(base);
+        resources.push_back(UriOf(base));
+      }
+    }
+    const bool changed = resources != input_.documents[d].pages[p].resources;
+    if (changed) reference.resources = resources;
+    return Ticket(page, name, reference.ticket, input_.documents[d].pages[p].ticket, &reference.resources, changed);
+  }
+
+  // The package compares part names without case: a part made under another spelling of a
+  // name replaces that part rather than standing beside it.
+  static std::u16string Lower(std::u16string text) {
+    for (auto& c : text)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return text;
+  }
+  XpsPart* FindNoCase(std::u16string const& name) {
+    auto found = index_.find(Lower(name));
+    return found == index_.end() ? nullptr : &output_.parts[found->second];
+  }
+  void Add(std::u16string const& name, std::string bytes) {
+    index_.emplace(Lower(name), output_.parts.size());
+    output_.parts.push_back({name, std::move(bytes)});
+  }
+
+  static const char* ContentTypeOf(IPartBase* part, std::u16string const& name) {
+    auto is = [part](REFIID id) {
+      IUnknown* probe = nullptr;
+      if (FAILED(part->QueryInterface(id, reinterpret_cast<void**>(&probe))) || !probe) return false;
+      probe->Release();
+      return true;
+    };
+    if (is(IID_IPartPrintTicket)) return "application/vnd.ms-printing.printticket+xml";
+    if (is(IID_IFixedPage)) return "application/vnd.ms-package.xps-fixedpage+xml";
+    if (is(IID_IPartFont)) return "application/vnd.ms-opentype";
+    std::u16string lower = name.substr(name.rfind(u'.') == std::u16string::npos ? name.size() : name.rfind(u'.'));
+    for (auto& c : lower)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    if (lower == u".png") return "image/png";
+    if (lower == u".jpg" || lower == u".jpeg") return "image/jpeg";
+    if (lower == u".tif" || lower == u".tiff") return "image/tiff";
+    return "application/octet-stream";
+  }
+
+  XpsPackage const& input_;
+  XpsPackage& output_;
+  std::map<std::u16string, std::size_t> index_;
+  std::map<std::u16string, std::size_t> documents_;
+  std::map<std::u16string, std::pair<std::size_t, std::size_t>> pages_;
+  std::vector<std::pair<std::u16string, const char*>> added_;
+};
+
+// The output holds the input's parts with what the filter gave the parts it passed on.
+DWORD CollectOutput(XpsPackage const& input, std::vector<IUnknown*> const& sent, XpsPackage& output) {
+  OutputBuilder builder(input, output);
+  for (IUnknown* part : sent)
+    if (const DWORD error = builder.Sent(part)) return error;
+  return builder.DeclareAdded();
 }
 
 }  // namespace
@@ -376,16 +749,26 @@ HRESULT RunXpsFilter(IPrintPipelineFilter* filter, XpsPackage const& input, XpsP
                      XpsPackage& output) {
   if (!filter) return E_POINTER;
   output = input;
+  const PartIndex index(input);
   std::vector<IUnknown*> parts{new Document()};
   parts.push_back(static_cast<IFixedDocumentSequence*>(new Container<IFixedDocumentSequence>(
-      IID_IFixedDocumentSequence, input.sequence, TicketPart(input, input.sequenceTicket))));
+      IID_IFixedDocumentSequence, input.sequence, TicketPart(index, input.sequenceTicket))));
+  // One object per resource, however many pages require it, as the package holds it once.
+  std::map<std::u16string, ResourcePart*> resources;
   for (auto const& document : input.documents) {
     parts.push_back(static_cast<IFixedDocument*>(
-        new Container<IFixedDocument>(IID_IFixedDocument, document.part, TicketPart(input, document.ticket))));
-    for (auto const& page : document.pages)
-      parts.push_back(static_cast<IFixedPage*>(
-          new Page(page.part, PartBytes(input, page.part), TicketPart(input, page.ticket))));
+        new Container<IFixedDocument>(IID_IFixedDocument, document.part, TicketPart(index, document.ticket))));
+    for (auto const& page : document.pages) {
+      auto* made = new Page(page.part, PartBytes(index, page.part), TicketPart(index, page.ticket));
+      for (auto const& name : page.resources) {
+        auto [slot, added] = resources.try_emplace(name, nullptr);
+        if (added) slot->second = new ResourcePart(ResourceKindOf(name), name, PartBytes(index, name));
+        made->SetPagePart(static_cast<IPartBase*>(slot->second));
+      }
+      parts.push_back(static_cast<IFixedPage*>(made));
+    }
   }
+  for (auto& [name, resource] : resources) resource->Release();
   Held<Provider> provider{new Provider(std::move(parts))};
   Held<Consumer> consumer{new Consumer()};
   Held<Communicator> communicator{new Communicator(provider.p, consumer.p)};
@@ -417,20 +800,8 @@ HRESULT RunXpsFilter(IPrintPipelineFilter* filter, XpsPackage const& input, XpsP
   hr = filter->StartOperation();
   if (SUCCEEDED(hr) && FAILED(control.p->Shutdown())) hr = control.p->Shutdown();
 
-  // The output holds the input's parts with the tickets the filter gave the parts it passed on.
-  for (IUnknown* sent : consumer.p->Sent()) {
-    IFixedPage* page = nullptr;
-    if (FAILED(sent->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) continue;
-    Held<IFixedPage> held{page};
-    IPartPrintTicket* ticket = nullptr;
-    if (FAILED(page->GetPrintTicket(&ticket)) || !ticket) continue;
-    Held<IPartPrintTicket> heldTicket{ticket};
-    BSTR uri = nullptr;
-    if (SUCCEEDED(ticket->GetUri(&uri)) && uri) {
-      if (XpsPart* part = output.Find(std::u16string(uri, SysStringLen(uri)))) part->bytes = ContentOf(ticket);
-      SysFreeString(uri);
-    }
-  }
+  const DWORD written = CollectOutput(input, consumer.p->Sent(), output);
+  if (SUCCEEDED(hr) && written) hr = HRESULT_FROM_WIN32(written);
   return hr;
 }
 

@@ -102,10 +102,12 @@ class FakeTicketedPart : public Counted<Interface> {
   HRESULT STDMETHODCALLTYPE GetPrintTicket(IPartPrintTicket** ticket) override {
     *ticket = nullptr;
     if (xml_.empty()) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    *ticket = new FakePartTicket(u"/ticket.xml", xml_);
+    *ticket = new FakePartTicket(ticketUri, xml_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
+
+  std::u16string ticketUri = u"/ticket.xml";
 
  protected:
   std::string xml_;
@@ -140,6 +142,8 @@ class FakePage final : public FakeTicketedPart<IFixedPage> {
     *stream = new FakeReadStream("<FixedPage/>");
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE SetPagePart(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPartCompression(EXpsCompressionOptions* c) override {
     *c = Compression_Normal;
     return S_OK;

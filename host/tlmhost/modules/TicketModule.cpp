@@ -16,6 +16,10 @@ extern "C" int TlmhostRunXpsTickets(const tlm::host::Args& args, std::ostream& o
   return tlm::host::RunXpsTickets(args, out, err);
 }
 
+extern "C" int TlmhostRunXpsCopy(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunXpsCopy(args, out, err);
+}
+
 extern "C" int TlmhostRunTicketMediaSize(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunTicketMediaSize(args, out, err);
 }

@@ -151,6 +151,14 @@ TLM_API BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
 TLM_API void SysFreeString(BSTR bstrString);
 TLM_API UINT SysStringLen(BSTR pbstr);
 
+#define VARCMP_LT 0
+#define VARCMP_EQ 1
+#define VARCMP_GT 2
+#define VARCMP_NULL 3
+/// Compares two strings under the locale's collation (CompareStringW with the flags); a null
+/// string compares as an empty one. VARCMP_LT, VARCMP_EQ or VARCMP_GT.
+TLM_API HRESULT VarBstrCmp(BSTR bstrLeft, BSTR bstrRight, LCID lcid, ULONG dwFlags);
+
 TLM_API void VariantInit(VARIANTARG* pvarg);
 TLM_API HRESULT VariantClear(VARIANTARG* pvarg);
 TLM_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);

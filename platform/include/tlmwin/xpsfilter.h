@@ -64,10 +64,38 @@ struct IPartPrintTicket : IPartBase {
   ~IPartPrintTicket() = default;
 };
 
-/// A page: its markup part and its print ticket (HRESULT_FROM_WIN32(ERROR_NOT_FOUND) without one).
+/// A font resource of a page.
+struct IPartFont : IPartBase {
+ protected:
+  ~IPartFont() = default;
+};
+
+/// An image resource of a page.
+struct IPartImage : IPartBase {
+ protected:
+  ~IPartImage() = default;
+};
+
+/// The resources of a page, one at a time: Current answers the one at the position, IsDone is
+/// TRUE past the last.
+struct IXpsPartIterator : IUnknown {
+  STDMETHOD_(void, Reset)() = 0;
+  STDMETHOD(Current)(BSTR* pUri, IUnknown** ppXpsPart) = 0;
+  STDMETHOD_(BOOL, IsDone)() = 0;
+  STDMETHOD_(void, Next)() = 0;
+
+ protected:
+  ~IXpsPartIterator() = default;
+};
+
+/// A page: its markup part and its print ticket (HRESULT_FROM_WIN32(ERROR_NOT_FOUND) without one),
+/// and the resource parts linked to it.
 struct IFixedPage : IPartBase {
   STDMETHOD(GetPrintTicket)(IPartPrintTicket** ppPrintTicket) = 0;
   STDMETHOD(SetPrintTicket)(IPartPrintTicket* pPrintTicket) = 0;
+  /// Links a resource part (an IPartBase) to the page; a part of the same name is replaced.
+  STDMETHOD(SetPagePart)(IUnknown* pUnknown) = 0;
+  STDMETHOD(GetXpsPartIterator)(IXpsPartIterator** ppXpsPartIt) = 0;
 
  protected:
   ~IFixedPage() = default;
@@ -115,6 +143,9 @@ struct IXpsDocumentConsumer : IUnknown {
   STDMETHOD(SendFixedDocument)(IFixedDocument* pIFixedDocument) = 0;
   STDMETHOD(SendFixedPage)(IFixedPage* pIFixedPage) = 0;
   STDMETHOD(CloseSender)() = 0;
+  /// A new part of the output at `uri` (riid: a print ticket, a page or a resource part) and the
+  /// stream its content is written to.
+  STDMETHOD(GetNewEmptyPart)(const WCHAR* uri, REFIID riid, void** ppNewObject, IPrintWriteStream** ppWriteStream) = 0;
 
  protected:
   ~IXpsDocumentConsumer() = default;
@@ -165,6 +196,9 @@ extern const IID IID_IPrintReadStreamFactory;
 extern const IID IID_IPartBase;
 extern const IID IID_IPartPrintTicket;
 extern const IID IID_IFixedPage;
+extern const IID IID_IPartFont;
+extern const IID IID_IPartImage;
+extern const IID IID_IXpsPartIterator;
 extern const IID IID_IFixedDocument;
 extern const IID IID_IFixedDocumentSequence;
 extern const IID IID_IXpsDocument;

@@ -24,7 +24,8 @@ struct XpsPart {
 
 struct XpsPageReference {
   std::u16string part;
-  std::u16string ticket;  ///< the page's print ticket part; empty without one
+  std::u16string ticket;                  ///< the page's print ticket part; empty without one
+  std::vector<std::u16string> resources;  ///< the parts the page requires (fonts, images), in order
 };
 
 struct XpsDocumentReference {
@@ -61,7 +62,10 @@ struct XpsPipelineProperties {
 };
 
 /// Runs `filter` over the package on the calling thread (initialised, started); `output` receives
-/// the package the filter passed on. Answers StartOperation's result, or the first failure before it.
+/// the package the filter passed on: the input's parts, the parts the filter made (a part made
+/// under an input part's name replaces it), and for every sequence, document and page passed on
+/// with another print ticket or other resources, its relationships part rewritten to name them.
+/// Answers StartOperation's result, or the first failure before it.
 HRESULT RunXpsFilter(IPrintPipelineFilter* filter, XpsPackage const& input, XpsPipelineProperties const& properties,
                      XpsPackage& output);
 

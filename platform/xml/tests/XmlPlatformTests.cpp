@@ -21,6 +21,7 @@
 
 #include "tlmwin/memory.h"
 #include "tlmwin/msxml.h"
+#include "tlmwin/text.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -190,6 +191,27 @@ TEST(XmlComBasics, StringsAndVariants) {
       EXPECT_EQ(c.text, Narrow(out.bstrVal));
     }
     VariantClear(&out);
+  }
+}
+
+TEST(XmlComBasics, StringsCompareUnderTheLocale) {
+  struct Case {
+    const char16_t* left;
+    const char16_t* right;
+    HRESULT order;
+  } const cases[] = {
+      {nullptr, u"", VARCMP_EQ},  // a null string is an empty one
+      {u"/Resources/a.png", u"/Resources/b.png", VARCMP_LT},
+      {u"/Resources/b.png", u"/Resources/a.png", VARCMP_GT},
+      {u"font", u"font", VARCMP_EQ},
+      {u"font", u"fonts", VARCMP_LT},
+  };
+  for (auto const& c : cases) {
+    BSTR left = c.left ? SysAllocString(c.left) : nullptr;
+    BSTR right = c.right ? SysAllocString(c.right) : nullptr;
+    EXPECT_EQ(VarBstrCmp(left, right, LOCALE_USER_DEFAULT, 0), c.order);
+    SysFreeString(left);
+    SysFreeString(right);
   }
 }
 

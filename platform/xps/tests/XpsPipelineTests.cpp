@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 const fs::path kFixtures = fs::path(TLM_XPS_FIXTURES);
 
 std::u16string Wide(std::string const& text) { return tlm::platform::Utf8ToUtf16(text); }
+std::string Narrow(std::u16string const& text) { return tlm::platform::Utf16ToUtf8(text); }
 
 // The fixture folder zipped (as a printing application writes a package) into `out`.
 void ZipFolder(fs::path const& folder, fs::path const& out) {
@@ -258,3 +260,147 @@ TEST_F(XpsTest, OneFilterRunsOverThePackageAndItsOutputReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter that hands the writer to the test, then passes every part on.
+class WithWriter final : public IPrintPipelineFilter {
+ public:
+  explicit WithWriter(std::function<void(IXpsDocumentConsumer*, IUnknown*)> onPart) : onPart_(std::move(onPart)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag*,
+                                             IPrintPipelineManagerControl*) override {
+    communicator->RequestReader(reinterpret_cast<void**>(&reader_));
+    communicator->RequestWriter(reinterpret_cast<void**>(&writer_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ShutdownOperation() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE StartOperation() override {
+    for (IUnknown* part = nullptr; SUCCEEDED(reader_->GetXpsPart(&part)) && part; part->Release()) {
+      onPart_(writer_, part);
+      IFixedPage* page = nullptr;
+      IFixedDocument* document = nullptr;
+      IFixedDocumentSequence* sequence = nullptr;
+      if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) {
+        writer_->SendFixedPage(page);
+        page->Release();
+      } else if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, reinterpret_cast<void**>(&document)))) {
+        writer_->SendFixedDocument(document);
+        document->Release();
+      } else if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, reinterpret_cast<void**>(&sequence)))) {
+        writer_->SendFixedDocumentSequence(sequence);
+        sequence->Release();
+      }
+    }
+    writer_->CloseSender();
+    reader_->Release();
+    writer_->Release();
+    return S_OK;
+  }
+
+ private:
+  std::function<void(IXpsDocumentConsumer*, IUnknown*)> onPart_;
+  IXpsDocumentProvider* reader_ = nullptr;
+  IXpsDocumentConsumer* writer_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(XpsTest, ANewPartStaysInsideThePackageAndOffItsOwnParts) {
+  const fs::path package = folder / "in.xps";
+  ZipFolder(kFixtures / "twodocs", package);
+  XpsPackage input, output;
+  ASSERT_EQ(ReadXpsPackage(Wide(package.string()), input), 0u);
+  struct Case {
+    const char16_t* name;
+    HRESULT answer;
+  } const cases[] = {
+      {u"/Metadata/New_PT.xml", S_OK},
+      {u"Metadata/New_PT.xml", E_INVALIDARG},  // not absolute
+      {u"/Metadata/../../x.xml", E_INVALIDARG},
+      {u"/Metadata//x.xml", E_INVALIDARG},
+      {u"/Metadata/./x.xml", E_INVALIDARG},
+      {u"/Metadata\\x.xml", E_INVALIDARG},
+      {u"/Metadata/x\n.xml", E_INVALIDARG},
+      {u"/_rels/.rels", E_INVALIDARG},  // the package's own relationships
+      {u"/Documents/1/Pages/_rels/1.fpage.rels", E_INVALIDARG},
+      {u"/[Content_Types].xml", E_INVALIDARG},
+      {u"/[content_types].XML", E_INVALIDARG},
+  };
+  bool made = false;
+  WithWriter filter([&](IXpsDocumentConsumer* writer, IUnknown* part) {
+    IFixedPage* page = nullptr;
+    if (made || FAILED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) return;
+    made = true;
+    for (auto const& c : cases) {
+      IUnknown* object = nullptr;
+      IPrintWriteStream* stream = nullptr;
+      EXPECT_EQ(writer->GetNewEmptyPart(c.name, IID_IPartPrintTicket, reinterpret_cast<void**>(&object), &stream),
+                c.answer)
+          << Narrow(c.name);
+      if (FAILED(c.answer)) {
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(stream, nullptr);
+        continue;
+      }
+      const char text[] = "<psf:PrintTicket xmlns:psf=\"x\"/>";
+      ULONG written = 0;
+      EXPECT_EQ(stream->WriteBytes(text, sizeof text - 1, &written), S_OK);
+      stream->Close();
+      EXPECT_EQ(stream->WriteBytes(text, 1, &written), E_FAIL);  // closed
+      page->SetPrintTicket(static_cast<IPartPrintTicket*>(object));
+      stream->Release();
+      object->Release();
+    }
+    page->Release();
+  });
+  ASSERT_EQ(RunXpsFilter(&filter, input, {}, output), S_OK);
+  // The new ticket is the page's, named by its relationships and declared in the content types
+  // (the fixture's types declare ".xml" already).
+  ASSERT_NE(output.Find(u"/Metadata/New_PT.xml"), nullptr);
+  EXPECT_EQ(output.documents[0].pages[0].ticket, u"/Metadata/New_PT.xml");
+  XpsPart const* rels = output.Find(u"/Documents/1/Pages/_rels/1.fpage.rels");
+  ASSERT_NE(rels, nullptr);
+  EXPECT_NE(rels->bytes.find("Target=\"/Metadata/New_PT.xml\""), std::string::npos) << rels->bytes;
+  EXPECT_EQ(output.Find(u"/[Content_Types].xml")->bytes, input.Find(u"/[Content_Types].xml")->bytes);
+}
+
+TEST_F(XpsTest, APartMadeUnderAnotherSpellingOfANameReplacesThatPart) {
+  const fs::path package = folder / "in.xps";
+  ZipFolder(kFixtures / "twodocs", package);
+  XpsPackage input, output;
+  ASSERT_EQ(ReadXpsPackage(Wide(package.string()), input), 0u);
+  const std::string text = "<psf:PrintTicket xmlns:psf=\"x\" version=\"1\"/>";
+  bool made = false;
+  WithWriter filter([&](IXpsDocumentConsumer* writer, IUnknown* part) {
+    IFixedPage* page = nullptr;
+    if (made || FAILED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page)))) return;
+    made = true;
+    IUnknown* object = nullptr;
+    IPrintWriteStream* stream = nullptr;
+    ASSERT_EQ(writer->GetNewEmptyPart(u"/METADATA/JOB_PT.XML", IID_IPartPrintTicket, reinterpret_cast<void**>(&object),
+                                      &stream),
+              S_OK);
+    ULONG written = 0;
+    stream->WriteBytes(text.data(), static_cast<ULONG>(text.size()), &written);
+    stream->Close();
+    page->SetPrintTicket(static_cast<IPartPrintTicket*>(object));
+    stream->Release();
+    object->Release();
+    page->Release();
+  });
+  ASSERT_EQ(RunXpsFilter(&filter, input, {}, output), S_OK);
+  EXPECT_EQ(output.parts.size(), input.parts.size() + 1);  // the page's new relationships part only
+  ASSERT_NE(output.Find(u"/Metadata/Job_PT.xml"), nullptr);
+  EXPECT_EQ(output.Find(u"/Metadata/Job_PT.xml")->bytes, text);
+  // Written and read again: no two names differ only in case, and the page's ticket is the new text.
+  std::string bytes;
+  ASSERT_EQ(WriteXpsPackage(output, bytes), 0u);
+  const fs::path written = folder / "out.xps";
+  std::ofstream(written, std::ios::binary) << bytes;
+  XpsPackage again;
+  ASSERT_EQ(ReadXpsPackage(Wide(written.string()), again), 0u);
+  EXPECT_EQ(again.documents[0].pages[0].ticket, u"/Metadata/Job_PT.xml");
+}
