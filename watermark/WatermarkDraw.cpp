@@ -61,7 +61,11 @@ int DrawText(bool stream, HANDLE printer, HDC dc, int id, DWORD flags, FILETIME 
 
 int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
             int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* halftone, BOOL) {
-  if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) return 0;
+  // The output is the drawing's to close; one that never reaches a drawing is closed here.
+  if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) {
+    if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    return 0;
+  }
   try {
     if (IsBitmapWatermark(id, path))
       return DrawBitmap(printer, dc, id, flags, devmode, path, output, languageFlags, halftone);

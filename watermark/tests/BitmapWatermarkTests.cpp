@@ -249,4 +249,30 @@ TEST_F(BitmapWatermark, PostScriptMacroRendersTheLightenedImage) {
   EXPECT_EQ(at(340, 450), 255) << "below the image";
 }
 
+// xWmDraw takes the output over: one it refuses before any drawing (no such watermark, a section
+// of a newer version, no context) is closed, not left open for the process's life.
+TEST_F(BitmapWatermark, AnOutputThatNeverReachesADrawingIsClosed) {
+  WriteBmp(24, 8, 8, "diag");
+  Store(100);
+  UTF8Ini().WritePrivateProfileStringW(u"2", u"Version", u"9", kFile);
+  DEVMODEW devmode{};
+  devmode.dmPaperWidth = 2159;
+  devmode.dmPaperLength = 2794;
+  devmode.dmPrintQuality = devmode.dmYResolution = 72;
+  HDC dc = tlm::platform::CreateResolutionDC(72, 72);
+  struct Case {
+    char const* what;
+    HDC dc;
+    int id;
+  } const cases[] = {{"id 0", dc, 0}, {"a newer version", dc, 2}, {"no context", nullptr, 1}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE out = CreateFileW(kOut, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(xWmDraw(nullptr, c.dc, c.id, 0, nullptr, &devmode, 100, kFile, out, 0x80, nullptr, FALSE), 0);
+    EXPECT_FALSE(CloseHandle(out)) << "the output was still open";
+  }
+  DeleteDC(dc);
+}
+
 }  // namespace
