@@ -174,7 +174,7 @@ int CBmpWaterMark::Save() {
 
 int CBmpWaterMark::Draw(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
                         HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix) {
-  OwnedGlobal dib(m_imageFile.IsEmpty() ? nullptr : LoadBmpAsDib(m_imageFile));
+  OwnedGlobal dib(m_imageFile.IsEmpty() ? nullptr : LoadImageAsDib(m_imageFile));
   if (!dib.Get()) {
     if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return 0;

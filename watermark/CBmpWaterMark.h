@@ -68,6 +68,11 @@ constexpr std::size_t kMaxDibPixelBytes = std::size_t{1200} * 1000 * 1000;
 /// whole, uncompressed BMP of 1, 4, 8, 16, 24 or 32 bits within the size bound.
 HGLOBAL LoadBmpAsDib(LPCWSTR path);
 
+/// A picture file (BMP, JPEG, PNG or GIF, through the platform's OLE picture loading) as a packed
+/// 24-bit DIB in movable global memory, with the file's resolution; null for a file that is not a
+/// whole picture within the platform's size bound, or not a plain file.
+HGLOBAL LoadImageAsDib(LPCWSTR path);
+
 /// The picture's physical size in tenths of a millimetre from its pixels per metre (0 counts as
 /// 10000); false for a block that is not a packed DIB.
 bool GetDibPhysicalSize(unsigned char const* dib, std::size_t size, SIZE& physical);

@@ -248,6 +248,17 @@ TEST_F(WatermarkCommand, AddsABmpPictureAndRendersIt) {
   EXPECT_EQ(gone.exitCode, 1);
   EXPECT_NE(gone.err.find("picture"), std::string::npos) << gone.err;
   EXPECT_FALSE(fs::exists(dir / "gone.pcl"));
+
+  // A PNG and a GIF are pictures too.
+  for (char const* kind : {"png", "gif"}) {
+    fs::path const other = dir / (std::string("logo.") + kind);
+    ASSERT_TRUE(RunTool({"python3", std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py", kind, other.string()}));
+    TlmhostRun added = Tlmhost({"watermark", "add-bitmap", other.string()});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    int const id = std::atoi(added.out.c_str() + std::string("added watermark ").size());
+    TlmhostRun drawn = Tlmhost({"watermark", "render", "Plain", std::to_string(id), (dir / "other.pcl").string()});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  }
 }
 
 // The job-start macro made on the printer's own context: the block's header and parts per

@@ -189,7 +189,7 @@ int AddText(const Args& args, std::ostream& out) {
   return 0;
 }
 
-// A BMP picture as a bitmap watermark: the picture is read once here so that a file the drawing
+// A picture as a bitmap watermark: the picture is read once here so that a file the drawing
 // would refuse is never stored.
 int AddBitmap(const Args& args, std::ostream& out) {
   Options options(args, 1, {"--scale", "--density"}, kUsage);
@@ -202,9 +202,9 @@ int AddBitmap(const Args& args, std::ostream& out) {
     throw SpoolerFailure{options.positional[0] + " is not a file", 0};
   std::u16string const stored = tlm::platform::UnmapPath(picture);
   CXString const path = FileText(tlm::platform::Utf16ToUtf8(stored), kMaxPicturePath, "the picture's path");
-  HGLOBAL const dib = LoadBmpAsDib(path);
+  HGLOBAL const dib = LoadImageAsDib(path);
   if (!dib)
-    throw SpoolerFailure{options.positional[0] + " is not a whole uncompressed BMP picture of 1, 4, 8, 16, 24 or 32 bits", 0};
+    throw SpoolerFailure{options.positional[0] + " is not a whole BMP, JPEG, PNG or GIF picture within the size a watermark may have", 0};
   GlobalFree(dib);
   CXString const name = FileText(picture.filename().string(), kMaxText, "the picture's name");
   std::u16string const file = WatermarkFile();

@@ -239,8 +239,8 @@ const std::vector<Command>& Commands() {
        "angle 45 degrees, font Arial, size 72 points, colour 0,0,255; --timestamp KIND 0 to 7 draws the\n"
        "time of printing instead of TEXT) and shows its id. render writes to OUT what the drawing entry\n"
        "produces for the language of PRINTER's driver (PostScript, PCL XL, else HP-GL/2 in PCL) with the\n"
-       "printer's DEVMODE, or the DEVMODE FILE. add-bitmap adds a BMP picture as a bitmap\n"
-       "watermark. macro makes the job-start macro of the watermark on a device context of\n"
+       "printer's DEVMODE, or the DEVMODE FILE. add-bitmap adds a BMP, JPEG, PNG or GIF\n"
+       "picture as a bitmap watermark. macro makes the job-start macro of the watermark on a device context of\n"
        "PRINTER (watermark flags N, default the orientation and PostScript flags) and writes the block\n"
        "to OUT: a 32-byte header (size, flags, offset and length of the invocation, removal and\n"
        "definition) and the parts; it lists the parts and what the context's rendering side was sent.",

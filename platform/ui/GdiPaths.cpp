@@ -2,7 +2,9 @@
 // origins, the advanced graphics mode's world transform, saved states, the clip rectangle, the
 // ROP2 mix, paths recorded from text outlines, and DIBs that FillPath paints. Outlines, metrics
 // and filling come from libtlmplatform_ui.so (FreeType, fontconfig, cairo), opened on first use.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +56,7 @@ struct Dib {
   int width = 0, height = 0;
   bool bottomUp = true;
   std::vector<unsigned char> bits;
+  LONG xPelsPerMeter = 0, yPelsPerMeter = 0;  // a loaded picture's own resolution
 };
 
 struct Store {
@@ -642,4 +645,96 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
   if (ppvBits) *ppvBits = dib->bits.data();
   store.dibs[handle] = std::move(dib);
   return handle;
+}
+
+namespace tlm::platform::ui {
+
+bool DecodePictureFile(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out) {
+  GdiEntries const* entries = Entries();
+  return entries && entries->decodePicture && entries->decodePicture(bytes, size, maxPixelBytes, out);
+}
+
+HBITMAP NewPictureBitmap(DecodedPicture&& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.bgrx.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+    return nullptr;
+  auto dib = std::make_unique<Dib>();
+  dib->width = picture.width;
+  dib->height = picture.height;
+  dib->bottomUp = false;
+  dib->bits = std::move(picture.bgrx);
+  dib->xPelsPerMeter = picture.xPelsPerMeter;
+  dib->yPelsPerMeter = picture.yPelsPerMeter;
+  auto& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  auto handle = reinterpret_cast<HBITMAP>(store.nextHandle);
+  store.nextHandle += 4;
+  store.dibs[handle] = std::move(dib);
+  return handle;
+}
+
+bool DibFacts(HBITMAP bitmap, int* width, int* height, LONG* xPelsPerMeter, LONG* yPelsPerMeter) {
+  auto& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  auto found = store.dibs.find(bitmap);
+  if (found == store.dibs.end()) return false;
+  *width = found->second->width;
+  *height = found->second->height;
+  *xPelsPerMeter = found->second->xPelsPerMeter;
+  *yPelsPerMeter = found->second->yPelsPerMeter;
+  return true;
+}
+
+}  // namespace tlm::platform::ui
+
+int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage) {
+  if (!lpbmi || usage != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto& store = TheStore();
+  StoreGuard guard(store.lock);
+  auto found = store.dibs.find(hbm);
+  if (found == store.dibs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  tlm::platform::ui::Dib const& dib = *found->second;
+  BITMAPINFOHEADER& header = lpbmi->bmiHeader;
+  header.biXPelsPerMeter = dib.xPelsPerMeter;
+  header.biYPelsPerMeter = dib.yPelsPerMeter;
+  if (header.biBitCount == 0) {
+    header.biWidth = dib.width;
+    header.biHeight = dib.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(static_cast<std::size_t>(dib.width) * dib.height * 4);
+    header.biClrUsed = header.biClrImportant = 0;
+    return 1;
+  }
+  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+      header.biWidth != dib.width || (header.biHeight != dib.height && header.biHeight != -dib.height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::size_t const bytesPerPixel = header.biBitCount / 8u;
+  std::size_t const stride = (static_cast<std::size_t>(dib.width) * bytesPerPixel + 3) & ~std::size_t{3};
+  header.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(dib.height));
+  if (!lpvBits) return 1;
+  bool const bottomUp = header.biHeight > 0;
+  if (start >= static_cast<UINT>(dib.height)) return 0;
+  UINT const lines = std::min<UINT>(cLines, static_cast<UINT>(dib.height) - start);
+  auto* out = static_cast<unsigned char*>(lpvBits);
+  for (UINT i = 0; i < lines; ++i) {
+    // Line i of the output: counted from the bottom for a bottom-up request.
+    int const outputRow = static_cast<int>(start + i);
+    int const fromTop = bottomUp ? dib.height - 1 - outputRow : outputRow;
+    int const sourceRow = dib.bottomUp ? dib.height - 1 - fromTop : fromTop;
+    unsigned char const* from = dib.bits.data() + static_cast<std::size_t>(sourceRow) * dib.width * 4;
+    unsigned char* to = out + static_cast<std::size_t>(i) * stride;
+    for (int x = 0; x < dib.width; ++x) std::memcpy(to + x * bytesPerPixel, from + x * 4, bytesPerPixel);
+    std::memset(to + static_cast<std::size_t>(dib.width) * bytesPerPixel, 0, stride - static_cast<std::size_t>(dib.width) * bytesPerPixel);
+  }
+  return static_cast<int>(lines);
 }
