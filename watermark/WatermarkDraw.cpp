@@ -43,6 +43,16 @@ int DrawBitmap(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devm
   return mark.Draw(dc, flags, orientation, width, length, devmode->dmPrintQuality, output, languageFlags, matrix);
 }
 
+// A bitmap section drawn on the context: the page at the DEVMODE's print quality, turned for
+// landscape.
+int DrawBitmapPreview(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devmode, LPCWSTR path,
+                      HANDLE output) {
+  int width = devmode->dmPaperWidth, length = devmode->dmPaperLength;
+  if (devmode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, length);
+  CBmpWaterMark mark(id, path, printer, devmode->dmColor == DMCOLOR_COLOR);
+  return mark.DrawPreview(dc, flags, devmode->dmOrientation, width, length, devmode->dmPrintQuality, output);
+}
+
 // The draw shared by the two entry points; bitmap sections are drawn by the bitmap writers.
 int DrawText(bool stream, HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime,
              DEVMODEW const* devmode, int scale, LPCWSTR path, HANDLE output, DWORD languageFlags) {
@@ -78,9 +88,10 @@ int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTi
 }
 
 int UIxWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
-              int scale, LPCWSTR path, HANDLE) {
+              int scale, LPCWSTR path, HANDLE output) {
   if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) return 0;
   try {
+    if (IsBitmapWatermark(id, path)) return DrawBitmapPreview(printer, dc, id, flags, devmode, path, output);
     return DrawText(false, printer, dc, id, flags, printTime, devmode, scale, path, INVALID_HANDLE_VALUE, 0);
   } catch (...) {
     return 0;

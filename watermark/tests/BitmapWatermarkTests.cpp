@@ -20,6 +20,7 @@
 #include "UTF8Ini.h"
 #include "WatermarkDraw.h"
 #include "WatermarkMacro.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/windows.h"
 
 namespace {
@@ -272,6 +273,47 @@ TEST_F(BitmapWatermark, AnOutputThatNeverReachesADrawingIsClosed) {
     EXPECT_EQ(xWmDraw(nullptr, c.dc, c.id, 0, nullptr, &devmode, 100, kFile, out, 0x80, nullptr, FALSE), 0);
     EXPECT_FALSE(CloseHandle(out)) << "the output was still open";
   }
+  DeleteDC(dc);
+}
+
+// The preview of a bitmap watermark: the picture placed on the page as it prints, scaled into the
+// preview's rectangle, lightened by its density; flag 0x2 ANDs it with what is there.
+TEST_F(BitmapWatermark, PreviewStretchesTheLightenedPictureIntoTheRectangle) {
+  // 16 x 16 pixels at 100 pixels a metre: 160 mm square, centred on a Letter page. At 96 dpi
+  // into a 216 x 279 rectangle (about a pixel a millimetre) it covers about (28, 60)-(188, 219);
+  // its top-left quarter is white, the rest black.
+  WriteBmp(24, 16, 16, "corner", 100);
+  Store(60);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 216, -279, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(surface, nullptr);
+  HGDIOBJ const old = SelectObject(dc, surface);
+  auto* pixels = static_cast<unsigned char*>(bits);
+  auto at = [&](int x, int y) { return static_cast<int>(pixels[(static_cast<std::size_t>(y) * 216 + x) * 4]); };
+  RECT const target{0, 0, 216, 279};
+  struct Case {
+    char const* what;
+    DWORD flags;
+    int whiteQuarter, blackPart;  // expected values over a mid-gray surface
+  } const cases[] = {
+      {"copied", 0, 255, 102},           // black lightened by 40%: 255 x 0.4
+      {"ANDed with the page", 0x2, 128, 0},  // 128 & 255 stays, 128 & 102 is 0
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(pixels, 128, 216u * 279u * 4u);
+    EXPECT_EQ(xWmDrawPreview(dc, nullptr, &target, SIZE{2159, 2794}, nullptr, 1, c.flags, kFile), 1);
+    EXPECT_EQ(at(10, 10), 128) << "outside the picture";
+    EXPECT_EQ(at(200, 230), 128) << "outside the picture";
+    EXPECT_EQ(at(60, 100), c.whiteQuarter) << "the picture's white top-left quarter";
+    EXPECT_EQ(at(150, 100), c.blackPart) << "its black top-right quarter";
+    EXPECT_EQ(at(60, 190), c.blackPart) << "its black bottom-left quarter";
+  }
+  SelectObject(dc, old);
+  DeleteObject(surface);
   DeleteDC(dc);
 }
 

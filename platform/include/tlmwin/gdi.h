@@ -137,6 +137,42 @@ TLM_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, vo
 /// pixels a metre, 0 when the file named none).
 TLM_API int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage);
 
+// ---- Stretching DIBs and palettes ----------------------------------------------------------
+
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define SRCCOPY 0x00CC0020u
+#define SRCAND 0x008800C6u
+/// The stretch mode of a DC (every mode draws nearest-neighbour here); answers the one before, 0
+/// for an unknown DC or mode.
+TLM_API int SetStretchBltMode(HDC hdc, int mode);
+TLM_API int GetStretchBltMode(HDC hdc);
+/// Draws the source rectangle of a packed DIB's rows (1, 4, 8, 16, 24 or 32 bits, BI_RGB, colours
+/// from its table: DIB_RGB_COLORS) into the destination rectangle of the DC's selected DIB section
+/// through the DC's mapping, world transform (scale and offset) and clip, with SRCCOPY or SRCAND;
+/// answers the source's scan lines, 0 on failure. A DC without a selected DIB draws nothing.
+TLM_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                          int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                          DWORD rop);
+
+TLM_DECLARE_HANDLE(HPALETTE);
+struct PALETTEENTRY {
+  BYTE peRed, peGreen, peBlue, peFlags;
+};
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
+/// A logical palette (its entries are kept; true-colour DCs draw without it); DeleteObject frees it.
+TLM_API HPALETTE CreatePalette(const LOGPALETTE* plpal);
+/// Selects a palette into a DC and answers the one before (null for the first), or null for a bad handle.
+TLM_API HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+/// The number of entries mapped into the system palette: 0 on these true-colour DCs.
+TLM_API UINT RealizePalette(HDC hdc);
+
 // ---- OLE picture loading ------------------------------------------------------------------
 
 #define PICTYPE_BITMAP 1
