@@ -4,6 +4,7 @@
 #include "WatermarkMacroGenerator.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "PrintDriver.h"
 #include "Printer.h"
 #include "WatermarkDraw.h"
+#include "tlmwin/paths.h"
 
 namespace {
 
@@ -102,8 +104,8 @@ void SendMarkerMacro(HDC dc) {
             static_cast<int>(sizeof out), reinterpret_cast<LPSTR>(out));
 }
 
-// The "XWM" temporary file: made new by the name call (never one already there), removed again
-// whatever happens to the drawing.
+// The "XWM" temporary file: made new by the name call (never one already there), readable by its
+// owner only, removed again whatever happens to the drawing.
 class RenderedFile {
  public:
   RenderedFile() {
@@ -113,6 +115,11 @@ class RenderedFile {
     WCHAR name[MAX_PATH] = {};
     if (!GetTempFileNameW(folder, u"XWM", 0, name)) return;
     m_name = name;
+    // The drawing is the user's own: nobody else reads it while it waits to be built.
+    std::error_code ec;
+    std::filesystem::permissions(tlm::platform::MapPath(m_name), std::filesystem::perms::owner_read |
+                                                                     std::filesystem::perms::owner_write, ec);
+    if (ec) return;
     m_handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
