@@ -11,6 +11,7 @@
 #include "PackedDib.h"
 #include "PrintDriver.h"
 #include "Printer.h"
+#include "tlmwin/gdi.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ int CBmpWaterMark::Save() {
 
 int CBmpWaterMark::Draw(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
                         HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix) {
-  OwnedGlobal dib(m_imageFile.IsEmpty() ? nullptr : LoadBmpAsDib(m_imageFile));
+  OwnedGlobal dib(m_imageFile.IsEmpty() ? nullptr : LoadImageAsDib(m_imageFile));
   if (!dib.Get()) {
     if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return 0;
@@ -280,6 +281,91 @@ int CBmpWaterMark::DrawDib(HGLOBAL source, HDC dc, DWORD flags, int orientation,
   }
   DrawPCLBitmap writer(dc, nullptr, colour);
   return writer.DrawPcl5Raster(cut, visible, visibleWidth, visibleHeight, R, flags, out.Release(), matrix) ? 1 : 0;
+}
+
+int CBmpWaterMark::DrawPreview(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
+                               HANDLE output) {
+  struct Output {
+    HANDLE handle;
+    ~Output() {
+      if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+  } out{output};
+  OwnedGlobal source(m_imageFile.IsEmpty() ? nullptr : LoadImageAsDib(m_imageFile));
+  if (!source.Get() || !dc) return 0;
+  std::vector<unsigned char> block = CopyOf(source.Get());
+  PackedDib const check(block.data(), block.size());
+  int const R = resolution;
+  SIZE physical{};
+  if (!check.Valid() || R <= 0 || !GetDibPhysicalSize(block.data(), block.size(), physical)) return 0;
+  int const density = std::clamp(m_density, 0, 100);
+  bool const palette = (flags & kLanFax) ? m_gdi.CreateGrayPalette(block.data(), block.size(), density)
+                                         : m_gdi.CreateLightenedPalette(block.data(), block.size(), density);
+  if (!palette && check.BitCount() > 8) LightenPixels(block.data(), check, density, ColourAllowed());
+  PackedDib const dib(block.data(), block.size());
+
+  long long const X = static_cast<long long>(paperWidth) * R / 254, Y = static_cast<long long>(paperLength) * R / 254;
+  int const scale = GetScale();
+  long long const IW = static_cast<long long>(R) * physical.cx / 254 * scale / 100;
+  long long const IH = static_cast<long long>(R) * physical.cy / 254 * scale / 100;
+  if (IW <= 0 || IH <= 0 || X <= 0 || Y <= 0 || IW > 0x7FFFFFFF || IH > 0x7FFFFFFF) return 0;
+  bool const imposed = (flags & 0x80) && (flags & 0x100) && !(flags & 0x1) && !(flags & kLanFax);
+  long long left, top;
+  if (imposed) {
+    left = static_cast<long long>(R) * m_xOffset / 100 + static_cast<long long>((X - IW) * 0.6 * 0.5);
+    top = static_cast<long long>((Y - IH) * 0.6 * 0.5) - static_cast<long long>(R) * m_yOffset / 100;
+  } else {
+    left = static_cast<long long>(R) * m_xOffset / 100 + (X - IW) / 2;
+    top = (Y - IH) / 2 - static_cast<long long>(R) * m_yOffset / 100;
+  }
+  RECT const target{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + IW),
+                    static_cast<LONG>(top + IH)};
+  if (flags & kPostScript) {
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, block.size());
+    void* at = copy ? GlobalLock(copy) : nullptr;
+    if (!at) {
+      if (copy) GlobalFree(copy);
+      return 0;
+    }
+    std::memcpy(at, block.data(), block.size());
+    GlobalUnlock(copy);
+    OwnedGlobal owned(copy);
+    DrawPSBitmap writer(dc, m_gdi.Palette(), ColourAllowed());
+    HANDLE const handle = std::exchange(out.handle, INVALID_HANDLE_VALUE);
+    return writer.Draw(copy, target, static_cast<int>(X), static_cast<int>(Y), static_cast<int>(IW), static_cast<int>(IH),
+                       R, orientation, flags, handle)
+               ? 1 : 0;
+  }
+  return StretchDibToDevice(dc, block.data(), block.size(), target, m_gdi.Palette(), (flags & 0x2) ? SRCAND : SRCCOPY);
+}
+
+int StretchDibToDevice(HDC dc, unsigned char const* block, std::size_t size, RECT const& target,
+                       unsigned char const* logicalPalette, DWORD rop) {
+  PackedDib const dib(block, size);
+  if (!dib.Valid()) return 0;
+  // The image's own logical palette, selected and realized for the draw.
+  HPALETTE palette = nullptr, previous = nullptr;
+  if (logicalPalette) {
+    WORD count = 0;
+    std::memcpy(&count, logicalPalette + 2, 2);
+    std::vector<unsigned char> bytes(4 + std::size_t{count} * 4);
+    std::memcpy(bytes.data(), logicalPalette, bytes.size());
+    palette = CreatePalette(reinterpret_cast<LOGPALETTE const*>(bytes.data()));
+    if (palette) {
+      previous = SelectPalette(dc, palette, FALSE);
+      RealizePalette(dc);
+    }
+  }
+  int const oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+  int const lines = StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0,
+                                  0, dib.Width(), dib.Height(), dib.Bits(), reinterpret_cast<BITMAPINFO const*>(block),
+                                  DIB_RGB_COLORS, rop);
+  if (oldMode) SetStretchBltMode(dc, oldMode);
+  if (palette) {
+    SelectPalette(dc, previous, FALSE);
+    DeleteObject(palette);
+  }
+  return lines > 0 ? 1 : 0;
 }
 
 HGLOBAL LoadBmpAsDib(LPCWSTR path) {

@@ -48,6 +48,12 @@ class CBmpWaterMark : public CWaterMark {
   /// The same over an already decoded packed DIB (a copy is lightened; `dib` is left as it is).
   int DrawDib(HGLOBAL dib, HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
               HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix);
+  /// Draws the image on `dc` as a preview of a page of `paperWidth` x `paperLength` tenths of a
+  /// millimetre at `resolution` pixels an inch, placed as Draw places it: through the PostScript
+  /// writer into `output` with flag 0x4, else stretched onto the context (ANDed with flag 0x2).
+  /// 1 when drawn.
+  int DrawPreview(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
+                  HANDLE output);
 
  protected:
   void LoadKind() override;
@@ -67,6 +73,16 @@ constexpr std::size_t kMaxDibPixelBytes = std::size_t{1200} * 1000 * 1000;
 /// A BMP file read into a packed DIB in movable global memory; null for a file that is not a
 /// whole, uncompressed BMP of 1, 4, 8, 16, 24 or 32 bits within the size bound.
 HGLOBAL LoadBmpAsDib(LPCWSTR path);
+
+/// A picture file (BMP, JPEG, PNG or GIF, through the platform's OLE picture loading) as a packed
+/// 24-bit DIB in movable global memory, with the file's resolution; null for a file that is not a
+/// whole picture within the platform's size bound, or not a plain file.
+HGLOBAL LoadImageAsDib(LPCWSTR path);
+
+/// Stretches the whole packed DIB into `target` of `dc` (stretch mode COLORONCOLOR, the logical
+/// palette selected and realized when there is one) with the raster operation; 1 when drawn.
+int StretchDibToDevice(HDC dc, unsigned char const* block, std::size_t size, RECT const& target,
+                       unsigned char const* logicalPalette, DWORD rop);
 
 /// The picture's physical size in tenths of a millimetre from its pixels per metre (0 counts as
 /// 10000); false for a block that is not a packed DIB.

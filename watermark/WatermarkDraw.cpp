@@ -22,7 +22,7 @@ bool Drawable(LPCWSTR path, int id) {
 // A bitmap section drawn into the stream: the orientation a booklet layout asks for, the page
 // turned for landscape, the image placed at the print quality.
 int DrawBitmap(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devmode, LPCWSTR path, HANDLE output,
-               DWORD languageFlags, ByteBuffer const* halftone) {
+               DWORD languageFlags, ByteBuffer const* halftone, int halftoneX, int halftoneY) {
   int width = devmode->dmPaperWidth, length = devmode->dmPaperLength;
   int orientation = devmode->dmOrientation;
   if ((flags & 0x80) && (flags & 0x100) && !(flags & 0x1)) {
@@ -37,9 +37,20 @@ int DrawBitmap(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devm
     std::swap(width, length);
   }
   HalftoneMatrix matrix;
-  if (halftone && !halftone->empty()) matrix = HalftoneMatrix{halftone->data(), halftone->size(), 16, 16};
+  if (halftone && !halftone->empty())
+    matrix = HalftoneMatrix{halftone->data(), halftone->size(), halftoneX, halftoneY};
   CBmpWaterMark mark(id, path, printer, devmode->dmColor == DMCOLOR_COLOR);
   return mark.Draw(dc, flags, orientation, width, length, devmode->dmPrintQuality, output, languageFlags, matrix);
+}
+
+// A bitmap section drawn on the context: the page at the DEVMODE's print quality, turned for
+// landscape.
+int DrawBitmapPreview(HANDLE printer, HDC dc, int id, DWORD flags, DEVMODEW const* devmode, LPCWSTR path,
+                      HANDLE output) {
+  int width = devmode->dmPaperWidth, length = devmode->dmPaperLength;
+  if (devmode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, length);
+  CBmpWaterMark mark(id, path, printer, devmode->dmColor == DMCOLOR_COLOR);
+  return mark.DrawPreview(dc, flags, devmode->dmOrientation, width, length, devmode->dmPrintQuality, output);
 }
 
 // The draw shared by the two entry points; bitmap sections are drawn by the bitmap writers.
@@ -60,11 +71,16 @@ int DrawText(bool stream, HANDLE printer, HDC dc, int id, DWORD flags, FILETIME 
 }  // namespace
 
 int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
-            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* halftone, BOOL) {
-  if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) return 0;
+            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* halftone, BOOL,
+            int halftoneX, int halftoneY) {
+  // The output is the drawing's to close; one that never reaches a drawing is closed here.
+  if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) {
+    if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    return 0;
+  }
   try {
     if (IsBitmapWatermark(id, path))
-      return DrawBitmap(printer, dc, id, flags, devmode, path, output, languageFlags, halftone);
+      return DrawBitmap(printer, dc, id, flags, devmode, path, output, languageFlags, halftone, halftoneX, halftoneY);
     return DrawText(true, printer, dc, id, flags, printTime, devmode, scale, path, output, languageFlags);
   } catch (...) {
     return 0;
@@ -72,9 +88,10 @@ int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTi
 }
 
 int UIxWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
-              int scale, LPCWSTR path, HANDLE) {
+              int scale, LPCWSTR path, HANDLE output) {
   if (!dc || !devmode || !path || id <= 0 || !Drawable(path, id)) return 0;
   try {
+    if (IsBitmapWatermark(id, path)) return DrawBitmapPreview(printer, dc, id, flags, devmode, path, output);
     return DrawText(false, printer, dc, id, flags, printTime, devmode, scale, path, INVALID_HANDLE_VALUE, 0);
   } catch (...) {
     return 0;

@@ -6,9 +6,11 @@
 
 class ByteBuffer;
 
-/// Draws watermark `id` of `path` for the printer's language into `output`; 1 when drawn.
+/// Draws watermark `id` of `path` for the printer's language into `output`; 1 when drawn. The
+/// buffer holds the job's halftone matrix of `halftoneX` x `halftoneY` bytes (monochrome PCL).
 int xWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
-            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* buffer, BOOL screenBitmap);
+            int scale, LPCWSTR path, HANDLE output, DWORD languageFlags, ByteBuffer* buffer, BOOL screenBitmap,
+            int halftoneX = 16, int halftoneY = 16);
 /// Draws watermark `id` with GDI on `dc`; 1 when drawn.
 int UIxWmDraw(HANDLE printer, HDC dc, int id, DWORD flags, FILETIME const* printTime, DEVMODEW const* devmode,
               int scale, LPCWSTR path, HANDLE output);

@@ -248,6 +248,147 @@ TEST_F(WatermarkCommand, AddsABmpPictureAndRendersIt) {
   EXPECT_EQ(gone.exitCode, 1);
   EXPECT_NE(gone.err.find("picture"), std::string::npos) << gone.err;
   EXPECT_FALSE(fs::exists(dir / "gone.pcl"));
+
+  // A PNG and a GIF are pictures too.
+  for (char const* kind : {"png", "gif"}) {
+    fs::path const other = dir / (std::string("logo.") + kind);
+    ASSERT_TRUE(RunTool({"python3", std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py", kind, other.string()}));
+    TlmhostRun added = Tlmhost({"watermark", "add-bitmap", other.string()});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    int const id = std::atoi(added.out.c_str() + std::string("added watermark ").size());
+    TlmhostRun drawn = Tlmhost({"watermark", "render", "Plain", std::to_string(id), (dir / "other.pcl").string()});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
+  }
+}
+
+// The job-start macro made on the printer's own context: the block's header and parts per
+// language, what the context's rendering side was sent (item 11, the marker macro unless the
+// language is PostScript), and bad targets and flags refused with nothing written.
+TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "macro folder";
+  fs::create_directories(dir);
+  std::string const esc = "\x1b";
+  struct Case {
+    char const* printer;
+    char const* language;
+    std::string invocation, removal;
+    bool marker;
+  } const cases[] = {
+      {"PS", "PostScript", "DoWatermark_23456\n", "", false},
+      {"Plain", "PCL", esc + "&f23456Y" + esc + "&f3X", esc + "&f23456Y" + esc + "&f8X", true},
+      {kPrinter, "PCL XL", "", "", true},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    fs::path const out = dir / (std::string(c.language) + " macro.bin");
+    TlmhostRun run = Tlmhost({"watermark", "macro", c.printer, "1", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> const lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0].rfind(std::string("macro of watermark 1 for ") + c.language + ": ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[4], "rendering side: item 11\t1");
+    ASSERT_EQ(lines.size(), c.marker ? 6u : 5u) << run.out;
+    if (c.marker) {
+      EXPECT_EQ(lines[5], "rendering side: macro\tEnDTlMWaTeRmArK\tBeGiNTlMWaTeRmArK");
+    }
+
+    std::string const block = ReadWholeFile(out);
+    ASSERT_GE(block.size(), 32u);
+    auto word = [&](std::size_t at) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, block.data() + at, 4);
+      return value;
+    };
+    EXPECT_EQ(word(0), block.size());
+    EXPECT_EQ(word(4), c.language == std::string("PostScript") ? 0x804u : 0x800u) << "the watermark flags";
+    EXPECT_EQ(lines[1], "invocation\t" + std::to_string(word(8)) + "\t" + std::to_string(word(12)));
+    EXPECT_EQ(lines[3], "definition\t" + std::to_string(word(24)) + "\t" + std::to_string(word(28)));
+    EXPECT_EQ(word(8), 32u);
+    EXPECT_EQ(32u + word(12) + word(20) + word(28), block.size());
+    std::string const invocation = block.substr(word(8), word(12));
+    if (!c.invocation.empty()) {
+      EXPECT_EQ(invocation, c.invocation);
+    }
+    EXPECT_EQ(block.substr(word(16), word(20)), c.removal);
+    if (c.language == std::string("PCL XL")) {
+      auto read = PclXlReader::Read(std::vector<unsigned char>(invocation.begin(), invocation.end()));
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->front(), "PushGS");
+    }
+  }
+
+  // Targets that are no regular file, a missing watermark and bad flags: nothing written.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } const refused[] = {
+      {{"watermark", "macro", "PS", "1", (dir / "fifo").string()}, 1},
+      {{"watermark", "macro", "PS", "1", dir.string()}, 1},
+      {{"watermark", "macro", "PS", "77", (dir / "none.bin").string()}, 1},
+      {{"watermark", "macro", "No Such Printer", "1", (dir / "none.bin").string()}, 1},
+      {{"watermark", "macro", "PS", "1", (dir / "none.bin").string(), "--flags", "0x1FFFFFFFF"}, 2},
+      {{"watermark", "macro", "PS", "1", (dir / "none.bin").string(), "--flags", "-4"}, 2},
+      {{"watermark", "macro", "PS", "1"}, 2},
+  };
+  for (auto const& r : refused) {
+    TlmhostRun run = Tlmhost(r.args);
+    EXPECT_EQ(run.exitCode, r.exitCode) << r.args[2] << " " << r.args.back();
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir / "none.bin"));
+}
+
+// The paper a macro is drawn for: the DEVMODE's own width and length, else the driver's paper
+// record of its paper number, else of its form name, else Letter or A4 by the paper preference.
+TEST_F(WatermarkCommand, TheMacrosPaperComesFromTheDriversPaperRecords) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"form", "add", "Talmo Banner", "100", "600"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "paper folder";
+  fs::create_directories(dir);
+  ASSERT_EQ(Tlmhost({"devmode", "show", "PS", "--out", (dir / "dm.bin").string()}).exitCode, 0);
+  std::string const base = ReadWholeFile(dir / "dm.bin");
+  ASSERT_GE(base.size(), sizeof(DEVMODEW));
+  struct Case {
+    char const* what;
+    bool sizesSet;
+    short paperSize;
+    std::u16string formName;
+    int length;  // tenths of a millimetre
+  } const cases[] = {
+      {"the DEVMODE's own sizes", true, 9, u"A4", 2000},
+      {"paper number 9", false, 9, u"Letter", 2970},
+      {"paper number 1", false, 1, u"A4", 2794},
+      {"no such number: the form name", false, 30000, u"Talmo Banner", 6000},
+      {"neither: Letter for the United States", false, 30000, u"No Such Form", 2794},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string devmode = base;
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    dm->dmFields = (dm->dmFields | DM_PAPERSIZE) & ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    if (c.sizesSet) {
+      dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+      dm->dmPaperWidth = 1000;
+      dm->dmPaperLength = 2000;
+    }
+    dm->dmPaperSize = c.paperSize;
+    std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), u'\0');
+    c.formName.copy(dm->dmFormName, CCHFORMNAME - 1);
+    std::ofstream(dir / "case.bin", std::ios::binary | std::ios::trunc) << devmode;
+    TlmhostRun run = Tlmhost({"watermark", "macro", "PS", "1", (dir / "m.bin").string(), "--devmode",
+                              (dir / "case.bin").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string const block = ReadWholeFile(dir / "m.bin");
+    std::size_t const at = block.find("/WMmatrix [");
+    ASSERT_NE(at, std::string::npos);
+    int resolution = 0, length = 0;
+    ASSERT_EQ(std::sscanf(block.c_str() + at, "/WMmatrix [72 %d xV 0 0 -72 %*d xV 0 %d]", &resolution, &length), 2);
+    EXPECT_EQ(resolution, 600);
+    EXPECT_NEAR(length, c.length * 72 / 254.0, 1) << "the page length in points";
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // tlmhost watermark: the user's text and bitmap watermarks as the watermark feature keeps them:
 // listed, shown key by key, added, deleted, and rendered into the page-description bytes the
 // printer's language takes, written whole to a file.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,15 +14,19 @@
 #include "CTxtWaterMark.h"
 #include "DevmodeBytes.h"
 #include "PrintDriver.h"
+#include "Printer.h"
+#include "ProductData.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TextResourceLoader.h"
 #include "User.h"
 #include "UserFile.h"
 #include "WatermarkDraw.h"
+#include "WatermarkMacroGenerator.h"
 #include "WatermarkStore.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::host {
@@ -29,7 +36,8 @@ constexpr char kUsage[] =
     "watermark list | show ID | delete ID\n"
     "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"
     "watermark add-bitmap FILE [--scale N] [--density N]\n"
-    "watermark render PRINTER ID OUT [--devmode FILE]";
+    "watermark render PRINTER ID OUT [--devmode FILE]\n"
+    "watermark macro PRINTER ID OUT [--devmode FILE] [--flags N]";
 
 // The longest text and face name the file keeps (longer ones are cut when read back).
 constexpr std::size_t kMaxText = 255;
@@ -181,7 +189,7 @@ int AddText(const Args& args, std::ostream& out) {
   return 0;
 }
 
-// A BMP picture as a bitmap watermark: the picture is read once here so that a file the drawing
+// A picture as a bitmap watermark: the picture is read once here so that a file the drawing
 // would refuse is never stored.
 int AddBitmap(const Args& args, std::ostream& out) {
   Options options(args, 1, {"--scale", "--density"}, kUsage);
@@ -194,9 +202,9 @@ int AddBitmap(const Args& args, std::ostream& out) {
     throw SpoolerFailure{options.positional[0] + " is not a file", 0};
   std::u16string const stored = tlm::platform::UnmapPath(picture);
   CXString const path = FileText(tlm::platform::Utf16ToUtf8(stored), kMaxPicturePath, "the picture's path");
-  HGLOBAL const dib = LoadBmpAsDib(path);
+  HGLOBAL const dib = LoadImageAsDib(path);
   if (!dib)
-    throw SpoolerFailure{options.positional[0] + " is not a whole uncompressed BMP picture of 1, 4, 8, 16, 24 or 32 bits", 0};
+    throw SpoolerFailure{options.positional[0] + " is not a whole BMP, JPEG, PNG or GIF picture within the size a watermark may have", 0};
   GlobalFree(dib);
   CXString const name = FileText(picture.filename().string(), kMaxText, "the picture's name");
   std::u16string const file = WatermarkFile();
@@ -321,6 +329,122 @@ int Render(const Args& args, std::ostream& out) {
   return 0;
 }
 
+// The DEVMODE a command draws for: the file given, else the driver's for the printer.
+std::vector<BYTE> CommandDevmode(Options const& options, HANDLE printer, std::string const& name) {
+  std::vector<BYTE> devmode;
+  if (options.Has("--devmode")) {
+    devmode = ReadDevmodeFile(options.Value("--devmode"));
+  } else {
+    std::vector<BYTE> none;
+    devmode = DriverDevmode(printer, name, none);
+  }
+  if (devmode.size() < sizeof(DEVMODEW)) devmode.resize(sizeof(DEVMODEW), 0);
+  return devmode;
+}
+
+// The language flags of the printer's driver: PostScript, PCL XL, else PCL.
+DWORD LanguageFlags(HANDLE printer) {
+  std::uint64_t language = 0;
+  try {
+    language = PrintDriver().GetDriverCapability(printer, kPdlGroup);
+  } catch (...) {
+    language = 0;
+  }
+  if (language & kLanguagePostScript) return kLanguagePostScript;
+  if (language & kLanguagePclXl) return kLanguagePclXl;
+  return kLanguagePcl;
+}
+
+// A 32-bit number, decimal or with 0x hexadecimal.
+DWORD FlagWord(std::string const& text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long const value = std::strtoull(text.c_str(), &end, 0);
+  if (text.empty() || text[0] == '-' || *end || errno || value > 0xFFFFFFFFull)
+    throw SpoolerUsage{kUsage, "--flags must be a 32-bit number (decimal or 0x...)"};
+  return static_cast<DWORD>(value);
+}
+
+// The printer's product data for the PCL XL stream header; none when it cannot be read.
+std::unique_ptr<ProductData> PrinterProductData(HANDLE printer) {
+  try {
+    Printer reader(printer);
+    return std::make_unique<ProductData>(printer, reader.GetPrinterProductUniqueIdFromIniFile(),
+                                         ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The job-start macro of a watermark as the watermark feature has it made: on a device context
+// of the printer, written whole (header with the parts' offsets, then the parts) to OUT; what the
+// context's rendering side was sent is listed.
+int Macro(const Args& args, std::ostream& out) {
+  Options options(args, 1, {"--devmode", "--flags"}, kUsage);
+  if (options.positional.size() != 3 || options.positional[0].empty() || options.positional[2].empty())
+    throw SpoolerUsage{kUsage};
+  if (options.Has("--devmode") && options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
+  std::string const printer = options.positional[0];
+  int const id = Id(options.positional[1]);
+  std::optional<DWORD> const givenFlags =
+      options.Has("--flags") ? std::optional<DWORD>(FlagWord(options.Value("--flags"))) : std::nullopt;
+  std::filesystem::path const target = CommandLinePath(options.positional[2]);
+  bool exists = false;
+  try {
+    WriteTarget(target, exists);  // refuse a device, FIFO or folder before drawing
+  } catch (FileError const& e) {
+    throw SpoolerFailure{e.what(), 0};
+  }
+  std::u16string const file = WatermarkFile();
+  RequireWatermark(file, id);
+
+  PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
+  std::vector<BYTE> const devmode = CommandDevmode(options, handle.Get(), printer);
+  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  DWORD const languageFlags = LanguageFlags(handle.Get());
+  DWORD flags = dm->dmOrientation == DMORIENT_LANDSCAPE ? kLandscapeFlag : kPortraitFlag;
+  if (languageFlags == kLanguagePostScript) flags |= kPostScriptFlag;
+  if (givenFlags) flags = *givenFlags;
+  std::unique_ptr<ProductData> const product = PrinterProductData(handle.Get());
+
+  constexpr std::size_t kClosedKept = 16;  // the contexts the platform keeps a record of
+  std::size_t const seen = tlm::platform::RecordedClosedPrinterDcs().size();
+  PDLMACRO* made = Gen5xGenerateWmPDL(nullptr, dm, U16(printer).c_str(), file.c_str(), id, 100, flags, languageFlags,
+                                      ByteBuffer(), product.get(), FALSE);
+  std::unique_ptr<PDLMACRO, PDLMACRO* (*)(PDLMACRO*)> macro(made, Gen5xGenerateWmPDLCleanup);
+  if (!macro)
+    throw SpoolerFailure{"no macro could be made of watermark " + std::to_string(id) + " for '" + printer + "'", 0};
+  auto const* bytes = reinterpret_cast<BYTE const*>(macro.get());
+  try {
+    WriteFileWhole(target, std::vector<BYTE>(bytes, bytes + macro->cbSize));
+  } catch (FileError const& e) {
+    throw SpoolerFailure{e.what(), 0};
+  }
+  char const* name = languageFlags == kLanguagePostScript ? "PostScript" : languageFlags == kLanguagePclXl ? "PCL XL" : "PCL";
+  out << "macro of watermark " << id << " for " << name << ": " << macro->cbSize << " bytes, flags 0x" << std::hex
+      << macro->dwFlags << std::dec << "\n";
+  out << "invocation\t" << macro->invocationOffset << "\t" << macro->invocationLength << "\n";
+  out << "removal\t" << macro->removalOffset << "\t" << macro->removalLength << "\n";
+  out << "definition\t" << macro->definitionOffset << "\t" << macro->definitionLength << "\n";
+  // The context the generator made and deleted last: its item 11 and its marker macro.
+  auto const closed = tlm::platform::RecordedClosedPrinterDcs();
+  if (closed.size() > seen || closed.size() == kClosedKept) {
+    auto const& context = closed.back();
+    auto const item = context.items.find(11);
+    out << "rendering side: item 11\t";
+    if (item == context.items.end() || item->second.size() != 4) out << "none";
+    else out << (item->second[0] | item->second[1] << 8 | item->second[2] << 16 | item->second[3] << 24);
+    out << "\n";
+    for (auto const& sent : context.macros) {
+      auto const* header = reinterpret_cast<PDLMACRO const*>(sent.data());
+      if (sent.size() < sizeof(PDLMACRO) || header->cbSize > sent.size()) continue;
+      WatermarkMacroParts const parts = WatermarkMacroPartsOf(header);
+      out << "rendering side: macro\t" << ShownText(parts.invocation) << "\t" << ShownText(parts.definition) << "\n";
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunWatermark(const Args& args, std::ostream& out, std::ostream& err) {
@@ -331,6 +455,7 @@ int RunWatermark(const Args& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "add-text") return AddText(args, out);
     if (!args.empty() && args[0] == "add-bitmap") return AddBitmap(args, out);
     if (!args.empty() && args[0] == "render") return Render(args, out);
+    if (!args.empty() && args[0] == "macro") return Macro(args, out);
     throw SpoolerUsage{kUsage};
   });
 }

@@ -230,14 +230,20 @@ const std::vector<Command>& Commands() {
       {"watermark",
        "watermark list | show ID | delete ID\n"
        "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"
-       "watermark render PRINTER ID OUT [--devmode FILE]",
+       "watermark add-bitmap FILE [--scale N] [--density N]\n"
+       "watermark render PRINTER ID OUT [--devmode FILE]\n"
+       "watermark macro PRINTER ID OUT [--devmode FILE] [--flags N]",
        "the current user's watermarks in the watermark feature's file (made with its three predefined\n"
        "watermarks when missing). list columns: id, kind (text or bitmap), name. show: a line a key of\n"
        "the watermark's section, key and value. add-text adds a text watermark (defaults: density 25,\n"
        "angle 45 degrees, font Arial, size 72 points, colour 0,0,255; --timestamp KIND 0 to 7 draws the\n"
        "time of printing instead of TEXT) and shows its id. render writes to OUT what the drawing entry\n"
        "produces for the language of PRINTER's driver (PostScript, PCL XL, else HP-GL/2 in PCL) with the\n"
-       "printer's DEVMODE, or the DEVMODE FILE.",
+       "printer's DEVMODE, or the DEVMODE FILE. add-bitmap adds a BMP, JPEG, PNG or GIF\n"
+       "picture as a bitmap watermark. macro makes the job-start macro of the watermark on a device context of\n"
+       "PRINTER (watermark flags N, default the orientation and PostScript flags) and writes the block\n"
+       "to OUT: a 32-byte header (size, flags, offset and length of the invocation, removal and\n"
+       "definition) and the parts; it lists the parts and what the context's rendering side was sent.",
        true, RunWatermarkInModule},
       {"model settings", "model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER (a printer of an installed model) over its product data and\n"

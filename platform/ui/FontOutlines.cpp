@@ -247,12 +247,14 @@ bool Outline(FontRequest const& request, char16_t const* text, int count, TextOu
 }  // namespace
 
 bool FillPathWithCairo(FillRequest const& request);
+// Served by PictureDecoders.cpp.
+bool DecodePicture(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out);
 
 }  // namespace tlm::platform::ui
 
 namespace {
 const tlm::platform::ui::GdiEntries kEntries{tlm::platform::ui::Facts, tlm::platform::ui::Outline,
-                                             tlm::platform::ui::FillPathWithCairo};
+                                             tlm::platform::ui::FillPathWithCairo, tlm::platform::ui::DecodePicture};
 }
 
 TLM_AREA_ENTRY const void* TlmPlatformUiEntries() { return &kEntries; }

@@ -205,11 +205,12 @@ HDC CreateCompatibleDC(HDC hdc) {
 }
 
 BOOL DeleteDC(HDC hdc) {
-  if (tlm::platform::ui::DeletePrinterDc(hdc)) return TRUE;
+  // A printer DC has its drawing state here too.
+  bool const printer = tlm::platform::ui::DeletePrinterDc(hdc);
   {
     auto& gdi = TheGdi();
     GdiGuard guard(gdi.lock);
-    if (!gdi.dcs.erase(reinterpret_cast<std::uintptr_t>(hdc))) return FALSE;
+    if (!gdi.dcs.erase(reinterpret_cast<std::uintptr_t>(hdc)) && !printer) return FALSE;
   }
   tlm::platform::ui::ForgetDcState(hdc);
   return TRUE;

@@ -3,6 +3,8 @@
 // GdiPaths.cpp, which reaches the first half only through these calls.
 #pragma once
 
+#include <cstddef>
+
 #include "tlmwin/gdi.h"
 
 namespace tlm::platform::ui {
@@ -39,5 +41,13 @@ bool MeasureText(HDC hdc, LPCWSTR text, int count, SIZE* out);
 /// Objects Gdi.cpp does not keep (DIBs, regions): selecting a bitmap into a DC, deleting them.
 bool SelectOtherObject(HDC hdc, HGDIOBJ object, HGDIOBJ* previous);
 bool DeleteOtherObject(HGDIOBJ object);
+struct DecodedPicture;
+/// Decodes a picture file with the ui area's object; false when the object cannot be loaded or
+/// the bytes are no picture within the bound.
+bool DecodePictureFile(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out);
+/// A 32-bit top-down DIB section holding the picture and its resolution; null when none can be made.
+HBITMAP NewPictureBitmap(DecodedPicture&& picture);
+/// The sides and resolution of a DIB section; false for another handle.
+bool DibFacts(HBITMAP bitmap, int* width, int* height, LONG* xPelsPerMeter, LONG* yPelsPerMeter);
 
 }  // namespace tlm::platform::ui

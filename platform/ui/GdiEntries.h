@@ -1,7 +1,9 @@
 // The entry table of libtlmplatform_ui.so: glyph outlines and metrics of fonts found by
-// fontconfig and read by FreeType, and the filling of paths into DIB bits by cairo.
+// fontconfig and read by FreeType, the filling of paths into DIB bits by cairo, and the decoding
+// of picture files (BMP of our own, JPEG by libjpeg, PNG by libpng, GIF by giflib).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,10 +51,21 @@ struct FillRequest {
   int rop2;
 };
 
+/// A decoded picture: top-down rows of blue, green, red and an unused byte a pixel, and the
+/// resolution the file names (0 when it names none).
+struct DecodedPicture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> bgrx;
+  LONG xPelsPerMeter = 0, yPelsPerMeter = 0;
+};
+
 struct GdiEntries {
   bool (*facts)(FontRequest const& font, FontFacts* out);
   bool (*outline)(FontRequest const& font, char16_t const* text, int count, TextOutline* out);
   bool (*fill)(FillRequest const& request);
+  /// False for bytes that are not a whole picture of a known format, or whose width x height x 4
+  /// exceeds `maxPixelBytes`.
+  bool (*decodePicture)(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out);
 };
 
 }  // namespace tlm::platform::ui

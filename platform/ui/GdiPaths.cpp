@@ -2,10 +2,13 @@
 // origins, the advanced graphics mode's world transform, saved states, the clip rectangle, the
 // ROP2 mix, paths recorded from text outlines, and DIBs that FillPath paints. Outlines, metrics
 // and filling come from libtlmplatform_ui.so (FreeType, fontconfig, cairo), opened on first use.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "GdiDc.h"
@@ -34,6 +37,8 @@ struct DrawState {
   bool clipped = false;
   RECT clip{0, 0, 0, 0};
   HBITMAP bitmap = nullptr;
+  int stretchMode = BLACKONWHITE;
+  HPALETTE palette = nullptr;
 };
 
 struct Saved {
@@ -54,6 +59,7 @@ struct Dib {
   int width = 0, height = 0;
   bool bottomUp = true;
   std::vector<unsigned char> bits;
+  LONG xPelsPerMeter = 0, yPelsPerMeter = 0;  // a loaded picture's own resolution
 };
 
 struct Store {
@@ -61,6 +67,7 @@ struct Store {
   std::map<HDC, DcState> dcs;
   std::map<HBITMAP, std::unique_ptr<Dib>> dibs;
   std::map<HRGN, RECT> regions;
+  std::map<HPALETTE, std::vector<PALETTEENTRY>> palettes;
   std::uintptr_t nextHandle = 0x5000000;
 };
 
@@ -237,6 +244,7 @@ bool DeleteOtherObject(HGDIOBJ object) {
   Store& store = TheStore();
   std::lock_guard<std::mutex> guard(store.lock);
   if (store.regions.erase(static_cast<HRGN>(object))) return true;
+  if (store.palettes.erase(static_cast<HPALETTE>(object))) return true;
   auto dib = store.dibs.find(static_cast<HBITMAP>(object));
   if (dib == store.dibs.end()) return false;
   // A DIB still selected into a DC is not deleted, as GDI refuses it.
@@ -643,3 +651,213 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
   store.dibs[handle] = std::move(dib);
   return handle;
 }
+
+namespace tlm::platform::ui {
+
+bool DecodePictureFile(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out) {
+  GdiEntries const* entries = Entries();
+  return entries && entries->decodePicture && entries->decodePicture(bytes, size, maxPixelBytes, out);
+}
+
+HBITMAP NewPictureBitmap(DecodedPicture&& picture) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.bgrx.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
+    return nullptr;
+  auto dib = std::make_unique<Dib>();
+  dib->width = picture.width;
+  dib->height = picture.height;
+  dib->bottomUp = false;
+  dib->bits = std::move(picture.bgrx);
+  dib->xPelsPerMeter = picture.xPelsPerMeter;
+  dib->yPelsPerMeter = picture.yPelsPerMeter;
+  auto& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  auto handle = reinterpret_cast<HBITMAP>(store.nextHandle);
+  store.nextHandle += 4;
+  store.dibs[handle] = std::move(dib);
+  return handle;
+}
+
+bool DibFacts(HBITMAP bitmap, int* width, int* height, LONG* xPelsPerMeter, LONG* yPelsPerMeter) {
+  auto& store = TheStore();
+  std::lock_guard<std::mutex> guard(store.lock);
+  auto found = store.dibs.find(bitmap);
+  if (found == store.dibs.end()) return false;
+  *width = found->second->width;
+  *height = found->second->height;
+  *xPelsPerMeter = found->second->xPelsPerMeter;
+  *yPelsPerMeter = found->second->yPelsPerMeter;
+  return true;
+}
+
+}  // namespace tlm::platform::ui
+
+int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage) {
+  if (!lpbmi || usage != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto& store = TheStore();
+  StoreGuard guard(store.lock);
+  auto found = store.dibs.find(hbm);
+  if (found == store.dibs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  tlm::platform::ui::Dib const& dib = *found->second;
+  BITMAPINFOHEADER& header = lpbmi->bmiHeader;
+  header.biXPelsPerMeter = dib.xPelsPerMeter;
+  header.biYPelsPerMeter = dib.yPelsPerMeter;
+  if (header.biBitCount == 0) {
+    header.biWidth = dib.width;
+    header.biHeight = dib.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(static_cast<std::size_t>(dib.width) * dib.height * 4);
+    header.biClrUsed = header.biClrImportant = 0;
+    return 1;
+  }
+  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+      header.biWidth != dib.width || (header.biHeight != dib.height && header.biHeight != -dib.height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::size_t const bytesPerPixel = header.biBitCount / 8u;
+  std::size_t const stride = (static_cast<std::size_t>(dib.width) * bytesPerPixel + 3) & ~std::size_t{3};
+  header.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(dib.height));
+  if (!lpvBits) return 1;
+  bool const bottomUp = header.biHeight > 0;
+  if (start >= static_cast<UINT>(dib.height)) return 0;
+  UINT const lines = std::min<UINT>(cLines, static_cast<UINT>(dib.height) - start);
+  auto* out = static_cast<unsigned char*>(lpvBits);
+  for (UINT i = 0; i < lines; ++i) {
+    // Line i of the output: counted from the bottom for a bottom-up request.
+    int const outputRow = static_cast<int>(start + i);
+    int const fromTop = bottomUp ? dib.height - 1 - outputRow : outputRow;
+    int const sourceRow = dib.bottomUp ? dib.height - 1 - fromTop : fromTop;
+    unsigned char const* from = dib.bits.data() + static_cast<std::size_t>(sourceRow) * dib.width * 4;
+    unsigned char* to = out + static_cast<std::size_t>(i) * stride;
+    for (int x = 0; x < dib.width; ++x) std::memcpy(to + x * bytesPerPixel, from + x * 4, bytesPerPixel);
+    std::memset(to + static_cast<std::size_t>(dib.width) * bytesPerPixel, 0, stride - static_cast<std::size_t>(dib.width) * bytesPerPixel);
+  }
+  return static_cast<int>(lines);
+}
+
+namespace {
+
+// A source pixel of a packed DIB's rows as blue, green, red; false past the colour table.
+bool SourcePixel(BITMAPINFO const* info, unsigned char const* rows, std::size_t stride, int x, int rowFromBottom,
+                 unsigned char out[3]) {
+  BITMAPINFOHEADER const& h = info->bmiHeader;
+  unsigned char const* row = rows + stride * static_cast<std::size_t>(rowFromBottom);
+  int const bits = h.biBitCount;
+  if (bits <= 8) {
+    unsigned const perByte = 8u / static_cast<unsigned>(bits);
+    unsigned const shift = 8u - static_cast<unsigned>(bits) * (static_cast<unsigned>(x) % perByte + 1);
+    unsigned const index = (row[static_cast<unsigned>(x) / perByte] >> shift) & ((1u << bits) - 1);
+    unsigned const colours = h.biClrUsed ? h.biClrUsed : (1u << bits);
+    if (index >= colours) return false;
+    // The table follows the header, however long the header says it is.
+    auto const* table = reinterpret_cast<RGBQUAD const*>(reinterpret_cast<unsigned char const*>(info) + h.biSize);
+    RGBQUAD const& q = table[index];
+    out[0] = q.rgbBlue, out[1] = q.rgbGreen, out[2] = q.rgbRed;
+    return true;
+  }
+  if (bits == 16) {
+    unsigned const v = row[2 * x] | row[2 * x + 1] << 8;
+    out[0] = static_cast<unsigned char>((v & 31) * 255 / 31);
+    out[1] = static_cast<unsigned char>(((v >> 5) & 31) * 255 / 31);
+    out[2] = static_cast<unsigned char>(((v >> 10) & 31) * 255 / 31);
+    return true;
+  }
+  std::memcpy(out, row + static_cast<std::size_t>(x) * static_cast<std::size_t>(bits / 8), 3);
+  return true;
+}
+
+}  // namespace
+
+int SetStretchBltMode(HDC hdc, int mode) {
+  if (mode < BLACKONWHITE || mode > HALFTONE || !KnownDc(hdc)) return 0;
+  return tlm::platform::ui::Exchange(hdc, &DrawState::stretchMode, mode, 0);
+}
+
+int GetStretchBltMode(HDC hdc) { return tlm::platform::ui::Read(hdc, &DrawState::stretchMode, 0); }
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
+                  int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+  if (!lpBits || !lpbmi || iUsage != DIB_RGB_COLORS || (rop != SRCCOPY && rop != SRCAND) || !KnownDc(hdc)) return 0;
+  BITMAPINFOHEADER const& h = lpbmi->bmiHeader;
+  int const bits = h.biBitCount;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
+      (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+      (bits <= 8 && h.biClrUsed > (1u << bits)))
+    return 0;
+  int const width = h.biWidth, height = h.biHeight > 0 ? h.biHeight : -h.biHeight;
+  if (SrcWidth <= 0 || SrcHeight <= 0 || xSrc < 0 || ySrc < 0 || xSrc > width - SrcWidth || ySrc > height - SrcHeight ||
+      DestWidth == 0 || DestHeight == 0)
+    return 0;
+  std::size_t const stride = (static_cast<std::size_t>(bits) * static_cast<std::size_t>(width) + 31) / 32 * 4;
+  auto const* rows = static_cast<unsigned char const*>(lpBits);
+  auto& store = TheStore();
+  StoreGuard guard(store.lock);
+  DrawState const& s = tlm::platform::ui::StateOf(store, hdc).state;
+  auto found = store.dibs.find(s.bitmap);
+  if (found == store.dibs.end()) return SrcHeight;  // nothing selected to draw into
+  tlm::platform::ui::Dib& target = *found->second;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  tlm::platform::ui::ToDevice(s, xDest, yDest, &x0, &y0);
+  tlm::platform::ui::ToDevice(s, static_cast<double>(xDest) + DestWidth, static_cast<double>(yDest) + DestHeight, &x1, &y1);
+  // A negative extent mirrors the picture.
+  bool const mirrorX = x1 < x0, mirrorY = y1 < y0;
+  if (mirrorX) std::swap(x0, x1);
+  if (mirrorY) std::swap(y0, y1);
+  long left = std::lround(x0), top = std::lround(y0), right = std::lround(x1), bottom = std::lround(y1);
+  if (right <= left || bottom <= top) return SrcHeight;
+  long clipLeft = 0, clipTop = 0, clipRight = target.width, clipBottom = target.height;
+  if (s.clipped) {
+    clipLeft = std::max<long>(clipLeft, s.clip.left), clipTop = std::max<long>(clipTop, s.clip.top);
+    clipRight = std::min<long>(clipRight, s.clip.right), clipBottom = std::min<long>(clipBottom, s.clip.bottom);
+  }
+  for (long y = std::max(top, clipTop); y < std::min(bottom, clipBottom); ++y) {
+    long const dy = mirrorY ? bottom - 1 - y : y - top;
+    // Source row counted from the top of the source rectangle, then as stored.
+    int const fromTop = ySrc + static_cast<int>(dy * SrcHeight / (bottom - top));
+    int const stored = h.biHeight > 0 ? height - 1 - fromTop : fromTop;
+    unsigned char* out = target.bits.data() +
+                         static_cast<std::size_t>(target.bottomUp ? target.height - 1 - y : y) * target.width * 4;
+    for (long x = std::max(left, clipLeft); x < std::min(right, clipRight); ++x) {
+      long const dx = mirrorX ? right - 1 - x : x - left;
+      int const sx = xSrc + static_cast<int>(dx * SrcWidth / (right - left));
+      unsigned char bgr[3];
+      if (!SourcePixel(lpbmi, rows, stride, sx, stored, bgr)) continue;
+      unsigned char* pixel = out + static_cast<std::size_t>(x) * 4;
+      for (int c = 0; c < 3; ++c) pixel[c] = rop == SRCAND ? static_cast<unsigned char>(pixel[c] & bgr[c]) : bgr[c];
+    }
+  }
+  return SrcHeight;
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* plpal) {
+  if (!plpal || plpal->palVersion != 0x300 || plpal->palNumEntries == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto& store = TheStore();
+  StoreGuard guard(store.lock);
+  auto handle = reinterpret_cast<HPALETTE>(store.nextHandle);
+  store.nextHandle += 4;
+  PALETTEENTRY const* entries = &plpal->palPalEntry[0];
+  store.palettes[handle].assign(entries, entries + plpal->palNumEntries);
+  return handle;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL) {
+  if (!KnownDc(hdc)) return nullptr;
+  auto& store = TheStore();
+  StoreGuard guard(store.lock);
+  if (hPal && !store.palettes.count(hPal)) return nullptr;
+  return std::exchange(tlm::platform::ui::StateOf(store, hdc).state.palette, hPal);
+}
+
+UINT RealizePalette(HDC hdc) { return KnownDc(hdc) ? 0 : GDI_ERROR; }

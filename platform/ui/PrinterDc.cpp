@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "spooler/JobStore.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
@@ -59,12 +61,11 @@ class PrinterDcs {
     static PrinterDcs* dcs = new PrinterDcs;
     return *dcs;
   }
-  HDC Add(std::shared_ptr<PrinterDc> dc) {
+  // The printer's part of a DC whose drawing state GDI keeps under the same handle.
+  HDC Add(HDC handle, std::shared_ptr<PrinterDc> dc) {
     std::lock_guard<std::mutex> guard(lock_);
-    std::uintptr_t key = next_;
-    next_ += 4;  // never reused
-    dcs_[key] = std::move(dc);
-    return reinterpret_cast<HDC>(key);
+    dcs_[reinterpret_cast<std::uintptr_t>(handle)] = std::move(dc);
+    return handle;
   }
   std::shared_ptr<PrinterDc> Find(HDC dc) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -79,11 +80,23 @@ class PrinterDcs {
     dcs_.erase(it);
     return found;
   }
+  // Keeps what a deleted context received, so that a caller that made and deleted its own
+  // context can still be checked; only the last kClosedKept are kept.
+  void RecordClosed(tlm::platform::ClosedPrinterDc record) {
+    std::lock_guard<std::mutex> guard(lock_);
+    closed_.push_back(std::move(record));
+    if (closed_.size() > kClosedKept) closed_.pop_front();
+  }
+  std::vector<tlm::platform::ClosedPrinterDc> Closed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return {closed_.begin(), closed_.end()};
+  }
 
  private:
   std::mutex lock_;
+  static constexpr std::size_t kClosedKept = 16;
   std::map<std::uintptr_t, std::shared_ptr<PrinterDc>> dcs_;
-  std::uintptr_t next_ = 0x5000000;
+  std::deque<tlm::platform::ClosedPrinterDc> closed_;
 };
 
 std::uint32_t Word(const BYTE* from) {
@@ -132,6 +145,8 @@ bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
   return true;
 }
 
+void Resolution(const PrinterDc& dc, int& x, int& y);
+
 HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
   if (!device) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -154,7 +169,15 @@ HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) 
   }
   HANDLE const printer = dc->printer;
   PVOID devmodeOut = dc->devmode.data();
-  HDC const handle = PrinterDcs::Instance().Add(std::move(dc));
+  // A printer DC draws as any DC does (fonts, paths, bitmaps) at the printer's resolution.
+  int dpiX = 0, dpiY = 0;
+  Resolution(*dc, dpiX, dpiY);
+  HDC const drawing = tlm::platform::CreateResolutionDC(dpiX, dpiY);
+  if (!drawing) {
+    ClosePrinter(dc->printer);
+    return nullptr;
+  }
+  HDC const handle = PrinterDcs::Instance().Add(drawing, std::move(dc));
   RaiseEvent(printer, name, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof devmodeOut, &devmodeOut);
   return handle;
 }
@@ -273,6 +296,7 @@ bool DeletePrinterDc(HDC hdc) {
   std::lock_guard<std::mutex> guard(dc->lock);
   if (dc->job) AbortPrinter(dc->printer);
   ClosePrinter(dc->printer);
+  PrinterDcs::Instance().RecordClosed({dc->name, dc->items, dc->macros});
   return true;
 }
 
@@ -306,6 +330,8 @@ std::vector<std::vector<BYTE>> RecordedMacros(HDC hdc) {
   std::lock_guard<std::mutex> guard(dc->lock);
   return dc->macros;
 }
+
+std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs() { return ui::PrinterDcs::Instance().Closed(); }
 
 }  // namespace tlm::platform
 

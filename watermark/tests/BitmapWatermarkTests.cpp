@@ -20,6 +20,7 @@
 #include "UTF8Ini.h"
 #include "WatermarkDraw.h"
 #include "WatermarkMacro.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/windows.h"
 
 namespace {
@@ -247,6 +248,73 @@ TEST_F(BitmapWatermark, PostScriptMacroRendersTheLightenedImage) {
   EXPECT_NEAR(at(340, 430), 127, 3);
   EXPECT_EQ(at(250, 430), 255) << "left of the image";
   EXPECT_EQ(at(340, 450), 255) << "below the image";
+}
+
+// xWmDraw takes the output over: one it refuses before any drawing (no such watermark, a section
+// of a newer version, no context) is closed, not left open for the process's life.
+TEST_F(BitmapWatermark, AnOutputThatNeverReachesADrawingIsClosed) {
+  WriteBmp(24, 8, 8, "diag");
+  Store(100);
+  UTF8Ini().WritePrivateProfileStringW(u"2", u"Version", u"9", kFile);
+  DEVMODEW devmode{};
+  devmode.dmPaperWidth = 2159;
+  devmode.dmPaperLength = 2794;
+  devmode.dmPrintQuality = devmode.dmYResolution = 72;
+  HDC dc = tlm::platform::CreateResolutionDC(72, 72);
+  struct Case {
+    char const* what;
+    HDC dc;
+    int id;
+  } const cases[] = {{"id 0", dc, 0}, {"a newer version", dc, 2}, {"no context", nullptr, 1}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE out = CreateFileW(kOut, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(xWmDraw(nullptr, c.dc, c.id, 0, nullptr, &devmode, 100, kFile, out, 0x80, nullptr, FALSE), 0);
+    EXPECT_FALSE(CloseHandle(out)) << "the output was still open";
+  }
+  DeleteDC(dc);
+}
+
+// The preview of a bitmap watermark: the picture placed on the page as it prints, scaled into the
+// preview's rectangle, lightened by its density; flag 0x2 ANDs it with what is there.
+TEST_F(BitmapWatermark, PreviewStretchesTheLightenedPictureIntoTheRectangle) {
+  // 16 x 16 pixels at 100 pixels a metre: 160 mm square, centred on a Letter page. At 96 dpi
+  // into a 216 x 279 rectangle (about a pixel a millimetre) it covers about (28, 60)-(188, 219);
+  // its top-left quarter is white, the rest black.
+  WriteBmp(24, 16, 16, "corner", 100);
+  Store(60);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 216, -279, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(surface, nullptr);
+  HGDIOBJ const old = SelectObject(dc, surface);
+  auto* pixels = static_cast<unsigned char*>(bits);
+  auto at = [&](int x, int y) { return static_cast<int>(pixels[(static_cast<std::size_t>(y) * 216 + x) * 4]); };
+  RECT const target{0, 0, 216, 279};
+  struct Case {
+    char const* what;
+    DWORD flags;
+    int whiteQuarter, blackPart;  // expected values over a mid-gray surface
+  } const cases[] = {
+      {"copied", 0, 255, 102},           // black lightened by 40%: 255 x 0.4
+      {"ANDed with the page", 0x2, 128, 0},  // 128 & 255 stays, 128 & 102 is 0
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(pixels, 128, 216u * 279u * 4u);
+    EXPECT_EQ(xWmDrawPreview(dc, nullptr, &target, SIZE{2159, 2794}, nullptr, 1, c.flags, kFile), 1);
+    EXPECT_EQ(at(10, 10), 128) << "outside the picture";
+    EXPECT_EQ(at(200, 230), 128) << "outside the picture";
+    EXPECT_EQ(at(60, 100), c.whiteQuarter) << "the picture's white top-left quarter";
+    EXPECT_EQ(at(150, 100), c.blackPart) << "its black top-right quarter";
+    EXPECT_EQ(at(60, 190), c.blackPart) << "its black bottom-left quarter";
+  }
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
 }
 
 }  // namespace

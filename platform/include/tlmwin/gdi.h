@@ -2,6 +2,9 @@
 // states, clip rectangles, paths recorded from text, and filling a path into a DIB.
 #pragma once
 
+#include <cstddef>
+
+#include "tlmwin/com.h"
 #include "tlmwin/types.h"
 #include "tlmwin/ui.h"
 
@@ -127,7 +130,82 @@ TLM_API BOOL FillPath(HDC hdc);
 TLM_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
                                  DWORD offset);
 
+/// The rows of a DIB section into `lpvBits` as the header of `lpbmi` asks (24 or 32 bits, BI_RGB,
+/// bottom-up for a positive height): lines `start` to `start + cLines`, answering how many were
+/// copied. With a header whose biBitCount is 0, fills in the section's own header; with no bits,
+/// the image size of the header asked for. The header also gets the picture's resolution (its
+/// pixels a metre, 0 when the file named none).
+TLM_API int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage);
+
+// ---- Stretching DIBs and palettes ----------------------------------------------------------
+
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define SRCCOPY 0x00CC0020u
+#define SRCAND 0x008800C6u
+/// The stretch mode of a DC (every mode draws nearest-neighbour here); answers the one before, 0
+/// for an unknown DC or mode.
+TLM_API int SetStretchBltMode(HDC hdc, int mode);
+TLM_API int GetStretchBltMode(HDC hdc);
+/// Draws the source rectangle of a packed DIB's rows (1, 4, 8, 16, 24 or 32 bits, BI_RGB, colours
+/// from its table: DIB_RGB_COLORS) into the destination rectangle of the DC's selected DIB section
+/// through the DC's mapping, world transform (scale and offset) and clip, with SRCCOPY or SRCAND;
+/// answers the source's scan lines, 0 on failure. A DC without a selected DIB draws nothing.
+TLM_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                          int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                          DWORD rop);
+
+TLM_DECLARE_HANDLE(HPALETTE);
+struct PALETTEENTRY {
+  BYTE peRed, peGreen, peBlue, peFlags;
+};
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
+/// A logical palette (its entries are kept; true-colour DCs draw without it); DeleteObject frees it.
+TLM_API HPALETTE CreatePalette(const LOGPALETTE* plpal);
+/// Selects a palette into a DC and answers the one before (null for the first), or null for a bad handle.
+TLM_API HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+/// The number of entries mapped into the system palette: 0 on these true-colour DCs.
+TLM_API UINT RealizePalette(HDC hdc);
+
+// ---- OLE picture loading ------------------------------------------------------------------
+
+#define PICTYPE_BITMAP 1
+using OLE_HANDLE = UINT;
+using OLE_XSIZE_HIMETRIC = LONG;
+using OLE_YSIZE_HIMETRIC = LONG;
+
+struct IStream;
+extern const IID IID_IPicture;  // {7BF80980-BF32-101A-8BBB-00AA00300CAB}
+
+/// A loaded picture: its bitmap (a DIB section the picture owns and deletes on its last Release)
+/// and its size in hundredths of a millimetre.
+struct IPicture : IUnknown {
+  STDMETHOD(get_Handle)(OLE_HANDLE* pHandle) = 0;
+  STDMETHOD(get_Type)(SHORT* pType) = 0;
+  STDMETHOD(get_Width)(OLE_XSIZE_HIMETRIC* pWidth) = 0;
+  STDMETHOD(get_Height)(OLE_YSIZE_HIMETRIC* pHeight) = 0;
+
+ protected:
+  ~IPicture() = default;
+};
+
+/// Loads `lSize` bytes of the stream (0: up to its end) as a picture: BMP, JPEG, PNG or GIF (its
+/// first image). CTL_E_INVALIDPICTURE for bytes that are no whole picture, one past the size
+/// bound, a truncated file or a palette that does not fit.
+TLM_API HRESULT OleLoadPicture(IStream* lpstream, LONG lSize, BOOL fRunmode, REFIID riid, LPVOID* lplpvObj);
+#define CTL_E_INVALIDPICTURE TLM_HR(0x800A017C)
+
 namespace tlm::platform {
+
+/// The largest picture OleLoadPicture decodes: width x height x 4 bytes (an A3 page at 1200 dots
+/// per inch, 14031 x 19843 pixels, fits).
+inline constexpr std::size_t kMaxPicturePixelBytes = std::size_t{1200} * 1000 * 1000;
 
 /// A memory device context of the given resolution, standing for a printer's context where a
 /// drawing needs the printer's dots per inch (GetDeviceCaps LOGPIXELSX/LOGPIXELSY answer them).

@@ -5,7 +5,9 @@
 // contexts and the interactive-process test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1114,6 +1116,14 @@ struct DrawOp {
 std::vector<DrawOp> RecordedDrawing();
 /// The macros a printer device context received through the macro escape, in order.
 std::vector<std::vector<BYTE>> RecordedMacros(HDC dc);
+/// What the rendering side of a printer device context received before it was deleted.
+struct ClosedPrinterDc {
+  std::u16string printer;
+  std::map<std::int32_t, std::vector<BYTE>> items;  // per-job data items by number
+  std::vector<std::vector<BYTE>> macros;           // macro escapes, in order
+};
+/// The printer device contexts deleted in the process, oldest first (the last 16 are kept).
+std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs();
 std::vector<DrawOp> TakeDrawing();
 
 /// The synthetic input batches sent in the process, oldest first; ClearRecordedInput forgets them.

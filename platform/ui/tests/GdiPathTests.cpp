@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,77 @@ TEST(GdiPath, MetricsOfMemoryAndWindowDcs) {
   ASSERT_FALSE(h.types.empty());
   EXPECT_EQ(h.types.front(), PT_MOVETO);
   EXPECT_TRUE(h.types.back() & PT_CLOSEFIGURE);
+}
+
+// StretchDIBits into a DC's DIB: a 2 x 2 palette picture scaled through the world transform,
+// mirrored by a negative extent, cut by the clip; SRCAND keeps what both have; a pixel past the
+// picture's colour table is left alone.
+TEST(GdiPath, StretchDIBitsScalesMirrorsAndClips) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO surfaceInfo{};
+  surfaceInfo.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP surface = CreateDIBSection(dc, &surfaceInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(surface, nullptr);
+  SelectObject(dc, surface);
+  auto* pixels = static_cast<unsigned char*>(bits);
+  // The blue channel of each pixel as a letter: a 10, b 20, c 30, d 40, '.' the surface's 200.
+  auto picture = [&] {
+    std::string rows;
+    for (int y = 0; y < 8; ++y, rows += '|')
+      for (int x = 0; x < 8; ++x) {
+        int const v = pixels[(static_cast<std::size_t>(y) * 8 + x) * 4];
+        rows += v == 200 ? '.' : v == 0 ? '0' : static_cast<char>('a' + v / 10 - 1);
+      }
+    return rows;
+  };
+  // Bottom-up 8-bit rows of 2 x 2: top row a b, bottom row c d; a table of four colours.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD table[4];
+  } source{{sizeof(BITMAPINFOHEADER), 2, 2, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+           {{10, 10, 10, 0}, {20, 20, 20, 0}, {30, 30, 30, 0}, {40, 40, 40, 0}}};
+  unsigned char const rows[8] = {2, 3, 0, 0, 0, 1, 0, 0};  // stored bottom row first
+  auto const* info = reinterpret_cast<BITMAPINFO const*>(&source);
+  auto reset = [&] { std::memset(pixels, 200, 8 * 8 * 4); };
+
+  reset();
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, rows, info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(picture(), "aabb....|aabb....|ccdd....|ccdd....|........|........|........|........|");
+
+  reset();
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM const twice{2, 0, 0, 2, 0, 0};
+  SetWorldTransform(dc, &twice);
+  EXPECT_EQ(StretchDIBits(dc, 4, 0, -2, 2, 0, 0, 2, 2, rows, info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(picture(), "....bbaa|....bbaa|....ddcc|....ddcc|........|........|........|........|")
+      << "logical 4 back to 2, mirrored, doubled by the transform to device 8 back to 4";
+  XFORM const identity{1, 0, 0, 1, 0, 0};
+  SetWorldTransform(dc, &identity);
+
+  reset();
+  HRGN clip = CreateRectRgn(1, 1, 3, 3);
+  SelectClipRgn(dc, clip);
+  StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, rows, info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(picture(), "........|.ab.....|.cd.....|........|........|........|........|........|");
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(clip);
+
+  std::memset(pixels, 30 | 10, 8 * 8 * 4);  // 30: and-ed with 10, 20, 30, 40 gives 10, 20, 30, 8
+  StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, rows, info, DIB_RGB_COLORS, SRCAND);
+  EXPECT_EQ(pixels[0], 30 & 10);
+  EXPECT_EQ(pixels[4], 30 & 20);
+  EXPECT_EQ(pixels[8 * 4], 30 & 30);
+  EXPECT_EQ(pixels[8 * 4 + 4], 30 & 40);
+
+  reset();
+  source.header.biClrUsed = 3;  // index 3 (d) is past the table now
+  StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, rows, info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(picture().substr(0, 18), "ab......|c.......|");
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 3, 2, rows, info, DIB_RGB_COLORS, SRCCOPY), 0)
+      << "a source rectangle past the picture";
+  DeleteDC(dc);
+  DeleteObject(surface);
 }
 
 }  // namespace

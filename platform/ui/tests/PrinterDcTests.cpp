@@ -13,6 +13,7 @@
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
@@ -139,6 +140,41 @@ TEST_F(PrinterDcTest, MacrosAreRecordedAndTheRenderingQueryAnswersTheHostProfile
   EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 1);
   EXPECT_EQ(ExtEscape(dc, 4711, 0, nullptr, 0, nullptr), 0);  // not an escape of this device
   DeleteDC(dc);
+}
+
+// A printer DC draws as any DC does, at the printer's resolution; what its rendering side was
+// sent stays readable once the DC is deleted.
+TEST_F(PrinterDcTest, DrawsAtThePrintersResolutionAndIsRecordedWhenDeleted) {
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+  dm.dmPrintQuality = dm.dmYResolution = 300;
+  HDC dc = Dc(&dm);
+  ASSERT_NE(dc, nullptr);
+  LOGFONTW logical{};
+  logical.lfHeight = -50;
+  std::u16string(u"Arial").copy(logical.lfFaceName, 5);
+  HFONT font = CreateFontIndirectW(&logical);
+  EXPECT_NE(SelectObject(dc, font), HGDI_ERROR);
+  TEXTMETRICW metrics{};
+  EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
+  EXPECT_GT(metrics.tmHeight, 0);
+  HDC memory = CreateCompatibleDC(dc);
+  EXPECT_EQ(GetDeviceCaps(memory, LOGPIXELSX), 300) << "a compatible DC takes the printer's resolution";
+  DeleteDC(memory);
+  std::vector<BYTE> none, item = SetBlock(11, {1, 0, 0, 0}, 4), macro = {'E', 'n', 'D'};
+  EXPECT_EQ(Send(dc, kSet, item, none), 1);
+  EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), macro, none), 1);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_FALSE(DeleteDC(dc)) << "deleted once";
+  auto const closed = tlm::platform::RecordedClosedPrinterDcs();
+  ASSERT_FALSE(closed.empty());
+  EXPECT_EQ(closed.back().printer, printerName_);
+  EXPECT_EQ(closed.back().items.at(11), (std::vector<BYTE>{1, 0, 0, 0}));
+  ASSERT_EQ(closed.back().macros.size(), 1u);
+  EXPECT_EQ(closed.back().macros[0], macro);
 }
 
 TEST_F(PrinterDcTest, PassThroughGoesIntoTheJobAndTheItemListKeepsNoSecretValue) {
