@@ -1,0 +1,147 @@
+// The saved-settings manager: the defaults context by installation and calling program, named
+// settings of the user and of the printer through the UI's events, and what a user who may not
+// change the printer sees when the printer refuses a shared setting or the defaults.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ExceptionClasses.h"
+#include "Printer.h"
+#include "RegistryKey.h"
+#include "SavedSettingsFixture.h"
+#include "User.h"
+#include "tlmwin/registry.h"
+
+namespace {
+
+using namespace saved_settings_fixture;
+
+/// The names of the values of the user's named-settings key (of an empty product id).
+std::string PersonalValues() {
+  RegistryKey user(HKEY_CURRENT_USER, false);
+  std::unique_ptr<RegistryKey> key =
+      RegistryKey::OpenRegistryKey(user, User::GetUserBasePathFromRegistry(true) + u"NamedSettings", KEY_READ);
+  if (!key) return "";
+  std::vector<CXString> names;
+  key->EnumValueNames(names);
+  std::string text;
+  for (CXString const& name : names) text += (text.empty() ? "" : ",") + Utf8(name);
+  return text;
+}
+
+/// The names of the printer's shared settings.
+std::string SharedValues(HANDLE printer) {
+  std::vector<CXString> names;
+  Printer(printer).EnumPrinterDataExW(printer, u"NamedSettings", names);
+  std::string text;
+  for (CXString const& name : names) text += (text.empty() ? "" : ",") + Utf8(name);
+  return text;
+}
+
+using SavedSettings = SavedSettingsFixture;
+
+TEST_F(SavedSettings, TheContextFollowsTheInstallationAndTheCallingProgram) {
+  struct Case {
+    char const* what;
+    std::u16string installation;
+    std::u16string application;
+    int context;
+  } const cases[] = {
+      {"an installation under way is set up by the administrator", u"phase1done", u"word.exe", 0},
+      {"an application", u"yes", u"word.exe", 2},
+      {"the printers folder without a foreground window: printing preferences", u"yes", u"explorer.exe", 1},
+      {"the printer UI likewise", u"yes", u"printui.exe", 1},
+      {"the name compared with case: an application", u"yes", u"Explorer.exe", 2},
+      {"no name", u"yes", u"", 2},
+      {"the spooler at printer initialisation", u"yes", u"spoolsv.exe", 2},
+      {"the spooler during an installation", u"phase2adone", u"spoolsv.exe", 0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetInstallationState(printer.Get(), c.installation);
+    Model model(printer.Get(), c.application);
+    EXPECT_EQ(model.manager->GetDefaultsContext(), c.context);
+    EXPECT_EQ(model.Option(kSettingsMode), 9775 + c.context);
+  }
+}
+
+// A named setting is saved, changed away from, loaded back, renamed and deleted, each through
+// the event the dialog sends; the registry follows every step.
+TEST_F(SavedSettings, APersonalSettingIsSavedLoadedRenamedAndDeleted) {
+  Model model(printer.Get(), u"word.exe");
+  model.SetOption(kSides, kLongEdge);
+  model.Save(kPersonal, u"Duplex");
+  EXPECT_EQ(model.Offered(kPersonal), "Duplex");
+  EXPECT_EQ(PersonalValues(), "Duplex");
+  model.SetOption(kSides, kOneSided);
+  model.Load(kPersonal, u"Duplex");
+  EXPECT_EQ(model.Option(kSides), kLongEdge);
+
+  CXString const same(u"Duplex"), other(u"duplex");
+  model.Send(EVENT_DRIVER_UI_MODIFY, kPersonal, &same);
+  EXPECT_EQ(model.Offered(kPersonal), "Duplex") << "renaming to itself changes nothing";
+  model.Send(EVENT_DRIVER_UI_MODIFY, kPersonal, &other);
+  EXPECT_EQ(model.Offered(kPersonal), "duplex");
+  EXPECT_EQ(PersonalValues(), "duplex");
+
+  model.Send(EVENT_DRIVER_UI_REMOVE, kPersonal, nullptr);
+  EXPECT_EQ(model.Offered(kPersonal), "");
+  EXPECT_EQ(PersonalValues(), "");
+  EXPECT_EQ(model.Option(kPersonal), kDefaultSettings);
+}
+
+// Sharing copies a personal setting to the printer, replacing a shared one of the same name in
+// another case; unsharing moves it back.
+TEST_F(SavedSettings, SharingAndUnsharingMatchNamesWithoutCase) {
+  Model model(printer.Get(), u"word.exe");
+  model.SetOption(kSides, kShortEdge);
+  model.Save(kShared, u"team");
+  model.Save(kPersonal, u"Team");
+  CXString const name(u"Team");
+  model.Send(EVENT_SHARE_SAVED_SETTING, kShareCommands, &name);
+  EXPECT_EQ(model.Offered(kShared), "Team");
+  EXPECT_EQ(SharedValues(printer.Get()), "Team");
+  EXPECT_EQ(model.Offered(kPersonal), "Team") << "the personal setting stays";
+
+  model.Send(EVENT_UNSHARE_SAVED_SETTING, kShareCommands, &name);
+  EXPECT_EQ(model.Offered(kShared), "");
+  EXPECT_EQ(SharedValues(printer.Get()), "");
+  EXPECT_EQ(model.Offered(kPersonal), "Team");
+  EXPECT_EQ(PersonalValues(), "Team");
+}
+
+// A user who may only print on the printer: the spooler refuses the shared setting and the
+// administrator defaults, nothing is listed or taken as defaults, and the event fails.
+TEST_F(SavedSettings, AWriteThePrinterRefusesIsNeitherListedNorTaken) {
+  HANDLE userHandle = nullptr;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Saved Printer"), &userHandle, &use));
+  {
+    Model model(userHandle, u"word.exe");
+    EXPECT_FALSE(model.manager->AreSharedSettingsAllowed());
+    model.SetOption(kSides, kLongEdge);
+    EXPECT_THROW(model.Save(kShared, u"For Everyone"), ExceptionPrinterFailure);
+    EXPECT_EQ(model.Offered(kShared), "");
+    EXPECT_EQ(SharedValues(printer.Get()), "");
+    EXPECT_NE(model.Option(kShared), ValueId::GetValueIdForStringValue(F(kShared), CXString(u"For Everyone")).GetValueEnum());
+
+    model.Save(kPersonal, u"Mine");
+    CXString const name(u"Mine");
+    EXPECT_THROW(model.Send(EVENT_SHARE_SAVED_SETTING, kShareCommands, &name), ExceptionPrinterFailure);
+    EXPECT_EQ(model.Offered(kShared), "");
+
+    model.manager->SetDefaultsContext(SavedSettingsMgr::kAdministrator);
+    EXPECT_THROW(model.Send(EVENT_DRIVER_UI_MAIN_OK), ExceptionPrinterFailure);
+    EXPECT_EQ(model.manager->GetStoredDefaults(), SavedSettingsMgr::kNone);
+  }
+  ClosePrinter(userHandle);
+  // The administrator's handle stores both.
+  Model admin(printer.Get(), u"word.exe");
+  admin.Save(kShared, u"For Everyone");
+  EXPECT_EQ(SharedValues(printer.Get()), "For Everyone");
+  admin.manager->SetDefaultsContext(SavedSettingsMgr::kAdministrator);
+  admin.Send(EVENT_DRIVER_UI_MAIN_OK);
+  EXPECT_EQ(admin.manager->GetStoredDefaults(), SavedSettingsMgr::kAdministratorOnly);
+}
+
+}  // namespace
