@@ -13,6 +13,8 @@
 #include "EventWithFeatureNotification.h"
 #include "FeatureServices.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IDefaultSettings.h"
+#include "ListOfFeaturesRef.h"
 #include "ManagerFixture.h"
 #include "OptionFeatureRef.h"
 #include "SavedSettingsMgr.h"
@@ -29,7 +31,7 @@ using namespace DataModelIds;
 
 constexpr LONG kSides = 46, kOneSided = 5420, kLongEdge = 5421, kShortEdge = 5422;
 constexpr LONG kPersonal = 220, kShared = 565, kSettingsMode = 797, kShareCommands = 2232;
-constexpr LONG kDefaultSettings = 7280;
+constexpr LONG kDefaultSettings = 7280, kFinishings = 144, kOneStaple = 6254, kUnspecifiedValue = 5001;
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 inline ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
@@ -49,18 +51,27 @@ inline void SetInstallationState(HANDLE printer, std::u16string const& state) {
 
 /// One data model with one manager, over the printer handle given.
 struct Model {
-  Model(HANDLE printer, std::u16string const& application, int workflowType = 1)
+  /// `context`, when not negative, overwrites the manager's defaults context before the
+  /// population, as the plug-in host's settings interface does.
+  Model(HANDLE printer, std::u16string const& application, int workflowType = 1, int context = -1)
       : device("device", trace),
         manager(std::make_unique<SavedSettingsMgr>(CXString(application.c_str()), printer, workflowType, false)) {
+    if (context >= 0) manager->SetDefaultsContext(context);
     device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kSides)}, true);
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kSides), F(kFinishings)}, true);
       caps.SetSupportedValues(Path(kSides), {V(kOneSided), V(kLongEdge), V(kShortEdge)}, false);
+      caps.SetSupportedValues(Path(kFinishings), {V(kUnspecifiedValue), V(kOneStaple)}, false);
+      integrator.GetDefaultSettings().GetOptionFeature(F(kSides)).SetValue(V(kOneSided), true, false);
     };
     std::vector<DataSource*> sources{&device, manager.get()};
     fixture.manager->PopulateFromSourceData(sources, true);
   }
   FeatureServices& Services() { return fixture.manager->GetFeatureServices(); }
+  /// The option's value in the active default settings.
+  LONG Default(LONG feature) {
+    return fixture.manager->GetDefaultSettings().GetOptionFeature(F(feature)).GetValue().GetValueEnum();
+  }
   LONG Option(LONG feature) { return Services().GetOptionFeature(Path(feature)).GetValue().GetValueEnum(); }
   void SetOption(LONG feature, LONG value) { Services().GetOptionFeature(Path(feature)).SetValue(V(value), true, false); }
   /// The UI's event on one of the saved-settings features, carrying a setting name.

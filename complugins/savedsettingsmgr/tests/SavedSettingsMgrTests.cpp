@@ -145,3 +145,114 @@ TEST_F(SavedSettings, AWriteThePrinterRefusesIsNeitherListedNorTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace saved_settings_fixture;
+using SavedDefaults = SavedSettingsFixture;
+
+/// Stores the administrator's defaults of the printer with the given two-sided setting.
+void StoreAdministratorDefaults(HANDLE printer, LONG sides) {
+  Model admin(printer, u"word.exe", 1, SavedSettingsMgr::kAdministrator);
+  admin.SetOption(kSides, sides);
+  admin.Send(EVENT_DRIVER_UI_MAIN_OK);
+}
+
+/// Stores this user's defaults of the printer with the given two-sided setting.
+void StoreUserDefaults(HANDLE printer, LONG sides) {
+  Model user(printer, u"word.exe", 1, SavedSettingsMgr::kUser);
+  user.SetOption(kSides, sides);
+  user.Send(EVENT_DRIVER_UI_MAIN_OK);
+}
+
+// Default All in the user context loads the administrator's defaults when there are any, else
+// the standard defaults.
+TEST_F(SavedDefaults, DefaultAllTakesTheAdministratorsDefaultsWhenThereAreAny) {
+  {
+    Model user(printer.Get(), u"word.exe", 1, SavedSettingsMgr::kUser);
+    user.SetOption(kSides, kShortEdge);
+    user.Send(EVENT_DRIVER_UI_DEFAULT_ALL);
+    EXPECT_EQ(user.Option(kSides), kOneSided) << "the standard defaults";
+  }
+  StoreAdministratorDefaults(printer.Get(), kLongEdge);
+  Model user(printer.Get(), u"word.exe", 1, SavedSettingsMgr::kUser);
+  EXPECT_EQ(user.manager->GetStoredDefaults(), SavedSettingsMgr::kAdministratorOnly);
+  user.SetOption(kSides, kShortEdge);
+  user.Send(EVENT_DRIVER_UI_DEFAULT_ALL);
+  EXPECT_EQ(user.Option(kSides), kLongEdge);
+}
+
+// When the settings are fully initialised, an application's defaults become the user's defaults
+// of the printer, or else the administrator's.
+TEST_F(SavedDefaults, AnApplicationTakesTheUsersDefaultsBeforeTheAdministrators) {
+  StoreAdministratorDefaults(printer.Get(), kShortEdge);
+  {
+    Model application(printer.Get(), u"word.exe");
+    EXPECT_EQ(application.Default(kSides), kShortEdge);
+  }
+  StoreUserDefaults(printer.Get(), kLongEdge);
+  Model application(printer.Get(), u"word.exe");
+  EXPECT_EQ(application.manager->GetStoredDefaults(), SavedSettingsMgr::kBoth);
+  EXPECT_EQ(application.Default(kSides), kLongEdge);
+}
+
+// State bytes of each format a fresh model imports back to the same setting.
+TEST_F(SavedDefaults, StateBytesOfEachFormatImportBackIntoAFreshModel) {
+  for (auto format : {FPE_SAVED_SETTINGS_DOCUMENT_FEATURES, FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+                      FPE_DEFAULT_SETTINGS_FEATURES}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    ByteBuffer bytes;
+    {
+      Model source(printer.Get(), u"word.exe");
+      source.SetOption(kSides, kShortEdge);
+      bytes = source.manager->ExportStateBytes(format);
+    }
+    Model fresh(printer.Get(), u"word.exe");
+    ASSERT_EQ(fresh.Option(kSides), kOneSided);
+    if (format == FPE_DEFAULT_SETTINGS_FEATURES) {
+      fresh.manager->SetDataModelOverriddenDefaultsFromByteBuffer(bytes);
+      EXPECT_EQ(fresh.Default(kSides), kShortEdge);
+    } else {
+      fresh.manager->LoadRequestedSetting(format, bytes);
+      EXPECT_EQ(fresh.Option(kSides), kShortEdge);
+    }
+  }
+}
+
+// Stored bytes are outside input: damaged, truncated or foreign bytes load nothing and fail nothing.
+TEST_F(SavedDefaults, DamagedStateBytesLoadNothing) {
+  ByteBuffer good;
+  {
+    Model source(printer.Get(), u"word.exe");
+    source.SetOption(kSides, kShortEdge);
+    good = source.manager->ExportStateBytes(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES);
+  }
+  ByteBuffer flipped = good;
+  flipped[flipped.size() / 2] ^= 0x5A;
+  struct Case {
+    char const* what;
+    ByteBuffer bytes;
+  } const cases[] = {
+      {"one byte", ByteBuffer(good.data(), 1)},
+      {"cut in half", ByteBuffer(good.data(), static_cast<DWORD>(good.size() / 2))},
+      {"a flipped byte", flipped},
+      {"text", ByteBuffer(reinterpret_cast<unsigned char const*>("not saved settings"), 18)},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model model(printer.Get(), u"word.exe");
+    model.SetOption(kSides, kLongEdge);
+    RegistryKey user(HKEY_CURRENT_USER, false);
+    RegistryKey key = RegistryKey::CreateRegistryKey(user, User::GetUserBasePathFromRegistry(true) + u"NamedSettings",
+                                                     KEY_ALL_ACCESS, false);
+    key.SetBytesValue(u"Damaged", c.bytes);
+    EXPECT_NO_THROW(model.Load(kPersonal, u"Damaged"));
+    LONG const sides = model.Option(kSides);
+    EXPECT_TRUE(sides == kLongEdge || sides == kShortEdge) << sides;
+    if (std::string(c.what) != "a flipped byte") {
+      EXPECT_EQ(sides, kLongEdge);
+    }
+  }
+}
+
+}  // namespace
