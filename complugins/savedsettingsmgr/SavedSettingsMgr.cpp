@@ -199,7 +199,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
     for (CXString const& name : names) {
       ValueId const value = ValueFor(kPersonal, name);
       personal.push_back(value);
-      m_valueNames.emplace(value, name);
+      m_personalNames.emplace(value, name);
     }
   }
   caps.SetSupportedValues(Path(kPersonal), personal, false);
@@ -210,7 +210,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& integ
     for (CXString const& name : names) {
       ValueId const value = ValueFor(kShared, name);
       shared.push_back(value);
-      m_valueNames.emplace(value, name);
+      m_sharedNames.emplace(value, name);
     }
   }
   caps.SetSupportedValues(Path(kShared), shared, false);
@@ -356,11 +356,11 @@ void SavedSettingsMgr::ProcessFeatureEvent(EventNotification const& event, tagFe
         } else if (*chosen == kApplicationSettings) {
           LoadApplicationDefaults();
         } else {
-          LoadNamedSetting(GetSettingName(value), kPersonal);
+          LoadNamedSetting(GetSettingName(value, kPersonal), kPersonal);
         }
         UnspecifySavedSetting(kShared);
       } else {
-        LoadNamedSetting(GetSettingName(value), kShared);
+        LoadNamedSetting(GetSettingName(value, kShared), kShared);
         UnspecifySavedSetting(kPersonal);
       }
       SendSavedSettingsLoaded();

@@ -84,10 +84,11 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   int GetInstallationState() const { return m_installationState; }
   bool AreSharedSettingsAllowed() const { return m_sharedSettingsAllowed; }
   CXString const& GetProductId() const { return m_productId; }
-  /// The name a run-time value of the two saved-settings features is stored under; empty when none.
-  CXString GetSettingName(ValueId const& value);
-  /// The stored settings' names by value, in value order.
-  std::map<ValueId, CXString> const& GetValueNames() const { return m_valueNames; }
+  /// The name a run-time value of one of the two saved-settings features is stored under; empty
+  /// when none.
+  CXString GetSettingName(ValueId const& value, DataModelIds::tagFeatureEnum feature);
+  /// The stored settings' names of one of the two features by value, in value order.
+  std::map<ValueId, CXString> const& GetValueNames(DataModelIds::tagFeatureEnum feature) const;
 
  private:
   void SelectSavedSetting(ValueId const& value, DataModelIds::tagFeatureEnum feature);
@@ -114,6 +115,8 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   ByteBuffer ReadShared(CXString const& name);
   /// Writes a binary printer-data value; false, with the failure kept for the event's caller, when refused.
   bool WriteShared(CXString const& name, ByteBuffer const& bytes);
+  /// Writes a personal setting; raises ExceptionRegistryRequest naming it when the key refuses it.
+  void WritePersonal(CXString const& name, ByteBuffer const& bytes);
   bool WritePrinterData(LPCWSTR key, CXString const& name, ByteBuffer const& bytes);
   /// Raises the first refused printer-data write of the event being handled, then forgets it.
   void ReportRefusedWrite();
@@ -148,7 +151,11 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   int m_storedDefaults = kNone;
   ByteBuffer m_adminDefaults;
   ByteBuffer m_userDefaults;
-  std::map<ValueId, CXString> m_valueNames;
+  /// The names by value of each feature: one name gives both features a value of the same
+  /// number, so the two are kept apart.
+  std::map<ValueId, CXString> m_personalNames;
+  std::map<ValueId, CXString> m_sharedNames;
+  std::map<ValueId, CXString>& Names(DataModelIds::tagFeatureEnum feature);
   std::unique_ptr<CommonFeatureConfigMgr> m_pPolicyManager;
   std::vector<EnforcedFeatureRecord> m_policyRecords;
   /// The first printer-data write refused while one event was handled (its name and error).

@@ -17,6 +17,7 @@
 #include "SavedSettingsMgr.h"
 #include "SavedStateSecrets.h"
 #include "SourceDataIntegratorInterfaces.h"
+#include "TalmoThrow.h"
 #include "TalmoUtilities.h"
 #include "User.h"
 #include "tlmwin/errors.h"
@@ -109,9 +110,18 @@ ValueId SavedSettingsMgr::ValueFor(tagFeatureEnum feature, CXString const& name)
   return ValueId::GetValueIdForStringValue(FeatureId(feature), name);
 }
 
-CXString SavedSettingsMgr::GetSettingName(ValueId const& value) {
-  auto found = m_valueNames.find(value);
-  return found == m_valueNames.end() ? CXString() : found->second;
+std::map<ValueId, CXString>& SavedSettingsMgr::Names(tagFeatureEnum feature) {
+  return feature == kShared ? m_sharedNames : m_personalNames;
+}
+
+std::map<ValueId, CXString> const& SavedSettingsMgr::GetValueNames(tagFeatureEnum feature) const {
+  return feature == kShared ? m_sharedNames : m_personalNames;
+}
+
+CXString SavedSettingsMgr::GetSettingName(ValueId const& value, tagFeatureEnum feature) {
+  std::map<ValueId, CXString> const& names = Names(feature);
+  auto found = names.find(value);
+  return found == names.end() ? CXString() : found->second;
 }
 
 std::vector<ValueId> SavedSettingsMgr::SupportedSettings(tagFeatureEnum feature) {
@@ -163,6 +173,16 @@ bool SavedSettingsMgr::WritePrinterData(LPCWSTR key, CXString const& name, ByteB
   return false;
 }
 
+void SavedSettingsMgr::WritePersonal(CXString const& name, ByteBuffer const& bytes) {
+  try {
+    m_personalKey.SetBytesValue(name, bytes);
+  } catch (ExceptionRegistryRequest const&) {
+    // A key opened for reading only (a user who may not write the maker's key) refuses it.
+    TLM_THROW_EXCEPTION(ExceptionRegistryRequest, u"SavedSettingsMgr::WritePersonal",
+                        u"The user's saved settings refused to store \"%s\"", static_cast<LPCWSTR>(name));
+  }
+}
+
 bool SavedSettingsMgr::WriteShared(CXString const& name, ByteBuffer const& bytes) {
   return WritePrinterData(SharedKey(), name, bytes);
 }
@@ -172,7 +192,7 @@ bool SavedSettingsMgr::WriteShared(CXString const& name, ByteBuffer const& bytes
 void SavedSettingsMgr::SaveNamedSetting(CXString const& name, tagFeatureEnum feature, bool select) {
   ByteBuffer const bytes = ExportStateBytes(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES);
   if (feature == kPersonal) {
-    if (m_personalKey.IsKeyValid()) m_personalKey.SetBytesValue(name, bytes);
+    if (m_personalKey.IsKeyValid()) WritePersonal(name, bytes);
   } else if (!WriteShared(name, bytes)) {
     // Nobody else would see a shared setting the printer did not store.
     return;
@@ -180,7 +200,7 @@ void SavedSettingsMgr::SaveNamedSetting(CXString const& name, tagFeatureEnum fea
   ValueId const value = ValueFor(feature, name);
   AddSupportedSetting(value, feature);
   if (select) SelectSavedSetting(value, feature);
-  m_valueNames.emplace(value, name);
+  Names(feature).emplace(value, name);
 }
 
 void SavedSettingsMgr::LoadNamedSetting(CXString const& name, tagFeatureEnum feature) {
@@ -199,13 +219,13 @@ void SavedSettingsMgr::DeleteSavedSetting(ValueId const& value, tagFeatureEnum f
   if (value.GetValueEnum() == kApplicationSettings) {
     if (m_applicationKey.IsKeyValid()) m_applicationKey.DeleteValue(m_applicationName);
   } else {
-    CXString const name = GetSettingName(value);
+    CXString const name = GetSettingName(value, feature);
     if (feature == kPersonal) {
       if (m_personalKey.IsKeyValid() && !name.IsEmpty()) m_personalKey.DeleteValue(name);
     } else if (!name.IsEmpty()) {
       Printer(m_printer).DeletePrinterDataExW(m_printer, SharedKey(), name);
     }
-    m_valueNames.erase(value);
+    Names(feature).erase(value);
   }
   SelectSavedSetting(ValueId(kDefaultSettings), kPersonal);
   DeleteApplicationDataCacheEntry();
@@ -215,8 +235,10 @@ void SavedSettingsMgr::RenameSavedSetting(CXString const& newName, tagFeatureEnu
   ValueId const old = GetSelectedSetting(feature);
   if (old.GetDisplayString() == newName) return;
   ValueId const renamed = ValueFor(feature, newName);
-  auto entry = m_valueNames.find(old);
-  if (entry != m_valueNames.end()) {
+  std::map<ValueId, CXString>& names = Names(feature);
+  auto entry = names.find(old);
+  bool const stored = entry != names.end();
+  if (stored) {
     CXString const oldName = entry->second;
     if (feature == kPersonal) {
       if (m_personalKey.IsKeyValid()) m_personalKey.RenameValue(oldName, newName);
@@ -229,10 +251,10 @@ void SavedSettingsMgr::RenameSavedSetting(CXString const& newName, tagFeatureEnu
   }
   AddSupportedSetting(renamed, feature);
   SelectSavedSetting(renamed, feature);
-  m_valueNames.emplace(renamed, newName);
-  if (entry != m_valueNames.end()) {
+  names[renamed] = newName;
+  if (stored && !(renamed == old)) {
     RemoveSupportedSetting(old, feature);
-    m_valueNames.erase(old);
+    names.erase(old);
     DeleteApplicationDataCacheEntry();
   }
 }
@@ -242,15 +264,15 @@ void SavedSettingsMgr::ShareSavedSetting(CXString const& name) {
                                ? m_personalKey.GetBytesValue(name, ByteBuffer())
                                : ByteBuffer();
   ValueId const currentShared = GetSelectedSetting(kShared);
-  CXString const currentName = GetSettingName(currentShared);
+  CXString const currentName = GetSettingName(currentShared, kShared);
   // A shared setting of the same name in another case is the one replaced.
   bool wasCurrent = false;
   for (ValueId const& value : SupportedSettings(kShared)) {
-    CXString const stored = GetSettingName(value);
+    CXString const stored = GetSettingName(value, kShared);
     if (stored.IsEmpty() || stored.CompareNoCase(name) != 0) continue;
     wasCurrent = stored == currentName;
     RemoveSupportedSetting(value, kShared);
-    m_valueNames.erase(value);
+    m_sharedNames.erase(value);
     Printer(m_printer).DeletePrinterDataExW(m_printer, SharedKey(), stored);
     break;
   }
@@ -259,7 +281,7 @@ void SavedSettingsMgr::ShareSavedSetting(CXString const& name) {
   if (!WriteShared(name, bytes)) return;
   ValueId const value = ValueFor(kShared, name);
   AddSupportedSetting(value, kShared);
-  m_valueNames[value] = name;
+  m_sharedNames[value] = name;
   if (wasCurrent) {
     SelectSavedSetting(value, kShared);
     LoadNamedSetting(name, kShared);
@@ -273,23 +295,23 @@ void SavedSettingsMgr::UnshareSavedSetting(CXString const& name) {
   ValueId const shared = ValueFor(kShared, name);
   RemoveSupportedSetting(shared, kShared);
   Printer(m_printer).DeletePrinterDataExW(m_printer, SharedKey(), name);
-  m_valueNames.erase(shared);
+  m_sharedNames.erase(shared);
   ValueId const currentPersonal = GetSelectedSetting(kPersonal);
-  CXString const currentName = GetSettingName(currentPersonal);
+  CXString const currentName = GetSettingName(currentPersonal, kPersonal);
   bool wasCurrent = false;
   for (ValueId const& value : SupportedSettings(kPersonal)) {
-    CXString const stored = GetSettingName(value);
+    CXString const stored = GetSettingName(value, kPersonal);
     if (stored.IsEmpty() || stored.CompareNoCase(name) != 0) continue;
     wasCurrent = stored == currentName;
     RemoveSupportedSetting(value, kPersonal);
-    m_valueNames.erase(value);
+    m_personalNames.erase(value);
     if (m_personalKey.IsKeyValid()) m_personalKey.DeleteValue(stored);
     break;
   }
-  if (m_personalKey.IsKeyValid()) m_personalKey.SetBytesValue(name, bytes);
+  if (m_personalKey.IsKeyValid()) WritePersonal(name, bytes);
   ValueId const value = ValueFor(kPersonal, name);
   AddSupportedSetting(value, kPersonal);
-  m_valueNames[value] = name;
+  m_personalNames[value] = name;
   if (wasCurrent) {
     SelectSavedSetting(value, kPersonal);
     LoadNamedSetting(name, kPersonal);

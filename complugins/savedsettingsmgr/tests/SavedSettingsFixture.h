@@ -94,7 +94,7 @@ struct Model {
     std::string text;
     for (ValueId const& value : values) {
       if (value.GetValueEnum() == kDefaultSettings) continue;
-      text += (text.empty() ? "" : ",") + Utf8(manager->GetSettingName(value));
+      text += (text.empty() ? "" : ",") + Utf8(manager->GetSettingName(value, static_cast<tagFeatureEnum>(feature)));
     }
     return text;
   }
