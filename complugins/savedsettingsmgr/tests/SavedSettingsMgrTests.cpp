@@ -11,6 +11,7 @@
 #include "SavedSettingsFixture.h"
 #include "User.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -40,17 +41,35 @@ std::string SharedValues(HANDLE printer) {
 
 using SavedSettings = SavedSettingsFixture;
 
+/// The printers folder's dialog in the foreground: the printing defaults page (its first child
+/// holds the page's items) or the wizard (the buttons on the window itself).
+HWND ShellDialog(bool wizard) {
+  HWND dialog = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND page = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 100, 100, dialog, nullptr, nullptr, nullptr);
+  std::vector<int> const items = wizard ? std::vector<int>{2, 9, 12327, 12323, 12324, 12325}
+                                        : std::vector<int>{1145, 4507, 3014, 4629, 3003, 3223};
+  for (int item : items)
+    CreateWindowExW(0, u"Button", u"", WS_CHILD, 0, 0, 10, 10, wizard ? dialog : page, reinterpret_cast<HMENU>(item),
+                    nullptr, nullptr);
+  SetForegroundWindow(dialog);
+  return dialog;
+}
+
 TEST_F(SavedSettings, TheContextFollowsTheInstallationAndTheCallingProgram) {
   struct Case {
     char const* what;
     std::u16string installation;
     std::u16string application;
     int context;
+    int foreground = 0;  // 1 the printing defaults page, 2 the wizard
   } const cases[] = {
       {"an installation under way is set up by the administrator", u"phase1done", u"word.exe", 0},
       {"an application", u"yes", u"word.exe", 2},
       {"the printers folder without a foreground window: printing preferences", u"yes", u"explorer.exe", 1},
       {"the printer UI likewise", u"yes", u"printui.exe", 1},
+      {"the printers folder's printing defaults: the administrator's", u"yes", u"explorer.exe", 0, 1},
+      {"the printers folder's wizard", u"yes", u"explorer.exe", 3, 2},
+      {"an application in front of the printing defaults", u"yes", u"word.exe", 2, 1},
       {"the name compared with case: an application", u"yes", u"Explorer.exe", 2},
       {"no name", u"yes", u"", 2},
       {"the spooler at printer initialisation", u"yes", u"spoolsv.exe", 2},
@@ -59,9 +78,15 @@ TEST_F(SavedSettings, TheContextFollowsTheInstallationAndTheCallingProgram) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     SetInstallationState(printer.Get(), c.installation);
+    HWND const shown = c.foreground ? ShellDialog(c.foreground == 2) : nullptr;
     Model model(printer.Get(), c.application);
+    if (shown) DestroyWindow(shown);
     EXPECT_EQ(model.manager->GetDefaultsContext(), c.context);
     EXPECT_EQ(model.Option(kSettingsMode), 9775 + c.context);
+    // The user's keys exist only once the installation is complete: before, a save stores nothing.
+    model.Save(kPersonal, u"Probe");
+    EXPECT_EQ(PersonalValues(), c.installation == u"yes" ? "Probe" : "");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0\\NamedSettings");
   }
 }
 
