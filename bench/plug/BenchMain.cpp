@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
                                     {"BM_WorkflowLoadInstantiateRelease", "BM_DataModelManagerDirect"},
                                     {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"},
                                     {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
-                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"}});
+                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"},
+                                    {"BM_NamedSettingSaveAndLoad", "BM_ModelStateExportAndImportAlone"},
+                                    {"BM_ManagerMadeOverFiftySettings", "BM_PeerRegEnumValueWFifty"}});
 }

@@ -107,6 +107,9 @@ int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostre
 int RunModelPapersInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelPapers", args, out, err);
 }
+int RunModelSavedInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelSaved", args, out, err);
+}
 int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelCbr", args, out, err);
 }

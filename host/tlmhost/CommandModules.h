@@ -42,6 +42,7 @@ int RunModelCbrInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelConstraintsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPagesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPapersInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelSavedInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The device interface's detection and WSD helper, in tlmhost_model.so.
 int RunDeviceDetectInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceWsdInModule(const Args& args, std::ostream& out, std::ostream& err);

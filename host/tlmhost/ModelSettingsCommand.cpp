@@ -18,6 +18,7 @@
 #include "DeviceInterface.h"
 #include "DevicePort.h"
 #include "FeatureId.h"
+#include "DataSource.h"
 #include "HostDataSource.h"
 #include "HostWorkflowProvider.h"
 #include "WorkflowBase.h"
@@ -273,7 +274,8 @@ namespace {
 
 // The model over its sources; with a DEVMODE, its feature manager gives the current settings it maps.
 PrinterModel BuildModel(std::string const& name, std::string const& fromState, PrinterDevice device,
-                        bool withDevmode, std::function<void(DeviceInterface&)> const& prepareDevice) {
+                        bool withDevmode, std::function<void(DeviceInterface&)> const& prepareDevice,
+                        std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature = {}) {
   PrinterModel model = OpenPrinterStrings(name);
   // The page sizes the media handler asks for; like the sources, they outlive the model. Made only
   // for a model: loading them gives the user's stored custom sizes their form ids, in the registry.
@@ -305,6 +307,20 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
     model.devmode = withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
                                 : PrinterDevmode::Kept(model.printer->Get(), name);
     if (model.devmode) sources.push_back(&model.devmode->Manager());
+    if (makeFeature) {
+      // The feature writes the printer's data as far as the user may: an administrator's handle
+      // when the spooler grants one, else one to print with.
+      HANDLE administer = nullptr;
+      PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      if (OpenPrinterW(const_cast<LPWSTR>(U16(name).c_str()), &administer, &all)) {
+        ClosePrinter(administer);
+        model.featurePrinter = std::make_unique<PrinterHandle>(U16(name), PRINTER_ALL_ACCESS);
+      } else {
+        model.featurePrinter = std::make_unique<PrinterHandle>(U16(name), PRINTER_ACCESS_USE);
+      }
+      model.feature = makeFeature(model.featurePrinter->Get());
+      sources.push_back(model.feature.get());
+    }
     model.manager->PopulateFromSourceData(sources, true);
   }
   return model;
@@ -323,6 +339,13 @@ PrinterModel BuildDevmodePrinterModel(std::string const& name) {
 
 PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string const& fromState) {
   PrinterModel model = BuildPrinterModel(name, "");
+  if (!fromState.empty()) ImportModelState(*model.manager, fromState);
+  return model;
+}
+
+PrinterModel BuildFeaturePrinterModel(std::string const& name, std::string const& fromState,
+                                      std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature) {
+  PrinterModel model = BuildModel(name, "", PrinterDevice::Interface, false, {}, makeFeature);
   if (!fromState.empty()) ImportModelState(*model.manager, fromState);
   return model;
 }

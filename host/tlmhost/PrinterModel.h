@@ -10,6 +10,7 @@
 
 class ApplicationFeatureServices;
 class DataModelManager;
+class DataSource;
 class DeviceInterface;
 class ProductData;
 class ProductStringLoader;
@@ -38,6 +39,9 @@ struct PrinterModel {
   /// The printer's DEVMODE and its feature manager, a data source of the model: for a printer
   /// that keeps a DEVMODE (the user's, else the printer's own), or whenever the command asks.
   std::unique_ptr<PrinterDevmode> devmode;
+  /// A print feature of the plug-in the command adds as a last data source, on a handle of its own.
+  std::unique_ptr<PrinterHandle> featurePrinter;
+  std::unique_ptr<DataSource> feature;
   std::unique_ptr<DataModelManager> manager;
 };
 
@@ -73,6 +77,11 @@ PrinterModel BuildDevmodePrinterModel(std::string const& printer);
 /// source; with `fromState`, the state file's settings are then imported into it, as saved
 /// settings are, so the constraints run over them.
 PrinterModel BuildConstrainedPrinterModel(std::string const& printer, std::string const& fromState);
+
+/// BuildConstrainedPrinterModel with one print feature of the plug-in as its last data source:
+/// `makeFeature` makes it with a handle of the printer of the greatest access the user has.
+PrinterModel BuildFeaturePrinterModel(std::string const& printer, std::string const& fromState,
+                                      std::function<std::unique_ptr<DataSource>(void* printerHandle)> const& makeFeature);
 
 /// Lists the settings a line each: path, syntax, state, CPSS text ("(hidden)" for secrets),
 /// product string.

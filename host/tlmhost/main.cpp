@@ -364,6 +364,24 @@ const std::vector<Command>& Commands() {
        "to FILE afterwards (both switches at once allowed). An unknown printer or paper, or a value the\n"
        "printer does not offer, is wrong use (exit 2): nothing changes, no state is saved.",
        true, RunModelPapersInModule},
+      {"model saved",
+       "model saved list PRINTER [--app NAME] [--from-state FILE] [--save-state FILE]\n"
+       "model saved save|load|share|unshare|delete PRINTER NAME [--app NAME] [--from-state FILE] [--save-state FILE]\n"
+       "model saved rename PRINTER OLD NEW [--app NAME] [--from-state FILE] [--save-state FILE]\n"
+       "model saved defaults PRINTER user|admin|app [--app NAME] [--from-state FILE] [--save-state FILE]\n"
+       "model saved default-all PRINTER [--app NAME] [--from-state FILE] [--save-state FILE]",
+       "build the data model of PRINTER as model set does, with the saved-settings manager among its\n"
+       "data sources and NAME (--app, a program's file name such as winword.exe) as the calling\n"
+       "application, drive the saved settings as the driver's dialogs do and list them: the defaults\n"
+       "context, a line per personal and per shared setting (selected or \"-\"), the stored defaults\n"
+       "and the active default set. save keeps the current settings as the user's setting NAME, load\n"
+       "loads a setting, share copies the user's setting to the printer, unshare moves a shared one\n"
+       "back, delete and rename act on either; defaults keeps the current settings as the user's or the\n"
+       "administrator's defaults of the printer (OK in that context) or as the application's, and\n"
+       "default-all resets to the defaults the context has. A write the printer refuses (a user who\n"
+       "may not change the printer) fails (exit 1) and nothing of it is listed or saved; an unknown\n"
+       "printer or setting is wrong use (exit 2).",
+       true, RunModelSavedInModule},
       {"model cbr", "model cbr PRINTER [--import FILE [--delta SECONDS] [--app NAME] [--at TIME]]",
        "build the data model of PRINTER as model settings does and write the restrictions document of\n"
        "its CBR settings; with --import, import the device's restrictions\n"

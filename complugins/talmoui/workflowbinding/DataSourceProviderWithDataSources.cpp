@@ -69,7 +69,7 @@ FinishingVerticalFeature* DataSourceProviderWithDataSources::GetFinishingFeature
   return CreatedOnFirstUse(m_pFinishing);
 }
 PrintWarningVerticalFeature* DataSourceProviderWithDataSources::GetPrintWarningFeature() {
-  return CreatedOnFirstUse(m_pPrintWarning, CXString(u"AdobeReaderWarning"), CXString(u"SettingsPreference"));
+  return CreatedOnFirstUse(m_pPrintWarning);
 }
 WatermarkVerticalFeature* DataSourceProviderWithDataSources::GetWatermarkFeature() { return CreatedOnFirstUse(m_pWatermark); }
 LanFaxVerticalFeature* DataSourceProviderWithDataSources::GetLanFaxFeature() { return CreatedOnFirstUse(m_pLanFax); }

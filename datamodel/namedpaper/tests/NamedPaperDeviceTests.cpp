@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ListOfAttributes.h"
+#include "ListOfValuesItemId.h"
 #include "NamedPaperFixture.h"
 #include "NamedPaperServices.h"
 #include "RangeOfInteger.h"
@@ -22,6 +23,9 @@ using named_paper_fixture::NamedPaperFixture;
 using named_paper_fixture::Utf8;
 
 constexpr LONG kStationery = 6800, kLabels = 6805, kWhite = 6751, kBlue = 6754, kLetter = 6430;
+// The covers and inserts of a job, and an insert's placement.
+constexpr LONG kCoverFrontFeature = 197, kCoverBackFeature = 198, kInsertSheetFeature = 200, kInsertAfterPage = 189,
+               kInsertSheetCount = 190, kCoverOptionFeature = 272, kCoverNoneValue = 7760, kCoverBothDifferentValue = 7764;
 
 /// "media-type" (or the feature recorded) of each paper's records, by name: "A:-/media-type".
 std::string Records(NamedPaperItemList const& list) {
@@ -151,15 +155,30 @@ TEST_F(NamedPaperDevice, TheUserPapersAreCheckedAgainstTheDevice) {
             "a-labels:175/- b-stationery:175/- c-sunset:-/- d-90g:179/- e-80g:179/- f-holes:178/-");
 }
 
-// Each case names a paper in collections that use it (the job's root, a cover or insert); a paper
-// of that name in the list it came from is marked when its attributes match that collection.
+// Each case names a paper in collections that use it (the job's root, a cover or an insert); a
+// paper of that name in the list it came from is marked when its attributes match that collection.
 TEST_F(NamedPaperDevice, ThePapersTheJobUsesAreMarked) {
   SupportMedia();
   ActivateUserList();
-  // The job's root, and a collection that uses a paper by name as a cover or an insert does: the
-  // editor's scratch collection, the one such collection of the model over empty product data.
+  // The device offers both covers and inserts, each choosing its paper by name.
   FeatureIdWithContext const root;
-  FeatureIdWithContext const cover = PathOf(kNewEditCol);
+  FeatureIdWithContext const front = PathOf(kCoverFrontFeature), back = PathOf(kCoverBackFeature);
+  FeatureIdWithContext const scratch = PathOf(kNewEditCol);
+  FeatureIdWithContext insert = PathOf(kInsertSheetFeature);
+  insert.PushListOfValuesItemId(ListOfValuesItemId(0));
+  Caps().AddSupportedFeatures(root, {Feature(kCoverFrontFeature), Feature(kCoverBackFeature), Feature(kInsertSheetFeature)},
+                              true);
+  for (FeatureIdWithContext const& collection : {front, back, insert})
+    Caps().AddSupportedFeatures(collection, {Feature(kMedia), Feature(kMediaCol), Feature(kEffectiveCol)}, true);
+  // The user asks for a front and a back cover of their own.
+  Caps().AddSupportedFeature(root, Feature(kCoverOptionFeature), true);
+  Caps().SetSupportedValues(PathOf(kCoverOptionFeature), {Value(kCoverNoneValue), Value(kCoverBothDifferentValue)}, true);
+  M().NotifyObservers();
+  S().SetOptionValue(PathOf(kCoverOptionFeature), Value(kCoverBothDifferentValue));
+  M().NotifyObservers();
+  // An insert is stored with the page it follows and its sheet count.
+  S().SetIntegerValue(Below(insert, {kInsertAfterPage}), 1);
+  S().SetIntegerValue(Below(insert, {kInsertSheetCount}), 1);
   // Two papers "Same" that match, one "Same" of another colour, a paper whose effective size is
   // unspecified, and tab stock with counts 5, 3 and none.
   StorePaper(true, 0, "Same", {{{kMediaCol, kMediaColor}, kWhite}});
@@ -175,6 +194,7 @@ TEST_F(NamedPaperDevice, ThePapersTheJobUsesAreMarked) {
   std::vector<Member> const kTabUse = {{{kEffectiveCol, kMediaCol, kMediaType}, kPreCutTabs},
                                        {{kMediaCol, kMediaType}, kPreCutTabs},
                                        {{kEffectiveCol, kMediaCol, kMediaSizeOption}, kLetter}};
+  std::vector<Member> const kSized = {{{kEffectiveCol, kMediaCol, kMediaSizeOption}, kLetter}};
   struct Use {
     FeatureIdWithContext context;
     std::string name;
@@ -186,18 +206,23 @@ TEST_F(NamedPaperDevice, ThePapersTheJobUsesAreMarked) {
     char const* used;
   } const cases[] = {
       {"two papers of one name both match", {{root, "Same", {{{kMediaCol, kMediaColor}, kWhite}}}}, "Same#0,Same#1"},
-      {"a collection with its own size does not take a paper without one",
-       {{cover, "Loose", {{{kEffectiveCol, kMediaCol, kMediaSizeOption}, kLetter}}}}, ""},
-      {"the job's root does", {{root, "Loose", {{{kEffectiveCol, kMediaCol, kMediaSizeOption}, kLetter}}}}, "Loose#3"},
-      {"tab stock by its order count (5)", {{cover, "Tabs", kTabUse}}, "Tabs#4"},
-      {"a collection and the job's root at once", {{cover, "Tabs", kTabUse}, {root, "Loose", {}}}, "Loose#3,Tabs#4"},
-      {"a paper of the printer's list is not one of the user's", {{root, "Same", {}}}, ""},
+      {"a front cover with its own size does not take a paper without one", {{front, "Loose", kSized}}, ""},
+      {"an insert with its own size does not either", {{insert, "Loose", kSized}}, ""},
+      {"the job's root does", {{root, "Loose", kSized}}, "Loose#3"},
+      {"a front cover's tab stock by its order count (5)", {{front, "Tabs", kTabUse}}, "Tabs#4"},
+      {"an insert's tab stock by its order count (5)", {{insert, "Tabs", kTabUse}}, "Tabs#4"},
+      {"the editor's scratch collection", {{scratch, "Tabs", kTabUse}}, "Tabs#4"},
+      {"a back cover of one colour", {{back, "Same", {{{kMediaCol, kMediaColor}, kBlue}}}}, "Same#2"},
+      {"a cover, an insert and the job's root at once",
+       {{back, "Same", {{{kMediaCol, kMediaColor}, kBlue}}}, {insert, "Tabs", kTabUse}, {root, "Loose", {}}},
+       "Loose#3,Same#2,Tabs#4"},
+      {"a paper of the printer's list is not one of the user's", {{front, "Same", {}}}, ""},
   };
   NamedPaperServices& services = M().GetNamedPaperServices();
   services.GetNamedPaperItemList();
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    for (FeatureIdWithContext const& context : {root, cover}) {
+    for (FeatureIdWithContext const& context : {root, front, back, insert, scratch}) {
       S().SetIsSpecified(Below(context, {kMediaOrMediaKeyName}), false);
       S().SetAttributeValue(Below(context, {kMediaCol}), std::make_unique<ListOfAttributes>());
       S().SetAttributeValue(Below(context, {kEffectiveCol}), std::make_unique<ListOfAttributes>());

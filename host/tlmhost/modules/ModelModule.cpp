@@ -17,6 +17,7 @@ int RunModelCbr(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelConstraints(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSpecialPages(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelSaved(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSet(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelStates(const Args& args, std::ostream& out, std::ostream& err);
 int RunDeviceDetect(const Args& args, std::ostream& out, std::ostream& err);
@@ -85,6 +86,10 @@ extern "C" int TlmhostRunModelSpecialPages(const tlm::host::Args& args, std::ost
 
 extern "C" int TlmhostRunModelPapers(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelPapers(args, out, err);
+}
+
+extern "C" int TlmhostRunModelSaved(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelSaved(args, out, err);
 }
 
 extern "C" int TlmhostRunDeviceDetect(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {

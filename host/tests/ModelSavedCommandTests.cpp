@@ -1,0 +1,106 @@
+// tlmhost model saved on a printer of the sample model whose installation is complete: named
+// settings saved, shared, unshared and deleted a process at a time, what the registry and the
+// printer's data hold after each step, the defaults kept by context, and wrong uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SamplePrinterTest.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+using tlm::testing::Lines;
+using tlm::testing::TlmhostRun;
+
+class ModelSavedCommand : public tlm::testing::SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The printer's initialisation marks the installation complete, as the driver's does.
+    ASSERT_EQ(Tlmhost({"printer", "data", "set", kPrinter, "xInstallCompleted", "yes", "--type", "REG_SZ"}).exitCode, 0);
+    // The user's key of the maker, which the driver's first use makes.
+    ASSERT_EQ(Tlmhost({"reg", "add", "HKCU\\Software\\Talmo", "/f"}).exitCode, 0);
+  }
+  TlmhostRun Saved(std::string const& word, std::vector<std::string> rest) {
+    std::vector<std::string> args{"model", "saved", word, kPrinter};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return Tlmhost(args);
+  }
+  /// Whether the user's named settings of the printer's product hold a value `name`.
+  bool PersonalHolds(std::string const& name) {
+    TlmhostRun const run = Tlmhost({"reg", "query", "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\NamedSettings", "/s"});
+    return run.out.find("    " + name + "    REG_BINARY") != std::string::npos;
+  }
+};
+
+}  // namespace
+
+// Each step is a process of its own; the listing and the stores follow every step.
+TEST_F(ModelSavedCommand, NamedSettingsAreSavedSharedAndDeleted) {
+  struct Step {
+    std::string word;
+    std::vector<std::string> rest;
+    std::vector<std::string> lines;
+    bool personalStored;
+  } const steps[] = {
+      {"save", {"Duplex"}, {"context\tapplication", "personal\tDuplex\tselected", "stored-defaults\tnone",
+                            "active-defaults\tstandard"}, true},
+      {"share", {"Duplex"}, {"context\tapplication", "personal\tDuplex\t-", "shared\tDuplex\t-",
+                             "stored-defaults\tnone", "active-defaults\tstandard"}, true},
+      {"delete", {"Duplex"}, {"context\tapplication", "shared\tDuplex\t-", "stored-defaults\tnone",
+                              "active-defaults\tstandard"}, false},
+      {"unshare", {"Duplex"}, {"context\tapplication", "personal\tDuplex\t-", "stored-defaults\tnone",
+                               "active-defaults\tstandard"}, true},
+      {"rename", {"Duplex", "duplex"}, {"context\tapplication", "personal\tduplex\tselected", "stored-defaults\tnone",
+                                        "active-defaults\tstandard"}, false},
+  };
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.word);
+    TlmhostRun const run = Saved(step.word, [&] {
+      std::vector<std::string> rest = step.rest;
+      rest.insert(rest.end(), {"--app", "winword.exe"});
+      return rest;
+    }());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), step.lines);
+    EXPECT_EQ(PersonalHolds("Duplex"), step.personalStored);
+  }
+  EXPECT_TRUE(PersonalHolds("duplex"));
+}
+
+// OK keeps the defaults of the context: the administrator's in the printer's data, the user's
+// in the user's key of the printer.
+TEST_F(ModelSavedCommand, DefaultsAreKeptWhereTheirContextKeepsThem) {
+  ASSERT_EQ(Saved("defaults", {"admin"}).exitCode, 0);
+  EXPECT_NE(Tlmhost({"printer", "data", "list", kPrinter}).out.find("AdminDocDefaults\tREG_BINARY"), std::string::npos);
+  TlmhostRun const user = Saved("defaults", {"user"});
+  ASSERT_EQ(user.exitCode, 0) << user.err;
+  EXPECT_EQ(Lines(user.out).back(), "active-defaults\toverridden");
+  TlmhostRun const list = Saved("list", {"--app", "winword.exe"});
+  EXPECT_NE(list.out.find("stored-defaults\tadministrator,user\n"), std::string::npos) << list.out;
+  EXPECT_EQ(Tlmhost({"reg", "query", "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Model 31", "/v", "UserDefaults"})
+                .exitCode,
+            0);
+}
+
+TEST_F(ModelSavedCommand, WrongUseChangesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+  } const cases[] = {
+      {{"model", "saved", "load", kPrinter, "Nothing"}},
+      {{"model", "saved", "defaults", kPrinter, "everyone"}},
+      {{"model", "saved", "rename", kPrinter, "Only"}},
+      {{"model", "saved", "save", kPrinter, ""}},
+      {{"model", "saved", "list", "No Such Printer"}},
+      {{"model", "saved", "save", kPrinter, "X", "--app", "a/b.exe"}},
+  };
+  for (Case const& c : cases) {
+    TlmhostRun const run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args[2];
+    EXPECT_TRUE(run.out.empty());
+  }
+  EXPECT_FALSE(PersonalHolds("X"));
+}
