@@ -5,6 +5,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "AttributeBytesId.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesListValue.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
 #include "BooleanFeatureRef.h"
 #include "BytesFeatureRef.h"
 #include "DataEncrypter.h"
@@ -18,6 +23,7 @@
 #include "NotificationBundle.h"
 #include "OperatingSystem.h"
 #include "OptionFeatureRef.h"
+#include "SavedStateSecrets.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
@@ -480,4 +486,77 @@ void UserPreferenceVerticalFeature::SaveNamePreferences(User& user) {
     } catch (TalmoException const&) {
     }
   }
+}
+
+// ---- A DEVMODE's attribute list ---------------------------------------------------------------
+
+namespace {
+
+constexpr LONG kJobType = 36;
+constexpr LONG kSecurePrintJob = 7891, kSaveJob = 7895, kPersonalSavedJob = 7898, kSavedPrintJob = 7900;
+
+// The raw records of an indexed list, for a list value.
+AttributeBytesRawList RawOf(AttributeBytesIndexedList const& list) {
+  ByteBuffer state;
+  list.GetAttributeBytesIndexedListState(state);  // "ABIL", then the raw-list state
+  return AttributeBytesRawList(ByteBuffer(state.begin() + 4, state.end()));
+}
+
+// The passcode's single-byte text as a blob sealed for this user.
+std::unique_ptr<AttributeBytesValue> SealedPasscode(CXString const& passcode) {
+  ByteBuffer bytes;
+  bytes.appendAscii(passcode);
+  return SavedStateSecrets::SealValue(AttributeBytesDataBlobValue(bytes));
+}
+
+// The kind of list of a list value in `list`, or 0.
+unsigned char KindOfList(AttributeBytesIndexedList const& list, AttributeBytesId const& id) {
+  AttributeBytesValue const* value = list.GetAttributeBytesValue(id, AttributeBytesValue::ABVTE_LIST, nullptr);
+  return value ? value->GetListValue().GetKindOfList() : 0;
+}
+
+// Replaces 640 in the first item of 203 in 202 and writes the changed collections back.
+void ReplaceSavePassword(AttributeBytesIndexedList& list, AttributeBytesValue const& sealed) {
+  AttributeBytesFeatureId const disposition(kJobSaveDisposition), info(kSaveInfo), password(kSavePassword);
+  AttributeBytesListOfValuesItemId const first(0);
+  AttributeBytesIndexedList dispositionList, infoList, item;
+  if (!list.GetCollection(disposition, dispositionList) || !dispositionList.GetCollection(info, infoList) ||
+      !infoList.GetCollection(first, item) || !item.GetAttributeBytesPtr(password))
+    return;
+  item.SetAttributeBytes(password, sealed);
+  infoList.SetAttributeBytes(first, AttributeBytesListValue(KindOfList(infoList, first), RawOf(item)));
+  dispositionList.SetAttributeBytes(info, AttributeBytesListValue(KindOfList(dispositionList, info), RawOf(infoList)));
+  list.SetAttributeBytes(disposition, AttributeBytesListValue(KindOfList(list, disposition), RawOf(dispositionList)));
+}
+
+}  // namespace
+
+bool UserPreferenceVerticalFeature::ApplyPreferencesToAttributeBytes(AttributeBytesIndexedList& list,
+                                                                     WorkflowBase* workflow, HANDLE printer) {
+  ReadNamePreferences();
+  PasscodeSource const source(workflow, printer);
+  LONG const jobType = list.GetOptionValue(AttributeBytesFeatureId(kJobType), nullptr);
+  try {
+    if (jobType == kSecurePrintJob) {
+      CXString const passcode = GetSecurePrintPasscode(source);
+      AttributeBytesFeatureId const id(kJobPassword);
+      if (list.GetAttributeBytesPtr(id)) list.SetAttributeBytes(id, *SealedPasscode(passcode));
+    } else if (jobType == kSaveJob || jobType == kPersonalSavedJob || jobType == kSavedPrintJob) {
+      ReplaceSavePassword(list, *SealedPasscode(GetSavedJobPasscode(source)));
+    }
+  } catch (TalmoException const&) {
+    // Sealing refused: the list keeps what it had rather than the passcode in the clear.
+  }
+  if (!m_namePreferencesEnabled) return false;
+  bool written = false;
+  for (NamePreference const& name : m_names) {
+    if (name.mode == 0) continue;
+    AttributeBytesFeatureId const nameId(name.nameFeature), asId(name.asFeature);
+    if (list.GetAttributeBytesPtr(nameId)) list.SetAttributeBytes(nameId, AttributeBytesStringValue(name.name));
+    if (list.GetAttributeBytesPtr(asId)) {
+      list.SetAttributeBytes(asId, AttributeBytesBooleanValue(name.mode == 1));
+      written = true;
+    }
+  }
+  return written;
 }

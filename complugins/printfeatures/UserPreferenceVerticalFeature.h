@@ -18,6 +18,7 @@ class AttributeBytesIndexedList;
 class DataSourceProvider;
 class FeatureIdWithContext;
 class User;
+class WorkflowBase;
 
 /// A data source of the population and an observer of the user interface's OK and Apply and of
 /// some features of the current settings. Preferences are read from the user's registry when
@@ -47,6 +48,10 @@ class UserPreferenceVerticalFeature : public IObserver, public DataSource {
   std::uint64_t GetPasscodeTime(PasscodeSource const& source);
   /// Seals and remembers a secure-print passcode with its time; an empty text stores nothing.
   void SaveSecurePrintPasscode(CXString const& passcode, PasscodeSource const& source);
+  /// Applies the remembered passcode (by the job type) and, for the Morvane family, the name
+  /// preferences to a DEVMODE's attribute list, without a data model. The passcode goes in only
+  /// sealed for this user, as saved state keeps secrets. True when a name's "as" feature was written.
+  bool ApplyPreferencesToAttributeBytes(AttributeBytesIndexedList& list, WorkflowBase* workflow, HANDLE printer);
   /// The store; made from the feature services when known; null before UpdateCurrentSettings.
   PasscodeManager* GetPasscodeManager();
   /// The passcode feature mode of the last UpdateCurrentSettings (1 to 5; 0 before).

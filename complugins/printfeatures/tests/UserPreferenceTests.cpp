@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesListValue.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
 #include "BooleanFeatureRef.h"
 #include "BytesFeatureRef.h"
 #include "DataEncrypter.h"
@@ -19,6 +25,7 @@
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PasscodeDatabase.h"
+#include "SavedStateSecrets.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "TempRoot.h"
@@ -322,6 +329,104 @@ TEST_F(UserPreferenceTest, TheJobTicketFormLeavesDocumentAndNamesAlone) {
   EXPECT_EQ(model.Option(Path({237})), 7491) << "the stored unit is not read";
   model.Ok();
   EXPECT_EQ(GetLong(u"Unit"), 7492) << "no user-interface events";
+}
+
+}  // namespace
+
+// ---- A DEVMODE's attribute list -------------------------------------------------------------
+
+namespace {
+
+AttributeBytesRawList RawOf(AttributeBytesIndexedList const& list) {
+  ByteBuffer state;
+  list.GetAttributeBytesIndexedListState(state);
+  return AttributeBytesRawList(ByteBuffer(state.begin() + 4, state.end()));
+}
+
+AttributeBytesIndexedList JobList(int jobType) {
+  AttributeBytesIndexedList list;
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(36), AttributeBytesOptionValue(AttributeBytesValueId(jobType))));
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(638), AttributeBytesDataBlobValue(ByteBuffer())));
+  AttributeBytesIndexedList item, info, disposition;
+  item.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(640), AttributeBytesDataBlobValue(ByteBuffer())));
+  info.AddAttributeBytes(AttributeBytes(AttributeBytesListOfValuesItemId(0), AttributeBytesListValue(1, RawOf(item))));
+  disposition.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(203), AttributeBytesListValue(2, RawOf(info))));
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(202), AttributeBytesListValue(3, RawOf(disposition))));
+  return list;
+}
+
+ByteBuffer Blob(AttributeBytesIndexedList const& list, LONG feature) {
+  ByteBuffer bytes;
+  list.GetDataBlobValue(AttributeBytesFeatureId(feature), bytes, nullptr);
+  return bytes;
+}
+
+ByteBuffer SavePasswordOf(AttributeBytesIndexedList const& list) {
+  AttributeBytesIndexedList disposition, info, item;
+  if (!list.GetCollection(AttributeBytesFeatureId(202), disposition) ||
+      !disposition.GetCollection(AttributeBytesFeatureId(203), info) ||
+      !info.GetCollection(AttributeBytesListOfValuesItemId(0), item))
+    return ByteBuffer(1, 0xEE);
+  return Blob(item, 640);
+}
+
+bool Holds(ByteBuffer const& bytes, std::string const& text) {
+  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// The passcode reaches a DEVMODE's attributes only sealed for this user: by the job type in 638
+// or in 640 of the saved job; unsealing gives it back, a blob sealed elsewhere opens as none.
+TEST_F(UserPreferenceTest, ADevmodeListGetsThePasscodeOnlySealed) {
+  User user = DriverUser();
+  ASSERT_TRUE(user.StoreUserDataBytesInRegistry(
+      kSubKey, u"PasscodeDatabase", false, PasscodeDatabase::Write({{0, u"", DataEncrypter::EncryptString(u"864209")}}), true));
+  PutLong(u"PasscodeManagement", 0);
+  struct Case {
+    int jobType;
+    bool securePrint, savedJob;
+  } const cases[] = {{7891, true, false}, {7895, false, true}, {7898, false, true}, {7900, false, true}, {7890, false, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.jobType);
+    UserPreferenceVerticalFeature feature(kPendra);
+    AttributeBytesIndexedList list = JobList(c.jobType);
+    EXPECT_FALSE(feature.ApplyPreferencesToAttributeBytes(list, nullptr, nullptr)) << "no name preferences";
+    ByteBuffer state;
+    list.GetAttributeBytesIndexedListState(state);
+    EXPECT_FALSE(Holds(state, "864209")) << "no passcode in the clear";
+    EXPECT_EQ(Blob(list, 638).empty(), !c.securePrint);
+    EXPECT_EQ(SavePasswordOf(list).empty(), !c.savedJob);
+    AttributeBytesIndexedList opened;
+    opened.ImportFromRawList(SavedStateSecrets::Unseal(RawOf(list)));
+    EXPECT_EQ(Holds(Blob(opened, 638), "864209"), c.securePrint);
+    EXPECT_EQ(Holds(SavePasswordOf(opened), "864209"), c.savedJob);
+  }
+  // Sealed under another account (here: damaged), the value is left out when opened.
+  UserPreferenceVerticalFeature feature(kPendra);
+  AttributeBytesIndexedList list = JobList(7891);
+  feature.ApplyPreferencesToAttributeBytes(list, nullptr, nullptr);
+  ByteBuffer sealed = Blob(list, 638);
+  sealed.back() ^= 0x40;
+  list.SetAttributeBytes(AttributeBytesFeatureId(638), AttributeBytesDataBlobValue(sealed));
+  AttributeBytesIndexedList opened;
+  opened.ImportFromRawList(SavedStateSecrets::Unseal(RawOf(list)));
+  EXPECT_EQ(opened.GetAttributeBytesPtr(AttributeBytesFeatureId(638)), nullptr);
+}
+
+// The Morvane family's name modes replace the names and "as" features the list holds.
+TEST_F(UserPreferenceTest, ADevmodeListGetsTheNamePreferencesOfTheMorvaneFamily) {
+  PutLong(u"JobNameFlag", 2);
+  PutString(u"JobName", u"Weekly report");
+  PutLong(u"SenderNameFlag", 1);
+  UserPreferenceVerticalFeature feature(kMorvane);
+  AttributeBytesIndexedList list;
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(78), AttributeBytesStringValue(u"Untitled")));
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(438), AttributeBytesBooleanValue(true)));
+  list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(439), AttributeBytesBooleanValue(false)));
+  EXPECT_TRUE(feature.ApplyPreferencesToAttributeBytes(list, nullptr, nullptr));
+  EXPECT_EQ(Narrow(list.GetStringValue(AttributeBytesFeatureId(78), nullptr)), "Weekly report");
+  EXPECT_FALSE(list.GetBooleanValue(AttributeBytesFeatureId(438), nullptr));
+  EXPECT_TRUE(list.GetBooleanValue(AttributeBytesFeatureId(439), nullptr));
+  EXPECT_EQ(list.GetAttributeBytesPtr(AttributeBytesFeatureId(440)), nullptr) << "absent features stay absent";
 }
 
 }  // namespace
