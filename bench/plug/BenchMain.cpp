@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
                                     {"BM_WorkflowLoadInstantiateRelease", "BM_DataModelManagerDirect"},
                                     {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"},
                                     {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
-                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"}});
+                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"},
+                                    {"BM_PasscodeLookupOf100", "BM_Peer100Unprotects"},
+                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"}});
 }
