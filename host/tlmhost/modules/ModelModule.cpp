@@ -11,6 +11,7 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterTrays(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
@@ -50,6 +51,9 @@ extern "C" int TlmhostRunPrinterWorkflow(const tlm::host::Args& args, std::ostre
 }
 extern "C" int TlmhostRunPrinterTrays(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterTrays(args, out, err);
+}
+extern "C" int TlmhostRunModelPreferences(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelPreferences(args, out, err);
 }
 extern "C" int TlmhostRunUserPasscodes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunUserPasscodes(args, out, err);
