@@ -10,5 +10,7 @@ int main(int argc, char** argv) {
                                     {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
                                     {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"},
                                     {"BM_NamedSettingSaveAndLoad", "BM_ModelStateExportAndImportAlone"},
-                                    {"BM_ManagerMadeOverFiftySettings", "BM_PeerRegEnumValueWFifty"}});
+                                    {"BM_ManagerMadeOverFiftySettings", "BM_PeerRegEnumValueWFifty"},
+                                    {"BM_PasscodeLookupOf100", "BM_Peer100Unprotects"},
+                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"}});
 }

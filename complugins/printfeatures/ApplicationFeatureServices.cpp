@@ -13,6 +13,7 @@
 #include "Resolution.h"
 #include "ResolutionCapability.h"
 #include "ResolutionFeatureRef.h"
+#include "TrayHandler.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ ApplicationFeatureServices::ApplicationFeatureServices(ProductStringLoader* stri
       m_pDeviceCapabilities(capabilities) {}
 
 void ApplicationFeatureServices::SetSources(ProductStringLoader* strings, DEVMODEW const* devmode, HANDLE printer) {
+  if (printer != m_hPrinter) m_pTrayHandler.reset();  // the trays are another printer's
   m_pStrings = strings;
   m_pDevmode = devmode;
   m_hPrinter = printer;
@@ -74,17 +76,20 @@ ApplicationFeatureServices::~ApplicationFeatureServices() = default;
 void ApplicationFeatureServices::Attach(FeatureServices* services, Settings*, MediaHandler*, ProductStringLoader*) {
   m_pServices = services;
   if (services == nullptr) m_pCapabilities = nullptr;
+  if (m_pTrayHandler) m_pTrayHandler->SetDataModelInterfaces(m_pServices, m_pCapabilities);
 }
 
 void ApplicationFeatureServices::Reset() {
   m_pServices = nullptr;
   m_pCapabilities = nullptr;
+  if (m_pTrayHandler) m_pTrayHandler->SetDataModelInterfaces(nullptr, nullptr);
 }
 
 void ApplicationFeatureServices::SetDataModelInterfaces(FeatureServices* services, ICapabilitiesIntegrator* capabilities,
                                                         SourceDataIntegratorInterfaces*, DataModelFeatureServices*) {
   m_pServices = services;
   m_pCapabilities = capabilities;
+  if (m_pTrayHandler) m_pTrayHandler->SetDataModelInterfaces(services, capabilities);
 }
 
 bool ApplicationFeatureServices::AnyExist(Dimension const& width, Dimension const& length) {
@@ -235,4 +240,101 @@ bool ApplicationFeatureServices::GetDefaultResolution(int& crossFeed, int& feed)
 
 bool ApplicationFeatureServices::IsBinValid(unsigned int msBin) {
   return msBin == kFormSourceBin || IsTraySupported(msBin);
+}
+
+// ---- Trays: the tray handler's, or the answers of a printer without trays -----------------------
+
+TrayHandler* ApplicationFeatureServices::GetTrayHandler(bool recreate) {
+  if (!m_hPrinter) return nullptr;
+  if (!m_pTrayHandler || recreate) {
+    m_pTrayHandler = std::make_unique<TrayHandler>(m_pStrings, m_pBinSource, m_hPrinter, m_pDeviceCapabilities);
+    m_pTrayHandler->SetDataModelInterfaces(m_pServices, m_pCapabilities);
+  }
+  return m_pTrayHandler.get();
+}
+
+void ApplicationFeatureServices::ClearTrayMappings(bool) {
+  if (TrayHandler* trays = GetTrayHandler()) trays->ClearTrayTable();
+}
+
+CXString ApplicationFeatureServices::GetTrayName(ValueId const& tray, bool skipMapped) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetTrayName(tray, skipMapped) : CXString();
+}
+
+CXString ApplicationFeatureServices::GetTrayName(unsigned int msBin) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetTrayName(msBin) : CXString();
+}
+
+bool ApplicationFeatureServices::IsTraySupported(ValueId const& tray) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->IsTraySupported(tray);
+}
+
+bool ApplicationFeatureServices::IsTraySupported(unsigned int msBin) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->IsTraySupported(msBin);
+}
+
+unsigned int ApplicationFeatureServices::GetMsTrayId(ValueId const& tray, bool skipMapped) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetMsTrayId(tray, skipMapped) : 0;
+}
+
+ValueId ApplicationFeatureServices::GetTrayValueId(unsigned int msBin) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetTrayValueId(msBin) : ValueId(DataModelIds::tagValueEnum(5001));
+}
+
+void ApplicationFeatureServices::SetMsTrayId(ValueId const& tray, unsigned int msBin, CXString const& name) {
+  if (TrayHandler* trays = GetTrayHandler()) trays->SetMsTrayId(tray, msBin, name);
+}
+
+void ApplicationFeatureServices::SetMsTrayId(ValueId const& tray, unsigned int msBin) {
+  SetMsTrayId(tray, msBin, tray.GetDisplayString());
+}
+
+DataModelIds::tagValueEnum ApplicationFeatureServices::GetTrayMediaType(ValueId const& tray) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetTrayMediaType(tray) : DataModelIds::tagValueEnum(5001);
+}
+
+bool ApplicationFeatureServices::IsTrayMediaType(ValueId const& value) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->IsTrayMediaType(value);
+}
+
+bool ApplicationFeatureServices::IsTrayMappingEnabled() {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->IsTrayMappingEnabled();
+}
+
+CXString ApplicationFeatureServices::GetMappingDriverEmulation() {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetMappingDriverEmulation() : CXString();
+}
+
+CXString ApplicationFeatureServices::GetMappingEntriesDebug(unsigned int msBin) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetMappingEntriesDebug(msBin) : CXString(u"No mapping debug entries");
+}
+
+void ApplicationFeatureServices::GetMappedTrays(std::vector<_tag_InputBinRec>& mapped) {
+  if (TrayHandler* trays = GetTrayHandler()) trays->GetMappedTrays(mapped);
+}
+
+bool ApplicationFeatureServices::PersistMappedTrayInformation(CXString& name) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->PersistMappedTrayInformation(name);
+}
+
+bool ApplicationFeatureServices::PersistMappedTrayInformation(CXString& name, std::vector<_tag_InputBinRec>& mapped) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays && trays->PersistMappedTrayInformation(name, mapped);
+}
+
+DataModelIds::tagValueEnum ApplicationFeatureServices::GetTrayEnum(unsigned int msBin) {
+  TrayHandler* trays = GetTrayHandler();
+  return trays ? trays->GetTrayEnum(msBin) : DataModelIds::tagValueEnum(5001);
 }

@@ -1,6 +1,7 @@
 // ApplicationFeatureServices: the host's application feature services over one page-size
 // dictionary of its own: the page-size queries and the margins of the dictionary, and the tray
-// and mapping queries of a printer without tray mappings.
+// and mapping queries, answered by the printer's tray handler (without a printer, as a printer
+// without trays or mappings).
 #pragma once
 
 #include <memory>
@@ -9,6 +10,8 @@
 #include "tlmwin/spooler.h"
 
 class MSDeviceCapabilities;
+class TrayBinSource;
+class TrayHandler;
 
 class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
  public:
@@ -59,23 +62,30 @@ class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
                         CXString& formName) override;
 
   void ClearResolutionMapping() override {}
-  void ClearTrayMappings(bool) override {}
-  CXString GetTrayName(ValueId const&, bool) override { return CXString(); }
-  CXString GetTrayName(unsigned int) override { return CXString(); }
-  bool IsTraySupported(ValueId const&) override { return false; }
-  bool IsTraySupported(unsigned int) override { return false; }
-  unsigned int GetMsTrayId(ValueId const&, bool) override { return 0; }
-  ValueId GetTrayValueId(unsigned int) override { return ValueId(DataModelIds::tagValueEnum(5001)); }
-  void SetMsTrayId(ValueId const&, unsigned int, CXString const&) override {}
-  DataModelIds::tagValueEnum GetTrayMediaType(ValueId const&) override { return DataModelIds::tagValueEnum(5001); }
-  bool IsTrayMediaType(ValueId const&) override { return false; }
-  bool IsTrayMappingEnabled() override { return false; }
-  CXString GetMappingDriverEmulation() override { return CXString(); }
-  CXString GetMappingEntriesDebug(unsigned int) override { return CXString(u"No mapping debug entries"); }
-  void GetMappedTrays(std::vector<_tag_InputBinRec>&) override {}
-  bool PersistMappedTrayInformation(CXString&) override { return false; }
-  bool PersistMappedTrayInformation(CXString&, std::vector<_tag_InputBinRec>&) override { return false; }
-  DataModelIds::tagValueEnum GetTrayEnum(unsigned int) override { return DataModelIds::tagValueEnum(5001); }
+  void ClearTrayMappings(bool all) override;
+  CXString GetTrayName(ValueId const& tray, bool skipMapped) override;
+  CXString GetTrayName(unsigned int msBin) override;
+  bool IsTraySupported(ValueId const& tray) override;
+  bool IsTraySupported(unsigned int msBin) override;
+  unsigned int GetMsTrayId(ValueId const& tray, bool skipMapped) override;
+  ValueId GetTrayValueId(unsigned int msBin) override;
+  void SetMsTrayId(ValueId const& tray, unsigned int msBin, CXString const& name) override;
+  /// The same with the value's display string as the name.
+  void SetMsTrayId(ValueId const& tray, unsigned int msBin);
+  DataModelIds::tagValueEnum GetTrayMediaType(ValueId const& tray) override;
+  bool IsTrayMediaType(ValueId const& value) override;
+  bool IsTrayMappingEnabled() override;
+  CXString GetMappingDriverEmulation() override;
+  CXString GetMappingEntriesDebug(unsigned int msBin) override;
+  void GetMappedTrays(std::vector<_tag_InputBinRec>& trays) override;
+  bool PersistMappedTrayInformation(CXString& name) override;
+  bool PersistMappedTrayInformation(CXString& name, std::vector<_tag_InputBinRec>& trays) override;
+  DataModelIds::tagValueEnum GetTrayEnum(unsigned int msBin) override;
+
+  /// The printer's tray handler, made on first use (anew with `recreate`); null without a printer.
+  TrayHandler* GetTrayHandler(bool recreate = false);
+  /// What the tray handler reads the device's bins from (kept, not owned; may be null).
+  void SetBinSource(TrayBinSource* bins) { m_pBinSource = bins; }
 
   /// Whether the printer offers the resolution `crossFeed` by `feed`: one of the data model's
   /// supported resolutions; without a data model or a list of them nothing is refused.
@@ -100,4 +110,6 @@ class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
   bool m_changed = false;
   FeatureServices* m_pServices = nullptr;
   ICapabilitiesIntegrator* m_pCapabilities = nullptr;
+  TrayBinSource* m_pBinSource = nullptr;
+  std::unique_ptr<TrayHandler> m_pTrayHandler;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DriverLoadedContext.h"
 #include "Number.h"
 #include "PageSize.h"
 #include "PageSizeDictionary.h"
@@ -77,6 +78,14 @@ void MSDeviceCapabilities::PublishCapabilities() {
   BuildFormsRecords();
   m_published = true;
 }
+
+void MSDeviceCapabilities::DeleteCachedDeviceCapabilities() {
+  // The answers are kept in memory only, one set for either store: deleting them in one store
+  // makes the next query collect them again.
+  if (!m_cacheDeletionGuard) DropStoredAnswers();
+}
+
+bool MSDeviceCapabilities::IsInSpooler() const { return DriverLoadedContext().IsSpoolerContext(); }
 
 void MSDeviceCapabilities::DropStoredAnswers() {
   m_published = false;

@@ -28,6 +28,16 @@ class MSDeviceCapabilities : public EmptyPrintFeature {
   /// answer. 0xFFF5 answers the number of forms records and, with an output, writes them there.
   virtual bool GetDeviceCapability(WORD capability, PVOID output, DWORD& result);
 
+  /// Deletes the cached device capabilities of the current store (the machine-wide one or the
+  /// calling context's), unless the guard is set; they are collected again on their next use.
+  virtual void DeleteCachedDeviceCapabilities();
+  bool GetCacheDeletionGuard() const { return m_cacheDeletionGuard; }
+  void SetCacheDeletionGuard(bool guard) { m_cacheDeletionGuard = guard; }
+  /// Switches the store between the machine-wide one and the calling context's.
+  virtual void UseMachineWideStore(bool machineWide) { m_machineWideStore = machineWide; }
+  bool IsMachineWideStore() const { return m_machineWideStore; }
+  /// Whether the process is the spooler.
+  virtual bool IsInSpooler() const;
   HANDLE GetPrinter() const { return m_printer; }
   int GetWorkflowType() const { return m_workflowType; }
   bool IsPrepared() const { return m_prepared; }
@@ -50,5 +60,7 @@ class MSDeviceCapabilities : public EmptyPrintFeature {
   int m_workflowType = 0;
   bool m_prepared = false;
   bool m_published = false;
+  bool m_cacheDeletionGuard = false;
+  bool m_machineWideStore = false;
   std::vector<_tag_FormsInfoRec> m_forms;
 };

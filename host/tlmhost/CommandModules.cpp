@@ -79,6 +79,15 @@ int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterWorkflow", args, out, err);
 }
+int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunPrinterTrays", args, out, err);
+}
+int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunModelPreferences", args, out, err);
+}
+int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunUserPasscodes", args, out, err);
+}
 
 int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDevmodeSettings", args, out, err);

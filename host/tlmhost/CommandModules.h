@@ -30,6 +30,9 @@ int RunDictStringsInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The printer's workflow, its plug-in's data sources and policy records, in tlmhost_model.so.
 int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);

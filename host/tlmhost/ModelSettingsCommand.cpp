@@ -200,35 +200,14 @@ void OrderHostConstraintFeatures(DataModelManager& manager, std::vector<HostSett
         FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
 }
 
-// The model as the plug-in has the workflow build it: the workflow engine loaded for the printer,
-// the plug-in's data sources with the host's settings table among them, and the printer's device
-// interface, which the engine makes.
 int ListPluginModel(Request const& request, std::ostream& out) {
-  PrinterModel model = OpenPrinterStrings(request.printer);
-  std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
-  std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
-  bool const ordered = !constraints.empty();
-  std::vector<HostSettingRow> order = ordered ? rows : std::vector<HostSettingRow>();
-  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows), std::move(constraints)));
-  WorkflowObjectWithReusableDataModelLock lock(workflow);
-  HANDLE const printer = model.printer->Get();
-  if (!workflow.LoadWorkflow(printer))
-    throw SpoolerFailure{"printer '" + request.printer + "' has no workflow engine the plug-in can load", 0};
-  // Binding the workflow reloads the printer's text library for the thread; where the printer has
-  // none, the English texts serve again, as they did before.
-  if (!TextResourceLoader::Initialize(printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
-  workflow.SetApplicationFeatureServicesBase(
-      workflow.GetApplicationFeatureServices(printer, nullptr, workflow.GetDeviceCapabilities()));
-  workflow.InstantiateDatamodel(1, 1);
-  DataModelManager* manager = workflow.GetWorkflowPtr()->GetDataModelManager();
-  if (!manager) throw SpoolerFailure{"the workflow built no data model for printer '" + request.printer + "'", 0};
-  if (ordered) OrderHostConstraintFeatures(*manager, order);
-  workflow.LoadSettingsInitializeDataModelAndWriteDevmode(workflow.GetMsFeatureManager(), 2, 1);
-  if (!request.saveState.empty()) SaveModelState(*manager, request.saveState);
-  ListSettings(*model.loader, request.capabilities ? manager->GetCapabilitiesManager().GetWorkingSettings()
-                                                   : manager->GetCurrentSettingsRef(),
-               out);
-  return 0;
+  return WithPluginModel(request.printer, [&](PrinterModel& model, HostWorkflowProvider&, DataModelManager& manager) {
+    if (!request.saveState.empty()) SaveModelState(manager, request.saveState);
+    ListSettings(*model.loader, request.capabilities ? manager.GetCapabilitiesManager().GetWorkingSettings()
+                                                     : manager.GetCurrentSettingsRef(),
+                 out);
+    return 0;
+  });
 }
 
 int ListModel(Request const& request, std::ostream& out, std::ostream& err) {
@@ -359,6 +338,37 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
     Request const request = Parse(args);
     return AsModelFailures([&] { return ListModel(request, out, err); });
   });
+}
+
+
+// The model as the plug-in has the workflow build it: the workflow engine loaded for the printer,
+// the plug-in's data sources with the host's settings table among them, and the printer's device
+// interface, which the engine makes.
+int WithPluginModel(std::string const& printerName,
+                    std::function<int(PrinterModel&, HostWorkflowProvider&, DataModelManager&)> const& body,
+                    std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare) {
+  PrinterModel model = OpenPrinterStrings(printerName);
+  std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
+  std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
+  bool const ordered = !constraints.empty();
+  std::vector<HostSettingRow> order = ordered ? rows : std::vector<HostSettingRow>();
+  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows), std::move(constraints)));
+  WorkflowObjectWithReusableDataModelLock lock(workflow);
+  HANDLE const printer = model.printer->Get();
+  if (!workflow.LoadWorkflow(printer))
+    throw SpoolerFailure{"printer '" + printerName + "' has no workflow engine the plug-in can load", 0};
+  // Binding the workflow reloads the printer's text library for the thread; where the printer has
+  // none, the English texts serve again, as they did before.
+  if (!TextResourceLoader::Initialize(printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  workflow.SetApplicationFeatureServicesBase(
+      workflow.GetApplicationFeatureServices(printer, nullptr, workflow.GetDeviceCapabilities()));
+  if (prepare) prepare(model, workflow);
+  workflow.InstantiateDatamodel(1, 1);
+  DataModelManager* manager = workflow.GetWorkflowPtr()->GetDataModelManager();
+  if (!manager) throw SpoolerFailure{"the workflow built no data model for printer '" + printerName + "'", 0};
+  if (ordered) OrderHostConstraintFeatures(*manager, order);
+  workflow.LoadSettingsInitializeDataModelAndWriteDevmode(workflow.GetMsFeatureManager(), 2, 1);
+  return body(model, workflow, *manager);
 }
 
 }  // namespace tlm::host

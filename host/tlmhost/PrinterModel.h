@@ -19,6 +19,7 @@ class Settings;
 namespace tlm::host {
 
 class HostDataSource;
+class HostWorkflowProvider;
 class PrinterHandle;
 class PrinterDevmode;
 
@@ -68,6 +69,14 @@ PrinterModel OpenPrinterStrings(std::string const& printer);
 PrinterModel BuildPrinterModel(std::string const& printer, std::string const& fromState,
                                PrinterDevice device = PrinterDevice::Interface,
                                std::function<void(DeviceInterface&)> const& prepareDevice = {});
+
+/// Builds the model of the printer as the plug-in has its workflow build it (the plug-in's data
+/// sources, the host's settings table, the device interface) and runs `body` on it; answers what
+/// `body` answers; `prepare`, when given, is called with the bound workflow before the model is
+/// built. Raises SpoolerFailure when the printer has no workflow engine or no model.
+int WithPluginModel(std::string const& printer,
+                    std::function<int(PrinterModel&, HostWorkflowProvider&, DataModelManager&)> const& body,
+                    std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare = {});
 
 /// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in):
 /// its values are the model's current settings.

@@ -81,6 +81,29 @@ const std::vector<Command>& Commands() {
        "a line \"policy\" for each record of the configuration policy for the printer's model and\n"
        "queue: context, feature, value kind, value, enforcement.",
        true, RunPrinterWorkflowInModule},
+      {"printer trays", "printer trays list|clear PRINTER\nprinter trays map PRINTER BIN=TRAY[:NAME]... --name MAPPING",
+       "the printer's mapped trays (its printer data \"TrayMappings\" and \"TrayMappingCRC\"), which assign\n"
+       "bin numbers of other drivers to its input trays. list: a line \"mapping\" with the mapping's name,\n"
+       "then a line \"tray\" per mapped tray: bin, input-tray keyword, display name (nothing without\n"
+       "mapped trays). clear: no mapped trays. map: replaces them with the given ones under MAPPING,\n"
+       "BIN a number from 1 to 65535, TRAY an input-tray keyword (tray-1, bypass-tray ...), NAME at most\n"
+       "23 characters kept. Writing needs the right to administer the printer.",
+       true, RunPrinterTraysInModule},
+      {"model preferences", "model preferences list PRINTER\nmodel preferences set PRINTER NAME=VALUE... [--ok]",
+       "the user's printing preferences in PRINTER's model as the plug-in builds it (model settings\n"
+       "--plugin), a line each: the feature's path and value, for the units, the paper units, PostScript\n"
+       "pass-through, the status refresh rate, the named-paper columns and lists and, for the Morvane\n"
+       "family, the name preferences and names; then \"passcode-mode\" and the passcode feature mode (1\n"
+       "none, 2 secure print, 3 saved job, 4 both alike, 5 both apart). set changes those features as\n"
+       "the user interface does (NAME a path of feature names, VALUE as for model set); --ok then\n"
+       "presses OK, which stores what changed for the user.",
+       true, RunModelPreferencesInModule},
+      {"user passcodes", "user passcodes [--printer PRINTER]",
+       "the job passcodes remembered for the current user, a line an entry: index, name, the printers\n"
+       "that use it (comma-separated, or -), and when the secure-print passcode was last stored (UTC,\n"
+       "on the entry the last store wrote; else -). The passcodes are never shown. --printer: only the\n"
+       "entry PRINTER uses.",
+       true, RunUserPasscodesInModule},
       {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME",
        "add a driver record, copying its files (the first .gpd or .ppd file is its data file),\n"
        "list the drivers, or delete one that no printer uses (with its files no other driver uses).\n"

@@ -269,6 +269,10 @@ bool SavedStateSecrets::IsSecretFeature(LONG featureEnum) {
 
 std::span<LONG const> SavedStateSecrets::SecretFeatures() { return kSecretFeatures; }
 
+std::unique_ptr<AttributeBytesValue> SavedStateSecrets::SealValue(AttributeBytesValue const& value) {
+  return Transform(value, Direction::Seal);
+}
+
 AttributeBytesRawList SavedStateSecrets::Seal(AttributeBytesRawList const& list) { return Walk(list, Direction::Seal); }
 
 AttributeBytesRawList SavedStateSecrets::Unseal(AttributeBytesRawList const& list) { return Walk(list, Direction::Unseal); }

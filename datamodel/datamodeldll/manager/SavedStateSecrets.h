@@ -3,11 +3,13 @@
 // way back, so saved model state never holds them in the clear.
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "tlmwin/types.h"
 
 class AttributeBytesRawList;
+class AttributeBytesValue;
 
 /// Works on whole raw lists, nested lists included. A sealed string travels as a string and a
 /// sealed blob as a blob, so the stored lists keep their shape and their types.
@@ -18,6 +20,9 @@ class SavedStateSecrets {
   /// Those features, for showing their values hidden.
   static std::span<LONG const> SecretFeatures();
 
+  /// A secret's value sealed as Seal seals it (a string stays a string, a blob a blob), for a
+  /// writer that puts one secret into a list that is stored as it is (a DEVMODE's attributes).
+  static std::unique_ptr<AttributeBytesValue> SealValue(AttributeBytesValue const& value);
   /// A copy of `list` whose secret values are sealed with the system's data protection.
   static AttributeBytesRawList Seal(AttributeBytesRawList const& list);
   /// A copy of `list` whose sealed secret values are plain again. A value that cannot be

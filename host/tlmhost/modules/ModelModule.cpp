@@ -9,6 +9,9 @@ int RunDictStrings(const Args& args, std::ostream& out, std::ostream& err);
 int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
+int RunPrinterTrays(const Args& args, std::ostream& out, std::ostream& err);
+int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
+int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelJotf(const Args& args, std::ostream& out, std::ostream& err);
@@ -46,6 +49,15 @@ extern "C" int TlmhostRunDictPageSizes(const tlm::host::Args& args, std::ostream
 
 extern "C" int TlmhostRunPrinterWorkflow(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterWorkflow(args, out, err);
+}
+extern "C" int TlmhostRunPrinterTrays(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunPrinterTrays(args, out, err);
+}
+extern "C" int TlmhostRunModelPreferences(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunModelPreferences(args, out, err);
+}
+extern "C" int TlmhostRunUserPasscodes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunUserPasscodes(args, out, err);
 }
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
