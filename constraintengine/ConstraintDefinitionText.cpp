@@ -125,6 +125,8 @@ std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(sta
 
 /// The feature's unique name; its number where the dictionary has no name for it.
 std::string FeatureName(FeatureId const& feature) {
+  // A feature made at run time that this thread's dictionary has not (yet) got has no name.
+  if (!FeatureId::DoesFeatureIdExist(feature.GetFeatureEnum())) return std::to_string(feature.GetFeatureEnum());
   std::string name = Narrow(feature.GetUniqueName());
   return name.empty() ? std::to_string(feature.GetFeatureEnum()) : name;
 }

@@ -504,4 +504,17 @@ TEST(ConstraintRowHandOver, GuardsSetAsideBuildEveryRow) {
   EXPECT_EQ(device.idAsks + device.supportAsks, 0);
 }
 
+// ---- The listing ---------------------------------------------------------------------------------
+
+// A plug-in's private feature, made at run time, may not be in this thread's dictionary when the
+// rows are listed: the listing shows its number instead of failing.
+TEST(ConstraintRowListing, AFeatureTheDictionaryLacksIsShownByNumber) {
+  constexpr LONG kPrivateFeature = 2300;
+  ASSERT_FALSE(FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(kPrivateFeature)));
+  ConstraintMkIIDefinition const definition(Condition(Job(231), NOT_EQUAL_TO, V(5001), ConditionOptions()),
+                                            Condition(Job(kPrivateFeature), EQUAL_TO, true, ConditionOptions()),
+                                            ConstraintMkIIOptions());
+  EXPECT_EQ(ConstraintDefinitionFields(definition).target, "2300 = true [-,-,-]");
+}
+
 }  // namespace
