@@ -205,9 +205,17 @@ std::string ValuesByNumber(ValSet const& values) {
   return "{" + text + "}";
 }
 
+/// A value by its number; one made at run time, whose number differs from run to run, as
+/// "run-time:" and its keyword.
+std::string ValueNumberText(ValueId const& id) {
+  if (id.IsDynamicallyGeneratedAttributeId() && ValueId::DoesValueIdExist(id.GetValueEnum()))
+    return "run-time:" + Narrow(id.GetValueName());
+  return std::to_string(id.GetValueEnum());
+}
+
 std::string OperandText(AttributeValue const& value) {
   if (auto const* option = dynamic_cast<OptionValue const*>(&value)) {
-    if (ValueId const* id = option->GetValueIdIfValue()) return std::to_string(id->GetValueEnum());
+    if (ValueId const* id = option->GetValueIdIfValue()) return ValueNumberText(*id);
     return "5001";
   }
   if (!value.IsSpecified()) return "5001";

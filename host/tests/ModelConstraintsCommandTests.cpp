@@ -62,7 +62,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows"}), all);
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
-  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType"})
+  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "lanfax",
+                          "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -148,6 +149,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The envelope rules are reached only through the family sets that call them; their own device
   // table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
+  // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
+  // device table reaches each of their labels.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

@@ -233,13 +233,15 @@ int Run(Request const& request, std::ostream& out) {
   PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::Interface,
                                          [&](DeviceInterface& device) { device.SetConstraintRowFacts(facts); });
   if (request.allRows) {
-    // Every row of the row files (or of one set), whatever the device: guards set aside.
+    // Every row of the row files (or of one set), whatever the device: guards set aside, the
+    // variables bound as the row files declare them, table rows once per entry of each table.
     DefinitionList list;
     DeviceRowGuards guards(model.product.get(), 0, model.manager.get(),
                            &model.manager->GetCapabilitiesIntegrator(), list, &facts);
     for (constraintrows::RowSetEntry const& entry : constraintrows::GeneratedRowSets())
       if (request.set.empty() || request.set == entry.set)
-        constraintrows::AddRows(list, entry.rows, guards, constraintrows::Guards::SetAside);
+        constraintrows::AddRows(list, entry.rows, guards, constraintrows::DeclaredBindings(entry),
+                                constraintrows::Guards::SetAside);
     for (auto const& definition : list.definitions) ListDefinition(*definition.Get(), request.set, out);
   } else {
     ConstraintEngineMkII* engine = model.manager->GetConstraintEngineMkII();
