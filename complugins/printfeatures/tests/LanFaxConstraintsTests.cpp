@@ -16,7 +16,10 @@
 #include "../../../datamodel/datamodeldll/manager/tests/RecordingIntegrator.h"
 #include "BooleanFeatureRef.h"
 #include "ConstraintDefinitionText.h"
+#include "ConstraintEngineMkII.h"
 #include "ConstraintRows.h"
+#include "IStateInfoManager.h"
+#include "InterpretedState.h"
 #include "DeviceRowGuards.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
@@ -381,11 +384,14 @@ TEST(LanFaxConstraintSets, TheFaxPaperSizesAndThePreferredOne) {
 
 constexpr LONG kJobType = 36, kCopies = 5, kScale = 4, kInserts = 417, kExceptions = 416, kSides = 46;
 constexpr LONG kNormalPrint = 7890, kFax = 7894, kOneSided = 5420, kLongEdge = 5421;
+constexpr LONG kCoverSheetCol = 363, kCoverSheetWatermark = 365, kWatermarkEdit = 2150, kWatermarkDelete = 2151;
 
 /// A fax-capable device of `family` whose integration hands the LAN-fax sets to the model's own
 /// engine (as the feature's constraint step does while the model populates).
 struct FaxModel : ManagerFixture {
-  explicit FaxModel(int family, std::uint64_t pdl) {
+  /// `notifications`: how often the fax capability reaches the feature while the model populates;
+  /// `watermarks`: the cover sheet offers the no-watermark value and one watermark.
+  explicit FaxModel(int family, std::uint64_t pdl, int notifications = 1, bool watermarks = false) {
     TracingDataSource source("device", trace);
     source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
@@ -408,7 +414,22 @@ struct FaxModel : ManagerFixture {
       lanFax.Initialize(nullptr, &product, true);
       lanFax.SetConstraintRowFacts(facts);
       lanFax.IntegrateSourceData(integrator);
-      lanFax.AddPrivateFeatures();
+      if (watermarks) {
+        FeatureIdWithContext coverSheet(F(kFaxOut));
+        caps.AddSupportedFeature(job, F(kFaxOut), true);
+        caps.AddSupportedFeature(coverSheet, F(kCoverSheetCol), true);
+        coverSheet.PushSetting(F(kCoverSheetCol));
+        caps.AddSupportedFeature(coverSheet, F(kCoverSheetWatermark), true);
+        FeatureIdWithContext watermark = coverSheet;
+        watermark.PushSetting(F(kCoverSheetWatermark));
+        noWatermark = lanFax.GetNoWatermarkValue();
+        aWatermark = ValueId::CreateNewValue(F(kCoverSheetWatermark), CXString(u"1"),
+                                             static_cast<tagValueEnum>(ValueId::kWildcardValue))
+                         .GetValueEnum();
+        caps.SetSupportedValues(watermark, {V(noWatermark), V(aWatermark)}, false);
+        defaults.GetOptionFeature(watermark).SetValue(V(noWatermark), true, false);
+      }
+      for (int i = 0; i < notifications; ++i) lanFax.AddPrivateFeatures();
     };
     std::vector<DataSource*> sources{&source};
     manager->PopulateFromSourceData(sources, false);
@@ -423,8 +444,21 @@ struct FaxModel : ManagerFixture {
     manager->GetFeatures().GetOptionFeature(F(feature)).SetValue(V(value), true, false);
   }
   void SetBoolean(LONG feature, bool value) { manager->GetFeatures().GetBooleanFeature(F(feature)).SetValue(value); }
+  SharedPtr<InterpretedState> State(LONG feature) {
+    return manager->GetStateInfoManagerPtr()->GetInterpretedState(FeatureIdWithContext(F(feature)));
+  }
+  /// The engine's LAN-fax definitions.
+  std::size_t LanFaxDefinitions() {
+    std::size_t count = 0;
+    if (ConstraintEngineMkII* engine = manager->GetConstraintEngineMkII())
+      for (auto const& definition : engine->GetDefinitions())
+        count += tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(definition->GetDebugOriginLocationString()))
+                     .rfind("lanfax", 0) == 0;
+    return count;
+  }
   std::vector<std::string> trace;
   LanFaxVerticalFeature lanFax;
+  LONG noWatermark = 0, aWatermark = 0;
 };
 
 // Pendra: a fax job holds one copy at 100 per cent and prints one-sided (table rows 21 and 18).
@@ -448,6 +482,40 @@ TEST(LanFaxConstraintsAct, InsertsOrExceptionsRefuseAFaxJobOnSorvik) {
     model.SetBoolean(special, true);
     EXPECT_NE(model.Option(kJobType), kFax) << special;
   }
+}
+
+// The cover sheet's watermark buttons are disabled while the no-watermark value is chosen
+// (rows 28 and 29), and enabled for a watermark.
+TEST(LanFaxConstraintsAct, TheWatermarkButtonsFollowTheNoWatermarkValue) {
+  FaxModel model(8432, 0, 1, true);
+  FeatureIdWithContext watermark(F(kFaxOut));
+  watermark.PushSetting(F(kCoverSheetCol));
+  watermark.PushSetting(F(kCoverSheetWatermark));
+  for (LONG button : {kWatermarkEdit, kWatermarkDelete}) {
+    SharedPtr<InterpretedState> const state = model.State(button);
+    EXPECT_TRUE(state.Get() && state->IsDisabled()) << button;
+  }
+  model.manager->GetFeatures().GetOptionFeature(watermark).SetValue(V(model.aWatermark), true, false);
+  for (LONG button : {kWatermarkEdit, kWatermarkDelete}) {
+    SharedPtr<InterpretedState> const state = model.State(button);
+    EXPECT_FALSE(state.Get() && state->IsDisabled()) << button;
+  }
+}
+
+// A second fax capability notification while the model populates hands a fresh set over again;
+// the settings after a user change are those of one notification. Once the engine is built, a
+// further set leaves no trace.
+TEST(LanFaxConstraintsAct, ASecondNotificationHandsTheSetOverAgain) {
+  FaxModel once(8430, kPs), twice(8430, kPs, 2);
+  ASSERT_GT(once.LanFaxDefinitions(), 0u);
+  EXPECT_EQ(twice.LanFaxDefinitions(), 2 * once.LanFaxDefinitions());
+  for (FaxModel* model : {&once, &twice}) model->SetOption(kJobType, kFax);
+  for (LONG feature : {kCopies, kScale}) EXPECT_EQ(twice.Integer(feature), once.Integer(feature)) << feature;
+  EXPECT_EQ(twice.Option(kSides), once.Option(kSides));
+  EXPECT_EQ(twice.Option(kJobType), once.Option(kJobType));
+  std::size_t const built = once.LanFaxDefinitions();
+  once.lanFax.AddPrivateFeatures();
+  EXPECT_EQ(once.LanFaxDefinitions(), built);
 }
 
 }  // namespace
