@@ -125,6 +125,8 @@ std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(sta
 
 /// The feature's unique name; its number where the dictionary has no name for it.
 std::string FeatureName(FeatureId const& feature) {
+  // A feature made at run time that this thread's dictionary has not (yet) got has no name.
+  if (!FeatureId::DoesFeatureIdExist(feature.GetFeatureEnum())) return std::to_string(feature.GetFeatureEnum());
   std::string name = Narrow(feature.GetUniqueName());
   return name.empty() ? std::to_string(feature.GetFeatureEnum()) : name;
 }
@@ -203,9 +205,17 @@ std::string ValuesByNumber(ValSet const& values) {
   return "{" + text + "}";
 }
 
+/// A value by its number; one made at run time, whose number differs from run to run, as
+/// "run-time:" and its keyword.
+std::string ValueNumberText(ValueId const& id) {
+  if (id.IsDynamicallyGeneratedAttributeId() && ValueId::DoesValueIdExist(id.GetValueEnum()))
+    return "run-time:" + Narrow(id.GetValueName());
+  return std::to_string(id.GetValueEnum());
+}
+
 std::string OperandText(AttributeValue const& value) {
   if (auto const* option = dynamic_cast<OptionValue const*>(&value)) {
-    if (ValueId const* id = option->GetValueIdIfValue()) return std::to_string(id->GetValueEnum());
+    if (ValueId const* id = option->GetValueIdIfValue()) return ValueNumberText(*id);
     return "5001";
   }
   if (!value.IsSpecified()) return "5001";

@@ -21,7 +21,8 @@ std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition)
 /// path of feature names ("media-col/media-type"; a feature at the job level by its name alone),
 /// or "feature@Set" for several contexts: the predefined set they equal, else "{a;b/c}", the
 /// contexts sorted ("job" for the job); "feature@!Set" and "feature@!{...}" for every context
-/// outside them. Operands: a value or value set by number ("5001", "{7360,7361}"), "int:3",
+/// outside them; a feature the dictionary lacks by its number. Operands: a value or value set by
+/// number ("5001", "{7360,7361}"; a single value made at run time as "run-time:" and its keyword), "int:3",
 /// "int:3..5", "true"/"false", a quoted text, "feature:" and a feature. Disable conditions are
 /// "disable F", "disable F {values}", "disable F except {values}", with no options; size conditions "sizetype F =
 /// 25001" and "size F != 182.000..432.000 x 140.000..297.000 mm", bounds in millimetres.

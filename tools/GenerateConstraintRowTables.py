@@ -20,7 +20,11 @@ import sys
 from tsvtables import TableError, read_rows, write_if_changed
 
 COLUMNS = ["set", "label", "guard", "trigger", "target", "options"]
-SET_NAME = re.compile(r"^[A-Z][A-Za-z0-9]*$")
+SET_NAME = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
+VARIABLE = re.compile(r"^\$([A-Z][A-Z0-9]*)$")
+ENTRY_COLUMNS = ["table", "kind", "feature", "operand", "clear", "message"]
+# The kinds of entry table and the syntax of their entries' features.
+ENTRY_KINDS = {"sizes": "AVTE_OPTION", "value": "AVTE_OPTION", "number": "AVTE_INTEGER", "switch": "AVTE_BOOLEAN"}
 LABEL = re.compile(r"^([A-Z]?)([1-9][0-9]*)([a-z]?)$")
 PRODUCT_ID = re.compile(r"^[A-Z0-9]{4}$")
 UNSPECIFIED = 5001
@@ -124,6 +128,18 @@ class Dictionary:
         self.context_sets = {name for _, row in read_rows(context_sets, ["name", "key", "members"])
                              for name in [row["name"]]}
 
+    def add_private(self, path):
+        """Features a plug-in makes at run time (feature, name, syntax; `-`: a syntax no operand fits),
+        which the dictionary must not have under that name or number."""
+        numbers = {number for number, _ in self.features.values()}
+        for line, row in read_rows(path, ["feature", "name", "syntax"]):
+            if not row["feature"].isdigit() or not row["name"]:
+                raise TableError(f"{path}:{line}: bad private feature")
+            if row["name"] in self.features or int(row["feature"]) in numbers:
+                raise TableError(f"{path}:{line}: the dictionary has {row['name']} or {row['feature']} already")
+            self.features[row["name"]] = (int(row["feature"]), row["syntax"])
+            numbers.add(int(row["feature"]))
+
     def feature(self, name):
         if name not in self.features:
             raise RowError(f"unknown feature {name!r}")
@@ -184,8 +200,64 @@ def split_top(text, separator):
 
 
 class RowParser:
-    def __init__(self, dictionary):
+    def __init__(self, dictionary, tables=None):
         self.d = dictionary
+        self.tables = tables or {}  # (kind, name): entries
+        self.variables = {}  # the current set's declared variables by name
+
+    def variable(self, text, *kinds, feature=None):
+        """A use of a declared variable $NAME of one of the kinds; a value variable only for the
+        feature whose values it holds."""
+        match = VARIABLE.match(text)
+        if not match or match.group(1) not in self.variables:
+            raise RowError(f"unknown variable {text!r}")
+        declared = self.variables[match.group(1)]
+        if declared["kind"] not in kinds:
+            raise RowError(f"variable {text} holds {declared['kind']}, not {' or '.join(kinds)}")
+        if feature is not None and declared["feature"] != feature["path"][-1]:
+            raise RowError(f"variable {text} holds values of {declared['featureName']}, not of {feature['name']}")
+        return declared
+
+    def declare(self, name, kind_text, declared_text):
+        """$NAME: `value F`, `values F`, `contexts` or `table KIND`, with what a listing binds it to."""
+        words = kind_text.split()
+        if not words or words[0] not in ("value", "values", "contexts", "table"):
+            raise RowError(f"unknown variable kind {kind_text!r}")
+        record = {"name": name, "kind": words[0], "feature": 0, "featureName": "", "declared": [], "keyword": None,
+                  "sets": [], "contexts": [], "tables": [], "tableKind": ""}
+        if words[0] in ("value", "values"):
+            if len(words) != 2:
+                raise RowError(f"variable ${name} names one feature: {kind_text!r}")
+            number, syntax = self.d.feature(words[1])
+            if syntax != "AVTE_OPTION":
+                raise RowError(f"variable ${name} holds values of an option feature, not of {words[1]}")
+            record.update(feature=number, featureName=words[1])
+            ref = {"name": words[1], "path": [number]}
+            if words[0] == "values":
+                if not (declared_text.startswith("{") and declared_text.endswith("}")):
+                    raise RowError(f"variable ${name} is declared as a value set, not {declared_text!r}")
+                record["declared"] = self.value_set(ref, declared_text)
+            elif declared_text.startswith("run-time "):
+                keyword = declared_text[len("run-time "):].strip()
+                if not keyword or '"' in keyword or "\\" in keyword:
+                    raise RowError(f"bad run-time value {declared_text!r}")
+                record["keyword"] = keyword
+            else:
+                record["declared"] = [self.d.value(words[1], number, declared_text)]
+        elif words[0] == "contexts":
+            if len(words) != 1:
+                raise RowError(f"bad variable kind {kind_text!r}")
+            ref = self.feature_ref("tlmd-job@" + declared_text)
+            record.update(sets=ref["sets"], contexts=ref["contexts"])
+        else:
+            if len(words) != 2 or words[1] not in ENTRY_KINDS:
+                raise RowError(f"unknown table kind {kind_text!r}")
+            names = [n.strip() for n in declared_text.split(",")]
+            for table in names:
+                if (words[1], table) not in self.tables:
+                    raise RowError(f"no {words[1]} table {table!r}")
+            record.update(tables=names, tableKind=words[1])
+        return record
 
     def feature_ref(self, text):
         """f, a/b/c, or f@ (f@! to exclude) and a union, by |, of predefined sets and {listed; contexts}:
@@ -196,7 +268,12 @@ class RowParser:
             raise RowError(f"bad feature reference {text!r}")
         path = [self.d.feature(n)[0] for n in names]
         sets, contexts, exclude = [], [], sets_text.startswith("!")
-        if at:
+        variable = None
+        if at and VARIABLE.match(sets_text):
+            if len(names) != 1:
+                raise RowError(f"a path takes no context set: {text!r}")
+            variable = self.variable(sets_text, "contexts")["name"]
+        elif at:
             if len(names) != 1:
                 raise RowError(f"a path takes no context set: {text!r}")
             for part in split_top(sets_text[1:] if exclude else sets_text, "|"):
@@ -207,7 +284,7 @@ class RowParser:
                 else:
                     raise RowError(f"unknown context set {part!r}")
         return {"path": path, "sets": sets, "contexts": contexts, "exclude": exclude, "name": names[-1],
-                "syntax": self.d.feature(names[-1])[1]}
+                "syntax": self.d.feature(names[-1])[1], "variable": variable}
 
     def listed_contexts(self, text):
         """job, or a path of feature names from the job, separated by ;."""
@@ -257,9 +334,12 @@ class RowParser:
         # A preferred value belongs to the condition's feature.
         resolved = []
         for kind, value in options:
+            if kind == "Preferred" and value.startswith("$"):
+                resolved.append((kind, 0, self.variable(value, "value", feature=record["feature"])["name"]))
+                continue
             if kind == "Preferred":
                 value = self.d.value(record["feature"]["name"], record["feature"]["path"][-1], value)
-            resolved.append((kind, value))
+            resolved.append((kind, value, None))
         record["options"] = resolved
         return record
 
@@ -304,6 +384,9 @@ class RowParser:
     def operand(self, feature, text):
         """The feature's syntax decides what the operand is; `unspecified` fits every feature."""
         syntax = feature["syntax"]
+        if text.startswith("$"):
+            declared = self.variable(text, "value", "values", feature=feature)
+            return {"operand": "Value" if declared["kind"] == "value" else "ValueSet", "variable": declared["name"]}
         if text.startswith("feature:"):
             return {"operand": "Feature", "other": self.feature_ref(text[len("feature:"):])}
         if text.startswith("{"):
@@ -331,6 +414,23 @@ class RowParser:
             return {"operand": "Text", "text": text[1:-1]}
         raise RowError(f"feature {feature['name']} of syntax {syntax} takes no operand {text!r}")
 
+    def template(self, text):
+        """entry $V [with a/b/c]: the entry's feature compared with its operand; an entry for the
+        path's last feature constrains the path instead."""
+        match = re.fullmatch(r"entry\s+(\$[A-Z][A-Z0-9]*)(?:\s+with\s+(\S+))?", text.strip())
+        if not match:
+            raise RowError(f"bad table row target {text!r}")
+        declared = self.variable(match.group(1), "table")
+        if declared["tableKind"] == "sizes":
+            raise RowError(f"a size list makes no table rows: {match.group(1)}")
+        path = []
+        if match.group(2):
+            ref = self.feature_ref(match.group(2))
+            if len(ref["path"]) < 2 or ref["sets"] or ref["contexts"]:
+                raise RowError(f"a table row maps an entry to a path: {match.group(2)!r}")
+            path = ref["path"]
+        return declared["name"], path
+
     def conjunction(self, text):
         if not text.strip():
             raise RowError("empty condition")
@@ -339,6 +439,8 @@ class RowParser:
     def options(self, text):
         if text.strip() == "-":
             return []
+        if text.strip() == "entry":
+            return [("Entry", 0)]
         records = []
         for word in split_top(text, " + "):
             if word in OPTIONS:
@@ -358,6 +460,8 @@ class RowParser:
             body = atom[1:] if negated else atom
             if atom == "all":
                 atoms.append(("All", False, [], 0))
+            elif body == "supported:entry":
+                atoms.append(("EntrySupported", negated, [], 0))
             elif body == "colour":
                 atoms.append(("Colour", negated, [], 0))
             elif body == "mkii":
@@ -384,11 +488,24 @@ class RowParser:
 def read_family(path, parser):
     family = os.path.splitext(os.path.basename(path))[0]
     sets = {}
+    variables = {}  # set: {name: declaration}
     for number, row in read_rows(path, COLUMNS):
         where = f"{path}:{number}"
         try:
             if not SET_NAME.match(row["set"]):
                 raise RowError(f"bad set name {row['set']!r}")
+            declared = variables.setdefault(row["set"], {})
+            parser.variables = declared
+            variable = VARIABLE.match(row["label"])
+            if variable:
+                # A per-call variable of the set, declared before its first use.
+                if variable.group(1) in declared:
+                    raise RowError(f"variable {row['label']} of {row['set']} declared twice")
+                if row["target"] != "-" or row["options"] != "-":
+                    raise RowError(f"a variable's line leaves target and options '-'")
+                declared[variable.group(1)] = parser.declare(variable.group(1), row["guard"], row["trigger"])
+                sets.setdefault(row["set"], [])
+                continue
             label = LABEL.match(row["label"])
             if not label:
                 raise RowError(f"bad label {row['label']!r}")
@@ -404,16 +521,73 @@ def read_family(path, parser):
             expected = int(last.group(2)) if last and last.group(1) == label.group(1) else 0
             if int(label.group(2)) not in (expected, expected + 1) or (int(label.group(2)) == expected and not label.group(3)):
                 raise RowError(f"missing label before {row['set']}#{row['label']}")
+            guard = parser.guard(row["guard"])
+            entries, entry_path, target = None, [], []
+            if row["target"].startswith("entry "):
+                # A table row: one definition per entry of the table the member binds.
+                entries, entry_path = parser.template(row["target"])
+                if row["options"] != "entry":
+                    raise RowError("a table row takes the options 'entry'")
+            else:
+                target = parser.conjunction(row["target"])
+                if row["options"] == "entry":
+                    raise RowError("the options 'entry' belong to a table row")
+                if any(atom[0] == "EntrySupported" for atom in guard):
+                    raise RowError("supported:entry belongs to a table row")
             rows.append({
                 "label": row["label"],
-                "guard": parser.guard(row["guard"]),
+                "guard": guard,
                 "trigger": parser.conjunction(row["trigger"]),
-                "target": parser.conjunction(row["target"]),
+                "target": target,
                 "options": parser.options(row["options"]),
+                "entries": entries,
+                "entryPath": entry_path,
             })
         except RowError as e:
             raise TableError(f"{where}: {e}")
-    return family, sets
+    return family, sets, variables
+
+
+def read_entries(path, dictionary):
+    """The entry tables of a file: (kind, table) to its entries in file order, each
+    (feature, operand kind, value, clear, message); every name checked."""
+    tables = {}
+    parser = RowParser(dictionary)
+    for number, row in read_rows(path, ENTRY_COLUMNS):
+        where = f"{path}:{number}"
+        try:
+            kind = row["kind"]
+            if kind not in ENTRY_KINDS:
+                raise RowError(f"unknown table kind {kind!r}")
+            if not SET_NAME.match(row["table"]):
+                raise RowError(f"bad table name {row['table']!r}")
+            if row["feature"] == "-":
+                # A table that holds only its end entry.
+                if row["operand"] != "-" or row["clear"] != "no" or row["message"] != "0":
+                    raise RowError("an empty table's line is '-\t-\tno\t0'")
+                if tables.get((kind, row["table"])):
+                    raise RowError(f"the {kind} table {row['table']} has entries")
+                tables[(kind, row["table"])] = []
+                continue
+            feature_number, syntax = dictionary.feature(row["feature"])
+            # A value table may leave a feature of any syntax unspecified.
+            if syntax != ENTRY_KINDS[kind] and not (kind == "value" and row["operand"] == "unspecified"):
+                raise RowError(f"a {kind} table takes features of syntax {ENTRY_KINDS[kind]}, not {row['feature']}")
+            operand = parser.operand({"name": row["feature"], "path": [feature_number], "syntax": syntax},
+                                     row["operand"])
+            if operand["operand"] not in ("Value", "Integer", "Boolean") or "variable" in operand:
+                raise RowError(f"an entry's operand is one value, not {row['operand']!r}")
+            if row["clear"] not in ("yes", "no"):
+                raise RowError(f"clear takes yes or no, not {row['clear']!r}")
+            if not re.fullmatch(r"0|[1-9][0-9]{0,8}", row["message"]):
+                raise RowError(f"bad message id {row['message']!r}")
+            if kind == "sizes" and (row["clear"] != "no" or row["message"] != "0"):
+                raise RowError("a size list's entries have no clear flag and no message")
+            tables.setdefault((kind, row["table"]), []).append(
+                (feature_number, operand["operand"], operand["values"][0], row["clear"] == "yes", int(row["message"])))
+        except RowError as e:
+            raise TableError(f"{where}: {e}")
+    return tables
 
 
 def cpp_text(text):
@@ -444,26 +618,28 @@ class Emitter:
                               ["std::span<LONG const>()" if name == "{}" else f"std::span<LONG const>({name})"
                                for name in listed])
         exclude = "true" if ref.get("exclude") else "false"
-        return f"RowFeature{{{path}, {sets}, {contexts}, {exclude}}}"
+        variable = cpp_text(ref["variable"]) if ref.get("variable") else "nullptr"
+        return f"RowFeature{{{path}, {sets}, {contexts}, {exclude}, {variable}}}"
 
     def condition(self, c):
         values = self.array("Values", "LONG", [str(v) for v in c.get("values", [])])
         options = self.array("CondOptions", "ConditionOption",
-                             [f"{{ConditionOption::{k}, {v}}}" for k, v in c["options"]])
+                             [f"{{ConditionOption::{k}, {v}, {cpp_text(n) if n else 'nullptr'}}}"
+                              for k, v, n in c["options"]])
         other = self.feature(c["other"]) if "other" in c else "RowFeature{}"
         bounds = ", ".join(c.get("bounds", ["0", "0", "0", "0"]))
         text = "u" + cpp_text(c["text"]) if "text" in c else "nullptr"
         comparison = "DataModelIds::" + COMPARISON_NAMES[c["comparison"]]
         return (f"{{ConditionKind::{c['kind']}, {self.feature(c['feature'])}, {comparison}, "
                 f"OperandKind::{c.get('operand', 'Value')}, {values}, {text}, {other}, {{{bounds}}}, "
-                f"{c.get('unit', 5)}, {options}}}")
+                f"{c.get('unit', 5)}, {options}, {cpp_text(c['variable']) if c.get('variable') else 'nullptr'}}}")
 
     @staticmethod
     def option_value(kind, value):
         """The option's enumerator by name: ConstraintMkIIOptions' own, or an observer priority."""
         if kind == "Priority":
             return "DataModelIds::" + value
-        if kind == "Info":
+        if kind in ("Info", "Entry"):
             return str(value)
         return "ConstraintMkIIOptions::" + next(name for name, (k, v) in OPTIONS.items() if k == kind and v == value)
 
@@ -478,16 +654,36 @@ class Emitter:
         options = self.array("Options", "OptionRecord",
                              [f"{{OptionRecord::{k}, {self.option_value(k, v)}}}" for k, v in row["options"]])
         origin = "u" + cpp_text(f"{set_name}#{row['label']}")
-        return f"{{{cpp_text(set_name)}, {cpp_text(row['label'])}, {origin}, {guard}, {trigger}, {target}, {options}}}"
+        entries = cpp_text(row["entries"]) if row["entries"] else "nullptr"
+        path = self.array("Path", "LONG", [str(n) for n in row["entryPath"]])
+        return (f"{{{cpp_text(set_name)}, {cpp_text(row['label'])}, {origin}, {guard}, {trigger}, {target}, {options}, "
+                f"{entries}, {path}}}")
+
+    def variable(self, v):
+        kind = {"value": "Value", "values": "ValueSet", "contexts": "Contexts", "table": "Table"}[v["kind"]]
+        declared = self.array("Values", "LONG", [str(n) for n in v["declared"]])
+        keyword = "u" + cpp_text(v["keyword"]) if v["keyword"] else "nullptr"
+        ref = self.feature({"path": [], "sets": v["sets"], "contexts": v["contexts"]})
+        tables = self.array("Tables", "char const*", [cpp_text(t) for t in v["tables"]])
+        return (f"{{{cpp_text(v['name'])}, RowVariable::{kind}, {v['feature']}, {declared}, {keyword}, {ref}, "
+                f"{tables}, {cpp_text(v['tableKind'])}}}")
+
+    def entry_table(self, kind, name, entries):
+        items = [f"{{{f}, OperandKind::{o}, {v}, {str(c).lower()}, {m}u}}" for f, o, v, c, m in entries]
+        records = self.array("Entries", "TableEntry", items)
+        return f"{{{cpp_text(kind)}, {cpp_text(name)}, {records}}}"
 
 
-def generate(families):
+def generate(families, tables):
     emit = Emitter()
     entries = []
-    for family, sets in families:
+    for family, sets, variables in families:
         for set_name, rows in sets.items():
             records = emit.array("Rows", "RowRecord", [emit.row(set_name, r) for r in rows])
-            entries.append(f"{{{cpp_text(family)}, {cpp_text(set_name)}, {records}}}")
+            declared = emit.array("Variables", "RowVariable",
+                                  [emit.variable(v) for v in variables.get(set_name, {}).values()])
+            entries.append(f"{{{cpp_text(family)}, {cpp_text(set_name)}, {records}, {declared}}}")
+    entry_tables = [emit.entry_table(kind, name, items) for (kind, name), items in tables.items()]
     out = [
         "// Generated by tools/GenerateConstraintRowTables.py from the constraint-row TSV tables. Do not edit.",
         '#include "ConstraintRows.h"',
@@ -505,9 +701,13 @@ def generate(families):
         *(f"    {e}," for e in entries),
         "};",
         "",
+        *(["constexpr EntryTable kEntryTables[] = {", *(f"    {e}," for e in entry_tables), "};"]
+          if entry_tables else ["constexpr std::span<EntryTable const> kEntryTables;"]),
+        "",
         "}  // namespace",
         "",
         "std::span<RowSetEntry const> GeneratedRowSets() { return kSets; }",
+        "std::span<EntryTable const> GeneratedEntryTables() { return kEntryTables; }",
         "",
         "}  // namespace constraintrows",
         "",
@@ -521,13 +721,25 @@ def main():
     parser.add_argument("--features", required=True)
     parser.add_argument("--values", required=True)
     parser.add_argument("--context-sets", required=True)
+    parser.add_argument("--entries", action="append", default=[],
+                        help="a file of entry tables (table, kind, feature, operand, clear, message)")
+    parser.add_argument("--private-features", action="append", default=[],
+                        help="features made at run time that rows may name (feature, name, syntax)")
     parser.add_argument("tables", nargs="+")
     args = parser.parse_args()
     try:
         dictionary = Dictionary(args.features, args.values, args.context_sets)
-        row_parser = RowParser(dictionary)
+        for path in args.private_features:
+            dictionary.add_private(path)
+        tables = {}
+        for path in args.entries:
+            for key, items in read_entries(path, dictionary).items():
+                if key in tables:
+                    raise TableError(f"{path}: the {key[0]} table {key[1]} is given twice")
+                tables[key] = items
+        row_parser = RowParser(dictionary, tables)
         families = [read_family(path, row_parser) for path in args.tables]
-        write_if_changed(args.output, generate(families))
+        write_if_changed(args.output, generate(families, tables))
     except TableError as e:
         print(f"GenerateConstraintRowTables.py: {e}", file=sys.stderr)
         return 1

@@ -5,7 +5,9 @@ constraints --all-rows` lists it: set#label, trigger, target and the folded opti
     ConstraintRowsReader.py SOURCE_DIR [--set SET] [--labels]
 
 --labels prints "set<TAB>label" a line per row instead. It shares no code with the generator: its
-own reading of the notation, the dictionaries and the context sets is the point.
+own reading of the notation, the dictionaries and the context sets is the point. Variables ($S)
+are read as their row file declares them; a table row stands for one line per entry of its
+declared tables, one after the other, labelled label.1, label.2 ...
 """
 
 import glob
@@ -56,6 +58,10 @@ class Names:
             for row in table(path):
                 if "syntax" in row and row.get("feature", "").isdigit():
                     self.features.setdefault(row.get("listName") or row["name"], (int(row["feature"]), row["syntax"]))
+        # Features made at run time: the listing names them by number, the dictionaries lack them.
+        self.private = {}
+        for row in table(os.path.join(source, "complugins", "printfeatures", "tables", "lanfax.private-features.tsv")):
+            self.private[row["name"]] = int(row["feature"])
         self.sets = []  # (name, sorted members), in the table's order
         for row in table(os.path.join(source, "constraintengine", "tables", "contextSets.tsv")):
             members = [m.strip() for m in row["members"].split(";")]
@@ -64,14 +70,21 @@ class Names:
     def value(self, feature_name, text):
         if text == "unspecified":
             return UNSPECIFIED
+        if text.startswith("#run-time:"):
+            return text[1:]
         if text.startswith("#"):
             return int(text[1:].rstrip("!"))
         number = self.features[feature_name][0]
         return next(v for v, owners in self.values[text] if number in owners)
 
 
+def feature_name(names, name):
+    return "/".join(str(names.private.get(step, step)) for step in name.split("/"))
+
+
 def feature_text(names, ref):
     name, _, sets = ref.partition("@")
+    name = feature_name(names, name)
     if not sets:
         return name
     exclude = sets.startswith("!")
@@ -198,12 +211,54 @@ def options_text(text):
     return " ".join(f"{name}={fields.get(name, '-')}" for name in order)
 
 
+def substitute(text, declared):
+    """Each $NAME of a value or value-set variable replaced by what its line declares."""
+    def one(match):
+        kind, value = declared[match.group(1)]
+        return value
+    return re.sub(r"\$([A-Z][A-Z0-9]*)", one, text)
+
+
+def entries_of(source):
+    """(kind, table) to its entries (feature, operand, clear, message), in file order."""
+    entries = {}
+    path = os.path.join(source, "complugins", "printfeatures", "tables", "lanfax.entries.tsv")
+    for row in table(path):
+        items = entries.setdefault((row["kind"], row["table"]), [])
+        if row["feature"] != "-":
+            items.append((row["feature"], row["operand"], row["clear"] == "yes", int(row["message"])))
+    return entries
+
+
+def entry_lines(names, row, set_name, declared, entries):
+    """A table row: "entry $V [with a/b/c]", one line per entry of the declared tables."""
+    match = re.fullmatch(r"entry \$([A-Z0-9]+)(?: with (\S+))?", row["target"])
+    kind, tables = declared[match.group(1)]
+    path = match.group(2)
+    number = 0
+    for name in [t.strip() for t in tables.split(",")]:
+        for feature, operand_text, clear, message in entries[(kind, name)]:
+            number += 1
+            ref = path if path and path.split("/")[-1] == feature else feature
+            words = ["CT_INTERATTRIBUTE_RESTRICTION"] + ([f"info {message}"] if message else []) + \
+                (["DBE_DISABLE_CONTROLS_AND_CLEAR"] if clear else [])
+            target = condition(names, f"{ref} = {operand_text}")
+            print("\t".join([f"{set_name}#{row['label']}.{number}", conditions(names, substitute(row["trigger"], declared)),
+                             target, options_text(" + ".join(words))]))
+
+
+def row_files(source):
+    folder = os.path.join(source, "deviceinterface", "constraintsets", "tables")
+    return sorted(glob.glob(os.path.join(folder, "*.tsv"))) + [
+        os.path.join(source, "complugins", "printfeatures", "tables", "lanfax.tsv")]
+
+
 def main(argv):
     source = argv[1]
     only = argv[argv.index("--set") + 1] if "--set" in argv else None
     names = Names(source)
-    folder = os.path.join(source, "deviceinterface", "constraintsets", "tables")
-    for path in sorted(glob.glob(os.path.join(folder, "*.tsv"))):
+    entries = entries_of(source)
+    for path in row_files(source):
         rows = table(path)
         order = []
         for row in rows:
@@ -212,12 +267,24 @@ def main(argv):
         for set_name in order:
             if only and set_name != only:
                 continue
+            declared = {}
             for row in (r for r in rows if r["set"] == set_name):
+                if row["label"].startswith("$"):
+                    kind = row["guard"].split()
+                    value = row["trigger"]
+                    if value.startswith("run-time "):
+                        # A value made at run time: the listing shows its keyword.
+                        value = "#run-time:" + value[len("run-time "):]
+                    declared[row["label"][1:]] = (kind[1] if kind[0] == "table" else kind[0], value)
+                    continue
                 if "--labels" in argv:
                     print(f"{set_name}\t{row['label']}")
                     continue
-                print("\t".join([f"{set_name}#{row['label']}", conditions(names, row["trigger"]),
-                                 conditions(names, row["target"]), options_text(row["options"])]))
+                if row["target"].startswith("entry "):
+                    entry_lines(names, row, set_name, declared, entries)
+                    continue
+                print("\t".join([f"{set_name}#{row['label']}", conditions(names, substitute(row["trigger"], declared)),
+                                 conditions(names, substitute(row["target"], declared)), options_text(row["options"])]))
 
 
 if __name__ == "__main__":

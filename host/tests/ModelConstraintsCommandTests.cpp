@@ -3,6 +3,7 @@
 // over a table of devices, the facts the guards ask, and what the command refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -62,7 +63,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows"}), all);
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
-  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType"})
+  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "lanfax",
+                          "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -148,6 +150,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The envelope rules are reached only through the family sets that call them; their own device
   // table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
+  // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
+  // device table reaches each of their labels.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 
@@ -236,6 +241,41 @@ TEST_F(ModelConstraintsCommand, TheCommonSetFollowsTheDeviceFacts) {
   }
 }
 
+// The LAN-fax feature's step after the model's integration: the family's sets, labelled by row
+// and table entry, chosen by the device facts; the advanced-printing flag adds rows 6-8.
+TEST_F(ModelConstraintsCommand, LanFaxListsTheFamilysSets) {
+  auto sets = [](std::vector<std::string> const& origins) {
+    std::vector<std::string> names;
+    for (std::string const& origin : origins) {
+      std::string const set = origin.substr(0, origin.find('#'));
+      if (names.empty() || names.back() != set) names.push_back(set);
+    }
+    return names;
+  };
+  std::vector<std::string> const pendra =
+      Origins(Constraints({"--lanfax", "--device", "family=8430", "--device", "pdl=ps"}));
+  EXPECT_EQ(sets(pendra), (std::vector<std::string>{"lanfax", "lanfaxPendra"}));
+  std::vector<std::string> const pendraSet(pendra.end() - 5, pendra.end());
+  EXPECT_EQ(pendraSet, (std::vector<std::string>{"lanfaxPendra#1", "lanfaxPendra#3", "lanfaxPendra#4", "lanfaxPendra#5",
+                                                 "lanfaxPendra#6"}));
+  EXPECT_EQ(std::count(pendra.begin(), pendra.end(), "lanfax#6"), 0);
+  std::vector<std::string> const advanced = Origins(
+      Constraints({"--lanfax", "--device", "family=8430", "--device", "pdl=ps", "--device", "advanced=yes"}));
+  for (char const* row : {"lanfax#6", "lanfax#7", "lanfax#8"})
+    EXPECT_EQ(std::count(advanced.begin(), advanced.end(), row), 1) << row;
+  EXPECT_EQ(advanced.size(), pendra.size() + 3);
+  EXPECT_EQ(sets(Origins(Constraints({"--lanfax", "--device", "family=8434"}))),
+            (std::vector<std::string>{"lanfax", "lanfaxSorvik"}));
+  EXPECT_EQ(Origins(Constraints({"--lanfax", "--device", "family=5001"})), std::vector<std::string>{});
+  EXPECT_EQ(Origins(Constraints({"--lanfax", "--device", "family=8434", "--device", "pdl=pclxl", "--set", "lanfaxSorvik"})),
+            (std::vector<std::string>{"lanfaxSorvik#1", "lanfaxSorvik#2", "lanfaxSorvik#3", "lanfaxSorvik#4",
+                                      "lanfaxSorvik#5", "lanfaxSorvik#6", "lanfaxSorvik#7", "lanfaxSorvik#8",
+                                      "lanfaxSorvik#9", "lanfaxSorvik#12", "lanfaxSorvik#13"}));
+  // Each line has the four fields of the other listings.
+  for (std::string const& line : Constraints({"--lanfax", "--device", "family=8431"}))
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+}
+
 TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
   std::vector<std::vector<std::string>> const cases = {
       {"model", "constraints"},
@@ -283,6 +323,11 @@ TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
       {"model", "constraints", kPrinter, "--all-rows", "--all-rows"},
       {"model", "constraints", kPrinter, "--queries", "--queries"},
       {"model", "constraints", kPrinter, "--everything"},
+      {"model", "constraints", kPrinter, "--lanfax", "--lanfax"},
+      {"model", "constraints", kPrinter, "--lanfax", "--all-rows"},
+      {"model", "constraints", kPrinter, "--device", "advanced=yes"},
+      {"model", "constraints", kPrinter, "--lanfax", "--device", "advanced=1"},
+      {"model", "constraints", kPrinter, "--lanfax", "--device", "advanced=yes", "--device", "advanced=no"},
   };
   for (auto const& args : cases) {
     TlmhostRun const run = Tlmhost(args);

@@ -1,6 +1,7 @@
 // tlmhost model constraints: builds a printer's data model as model settings does, the device
 // facts the constraint rows ask optionally replaced, and lists the device constraint rows the
-// device interface handed over (or every row of the row files), a tab-separated line each.
+// device interface handed over (or every row of the row files, or the LAN-fax feature's sets),
+// a tab-separated line each.
 #include <cstdint>
 #include <ostream>
 #include <regex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ModelFailures.h"
+#include "AttributeBytesListTranslator.h"
 #include "Command.h"
 #include "ConstraintDefinitionText.h"
 #include "ConstraintEngineMkII.h"
@@ -19,8 +21,12 @@
 #include "DeviceRowGuards.h"
 #include "FeatureId.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "LanFaxVerticalFeature.h"
+#include "ListOfFeaturesRef.h"
 #include "PrinterModel.h"
 #include "ShownText.h"
+#include "SourceDataIntegratorInterfaces.h"
+#include "SpecialPagesServices.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 #include "tlmwin/unicode.h"
@@ -28,7 +34,8 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows] [--queries]";
+constexpr char kUsage[] =
+    "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows | --lanfax] [--queries]";
 
 /// The driver languages a --device pdl= names, and their bits.
 struct PdlName {
@@ -47,6 +54,8 @@ struct Request {
   bool anyFact = false;
   std::string set;
   bool allRows = false;
+  bool lanFax = false;
+  bool advancedPrinting = false;  // the plug-in's advanced-printing (metafile) flag, for --lanfax
   bool queries = false;
 };
 
@@ -147,6 +156,9 @@ void ParseFact(std::string const& item, DeviceRowFacts& facts, bool& seenProduct
     // The product information "VONT_SUPPORT", as info:VONT_SUPPORT= gives it.
     once(facts.productInfo.count("VONT_SUPPORT") != 0);
     facts.productInfo["VONT_SUPPORT"] = CXString(tlm::platform::Utf8ToUtf16(value).c_str());
+  } else if (fact == "advanced") {
+    // Read by Parse: the LAN-fax feature's advanced-printing flag.
+    throw SpoolerUsage{kUsage, "--device advanced= is given twice"};
   } else if (fact == "product-data") {
     once(seenProductData);
     seenProductData = true;
@@ -175,22 +187,32 @@ Request Parse(Args const& args) {
   Args rest;
   bool ended = false;
   for (std::string const& arg : args) {
-    bool const allRows = !ended && arg == "--all-rows", queries = !ended && arg == "--queries";
-    if ((allRows && request.allRows) || (queries && request.queries))
+    bool const allRows = !ended && arg == "--all-rows", queries = !ended && arg == "--queries",
+               lanFax = !ended && arg == "--lanfax";
+    if ((allRows && request.allRows) || (queries && request.queries) || (lanFax && request.lanFax))
       throw SpoolerUsage{kUsage, arg + " is given twice"};
     request.allRows |= allRows;
     request.queries |= queries;
-    if (!allRows && !queries) rest.push_back(arg);
+    request.lanFax |= lanFax;
+    if (!allRows && !queries && !lanFax) rest.push_back(arg);
     ended |= arg == "--";
   }
   Options options(rest, 0, {"--device", "--set"}, kUsage, {"--device"});
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   request.printer = options.positional[0];
+  if (request.allRows && request.lanFax) throw SpoolerUsage{kUsage, "--all-rows and --lanfax exclude each other"};
+  bool seenAdvanced = false;
   for (auto const& [name, value] : options.options) {
-    if (name == "--device") {
-      ParseFact(value, request.facts, seenProductData);
-      request.anyFact = true;
+    if (name != "--device") continue;
+    request.anyFact = true;
+    if (value.rfind("advanced=", 0) == 0 && !seenAdvanced) {
+      // The flag the plug-in host hands the LAN-fax feature; only --lanfax asks it.
+      if (!request.lanFax) throw SpoolerUsage{kUsage, "--device advanced= goes with --lanfax"};
+      seenAdvanced = true;
+      request.advancedPrinting = YesNo(value.substr(9), "advanced");
+      continue;
     }
+    ParseFact(value, request.facts, seenProductData);
   }
   RefuseFactsWithoutProductData(request.facts);
   if (options.Has("--set")) {
@@ -215,6 +237,48 @@ class DefinitionList : public IConstraintsIntegratorMkII {
   std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
 };
 
+/// The built model's integrator interfaces, the definitions going to a list instead of the engine
+/// (which was built with the model and takes no more).
+class ListingInterfaces : public SourceDataIntegratorInterfaces {
+ public:
+  ListingInterfaces(SourceDataIntegratorInterfaces& model, IConstraintsIntegratorMkII& list)
+      : m_model(model), m_list(list) {}
+  void ImportQnmfDocument(ByteBuffer const& d, std::vector<CXString> const& n, ValueId const& o,
+                          AttributeTranslator::SourceOfTranslatorDataEnum s,
+                          AttributeTranslator::ImportListOfValuesActionEnum a) override {
+    m_model.ImportQnmfDocument(d, n, o, s, a);
+  }
+  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum c) override {
+    return m_model.GetVcdlTranslator(c);
+  }
+  void ImportCBRs(ByteBuffer const& d, int t) override { m_model.ImportCBRs(d, t); }
+  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
+  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return m_list; }
+  ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
+  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
+  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
+    return m_model.GetAdvancedDefaultSettingsInterface();
+  }
+  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
+  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
+    return m_model.GetAttributeBytesListTranslatorForCapabilities(f);
+  }
+  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
+    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(f);
+  }
+  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+      SettingsInstanceId const& d) override {
+    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(d);
+  }
+
+ private:
+  SourceDataIntegratorInterfaces& m_model;
+  IConstraintsIntegratorMkII& m_list;
+};
+
 /// A definition's line: "set#label", trigger, target, options; nothing for one that no row made.
 void ListDefinition(ConstraintMkIIDefinition const& definition, std::string const& set, std::ostream& out) {
   std::string const origin = Narrow(definition.GetDebugOriginLocationString());
@@ -232,14 +296,27 @@ int Run(Request const& request, std::ostream& out) {
   facts.queries = &queries;
   PrinterModel model = BuildPrinterModel(request.printer, "", PrinterDevice::Interface,
                                          [&](DeviceInterface& device) { device.SetConstraintRowFacts(facts); });
-  if (request.allRows) {
-    // Every row of the row files (or of one set), whatever the device: guards set aside.
+  if (request.lanFax) {
+    // The LAN-fax feature's constraint step after the model's integration, as a fax-capable
+    // device's capability notification runs it, into a list.
+    DefinitionList list;
+    ListingInterfaces interfaces(*model.manager, list);
+    LanFaxVerticalFeature lanFax;
+    lanFax.Initialize(model.printer->Get(), model.product.get(), request.advancedPrinting);
+    lanFax.SetConstraintRowFacts(facts);
+    lanFax.IntegrateSourceData(interfaces);
+    lanFax.AddLanFaxConstraintSets();
+    for (auto const& definition : list.definitions) ListDefinition(*definition.Get(), request.set, out);
+  } else if (request.allRows) {
+    // Every row of the row files (or of one set), whatever the device: guards set aside, the
+    // variables bound as the row files declare them, table rows once per entry of each table.
     DefinitionList list;
     DeviceRowGuards guards(model.product.get(), 0, model.manager.get(),
                            &model.manager->GetCapabilitiesIntegrator(), list, &facts);
     for (constraintrows::RowSetEntry const& entry : constraintrows::GeneratedRowSets())
       if (request.set.empty() || request.set == entry.set)
-        constraintrows::AddRows(list, entry.rows, guards, constraintrows::Guards::SetAside);
+        constraintrows::AddRows(list, entry.rows, guards, constraintrows::DeclaredBindings(entry),
+                                constraintrows::Guards::SetAside);
     for (auto const& definition : list.definitions) ListDefinition(*definition.Get(), request.set, out);
   } else {
     ConstraintEngineMkII* engine = model.manager->GetConstraintEngineMkII();

@@ -415,7 +415,8 @@ const std::vector<Command>& Commands() {
        "target and options) and the restriction report a line per group (\"report\", feature,\n"
        "description).",
        true, RunModelCbrInModule},
-      {"model constraints", "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows] [--queries]",
+      {"model constraints",
+       "model constraints PRINTER [--device FACT=VALUE]... [--set SET] [--all-rows | --lanfax] [--queries]",
        "build the data model of PRINTER as model settings does and list the device constraint rows its\n"
        "device interface handed over, in order, a line each: set#label, trigger, target and options,\n"
        "every field shown, \"-\" where unset. --device replaces a fact the rows ask of the device:\n"
@@ -425,7 +426,10 @@ const std::vector<Command>& Commands() {
        "auto-configuration file), vont=TEXT (its \"VONT_SUPPORT\" information), product-data=yes|no\n"
        "(no: every product question answered as without product data); each fact once (supported\n"
        "and unsupported once per feature or path). --set lists one set's rows only. --all-rows\n"
-       "lists every row of the row files, the guards set aside. --queries adds a line per fact the\n"
+       "lists every row of the row files, the guards set aside, table rows once per entry of each\n"
+       "table. --lanfax lists instead what the LAN-fax feature's constraint step hands over after\n"
+       "the model's integration (table entries as set#row.entry); --device advanced=yes|no gives it\n"
+       "the plug-in's advanced-printing flag (default no). --queries adds a line per fact the\n"
        "guards asked (\"query\", fact, answer). Any other fact or value is wrong use (exit 2).",
        true, RunModelConstraintsInModule},
       {"ticket features", "ticket features FILE [--xpath QUERY]",

@@ -360,6 +360,122 @@ TEST(ConstraintRowKinds, OptionsAreJoinedFromLeftToRight) {
   }
 }
 
+// ---- Per-call variables and table rows ----------------------------------------------------------
+
+std::vector<std::string> HandWrittenLinesOf(std::vector<ConstraintMkIIDefinition> const& definitions) {
+  std::vector<std::string> lines;
+  for (auto const& definition : definitions) lines.push_back(Line(definition));
+  return lines;
+}
+
+ConditionRecord WithVariable(ConditionRecord record, char const* variable) {
+  record.variable = variable;
+  return record;
+}
+
+TEST(ConstraintRowVariables, EachVariableIsBuiltAsAHandWrittenBlock) {
+  static constexpr ConditionOption kPreferP[] = {{ConditionOption::Preferred, 0, "P"}};
+  ConditionOptions const none;
+  RowBindings bindings;
+  bindings.BindValues("S", {6436, 6430, 6436}).BindValue("P", 6430).BindValue("W", 5970);
+  bindings.BindContexts("C", ContextSet::AnyCover());
+  KindCase const cases[] = {
+      {"value set and preferred value",
+       WithVariable(Compare(kSizeOption, OperandKind::ValueSet, {}, 27001, kPreferP), "S"),
+       [&] {
+         ValSet sizes;
+         sizes.Add(ValueId(V(6430)));
+         sizes.Add(ValueId(V(6436)));
+         return Condition(Job(168), EQUAL_TO, sizes, ConditionOptions(V(6430)));
+       }},
+      {"value", WithVariable(Compare(kMsColor, OperandKind::Value, {}), "W"),
+       [&] { return Condition(Job(9), EQUAL_TO, V(5970), none); }},
+      {"contexts",
+       {ConditionKind::Compare, RowFeature{kColorEffects, {}, {}, false, "C"}, 27001, OperandKind::Value, kColor,
+        nullptr, RowFeature{}, {0, 0, 0, 0}, 5, {}},
+       [&] { return Condition(ConstrainableFeature(F(115), ContextSet::AnyCover(), SET_INCLUDE), EQUAL_TO, V(5970), none); }},
+  };
+  for (KindCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConditionRecord const target[] = {c.record};
+    RowRecord const row = {"Test", "1", u"Test#1", {}, kCollationIsPdl, target, {}};
+    RecordingConstraintsIntegrator integrator;
+    FakeGuards device;
+    AddRows(integrator, std::span<RowRecord const>(&row, 1), device, bindings);
+    ASSERT_EQ(integrator.definitions.size(), 1u);
+    ConstraintMkIIDefinition const handWritten(Condition(Job(231), NOT_EQUAL_TO, V(5001), ConditionOptions()),
+                                               c.handWritten(), ConstraintMkIIOptions());
+    EXPECT_EQ(Line(*integrator.definitions[0].Get()), Line(handWritten));
+  }
+}
+
+// A variable the member left unbound fails the row that uses it, naming both; the rows before it
+// stay with the integrator.
+TEST(ConstraintRowVariables, AnUnboundVariableFailsItsRowAndKeepsTheRowsBefore) {
+  static ConditionRecord const kSizes[] = {WithVariable(Compare(kSizeOption, OperandKind::ValueSet, {}), "S")};
+  RowRecord const rows[] = {PlainRow("1", u"Test#1"), {"Test", "2", u"Test#2", {}, kCollationIsPdl, kSizes, {}}};
+  RecordingConstraintsIntegrator integrator;
+  FakeGuards device;
+  std::uint32_t const next = NextDefinitionId();
+  try {
+    AddRows(integrator, rows, device, RowBindings().BindValue("P", 6430));
+    ADD_FAILURE() << "no failure";
+  } catch (std::logic_error const& e) {
+    EXPECT_NE(std::string(e.what()).find("Test#2"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("$S"), std::string::npos) << e.what();
+  }
+  ASSERT_EQ(integrator.definitions.size(), 1u);
+  // Only the first row's definition was made.
+  EXPECT_EQ(NextDefinitionId(), next + 2);
+}
+
+TEST(ConstraintTableRows, EachSupportedEntryIsOneDefinitionAsAHandWrittenBlock) {
+  static constexpr GuardAtom kEntrySupported[] = {{GuardAtom::EntrySupported, false, {}, 0}};
+  static constexpr OptionRecord kEntry[] = {{OptionRecord::Entry, 0}};
+  RowRecord const row = {"Test", "18", u"Test#18", kEntrySupported, kCollationIsPdl, {}, kEntry, "V", kMediaTypePath};
+  std::vector<TableEntry> const entries = {
+      {175, OperandKind::Value, 6806, true, 15000},  // media-type: the row's path
+      {152, OperandKind::Integer, 0, true, 15008},
+      {9, OperandKind::Value, 5970, false, 0},       // not supported below
+      {38, OperandKind::Boolean, 1, false, 15011},
+  };
+  ConditionOptions const none;
+  Condition const trigger(Job(231), NOT_EQUAL_TO, V(5001), none);
+  auto restriction = [](std::uint32_t message, bool clear) {
+    ConstraintMkIIOptions options(ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION);
+    if (message) options = options | ConstraintMkIIOptions(message);
+    if (clear) options = options | ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_CLEAR);
+    return options;
+  };
+  FeatureIdWithContext mediaType(F(210));
+  mediaType.PushSetting(F(175));
+  std::vector<ConstraintMkIIDefinition> handWritten;
+  handWritten.emplace_back(trigger, Condition(ConstrainableFeature(mediaType), EQUAL_TO, V(6806), none),
+                           restriction(15000, true));
+  handWritten.emplace_back(trigger, Condition(Job(152), EQUAL_TO, 0, none), restriction(15008, true));
+  handWritten.emplace_back(trigger, Condition(Job(38), EQUAL_TO, true, none), restriction(15011, false));
+
+  RecordingConstraintsIntegrator integrator;
+  FakeGuards device;
+  device.supported = {175, 152, 38};
+  AddRows(integrator, std::span<RowRecord const>(&row, 1), device, RowBindings().BindEntries("V", entries));
+  EXPECT_EQ(Lines(integrator), HandWrittenLinesOf(handWritten));
+  EXPECT_EQ(device.supportAsks, 4);  // each entry's feature, once
+  std::vector<CXString> origins;
+  for (auto const& definition : integrator.definitions) origins.push_back(definition->GetDebugOriginLocationString());
+  // Labelled by the entry's place in its table, so the unsupported third leaves a gap.
+  EXPECT_EQ(origins, (std::vector<CXString>{CXString(u"Test#18.1"), CXString(u"Test#18.2"), CXString(u"Test#18.4")}));
+  for (std::size_t i = 0; i < handWritten.size(); ++i)
+    EXPECT_TRUE(integrator.definitions[i]->GetConstraintOptions() == handWritten[i].GetConstraintOptions()) << i;
+
+  // Guards set aside: every entry; an empty table: none.
+  RecordingConstraintsIntegrator all, empty;
+  AddRows(all, std::span<RowRecord const>(&row, 1), device, RowBindings().BindEntries("V", entries), Guards::SetAside);
+  EXPECT_EQ(all.definitions.size(), 4u);
+  AddRows(empty, std::span<RowRecord const>(&row, 1), device, RowBindings().BindEntries("V", {}));
+  EXPECT_TRUE(empty.definitions.empty());
+}
+
 // ---- The rows every device shares, by interpreter and by hand-written blocks ------------------
 
 std::vector<std::string> HandWrittenLines(std::vector<ConstraintMkIIDefinition> const& definitions) {
@@ -502,6 +618,19 @@ TEST(ConstraintRowHandOver, GuardsSetAsideBuildEveryRow) {
   AddRows(integrator, rows, device, Guards::SetAside);
   EXPECT_EQ(integrator.definitions.size(), 2u);
   EXPECT_EQ(device.idAsks + device.supportAsks, 0);
+}
+
+// ---- The listing ---------------------------------------------------------------------------------
+
+// A plug-in's private feature, made at run time, may not be in this thread's dictionary when the
+// rows are listed: the listing shows its number instead of failing.
+TEST(ConstraintRowListing, AFeatureTheDictionaryLacksIsShownByNumber) {
+  constexpr LONG kPrivateFeature = 2300;
+  ASSERT_FALSE(FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(kPrivateFeature)));
+  ConstraintMkIIDefinition const definition(Condition(Job(231), NOT_EQUAL_TO, V(5001), ConditionOptions()),
+                                            Condition(Job(kPrivateFeature), EQUAL_TO, true, ConditionOptions()),
+                                            ConstraintMkIIOptions());
+  EXPECT_EQ(ConstraintDefinitionFields(definition).target, "2300 = true [-,-,-]");
 }
 
 }  // namespace
