@@ -3,7 +3,9 @@
 // hand-written blocks, with the ratios of their CPU time and of their allocations; and a model
 // built and populated with its device interface and changed once under its constraints, beside
 // libcups' whole PPD cycle; the common set's 164 rows with every guard true by the interpreter beside
-// the same rows as straight-line blocks generated once (time, allocations, bytes per definition).
+// the same rows as straight-line blocks generated once (time, allocations, bytes per definition);
+// and the population of a model of the features the common rows act on, with the common set and
+// without it.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -13,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "BooleanFeatureRef.h"
 #include "Condition.h"
 #include "ConditionOptions.h"
 #include "ConstrainableFeature.h"
+#include "ConstraintEngineMkII.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
 #include "CommonConstraints.h"
@@ -315,5 +319,71 @@ void BM_QuellisModelBuildPopulationAndOneChange(benchmark::State& state) {
   state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
 }
 BENCHMARK(BM_QuellisModelBuildPopulationAndOneChange)->Unit(benchmark::kMillisecond);
+
+/// Declares the job features the common rows act on most, with a device's defaults.
+class CommonFeaturesSource : public DataSource {
+ public:
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    FeatureIdWithContext const job;
+    // tlmd-job-type, sides, tlmd-send-talmo-job-ticket, tlmd-page-layout, tlmd-booklet
+    for (LONG feature : {36, 46, 58, 215, 216})
+      caps.AddSupportedFeature(job, FeatureId(static_cast<tagFeatureEnum>(feature)), true);
+    auto values = [&](LONG feature, std::vector<LONG> const& numbers) {
+      std::vector<ValueId> ids;
+      for (LONG number : numbers) ids.emplace_back(V(number));
+      caps.SetSupportedValues(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(feature))), ids, false);
+    };
+    values(36, {7890, 7891, 7893, 7895, 7899});
+    values(46, {5420, 5421, 5422});
+    values(58, {5500, 5501});
+    values(215, {5001, 7240, 7241});
+    ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(36))).SetValue(ValueId(V(7890)), true, false);
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(46))).SetValue(ValueId(V(5420)), true, false);
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(58))).SetValue(ValueId(V(5500)), true, false);
+    defaults.GetOptionFeature(FeatureId(static_cast<tagFeatureEnum>(215))).SetValue(ValueId(V(7240)), true, false);
+    defaults.GetBooleanFeature(FeatureId(static_cast<tagFeatureEnum>(216))).SetValue(false);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+/// Hands the common set, every guard true, to the model being populated.
+class CommonSetSource : public DataSource {
+ public:
+  explicit CommonSetSource(DeviceRowFacts const& facts) : m_facts(facts) {}
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    IConstraintsIntegratorMkII& constraints = integrator.GetConstraintsIntegrator();
+    DeviceRowGuards device(nullptr, 0, &integrator, &integrator.GetCapabilitiesIntegrator(), constraints, &m_facts);
+    NoCalls calls;
+    commonconstraints::AddCommonConstraintRows(constraints, device, calls);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+
+ private:
+  DeviceRowFacts const& m_facts;
+};
+
+void BM_PopulationWithTheCommonSetAgainstWithout(benchmark::State& state) {
+  ProductData product;
+  ProductStringLoader loader(product);
+  DeviceRowFacts const facts = EveryCommonGuardTrue();
+  std::size_t withDefinitions = 0;
+  auto populate = [&](bool common) {
+    CommonFeaturesSource features;
+    CommonSetSource rows(facts);
+    DataModelManager manager(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader, nullptr, false, false);
+    std::vector<DataSource*> sources{&features};
+    if (common) sources.push_back(&rows);
+    manager.PopulateFromSourceData(sources, false);
+    if (common && manager.GetConstraintEngineMkII())
+      withDefinitions = manager.GetConstraintEngineMkII()->GetDefinitions().size();
+    benchmark::DoNotOptimize(&manager);
+  };
+  RunWithCpuRatios(
+      state, [&] { populate(true); }, std::pair{std::string("ratio_to_population_without"), [&] { populate(false); }});
+  state.counters["definitions"] = static_cast<double>(withDefinitions);
+}
+BENCHMARK(BM_PopulationWithTheCommonSetAgainstWithout)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,9 +16,9 @@ TEST(DemoCommand, RunsTheMainJobAndLeavesNothingBehind) {
                            "copies\tAVTE_INTEGER\tspecified\t1\t", "$ tlmhost model jotf \"Talmo Model 31\" | head -6",
                            "<jotf version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">\n"
                            "\t<job-template-attributes>\n",
-                           "$ tlmhost model set \"Talmo Model 31\" print-quality-level=toner-saver | head -2\n"
-                           "print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver\n"
-                           "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t\n"})
+                           "$ tlmhost model set \"Talmo Model 31\" tlmd-booklet=true | head -2\n"
+                           "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing\n"
+                           "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   auto at = run.out.find("a fresh system root at ");
   ASSERT_NE(at, std::string::npos);

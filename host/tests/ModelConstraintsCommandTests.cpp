@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
@@ -63,8 +64,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows"}), all);
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
-  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "lanfax",
-                          "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
+  for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -82,6 +83,12 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
     std::vector<std::string> origins = collation;
     for (auto const& [first, last] : ranges)
       for (int row = first; row <= last; ++row) origins.push_back("XpsDriver#" + std::to_string(row));
+    return origins;
+  };
+  auto pendraColour = [](std::vector<std::string> origins) {
+    for (auto const& [block, first, last] :
+         std::vector<std::tuple<char, int, int>>{{'A', 1, 13}, {'A', 18, 44}, {'B', 1, 32}, {'C', 1, 19}})
+      for (int row = first; row <= last; ++row) origins.push_back("Colour#" + std::string(1, block) + std::to_string(row));
     return origins;
   };
   std::vector<std::string> withQuellis = collation;
@@ -106,7 +113,9 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       {{"--device", "pdl=xps", "--device", "family=8432"}, collation},
       {{"--device", "pdl=xps", "--device", "family=8433"}, xps({{1, 1}, {3, 22}, {25, 52}})},
       {{"--device", "pdl=xps", "--device", "family=8431"}, xps({{2, 22}, {25, 52}})},
-      {{"--device", "pdl=xps", "--device", "family=8430"}, xps({{3, 22}, {25, 52}})},
+      // A Pendra device gets the colour-option set after the common one: on an XPS driver no
+      // PostScript slider rows, and without the job ticket's print switch no last block.
+      {{"--device", "pdl=xps", "--device", "family=8430"}, pendraColour(xps({{3, 22}, {25, 52}}))},
   };
   // The common set's own rows come between the collation rows and the Quellis step; they have a
   // test of their own.
@@ -140,6 +149,11 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
        "unsupported=client-default-attributes-col/media-col/media-weight-metric", "--device",
        "supported=media-col/media-type", "--device", "unsupported=client-default-attributes-col/media-col/media-type",
        "--device", "autoconfig=yes"},
+      // The colour-option set of a Pendra device, its last block with either model's last rows.
+      {"--device", "family=8430", "--device", "pdl=ps", "--device", "unrequired=undefined-source-rgb-text", "--device",
+       "supported=tlmd-print-jotf", "--device", "id=QKBN"},
+      {"--device", "family=8430", "--device", "unrequired=undefined-source-rgb-text", "--device",
+       "supported=tlmd-print-jotf"},
   };
   std::set<std::string> reached;
   for (auto const& device : devices)
@@ -341,6 +355,49 @@ TEST_F(ModelConstraintsCommand, WrongUseIsRefused) {
   TlmhostRun const missing = Tlmhost({"model", "constraints", "No Such Printer"});
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_EQ(missing.out, "");
+}
+
+// The colour-option set, the last set a Pendra device gets, asks last: whether the RGB text
+// correction is required, once, and only when it is not, the id and the job ticket's print switch.
+TEST_F(ModelConstraintsCommand, TheColourSetAsksItsQuestionsLast) {
+  struct Listing {
+    std::vector<std::string> colourRows;  // the colour set's last block
+    std::vector<std::string> queries;     // each query's fact
+  };
+  auto colour = [&](std::vector<std::string> facts) {
+    facts.insert(facts.begin(), {"--device", "family=8430", "--device", "pdl=ps", "--queries"});
+    Listing listing;
+    for (std::string const& line : Constraints(facts)) {
+      std::size_t const tab = line.find('\t');
+      if (line.rfind("query\t", 0) == 0)
+        listing.queries.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+      else if (line.rfind("Colour#D", 0) == 0)
+        listing.colourRows.push_back(line.substr(0, tab));
+    }
+    return listing;
+  };
+  auto tail = [](std::vector<std::string> const& queries, std::size_t count) {
+    return std::vector<std::string>(queries.end() - static_cast<std::ptrdiff_t>(std::min(count, queries.size())),
+                                    queries.end());
+  };
+  Listing const required = colour({"--device", "required=undefined-source-rgb-text"});
+  EXPECT_TRUE(required.colourRows.empty());
+  EXPECT_EQ(tail(required.queries, 2), (std::vector<std::string>{"pdl", "required"}));
+  EXPECT_EQ(std::count(required.queries.begin(), required.queries.end(), "required"), 1);
+  Listing const noSwitch =
+      colour({"--device", "unrequired=undefined-source-rgb-text", "--device", "unsupported=tlmd-print-jotf"});
+  EXPECT_TRUE(noSwitch.colourRows.empty());
+  EXPECT_EQ(tail(noSwitch.queries, 3), (std::vector<std::string>{"required", "id", "supported"}));
+  Listing const qkbn = colour({"--device", "unrequired=undefined-source-rgb-text", "--device",
+                               "supported=tlmd-print-jotf", "--device", "id=QKBN"});
+  EXPECT_EQ(tail(qkbn.queries, 3), (std::vector<std::string>{"required", "id", "supported"}));
+  ASSERT_EQ(qkbn.colourRows.size(), 38u);
+  EXPECT_EQ(qkbn.colourRows.back(), "Colour#D38");
+  Listing const other = colour({"--device", "unrequired=undefined-source-rgb-text", "--device",
+                                "supported=tlmd-print-jotf", "--device", "id=qkbn"});
+  ASSERT_EQ(other.colourRows.size(), 38u);
+  EXPECT_EQ(other.colourRows[36], "Colour#D39");
+  EXPECT_EQ(other.colourRows.back(), "Colour#D40");
 }
 
 }  // namespace

@@ -1,18 +1,13 @@
 // tlmhost model set and model states on a printer of a sample model: a user change runs the
-// model's host constraints, the trace shows each step, secrets stay hidden, the wrong uses and a
-// broken constraints table are refused; and the reading of constraints tables.
+// device interface's constraint sets over the features of the model's host settings table, the
+// trace shows each step, secrets stay hidden, and the wrong uses are refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include "HostDataSource.h"
 #include "SamplePrinterTest.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
@@ -33,20 +28,26 @@ std::vector<std::string> Untraced(std::string const& text) {
   return lines;
 }
 
+// What a booklet brings about on the sample model: the common rows force two-sided printing on
+// the short edge, and the device interface's rule for two-sided printing turns off the colour
+// change on the document.
+std::vector<std::string> const kBookletLines = {
+    "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing",
+    "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t",
+    "tlmd-unidrv-changecolormodeondoc\tAVTE_BOOLEAN\tspecified\tfalse\t"};
+
 class ModelSetCommand : public tlm::testing::SamplePrinterTest {};
 
 }  // namespace
 
-// The model's table restricts toner saving to monochrome: choosing it changes the colour mode too.
+// A booklet needs two-sided printing on the short edge: choosing it changes the sides too.
 TEST_F(ModelSetCommand, AUserChangeListsWhatTheConstraintsChangedWithIt) {
   struct Case {
     std::vector<std::string> assignments;
     std::vector<std::string> lines;  // the settings the change left different
   } const cases[] = {
-      {{"print-quality-level=toner-saver"},
-       {"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver",
-        "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tmonochrome-grayscale\t"}},
-      // (Both in one change, the user's colour mode cannot stand: AUserValueThatDoesNotStand...)
+      {{"tlmd-booklet=true"}, kBookletLines},
+      // (Both in one change, the user's sides cannot stand: AUserValueThatDoesNotStand...)
       {{"copies=3"}, {"copies\tAVTE_INTEGER\tspecified\t3\t"}},
       {{"sides=one-sided"}, {}},  // the value it has: nothing changes
   };
@@ -60,7 +61,7 @@ TEST_F(ModelSetCommand, AUserChangeListsWhatTheConstraintsChangedWithIt) {
 }
 
 TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
-  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver", "--trace"});
+  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "--trace"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> const lines = Lines(run.out);
   ASSERT_GE(lines.size(), 4u);
@@ -68,15 +69,15 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
   bool set = false;
   bool end = false;
   for (std::string const& line : lines) {
-    std::string const tail = "\ttlmd-ms-color-mode\tmonochrome-grayscale";
-    if (line.find("\tset\tConstraint #") != std::string::npos)
+    std::string const tail = "\tsides\ttwo-sided-short-edge";
+    if (line.find("\tset\tConstraint #") != std::string::npos && line.find("\tsides\t") != std::string::npos)
       set = line.rfind("trace\t26012\tset\tConstraint #", 0) == 0 && line.size() > tail.size() &&
             line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
     end = end || line == "trace\t26020\tend";
   }
   EXPECT_TRUE(set) << run.out;
   EXPECT_TRUE(end) << run.out;
-  EXPECT_EQ(Untraced(run.out).size(), 2u);
+  EXPECT_EQ(Untraced(run.out), kBookletLines);
 
   TlmhostRun secret =
       Tlmhost({"model", "set", kPrinter, "tlmd-job-accounting-user-id-passcode=sesame-4711", "--trace"});
@@ -85,23 +86,6 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
   EXPECT_NE(secret.out.find("tlmd-job-accounting-user-id-passcode\tAVTE_STRING\tspecified\t(hidden)\t"),
             std::string::npos)
       << secret.out;
-}
-
-// The model's table gives one restriction to the first-generation engine (debug 71): holding the
-// job allows only one-sided printing, and the first-generation engine puts the user's two-sided
-// choice back, which the trace shows as its own step; the change does not stand.
-TEST_F(ModelSetCommand, AFirstGenerationRowRunsThroughTheFirstGenerationEngine) {
-  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "tlmd-job-type=hold-job", "sides=two-sided-long-edge", "--trace"});
-  ASSERT_EQ(run.exitCode, 3) << run.err;
-  EXPECT_NE(run.out.find("trace\t26012\tfirst-generation set\tsides\tone-sided\n"), std::string::npos) << run.out;
-  // The device interface's common rule for two-sided printing (no colour change on the
-  // document) ran before the first-generation step; undone with the change, it leaves nothing.
-  EXPECT_EQ(Untraced(run.out), std::vector<std::string>{});
-  // Without the trigger the user's choice stands, and no first-generation step is traced.
-  TlmhostRun free = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--trace"});
-  ASSERT_EQ(free.exitCode, 0) << free.err;
-  EXPECT_EQ(free.out.find("first-generation"), std::string::npos) << free.out;
-  EXPECT_NE(free.out.find("sides\tAVTE_OPTION\tspecified\ttwo-sided-long-edge\t"), std::string::npos) << free.out;
 }
 
 TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
@@ -114,31 +98,38 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   TlmhostRun all = Tlmhost({"model", "states", kPrinter});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   EXPECT_NE(all.out.find("sides\ttwo-sided-long-edge\t"), std::string::npos) << all.out;
+  // Without a booklet the sides are free.
+  TlmhostRun free = Tlmhost({"model", "states", kPrinter, "sides"});
+  ASSERT_EQ(free.exitCode, 0) << free.err;
+  EXPECT_EQ(free.out.find("disabled"), std::string::npos) << free.out;
 
-  // A restriction whose trigger holds disables the values its target rules out; choosing one
-  // anyway moves the trigger.
-  fs::path const table = ProductFile("HostConstraints.tsv");
-  ASSERT_FALSE(table.empty());
-  std::ofstream(table, std::ios::app) << "restriction\tsides=one-sided\tprint-quality-level!=toner-saver\tkeep\n";
-  TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
+  // A restriction whose trigger holds disables the values its target rules out, each with the
+  // row's message; choosing one anyway moves the trigger.
+  std::string const booklet = (m_root.Path() / "booklet.state").string();
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "--save-state", booklet}).exitCode, 0);
+  TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", booklet});
   ASSERT_EQ(restricted.exitCode, 0) << restricted.err;
-  EXPECT_EQ(Lines(restricted.out).back(), "print-quality-level\ttoner-saver\tdisabled\t-\t-\t\t");
-  TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
+  // The row has an information message: each value it disables says that it has one.
+  EXPECT_EQ(Lines(restricted.out), (std::vector<std::string>{"sides\t-\tdisabled\t-\t-\t\t",
+                                                             "sides\tone-sided\tdisabled\t-\t-\tTESTING: INFO BTN MSG\t",
+                                                             "sides\ttwo-sided-long-edge\tdisabled\t-\t-\tTESTING: INFO BTN MSG\t",
+                                                             "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}));
+  TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "sides=one-sided", "--from-state", booklet});
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
-  EXPECT_NE(chosen.out.find("print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\t"), std::string::npos) << chosen.out;
-  EXPECT_NE(chosen.out.find("sides\tAVTE_OPTION\tunspecified\t"), std::string::npos) << chosen.out;
+  EXPECT_EQ(Lines(chosen.out), (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
+                                                         "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
 }
 
 // A model from a state file is the model of the tables with the state's settings imported: its
 // constraints run as they do without the state, hold over what the state brings, and a broken
 // state is refused whole.
-TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
+TEST_F(ModelSetCommand, FromAStateTheDeviceConstraintsRunAsFromTheTables) {
   std::string const plain = (m_root.Path() / "plain.state").string();
-  std::string const saver = (m_root.Path() / "saver.state").string();
+  std::string const booklet = (m_root.Path() / "booklet.state").string();
   ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", plain}).exitCode, 0);
-  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver", "--save-state", saver}).exitCode, 0);
-  for (std::vector<std::string> change : {std::vector<std::string>{"print-quality-level=toner-saver"},
-                                          {"tlmd-ms-color-mode=color", "print-quality-level=toner-saver"},
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "--save-state", booklet}).exitCode, 0);
+  for (std::vector<std::string> change : {std::vector<std::string>{"tlmd-booklet=true"},
+                                          {"sides=one-sided", "tlmd-booklet=true"},
                                           {"sides=two-sided-long-edge"},
                                           {"tlmd-job-type=proof-print"}}) {
     std::vector<std::string> args{"model", "set", kPrinter};
@@ -151,15 +142,16 @@ TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
     EXPECT_EQ(state.out, tables.out) << change.front();
     EXPECT_EQ(state.err, tables.err) << change.front();
   }
-  TlmhostRun states = Tlmhost({"model", "states", kPrinter, "tlmd-ms-color-mode", "--from-state", saver});
+  TlmhostRun states = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", booklet});
   ASSERT_EQ(states.exitCode, 0) << states.err;
-  EXPECT_NE(states.out.find("tlmd-ms-color-mode\tcolor\tdisabled\t"), std::string::npos) << states.out;
-  // The user's colour wins over the toner saving the state brought, which gives way.
-  TlmhostRun colour = Tlmhost({"model", "set", kPrinter, "tlmd-ms-color-mode=color", "--from-state", saver});
-  ASSERT_EQ(colour.exitCode, 0) << colour.err;
-  EXPECT_EQ(Lines(colour.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\tstandard\tStandard",
-                                                         "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tcolor\tColor"}));
-  std::string bytes = tlm::testing::ReadWholeFile(saver);
+  EXPECT_NE(states.out.find("sides\tone-sided\tdisabled\t"), std::string::npos) << states.out;
+  // The user's sides win over the booklet the state brought, which gives way.
+  TlmhostRun sides = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--from-state", booklet});
+  ASSERT_EQ(sides.exitCode, 0) << sides.err;
+  EXPECT_EQ(Lines(sides.out),
+            (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\ttwo-sided-long-edge\t2-Sided Printing",
+                                      "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+  std::string bytes = tlm::testing::ReadWholeFile(booklet);
   ASSERT_GT(bytes.size(), 40u);
   bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
   fs::path const damaged = m_root.Path() / "damaged.state";
@@ -175,56 +167,57 @@ TEST_F(ModelSetCommand, FromAStateTheHostConstraintsRunAsFromTheTables) {
   }
 }
 
-// A restriction whose trigger the job cannot move (a feature the table fixes, ranked above the
-// target) takes the values its target rules out of the capabilities when it may ("remove"); a
-// trigger the job can move, or "keep", leaves them offered.
+// A restriction of the device's rows whose trigger the job cannot move (a feature the table
+// fixes) takes the values its target rules out of the capabilities where the row allows it; a
+// trigger the job can move, or a row that keeps the capabilities, leaves them offered. The rows:
+// a colour management method other than the device's holds the colour adjustment at none
+// (capabilities may go), and the application's collation clears the collation (they stay).
 TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities) {
   fs::path const settings = ProductFile("HostSettings.tsv");
-  fs::path const constraints = ProductFile("HostConstraints.tsv");
-  ASSERT_FALSE(settings.empty() || constraints.empty());
+  ASSERT_FALSE(settings.empty());
   std::string const settingsText = tlm::testing::ReadWholeFile(settings);
-  std::string const constraintsText = tlm::testing::ReadWholeFile(constraints);
-  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
-  ASSERT_NE(settingsText.find(collate), std::string::npos);
-  std::string const one = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided\t2-Sided Printing";
-  std::string const all = "sides-supported\tAVTE_LISTOFVALUES\tspecified\tone-sided,two-sided-long-edge,"
-                          "two-sided-short-edge\t2-Sided Printing";
+  std::string const adjustment = "color-adjustment-set\tvalues:none,srgb,automatic\tautomatic\n";
   struct Case {
-    char const* collate;  // the row's capability and default
-    char const* capabilities;
-    std::string const& supported;  // the line of sides-supported
-    char const* disabled;          // the state of two-sided-long-edge, if it is offered
+    std::string rows;         // added to the host settings table
+    char const* feature;      // the target
+    std::string supported;    // its line of capabilities
+    std::string states;       // model states of the target, its lines joined
   } const cases[] = {
-      {"fixed:collated\tcollated", "remove", one, nullptr},
-      {"fixed:collated\t", "remove", one, nullptr},
-      {"fixed:collated\tcollated", "keep", all, "disabled"},
-      {"values:collated,uncollated\tcollated", "remove", all, "disabled"},
+      {"tlmd-ms-icm-method\tfixed:ms-system\tms-system\n" + adjustment, "color-adjustment-set",
+       "color-adjustment-set-supported\tAVTE_LISTOFVALUES\tspecified\tnone\t",
+       "color-adjustment-set\t-\tdisabled\t-\t-\t\t|color-adjustment-set\tnone\t-\t-\t-\t\t"},
+      {"tlmd-ms-icm-method\tvalues:ms-system,ms-device\tms-system\n" + adjustment, "color-adjustment-set",
+       "color-adjustment-set-supported\tAVTE_LISTOFVALUES\tspecified\tnone,srgb,automatic\t",
+       "color-adjustment-set\t-\tdisabled\t-\t-\t\t|color-adjustment-set\tsrgb\tdisabled\t-\t-\t\t|"
+       "color-adjustment-set\tnone\t-\t-\t-\t\t|color-adjustment-set\tautomatic\tdisabled\t-\t-\t\t"},
+      // The trigger does not hold: nothing is taken or disabled.
+      {"tlmd-ms-icm-method\tfixed:ms-device\tms-device\n" + adjustment, "color-adjustment-set",
+       "color-adjustment-set-supported\tAVTE_LISTOFVALUES\tspecified\tnone,srgb,automatic\t",
+       "color-adjustment-set\t-\t-\t-\t-\t\t|color-adjustment-set\tsrgb\t-\t-\t-\t\t|"
+       "color-adjustment-set\tnone\t-\t-\t-\t\t|color-adjustment-set\tautomatic\t-\t-\t-\t\t"},
+      // A row that keeps the capabilities, and disables nothing.
+      {"tlmd-collation-selection\tfixed:selected-application-collation\tselected-application-collation\n",
+       "sheet-collate", "sheet-collate-supported\tAVTE_LISTOFVALUES\tspecified\tcollated,uncollated\t",
+       "sheet-collate\t-\t-\t-\t-\t\t|sheet-collate\tcollated\t-\t-\t-\t\t|sheet-collate\tuncollated\t-\t-\t-\t\t"},
   };
   for (Case const& c : cases) {
-    std::string table = settingsText;
-    table.replace(table.find(collate), collate.size(), std::string("sheet-collate\t") + c.collate + "\n");
-    std::ofstream(settings, std::ios::binary | std::ios::trunc) << table;
-    std::ofstream(constraints, std::ios::binary | std::ios::trunc)
-        << constraintsText << "restriction\tsheet-collate=collated\tsides=one-sided\t" << c.capabilities << "\n";
-    std::string const what = std::string(c.collate) + " " + c.capabilities;
+    SCOPED_TRACE(c.rows);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << settingsText << c.rows;
     TlmhostRun run = Tlmhost({"model", "settings", kPrinter, "--capabilities"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string line;
     for (std::string const& each : Lines(run.out))
-      if (each.rfind("sides-supported\t", 0) == 0) line = each;
-    EXPECT_EQ(line, c.supported) << what;
-    TlmhostRun states = Tlmhost({"model", "states", kPrinter, "sides"});
+      if (each.rfind(std::string(c.feature) + "-supported\t", 0) == 0) line = each;
+    EXPECT_EQ(line, c.supported);
+    TlmhostRun states = Tlmhost({"model", "states", kPrinter, c.feature});
     ASSERT_EQ(states.exitCode, 0) << states.err;
-    std::string const state = c.disabled ? std::string("sides\ttwo-sided-long-edge\t") + c.disabled : std::string();
-    if (c.disabled) {
-      EXPECT_NE(states.out.find(state), std::string::npos) << what << "\n" << states.out;
-    } else {
-      EXPECT_EQ(states.out.find("two-sided"), std::string::npos) << what << "\n" << states.out;
-    }
+    std::string joined;
+    for (std::string const& each : Lines(states.out)) joined += (joined.empty() ? "" : "|") + each;
+    EXPECT_EQ(joined, c.states);
   }
 }
 
-TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
+TEST_F(ModelSetCommand, WrongUsesAreRefused) {
   std::string const usage =
       "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
   struct Case {
@@ -254,27 +247,6 @@ TEST_F(ModelSetCommand, WrongUsesAndBrokenTablesAreRefused) {
     EXPECT_EQ(run.out, "") << c.args.back();
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err) << c.args.back();
   }
-
-  fs::path const table = ProductFile("HostConstraints.tsv");
-  ASSERT_FALSE(table.empty());
-  std::ofstream(table, std::ios::app) << "restriction\tsides=one-sided\tcopies=1\tkeep\n";
-  TlmhostRun run = Tlmhost({"model", "set", kPrinter, "copies=2"});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("HostConstraints.tsv:12: copies has no option values"), std::string::npos) << run.err;
-
-  // A FIFO in the table's place is refused, not waited on.
-  fs::remove(table);
-  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
-  TlmhostRun fifo = Tlmhost({"model", "set", kPrinter, "copies=2"});
-  EXPECT_EQ(fifo.exitCode, 1);
-  EXPECT_EQ(fifo.out, "");
-  EXPECT_NE(fifo.err.find("HostConstraints.tsv is not a regular file"), std::string::npos) << fifo.err;
-  // Without a table the model has no host constraints.
-  fs::remove(table);
-  TlmhostRun none = Tlmhost({"model", "set", kPrinter, "print-quality-level=toner-saver"});
-  ASSERT_EQ(none.exitCode, 0) << none.err;
-  EXPECT_EQ(Lines(none.out), (std::vector<std::string>{"print-quality-level\tAVTE_OPTION\tspecified\ttoner-saver\tToner Saver"}));
 }
 
 // A value is checked against what the printer's capabilities offer at its path (the ranges and
@@ -343,92 +315,13 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
 
   // A value that a restriction with a fixed trigger takes out of the capabilities is refused too.
   fs::path const settings = ProductFile("HostSettings.tsv");
-  fs::path const constraints = ProductFile("HostConstraints.tsv");
-  ASSERT_FALSE(settings.empty() || constraints.empty());
-  std::string table = tlm::testing::ReadWholeFile(settings);
-  std::string const collate = "sheet-collate\tvalues:collated,uncollated\tcollated\n";
-  ASSERT_NE(table.find(collate), std::string::npos);
-  table.replace(table.find(collate), collate.size(), "sheet-collate\tfixed:collated\tcollated\n");
-  std::ofstream(settings, std::ios::binary | std::ios::trunc) << table;
-  std::ofstream(constraints, std::ios::app) << "restriction\tsheet-collate=collated\tsides=one-sided\tremove\t-\n";
-  TlmhostRun removed = Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge"});
+  ASSERT_FALSE(settings.empty());
+  std::ofstream(settings, std::ios::app) << "tlmd-ms-icm-method\tfixed:ms-system\tms-system\n"
+                                         << "color-adjustment-set\tvalues:none,srgb,automatic\tautomatic\n";
+  TlmhostRun removed = Tlmhost({"model", "set", kPrinter, "color-adjustment-set=srgb"});
   EXPECT_EQ(removed.exitCode, 1);
   EXPECT_EQ(removed.out, "");
-  EXPECT_EQ(removed.err, prefix + "sides does not offer 'two-sided-long-edge': the printer offers one-sided\n");
-}
-
-// Each malformed row is refused with its line; a good table gives its rows.
-TEST(HostConstraintsTable, ReadsRowsAndRefusesMalformedOnes) {
-  std::string const header = "# a comment\ntype\ttrigger\ttarget\tcapabilities\n";
-  std::istringstream good(header + "restriction\tsides=one-sided\tsheet-collate!=uncollated,collated\tremove\n"
-                                   "preference\tsides=two-sided-long-edge\tsheet-collate=collated\tkeep\n");
-  std::vector<tlm::host::HostConstraintRow> rows = tlm::host::ReadHostConstraints(good, "c.tsv");
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].type, tlm::host::HostConstraintRow::Type::Restriction);
-  EXPECT_TRUE(rows[0].removeCapabilities);
-  EXPECT_FALSE(rows[0].target.equal);
-  EXPECT_EQ(rows[0].target.values, (std::vector<std::string>{"uncollated", "collated"}));
-  EXPECT_EQ(rows[1].type, tlm::host::HostConstraintRow::Type::Preference);
-  EXPECT_EQ(rows[1].line, 4);
-
-  struct Case {
-    std::string row;
-    std::string message;
-  } const cases[] = {
-      {"restriction\tsides=one-sided\tsheet-collate=collated", "c.tsv:3: a row has four columns"},
-      {"forbid\tsides=one-sided\tsheet-collate=collated\tkeep", "c.tsv:3: a type is restriction"},
-      {"restriction\tsides\tsheet-collate=collated\tkeep", "c.tsv:3: a condition is 'feature=A,B'"},
-      {"restriction\tnope=1\tsheet-collate=collated\tkeep", "c.tsv:3: unknown feature 'nope'"},
-      {"restriction\tsides=sideways\tsheet-collate=collated\tkeep", "c.tsv:3: unknown value 'sideways' of sides"},
-      {"restriction\tsides=one-sided,\tsheet-collate=collated\tkeep", "c.tsv:3: an empty value"},
-      {"restriction\tsides=\tsheet-collate=collated\tkeep", "c.tsv:3: no values"},
-      {"restriction\tcopies=1\tsheet-collate=collated\tkeep", "c.tsv:3: copies has no option values"},
-      {"restriction\tsides=one-sided\tsheet-collate=collated\tmaybe", "c.tsv:3: capabilities are keep or remove"},
-  };
-  for (Case const& c : cases) {
-    std::istringstream in(header + c.row + "\n");
-    try {
-      tlm::host::ReadHostConstraints(in, "c.tsv");
-      ADD_FAILURE() << c.row;
-    } catch (std::runtime_error const& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
-  }
-  std::istringstream headless("restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
-  EXPECT_THROW(tlm::host::ReadHostConstraints(headless, "c.tsv"), std::runtime_error);
-}
-
-// With the debug column a row names 71 (the first-generation engine) or "-", or leaves it out;
-// anything else, and a debug cell without the column, is refused.
-TEST(HostConstraintsTable, TheDebugColumn) {
-  std::string const header = "type\ttrigger\ttarget\tcapabilities\tdebug\n";
-  std::istringstream good(header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\n"
-                                   "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t-\n"
-                                   "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\n");
-  std::vector<tlm::host::HostConstraintRow> rows = tlm::host::ReadHostConstraints(good, "c.tsv");
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_TRUE(rows[0].firstGeneration);
-  EXPECT_FALSE(rows[1].firstGeneration);
-  EXPECT_FALSE(rows[2].firstGeneration);
-  struct Case {
-    std::string text;
-    std::string message;
-  } const cases[] = {
-      {header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t72\n", "c.tsv:2: debug is - or 71"},
-      {header + "restriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\tx\n", "c.tsv:2: a row has four or five"},
-      {"type\ttrigger\ttarget\tcapabilities\nrestriction\tsides=one-sided\tsheet-collate=collated\tkeep\t71\n",
-       "c.tsv:2: a row has four columns"},
-      {"type\ttrigger\ttarget\tcapabilities\tengine\n", "c.tsv:1: the header must be"},
-  };
-  for (Case const& c : cases) {
-    std::istringstream in(c.text);
-    try {
-      tlm::host::ReadHostConstraints(in, "c.tsv");
-      ADD_FAILURE() << c.text;
-    } catch (std::runtime_error const& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-    }
-  }
+  EXPECT_EQ(removed.err, prefix + "color-adjustment-set does not offer 'srgb': the printer offers none\n");
 }
 
 // A size choice: the media handler writes the size's dimensions in the job's and the effective

@@ -154,7 +154,7 @@ TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
   TlmhostRun run = Tlmhost({"model", "settings", kPrinter});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("HostSettings.tsv:22: the default of copies lies outside its range"), std::string::npos)
+  EXPECT_NE(run.err.find("HostSettings.tsv:23: the default of copies lies outside its range"), std::string::npos)
       << run.err;
 }
 

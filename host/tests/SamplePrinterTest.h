@@ -34,7 +34,7 @@ class SamplePrinterTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  /// The installed product file `name` (HostSettings.tsv, HostConstraints.tsv) of the test's root.
+  /// The installed product file `name` (HostSettings.tsv) of the test's root.
   std::filesystem::path ProductFile(char const* name) {
     for (auto const& entry : std::filesystem::recursive_directory_iterator(m_root.Path()))
       if (entry.path().filename() == name) return entry.path();

@@ -1,23 +1,21 @@
-// Every restriction that a sample model's host constraints table lists acts through tlmhost
-// model set: its trigger is a value the model offers, and setting it brings the target about.
+// Every sample model gets its constraints from the device interface's constraint sets, none from
+// a table of the host: model constraints lists only rows of the device sets, a table planted
+// beside the host settings is not read, and on the models whose host settings offer a booklet,
+// model set runs the common rows (a booklet forces two-sided printing on the short edge).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "HostDataSource.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tlm::host::HostConstraintRow;
-using tlm::host::HostSettingRow;
 using tlm::testing::TlmhostRun;
 
 using tlm::testing::Lines;
@@ -29,19 +27,6 @@ std::vector<std::string> Cells(std::string const& line) {
   return cells;
 }
 
-bool Holds(HostConstraintRow::Side const& side, std::string const& value) {
-  bool listed = false;
-  for (std::string const& each : side.values) listed = listed || each == value;
-  return listed == side.equal;
-}
-
-/// The values a host settings table offers for the feature; none where it lists none.
-std::vector<std::string> Offered(std::vector<HostSettingRow> const& settings, std::string const& feature) {
-  for (HostSettingRow const& row : settings)
-    if (row.feature == feature) return row.values;
-  return {};
-}
-
 /// The value the listing of model set gives the feature, or empty where it left it as it was.
 std::string ListedValue(std::string const& out, std::string const& feature) {
   for (std::string const& line : Lines(out)) {
@@ -49,6 +34,14 @@ std::string ListedValue(std::string const& out, std::string const& feature) {
     if (cells.size() >= 4 && cells[0] == feature) return cells[3];
   }
   return {};
+}
+
+/// The sets a model's device interface adds on the sample models.
+bool IsDeviceSet(std::string const& origin) {
+  std::string const set = origin.substr(0, origin.find('#'));
+  for (char const* known : {"CollationSync", "CommonZVTK", "Common", "XpsDriver", "Colour"})
+    if (set == known) return origin.size() > set.size() + 1;
+  return false;
 }
 
 class SampleRestrictions : public ::testing::Test {
@@ -70,64 +63,49 @@ class SampleRestrictions : public ::testing::Test {
 
 }  // namespace
 
-// For each model of the package and each restriction of its product's table, each trigger value:
-// from a state where the target does not hold, model set sets the trigger, which the model must
-// offer, and lists the target's value brought about. A table row whose trigger the model does not
-// offer is a restriction that never acts.
-TEST_F(SampleRestrictions, EveryListedRestrictionOfEverySampleModelActs) {
+TEST_F(SampleRestrictions, EverySampleModelRunsTheDeviceRowsAndNoHostRows) {
   std::ifstream models(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
   std::string line;
   ASSERT_TRUE(std::getline(models, line));  // the header
-  std::size_t walked = 0;
-  std::size_t products = 0;
-  std::vector<std::string> seenProducts;
+  std::size_t booklets = 0;
   while (std::getline(models, line)) {
     std::vector<std::string> const cells = Cells(line);
     ASSERT_GE(cells.size(), 2u) << line;
     std::string const& model = cells[0];
     std::string const& product = cells[1];
+    SCOPED_TRACE(model);
     // The product data is unpacked when a printer of the model first builds its model.
-    ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0) << model;
-    ASSERT_EQ(Tlmhost({"model", "settings", model}).exitCode, 0) << model;
+    ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"model", "settings", model}).exitCode, 0);
     fs::path const settingsTable = ProductTable(product, "HostSettings.tsv");
     ASSERT_FALSE(settingsTable.empty()) << product;
-    fs::path const constraintsTable = ProductTable(product, "HostConstraints.tsv");
-    if (constraintsTable.empty()) continue;  // a model without restrictions
-    std::ifstream constraintsIn(constraintsTable), settingsIn(settingsTable);
-    std::vector<HostConstraintRow> const rows = tlm::host::ReadHostConstraints(constraintsIn, constraintsTable.string());
-    std::vector<HostSettingRow> const settings = tlm::host::ReadHostSettings(settingsIn, settingsTable.string());
-    if (std::find(seenProducts.begin(), seenProducts.end(), product) == seenProducts.end()) {
-      seenProducts.push_back(product);
-      ++products;
+    // A constraints table where the host once kept one is not read, whatever it holds.
+    std::ofstream(settingsTable.parent_path() / "HostConstraints.tsv", std::ios::binary | std::ios::trunc)
+        << "type\ttrigger\ttarget\tcapabilities\nrestriction\tsides=one-sided\tsheet-collate=collated\tkeep\n";
+
+    TlmhostRun listing = Tlmhost({"model", "constraints", model});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::vector<std::string> const rows = Lines(listing.out);
+    ASSERT_FALSE(rows.empty());
+    bool booklet = false;
+    for (std::string const& row : rows) {
+      std::string const origin = row.substr(0, row.find('\t'));
+      EXPECT_TRUE(IsDeviceSet(origin)) << row;
+      booklet = booklet || origin == "Common#84";
     }
-    for (HostConstraintRow const& row : rows) {
-      if (row.type != HostConstraintRow::Type::Restriction) continue;
-      std::string target;  // an offered value of the target that the restriction rules out
-      for (std::string const& value : Offered(settings, row.target.feature))
-        if (target.empty() && !Holds(row.target, value)) target = value;
-      ASSERT_FALSE(target.empty()) << model << ": line " << row.line << " rules out nothing the model offers";
-      std::vector<std::string> triggers;
-      for (std::string const& value : Offered(settings, row.trigger.feature))
-        if (Holds(row.trigger, value)) triggers.push_back(value);
-      ASSERT_FALSE(triggers.empty()) << model << ": line " << row.line << " has no trigger the table lists";
-      for (std::string const& trigger : triggers) {
-        SCOPED_TRACE(model + ", line " + std::to_string(row.line) + ": " + row.trigger.feature + "=" + trigger);
-        fs::path const state = m_root.Path() / "before.state";
-        fs::remove(state);
-        TlmhostRun before =
-            Tlmhost({"model", "set", model, row.target.feature + "=" + target, "--save-state", state.string()});
-        ASSERT_EQ(before.exitCode, 0) << before.err;
-        TlmhostRun run = Tlmhost({"model", "set", model, row.trigger.feature + "=" + trigger, "--from-state", state.string()});
-        ASSERT_EQ(run.exitCode, 0) << "the restriction never acts: " << run.err;
-        EXPECT_EQ(ListedValue(run.out, row.trigger.feature), trigger) << run.out;
-        std::string const brought = ListedValue(run.out, row.target.feature);
-        EXPECT_FALSE(brought.empty()) << run.out;
-        EXPECT_TRUE(Holds(row.target, brought)) << brought;
-        ++walked;
-      }
-    }
+    EXPECT_TRUE(booklet) << listing.out;
+
+    if (tlm::testing::ReadWholeFile(settingsTable).find("\ntlmd-booklet\t") == std::string::npos) continue;
+    ++booklets;
+    TlmhostRun run = Tlmhost({"model", "set", model, "tlmd-booklet=true"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ListedValue(run.out, "tlmd-booklet"), "true") << run.out;
+    EXPECT_EQ(ListedValue(run.out, "sides"), "two-sided-short-edge") << run.out;
+    // The planted table's row would have held collation; the sides it names change freely.
+    TlmhostRun free = Tlmhost({"model", "set", model, "sides=one-sided", "sheet-collate=uncollated"});
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    EXPECT_EQ(ListedValue(free.out, "sheet-collate"), "uncollated") << free.out;
   }
-  // The package's two products with restrictions, each walked.
-  EXPECT_GE(products, 2u);
-  EXPECT_GE(walked, 2 * products);
+  // The two sample products that offer a booklet, each with its two models.
+  EXPECT_EQ(booklets, 4u);
 }

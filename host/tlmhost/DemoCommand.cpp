@@ -252,8 +252,8 @@ void ShowDataModel(std::ostream& out, std::ostream& err) {
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31"}, 5);
   StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31", "--capabilities"}, 3);
   StepHead(out, err, RunModelJotfInModule, "model jotf", {"Talmo Model 31"}, 6);
-  out << "A user change: toner saving is for monochrome only, so the colour mode follows\n";
-  StepHead(out, err, RunModelSetInModule, "model set", {"Talmo Model 31", "print-quality-level=toner-saver"}, 2);
+  out << "A user change: a booklet is printed on both sides, turned on the short edge, so the sides follow\n";
+  StepHead(out, err, RunModelSetInModule, "model set", {"Talmo Model 31", "tlmd-booklet=true"}, 2);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// HostDataSource: reading the host settings and constraints tables and handing their
-// capabilities, defaults and constraint definitions to the data model.
+// HostDataSource: reading the host settings table and handing its capabilities and defaults to
+// the data model.
 #include "HostDataSource.h"
 
 #include <istream>
@@ -8,15 +8,6 @@
 
 #include "BooleanFeatureRef.h"
 #include "CXString.h"
-#include "Condition.h"
-#include "ConditionOptions.h"
-#include "ConstrainableFeature.h"
-#include "ConstraintEngine.h"
-#include "ConstraintMkIIDefinition.h"
-#include "ConstraintMkIIOptions.h"
-#include "IConstraintsIntegratorMkII.h"
-#include "MultiValueCondition.h"
-#include "ValSet.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
@@ -32,10 +23,6 @@ namespace tlm::host {
 namespace {
 
 constexpr char kHeader[] = "feature\tcapability\tdefault";
-constexpr char kConstraintHeader[] = "type\ttrigger\ttarget\tcapabilities";
-constexpr char kDebugColumn[] = "\tdebug";
-// The table's file name, as rows are named to the user.
-constexpr char kConstraintsTable[] = "HostConstraints.tsv";
 
 CXString Wide(std::string const& text) { return CXString(tlm::platform::Utf8ToUtf16(text).c_str()); }
 
@@ -74,73 +61,13 @@ FeatureId Feature(std::string const& feature, int line, std::string const& name)
 
 FeatureId Feature(HostSettingRow const& row, std::string const& name) { return Feature(row.feature, row.line, name); }
 
-void CheckValue(FeatureId const& feature, std::string const& keyword, std::string const& featureName, int line,
+void CheckValue(FeatureId const& feature, std::string const& keyword, HostSettingRow const& row,
                 std::string const& name) {
   try {
     (void)ValueId(feature, Wide(keyword));
   } catch (std::exception const&) {
-    Fail(name, line, "unknown value '" + keyword + "' of " + featureName);
+    Fail(name, row.line, "unknown value '" + keyword + "' of " + row.feature);
   }
-}
-
-void CheckValue(FeatureId const& feature, std::string const& keyword, HostSettingRow const& row,
-                std::string const& name) {
-  CheckValue(feature, keyword, row.feature, row.line, name);
-}
-
-// "feature=A,B" or "feature!=A,B" over an option feature's known values.
-HostConstraintRow::Side ParseSide(std::string const& text, int line, std::string const& name) {
-  HostConstraintRow::Side side;
-  std::size_t at = text.find("!=");
-  std::size_t valuesAt = at + 2;
-  if (at == std::string::npos) {
-    at = text.find('=');
-    valuesAt = at + 1;
-  } else {
-    side.equal = false;
-  }
-  if (at == std::string::npos || at == 0)
-    Fail(name, line, "a condition is 'feature=A,B' or 'feature!=A,B', not '" + text + "'");
-  side.feature = text.substr(0, at);
-  side.values = Split(text.substr(valuesAt), ',');
-  FeatureId const feature = Feature(side.feature, line, name);
-  if (feature.GetSyntax() != AttributeValue::AVTE_OPTION) Fail(name, line, side.feature + " has no option values");
-  if (side.values.empty()) Fail(name, line, "no values in '" + text + "'");
-  for (std::string const& value : side.values) {
-    if (value.empty()) Fail(name, line, "an empty value in '" + text + "'");
-    CheckValue(feature, value, side.feature, line, name);
-  }
-  return side;
-}
-
-// The builder of one row: a condition per side, the row's type and capability removal.
-Condition ConditionOf(HostConstraintRow::Side const& side) {
-  FeatureId const feature(Wide(side.feature));
-  ValSet values;
-  for (std::string const& value : side.values) values.Add(ValueId(feature, Wide(value)));
-  return Condition(MultiValueCondition(ConstrainableFeature(feature),
-                                       side.equal ? DataModelIds::EQUAL_TO : DataModelIds::NOT_EQUAL_TO, values,
-                                       ConditionOptions()));
-}
-
-SharedPtr<ConstraintMkIIDefinition> DefinitionOf(HostConstraintRow const& row) {
-  using O = ConstraintMkIIOptions;
-  O::ConstraintType const type = row.type == HostConstraintRow::Type::Restriction  ? O::CT_INTERATTRIBUTE_RESTRICTION
-                                 : row.type == HostConstraintRow::Type::Preference ? O::CT_INTERATTRIBUTE_PREFERENCE
-                                                                                    : O::CT_INTERATTRIBUTE_SYNCHRONIZATION;
-  O options = O(type) | O(row.removeCapabilities ? O::CRE_ALLOW_CAPABILITY_REMOVAL : O::CRE_PREVENT_CAPABILITY_REMOVAL);
-  if (row.firstGeneration) options = options | O(O::CDBG_CONSTRAINT_DEBUG_USE_1ST_GEN_ENGINE);
-  SharedPtr<ConstraintMkIIDefinition> definition(
-      new ConstraintMkIIDefinition(ConditionOf(row.trigger), ConditionOf(row.target), options));
-  // The MkII constraints of the row carry its name, so that a message can point at the row.
-  definition.Get()->SetDebugOriginLocationString(Wide(HostConstraintRowName(row)));
-  return definition;
-}
-
-std::string SideText(HostConstraintRow::Side const& side) {
-  std::string text = side.feature + (side.equal ? "=" : "!=");
-  for (std::size_t i = 0; i < side.values.size(); ++i) text += (i ? "," : "") + side.values[i];
-  return text;
 }
 
 void ParseCapability(std::string const& text, HostSettingRow& row, std::string const& name) {
@@ -202,14 +129,6 @@ void CheckDefault(FeatureId const& feature, HostSettingRow const& row, std::stri
 
 }  // namespace
 
-std::string HostConstraintRowName(HostConstraintRow const& row) {
-  char const* const type = row.type == HostConstraintRow::Type::Restriction  ? "restriction"
-                           : row.type == HostConstraintRow::Type::Preference ? "preference"
-                                                                              : "synchronization";
-  return std::string(kConstraintsTable) + " line " + std::to_string(row.line) + ": " + type + " " +
-         SideText(row.trigger) + " " + SideText(row.target);
-}
-
 std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name) {
   std::vector<HostSettingRow> rows;
   std::string text;
@@ -241,54 +160,6 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
     CheckDefault(feature, row, name);
     if (row.fixed && !row.defaultValue.empty() && row.defaultValue != row.values[0])
       Fail(name, line, "the default of " + row.feature + " is its fixed value " + row.values[0]);
-    rows.push_back(std::move(row));
-  }
-  if (!header) Fail(name, line, "no header line");
-  return rows;
-}
-
-std::vector<HostConstraintRow> ReadHostConstraints(std::istream& in, std::string const& name) {
-  std::vector<HostConstraintRow> rows;
-  std::string text;
-  int line = 0;
-  bool header = false;
-  bool debug = false;
-  while (std::getline(in, text)) {
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.empty() || text[0] == '#') continue;
-    if (!header) {
-      debug = text == std::string(kConstraintHeader) + kDebugColumn;
-      if (text != kConstraintHeader && !debug)
-        Fail(name, line, std::string("the header must be '") + kConstraintHeader + "', with '" + (kDebugColumn + 1) +
-                             "' as a fifth column where rows name one");
-      header = true;
-      continue;
-    }
-    std::vector<std::string> const cells = Split(text, '\t');
-    // With the debug column a row may still leave it out: no debug option.
-    if (cells.size() != 4 && !(debug && cells.size() == 5))
-      Fail(name, line,
-           debug ? "a row has four or five columns: type, trigger, target, capabilities[, debug]"
-                 : "a row has four columns: type, trigger, target, capabilities");
-    HostConstraintRow row;
-    row.line = line;
-    if (cells[0] == "restriction")
-      row.type = HostConstraintRow::Type::Restriction;
-    else if (cells[0] == "preference")
-      row.type = HostConstraintRow::Type::Preference;
-    else if (cells[0] == "synchronization")
-      row.type = HostConstraintRow::Type::Synchronization;
-    else
-      Fail(name, line, "a type is restriction, preference or synchronization, not '" + cells[0] + "'");
-    row.trigger = ParseSide(cells[1], line, name);
-    row.target = ParseSide(cells[2], line, name);
-    if (cells[3] != "keep" && cells[3] != "remove")
-      Fail(name, line, "capabilities are keep or remove, not '" + cells[3] + "'");
-    row.removeCapabilities = cells[3] == "remove";
-    if (cells.size() == 5 && cells[4] != "-" && cells[4] != "71")
-      Fail(name, line, "debug is - or 71 (the first-generation engine), not '" + cells[4] + "'");
-    row.firstGeneration = cells.size() == 5 && cells[4] == "71";
     rows.push_back(std::move(row));
   }
   if (!header) Fail(name, line, "no header line");
@@ -332,26 +203,6 @@ void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
         break;
     }
   }
-  if (m_constraints.empty()) return;
-  IConstraintsIntegratorMkII& constraints = integrator.GetConstraintsIntegrator();
-  // The first-generation engine converts a row it keeps at once: the numbers it gives the row's
-  // constraints are those it counts meanwhile.
-  auto const* firstGeneration = dynamic_cast<ConstraintEngine const*>(&constraints);
-  auto count = [firstGeneration] {
-    return firstGeneration ? static_cast<std::uint32_t>(firstGeneration->GetConstraintCount()) : 0u;
-  };
-  m_firstGeneration.clear();
-  for (std::size_t i = 0; i < m_constraints.size(); ++i) {
-    std::uint32_t const first = count();
-    constraints.AddConstraintDefinition(DefinitionOf(m_constraints[i]));
-    if (count() > first) m_firstGeneration.push_back({first, count(), i});
-  }
-}
-
-HostConstraintRow const* HostDataSource::FirstGenerationRow(std::uint32_t number) const {
-  for (FirstGenerationRange const& range : m_firstGeneration)
-    if (number >= range.first && number < range.end) return &m_constraints[range.row];
-  return nullptr;
 }
 
 }  // namespace tlm::host

@@ -25,7 +25,6 @@
 #include "DataModelManager.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
-#include "HostDataSource.h"
 #include "IStateInfoManager.h"
 #include "InterpretedState.h"
 #include "ListOfAttributes.h"
@@ -203,14 +202,14 @@ SetRequest ParseSet(Args const& args) {
   return request;
 }
 
-/// Names a constraint for a message: its name in the trace and, for one that a row of the host
-/// constraints table made, the row.
+/// Names a constraint for a message: its name in the trace and, for a MkII constraint that names
+/// where it was defined (a device constraint set's row), that origin.
 class ConstraintNames {
  public:
   explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
 
   std::string Name(std::uint32_t number, bool firstGeneration) const {
-    std::string const origin = firstGeneration ? FirstGenerationOrigin(number) : MkIIOrigin(number);
+    std::string const origin = firstGeneration ? std::string() : MkIIOrigin(number);
     return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
   }
 
@@ -221,10 +220,6 @@ class ConstraintNames {
     for (ConstraintMkII const* constraint : engine->GetConstraints())
       if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
     return {};
-  }
-  std::string FirstGenerationOrigin(std::uint32_t number) const {
-    HostConstraintRow const* row = m_model.host ? m_model.host->FirstGenerationRow(number) : nullptr;
-    return row ? ShownText(HostConstraintRowName(*row)) : std::string();
   }
 
   PrinterModel const& m_model;

@@ -12,8 +12,6 @@
 #include "ModelFailures.h"
 #include "ApplicationFeatureServices.h"
 #include "CapabilitiesManager.h"
-#include "ConstraintEngineMkII.h"
-#include "FeatureIdWithContext.h"
 #include "DataModelManager.h"
 #include "DeviceInterface.h"
 #include "DevicePort.h"
@@ -45,9 +43,8 @@ namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] = "model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]";
-// The host settings table in the model's product data folder, and the constraints beside it.
+// The host settings table in the model's product data folder.
 constexpr char kHostSettingsFile[] = "HostSettings.tsv";
-constexpr char kHostConstraintsFile[] = "HostConstraints.tsv";
 
 std::string Text(CXString const& text) {
   return tlm::platform::Utf16ToUtf8(std::u16string_view(text, text.GetLength()));
@@ -136,17 +133,6 @@ void CheckRegularFile(std::filesystem::path const& path) {
     throw SpoolerFailure{path.string() + " is not a regular file", 0};
 }
 
-// A model without a constraints table has no host constraints.
-std::vector<HostConstraintRow> HostConstraintsOf(ProductData& product) {
-  std::filesystem::path const path = ProductDataFile(product, kHostConstraintsFile);
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) return {};
-  CheckRegularFile(path);
-  std::ifstream in(path);
-  if (!in) throw SpoolerFailure{"cannot read " + path.string(), 0};
-  return ReadHostConstraints(in, path.string());
-}
-
 std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
   std::filesystem::path const path = ProductDataFile(product, kHostSettingsFile);
   CheckRegularFile(path);
@@ -189,15 +175,6 @@ Request Parse(Args const& args) {
   if (request.plugin && options.Has("--from-state"))
     throw SpoolerUsage{kUsage, "--plugin builds the model from its data sources, not from a state FILE"};
   return request;
-}
-
-// Orders the features of the host's constraints table as BuildPrinterModel does, before the
-// model is populated.
-void OrderHostConstraintFeatures(DataModelManager& manager, std::vector<HostSettingRow> const& rows) {
-  manager.GetConstraintsIntegrator();
-  for (HostSettingRow const& row : rows)
-    manager.GetConstraintEngineMkII()->AssignOrderNumber(
-        FeatureIdWithContext(FeatureId(CXString(tlm::platform::Utf8ToUtf16(row.feature).c_str()))));
 }
 
 int ListPluginModel(Request const& request, std::ostream& out) {
@@ -265,13 +242,9 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
                                    model.application.get());
   } else {
     std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
-    std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                                        model.application.get(), false, false);
-    // The table's rows rank first (the first row highest), as a device's feature order would;
-    // population then numbers every other feature by the engines' fixed order.
-    if (!constraints.empty()) OrderHostConstraintFeatures(*model.manager, rows);
-    model.host = std::make_unique<HostDataSource>(std::move(rows), std::move(constraints));
+    model.host = std::make_unique<HostDataSource>(std::move(rows));
     // The device interface integrates first: it imports the device's capabilities document,
     // which replaces the capabilities it names; the host table then adds what no device data gives.
     std::vector<DataSource*> sources;
@@ -349,10 +322,7 @@ int WithPluginModel(std::string const& printerName,
                     std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare) {
   PrinterModel model = OpenPrinterStrings(printerName);
   std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
-  std::vector<HostConstraintRow> constraints = HostConstraintsOf(*model.product);
-  bool const ordered = !constraints.empty();
-  std::vector<HostSettingRow> order = ordered ? rows : std::vector<HostSettingRow>();
-  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows), std::move(constraints)));
+  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows)));
   WorkflowObjectWithReusableDataModelLock lock(workflow);
   HANDLE const printer = model.printer->Get();
   if (!workflow.LoadWorkflow(printer))
@@ -366,7 +336,6 @@ int WithPluginModel(std::string const& printerName,
   workflow.InstantiateDatamodel(1, 1);
   DataModelManager* manager = workflow.GetWorkflowPtr()->GetDataModelManager();
   if (!manager) throw SpoolerFailure{"the workflow built no data model for printer '" + printerName + "'", 0};
-  if (ordered) OrderHostConstraintFeatures(*manager, order);
   workflow.LoadSettingsInitializeDataModelAndWriteDevmode(workflow.GetMsFeatureManager(), 2, 1);
   return body(model, workflow, *manager);
 }

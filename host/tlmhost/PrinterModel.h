@@ -60,8 +60,8 @@ enum class PrinterDevice {
 PrinterModel OpenPrinterStrings(std::string const& printer);
 
 /// Builds the model of the printer; from the state file when `fromState` is not empty. Else its
-/// data sources are the host settings table (the capabilities, defaults and constraints no device
-/// gives) and, unless `device` is None, the printer's device interface (MakePrinterDeviceInterface,
+/// data sources are the host settings table (the capabilities and defaults no device gives) and,
+/// unless `device` is None, the printer's device interface (its constraint sets; MakePrinterDeviceInterface,
 /// which identifies the device at the printer's address before the model is populated, or for
 /// JobTicket MakeJobTicketDeviceInterface).
 /// Raises SpoolerFailure when the printer is of no installed model.

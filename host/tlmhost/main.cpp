@@ -276,10 +276,9 @@ const std::vector<Command>& Commands() {
        "builds the model from a state FILE instead. columns: path, syntax, state (specified or\n"
        "unspecified), CPSS text (\"(hidden)\" for secrets), product string. a row of the host\n"
        "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"
-       "fixed:A (A alone, required: the job cannot move it, so a restriction it triggers with\n"
-       "\"remove\" in HostConstraints.tsv takes what its target rules out of the capabilities when\n"
-       "the row stands above the target's), range:LOW-HIGH or any; a malformed row is refused with\n"
-       "its file and line.",
+       "fixed:A (A alone, required: the job cannot move it, so a restriction of the device's\n"
+       "constraint sets it triggers may take what its target rules out of the capabilities),\n"
+       "range:LOW-HIGH or any; a malformed row is refused with its file and line.",
        true, RunModelSettingsInModule},
       {"model vcdl",
        "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
@@ -320,7 +319,7 @@ const std::vector<Command>& Commands() {
        "set, unspecify and limit), the constraint (\"Constraint #n\", \"first-generation constraint #n\"),\n"
        "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
        "A value of the change that the constraints do not let stand is named on stderr with the\n"
-       "constraint that took it away (as the trace names it, with its row of the host constraints table)\n"
+       "constraint that took it away (as the trace names it, with its row of the device constraint sets, set#label)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
        "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
        "one constraint) names them and is undone the same way (exit 4).",

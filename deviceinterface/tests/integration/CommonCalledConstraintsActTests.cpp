@@ -1,10 +1,12 @@
 // The envelope size-type and job-ticket rows acting in a real data model with the real engine
 // and media handler, over a device with an envelope size and two sheet sizes: each envelope row's
 // trigger holds for the envelope size only, an Olvarin envelope job keeps out of the media types
-// its row forbids unless it is saved, and a saved job's password rows follow the secure choice.
+// its row forbids unless it is saved, and the secure and saved jobs' password rows follow the
+// secure choice, the job type and the save context.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ constexpr LONG kEnvelopeSize = 6441;  // na-number-10-envelope
 constexpr LONG kJobType = 36, kSecureSaved = 38, kMediaType = 175, kSizeOption = 168, kMediaCol = 210,
                kEffectiveCol = 477;
 constexpr LONG kNormalPrint = 7890, kSave = 7895, kTransparency = 6801, kEnvelope = 6806, kCardstock = 6822;
+// The secure and saved jobs' password features: the job's password encryption, and the save
+// context and password encryption of the saved job's information.
+constexpr LONG kSecurePrint = 7891, kPersonalSaved = 7898, kSavedPrint = 7900;
+constexpr LONG kJobPasswordEncryption = 639, kSaveDisposition = 202, kSaveInfo = 203, kSaveContext = 635,
+               kSavePasswordEncryption = 641;
+constexpr LONG kPublic = 8785, kPrivate = 8786, kSimpleEncryption = 8795;
 
 /// A data model whose device offers an envelope and two sheet sizes, the media types in the
 /// effective media and the job types, and whose device interface (of `mapping`) adds its rows
@@ -40,8 +48,18 @@ class ActingModel {
       caps.AddSupportedFeatures(effective, {F(kMediaType)}, true);
       caps.SetSupportedValues(media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}),
                               {V(kTransparency), V(kEnvelope), V(kCardstock)}, false);
-      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kJobType), F(kSecureSaved)}, true);
-      caps.SetSupportedValues(media_tests::Path({kJobType}), {V(kNormalPrint), V(kSave)}, false);
+      caps.AddSupportedFeatures(FeatureIdWithContext(),
+                                {F(kJobType), F(kSecureSaved), F(kJobPasswordEncryption), F(kSaveDisposition)}, true);
+      caps.SetSupportedValues(media_tests::Path({kJobType}),
+                              {V(kNormalPrint), V(kSave), V(kSecurePrint), V(kPersonalSaved), V(kSavedPrint)}, false);
+      caps.SetSupportedValues(media_tests::Path({kJobPasswordEncryption}), {V(5001), V(kSimpleEncryption)}, false);
+      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition}), {F(kSaveInfo)}, true);
+      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition, kSaveInfo}),
+                                {F(kSaveContext), F(kSavePasswordEncryption)}, true);
+      caps.SetSupportedValues(media_tests::Path({kSaveDisposition, kSaveInfo, kSaveContext}),
+                              {V(kPublic), V(kPrivate)}, false);
+      caps.SetSupportedValues(media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption}),
+                              {V(5001), V(kSimpleEncryption)}, false);
     };
     media.integrate = [this, members](SourceDataIntegratorInterfaces& integrator) {
       integrator.GetDefaultSettings().GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
@@ -148,6 +166,49 @@ TEST(CommonCalledConstraintsAct, ASavedJobsPasswordRowsFollowTheSecureChoice) {
     EXPECT_EQ(holds.at("CommonZVTK#22"), secure);
     EXPECT_FALSE(holds.at("CommonZVTK#3"));
     EXPECT_FALSE(holds.at("CommonZVTK#27"));  // a saved job keeps its password
+  }
+}
+
+// The secure and saved jobs' password rows over the job types, the secure choice and the save
+// context: the triggers of rows 9, 18, 22 and 24 (a password encryption) and of rows 11, 16, 17,
+// 21 and 25 to 27 (clearing what the job does not need) hold each only for its job type and
+// context; a personal saved job in the private context gets its save password encrypted.
+TEST(CommonCalledConstraintsAct, TheSecureJobsPasswordRowsFollowTheJobTypeAndContext) {
+  FeatureIdWithContext const saveContext = media_tests::Path({kSaveDisposition, kSaveInfo, kSaveContext});
+  FeatureIdWithContext const saveEncryption = media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption});
+  struct Case {
+    char const* name;
+    LONG jobType;
+    bool secure;
+    LONG context;                    // 0: left as it is
+    std::set<std::string> holding;   // of the rows below, those whose trigger holds
+  } const cases[] = {
+      {"secure print", kSecurePrint, false, 0, {"9", "27"}},
+      {"save, not secure", kSave, false, 0, {"11", "21"}},
+      {"save, secure", kSave, true, 0, {"11", "22"}},
+      {"saved print, public", kSavedPrint, false, kPublic, {"11", "16", "17"}},
+      {"saved print, private", kSavedPrint, false, kPrivate, {"11", "18"}},
+      {"personal saved, private", kPersonalSaved, false, kPrivate, {"11", "24"}},
+      {"personal saved, public", kPersonalSaved, false, kPublic, {"11", "25", "26"}},
+      {"normal print", kNormalPrint, false, 0, {"11", "27"}},
+  };
+  char const* const rows[] = {"9", "11", "16", "17", "18", "21", "22", "24", "25", "26", "27"};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()});
+    model.Set(media_tests::Path({kJobType}), c.jobType);
+    model.Boolean(media_tests::Path({kSecureSaved})).SetValue(c.secure);
+    if (c.context != 0) model.Set(saveContext, c.context);
+    ASSERT_EQ(model.Value(media_tests::Path({kJobType})), c.jobType);
+    std::map<std::string, bool> const holds = model.Triggers();
+    for (char const* row : rows) {
+      std::string const origin = std::string("CommonZVTK#") + row;
+      ASSERT_EQ(holds.count(origin), 1u) << origin;
+      EXPECT_EQ(holds.at(origin), c.holding.count(row) == 1) << origin;
+    }
+    if (c.jobType == kPersonalSaved && c.context == kPrivate) {
+      EXPECT_EQ(model.Value(saveEncryption), kSimpleEncryption);
+    }
   }
 }
 
