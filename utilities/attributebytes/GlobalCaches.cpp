@@ -37,8 +37,19 @@ namespace GlobalCaches {
 
 XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc) { return PropertyBagCache().Find(crc); }
 
+// The list is kept as a copy made here: the caller's records carry the release code of the
+// library that made them, and the plug-in that fills this cache can unload (and load again)
+// while the thread and its caches live on.
 void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties) {
-  PropertyBagCache().Add(crc, properties);
+  XDevmodePropertyList own;
+  own.reserve(properties.size());
+  for (SharedPtr<XDevmodeProperty> const& property : properties) {
+    if (!property.Get()) continue;
+    ByteBuffer const* bytes = property->second.Get();
+    own.emplace_back(new XDevmodeProperty(
+        property->first, SharedPtr<ByteBuffer>(bytes ? new ByteBuffer(*bytes) : nullptr)));
+  }
+  PropertyBagCache().Add(crc, own);
 }
 
 bool CheckXDevmodeAttributeBytesIndexedListCache(AttributeBytesNameSpacesId const& id, unsigned long crc,

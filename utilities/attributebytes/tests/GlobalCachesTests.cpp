@@ -116,6 +116,26 @@ TEST(GlobalCaches, NameSpacesKeepSeparateCachesAndTheOtherKindsRoundTrip) {
   EXPECT_FALSE(GlobalCaches::CheckPCLHalftonesCache(u"Pattern", halftone));
 }
 
+// The caches outlive the plug-in that fills them (the plug-in unloads and loads again within one
+// process): a property list is kept as the cache's own copy, made here, never as records shared
+// with the caller, whose release code may be gone by the time the cache lets go.
+TEST(GlobalCaches, APropertyListIsKeptAsTheCachesOwnCopy) {
+  GlobalCaches::XDevmodePropertyList properties;
+  properties.emplace_back(new GlobalCaches::XDevmodeProperty(9, SharedPtr<ByteBuffer>(new ByteBuffer(2, 0x11))));
+  GlobalCaches::AddXDevmodePropertyBagCacheEntry(41, properties);
+  GlobalCaches::XDevmodePropertyList const* cached = GlobalCaches::CheckXDevmodePropertyBagCache(41);
+  ASSERT_NE(cached, nullptr);
+  ASSERT_EQ(cached->size(), 1u);
+  EXPECT_NE((*cached)[0].Get(), properties[0].Get());
+  EXPECT_NE((*cached)[0]->second.Get(), properties[0]->second.Get());
+  EXPECT_EQ((*cached)[0]->first, 9);
+  EXPECT_EQ(*(*cached)[0]->second.Get(), ByteBuffer(2, 0x11));
+  // The caller's records change and go; the cache's stay as they were.
+  (*properties[0]->second.Get())[0] = 0x22;
+  properties.clear();
+  EXPECT_EQ(*(*cached)[0]->second.Get(), ByteBuffer(2, 0x11));
+}
+
 TEST(GlobalCaches, EveryCacheGoesWithItsThread) {
   const std::size_t before = UtilitiesDllPerThreadStorage::GetAllocatedObjectCount();
   for (int i = 0; i < 3; ++i) {
