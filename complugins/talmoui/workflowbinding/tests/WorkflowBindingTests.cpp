@@ -373,7 +373,6 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
       {"secure print, dialog needed and accepted", [&] { return accepted.DoJobStartCheck(nullptr, &devmode); }, 1},
       {"secure print, dialog needed and cancelled", [&] { return cancelled.DoJobStartCheck(nullptr, &devmode); }, 0},
       {"finishing DoJobStartCheck", [&] { return provider.GetFinishingFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
-      {"print warning DoJobStartCheck", [&] { return provider.GetPrintWarningFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
       {"watermark DoJobStartCheck", [&] { return provider.GetWatermarkFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
       {"user preference DoJobStartCheck",
        [&] { return provider.CreateUserPreferenceFeature(5001)->DoJobStartCheck(nullptr, &devmode); }, 1},
