@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -384,6 +385,7 @@ TEST(LanFaxConstraintSets, TheFaxPaperSizesAndThePreferredOne) {
 
 constexpr LONG kJobType = 36, kCopies = 5, kScale = 4, kInserts = 417, kExceptions = 416, kSides = 46;
 constexpr LONG kNormalPrint = 7890, kFax = 7894, kOneSided = 5420, kLongEdge = 5421;
+constexpr LONG kMediaColor = 174;
 constexpr LONG kCoverSheetCol = 363, kCoverSheetWatermark = 365, kWatermarkEdit = 2150, kWatermarkDelete = 2151;
 
 /// A fax-capable device of `family` whose integration hands the LAN-fax sets to the model's own
@@ -516,6 +518,159 @@ TEST(LanFaxConstraintsAct, ASecondNotificationHandsTheSetOverAgain) {
   std::size_t const built = once.LanFaxDefinitions();
   once.lanFax.AddPrivateFeatures();
   EXPECT_EQ(once.LanFaxDefinitions(), built);
+}
+
+// ---- Every row acts ------------------------------------------------------------------------------
+
+/// Keeps what it is given.
+class Keeping : public IConstraintsIntegratorMkII {
+ public:
+  bool IsMkIIEngineInUse() override { return true; }
+  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
+    definitions.push_back(definition);
+  }
+  void AddContextSet(SharedPtr<ContextSet>) override {}
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
+};
+
+/// Every LAN-fax row as a listing builds it (variables as declared, each table row once per entry).
+std::vector<SharedPtr<ConstraintMkIIDefinition>> EveryLanFaxRow(SourceDataIntegratorInterfaces& model) {
+  Keeping keep;
+  DeviceRowGuards guards(nullptr, 0, &model, &model.GetCapabilitiesIntegrator(), keep);
+  for (constraintrows::RowSetEntry const& set : constraintrows::GeneratedRowSets())
+    if (std::string_view(set.family) == "lanfax")
+      constraintrows::AddRows(keep, set.rows, guards, constraintrows::DeclaredBindings(set),
+                              constraintrows::Guards::SetAside);
+  return keep.definitions;
+}
+
+std::string Origin(ConstraintMkIIDefinition const& definition) {
+  return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(definition.GetDebugOriginLocationString()));
+}
+
+/// A row a fax job drives on its own: "tlmd-job-type = fax => F = operand", F a job-level option,
+/// integer or boolean feature.
+struct DrivenRow {
+  std::string origin;
+  LONG feature;
+  std::string operand;  // the value's number, "int:n", "true" or "false"
+};
+
+/// One row of the sets in a model that offers the job types, the row's feature and its value
+/// plus one more, the feature's default being that other value.
+struct OneRowModel : ManagerFixture {
+  explicit OneRowModel(DrivenRow const& row) {
+    TracingDataSource source("device", trace);
+    source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      FeatureIdWithContext const job;
+      ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+      caps.AddSupportedFeature(job, F(kJobType), true);
+      caps.SetSupportedValues(FeatureIdWithContext(F(kJobType)), {V(kNormalPrint), V(kFax)}, false);
+      defaults.GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
+      caps.AddSupportedFeature(job, F(row.feature), true);
+      FeatureIdWithContext const feature{F(row.feature)};
+      if (row.operand.rfind("int:", 0) == 0) {
+        int const n = std::stoi(row.operand.substr(4));
+        caps.SetIntegerRange(feature, n - 10, n + 10);
+        defaults.GetIntegerFeature(F(row.feature)).SetValue(n + 7);
+      } else if (row.operand == "true" || row.operand == "false") {
+        defaults.GetBooleanFeature(F(row.feature)).SetValue(row.operand == "false");
+      } else {
+        CXString const keyword(u"lanfax-test-other");
+        other = (ValueId::DoesValueIdExist(F(row.feature), keyword)
+                     ? ValueId::GetValueIdForStringValue(F(row.feature), keyword)
+                     : ValueId::CreateNewValue(F(row.feature), keyword, static_cast<tagValueEnum>(ValueId::kWildcardValue)))
+                    .GetValueEnum();
+        LONG const value = std::stol(row.operand);
+        std::vector<ValueId> values{V(other)};
+        if (value != 5001) values.push_back(V(value));
+        caps.SetSupportedValues(feature, values, false);
+        defaults.GetOptionFeature(F(row.feature)).SetValue(V(other), true, false);
+      }
+      for (auto const& definition : EveryLanFaxRow(integrator))
+        if (Origin(*definition.Get()) == row.origin) integrator.GetConstraintsIntegrator().AddConstraintDefinition(definition);
+    };
+    std::vector<DataSource*> sources{&source};
+    manager->PopulateFromSourceData(sources, false);
+  }
+  /// The feature's value as the rows' operands write it.
+  std::string Value(LONG feature) {
+    FeatureIdWithContext const path{F(feature)};
+    if (F(feature).GetSyntax() == AttributeValue::AVTE_INTEGER) {
+      int value = 0;
+      manager->GetFeatures().GetIntegerFeature(F(feature)).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+      return "int:" + std::to_string(value);
+    }
+    if (F(feature).GetSyntax() == AttributeValue::AVTE_BOOLEAN) {
+      bool value = false;
+      manager->GetFeatures().GetBooleanFeature(F(feature)).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+      return value ? "true" : "false";
+    }
+    return std::to_string(manager->GetFeatures().GetOptionFeature(F(feature)).GetValue().GetValueEnum());
+  }
+  std::vector<std::string> trace;
+  LONG other = 0;
+};
+
+// Each row a fax job drives alone is driven: with the job type at fax its target holds. The rows
+// it cannot drive alone are named, each with the scenario that covers it or why none does.
+TEST(LanFaxConstraintsAct, EveryRowActsOrIsNamed) {
+  ManagerFixture listing;
+  std::vector<DataSource*> none;
+  listing.manager->PopulateFromSourceData(none, false);
+  std::regex const single(R"(^([a-z0-9-]+) = \{?(\d+|int:-?\d+|true|false)\}? \[-,-,-\]$)");
+  std::vector<DrivenRow> driven;
+  std::set<std::string> named;
+  for (auto const& definition : EveryLanFaxRow(*listing.manager)) {
+    ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(*definition.Get());
+    std::smatch match;
+    std::string const origin = Origin(*definition.Get());
+    LONG feature = 0;
+    if (fields.trigger == "tlmd-job-type = 7894 [-,-,-]" && std::regex_match(fields.target, match, single) &&
+        FeatureId::DoesFeatureIdExist(CXString(tlm::platform::Utf8ToUtf16(match[1].str()).c_str()))) {
+      feature = FeatureId(CXString(tlm::platform::Utf8ToUtf16(match[1].str()).c_str())).GetFeatureEnum();
+      auto const syntax = F(feature).GetSyntax();
+      if (syntax != AttributeValue::AVTE_OPTION && syntax != AttributeValue::AVTE_INTEGER &&
+          syntax != AttributeValue::AVTE_BOOLEAN)
+        feature = 0;
+      // media-color is a member of the media collection: the model keeps no job-level value of
+      // it, so its table entry acts only where a device offers it there.
+      if (feature == kMediaColor) feature = 0;
+    }
+    if (feature) driven.push_back({origin, feature, match[2].str()});
+    else named.insert(origin.substr(0, origin.find('.')));
+  }
+  ASSERT_GT(driven.size(), 40u);
+  for (DrivenRow const& row : driven) {
+    OneRowModel model(row);
+    EXPECT_NE(model.Value(row.feature), row.operand) << row.origin << ": the default already holds the target";
+    model.manager->GetFeatures().GetOptionFeature(F(kJobType)).SetValue(V(kFax), true, false);
+    EXPECT_EQ(model.Value(row.feature), row.operand) << row.origin;
+  }
+  // Not driven alone, and where each is covered.
+  std::set<std::string> const expected = {
+      // Paths into collections (the effective and application media, the installable options,
+      // the separator and fax collections): the device table and the listings check them.
+      "lanfax#1", "lanfax#2", "lanfax#9", "lanfax#13", "lanfax#14", "lanfax#15", "lanfax#16", "lanfax#17",
+      "lanfaxPendra#1",
+      // Table entries that leave a collection unspecified (cover-front, cover-back, insert-sheet,
+      // page-overrides), and media-color's.
+      "lanfax#18",
+      // Triggers other than the fax job alone: the driver language or the fax quality joined in,
+      // a job that is not a fax job, the private switches and the cover sheet (rows 28 and 29 by
+      // TheWatermarkButtonsFollowTheNoWatermarkValue; inserts and exceptions by
+      // InsertsOrExceptionsRefuseAFaxJobOnSorvik).
+      "lanfax#5", "lanfax#8", "lanfax#24", "lanfax#25", "lanfax#26", "lanfax#27", "lanfax#28", "lanfax#29",
+      "lanfax#30", "lanfax#31", "lanfaxCavrel#4", "lanfaxCavrel#5", "lanfaxCavrel#6", "lanfaxCavrel#7",
+      "lanfaxCavrel#8", "lanfaxCavrel#9", "lanfaxCavrel#10", "lanfaxCavrel#11", "lanfaxCavrel#14", "lanfaxCavrel#18",
+      "lanfaxCavrel#19", "lanfaxSorvik#2", "lanfaxSorvik#3", "lanfaxSorvik#4", "lanfaxSorvik#5", "lanfaxSorvik#6",
+      "lanfaxSorvik#7", "lanfaxSorvik#8", "lanfaxSorvik#9", "lanfaxSorvik#10", "lanfaxSorvik#11", "lanfaxSorvik#12",
+      "lanfaxSorvik#13", "lanfaxOlvarin#2",
+      // Disable targets: the control's state, not a value.
+      "lanfax#20", "lanfaxCavrel#15", "lanfaxCavrel#16",
+  };
+  EXPECT_EQ(named, expected);
 }
 
 }  // namespace
