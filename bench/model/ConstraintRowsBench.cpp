@@ -4,12 +4,14 @@
 // built and populated with its device interface and changed once under its constraints, beside
 // libcups' whole PPD cycle; the common set's 164 rows with every guard true by the interpreter beside
 // the same rows as straight-line blocks generated once (time, allocations, bytes per definition);
-// and the population of a model of the features the common rows act on, with the common set and
-// without it.
+// the population of a model of the features the common rows act on, with the common set and
+// without it; and the colour-option set of a Pendra PostScript device by the interpreter beside
+// the same rows as straight-line blocks generated once (time, allocations, bytes per definition).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -22,6 +24,7 @@
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintMkIIOptions.h"
+#include "ColorOptionsConstraints.h"
 #include "CommonConstraints.h"
 #include "ConstraintRows.h"
 #include "ContextSet.h"
@@ -385,5 +388,51 @@ void BM_PopulationWithTheCommonSetAgainstWithout(benchmark::State& state) {
   state.counters["definitions"] = static_cast<double>(withDefinitions);
 }
 BENCHMARK(BM_PopulationWithTheCommonSetAgainstWithout)->Unit(benchmark::kMillisecond);
+
+/// The colour rows of a Pendra PostScript device, one straight-line block a row; the frame's only
+/// choice for it is the last block's QKBN rows, which it does not get.
+void StraightLineColourRows(IConstraintsIntegratorMkII& integrator) {
+  ConditionOptions const none;
+  auto row = [](char const* label) { return std::strcmp(label, "D37") != 0 && std::strcmp(label, "D38") != 0; };
+#include "ColourRowsStraightLine.inc"
+}
+
+void BM_ColourRowsInterpretedAgainstStraightLine(benchmark::State& state) {
+  DeviceRowFacts facts;
+  facts.pdlBits = 0x200;
+  facts.productUniqueId = CXString(u"QKBD");
+  facts.required[125] = false;  // undefined-source-rgb-text
+  facts.supported[286] = true;  // tlmd-print-jotf
+  std::size_t ours = 0, hand = 0, oursBytes = 0, handBytes = 0, oursDefinitions = 0, handDefinitions = 0;
+  RunWithCpuRatios(
+      state,
+      [&] {
+        KeepingIntegrator integrator;
+        std::size_t const before = t_allocations, bytes = t_bytes;
+        DeviceRowGuards device(nullptr, 0, nullptr, nullptr, integrator, &facts);
+        colouroptions::AddColourOptionRows(integrator, device, [] { return 8430; });
+        ours += t_allocations - before;
+        oursBytes += t_bytes - bytes;
+        oursDefinitions += integrator.definitions.size();
+        benchmark::DoNotOptimize(integrator.definitions.data());
+      },
+      std::pair{std::string("ratio_to_straight_line"), [&] {
+                  KeepingIntegrator integrator;
+                  std::size_t const before = t_allocations, bytes = t_bytes;
+                  StraightLineColourRows(integrator);
+                  hand += t_allocations - before;
+                  handBytes += t_bytes - bytes;
+                  handDefinitions += integrator.definitions.size();
+                  benchmark::DoNotOptimize(integrator.definitions.data());
+                }});
+  if (oursDefinitions != handDefinitions) state.SkipWithError("the two ways made different numbers of definitions");
+  state.counters["definitions"] = state.iterations() ? static_cast<double>(oursDefinitions) / state.iterations() : 0.0;
+  state.counters["allocation_ratio"] = hand ? static_cast<double>(ours) / static_cast<double>(hand) : 0.0;
+  state.counters["bytes_per_definition"] =
+      oursDefinitions ? static_cast<double>(oursBytes) / static_cast<double>(oursDefinitions) : 0.0;
+  state.counters["straight_line_bytes_per_definition"] =
+      handDefinitions ? static_cast<double>(handBytes) / static_cast<double>(handDefinitions) : 0.0;
+}
+BENCHMARK(BM_ColourRowsInterpretedAgainstStraightLine);
 
 }  // namespace

@@ -2,12 +2,14 @@
 // and media handler, over a device with an envelope size and two sheet sizes: each envelope row's
 // trigger holds for the envelope size only, an Olvarin envelope job keeps out of the media types
 // its row forbids unless it is saved, and the secure and saved jobs' password rows follow the
-// secure choice, the job type and the save context.
+// secure choice, the job type and the save context, and the graphics colour features follow the
+// text ones while the driver's language has a value.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
@@ -34,6 +36,16 @@ constexpr LONG kSecurePrint = 7891, kPersonalSaved = 7898, kSavedPrint = 7900;
 constexpr LONG kJobPasswordEncryption = 639, kSaveDisposition = 202, kSaveInfo = 203, kSaveContext = 635,
                kSavePasswordEncryption = 641;
 constexpr LONG kPublic = 8785, kPrivate = 8786, kSimpleEncryption = 8795;
+// The driver's language, and the text and graphics features that rows 32 to 36 keep equal:
+// the RGB, CMYK, spot and gray colour corrections of undefined source and the rendering intent.
+constexpr LONG kDriverPdl = 231, kPdlPclXl = 7360;
+constexpr std::pair<LONG, LONG> kTextAndGraphics[] = {{125, 124}, {131, 130}, {295, 294}, {136, 137}, {128, 127}};
+/// Two values each feature offers: srgb and automatic for the corrections, saturation and
+/// perceptual for the intents.
+std::vector<ValueId> CorrectionValues(LONG feature) {
+  if (feature == 136 || feature == 137) return {V(6200), V(6203)};
+  return {V(6012), V(6019)};
+}
 
 /// A data model whose device offers an envelope and two sheet sizes, the media types in the
 /// effective media and the job types, and whose device interface (of `mapping`) adds its rows
@@ -60,6 +72,14 @@ class ActingModel {
                               {V(kPublic), V(kPrivate)}, false);
       caps.SetSupportedValues(media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption}),
                               {V(5001), V(kSimpleEncryption)}, false);
+      // The driver's language and the text and graphics colour corrections of rows 32 to 36.
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kDriverPdl)}, true);
+      caps.SetSupportedValues(media_tests::Path({kDriverPdl}), {V(5001), V(kPdlPclXl)}, false);
+      for (auto const& [text, graphics] : kTextAndGraphics) {
+        caps.AddSupportedFeatures(FeatureIdWithContext(), {F(text), F(graphics)}, true);
+        for (LONG feature : {text, graphics})
+          caps.SetSupportedValues(media_tests::Path({feature}), CorrectionValues(feature), false);
+      }
     };
     media.integrate = [this, members](SourceDataIntegratorInterfaces& integrator) {
       integrator.GetDefaultSettings().GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
@@ -208,6 +228,23 @@ TEST(CommonCalledConstraintsAct, TheSecureJobsPasswordRowsFollowTheJobTypeAndCon
     }
     if (c.jobType == kPersonalSaved && c.context == kPrivate) {
       EXPECT_EQ(model.Value(saveEncryption), kSimpleEncryption);
+    }
+  }
+}
+
+// Rows 32 to 36 of the job-ticket rules: while the driver's language has a value, each graphics
+// feature takes the value of its text feature; without one they go their own ways.
+TEST(CommonCalledConstraintsAct, TheGraphicsColourFollowsTheTextWhileTheDriverLanguageHasAValue) {
+  for (bool language : {true, false}) {
+    SCOPED_TRACE(language);
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()});
+    if (language) model.Set(media_tests::Path({kDriverPdl}), kPdlPclXl);
+    for (auto const& [text, graphics] : kTextAndGraphics) {
+      SCOPED_TRACE(text);
+      LONG const second = CorrectionValues(text)[1].GetValueEnum();
+      model.Set(media_tests::Path({graphics}), CorrectionValues(text)[0].GetValueEnum());
+      model.Set(media_tests::Path({text}), second);
+      EXPECT_EQ(model.Value(media_tests::Path({graphics})) == second, language);
     }
   }
 }

@@ -139,10 +139,12 @@ struct IntegratedDevice : ManagerFixture {
     recorded.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       RecordingIntegrator recording(integrator);
       deviceInterface.IntegrateSourceData(recording);
-      // The common set's own rows have tests of their own; these are the rules around them.
-      for (auto const& definition : recording.constraints.definitions)
-        if (CXString(definition->GetDebugOriginLocationString()).Find(u"Common#") != 0)
-          texts.push_back(Text(*definition.Get()));
+      // The common set's own rows and the colour-option set a Pendra device gets have tests of
+      // their own; these are the rules around them.
+      for (auto const& definition : recording.constraints.definitions) {
+        CXString const origin(definition->GetDebugOriginLocationString());
+        if (origin.Find(u"Common#") != 0 && origin.Find(u"Colour#") != 0) texts.push_back(Text(*definition.Get()));
+      }
     };
     std::vector<DataSource*> sources{&source, &recorded};
     manager->PopulateFromSourceData(sources, false);
