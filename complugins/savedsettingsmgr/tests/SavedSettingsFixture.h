@@ -53,9 +53,10 @@ inline void SetInstallationState(HANDLE printer, std::u16string const& state) {
 struct Model {
   /// `context`, when not negative, overwrites the manager's defaults context before the
   /// population, as the plug-in host's settings interface does.
-  Model(HANDLE printer, std::u16string const& application, int workflowType = 1, int context = -1)
+  Model(HANDLE printer, std::u16string const& application, int workflowType = 1, int context = -1,
+        bool ecoPreset = false)
       : device("device", trace),
-        manager(std::make_unique<SavedSettingsMgr>(CXString(application.c_str()), printer, workflowType, false)) {
+        manager(std::make_unique<SavedSettingsMgr>(CXString(application.c_str()), printer, workflowType, ecoPreset)) {
     if (context >= 0) manager->SetDefaultsContext(context);
     device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
