@@ -128,6 +128,37 @@ TEST_F(CommonFeaturePolicy, TheEngineHoldsTheValuesTheContextConstrains) {
   }
 }
 
+// Event 21036 applies the policy to an application's current settings only for another workflow
+// of a complete installation (or the traditional one of an installation under way); workflow 2
+// keeps no stored defaults at all.
+TEST_F(CommonFeaturePolicy, TheWorkflowDecidesWhetherTheFirstUpdateAppliesThePolicy) {
+  Publish(Feature("2-SidedPrinting", "TwoSidedShortEdge", "EnforcedSetting"));
+  {
+    Model user(printer.Get(), u"word.exe", 1, SavedSettingsMgr::kUser);
+    user.SetOption(kSides, kLongEdge);
+    user.Send(EVENT_DRIVER_UI_MAIN_OK);
+  }
+  struct Case {
+    char const* what;
+    int workflow;
+    LONG current, defaults;
+    int stored;
+  } const cases[] = {
+      {"the traditional workflow: the user's defaults active, the settings left", 1, kOneSided, kLongEdge,
+       SavedSettingsMgr::kUserOnly},
+      {"another workflow: the policy on the settings", 3, kShortEdge, kLongEdge, SavedSettingsMgr::kUserOnly},
+      {"workflow 2: the policy, and no stored defaults: the standard ones", 2, kShortEdge, kOneSided,
+       SavedSettingsMgr::kNone},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model application(printer.Get(), u"word.exe", c.workflow);
+    EXPECT_EQ(application.manager->GetStoredDefaults(), c.stored);
+    EXPECT_EQ(application.Option(kSides), c.current);
+    EXPECT_EQ(application.Default(kSides), c.defaults);
+  }
+}
+
 // A stapling record is a list of finishings: the defaults and the current settings hold it alone.
 TEST_F(CommonFeaturePolicy, AStaplingRecordIsOneFinishing) {
   Publish(Feature("Staple", "OneStaple", "EnforcedSetting"));
