@@ -3,8 +3,14 @@
 // printer's data hold after each step, the defaults kept by context, and wrong uses.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 
 #include "SamplePrinterTest.h"
 #include "TlmhostRun.h"
@@ -29,6 +35,21 @@ class ModelSavedCommand : public tlm::testing::SamplePrinterTest {
     args.insert(args.end(), rest.begin(), rest.end());
     return Tlmhost(args);
   }
+  /// The binary values named `name` in a registry database, counted by sqlite3 over its own
+  /// tables (names are stored as UTF-16 bytes): the user's hive, or the machine's (printer data).
+  std::string StoredRows(bool userHive, std::string const& name) {
+    std::filesystem::path const db = userHive ? m_root.Path() / "hives" / ("S-1-22-1-" + std::to_string(getuid())) /
+                                                    "ntuser.db"
+                                              : m_root.Path() / "registry.db";
+    std::string hex;
+    char const* digits = "0123456789ABCDEF";
+    for (unsigned char c : name) {
+      hex += {digits[c >> 4], digits[c & 15], '0', '0'};
+    }
+    std::optional<std::string> const count = tlm::testing::RunTool(
+        {"sqlite3", "-readonly", db.string(), "SELECT count(*) FROM key_values WHERE type = 3 AND name = X'" + hex + "'"});
+    return count ? tlm::testing::Chomp(*count) : "sqlite3 failed";
+  }
   /// Whether the user's named settings of the printer's product hold a value `name`.
   bool PersonalHolds(std::string const& name) {
     TlmhostRun const run = Tlmhost({"reg", "query", "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\NamedSettings", "/s"});
@@ -45,17 +66,18 @@ TEST_F(ModelSavedCommand, NamedSettingsAreSavedSharedAndDeleted) {
     std::vector<std::string> rest;
     std::vector<std::string> lines;
     bool personalStored;
+    bool sharedStored;
   } const steps[] = {
       {"save", {"Duplex"}, {"context\tapplication", "personal\tDuplex\tselected", "stored-defaults\tnone",
-                            "active-defaults\tstandard"}, true},
+                            "active-defaults\tstandard"}, true, false},
       {"share", {"Duplex"}, {"context\tapplication", "personal\tDuplex\t-", "shared\tDuplex\t-",
-                             "stored-defaults\tnone", "active-defaults\tstandard"}, true},
+                             "stored-defaults\tnone", "active-defaults\tstandard"}, true, true},
       {"delete", {"Duplex"}, {"context\tapplication", "shared\tDuplex\t-", "stored-defaults\tnone",
-                              "active-defaults\tstandard"}, false},
+                              "active-defaults\tstandard"}, false, true},
       {"unshare", {"Duplex"}, {"context\tapplication", "personal\tDuplex\t-", "stored-defaults\tnone",
-                               "active-defaults\tstandard"}, true},
+                               "active-defaults\tstandard"}, true, false},
       {"rename", {"Duplex", "duplex"}, {"context\tapplication", "personal\tduplex\tselected", "stored-defaults\tnone",
-                                        "active-defaults\tstandard"}, false},
+                                        "active-defaults\tstandard"}, false, false},
   };
   for (Step const& step : steps) {
     SCOPED_TRACE(step.word);
@@ -67,6 +89,11 @@ TEST_F(ModelSavedCommand, NamedSettingsAreSavedSharedAndDeleted) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out), step.lines);
     EXPECT_EQ(PersonalHolds("Duplex"), step.personalStored);
+    // The same seen from outside: the user's hive and the machine's registry, read by sqlite3.
+    if (tlm::testing::RunTool({"sqlite3", "-version"})) {
+      EXPECT_EQ(StoredRows(true, "Duplex"), step.personalStored ? "1" : "0");
+      EXPECT_EQ(StoredRows(false, "Duplex"), step.sharedStored ? "1" : "0");
+    }
   }
   EXPECT_TRUE(PersonalHolds("duplex"));
 }

@@ -7,6 +7,8 @@
 #include "ConfigTestSupport.h"
 #include "ListOfFeaturesRef.h"
 #include "ListOfValuesRef.h"
+#include "OptionCapability.h"
+#include "OptionWithState.h"
 #include "SavedSettingsFixture.h"
 #include "tlmwin/registry.h"
 
@@ -82,6 +84,78 @@ TEST_F(CommonFeaturePolicy, TheRecordsReachTheSettingsTheContextAdmits) {
                   .GetValue()
                   .GetValueEnum(),
               c.defaults);
+  }
+}
+
+// The constraint of a record holds its value while the page-description language is set: the
+// engine takes the other values away and puts a change to one of them back.
+TEST_F(CommonFeaturePolicy, TheEngineHoldsTheValuesTheContextConstrains) {
+  struct Case {
+    char const* what;
+    std::string policy;
+    int context;
+    std::vector<LONG> offered;
+    LONG afterChange;
+  } const cases[] = {
+      {"no configuration", "", SavedSettingsMgr::kAdministrator, {kOneUp, kSixteenUp}, kOneUp},
+      {"an administrator: every record", Feature("ImagesPerPage", "16", ""), SavedSettingsMgr::kAdministrator,
+       {kSixteenUp}, kSixteenUp},
+      {"a user: a plain value is no constraint", Feature("ImagesPerPage", "16", ""), SavedSettingsMgr::kUser,
+       {kOneUp, kSixteenUp}, kOneUp},
+      {"a user: an enforced default is", Feature("ImagesPerPage", "16", "EnforcedDefault"), SavedSettingsMgr::kUser,
+       {kSixteenUp}, kSixteenUp},
+      {"an application: an enforced default is not", Feature("ImagesPerPage", "16", "EnforcedDefault"),
+       SavedSettingsMgr::kApplication, {kOneUp, kSixteenUp}, kOneUp},
+      {"an application: an enforced setting is", Feature("ImagesPerPage", "16", "EnforcedSetting"),
+       SavedSettingsMgr::kApplication, {kSixteenUp}, kSixteenUp},
+      {"stapling is never a constraint", Feature("Staple", "OneStaple", "EnforcedSetting"),
+       SavedSettingsMgr::kAdministrator, {kOneUp, kSixteenUp}, kOneUp},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(c.policy);
+    Model model(printer.Get(), u"word.exe", 1, c.context);
+    std::unique_ptr<OptionCapability const> capability =
+        model.Services().GetOptionFeature(Path(kPagesPerSheet)).GetOptionCapabilities();
+    ASSERT_TRUE(capability);
+    std::vector<LONG> offered;
+    for (int i = 0; i < capability->GetNumberOfValues(); ++i)
+      offered.push_back(capability->GetOptionWithState(static_cast<unsigned>(i)).GetValueId().GetValueEnum());
+    EXPECT_EQ(offered, c.offered);
+    model.SetOption(kPagesPerSheet, kOneUp);
+    model.fixture.manager->NotifyObservers();
+    EXPECT_EQ(model.Option(kPagesPerSheet), c.afterChange);
+  }
+}
+
+// Event 21036 applies the policy to an application's current settings only for another workflow
+// of a complete installation (or the traditional one of an installation under way); workflow 2
+// keeps no stored defaults at all.
+TEST_F(CommonFeaturePolicy, TheWorkflowDecidesWhetherTheFirstUpdateAppliesThePolicy) {
+  Publish(Feature("2-SidedPrinting", "TwoSidedShortEdge", "EnforcedSetting"));
+  {
+    Model user(printer.Get(), u"word.exe", 1, SavedSettingsMgr::kUser);
+    user.SetOption(kSides, kLongEdge);
+    user.Send(EVENT_DRIVER_UI_MAIN_OK);
+  }
+  struct Case {
+    char const* what;
+    int workflow;
+    LONG current, defaults;
+    int stored;
+  } const cases[] = {
+      {"the traditional workflow: the user's defaults active, the settings left", 1, kOneSided, kLongEdge,
+       SavedSettingsMgr::kUserOnly},
+      {"another workflow: the policy on the settings", 3, kShortEdge, kLongEdge, SavedSettingsMgr::kUserOnly},
+      {"workflow 2: the policy, and no stored defaults: the standard ones", 2, kShortEdge, kOneSided,
+       SavedSettingsMgr::kNone},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model application(printer.Get(), u"word.exe", c.workflow);
+    EXPECT_EQ(application.manager->GetStoredDefaults(), c.stored);
+    EXPECT_EQ(application.Option(kSides), c.current);
+    EXPECT_EQ(application.Default(kSides), c.defaults);
   }
 }
 

@@ -31,6 +31,7 @@ using namespace DataModelIds;
 
 constexpr LONG kSides = 46, kOneSided = 5420, kLongEdge = 5421, kShortEdge = 5422;
 constexpr LONG kPersonal = 220, kShared = 565, kSettingsMode = 797, kShareCommands = 2232;
+constexpr LONG kPagesPerSheet = 215, kOneUp = 7240, kSixteenUp = 7245, kDriverPdl = 231, kPdlValue = 7360;
 constexpr LONG kDefaultSettings = 7280, kFinishings = 144, kOneStaple = 6254, kUnspecifiedValue = 5001;
 
 inline FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
@@ -53,15 +54,22 @@ inline void SetInstallationState(HANDLE printer, std::u16string const& state) {
 struct Model {
   /// `context`, when not negative, overwrites the manager's defaults context before the
   /// population, as the plug-in host's settings interface does.
-  Model(HANDLE printer, std::u16string const& application, int workflowType = 1, int context = -1)
+  Model(HANDLE printer, std::u16string const& application, int workflowType = 1, int context = -1,
+        bool ecoPreset = false)
       : device("device", trace),
-        manager(std::make_unique<SavedSettingsMgr>(CXString(application.c_str()), printer, workflowType, false)) {
+        manager(std::make_unique<SavedSettingsMgr>(CXString(application.c_str()), printer, workflowType, ecoPreset)) {
     if (context >= 0) manager->SetDefaultsContext(context);
     device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kSides), F(kFinishings)}, true);
       caps.SetSupportedValues(Path(kSides), {V(kOneSided), V(kLongEdge), V(kShortEdge)}, false);
       caps.SetSupportedValues(Path(kFinishings), {V(kUnspecifiedValue), V(kOneStaple)}, false);
+      // Pages per sheet and the driver's page-description language, which policy constraints name.
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kPagesPerSheet), F(kDriverPdl)}, true);
+      caps.SetSupportedValues(Path(kPagesPerSheet), {V(kOneUp), V(kSixteenUp)}, false);
+      caps.SetSupportedValues(Path(kDriverPdl), {V(kPdlValue)}, false);
+      integrator.GetDefaultSettings().GetOptionFeature(F(kPagesPerSheet)).SetValue(V(kOneUp), true, false);
+      integrator.GetDefaultSettings().GetOptionFeature(F(kDriverPdl)).SetValue(V(kPdlValue), true, false);
       integrator.GetDefaultSettings().GetOptionFeature(F(kSides)).SetValue(V(kOneSided), true, false);
     };
     std::vector<DataSource*> sources{&device, manager.get()};

@@ -9,6 +9,7 @@
 #include "Printer.h"
 #include "RegistryKey.h"
 #include "SavedSettingsFixture.h"
+#include "TextResourceLoader.h"
 #include "User.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/ui.h"
@@ -242,6 +243,27 @@ TEST_F(SavedDefaults, StateBytesOfEachFormatImportBackIntoAFreshModel) {
       EXPECT_EQ(fresh.Option(kSides), kShortEdge);
     }
   }
+}
+
+// The eco preset is made once per user and product when the document property sheets ask for it:
+// a named setting of the two-sided standard defaults, the user's own settings left as they were.
+TEST_F(SavedDefaults, TheEcoPresetIsMadeOnce) {
+  std::string const library = std::string(TLM_BINARY_DIR) + "/bin/libtlmtxtKq.so";
+  ASSERT_TRUE(TextResourceLoader::Initialize(CXString(tlm::platform::Utf8ToUtf16(library).c_str()), false));
+  std::string const preset = Utf8(TextResourceLoader::LoadStringW(42146));
+  ASSERT_FALSE(preset.empty());
+  {
+    Model sheets(printer.Get(), u"word.exe", 1, -1, true);
+    EXPECT_EQ(sheets.Offered(kPersonal), preset);
+    EXPECT_EQ(sheets.Option(kSides), kOneSided) << "the user's settings come back";
+    sheets.Load(kPersonal, tlm::platform::Utf8ToUtf16(preset));
+    EXPECT_EQ(sheets.Option(kSides), kLongEdge);
+    CXString const name(tlm::platform::Utf8ToUtf16(preset).c_str());
+    sheets.Send(EVENT_DRIVER_UI_REMOVE, kPersonal, &name);
+    EXPECT_EQ(PersonalValues(), "");
+  }
+  Model again(printer.Get(), u"word.exe", 1, -1, true);
+  EXPECT_EQ(again.Offered(kPersonal), "") << "deleting the preset leaves its mark: it is not made again";
 }
 
 // Stored bytes are outside input: damaged, truncated or foreign bytes load nothing and fail nothing.
