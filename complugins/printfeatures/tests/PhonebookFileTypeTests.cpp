@@ -93,6 +93,7 @@ TEST_F(PhonebookFileTypeTest, RegistersThePrintersEditorForTheShellAndTheDesktop
   fs::path const entry = data_ / "applications" / PhonebookDesktopEntry::kDesktopFile;
   ASSERT_TRUE(fs::exists(entry));
   auto const check = tlm::testing::RunProgram({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
   EXPECT_EQ(check.output, "") << "desktop-file-validate accepts the entry";
   fs::path const book = root_.Path() / "a \"quoted\" book.tpb";
   std::ofstream(book) << "x";
@@ -126,7 +127,9 @@ TEST_F(PhonebookFileTypeTest, QuotesTheEditorPathOfTheExecLine) {
   fs::path const entry = data_ / "applications" / "quoted.desktop";
   std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Q\nExec="
                        << PhonebookDesktopEntry::ExecLine("/opt/\"q\"/$HOME/back\\slash/tlmfaxbook") << "\n";
-  EXPECT_EQ(tlm::testing::RunProgram({"desktop-file-validate", entry.string()}).output, "");
+  auto const check = tlm::testing::RunProgram({"desktop-file-validate", entry.string()});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.output, "");
 }
 
 // A printer whose driver files cannot be read registers nothing and keeps what was there.
