@@ -34,6 +34,8 @@ constexpr int kAutomatic = 7165, kUnspecified = 5001, kFirstDynamicValue = 10210
 constexpr unsigned int kAutoSelectBin = 15;  // DMBIN_AUTO
 constexpr UINT kUnknownTrayText = 34598;
 constexpr int kCompressionParameter = -1;
+// Room for the cabinet of a few dozen mapped trays.
+constexpr DWORD kUsualPackedSize = 4096;
 
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(int value) { return ValueId(static_cast<tagValueEnum>(value)); }
@@ -47,16 +49,19 @@ FeatureIdWithContext Path(std::initializer_list<LONG> features) {
 
 bool HasPrinter(HANDLE printer) { return printer && printer != reinterpret_cast<HANDLE>(-1); }
 
-// A printer data value, or nothing when absent or unreadable.
-std::optional<ByteBuffer> ReadPrinterData(HANDLE printer, WCHAR const* name) {
+// A printer data value, or nothing when absent or unreadable. The first read offers room for a
+// usual value, so that one spooler call mostly serves.
+std::optional<ByteBuffer> ReadPrinterData(HANDLE printer, WCHAR const* name, DWORD expected) {
   DWORD type = 0, needed = 0;
   std::u16string value(name);
-  DWORD status = GetPrinterDataW(printer, value.data(), &type, nullptr, 0, &needed);
-  if (status != ERROR_MORE_DATA && status != ERROR_SUCCESS) return std::nullopt;
-  ByteBuffer data(needed, 0);
-  if (needed && GetPrinterDataW(printer, value.data(), &type, data.data(), needed, &needed) != ERROR_SUCCESS)
-    return std::nullopt;
-  data.resize(needed);
+  ByteBuffer data(expected, 0);
+  DWORD status = GetPrinterDataW(printer, value.data(), &type, data.data(), expected, &needed);
+  if (status == ERROR_MORE_DATA) {
+    data.assign(needed, 0);
+    status = GetPrinterDataW(printer, value.data(), &type, data.data(), needed, &needed);
+  }
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  data.resize(std::min<DWORD>(needed, static_cast<DWORD>(data.size())));
   return data;
 }
 
@@ -82,12 +87,12 @@ void TrayHandler::ReadMappedTrays() {
     return;
   }
   std::uint32_t storedCrc = 0;
-  if (std::optional<ByteBuffer> crc = ReadPrinterData(m_hPrinter, kCrcValue); crc && crc->size() >= 4)
+  if (std::optional<ByteBuffer> crc = ReadPrinterData(m_hPrinter, kCrcValue, 4); crc && crc->size() >= 4)
     storedCrc = static_cast<std::uint32_t>(crc->getAsLongValue());
   if (!m_mapped.empty() && storedCrc == m_loadedCrc) return;
 
   std::optional<TrayMappingRecord::Contents> contents;
-  if (std::optional<ByteBuffer> packed = ReadPrinterData(m_hPrinter, kMappingsValue); packed && !packed->empty()) {
+  if (std::optional<ByteBuffer> packed = ReadPrinterData(m_hPrinter, kMappingsValue, kUsualPackedSize); packed && !packed->empty()) {
     try {
       ByteBuffer record;
       CabCompressedBuffer::UncompressBuffer(*packed, record);

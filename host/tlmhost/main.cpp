@@ -89,15 +89,6 @@ const std::vector<Command>& Commands() {
        "BIN a number from 1 to 65535, TRAY an input-tray keyword (tray-1, bypass-tray ...), NAME at most\n"
        "23 characters kept. Writing needs the right to administer the printer.",
        true, RunPrinterTraysInModule},
-      {"model preferences", "model preferences list PRINTER\nmodel preferences set PRINTER NAME=VALUE... [--ok]",
-       "the user's printing preferences in PRINTER's model as the plug-in builds it (model settings\n"
-       "--plugin), a line each: the feature's path and value, for the units, the paper units, PostScript\n"
-       "pass-through, the status refresh rate, the named-paper columns and lists and, for the Morvane\n"
-       "family, the name preferences and names; then \"passcode-mode\" and the passcode feature mode (1\n"
-       "none, 2 secure print, 3 saved job, 4 both alike, 5 both apart). set changes those features as\n"
-       "the user interface does (NAME a path of feature names, VALUE as for model set); --ok then\n"
-       "presses OK, which stores what changed for the user.",
-       true, RunModelPreferencesInModule},
       {"user passcodes", "user passcodes [--printer PRINTER]",
        "the job passcodes remembered for the current user, a line an entry: index, name, the printers\n"
        "that use it (comma-separated, or -), and when the secure-print passcode was last stored (UTC,\n"
@@ -431,6 +422,15 @@ const std::vector<Command>& Commands() {
        "the plug-in's advanced-printing flag (default no). --queries adds a line per fact the\n"
        "guards asked (\"query\", fact, answer). Any other fact or value is wrong use (exit 2).",
        true, RunModelConstraintsInModule},
+      {"model preferences", "model preferences list PRINTER\nmodel preferences set PRINTER NAME=VALUE... [--ok]",
+       "the user's printing preferences in PRINTER's model as the plug-in builds it (model settings\n"
+       "--plugin), a line each: the feature's path and value, for the units, the paper units, PostScript\n"
+       "pass-through, the status refresh rate, the named-paper columns and lists and, for the Morvane\n"
+       "family, the name preferences and names; then \"passcode-mode\" and the passcode feature mode (1\n"
+       "none, 2 secure print, 3 saved job, 4 both alike, 5 both apart). set changes those features as\n"
+       "the user interface does (NAME a path of feature names, VALUE as for model set); --ok then\n"
+       "presses OK, which stores what changed for the user.",
+       true, RunModelPreferencesInModule},
       {"ticket features", "ticket features FILE [--xpath QUERY]",
        "read the print ticket or print capabilities document FILE as the print-ticket provider does\n"
        "(prefixes learnt, the private keyword namespace given the prefix tlmk) without writing it, and\n"
