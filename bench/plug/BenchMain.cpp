@@ -8,5 +8,8 @@ int main(int argc, char** argv) {
                                     {"BM_WorkflowLoadInstantiateRelease", "BM_DataModelManagerDirect"},
                                     {"BM_EnforcedFeatureSettingsCached", "BM_EnforcedFeatureSettingsFirstRead"},
                                     {"BM_JobDataThroughEscapes", "BM_PeerUnorderedMapInsertAndFind"},
-                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"}});
+                                    {"BM_MsFeatureManagerFromDevmode", "BM_PeerAttributeBytesImport"},
+                                    {"BM_FirstLevelHit", "BM_PeerDevmodeMemcpy"},
+                                    {"BM_FirstLevelMiss", "BM_PeerDevmodeMemcpy"},
+                                    {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"}});
 }
