@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
                                     {"BM_NamedSettingSaveAndLoad", "BM_ModelStateExportAndImportAlone"},
                                     {"BM_ManagerMadeOverFiftySettings", "BM_PeerRegEnumValueWFifty"},
                                     {"BM_PasscodeLookupOf100", "BM_Peer100Unprotects"},
-                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"}});
+                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"},
+                                    {"BM_FirstLevelHit", "BM_PeerDevmodeMemcpy"},
+                                    {"BM_FirstLevelMiss", "BM_PeerDevmodeMemcpy"},
+                                    {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"}});
 }
