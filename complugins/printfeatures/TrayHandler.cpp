@@ -36,6 +36,10 @@ constexpr UINT kUnknownTrayText = 34598;
 constexpr int kCompressionParameter = -1;
 // Room for the cabinet of a few dozen mapped trays.
 constexpr DWORD kUsualPackedSize = 4096;
+// The largest record there can be: one entry for every bin number. The stored value is outside
+// input, and a cabinet can expand to far more than its own size.
+constexpr LONG kLargestRecord =
+    static_cast<LONG>(TrayMappingRecord::kHeaderSize + TrayMappingRecord::kEntrySize * 65535);
 
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(int value) { return ValueId(static_cast<tagValueEnum>(value)); }
@@ -95,7 +99,7 @@ void TrayHandler::ReadMappedTrays() {
   if (std::optional<ByteBuffer> packed = ReadPrinterData(m_hPrinter, kMappingsValue, kUsualPackedSize); packed && !packed->empty()) {
     try {
       ByteBuffer record;
-      CabCompressedBuffer::UncompressBuffer(*packed, record);
+      CabCompressedBuffer::UncompressBuffer(*packed, record, kLargestRecord);
       if (!record.empty()) contents = TrayMappingRecord::Read(record, storedCrc);
     } catch (TalmoException const&) {
       contents.reset();  // a value that is no cabinet holds no mapped trays

@@ -66,7 +66,7 @@ unsigned int CabBufferAsFile::ReadCabFile(std::int64_t handle, void* destination
 unsigned int CabBufferAsFile::WriteCabFile(std::int64_t handle, void* source, unsigned int count, int&) {
   CabOpenBufferAsFileInstance& instance = InstanceOf(handle);
   std::int64_t newEnd = static_cast<std::int64_t>(instance.GetSeekPosition()) + count;
-  if (newEnd > 0x7FFFFFFF) return static_cast<unsigned int>(-1);
+  if (newEnd > 0x7FFFFFFF || newEnd > m_largest) return static_cast<unsigned int>(-1);
   if (newEnd > m_extent) {
     if (!m_buffer) return static_cast<unsigned int>(-1);
     m_extent = static_cast<LONG>(newEnd);

@@ -31,6 +31,8 @@ class CabBufferAsFile : public CabAbstractFile {
 
   /// The end of the last write: the bytes that hold data.
   LONG GetDataLength() const { return m_dataLength; }
+  /// A write that would end past `largest` bytes fails (buffer mode grows no further).
+  void LimitGrowth(LONG largest) { m_largest = largest; }
 
   /// Source of memory-file handles; starts at the low 32 bits of its own address.
   static volatile LONG m_lUniqueFileHandle;
@@ -47,4 +49,5 @@ class CabBufferAsFile : public CabAbstractFile {
   unsigned char* m_bytes = nullptr;
   LONG m_extent = 0;
   LONG m_dataLength = 0;
+  LONG m_largest = 0x7FFFFFFF;
 };

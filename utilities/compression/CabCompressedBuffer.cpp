@@ -80,13 +80,14 @@ void CabCompressedBuffer::CompressBuffer(unsigned char* const bytes, DWORD lengt
   context.CompressSourceFile();
 }
 
-void CabCompressedBuffer::UncompressBuffer(ByteBuffer const& in, ByteBuffer& out) {
+void CabCompressedBuffer::UncompressBuffer(ByteBuffer const& in, ByteBuffer& out, LONG largest) {
   OwnedCriticalResource lock(m_scCabCompressedBufferResource, "CabCompressedBuffer::UncompressBuffer");
   ByteBuffer expanded;
   {
     CabBufferAsFile input(kCompressedName, const_cast<unsigned char*>(in.data()), static_cast<LONG>(in.size()),
                           static_cast<LONG>(in.size()), nullptr, true);
     CabBufferAsFile output(kUncompressedName, expanded, nullptr, true);
+    output.LimitGrowth(largest);
     CabDecompressionContext context(input, output);
     context.DecompressSourceFile();
   }

@@ -28,8 +28,9 @@ class CabCompressedBuffer : public CompressedBuffer {
   static bool TryToUncompressStateData(ByteBuffer& buffer);
   /// Compresses `length` bytes into a cabinet written from the first byte of `out`.
   static void CompressBuffer(unsigned char* const bytes, DWORD length, ByteBuffer& out, int parameter);
-  /// Expands the cabinet `in` into `out`.
-  static void UncompressBuffer(ByteBuffer const& in, ByteBuffer& out);
+  /// Expands the cabinet `in` into `out`; raises (`out` unchanged) when it would expand past
+  /// `largest` bytes.
+  static void UncompressBuffer(ByteBuffer const& in, ByteBuffer& out, LONG largest = 0x7FFFFFFF);
 
   using CompressedBuffer::GetCompressedData;
   std::unique_ptr<CompressedBuffer> Clone() const override;

@@ -196,4 +196,18 @@ TEST(CompressedBufferTest, CabinetsExpandDirectly) {
   EXPECT_EQ(out, Bytes({1}));
 }
 
+// A cabinet from outside may expand to far more than its size: a bound stops the expansion
+// before the memory is taken, and the caller's buffer stays as it was.
+TEST(CompressedBufferTest, AnExpansionPastItsBoundIsRefused) {
+  ByteBuffer zeros(4 * 1024 * 1024, 0);
+  ByteBuffer cabinet;
+  CabCompressedBuffer::CompressBuffer(zeros.data(), static_cast<DWORD>(zeros.size()), cabinet, -1);
+  ASSERT_LT(cabinet.size(), zeros.size() / 100);
+  ByteBuffer out = Bytes({1});
+  EXPECT_THROW(CabCompressedBuffer::UncompressBuffer(cabinet, out, 1024 * 1024), ExceptionCompression);
+  EXPECT_EQ(out, Bytes({1}));
+  CabCompressedBuffer::UncompressBuffer(cabinet, out, static_cast<LONG>(zeros.size()));
+  EXPECT_EQ(out, zeros);
+}
+
 }  // namespace
