@@ -4,6 +4,7 @@
 // at monochrome.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "DeviceModel.h"
 #include "DeviceRowGuards.h"
 #include "IConditionMkII.h"
+#include "IntegerFeatureRef.h"
 #include "OptionFeatureRef.h"
 
 namespace {
@@ -28,6 +30,9 @@ constexpr LONG kDl = 6442, kC5 = 6443, kMonarch = 6447, kNumber10 = 6441, kNumbe
 constexpr LONG kThreeByFive = 6462;  // 3 x 5 in, outside every tray range
 constexpr LONG kPdlPcl5 = 7361, kMonochrome = 5971, kColor = 5970;
 constexpr LONG kTrays[] = {7153, 7154, 7155, 7156, 7157};
+constexpr LONG kCopies = 5, kCollation = 6, kAdjustmentSet = 673, kSides = 46, kPageDelivery = 154;
+constexpr LONG kCollated = 5410, kUncollated = 5411, kAutomatic = 6019, kAdjustmentNone = 6017,
+               kOneSided = 5420, kTwoSided = 5421, kReverseFaceUp = 7102, kPdlPs = 7363;
 
 /// A data model of a Cavrel device of `id` with envelope and sheet sizes and five trays, whose
 /// device interface runs the Cavrel entry once per element of `calls`, each with its facts.
@@ -45,9 +50,18 @@ class CavrelModel {
         caps.SetSupportedValues(tray.PushFeature(F(kInputTray)), trays, false);
       }
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kDriverPdl), F(kColorEffects), F(kMsColorMode)}, true);
-      caps.SetSupportedValues(media_tests::Path({kDriverPdl}), {V(5001), V(kPdlPcl5)}, false);
+      caps.SetSupportedValues(media_tests::Path({kDriverPdl}), {V(5001), V(kPdlPcl5), V(kPdlPs)}, false);
       caps.SetSupportedValues(media_tests::Path({kColorEffects}), {V(kColor), V(kMonochrome)}, false);
       caps.SetSupportedValues(media_tests::Path({kMsColorMode}), {V(kColor), V(kMonochrome)}, false);
+      // The job features of the first blocks' rows that the acting table drives.
+      caps.AddSupportedFeatures(FeatureIdWithContext(),
+                                {F(kCopies), F(kCollation), F(kAdjustmentSet), F(kSides), F(kPageDelivery)},
+                                true);
+      caps.SetIntegerRange(media_tests::Path({kCopies}), 1, 999);
+      caps.SetSupportedValues(media_tests::Path({kCollation}), {V(kCollated), V(kUncollated)}, false);
+      caps.SetSupportedValues(media_tests::Path({kAdjustmentSet}), {V(kAutomatic), V(kAdjustmentNone)}, false);
+      caps.SetSupportedValues(media_tests::Path({kSides}), {V(kOneSided), V(kTwoSided)}, false);
+      caps.SetSupportedValues(media_tests::Path({kPageDelivery}), {V(7100), V(kReverseFaceUp)}, false);
     };
     media.integrate = [this, calls](SourceDataIntegratorInterfaces& integrator) {
       Access::BeginIntegration(*m_device, integrator);
@@ -73,6 +87,12 @@ class CavrelModel {
   void Set(FeatureIdWithContext const& path, LONG value) {
     m_model->Model().GetOptionFeature(path).SetValue(V(value), true, false);
   }
+  int Integer(LONG feature) {
+    int value = -1;
+    m_model->Model().GetIntegerFeature(media_tests::Path({feature})).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+    return value;
+  }
+  void SetInteger(LONG feature, int value) { m_model->Model().GetIntegerFeature(media_tests::Path({feature})).SetValue(value); }
   static FeatureIdWithContext EffectiveSize() { return media_tests::Path({kEffectiveCol, kMediaCol, kSizeOption}); }
 
   /// Whether the trigger of each of the model's constraints holds now in some context, by origin.
@@ -146,6 +166,42 @@ TEST(CavrelConstraintRows, TheLustrinTrayRowsSpareTheEnvelopes) {
     // Rows 6 and 5: the envelopes keep off trays 1, 3, 4 and 5.
     EXPECT_EQ(holds.at("cavrel#F6"), c.size == kDl || c.size == kC5 || c.size == kMonarch || c.size == kNumber10 ||
                                          c.size == kNumber9);
+  }
+}
+
+// Job-level rows of the first blocks acting on a QKAE device: a change that makes the trigger
+// hold brings the target, and choosing the value the target forbids afterwards leaves the
+// trigger or the target standing, never the trigger with a broken target.
+TEST(CavrelConstraintRows, TheFirstBlocksRowsActOnTheJob) {
+  struct Case {
+    char const* row;
+    std::function<void(CavrelModel&)> trigger;
+    std::function<void(CavrelModel&)> tryToBreak;
+    std::function<bool(CavrelModel&)> holds;
+  } const cases[] = {
+      // A1: one copy is collated.
+      {"A1", [](CavrelModel& m) { m.SetInteger(kCopies, 1); },
+       [](CavrelModel& m) { m.Set(media_tests::Path({kCollation}), kUncollated); },
+       [](CavrelModel& m) { return m.Value(media_tests::Path({kCollation})) == kCollated; }},
+      // A17: PostScript keeps the colour adjustment set off none.
+      {"A17", [](CavrelModel& m) { m.Set(media_tests::Path({kDriverPdl}), kPdlPs); },
+       [](CavrelModel& m) { m.Set(media_tests::Path({kAdjustmentSet}), kAdjustmentNone); },
+       [](CavrelModel& m) { return m.Value(media_tests::Path({kAdjustmentSet})) != kAdjustmentNone; }},
+      // B11: two-sided output is not delivered face up in reverse order.
+      {"B11", [](CavrelModel& m) { m.Set(media_tests::Path({kSides}), kTwoSided); },
+       [](CavrelModel& m) { m.Set(media_tests::Path({kPageDelivery}), kReverseFaceUp); },
+       [](CavrelModel& m) { return m.Value(media_tests::Path({kPageDelivery})) != kReverseFaceUp; }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.row);
+    CavrelModel model("QKAE");
+    std::string const origin = std::string("cavrel#") + c.row;
+    c.trigger(model);
+    ASSERT_TRUE(model.Triggers().at(origin));
+    EXPECT_TRUE(c.holds(model));
+    // Breaking the target afterwards changes one side back: never both hold broken.
+    c.tryToBreak(model);
+    EXPECT_TRUE(!model.Triggers().at(origin) || c.holds(model));
   }
 }
 
