@@ -16,12 +16,13 @@ namespace cavrelconstraints {
 namespace {
 
 constexpr char kCavrel[] = "cavrel";
+constexpr char kCavrelModels[] = "cavrelModels";
 
 /// The set's rows of one group by their labels, first to last inclusive.
 class CavrelRows {
  public:
-  CavrelRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& env)
-      : m_rows(constraintrows::RowSet(kCavrel)), m_integrator(integrator), m_env(env) {}
+  CavrelRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& env, char const* set = kCavrel)
+      : m_rows(constraintrows::RowSet(set)), m_set(set), m_integrator(integrator), m_env(env) {}
   void Add(char group, int first, int last) {
     std::string const from = group + std::to_string(first), to = group + std::to_string(last);
     std::size_t begin = m_rows.size();
@@ -33,11 +34,13 @@ class CavrelRows {
       }
     }
     // A label the row file lacks is a fault of the build, never of the device.
-    throw std::logic_error("the Cavrel constraint rows " + from + " to " + to + " are not built in");
+    throw std::logic_error("the constraint rows " + std::string(m_set) + "#" + from + " to " + to +
+                           " are not built in");
   }
 
  private:
   std::span<constraintrows::RowRecord const> m_rows;
+  char const* m_set;
   IConstraintsIntegratorMkII& m_integrator;
   constraintrows::GuardEnv& m_env;
 };
@@ -120,6 +123,9 @@ bool IsFamilySet(Member member) {
     case Member::InstallableOpt:
     case Member::Ordalin:
     case Member::Lustrin:
+    case Member::QKAEOutputDestination:
+    case Member::QKADOutputDestination:
+    case Member::QKAD:
       return true;
     default:
       return false;
@@ -129,6 +135,7 @@ bool IsFamilySet(Member member) {
 void AddFamilySet(Member member, IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& identity,
                   CavrelSetCalls& calls) {
   CavrelRows rows(integrator, identity);
+  CavrelRows models(integrator, identity, kCavrelModels);
   switch (member) {
     case Member::Common1: return rows.Add('A', 1, 22);
     case Member::Common2: return rows.Add('B', 1, 15);
@@ -136,6 +143,9 @@ void AddFamilySet(Member member, IConstraintsIntegratorMkII& integrator, constra
     case Member::InstallableOpt: return rows.Add('D', 1, 8);
     case Member::Ordalin: return rows.Add('E', 1, 3);
     case Member::Lustrin: return rows.Add('F', 1, 6);
+    case Member::QKAEOutputDestination: return models.Add('A', 1, 8);
+    case Member::QKADOutputDestination: return models.Add('B', 1, 13);
+    case Member::QKAD: return models.Add('C', 1, 1);
     default: throw std::logic_error(std::string(MemberName(member)) + " is not a set of the Cavrel rows");
   }
 }
@@ -296,7 +306,16 @@ void DeviceInterface::AddLustrinBasedConstraints(IConstraintsIntegratorMkII& con
   AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::Lustrin), constraints);
 }
 
-// The per-model sets of single Cavrel models come with their own rows; until then they add nothing.
+void DeviceInterface::AddQKAEConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAEOutputDestination), constraints);
+}
+void DeviceInterface::AddQKADConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKADOutputDestination), constraints);
+}
+void DeviceInterface::AddQKADConstraints(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAD), constraints);
+}
+// The other sets of single Cavrel models come with their own rows; until then they add nothing.
 void DeviceInterface::AddQKACConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKABConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKAFConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
@@ -310,11 +329,8 @@ void DeviceInterface::AddZ105ConstraintsMedia(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddZ104ConstraintsMedia(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKACConstraintsTray(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKAEConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAEConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKABConstraintsPageDelivery(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKABConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKADConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKADConstraints(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKALConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKAOConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
 void DeviceInterface::AddQKACConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}

@@ -71,12 +71,13 @@ class CavrelSetCalls {
 void AddCavrelConstraintRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& identity,
                              CavrelSetCalls& calls);
 
-/// The rows of one of the family's own sets (Common1, Common2, Common3, InstallableOpt, Ordalin,
-/// Lustrin); Common3 hands over to the per-model sets of its dispatch through `calls`.
+/// The rows of one of the family's sets whose rows are built (Common1, Common2, Common3,
+/// InstallableOpt, Ordalin, Lustrin and the per-model sets of IsFamilySet); Common3 hands over to
+/// the per-model sets of its dispatch through `calls`.
 void AddFamilySet(Member member, IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& identity,
                   CavrelSetCalls& calls);
 
-/// Whether the member is one of the family's own sets that AddFamilySet builds.
+/// Whether the member is one of the family's sets whose rows AddFamilySet builds.
 bool IsFamilySet(Member member);
 
 /// Answers the product id, model name and colour flag from the recorded identity and every other

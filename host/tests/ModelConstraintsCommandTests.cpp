@@ -65,7 +65,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
-                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel"})
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
+                          "cavrelModels"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -130,7 +131,7 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   // family's among the sets it calls; they have tests of their own.
   auto withoutCommon = [](std::vector<std::string> origins) {
     std::erase_if(origins, [](std::string const& origin) {
-      return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel#", 0) == 0;
+      return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0;
     });
     return origins;
   };
@@ -181,8 +182,8 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
   // The Cavrel family's rows follow the product id, which the sample model gives one of; their
   // own device table reaches each of their labels.
-  std::erase_if(labels, [](std::string const& label) { return label.rfind("cavrel#", 0) == 0; });
-  std::erase_if(reached, [](std::string const& label) { return label.rfind("cavrel#", 0) == 0; });
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

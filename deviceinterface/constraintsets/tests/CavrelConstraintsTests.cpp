@@ -92,11 +92,14 @@ std::vector<std::string> Expand(std::string const& text, bool colour) {
     } else if (token.rfind("Add", 0) == 0) {
       out.push_back(token);
     } else {
+      // m: a group of the per-model set.
+      std::string const set = token.rfind("m:", 0) == 0 ? "cavrelModels#" : "cavrel#";
+      if (token.rfind("m:", 0) == 0) token = token.substr(2);
       char const group = token[0];
       std::size_t const dash = token.find('-');
       int const first = std::stoi(token.substr(1, dash == std::string::npos ? std::string::npos : dash - 1));
       int const last = dash == std::string::npos ? first : std::stoi(token.substr(dash + 1));
-      for (int label = first; label <= last; ++label) out.push_back("cavrel#" + std::string(1, group) + std::to_string(label));
+      for (int label = first; label <= last; ++label) out.push_back(set + std::string(1, group) + std::to_string(label));
     }
   }
   return out;
@@ -125,17 +128,17 @@ std::vector<DeviceCase> const kDevices = {
      "C17 C28 C39-42",
      "D3-4 D7-8",
      "AddQKACConstraintsInstallableOpt AddQKACConstraintsTray AddEnvelopeSizeTypeConstraintsBidirectional E1-3 G9-11"},
-    {u"QKAD", kModel, "A1-3 A5 A13-18 A* B4-8 B14", "AddQKADConstraintsOutputDestination AddQKADConstraints C28 C41-42",
+    {u"QKAD", kModel, "A1-3 A5 A13-18 A* B4-8 B14", "m:B1-13 m:C1 C28 C41-42",
      "D3-4 D7-8", "AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", kModel, "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C19 C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray AddQKAEConstraintsOutputDestination G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", u"Talmo Model 22", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray AddQKAEConstraintsOutputDestination G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", u"Talmo Model 23", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray AddQKAEConstraintsOutputDestination G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     // Compared with case: another model name gets row 19.
     {u"QKAE", u"talmo model 22", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C19 C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray AddQKAEConstraintsOutputDestination G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAF", kModel, "A1-3 A5-7 A13-18 A* B5-8 B14", "AddQKABConstraintsOutputDestination C1-16 C18 C28 C42 C59",
      "D3 D6 D8",
      "AddQKAFConstraintsInstallableOpt AddQKABConstraintsPageDelivery AddQKABConstraintsTray "
@@ -168,7 +171,7 @@ std::vector<DeviceCase> const kDevices = {
      "AddQKALConstraintsInstallableOpt AddQKALConstraintsTray G1-6 AddEnvelopeSizeTypeConstraintsBidirectional"},
     // QKAR as QKAE, without row 14 of block 2 and row 19 of block 3.
     {u"QKAR", kModel, "A1-3 A5 A11 A13-18 A* B5-8 B11", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray AddQKAEConstraintsOutputDestination G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QLIS", kModel, "A1-3 A5 A13-18 A* B1 B5-8", "C28-30 C42", "D8", "AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"Z104", kModel, "A1-2 A5 A8 A13-18 A* B5-8", "C28 C42", "D8",
      "AddZ104ConstraintsInstallableOpt AddZ104ConstraintsMedia AddEnvelopeSizeTypeConstraintsBidirectional"},
@@ -199,20 +202,23 @@ TEST(CavrelConstraintSet, EveryRowIsReachedOverTheDeviceTable) {
   for (DeviceCase const& c : kDevices)
     for (bool colour : {true, false})
       for (std::string const& origin : Populate(c.id, colour, c.model))
-        if (origin.rfind("cavrel#", 0) == 0) reached.insert(origin);
+        if (origin.rfind("cavrel", 0) == 0) reached.insert(origin);
   std::set<std::string> all;
-  for (constraintrows::RowRecord const& row : constraintrows::RowSet("cavrel")) all.insert(std::string("cavrel#") + row.label);
+  for (char const* set : {"cavrel", "cavrelModels"})
+    for (constraintrows::RowRecord const& row : constraintrows::RowSet(set)) all.insert(std::string(set) + "#" + row.label);
   EXPECT_EQ(reached, all);
 }
 
-// The groups in file order, each numbered from 1 without gaps.
+// The groups in file order, each numbered from 1 without gaps: the family's blocks, and the
+// per-model set's members.
 TEST(CavrelConstraintSet, EveryGroupIsNumberedWithoutGaps) {
-  std::vector<std::string> labels;
-  for (constraintrows::RowRecord const& row : constraintrows::RowSet("cavrel")) labels.push_back(row.label);
-  std::vector<std::string> expected;
-  for (std::string const& origin : Expand("A1-22 B1-15 C1-60 D1-8 E1-3 F1-6 G1-11", true))
-    expected.push_back(origin.substr(std::string("cavrel#").size()));
-  EXPECT_EQ(labels, expected);
+  auto labels = [](char const* set) {
+    std::vector<std::string> found;
+    for (constraintrows::RowRecord const& row : constraintrows::RowSet(set)) found.push_back(std::string(set) + "#" + row.label);
+    return found;
+  };
+  EXPECT_EQ(labels("cavrel"), Expand("A1-22 B1-15 C1-60 D1-8 E1-3 F1-6 G1-11", true));
+  EXPECT_EQ(labels("cavrelModels"), Expand("m:A1-8 m:B1-13 m:C1", true));
 }
 
 /// Every feature and value the rows name, with the number the legend gives it.
@@ -227,7 +233,7 @@ std::map<LONG, std::string> const kLegendFeatures = {
     {311, "tlmd-margins"}, {168, "tlmd-media-size-option"}, {6, "tlmd-ms-collation"}, {9, "tlmd-ms-color-mode"},
     {5, "tlmd-ms-copies"}, {8, "tlmd-ms-resolution"}, {33, "tlmd-ms-uni-halftone"},
     {416, "tlmd-one-or-more-exceptions"}, {417, "tlmd-one-or-more-inserts"}, {470, "tlmd-printer-resolution-option"},
-    {663, "tlmd-true-gray-graphics"}, {131, "undefined-source-cmyk-text"}, {125, "undefined-source-rgb-text"},
+    {663, "tlmd-true-gray-graphics"}, {147, "job-offset"}, {131, "undefined-source-cmyk-text"}, {125, "undefined-source-rgb-text"},
 };
 std::map<LONG, std::string> const kLegendValues = {
     {6015, "vivid-rgb"}, {6017, "none"}, {6087, "tlmd-custom-color-correction"}, {5970, "color"},
@@ -261,8 +267,10 @@ std::map<LONG, std::string> const kLegendValues = {
     {6482, "metric-215x315-spanish-folio"}, {6484, "taiwan-815"}, {6491, "metric-220x330"}, {6504, "metric-215x330"},
     {6505, "na-5.5x7"}, {6510, "na-number-9-envelope"}, {6514, "12_99x19"}, {6732, "Mixed_Sizes"}, {5410, "collated"},
     {5020, "200 x 200 x 3"}, {5023, "600 x 600 x 3"}, {5026, "1200 x 1200 x 3"}, {5027, "1800 x 1800 x 3"},
-    // The legend leaves cover-none without a number: the value dictionary's.
-    {7760, "cover-none"},
+    {6380, "automatic"}, {6381, "top"}, {6386, "stacker"}, {6403, "stacker-1"}, {6404, "stacker-2"},
+    {7804, "hvf"}, {7805, "hvf-bm"}, {6805, "labels"}, {5411, "uncollated"},
+    // The legend leaves these without a number: the value dictionary's.
+    {7760, "cover-none"}, {6360, "none"},
 };
 
 void Collect(constraintrows::ConditionRecord const& condition, std::set<LONG>& features, std::set<LONG>& values) {
@@ -282,15 +290,19 @@ std::string Name(CXString const& text) { return tlm::platform::Utf16ToUtf8(stati
 // name each number as the legend does.
 TEST(CavrelConstraintSet, TheRowsNumbersAreTheLegendsAndTheDictionaries) {
   std::set<LONG> features, values;
-  for (constraintrows::RowRecord const& row : constraintrows::RowSet("cavrel")) {
-    for (auto const& condition : row.trigger) Collect(condition, features, values);
-    for (auto const& condition : row.target) Collect(condition, features, values);
+  for (char const* set : {"cavrel", "cavrelModels"}) {
+    for (constraintrows::RowRecord const& row : constraintrows::RowSet(set)) {
+      for (auto const& condition : row.trigger) Collect(condition, features, values);
+      for (auto const& condition : row.target) Collect(condition, features, values);
+    }
   }
   for (LONG feature : features) {
     ASSERT_TRUE(kLegendFeatures.count(feature)) << "feature " << feature << " is not in the legend";
     EXPECT_EQ(Name(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)).GetUniqueName()),
               kLegendFeatures.at(feature));
   }
+  // The one value the dictionary lacks, written as its number.
+  EXPECT_EQ(values.erase(7806), 1u);
   for (LONG value : values) {
     ASSERT_TRUE(kLegendValues.count(value)) << "value " << value << " is not in the legend";
     EXPECT_EQ(Name(ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName()), kLegendValues.at(value));

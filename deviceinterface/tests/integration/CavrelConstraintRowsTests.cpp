@@ -30,7 +30,7 @@ constexpr LONG kDl = 6442, kC5 = 6443, kMonarch = 6447, kNumber10 = 6441, kNumbe
 constexpr LONG kThreeByFive = 6462;  // 3 x 5 in, outside every tray range
 constexpr LONG kPdlPcl5 = 7361, kMonochrome = 5971, kColor = 5970;
 constexpr LONG kTrays[] = {7153, 7154, 7155, 7156, 7157};
-constexpr LONG kCopies = 5, kCollation = 6, kAdjustmentSet = 673, kSides = 46, kPageDelivery = 154;
+constexpr LONG kCopies = 5, kCollation = 6, kAdjustmentSet = 673, kSides = 46, kPageDelivery = 154, kPrintRate = 250;
 constexpr LONG kCollated = 5410, kUncollated = 5411, kAutomatic = 6019, kAdjustmentNone = 6017,
                kOneSided = 5420, kTwoSided = 5421, kReverseFaceUp = 7102, kPdlPs = 7363;
 
@@ -55,9 +55,11 @@ class CavrelModel {
       caps.SetSupportedValues(media_tests::Path({kMsColorMode}), {V(kColor), V(kMonochrome)}, false);
       // The job features of the first blocks' rows that the acting table drives.
       caps.AddSupportedFeatures(FeatureIdWithContext(),
-                                {F(kCopies), F(kCollation), F(kAdjustmentSet), F(kSides), F(kPageDelivery)},
+                                {F(kCopies), F(kCollation), F(kAdjustmentSet), F(kSides), F(kPageDelivery),
+                                 F(kPrintRate)},
                                 true);
       caps.SetIntegerRange(media_tests::Path({kCopies}), 1, 999);
+      caps.SetIntegerRange(media_tests::Path({kPrintRate}), 1, 200);
       caps.SetSupportedValues(media_tests::Path({kCollation}), {V(kCollated), V(kUncollated)}, false);
       caps.SetSupportedValues(media_tests::Path({kAdjustmentSet}), {V(kAutomatic), V(kAdjustmentNone)}, false);
       caps.SetSupportedValues(media_tests::Path({kSides}), {V(kOneSided), V(kTwoSided)}, false);
@@ -202,6 +204,17 @@ TEST(CavrelConstraintRows, TheFirstBlocksRowsActOnTheJob) {
     // Breaking the target afterwards changes one side back: never both hold broken.
     c.tryToBreak(model);
     EXPECT_TRUE(!model.Triggers().at(origin) || c.holds(model));
+  }
+}
+
+// QKAD's envelope row holds from 65 to 75 pages a minute, both included, and not beside them.
+TEST(CavrelConstraintRows, QkadKeepsEnvelopesAwayInItsPrintRateRange) {
+  CavrelModel model("QKAD");
+  for (int rate : {64, 65, 70, 75, 76}) {
+    SCOPED_TRACE(rate);
+    model.SetInteger(kPrintRate, rate);
+    ASSERT_EQ(model.Integer(kPrintRate), rate);
+    EXPECT_EQ(model.Triggers().at("cavrelModels#C1"), rate >= 65 && rate <= 75);
   }
 }
 
