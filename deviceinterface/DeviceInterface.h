@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "AutoConfig.h"
@@ -188,6 +189,45 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The preference of the envelope media type while an envelope size is chosen.
   void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
 
+  /// The Cavrel family's sets: its three common blocks, its installable options and its two
+  /// platforms' rows, read the identity AddCavrelConstraints recorded.
+  void AddCommonCavrelConstraints(IConstraintsIntegratorMkII& constraints);
+  void AddCommonCavrelConstraints2(IConstraintsIntegratorMkII& constraints);
+  void AddCommonCavrelConstraints3(IConstraintsIntegratorMkII& constraints);
+  void AddCavrelConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddOrdalinBasedConstraints(IConstraintsIntegratorMkII& constraints);
+  void AddLustrinBasedConstraints(IConstraintsIntegratorMkII& constraints);
+  /// The sets of single Cavrel models the entry and the third common block call.
+  void AddQKACConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKABConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKAFConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddZ104ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddZ105ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKALConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKALConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAGConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAMConstriants(IConstraintsIntegratorMkII& constraints);
+  void AddZ105ConstraintsMedia(IConstraintsIntegratorMkII& constraints);
+  void AddZ104ConstraintsMedia(IConstraintsIntegratorMkII& constraints);
+  void AddQKACConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAEConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAEConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKABConstraintsPageDelivery(IConstraintsIntegratorMkII& constraints);
+  void AddQKABConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKADConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKADConstraints(IConstraintsIntegratorMkII& constraints);
+  void AddQKALConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKAOConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKACConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKACConstraintsOutputDestination2(IConstraintsIntegratorMkII& constraints);
+  void AddQKACConstraintsOutputDestination3(IConstraintsIntegratorMkII& constraints);
+  void AddQKABConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  /// One of the family's own sets by its cavrelconstraints::Member number.
+  void AddCavrelFamilySet(int member, IConstraintsIntegratorMkII& constraints);
+  /// Every set the Cavrel frame calls, in the order of cavrelconstraints::Member.
+  using CavrelSet = void (DeviceInterface::*)(IConstraintsIntegratorMkII&);
+  static std::span<CavrelSet const> CavrelSets();
+
   /// Features 487, 488 and 776 and the colour-consistency constraints that the device's facts select.
   void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator);
   /// The family integration for the controller family and product unique id; null for none.
@@ -245,6 +285,10 @@ class DeviceInterface : public IObserver, public DataSource {
   BasicDeviceDetection m_detection;
   ProductData* m_pProductData;
   std::unique_ptr<DeviceRowFacts> m_pRowFacts;
+  /// The Cavrel family's identity of the device: set by AddCavrelConstraints on every call, kept after it.
+  CXString m_productUniqueId;
+  CXString m_productModelName;
+  bool m_colorDevice = false;
   DWORD m_creationTick;
   CriticalResource m_lock{u"DeviceInterfaceResource"};
   /// How long the stock-library client may run before it is ended with its children.

@@ -65,7 +65,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
-                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
+                          "cavrelModels"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -91,6 +92,13 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       for (int row = first; row <= last; ++row) origins.push_back("Colour#" + std::string(1, block) + std::to_string(row));
     return origins;
   };
+  auto cavrelColour = [](std::vector<std::string> origins) {
+    for (auto const& [block, first, last] :
+         std::vector<std::tuple<char, int, int>>{{'A', 1, 7}, {'A', 18, 44}, {'B', 1, 32}, {'C', 1, 19}})
+      for (int row = first; row <= last; ++row) origins.push_back("Colour#" + std::string(1, block) + std::to_string(row));
+    origins.push_back("EnvelopeSizeType#B5");
+    return origins;
+  };
   std::vector<std::string> withQuellis = collation;
   for (char const* row : {"Quellis#1", "Quellis#2", "Quellis#3", "Quellis#4", "Quellis#5"}) withQuellis.push_back(row);
   struct Case {
@@ -112,15 +120,19 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       {{"--device", "pdl=xps", "--device", "id=QKBD"}, xps({{36, 52}})},
       {{"--device", "pdl=xps", "--device", "family=8432"}, collation},
       {{"--device", "pdl=xps", "--device", "family=8433"}, xps({{1, 1}, {3, 22}, {25, 52}})},
-      {{"--device", "pdl=xps", "--device", "family=8431"}, xps({{2, 22}, {25, 52}})},
+      // A Cavrel device: the colour-option set without slider rows and the envelope rule of
+      // another id follow; the family's own rows have a test of their own.
+      {{"--device", "pdl=xps", "--device", "family=8431"}, cavrelColour(xps({{2, 22}, {25, 52}}))},
       // A Pendra device gets the colour-option set after the common one: on an XPS driver no
       // PostScript slider rows, and without the job ticket's print switch no last block.
       {{"--device", "pdl=xps", "--device", "family=8430"}, pendraColour(xps({{3, 22}, {25, 52}}))},
   };
-  // The common set's own rows come between the collation rows and the Quellis step; they have a
-  // test of their own.
+  // The common set's own rows come between the collation rows and the Quellis step, the Cavrel
+  // family's among the sets it calls; they have tests of their own.
   auto withoutCommon = [](std::vector<std::string> origins) {
-    std::erase_if(origins, [](std::string const& origin) { return origin.rfind("Common#", 0) == 0; });
+    std::erase_if(origins, [](std::string const& origin) {
+      return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0;
+    });
     return origins;
   };
   for (Case const& c : cases) {
@@ -164,9 +176,14 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The envelope rules are reached only through the family sets that call them; their own device
   // table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
+  // The Cavrel family's rows follow the product id, which the sample model gives one of; their
+  // own device table reaches each of their labels.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

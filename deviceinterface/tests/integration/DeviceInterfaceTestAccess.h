@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <tuple>
 #include <utility>
 
 #include "DeviceInterface.h"
@@ -32,6 +33,10 @@ struct DeviceInterfaceTestAccess {
   static RowSetMember EnvelopeBidirectional() { return &DeviceInterface::AddEnvelopeSizeTypeConstraintsBidirectional; }
   static RowSetMember EnvelopeUnidirectional() {
     return &DeviceInterface::AddEnvelopeSizeTypeConstraintsUnidirectionalUsability;
+  }
+  /// The identity the Cavrel entry recorded: product id, model name, colour flag.
+  static std::tuple<CXString, CXString, bool> CavrelIdentity(DeviceInterface const& device) {
+    return {device.m_productUniqueId, device.m_productModelName, device.m_colorDevice};
   }
   /// What the integration's first step records: the model's integrator interfaces.
   static void BeginIntegration(DeviceInterface& device, SourceDataIntegratorInterfaces& integrator) {
