@@ -65,13 +65,28 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
-                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "sorvik"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
   std::vector<std::string> expected;
   for (int label = 1; label <= 164; ++label) expected.push_back("Common#" + std::to_string(label));
   EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "Common"})), expected);
+}
+
+// The Sorvik set's groups, each numbered from 1 without gaps, with as many rows as its member has:
+// the family's own, advanced, colour, resolution and installable rows, then the models' areas.
+TEST_F(ModelConstraintsCommand, TheSorvikSetHoldsEveryMembersRowsInItsGroups) {
+  struct Group {
+    char const* prefix;
+    int count;
+  };
+  std::vector<std::string> expected;
+  for (Group const group : {Group{"", 15}, Group{"A", 11}, Group{"C", 3}, Group{"R", 8}, Group{"I", 4}, Group{"F", 12},
+                            Group{"T", 7}, Group{"O", 6}, Group{"G", 7}, Group{"N", 3}, Group{"Q", 8}, Group{"Z", 25}})
+    for (int label = 1; label <= group.count; ++label)
+      expected.push_back("sorvik#" + std::string(group.prefix) + std::to_string(label));
+  EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvik"})), expected);
 }
 
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
@@ -121,6 +136,8 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   // test of their own.
   auto withoutCommon = [](std::vector<std::string> origins) {
     std::erase_if(origins, [](std::string const& origin) { return origin.rfind("Common#", 0) == 0; });
+    // A Sorvik device's family set follows everything else and has a device table of its own.
+    origins.erase(std::find(origins.begin(), origins.end(), "sorvik#1"), origins.end());
     return origins;
   };
   for (Case const& c : cases) {
@@ -167,6 +184,11 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
+  // So do the Sorvik family's rows, which only a Sorvik device's product data reaches.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("sorvik#", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) {
+    return label.rfind("sorvik#", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
+  });
   EXPECT_EQ(reached, labels);
 }
 
