@@ -148,13 +148,3 @@ void DeviceInterface::AddSorvikConstraints(SourceDataIntegratorInterfaces&, ICon
   MemberCalls calls(*this, constraints);
   sorvikconstraints::AddSorvikConstraintRows(constraints, guards, calls);
 }
-
-// The rows of models QKAT and QKAU are not written yet: these members add nothing.
-void DeviceInterface::AddQKATConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKATConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKATConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKATConstraintsFinishing(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAUConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAUConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAUConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAUConstraintsFinishing(IConstraintsIntegratorMkII&) {}

@@ -28,4 +28,8 @@ class SorvikSetCalls {
 /// to 15. Every question goes through `device`.
 void AddSorvikConstraintRows(IConstraintsIntegratorMkII& integrator, DeviceRowGuards& device, SorvikSetCalls& calls);
 
+/// The rows of model QKAT or QKAU for one area, all of them: the dispatch chose the model.
+void AddQKATRows(IConstraintsIntegratorMkII& integrator, DeviceRowGuards& device, Area area);
+void AddQKAURows(IConstraintsIntegratorMkII& integrator, DeviceRowGuards& device, Area area);
+
 }  // namespace sorvikconstraints

@@ -65,7 +65,7 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
-                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "sorvik"})
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "sorvik", "sorvikB"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -87,6 +87,25 @@ TEST_F(ModelConstraintsCommand, TheSorvikSetHoldsEveryMembersRowsInItsGroups) {
     for (int label = 1; label <= group.count; ++label)
       expected.push_back("sorvik#" + std::string(group.prefix) + std::to_string(label));
   EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvik"})), expected);
+  // The QKAT and QKAU models' set: trays, finishing, installable options, output destinations.
+  expected.clear();
+  for (Group const group : {Group{"T", 10}, Group{"F", 46}, Group{"I", 2}, Group{"O", 18}, Group{"U", 7},
+                            Group{"G", 21}, Group{"N", 10}, Group{"P", 18}})
+    for (int label = 1; label <= group.count; ++label)
+      expected.push_back("sorvikB#" + std::string(group.prefix) + std::to_string(label));
+  EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvikB"})), expected);
+}
+
+// The productivity pack's "not installed" is the pack's own value, not the inserter unit's (8300)
+// that carries the same name.
+TEST_F(ModelConstraintsCommand, TheQkatPackRowTakesThePacksOwnNotInstalled) {
+  std::vector<std::string> const lines = Constraints({"--all-rows", "--set", "sorvikB"});
+  auto const row = std::find_if(lines.begin(), lines.end(),
+                                [](std::string const& line) { return line.rfind("sorvikB#I2\t", 0) == 0; });
+  ASSERT_NE(row, lines.end());
+  std::string const target = row->substr(row->find('\t', row->find('\t') + 1) + 1);
+  EXPECT_NE(target.find("8680"), std::string::npos) << target;
+  EXPECT_EQ(target.find("8300"), std::string::npos) << target;
 }
 
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
@@ -184,10 +203,10 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
-  // So do the Sorvik family's rows, which only a Sorvik device's product data reaches.
-  std::erase_if(labels, [](std::string const& label) { return label.rfind("sorvik#", 0) == 0; });
+  // So do the Sorvik family's and its models' rows, which only a Sorvik device's product data reaches.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("sorvik", 0) == 0; });
   std::erase_if(reached, [](std::string const& label) {
-    return label.rfind("sorvik#", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
+    return label.rfind("sorvik", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
   });
   EXPECT_EQ(reached, labels);
 }
