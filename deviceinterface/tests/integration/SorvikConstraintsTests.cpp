@@ -1,10 +1,12 @@
 // The Sorvik family set's frame over a table of devices: for each product id and driver language
 // the whole sequence of rows and called sets in order, the family's own and advanced rows per id,
-// and every row of the set reached by some device of the table.
+// the QKAT and QKAU models' rows at their places, and every row of both sets reached by some
+// device of the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -51,28 +53,45 @@ class MarkerCalls : public sorvikconstraints::SorvikSetCalls {
   RecordingConstraintsIntegrator& m_integrator;
 };
 
+/// As MarkerCalls, but the QKAT and QKAU members hand over their rows.
+class ModelRowCalls : public MarkerCalls {
+ public:
+  ModelRowCalls(RecordingConstraintsIntegrator& integrator, DeviceRowGuards& device)
+      : MarkerCalls(integrator), m_integrator(integrator), m_device(device) {}
+  void AddQKATConstraints(Area area) override { sorvikconstraints::AddQKATRows(m_integrator, m_device, area); }
+  void AddQKAUConstraints(Area area) override { sorvikconstraints::AddQKAURows(m_integrator, m_device, area); }
+
+ private:
+  RecordingConstraintsIntegrator& m_integrator;
+  DeviceRowGuards& m_device;
+};
+
 constexpr std::uint64_t kPclXl = 0x40, kPcl5 = 0x80, kPostScript = 0x200, kXps = 0x400;
 
 /// One device's sequence while a data model with sheet sizes populates (the size rows need its
 /// media handler).
-std::vector<std::string> PopulateIn(SourceDataIntegratorInterfaces& model, char16_t const* id, std::uint64_t pdl) {
+std::vector<std::string> PopulateIn(SourceDataIntegratorInterfaces& model, char16_t const* id, std::uint64_t pdl,
+                                    bool modelRows = false) {
   DeviceRowFacts facts;
   facts.productUniqueId = CXString(id);
   facts.pdlBits = pdl;
   RecordingConstraintsIntegrator integrator;
   DeviceRowGuards device(nullptr, 0, &model, &model.GetCapabilitiesIntegrator(), integrator, &facts);
-  MarkerCalls calls(integrator);
-  sorvikconstraints::AddSorvikConstraintRows(integrator, device, calls);
+  MarkerCalls markers(integrator);
+  ModelRowCalls rows(integrator, device);
+  sorvikconstraints::AddSorvikConstraintRows(integrator, device, modelRows ? rows : markers);
   std::vector<std::string> origins;
   for (auto const& definition : integrator.definitions)
     origins.push_back(tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(definition->GetDebugOriginLocationString())));
   return origins;
 }
 
-std::vector<std::string> Populate(char16_t const* id, std::uint64_t pdl) {
+/// The whole pass of one device; with `modelRows` the QKAT and QKAU members add their rows in
+/// place of markers.
+std::vector<std::string> Populate(char16_t const* id, std::uint64_t pdl, bool modelRows = false) {
   std::vector<std::string> origins;
   media_tests::Device media;
-  media.integrate = [&](SourceDataIntegratorInterfaces& model) { origins = PopulateIn(model, id, pdl); };
+  media.integrate = [&](SourceDataIntegratorInterfaces& model) { origins = PopulateIn(model, id, pdl, modelRows); };
   media_tests::MediaModel model(media);
   model.Populate();
   return origins;
@@ -179,6 +198,42 @@ TEST(SorvikConstraintSet, EveryRowIsReachedOverTheDeviceTable) {
   for (constraintrows::RowRecord const& row : constraintrows::RowSet("sorvik"))
     all.insert("sorvik#" + std::string(row.label));
   EXPECT_EQ(all.size(), 109u);
+  EXPECT_EQ(reached, all);
+}
+
+/// The expected sequence with the QKAT and QKAU markers replaced by their members' rows.
+std::vector<std::string> WithModelRows(std::vector<std::string> const& sequence) {
+  std::map<std::string, std::pair<char, int>> const groups = {
+      {"QKAT installable", {'I', 2}}, {"QKAT tray", {'T', 10}}, {"QKAT output", {'O', 18}}, {"QKAT finishing", {'F', 46}},
+      {"QKAU installable", {'N', 10}}, {"QKAU tray", {'U', 7}}, {"QKAU output", {'P', 18}}, {"QKAU finishing", {'G', 21}}};
+  std::vector<std::string> replaced;
+  for (std::string const& item : sequence) {
+    auto const group = groups.find(item);
+    if (group == groups.end()) {
+      replaced.push_back(item);
+      continue;
+    }
+    for (int label = 1; label <= group->second.second; ++label)
+      replaced.push_back("sorvikB#" + std::string(1, group->second.first) + std::to_string(label));
+  }
+  return replaced;
+}
+
+// The whole Sorvik pass with the QKAT and QKAU members' rows: their installable rows before the
+// family's four, their tray, output and finishing rows after the resolution rows; no other id
+// gets any; and every row of their set is reached.
+TEST(SorvikConstraintSet, QkatAndQkauGetTheirModelsRowsInTheFamilysOrder) {
+  std::set<std::string> reached;
+  for (Id const& id : kIds) {
+    std::vector<std::string> const seq = Populate(id.id, kPostScript, true);
+    EXPECT_EQ(seq, WithModelRows(Expected(id.exact, kPostScript).Sequence())) << id.exact;
+    for (std::string const& origin : seq)
+      if (origin.rfind("sorvikB#", 0) == 0) reached.insert(origin);
+  }
+  std::set<std::string> all;
+  for (constraintrows::RowRecord const& row : constraintrows::RowSet("sorvikB"))
+    all.insert("sorvikB#" + std::string(row.label));
+  EXPECT_EQ(all.size(), 132u);
   EXPECT_EQ(reached, all);
 }
 
