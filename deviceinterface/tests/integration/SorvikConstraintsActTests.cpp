@@ -1,7 +1,7 @@
 // The Sorvik family's rows acting in a real data model with the real engine and media handler:
-// which size-range rows hold for which sheet sizes (the trays of QKAA, the duplex, offset and
-// tray ranges of QKAV, the booklet maker's range of QKAA, ISO B5 within QKAV's duplex range by
-// the handler's tolerance), one copy keeping the Windows collation at collated, and a device
+// which size-range rows hold for which sheet sizes (the trays of QKAA, QKAT and QKAU, the duplex,
+// offset and tray ranges of QKAV, the booklet maker's range of QKAA, ISO B5 within QKAV's duplex
+// range by the handler's tolerance), one copy keeping the Windows collation at collated, and a device
 // without hard drive refusing the five job types that need one.
 #include <gtest/gtest.h>
 
@@ -29,29 +29,40 @@ using media_tests::F;
 using media_tests::Path;
 using media_tests::V;
 
-constexpr LONG kLetter = 6430, kA4 = 6436, kA5 = 6437, kIsoB5 = 6455, kJisB5 = 6439, kLedger = 6431, kA3 = 6435;
+constexpr LONG kLetter = 6430, kA4 = 6436, kA5 = 6437, kIsoB5 = 6455, kJisB5 = 6439, kLedger = 6431, kA3 = 6435,
+               kSra3 = 6457, k12x19 = 6475;
 constexpr LONG kCopies = 5, kCollation = 6, kCollated = 5410, kUncollated = 5411;
 constexpr LONG kInstallable = 926, kHardDrive = 270, kNotInstalled = 7858, kInstalled = 7859;
 constexpr LONG kJobType = 36, kNormalPrint = 7890, kCoverOptions = 272, kCoverNone = 7760, kCoverFront = 7761;
 constexpr LONG kNeedsHardDrive[] = {7891, 7897, 7898, 7899, 7893};
 
-/// The calls outside the family's rows add nothing here.
-class NoCalls : public sorvikconstraints::SorvikSetCalls {
+/// The shared sets the family calls add nothing here; the QKAT and QKAU members add their rows.
+class ModelCalls : public sorvikconstraints::SorvikSetCalls {
  public:
+  ModelCalls(IConstraintsIntegratorMkII& integrator, DeviceRowGuards& device)
+      : m_integrator(integrator), m_device(device) {}
   void AddNewColorUIConstraints() override {}
   void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability() override {}
-  void AddQKATConstraints(sorvikconstraints::Area) override {}
-  void AddQKAUConstraints(sorvikconstraints::Area) override {}
+  void AddQKATConstraints(sorvikconstraints::Area area) override {
+    sorvikconstraints::AddQKATRows(m_integrator, m_device, area);
+  }
+  void AddQKAUConstraints(sorvikconstraints::Area area) override {
+    sorvikconstraints::AddQKAURows(m_integrator, m_device, area);
+  }
+
+ private:
+  IConstraintsIntegratorMkII& m_integrator;
+  DeviceRowGuards& m_device;
 };
 
-/// A data model whose device offers seven sheet sizes, the copies, collation, job types and the
+/// A data model whose device offers nine sheet sizes, the copies, collation, job types and the
 /// hard drive as the device reports it (`hardDrive`), the cover options, and whose Sorvik rows for
 /// `id` and `pdl` reach the real engine.
 class SorvikModel {
  public:
   explicit SorvikModel(char16_t const* id, std::uint64_t pdl = 0x200, LONG hardDrive = kInstalled) {
     media_tests::Device media;
-    media.sizes = {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3};
+    media.sizes = {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3, kSra3, k12x19};
     media.extra = [hardDrive](ICapabilitiesIntegrator& caps) {
       FeatureIdWithContext const job;
       caps.AddSupportedFeatures(job, {F(kCopies), F(kCollation), F(kJobType), F(kInstallable), F(kCoverOptions)},
@@ -76,7 +87,7 @@ class SorvikModel {
       facts.pdlBits = pdl;
       DeviceRowGuards device(nullptr, 0, &integrator, &integrator.GetCapabilitiesIntegrator(),
                              integrator.GetConstraintsIntegrator(), &facts);
-      NoCalls calls;
+      ModelCalls calls(integrator.GetConstraintsIntegrator(), device);
       sorvikconstraints::AddSorvikConstraintRows(integrator.GetConstraintsIntegrator(), device, calls);
     };
     m_model = std::make_unique<media_tests::MediaModel>(media);
@@ -135,6 +146,38 @@ TEST(SorvikConstraintsAct, EachSizeRangeRowHoldsForTheSizesOutsideItsRange) {
     auto& model = models[c.id];
     if (!model) model = std::make_unique<SorvikModel>(c.id);
     for (LONG size : {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3}) {
+      model->Set(SorvikModel::EffectiveSize(), size);
+      ASSERT_EQ(model->Value(SorvikModel::EffectiveSize()), size);
+      std::map<std::string, bool> const holds = model->Triggers();
+      ASSERT_EQ(holds.count(c.origin), 1u);
+      bool const expected = std::find(c.holding.begin(), c.holding.end(), size) != c.holding.end();
+      EXPECT_EQ(holds.at(c.origin), expected) << size;
+    }
+  }
+}
+
+// The QKAT and QKAU tray ranges: A3 fits trays 1 and 2 turned, SRA3 (320 x 450) fits QKAU's
+// tray 2 but not tray 1, 12 x 19 in (304.8 x 482.6) fits only tray 5 of QKAT.
+TEST(SorvikConstraintsAct, TheQkatAndQkauTrayRangesHoldForTheSizesOutsideThem) {
+  struct Case {
+    char16_t const* id;
+    char const* origin;
+    std::vector<LONG> holding;  // of A3, A4, A5, SRA3 and 12 x 19
+  } const cases[] = {
+      {u"QKAT", "sorvikB#T1", {kSra3, k12x19}},
+      {u"QKAT", "sorvikB#T2", {kA3, kA5, kSra3, k12x19}},
+      {u"QKAT", "sorvikB#T3", {kA3, kA5, kSra3, k12x19}},
+      {u"QKAT", "sorvikB#T4", {}},
+      {u"QKAU", "sorvikB#U5", {kSra3, k12x19}},
+      {u"QKAU", "sorvikB#U6", {}},
+      {u"QKAU", "sorvikB#U7", {}},
+  };
+  std::map<std::u16string, std::unique_ptr<SorvikModel>> models;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.origin);
+    auto& model = models[c.id];
+    if (!model) model = std::make_unique<SorvikModel>(c.id);
+    for (LONG size : {kA3, kA4, kA5, kSra3, k12x19}) {
       model->Set(SorvikModel::EffectiveSize(), size);
       ASSERT_EQ(model->Value(SorvikModel::EffectiveSize()), size);
       std::map<std::string, bool> const holds = model->Triggers();
