@@ -188,6 +188,15 @@ class DeviceInterface : public IObserver, public DataSource {
   void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);
   /// The preference of the envelope media type while an envelope size is chosen.
   void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
+  /// The Sorvik models QKAT and QKAU's rows of one area, which the family's dispatch chose.
+  void AddQKATConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKATConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKATConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKATConstraintsFinishing(IConstraintsIntegratorMkII& constraints);
+  void AddQKAUConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddQKAUConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAUConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddQKAUConstraintsFinishing(IConstraintsIntegratorMkII& constraints);
 
   /// The Cavrel family's sets: its three common blocks, its installable options and its two
   /// platforms' rows, read the identity AddCavrelConstraints recorded.

@@ -66,13 +66,47 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
                           "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
-                          "cavrelModels"})
+                          "cavrelModels", "sorvik", "sorvikB"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
   std::vector<std::string> expected;
   for (int label = 1; label <= 164; ++label) expected.push_back("Common#" + std::to_string(label));
   EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "Common"})), expected);
+}
+
+// The Sorvik set's groups, each numbered from 1 without gaps, with as many rows as its member has:
+// the family's own, advanced, colour, resolution and installable rows, then the models' areas.
+TEST_F(ModelConstraintsCommand, TheSorvikSetHoldsEveryMembersRowsInItsGroups) {
+  struct Group {
+    char const* prefix;
+    int count;
+  };
+  std::vector<std::string> expected;
+  for (Group const group : {Group{"", 15}, Group{"A", 11}, Group{"C", 3}, Group{"R", 8}, Group{"I", 4}, Group{"F", 12},
+                            Group{"T", 7}, Group{"O", 6}, Group{"G", 7}, Group{"N", 3}, Group{"Q", 8}, Group{"Z", 25}})
+    for (int label = 1; label <= group.count; ++label)
+      expected.push_back("sorvik#" + std::string(group.prefix) + std::to_string(label));
+  EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvik"})), expected);
+  // The QKAT and QKAU models' set: trays, finishing, installable options, output destinations.
+  expected.clear();
+  for (Group const group : {Group{"T", 10}, Group{"F", 46}, Group{"I", 2}, Group{"O", 18}, Group{"U", 7},
+                            Group{"G", 21}, Group{"N", 10}, Group{"P", 18}})
+    for (int label = 1; label <= group.count; ++label)
+      expected.push_back("sorvikB#" + std::string(group.prefix) + std::to_string(label));
+  EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvikB"})), expected);
+}
+
+// The productivity pack's "not installed" is the pack's own value, not the inserter unit's (8300)
+// that carries the same name.
+TEST_F(ModelConstraintsCommand, TheQkatPackRowTakesThePacksOwnNotInstalled) {
+  std::vector<std::string> const lines = Constraints({"--all-rows", "--set", "sorvikB"});
+  auto const row = std::find_if(lines.begin(), lines.end(),
+                                [](std::string const& line) { return line.rfind("sorvikB#I2\t", 0) == 0; });
+  ASSERT_NE(row, lines.end());
+  std::string const target = row->substr(row->find('\t', row->find('\t') + 1) + 1);
+  EXPECT_NE(target.find("8680"), std::string::npos) << target;
+  EXPECT_EQ(target.find("8300"), std::string::npos) << target;
 }
 
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
@@ -133,6 +167,8 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
     std::erase_if(origins, [](std::string const& origin) {
       return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0;
     });
+    // A Sorvik device's family set follows everything else and has a device table of its own.
+    origins.erase(std::find(origins.begin(), origins.end(), "sorvik#1"), origins.end());
     return origins;
   };
   for (Case const& c : cases) {
@@ -184,6 +220,11 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // own device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
   std::erase_if(reached, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
+  // So do the Sorvik family's and its models' rows, which only a Sorvik device's product data reaches.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("sorvik", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) {
+    return label.rfind("sorvik", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
+  });
   EXPECT_EQ(reached, labels);
 }
 
