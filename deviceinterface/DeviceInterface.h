@@ -186,6 +186,9 @@ class DeviceInterface : public IObserver, public DataSource {
   /// The one restriction of the media type to the device's envelope types while an envelope
   /// size is chosen, chosen by controller family and product id.
   void AddEnvelopeSizeTypeConstraintsBidirectional(IConstraintsIntegratorMkII& constraints);
+  /// The Morvane family's halftone and output-bin rules, which its set calls at their places.
+  void AddMorvaneConstraintsHalftone(IConstraintsIntegratorMkII& constraints);
+  void AddMorvaneConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
   /// The preference of the envelope media type while an envelope size is chosen.
   void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(IConstraintsIntegratorMkII& constraints);
   /// The Sorvik models QKAT and QKAU's rows of one area, which the family's dispatch chose.

@@ -109,6 +109,41 @@ TEST_F(ModelConstraintsCommand, TheQkatPackRowTakesThePacksOwnNotInstalled) {
   EXPECT_EQ(target.find("8300"), std::string::npos) << target;
 }
 
+// The Morvane family's three sets, every row as the reader renders it: 1-111 without gaps, the
+// halftone set's 22 and 10a, the output set's 25 and the four that no device gets.
+TEST_F(ModelConstraintsCommand, TheMorvaneSetsListEveryRowAsTheReaderRendersIt) {
+  auto labels = [](char const* set, int count, std::vector<std::string> extra) {
+    std::vector<std::string> all;
+    for (int label = 1; label <= count; ++label) all.push_back(std::string(set) + "#" + std::to_string(label));
+    for (std::string const& label : extra) all.push_back(std::string(set) + "#" + label);
+    return all;
+  };
+  std::vector<std::string> halftone = labels("MorvaneHalftone", 22, {});
+  halftone.insert(halftone.begin() + 10, "MorvaneHalftone#10a");
+  struct Set {
+    char const* name;
+    std::vector<std::string> origins;
+  } const sets[] = {{"Morvane", labels("Morvane", 111, {})},
+                    {"MorvaneHalftone", halftone},
+                    {"MorvaneOutput", labels("MorvaneOutput", 25, {"A1", "A2", "A3", "A4"})}};
+  for (Set const& set : sets) {
+    std::vector<std::string> const listed = Constraints({"--all-rows", "--set", set.name});
+    EXPECT_EQ(listed, Reader({"--set", set.name})) << set.name;
+    EXPECT_EQ(Origins(listed), set.origins) << set.name;
+  }
+  // A Morvane device gets the family's rows through its integration: QKBI's row 38, its five
+  // output rows 20-24, never A1-A4.
+  std::vector<std::string> const qkbi =
+      Origins(Constraints({"--device", "family=8432", "--device", "id=QKBI", "--set", "MorvaneOutput"}));
+  EXPECT_EQ(qkbi, (std::vector<std::string>{"MorvaneOutput#1", "MorvaneOutput#2", "MorvaneOutput#3", "MorvaneOutput#5",
+                                            "MorvaneOutput#20", "MorvaneOutput#21", "MorvaneOutput#22",
+                                            "MorvaneOutput#23", "MorvaneOutput#24"}));
+  std::vector<std::string> const morvane =
+      Origins(Constraints({"--device", "family=8432", "--device", "id=QKBI", "--set", "Morvane"}));
+  ASSERT_GT(morvane.size(), 38u);
+  EXPECT_EQ(morvane[37], "Morvane#38");
+}
+
 TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   std::vector<std::string> collation = {"CollationSync#1", "CollationSync#2", "CollationSync#3",
                                         "CollationSync#4", "CollationSync#5", "CollationSync#6"};
@@ -162,10 +197,12 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       {{"--device", "pdl=xps", "--device", "family=8430"}, pendraColour(xps({{3, 22}, {25, 52}}))},
   };
   // The common set's own rows come between the collation rows and the Quellis step, the Cavrel
-  // family's among the sets it calls; they have tests of their own.
+  // family's among the sets it calls; they have tests of their own, and so have the Morvane
+  // family's sets with the envelope rule they call.
   auto withoutCommon = [](std::vector<std::string> origins) {
     std::erase_if(origins, [](std::string const& origin) {
-      return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0;
+      return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0 || origin.rfind("Morvane", 0) == 0 ||
+             origin == "EnvelopeSizeType#U1";
     });
     // A Sorvik device's family set follows everything else and has a device table of its own.
     origins.erase(std::find(origins.begin(), origins.end(), "sorvik#1"), origins.end());
@@ -202,6 +239,17 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
        "supported=tlmd-print-jotf", "--device", "id=QKBN"},
       {"--device", "family=8430", "--device", "unrequired=undefined-source-rgb-text", "--device",
        "supported=tlmd-print-jotf"},
+      // The Morvane family's sets by product id and model name.
+      {"--device", "family=8432", "--device", "id=QKBI"},
+      {"--device", "family=8432", "--device", "id=QAA", "--device", "model=Talmo Model 03"},
+      {"--device", "family=8432", "--device", "id=QKBJ", "--device", "model=Talmo Model 21"},
+      {"--device", "family=8432", "--device", "id=QKBP", "--device", "model=Talmo Model 07"},
+      {"--device", "family=8432", "--device", "id=QKBP", "--device", "model=Talmo Model 09"},
+      {"--device", "family=8432", "--device", "id=QAC"},
+      {"--device", "family=8432", "--device", "id=Z106", "--device", "model=Talmo Model 12"},
+      {"--device", "family=8432", "--device", "id=QAE", "--device", "model=Talmo Model 10"},
+      {"--device", "family=8432", "--device", "id=Z11P", "--device", "model=Talmo Model 13"},
+      {"--device", "family=8432", "--device", "id=QKBR", "--device", "model=Talmo Model 20"},
   };
   std::set<std::string> reached;
   for (auto const& device : devices)
@@ -225,6 +273,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::erase_if(reached, [](std::string const& label) {
     return label.rfind("sorvik", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
   });
+  // Never added: the Morvane output rows behind a test that needs three product ids at once.
+  for (char const* never : {"MorvaneOutput#A1", "MorvaneOutput#A2", "MorvaneOutput#A3", "MorvaneOutput#A4"})
+    EXPECT_EQ(labels.erase(never), 1u) << never;
   EXPECT_EQ(reached, labels);
 }
 
