@@ -65,7 +65,7 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   // The guards are set aside: a device with no facts in common lists the same.
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
-                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin"})
+                          "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "olvarin"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -119,8 +119,12 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   };
   // The common set's own rows come between the collation rows and the Quellis step; they have a
   // test of their own.
+  // The Olvarin family's set, which comes after the common set and hands over to other sets
+  // inside its sequence, has a device table of its own too.
   auto withoutCommon = [](std::vector<std::string> origins) {
     std::erase_if(origins, [](std::string const& origin) { return origin.rfind("Common#", 0) == 0; });
+    auto const olvarin = std::find(origins.begin(), origins.end(), "olvarin#1");
+    origins.erase(olvarin, origins.end());
     return origins;
   };
   for (Case const& c : cases) {
@@ -167,6 +171,12 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
+  // The Olvarin family's set reaches each of its labels over its own device table.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
+  // It hands over to the envelope rules too, whose labels are left to their own table above.
+  std::erase_if(reached, [](std::string const& label) {
+    return label.rfind("olvarin#", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
+  });
   EXPECT_EQ(reached, labels);
 }
 
