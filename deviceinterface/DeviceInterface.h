@@ -240,6 +240,22 @@ class DeviceInterface : public IObserver, public DataSource {
   using CavrelSet = void (DeviceInterface::*)(IConstraintsIntegratorMkII&);
   static std::span<CavrelSet const> CavrelSets();
 
+  /// The Olvarin family's sub-sets, called by AddOlvarinConstraints at their places: installed
+  /// options, output destinations, trays with the six models' own tray sets, the bypass tray's
+  /// feed edge, finishing, and the job-ticket row (which asks the interfaces for the integrator).
+  void AddOlvarinConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints);
+  void AddOlvarinConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddOlvarinConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddOlvarinConstraintsBypassTrayFeedEdge(IConstraintsIntegratorMkII& constraints);
+  void AddOlvarinConstraintsFinishing(IConstraintsIntegratorMkII& constraints);
+  void AddOlvaJOTFConstraints(SourceDataIntegratorInterfaces& integrator);
+  void AddQKBDConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddZ113ConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKBGConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKBFConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAXConstraintsTray(IConstraintsIntegratorMkII& constraints);
+  void AddQKAYConstraintsTray(IConstraintsIntegratorMkII& constraints);
+
   /// Features 487, 488 and 776 and the colour-consistency constraints that the device's facts select.
   void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator);
   /// The family integration for the controller family and product unique id; null for none.

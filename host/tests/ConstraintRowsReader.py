@@ -79,7 +79,10 @@ class Names:
 
 
 def feature_name(names, name):
-    return "/".join(str(names.private.get(step, step)) for step in name.split("/"))
+    # The job's own collection (tlmd-job) as a step of a path is the job itself, as in the
+    # settings tree: tlmd-job/media-col/input-tray is media-col/input-tray.
+    steps = [step for step in name.split("/") if step != "tlmd-job"] or ["tlmd-job"]
+    return "/".join(str(names.private.get(step, step)) for step in steps)
 
 
 def feature_text(names, ref):
