@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
                                     {"BM_NamedSettingSaveAndLoad", "BM_ModelStateExportAndImportAlone"},
                                     {"BM_ManagerMadeOverFiftySettings", "BM_PeerRegEnumValueWFifty"},
                                     {"BM_PasscodeLookupOf100", "BM_Peer100Unprotects"},
-                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"}});
+                                    {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"},
+                                    {"BM_HalftoneCacheHit", "BM_PeerLibxml2ParseOfTheFile"},
+                                    {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
+                                    {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"}});
 }
