@@ -15,5 +15,8 @@ int main(int argc, char** argv) {
                                     {"BM_ReadMappedTrays32", "BM_PeerCabDecompress32"},
                                     {"BM_FirstLevelHit", "BM_PeerDevmodeMemcpy"},
                                     {"BM_FirstLevelMiss", "BM_PeerDevmodeMemcpy"},
-                                    {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"}});
+                                    {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"},
+                                    {"BM_HalftoneCacheHit", "BM_PeerLibxml2ParseOfTheFile"},
+                                    {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
+                                    {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"}});
 }

@@ -82,6 +82,9 @@ int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream
 int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterTrays", args, out, err);
 }
+int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunPrinterHalftone", args, out, err);
+}
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelPreferences", args, out, err);
 }

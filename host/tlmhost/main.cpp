@@ -89,6 +89,14 @@ const std::vector<Command>& Commands() {
        "BIN a number from 1 to 65535, TRAY an input-tray keyword (tray-1, bypass-tray ...), NAME at most\n"
        "23 characters kept. Writing needs the right to administer the printer.",
        true, RunPrinterTraysInModule},
+      {"printer halftone", "printer halftone PRINTER",
+       "the halftone matrix a monochrome watermark job on PRINTER's HP-GL/2 or PCL XL driver carries, from\n"
+       "its DEVMODE (the kept one, else the driver's default): a line \"size\" with the matrix's X and Y\n"
+       "(0 0 for none), \"bytes\" with its length, \"source\" (family table, settings file, override,\n"
+       "default or none) and \"key\" with the settings-file cache key (empty without a settings file).\n"
+       "The printer data \"TestHalftone_Enable\" 1 or 2 overrides the choice and writes\n"
+       "\"TestHalftoneOutput_Actual_Data_Used\".",
+       true, RunPrinterHalftoneInModule},
       {"user passcodes", "user passcodes [--printer PRINTER]",
        "the job passcodes remembered for the current user, a line an entry: index, name, the printers\n"
        "that use it (comma-separated, or -), and when the secure-print passcode was last stored (UTC,\n"
