@@ -46,7 +46,7 @@ constexpr LONG kIsoA4 = 6436, kNaLetter = 6430;
 constexpr WCHAR kZvtkSupport[] = u"ZVTK_SUPPORT";
 
 // The driver's PDL flags (driver capability 1984).
-constexpr std::uint64_t kPdlMask = 0x7C0, kHpgl2 = 0x80, kPostScript = 0x200;
+constexpr std::uint64_t kHpgl2 = 0x80, kPostScript = 0x200;
 
 /// A set's rows by their labels, first to last inclusive, with the variables the frame bound.
 class LanFaxRows {
@@ -102,17 +102,6 @@ bool Supported(DeviceRowGuards& device, LONG feature) {
 }
 
 }  // namespace
-
-LanFaxVerticalFeature::LanFaxVerticalFeature() = default;
-LanFaxVerticalFeature::~LanFaxVerticalFeature() = default;
-
-void LanFaxVerticalFeature::Initialize(HANDLE printer, ProductData* product, bool advancedPrinting) {
-  m_printer = printer;
-  m_product = product;
-  m_advancedPrinting = advancedPrinting;
-  // Without a printer there is no driver to ask; the feature then has no PDL flag.
-  m_pdlType = printer ? PrintDriver().GetDriverCapability(printer, kPdlMask) : 0;
-}
 
 void LanFaxVerticalFeature::SetConstraintRowFacts(DeviceRowFacts const& facts) {
   m_pRowFacts = std::make_unique<DeviceRowFacts>(facts);
