@@ -4,6 +4,8 @@
 // built and binds their variables: S the fax paper sizes, P the preferred one, W the no-watermark
 // value, V, N and B the family's tables.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -259,4 +261,21 @@ void LanFaxVerticalFeature::AddOlvarinLanFaxConstraints() {
   rows.Add(1);
   // The store is asked about the darkness only for a PostScript driver.
   if ((device.GetPdlBits() & kPostScript) != 0 && Supported(device, kDarkness)) rows.Add(2);
+}
+
+void LanFaxVerticalFeature::AddJobTypeConstraints() {
+  if (!m_pIntegratorInterfaces) return;
+  bool const hasProduct = m_product && !(m_pRowFacts && m_pRowFacts->noProductData);
+  if (!hasProduct) return;
+  DeviceRowGuards device(m_product, m_pdlType, m_pIntegratorInterfaces, &m_pIntegratorInterfaces->GetCapabilitiesIntegrator(),
+                         m_pIntegratorInterfaces->GetConstraintsIntegrator(), m_pRowFacts.get());
+  // A device of version 0.9 or later ties the fax collection to the fax job type.
+  std::string text;
+  CXString const version = device.GetProductInfo(CXString(kZvtkSupport));
+  for (int i = 0; i < version.GetLength(); ++i) text.push_back(version[i] < 0x80 ? static_cast<char>(version[i]) : '?');
+  char* end = nullptr;
+  double const number = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || number < 0.9) return;
+  LanFaxRows rows("lanfaxJobType", 2, m_pIntegratorInterfaces->GetConstraintsIntegrator(), device);
+  rows.Add(1, 2);
 }

@@ -99,10 +99,23 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
     m_keepFile[1] = notes ? 1 : 0;
   }
 
-  /// The feature's step once the device is known to take fax jobs: makes the private interface
-  /// features its constraint rows name (a stand-in for the whole private-feature step), then adds
-  /// the family's LAN-fax constraint set. Nothing without integrator interfaces.
+  /// The feature's step once the device is known to take fax jobs: the fax features' links and
+  /// supported values, the cover-sheet watermark list, the private features, the family's
+  /// constraint set, the job-type rows and the fax defaults. Nothing without integrator interfaces.
   void AddPrivateFeatures();
+  /// The two rows that tie the fax collection to the fax job type, for a device whose product
+  /// data reads "ZVTK_SUPPORT" 0.9 or later.
+  void AddJobTypeConstraints();
+  /// The fax defaults of the default settings.
+  void SetLanFaxDefaults();
+  /// Rebuilds (or with `add` extends by the watermark at `position`) the cover-sheet watermark
+  /// list, all of the fax watermark file when `enumerate`; the value of `position`, or the
+  /// no-watermark value when none matches.
+  LONG RefreshCoversheetWatermarkValues(bool add, bool enumerate, int position);
+  /// The value of the watermark at `position` named `name`; 0 gives the no-watermark value.
+  LONG GetOrCreateWatermarkValue(int position, CXString const& name);
+  /// Whether the fax watermark file holds a watermark at `position` (0: none, which exists).
+  bool CoversheetWatermarkExists(int position);
   /// The family's LAN-fax constraint set, chosen by the controller family: the common rows with
   /// the family's tables, then the family's own set. Nothing without integrator interfaces.
   void AddLanFaxConstraintSets();

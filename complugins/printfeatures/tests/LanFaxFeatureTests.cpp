@@ -20,6 +20,9 @@
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "LanFaxVerticalFeature.h"
+#include "ListOfFeaturesRef.h"
+#include "BooleanFeatureRef.h"
+#include "WatermarkStore.h"
 #include "RegistryKey.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -140,6 +143,9 @@ struct FaxModel {
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       caps.AddSupportedFeature(FeatureIdWithContext(), F(kJobType), true);
       caps.AddSupportedFeature(FeatureIdWithContext(), F(kHelpPath), true);
+      // The fax collection with its recipients, as a fax device offers it.
+      caps.AddSupportedFeature(FeatureIdWithContext(), F(332), true);
+      caps.AddSupportedFeature(FeatureIdWithContext(F(332)), F(377), true);
       std::vector<ValueId> values;
       for (LONG value : jobTypes) values.push_back(V(value));
       caps.SetSupportedValues(FeatureIdWithContext(F(kJobType)), values, false);
@@ -187,6 +193,106 @@ TEST(LanFaxFeatureModel, OnlyAFaxDeviceGetsTheFeaturesAdditions) {
     EXPECT_EQ(model.feature.GetHelpPath() == CXString(u"C:\\help\\fax.chm"), c.fax);
     EXPECT_EQ(model.feature.GetOwnerWindow() == reinterpret_cast<HWND>(&window), c.fax);
   }
+}
+
+// The private-feature step over a fax device: the private features and their lists, the
+// defaults, the cover-sheet watermark list of the spooler and of a user, and a second
+// notification that finds what the first made.
+class LanFaxPrivateFeatureModel : public ::testing::Test {
+ protected:
+  void TearDown() override { tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0); }
+  tlm::testing::TempRoot root_;
+};
+
+std::vector<LONG> SupportedValues(FaxModel& model, FeatureIdWithContext const& path) {
+  std::vector<ValueId> values;
+  model.fixture.manager->GetCapabilitiesIntegrator().GetSupportedValues(path, values);
+  std::vector<LONG> numbers;
+  for (ValueId const& v : values) numbers.push_back(v.GetValueEnum());
+  return numbers;
+}
+
+FeatureIdWithContext CoverSheet(LONG member) {
+  FeatureIdWithContext path(F(332));
+  path.PushSetting(F(363));
+  path.PushSetting(F(member));
+  return path;
+}
+
+TEST_F(LanFaxPrivateFeatureModel, PrivateFeaturesTheirValuesAndDefaults) {
+  FaxModel model({kNormalPrint, kFax});
+  struct Member {
+    LONG feature;
+    bool member;
+  } const members[] = {{2301, true}, {2302, true}, {2300, false /* no charge number */}, {2299, true}, {2304, true},
+                       {2303, true}, {2298, true}, {2150, true},  {2151, true}};
+  for (Member const& m : members) EXPECT_EQ(model.Supported(m.feature), m.member) << m.feature;
+  EXPECT_EQ(SupportedValues(model, FeatureIdWithContext(F(2304))), (std::vector<LONG>{20239, 20240, 20241}));
+  EXPECT_EQ(SupportedValues(model, FeatureIdWithContext(F(2303))), (std::vector<LONG>{20236, 20237, 20238}));
+  EXPECT_EQ(SupportedValues(model, FeatureIdWithContext(F(2298))), (std::vector<LONG>{20245, 20246, 20247}));
+  FeatureIdWithContext recipientType(F(332));
+  recipientType.PushSetting(F(377));
+  recipientType.PushSetting(F(2317));
+  EXPECT_EQ(SupportedValues(model, recipientType), (std::vector<LONG>{20248, 20249, 20250, 20251, 20252}));
+
+  ListOfFeaturesRef defaults = model.fixture.manager->GetDefaultSettings();
+  struct OptionDefault {
+    FeatureIdWithContext path;
+    char16_t const* keyword;
+  } const options[] = {
+      {FeatureIdWithContext(F(2304)), u"tlmd-priv-ui-default-phonebook-personal"},
+      {FeatureIdWithContext(F(2303)), u"tlmd-priv-ui-phonebook-personal"},
+      {FeatureIdWithContext(F(2298)), u"tlmd-priv-ui-lanfax-ldap-status-disabled"},
+      {CoverSheet(372), u"blended"},
+  };
+  for (OptionDefault const& d : options) {
+    ValueId value;
+    ASSERT_TRUE(defaults.GetOptionFeature(d.path).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED));
+    EXPECT_EQ(value, ValueId::GetValueIdForStringValue(d.path.GetFeatureId(), CXString(d.keyword)));
+  }
+  bool flag = false;
+  ASSERT_TRUE(defaults.GetBooleanFeature(F(351)).GetValue(flag, FeatureRef::UFAE_IGNORE_UNSUPPORTED));
+  EXPECT_TRUE(flag) << "the duplicate-recipient prompt is on";
+  ASSERT_TRUE(defaults.GetBooleanFeature(F(353)).GetValue(flag, FeatureRef::UFAE_IGNORE_UNSUPPORTED));
+  EXPECT_FALSE(flag) << "recipients are not kept";
+  ValueId watermark;
+  ASSERT_TRUE(defaults.GetOptionFeature(CoverSheet(365)).GetValue(watermark, FeatureRef::UFAE_IGNORE_UNSUPPORTED));
+  EXPECT_EQ(watermark.GetValueEnum(), model.feature.GetNoWatermarkValue());
+
+  // A second notification finds the features and values the first made.
+  model.feature.AddPrivateFeatures();
+  EXPECT_EQ(SupportedValues(model, FeatureIdWithContext(F(2304))), (std::vector<LONG>{20239, 20240, 20241}));
+  EXPECT_EQ(SupportedValues(model, CoverSheet(365)), (std::vector<LONG>{model.feature.GetNoWatermarkValue()}));
+}
+
+// The spooler offers only the no-watermark value; a user's process the watermarks of the file
+// the watermark store wrote, each by its position, after the no-watermark value.
+TEST_F(LanFaxPrivateFeatureModel, TheCoverSheetWatermarkList) {
+  LanFaxVerticalFeature probe;
+  fs::path const ini = Mapped(probe.GetFaxWatermarkIniPath());
+  fs::create_directories(ini.parent_path());
+  ASSERT_EQ(Add3PreExistingWm(probe.GetFaxWatermarkIniPath()), 3);
+  {
+    tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+    FaxModel spooler({kFax});
+    EXPECT_EQ(SupportedValues(spooler, CoverSheet(365)), (std::vector<LONG>{spooler.feature.GetNoWatermarkValue()}));
+    tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
+  }
+  FaxModel user({kFax});
+  std::vector<LONG> const values = SupportedValues(user, CoverSheet(365));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], user.feature.GetNoWatermarkValue());
+  std::vector<int> positions;
+  for (LONG value : values) {
+    CXString const keyword = ValueId(static_cast<tagValueEnum>(value)).GetValueName();
+    std::string digits;
+    for (int i = 0; i < keyword.GetLength(); ++i) digits.push_back(static_cast<char>(keyword[i]));
+    positions.push_back(std::stoi(digits));
+    EXPECT_TRUE(user.feature.CoversheetWatermarkExists(positions.back()));
+  }
+  EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(user.feature.CoversheetWatermarkExists(4));
+  EXPECT_FALSE(user.feature.CoversheetWatermarkExists(-1));
 }
 
 }  // namespace
