@@ -4,6 +4,8 @@
 // built and binds their variables: S the fax paper sizes, P the preferred one, W the no-watermark
 // value, V, N and B the family's tables.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -46,7 +48,7 @@ constexpr LONG kIsoA4 = 6436, kNaLetter = 6430;
 constexpr WCHAR kZvtkSupport[] = u"ZVTK_SUPPORT";
 
 // The driver's PDL flags (driver capability 1984).
-constexpr std::uint64_t kPdlMask = 0x7C0, kHpgl2 = 0x80, kPostScript = 0x200;
+constexpr std::uint64_t kHpgl2 = 0x80, kPostScript = 0x200;
 
 /// A set's rows by their labels, first to last inclusive, with the variables the frame bound.
 class LanFaxRows {
@@ -102,17 +104,6 @@ bool Supported(DeviceRowGuards& device, LONG feature) {
 }
 
 }  // namespace
-
-LanFaxVerticalFeature::LanFaxVerticalFeature() = default;
-LanFaxVerticalFeature::~LanFaxVerticalFeature() = default;
-
-void LanFaxVerticalFeature::Initialize(HANDLE printer, ProductData* product, bool advancedPrinting) {
-  m_printer = printer;
-  m_product = product;
-  m_advancedPrinting = advancedPrinting;
-  // Without a printer there is no driver to ask; the feature then has no PDL flag.
-  m_pdlType = printer ? PrintDriver().GetDriverCapability(printer, kPdlMask) : 0;
-}
 
 void LanFaxVerticalFeature::SetConstraintRowFacts(DeviceRowFacts const& facts) {
   m_pRowFacts = std::make_unique<DeviceRowFacts>(facts);
@@ -270,4 +261,21 @@ void LanFaxVerticalFeature::AddOlvarinLanFaxConstraints() {
   rows.Add(1);
   // The store is asked about the darkness only for a PostScript driver.
   if ((device.GetPdlBits() & kPostScript) != 0 && Supported(device, kDarkness)) rows.Add(2);
+}
+
+void LanFaxVerticalFeature::AddJobTypeConstraints() {
+  if (!m_pIntegratorInterfaces) return;
+  bool const hasProduct = m_product && !(m_pRowFacts && m_pRowFacts->noProductData);
+  if (!hasProduct) return;
+  DeviceRowGuards device(m_product, m_pdlType, m_pIntegratorInterfaces, &m_pIntegratorInterfaces->GetCapabilitiesIntegrator(),
+                         m_pIntegratorInterfaces->GetConstraintsIntegrator(), m_pRowFacts.get());
+  // A device of version 0.9 or later ties the fax collection to the fax job type.
+  std::string text;
+  CXString const version = device.GetProductInfo(CXString(kZvtkSupport));
+  for (int i = 0; i < version.GetLength(); ++i) text.push_back(version[i] < 0x80 ? static_cast<char>(version[i]) : '?');
+  char* end = nullptr;
+  double const number = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || number < 0.9) return;
+  LanFaxRows rows("lanfaxJobType", 2, m_pIntegratorInterfaces->GetConstraintsIntegrator(), device);
+  rows.Add(1, 2);
 }

@@ -1,15 +1,20 @@
-// LanFaxVerticalFeature: the LAN-fax feature, declared with the calls the plug-in makes, and its
-// constraint sets (the common rows with the family tables, and the families' own sets). The rest
-// is a stand-in for which no job is a fax job.
+// LanFaxVerticalFeature: the LAN-fax feature, a data source and observer of every data model the
+// plug-in builds. It wakes up only when the device takes fax jobs: then it adds its private
+// features and constraint sets, follows the fax settings, and handles the printer events and the
+// job start of a fax job.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "CXString.h"
-#include "EmptyPrintFeature.h"
+#include "DataModelIds.h"
+#include "DataSource.h"
+#include "IObserver.h"
 #include "tlmwin/spooler.h"
 
+class FeatureChangeNotification;
+class EventNotification;
 class ProductData;
 class SourceDataIntegratorInterfaces;
 struct DeviceRowFacts;
@@ -17,16 +22,54 @@ namespace constraintrows {
 struct EntryTable;
 }
 
-class LanFaxVerticalFeature : public EmptyPrintFeature {
+class LanFaxVerticalFeature : public IObserver, public DataSource {
  public:
   LanFaxVerticalFeature();
   ~LanFaxVerticalFeature() override;
+  LanFaxVerticalFeature(LanFaxVerticalFeature const&) = delete;
+  LanFaxVerticalFeature& operator=(LanFaxVerticalFeature const&) = delete;
 
   /// Prepares the feature for the printer: the product data, the advanced-printing flag (the
-  /// metafile-spooling flag of the plug-in host) and the driver's PDL flags.
+  /// metafile-spooling flag of the plug-in host), the printer's names, its fax preferences key,
+  /// the driver's PDL flags and the fax data file's path.
   virtual void Initialize(HANDLE printer, ProductData* product, bool advancedPrinting);
-  /// Keeps the integrator interfaces; the work is done by the constraint step.
+
+  // ---- Data source -------------------------------------------------------------------------
+  /// Asks for the one capability change that tells whether the device takes fax jobs.
+  void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) override;
+  /// Keeps the integrator interfaces; the work is done when the job types are known.
   void IntegrateSourceData(SourceDataIntegratorInterfaces& interfaces) override { m_pIntegratorInterfaces = &interfaces; }
+  /// Drops the capability registration; a fax-capable device's fax settings are followed.
+  void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
+  /// Keeps the feature services and asks for the driver events of a fax-capable device.
+  void UpdateCurrentSettings(FeatureServices& services) override;
+  void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces&) override {}
+  void Dump() const override {}
+  using IObserver::Dump;
+
+  // ---- Observer ----------------------------------------------------------------------------
+  void ProcessNotification(INotification const& notification, unsigned int priority) override;
+
+  // ---- Printer events and the job ------------------------------------------------------------
+  /// The printer-event work: a deleted connection or printer drops the fax data; an initialised,
+  /// refreshed or (re)installed printer also gets the user's driver folder, the phonebook file
+  /// type and the device's directory values. Other codes do nothing.
+  void ProcessPrinterEvent(INT event);
+  /// The job-start hook: nothing in the spooler; elsewhere the job's DEVMODE (per-job item 1)
+  /// runs the fax job. Always 0.
+  int StartFaxJob(void* arguments, HDC dc, DWORD job);
+  /// The fax job of the job's DEVMODE.
+  void FaxJob(DEVMODEW const* devmode);
+
+  /// "<user application folder>\Talmo\TlmFaxWmV5.ini", computed on first use; empty (and asked
+  /// again next time) while the user's folders cannot be had.
+  CXString const& GetFaxWatermarkIniPath();
+  /// The path of the printer's fax data file; empty before Initialize.
+  CXString const& GetFaxDataFilePath() const { return m_faxDataFilePath; }
+  /// Deletes the fax data file; a missing file is no failure.
+  void DeleteFaxDataFile();
+
+  // ---- Calls of the plug-in's job side that no job reaches yet -------------------------------
   /// Whether the job needs the fax dialog: no job is a fax job.
   virtual bool IsDialogNeeded(HDC /*dc*/, DEVMODEW const* /*devmode*/) { return false; }
   /// The job-start work of a fax job; true: nothing to do.
@@ -38,12 +81,41 @@ class LanFaxVerticalFeature : public EmptyPrintFeature {
   /// The cover sheet's notes and the recipients of the LAN-fax job; empty.
   virtual CXString GetCoverSheetNotes() const { return CXString(); }
   virtual CXString GetRecipientList() const { return CXString(); }
-  HANDLE GetPrinter() const { return m_printer; }
 
-  /// The feature's step once the device is known to take fax jobs: makes the private interface
-  /// features its constraint rows name (a stand-in for the whole private-feature step), then adds
-  /// the family's LAN-fax constraint set. Nothing without integrator interfaces.
+  // ---- State, for the plug-in and its tests --------------------------------------------------
+  HANDLE GetPrinter() const { return m_printer; }
+  bool IsFaxSupported() const { return m_faxSupported; }
+  LONG GetJobType() const { return m_jobType; }
+  HWND GetOwnerWindow() const { return m_ownerWindow; }
+  CXString const& GetHelpPath() const { return m_helpPath; }
+  CXString const& GetFaxPreferencesKey() const { return m_faxPreferencesKey; }
+  CXString const& GetProductId() const { return m_productId; }
+  int GetControllerFamily() const { return m_controllerFamily; }
+  /// The keep-file flags of the fax data file (recipients, cover-sheet notes).
+  bool KeepsRecipients() const { return m_keepFile[0] != 0; }
+  bool KeepsCoverSheetNotes() const { return m_keepFile[1] != 0; }
+  void SetKeepFileFlags(bool recipients, bool notes) {
+    m_keepFile[0] = recipients ? 1 : 0;
+    m_keepFile[1] = notes ? 1 : 0;
+  }
+
+  /// The feature's step once the device is known to take fax jobs: the fax features' links and
+  /// supported values, the cover-sheet watermark list, the private features, the family's
+  /// constraint set, the job-type rows and the fax defaults. Nothing without integrator interfaces.
   void AddPrivateFeatures();
+  /// The two rows that tie the fax collection to the fax job type, for a device whose product
+  /// data reads "ZVTK_SUPPORT" 0.9 or later.
+  void AddJobTypeConstraints();
+  /// The fax defaults of the default settings.
+  void SetLanFaxDefaults();
+  /// Rebuilds (or with `add` extends by the watermark at `position`) the cover-sheet watermark
+  /// list, all of the fax watermark file when `enumerate`; the value of `position`, or the
+  /// no-watermark value when none matches.
+  LONG RefreshCoversheetWatermarkValues(bool add, bool enumerate, int position);
+  /// The value of the watermark at `position` named `name`; 0 gives the no-watermark value.
+  LONG GetOrCreateWatermarkValue(int position, CXString const& name);
+  /// Whether the fax watermark file holds a watermark at `position` (0: none, which exists).
+  bool CoversheetWatermarkExists(int position);
   /// The family's LAN-fax constraint set, chosen by the controller family: the common rows with
   /// the family's tables, then the family's own set. Nothing without integrator interfaces.
   void AddLanFaxConstraintSets();
@@ -62,11 +134,36 @@ class LanFaxVerticalFeature : public EmptyPrintFeature {
   void SetConstraintRowFacts(DeviceRowFacts const& facts);
 
  private:
+  /// The value `unspecified`.
+  static constexpr LONG kUnspecifiedValue = 5001;
+
+  void ProcessFeatureChange(FeatureChangeNotification const& change);
+  void ProcessCapabilityChange();
+  void ProcessSettingsChange(FeatureChangeNotification const& change);
+  void ProcessDriverEvent(EventNotification const& event);
+  void ReadJobType();
+  void ComputeFaxWatermarkIniPath();
+  void SetFaxDataFilePath(CXString const& printerName);
+
+  bool m_faxSupported = false;
   HANDLE m_printer = nullptr;
   ProductData* m_product = nullptr;
   bool m_advancedPrinting = false;
   std::uint64_t m_pdlType = 0;
+  int m_controllerFamily = kUnspecifiedValue;
+  CXString m_printerName;
+  CXString m_faxPreferencesKey;
+  CXString m_driverName;
+  CXString m_portName;
+  CXString m_faxDataFilePath;
+  CXString m_faxWatermarkIniPath;
+  CXString m_helpPath;
+  CXString m_productId;
+  unsigned char m_keepFile[2] = {0, 0};
+  LONG m_jobType = kUnspecifiedValue;
+  HWND m_ownerWindow = nullptr;
   LONG m_noWatermarkValue = 0;
   SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;
+  FeatureServices* m_pServices = nullptr;
   std::unique_ptr<DeviceRowFacts> m_pRowFacts;
 };

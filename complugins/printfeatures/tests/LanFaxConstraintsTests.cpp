@@ -348,7 +348,8 @@ TEST(LanFaxConstraintSets, EveryRowIsReachedOverTheDeviceTable) {
       reached.insert(origin.substr(0, origin.find('.')));  // an entry's row by its row label
   std::set<std::string> labels;
   for (constraintrows::RowSetEntry const& set : constraintrows::GeneratedRowSets())
-    if (std::string_view(set.family) == "lanfax")
+    // The job-type rows come with the private-feature step, not with the family's set.
+    if (std::string_view(set.family) == "lanfax" && std::string_view(set.set) != "lanfaxJobType")
       for (constraintrows::RowRecord const& row : set.rows) labels.insert(std::string(set.set) + "#" + row.label);
   labels.erase("lanfax#22");
   EXPECT_EQ(reached, labels);
@@ -416,6 +417,9 @@ struct FaxModel : ManagerFixture {
       lanFax.Initialize(nullptr, &product, true);
       lanFax.SetConstraintRowFacts(facts);
       lanFax.IntegrateSourceData(integrator);
+      // The feature's own step rebuilds the cover-sheet list from the user's watermark file,
+      // which this root has not: the test's list is offered after it.
+      for (int i = 0; i < notifications; ++i) lanFax.AddPrivateFeatures();
       if (watermarks) {
         FeatureIdWithContext coverSheet(F(kFaxOut));
         caps.AddSupportedFeature(job, F(kFaxOut), true);
@@ -431,7 +435,6 @@ struct FaxModel : ManagerFixture {
         caps.SetSupportedValues(watermark, {V(noWatermark), V(aWatermark)}, false);
         defaults.GetOptionFeature(watermark).SetValue(V(noWatermark), true, false);
       }
-      for (int i = 0; i < notifications; ++i) lanFax.AddPrivateFeatures();
     };
     std::vector<DataSource*> sources{&source};
     manager->PopulateFromSourceData(sources, false);
@@ -490,6 +493,8 @@ TEST(LanFaxConstraintsAct, InsertsOrExceptionsRefuseAFaxJobOnSorvik) {
 // (rows 28 and 29), and enabled for a watermark.
 TEST(LanFaxConstraintsAct, TheWatermarkButtonsFollowTheNoWatermarkValue) {
   FaxModel model(8432, 0, 1, true);
+  // The cover sheet belongs to a fax job: another job type leaves the fax collection unspecified.
+  model.SetOption(kJobType, kFax);
   FeatureIdWithContext watermark(F(kFaxOut));
   watermark.PushSetting(F(kCoverSheetCol));
   watermark.PushSetting(F(kCoverSheetWatermark));
@@ -669,6 +674,8 @@ TEST(LanFaxConstraintsAct, EveryRowActsOrIsNamed) {
       "lanfaxSorvik#13", "lanfaxOlvarin#2",
       // Disable targets: the control's state, not a value.
       "lanfax#20", "lanfaxCavrel#15", "lanfaxCavrel#16",
+      // The fax collection tied to the job type: LanFaxPrivateFeatureModel checks both rows.
+      "lanfaxJobType#1", "lanfaxJobType#2",
   };
   EXPECT_EQ(named, expected);
 }
