@@ -395,6 +395,13 @@ using PFN_DrvDocumentEvent = INT (*)(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG c
 #define DOCUMENTEVENT_RESETDCPOST 4
 #define DOCUMENTEVENT_ESCAPE 11
 #define DOCUMENTEVENT_QUERYFILTER 14
+/// The input of CREATEDCPRE (and, with bIC unused, RESETDCPRE's DEVMODE).
+struct DOCEVENT_CREATEDCPRE {
+  PWSTR pszDriver;
+  PWSTR pszDevice;
+  PDEVMODEW pdm;
+  BOOL bIC;
+};
 /// The events a driver wants to see, filled in at QUERYFILTER: the caller allocates the list.
 struct DOCEVENT_FILTER {
   UINT cbSize;
