@@ -6,7 +6,8 @@
 
 #include "DocumentEventFilter.h"
 #include "PrintDriver.h"
-#include "PrintTicketManager.h"
+#include "DllDelayLoader.h"
+#include "ExceptionClasses.h"
 #include "Printer.h"
 #include "TalmoThrow.h"
 #include "TalmoUI.h"
@@ -28,6 +29,17 @@ constexpr DWORD kInstallWaitMs = 1000;
 constexpr std::size_t kMinDevmodeBytes = 220;
 
 HDC const kXpsPathDc = reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1));
+
+/// The ticket reader of the print-ticket library, taken the way every delay-loaded import is
+/// (own folder or the driver folder only); null when the library is not there.
+using TicketToDevmodeEntry = HRESULT (*)(WCHAR const*, ByteBuffer&);
+TicketToDevmodeEntry TicketReader() {
+  HMODULE library = DllDelayLoader::Load("tlmticketdoc.dll");
+  if (!library) return nullptr;
+  // PrintTicketManager::GetDevmodeFromPrintTicketString, exported by name with the class.
+  return reinterpret_cast<TicketToDevmodeEntry>(reinterpret_cast<void*>(
+      GetProcAddress(library, "_ZN18PrintTicketManager31GetDevmodeFromPrintTicketStringEPKDsR10ByteBuffer")));
+}
 
 /// The printer's default DEVMODE through the document properties; false when it has none.
 bool DefaultDevmodeOf(HANDLE printer, ByteBuffer& devmode) {
@@ -82,7 +94,9 @@ INT TalmoUI::XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID
   VirtualizedPDevJobDataMgr channel(VirtualizedPDevJobDataMgr::PrinterKey(), printer, VirtualizedPDevJobDataMgr::kXpsPdl,
                                     0);
   PluginXpsJobStart start(printer);
-  XpsPathDocumentEvents events(channel, &PrintTicketManager::GetDevmodeFromPrintTicketString, start);
+  XpsPathDocumentEvents::TicketToDevmode reader;
+  if (TicketToDevmodeEntry entry = TicketReader()) reader = entry;
+  XpsPathDocumentEvents events(channel, reader, start);
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   return events.Handle(event, inSize, in, outSize, out);
 }
