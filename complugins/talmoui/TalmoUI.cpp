@@ -363,7 +363,17 @@ HRESULT TalmoUI::HideStandardUI(DWORD mode) {
   return mode == kDocumentProperties && coreHelper_ ? S_OK : E_NOTIMPL;
 }
 
-HRESULT TalmoUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, INT* result) {
-  if (result) *result = 0;  // the document events come with their handler
-  return S_OK;
+HRESULT TalmoUI::DocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                               INT* result) {
+  INT answer = result ? *result : DOCUMENTEVENT_UNSUPPORTED;
+  // The events of DC creation and the start of a document come before the application can show
+  // anything of its own; their messages are not shown.
+  bool const quiet = (event >= DOCUMENTEVENT_CREATEDCPRE && event <= DOCUMENTEVENT_STARTDOC) ||
+                     event == DOCUMENTEVENT_STARTDOCPOST;
+  HRESULT const hr = Guarded(u"TalmoUI::DocumentEvent", false, quiet, [&]() -> HRESULT {
+    return DispatchDocumentEvent(printer, dc, event, inSize, in, outSize, out, answer);
+  });
+  if (FAILED(hr)) answer = DOCUMENTEVENT_FAILURE;
+  if (result) *result = answer;
+  return hr;
 }

@@ -61,6 +61,12 @@ class TalmoUI final : public IPrintOemUI2 {
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
   HRESULT PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool device);
+  /// The document event of a checked printer through the dispatcher of its driver kind.
+  HRESULT DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                                INT& result);
+  INT DcDocumentEvent(HANDLE printer, bool xpsDriver, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                      INT result);
+  INT XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 
   std::atomic<ULONG> references_{1};
   IPrintOemDriverUI* driverUi_ = nullptr;

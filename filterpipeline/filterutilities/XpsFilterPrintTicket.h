@@ -5,12 +5,12 @@
 
 #include "PrintSchemaRecords.h"
 #include "tlmwin/errors.h"
-#include "XpsFilterPrintTicketBase.h"
+#include "XpsFilterPrintTicketWatermarkImpl.h"
 
 /// Every getter answers found (the ticket or the driver's settings carry the answer) and status
 /// (S_FALSE when nothing was found). Without a status pointer a failure is raised as a
 /// TalmoComException.
-class XpsFilterPrintTicket : public XpsFilterPrintTicketBase {
+class XpsFilterPrintTicket : public XpsFilterPrintTicketWatermarkImpl {
  public:
   XpsFilterPrintTicket() = default;
   ~XpsFilterPrintTicket() override = default;

@@ -391,6 +391,61 @@ using PFN_DrvDocumentEvent = INT (*)(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG c
 #define DOCUMENTEVENT_DELETEDC 10
 #define DOCUMENTEVENT_ENDDOCPOST 12
 #define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_QUERYFILTER 14
+/// The input of CREATEDCPRE (and, with bIC unused, RESETDCPRE's DEVMODE).
+struct DOCEVENT_CREATEDCPRE {
+  PWSTR pszDriver;
+  PWSTR pszDevice;
+  PDEVMODEW pdm;
+  BOOL bIC;
+};
+/// The events a driver wants to see, filled in at QUERYFILTER: the caller allocates the list.
+struct DOCEVENT_FILTER {
+  UINT cbSize;
+  UINT cElementsAllocated;
+  UINT cElementsNeeded;
+  UINT cElementsReturned;
+  DWORD aDocEventCall[1];
+};
+using PDOCEVENT_FILTER = DOCEVENT_FILTER*;
+/// The value kinds of a print property of the XPS path's events.
+enum EPrintPropertyType {
+  kPropertyTypeString = 1,
+  kPropertyTypeInt32,
+  kPropertyTypeInt64,
+  kPropertyTypeByte,
+  kPropertyTypeTime,
+  kPropertyTypeDevMode,
+  kPropertyTypeSD,
+  kPropertyTypeNotificationReply,
+  kPropertyTypeNotificationOptions,
+  kPropertyTypeBuffer,
+};
+struct PrintPropertyValue {
+  EPrintPropertyType ePropertyType;
+  union {
+    BYTE propertyByte;
+    PWSTR propertyString;
+    LONG propertyInt32;
+    LONGLONG propertyInt64;
+    struct {
+      DWORD cbBuf;
+      LPVOID pBuf;
+    } propertyBlob;
+  } value;
+};
+struct PRINT_NAMED_PROPERTY {
+  WCHAR* propertyName;
+  PrintPropertyValue propertyValue;
+};
+/// The named properties an XPS-path event carries (the device context is -1).
+struct PRINT_PROPERTIES_COLLECTION {
+  ULONG numberOfProperties;
+  PRINT_NAMED_PROPERTY* propertiesCollection;
+};
 #define DOCUMENTEVENT_SUCCESS 1
 #define DOCUMENTEVENT_UNSUPPORTED 0
 #define DOCUMENTEVENT_FAILURE (-1)

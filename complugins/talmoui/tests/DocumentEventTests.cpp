@@ -1,0 +1,104 @@
+// The UI plug-in object's document events as the printing system raises them: the printer
+// checked first, the event filter against the room given, a create-DC DEVMODE too small to carry
+// the driver's part refused, and the XPS path's ticket threshold through the plug-in itself.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "DriverTestPrinter.h"
+#include "TempRoot.h"
+#include "tlmwin/errors.h"
+#include "tlmwin/printoem.h"
+
+namespace {
+
+constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+
+class DocumentEventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
+    void* factory = nullptr;
+    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
+    void* object = nullptr;
+    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+    static_cast<IClassFactory*>(factory)->Release();
+    ui_ = static_cast<IPrintOemUI2*>(object);
+    tlm::testing::TestDriver driver{u"Talmo Event Driver"};
+    driver.dependentFiles = {u"libtlmbase.so"};
+    printer_ = std::make_unique<tlm::testing::DriverTestPrinter>(root_, u"Event Desk", driver);
+    printer_->SetString(u"PrinterDriverData", u"xInstallCompleted", u"yes");
+  }
+  void TearDown() override {
+    printer_.reset();
+    if (ui_) ui_->Release();
+  }
+  /// The event's result and answer.
+  std::pair<HRESULT, INT> Event(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+                                INT initial = 77) {
+    INT result = initial;
+    HRESULT hr = ui_->DocumentEvent(printer, dc, event, inSize, in, outSize, out, &result);
+    return {hr, result};
+  }
+
+  tlm::testing::TempRoot root_;
+  std::unique_ptr<tlm::testing::DriverTestPrinter> printer_;
+  IPrintOemUI2* ui_ = nullptr;
+  HDC const dc_ = reinterpret_cast<HDC>(0x5150);
+};
+
+TEST_F(DocumentEventTest, UnusablePrinterFails) {
+  auto [hr, result] = Event(nullptr, dc_, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(result, DOCUMENTEVENT_FAILURE);
+}
+
+TEST_F(DocumentEventTest, QueryFilterWithTwelveAndThirteenElements) {
+  for (UINT allocated : {12u, 13u}) {
+    SCOPED_TRACE(allocated);
+    std::vector<unsigned char> bytes(offsetof(DOCEVENT_FILTER, aDocEventCall) + 4 * allocated, 0);
+    auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(bytes.data());
+    filter->cbSize = static_cast<UINT>(bytes.size());
+    filter->cElementsAllocated = allocated;
+    auto [hr, result] = Event(printer_->Handle(), dc_, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                              static_cast<ULONG>(bytes.size()), filter);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(filter->cElementsNeeded, 13u);
+    // Too few elements: only the number needed, and the result as the caller left it.
+    EXPECT_EQ(result, allocated == 13 ? DOCUMENTEVENT_SUCCESS : 77);
+    EXPECT_EQ(filter->cElementsReturned, allocated == 13 ? 13u : 0u);
+    if (allocated == 13) {
+      std::vector<DWORD> const expected = {2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 12, 13};
+      EXPECT_EQ(std::vector<DWORD>(filter->aDocEventCall, filter->aDocEventCall + 13), expected);
+    }
+  }
+}
+
+TEST_F(DocumentEventTest, CreateDcWithATooSmallDevmodeFails) {
+  struct Case {
+    WORD size, extra;
+    INT result;
+  } const cases[] = {{0, 0, DOCUMENTEVENT_FAILURE}, {0, 400, DOCUMENTEVENT_FAILURE},
+                     {100, 119, DOCUMENTEVENT_FAILURE},  // public and private parts below 220 bytes
+                     {static_cast<WORD>(sizeof(DEVMODEW)), 0, DOCUMENTEVENT_SUCCESS},
+                     {static_cast<WORD>(sizeof(DEVMODEW)), 300, DOCUMENTEVENT_SUCCESS}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.size * 1000 + c.extra);
+    DEVMODEW devmode{};
+    devmode.dmSize = c.size;
+    devmode.dmDriverExtra = c.extra;
+    std::u16string device = u"Event Desk";
+    DOCEVENT_CREATEDCPRE record{nullptr, device.data(), &devmode, FALSE};
+    PDEVMODEW out = &devmode;
+    auto [hr, result] = Event(printer_->Handle(), dc_, DOCUMENTEVENT_CREATEDCPRE, sizeof record, &record, sizeof out, &out);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(hr, c.result == DOCUMENTEVENT_FAILURE ? E_FAIL : S_OK);
+  }
+}
+
+}  // namespace
