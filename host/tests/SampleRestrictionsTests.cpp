@@ -39,7 +39,7 @@ std::string ListedValue(std::string const& out, std::string const& feature) {
 /// The sets a model's device interface adds on the sample models.
 bool IsDeviceSet(std::string const& origin) {
   std::string const set = origin.substr(0, origin.find('#'));
-  for (char const* known : {"CollationSync", "CommonZVTK", "Common", "XpsDriver", "Colour"})
+  for (char const* known : {"CollationSync", "CommonZVTK", "Common", "XpsDriver", "Colour", "olvarin", "EnvelopeSizeType"})
     if (set == known) return origin.size() > set.size() + 1;
   return false;
 }
