@@ -75,9 +75,11 @@ void CheckRecordDevmode(ULONG inSize, PVOID in) {
 HRESULT TalmoUI::DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize,
                                        PVOID out, INT& result) {
   CXString details;
+  // A printer the driver's files do not vouch for is left to the printing system: failing its
+  // events would fail every device context made on it (the universal driver's queues among them).
   if (!Printer::TestPrinterHandle(printer, details)) {
-    result = DOCUMENTEVENT_FAILURE;
-    return E_FAIL;
+    result = DOCUMENTEVENT_UNSUPPORTED;
+    return S_OK;
   }
   bool const xpsRendering = (PrintDriver().GetDriverCapability(printer, kBaseDriverGroup) & kXpsRendering) != 0;
   if (!xpsRendering)

@@ -52,10 +52,10 @@ class DocumentEventTest : public ::testing::Test {
   HDC const dc_ = reinterpret_cast<HDC>(0x5150);
 };
 
-TEST_F(DocumentEventTest, UnusablePrinterFails) {
+TEST_F(DocumentEventTest, PrinterNotOfTheDriverIsLeftToTheSystem) {
   auto [hr, result] = Event(nullptr, dc_, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr);
-  EXPECT_EQ(hr, E_FAIL);
-  EXPECT_EQ(result, DOCUMENTEVENT_FAILURE);
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(result, DOCUMENTEVENT_UNSUPPORTED);
 }
 
 TEST_F(DocumentEventTest, QueryFilterWithTwelveAndThirteenElements) {
