@@ -7,6 +7,7 @@
 #include "ByteBuffer.h"
 #include "Hash32.h"
 #include "OperatingSystem.h"
+#include "OwnTempCacheFile.h"
 #include "PrintDriver.h"
 #include "Printer.h"
 #include "RevertToPrinterSelfWrapper.h"
@@ -55,42 +56,20 @@ bool Contains(std::vector<CXString> const& names, CXString const& name) {
   return false;
 }
 
-// The DEVMODE cache file of a printer key, as GenerateDmCacheFileName names it, without creating
-// its folder.
-CXString CacheFilePath(CXString const& printerKey, CXString const& user, CXString const& folder) {
-  return folder + u"Talmo\\" +
-         TalmoUtilities::SafeFormatString(u"l2c_%x_%x.tmp", static_cast<unsigned>(Hash32::GetHash32(user)),
+// The leaf name of a printer key's DEVMODE cache file.
+CXString CacheFileName(CXString const& printerKey, CXString const& user) {
+  return TalmoUtilities::SafeFormatString(u"l2c_%x_%x.tmp", static_cast<unsigned>(Hash32::GetHash32(user)),
                                           static_cast<unsigned>(Hash32::GetHash32(printerKey)));
 }
 
-// A cache folder the cleanup may delete in: a rooted path ("X:\..." or "\\server\...") whose
-// parts name no "." or ".." folder, so that the file deleted lies below it.
-bool IsCacheFolderUsable(CXString const& folder) {
-  int const length = folder.GetLength();
-  bool const drive = length >= 3 && folder[1] == u':' && (folder[2] == u'\\' || folder[2] == u'/');
-  bool const unc = length >= 3 && folder[0] == u'\\' && folder[1] == u'\\';
-  if (!drive && !unc) return false;
-  CXString parts = folder;
-  parts.Replace(u"/", u"\\");
-  for (auto const& part : parts.Tokenize(u'\\'))
-    if (part.Compare(u".") == 0 || part.Compare(u"..") == 0) return false;
-  return true;
+// The DEVMODE cache file of a printer key, as GenerateDmCacheFileName names it, without creating
+// its folder.
+CXString CacheFilePath(CXString const& printerKey, CXString const& user, CXString const& folder) {
+  return folder + u"Talmo\\" + CacheFileName(printerKey, user);
 }
 
 // A subkey name that names exactly one key below the base key.
 bool IsSingleKeyName(CXString const& name) { return !name.IsEmpty() && name.Find(u'\\', 0) < 0; }
-
-// Deletes a DEVMODE cache file only when it is a plain file in a real folder.
-void DeleteCacheFile(CXString const& path) {
-  CXString folder = TalmoUtilities::getPathFromFileName(path);
-  DWORD folderAttributes = ::GetFileAttributesW(folder);
-  if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (folderAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return;
-  DWORD attributes = ::GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  ::DeleteFileW(path);
-}
 
 // Opens `path` below `parent`; null when it is missing or a registry failure occurs.
 std::unique_ptr<RegistryKey> TryOpen(RegistryKey& parent, CXString const& path, REGSAM access) {
@@ -156,7 +135,8 @@ bool CleanKeys(ProductDataCleanup::CleanupTarget target) {
       continue;
     std::unique_ptr<RegistryKey> writable = TryOpen(*root, kPerPrinterBaseKey, KEY_READ | KEY_WRITE);
     if (!writable || writable->DeleteKeyAndSubkeys(name) != ERROR_SUCCESS) continue;
-    if (!cachePath.IsEmpty() && IsCacheFolderUsable(cachePath)) DeleteCacheFile(CacheFilePath(name, user, cachePath));
+    // "TPath" is a value the user writes: it only confirms the acting user's own folder.
+    if (!cachePath.IsEmpty()) OwnTempCacheFile::Delete(cachePath, CacheFileName(name, user));
   }
   return true;
 }

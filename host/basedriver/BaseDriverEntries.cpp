@@ -1,5 +1,6 @@
 // The entries the spooler calls in a driver's user-interface module: DrvDocumentPropertySheets
-// (the DEVMODE of DocumentPropertiesW), DrvDeviceCapabilities and DrvDocumentEvent. The module is
+// (the DEVMODE of DocumentPropertiesW), DrvDeviceCapabilities, DrvDocumentEvent, DrvPrinterEvent
+// and DrvUpgradePrinter. The module is
 // installed under the base drivers' names; the name it was loaded by says which base driver it plays.
 #include <cstring>
 #include <exception>
@@ -102,5 +103,29 @@ TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
     if (!printer) throw BaseDriverFailure{ERROR_INVALID_HANDLE};
     BaseDriver driver(OwnKind(), printer, std::u16string());
     return driver.DocumentEvent(dc, event, inSize, in, outSize, out);
+  });
+}
+
+/// A printer event (initialise, delete, cache refresh, connections, attributes changed) handed to
+/// the plug-in; TRUE when it handled the event, FALSE with the last error set.
+TLM_DRIVER_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam) {
+  return Guarded(BOOL{FALSE}, [&]() -> BOOL {
+    if (!printerName) throw BaseDriverFailure{ERROR_INVALID_PARAMETER};
+    BaseDriverUiObject uiObject;
+    PluginHost plugin(OwnKind(), uiObject);
+    if (FAILED(plugin.Ui().PrinterEvent(printerName, event, flags, lParam))) throw BaseDriverFailure{ERROR_GEN_FAILURE};
+    return TRUE;
+  });
+}
+
+/// The driver of the printer `info` names was upgraded: the plug-in is told, as the base driver
+/// tells it; TRUE when it handled the upgrade, FALSE with the last error set.
+TLM_DRIVER_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
+  return Guarded(BOOL{FALSE}, [&]() -> BOOL {
+    if (!info || level < 1 || level > 2) throw BaseDriverFailure{ERROR_INVALID_PARAMETER};
+    BaseDriverUiObject uiObject;
+    PluginHost plugin(OwnKind(), uiObject);
+    if (FAILED(plugin.Ui().UpgradePrinter(level, info))) throw BaseDriverFailure{ERROR_GEN_FAILURE};
+    return TRUE;
   });
 }

@@ -124,15 +124,15 @@ TEST_F(InstallCommand, UnknownModelOrModelWithDriverIsRefused) {
   EXPECT_EQ(Tlmhost({"printer", "add", "Both", "--model", "Talmo Model 31", "--driver", "X"}).exitCode, 2);
   EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Nowhere"), std::string::npos);
 
-  // A package whose model list names a model that its product data does not know: the printer
-  // is refused and not left behind.
+  // A package whose model list names a model that its INI file does not map: the driver fails the
+  // initialise event, and the printer is refused and not left behind.
   fs::path package = m_root.Path() / "package";
   fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
   std::ofstream(package / "tlmmodels.tsv", std::ios::app) << "Talmo Model 99\tQKAV\ttQKAVKq5.gpd\tpclxl\n";
   ASSERT_EQ(Tlmhost({"install", "--from", package.string()}).exitCode, 0);
   TlmhostRun stray = Tlmhost({"printer", "add", "Stray", "--model", "Talmo Model 99", "--port", "10.9.9.9"});
   EXPECT_EQ(stray.exitCode, 1);
-  EXPECT_NE(stray.err.find("does not name its model"), std::string::npos) << stray.err;
+  EXPECT_NE(stray.err.find("the driver of printer 'Stray' failed the event"), std::string::npos) << stray.err;
   EXPECT_EQ(stray.out, "");
   EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Stray"), std::string::npos);
   // Nor the port made for it.

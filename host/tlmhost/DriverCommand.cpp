@@ -1,8 +1,10 @@
-// tlmhost driver: add a driver record (with files copied into the driver folder), list and delete drivers.
+// tlmhost driver: add a driver record (with files copied into the driver folder), list and delete
+// drivers, and tell the printers of a driver that it was upgraded.
 #include <filesystem>
 #include <ostream>
 
 #include "ChangeJournal.h"
+#include "DriverEvents.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "tlmwin/paths.h"
@@ -10,7 +12,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "driver add NAME [--file F]... | list | delete NAME";
+constexpr char kUsage[] = "driver add NAME [--file F]... | list | delete NAME | upgrade NAME";
 
 bool EndsWithNoCase(const std::u16string& text, const std::u16string& end) {
   return text.size() >= end.size() && tlm::platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
@@ -80,6 +82,32 @@ int Delete(const Args& args, std::ostream& out) {
   return 0;
 }
 
+// Sends the upgrade to each printer of the driver, in the spooler's order; a driver that does not
+// exist is a failure, one without printers upgrades none.
+int Upgrade(const Args& args, std::ostream& out) {
+  if (args.size() != 2) throw SpoolerUsage{kUsage};
+  std::u16string name = U16(args[1]);
+  std::vector<BYTE> driverBuffer;
+  auto drivers = ListAll<DRIVER_INFO_1W>(driverBuffer, "cannot list the drivers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrinterDriversW(nullptr, nullptr, 1, b, n, need, ret) != FALSE;
+  });
+  bool known = false;
+  for (const auto& d : drivers) known = known || tlm::platform::EqualsNoCase(d.pName, name);
+  if (!known) throw SpoolerFailure{"cannot upgrade driver '" + ShownText(args[1], false) + "'", ERROR_UNKNOWN_PRINTER_DRIVER};
+  std::vector<BYTE> buffer;
+  auto printers = ListAll<PRINTER_INFO_2W>(buffer, "cannot list the printers",
+      [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+    return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, need, ret) != FALSE;
+  });
+  for (const auto& p : printers) {
+    if (!tlm::platform::EqualsNoCase(p.pDriverName, name)) continue;
+    SendUpgradePrinter(p.pPrinterName);
+    out << "upgraded printer " << ShownText(U8(p.pPrinterName), false) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunDriver(const Args& args, std::ostream& out, std::ostream& err) {
@@ -87,6 +115,7 @@ int RunDriver(const Args& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "add") return Add(args, out);
     if (args.size() == 1 && args[0] == "list") return List(out);
     if (!args.empty() && args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
+    if (!args.empty() && args[0] == "upgrade") return Upgrade(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

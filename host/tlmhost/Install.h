@@ -34,10 +34,10 @@ std::optional<InstalledModel> FindInstalledModel(const std::string& model);
 /// "xModelVersion" and "xPDL".
 void WriteModelIdentity(const std::u16string& printer, const InstalledModel& model);
 
-/// What the driver does with its product data on the printer-initialise event of a new printer:
-/// unpacks the product, DTD and archive cabinets, caches the model mappings in the printer data
-/// and copies the model's product values there. Throws a SpoolerFailure when the printer's model
-/// is not in its product data.
+/// Sends a new printer's driver the printer-initialise event, as the spooler does: the plug-in
+/// copies the INI file's values into the printer data, maps the model to its id, unpacks the
+/// product, DTD and archive cabinets and copies the model's product values there. Throws a
+/// SpoolerFailure when the driver fails the event (a model its INI file does not map among them).
 void InitialiseProductData(const std::u16string& printer);
 
 }  // namespace tlm::host

@@ -18,10 +18,12 @@
 
 #include "ChangeJournal.h"
 #include "CommandModules.h"
+#include "DriverEvents.h"
 #include "Install.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/unicode.h"
 
@@ -149,7 +151,7 @@ void AddModelDriver(const fs::path& package, const fs::path& base, const Install
   std::u16string data = Windows(package / model.dataFile);
   std::u16string dependent;
   for (const fs::path& file : {base, package / ("tlm" + model.productId + "Kq.cab"), package / "tlmDTDKq.cab",
-                               package / "tlmJARKq.cab"}) {
+                               package / "tlmJARKq.cab", package / ("t" + model.productId + "Kq5.ini")}) {
     dependent += Windows(file);
     dependent.push_back(u'\0');
   }
@@ -267,9 +269,9 @@ void WriteModelIdentity(const std::u16string& printer, const InstalledModel& mod
 }
 
 void InitialiseProductData(const std::u16string& printer) {
-  // The product data is tlmbase's: its module is opened only for printers of a model.
-  auto initialise = ModuleEntry<void (*)(const std::u16string&)>(kBaseModule, "TlmhostInitialiseProductData");
-  initialise(printer);
+  // As the spooler prepares a new printer: the initialise event to its driver, which hands it to
+  // the plug-in; no window may be shown.
+  SendPrinterEvent(printer, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI);
 }
 
 int RunInstall(const Args& args, std::ostream& out, std::ostream& err) {

@@ -1,4 +1,5 @@
-// tlmhost printer: add, list and delete printers, and read and change their printer data.
+// tlmhost printer: add, list and delete printers, read and change their printer data, and send
+// their drivers printer events.
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -15,11 +16,13 @@
 #include <vector>
 
 #include "ChangeJournal.h"
+#include "DriverEvents.h"
 #include "Install.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TypedValue.h"
 #include "tlmwin/SystemRoot.h"
+#include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
 
 namespace tlm::host {
@@ -29,7 +32,9 @@ constexpr char kUsage[] =
     "printer add NAME [--port PORT] [--driver DRIVER | --model MODEL] | list | delete NAME | default [NAME]\n"
     "       tlmhost printer data get|delete PRINTER VALUE [--key KEY]\n"
     "       tlmhost printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
-    "       tlmhost printer data list PRINTER [--key KEY]";
+    "       tlmhost printer data list PRINTER [--key KEY]\n"
+    "       tlmhost printer event initialize|delete|cache-refresh|cache-delete|add-connection|delete-connection|"
+    "attributes-changed PRINTER [--no-ui]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
 
 // A printer name that the spooler, the port and share lists and the registry path can all hold,
@@ -332,6 +337,44 @@ int Data(const Args& args, std::ostream& out) {
   throw SpoolerUsage{kUsage};
 }
 
+// The printer events by the names the command takes them.
+struct NamedEvent {
+  const char* name;
+  int event;
+};
+constexpr NamedEvent kEvents[] = {
+    {"add-connection", PRINTER_EVENT_ADD_CONNECTION}, {"delete-connection", PRINTER_EVENT_DELETE_CONNECTION},
+    {"initialize", PRINTER_EVENT_INITIALIZE},         {"delete", PRINTER_EVENT_DELETE},
+    {"cache-refresh", PRINTER_EVENT_CACHE_REFRESH},   {"cache-delete", PRINTER_EVENT_CACHE_DELETE},
+    {"attributes-changed", PRINTER_EVENT_ATTRIBUTES_CHANGED},
+};
+
+// "printer event EVENT PRINTER [--no-ui]": one printer event sent to the printer's driver.
+int Event(const Args& args, std::ostream& out) {
+  // --no-ui is a switch without a value: taken out before the options are read.
+  Args rest;
+  bool noUi = false;
+  bool ended = false;
+  for (const std::string& arg : args) {
+    ended = ended || arg == "--";
+    if (!ended && arg == "--no-ui") {
+      if (noUi) throw SpoolerUsage{kUsage, "--no-ui is given twice"};
+      noUi = true;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  Options p(rest, 1, {}, kUsage);
+  if (p.positional.size() != 2) throw SpoolerUsage{kUsage, "printer event takes an event and a printer name"};
+  const NamedEvent* chosen = nullptr;
+  for (const NamedEvent& e : kEvents)
+    if (p.positional[0] == e.name) chosen = &e;
+  if (!chosen) throw SpoolerUsage{kUsage, "unknown printer event '" + ShownText(p.positional[0], false) + "'"};
+  SendPrinterEvent(U16(p.positional[1]), chosen->event, noUi ? PRINTER_EVENT_FLAG_NO_UI : 0);
+  out << "sent " << chosen->name << " to printer " << ShownText(p.positional[1], false) << "\n";
+  return 0;
+}
+
 // "printer add --help", "printer list -h", "printer data --help", "printer data set --help":
 // a request for the usage right after a subcommand.
 bool AsksForHelp(const Args& args) {
@@ -353,6 +396,7 @@ int RunPrinter(const Args& args, std::ostream& out, std::ostream& err) {
     if (args[0] == "delete") return Delete(WithoutOptionsEnd(args), out);
     if (args[0] == "default") return Default(WithoutOptionsEnd(args), out);
     if (args[0] == "data") return Data(args, out);
+    if (args[0] == "event") return Event(args, out);
     throw SpoolerUsage{kUsage};
   });
 }

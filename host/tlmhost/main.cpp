@@ -60,7 +60,9 @@ const std::vector<Command>& Commands() {
        "printer list | delete NAME | default [NAME]\n"
        "printer data get|delete PRINTER VALUE [--key KEY]\n"
        "printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
-       "printer data list PRINTER [--key KEY]",
+       "printer data list PRINTER [--key KEY]\n"
+       "printer event initialize|delete|cache-refresh|cache-delete|add-connection|delete-connection|attributes-changed\n"
+       "  PRINTER [--no-ui]",
        "add, list and delete printers, and set or show the default printer. NAME may not hold a\n"
        "control or invisible format character, a comma or a backslash. PORT is an existing port, or a host name or\n"
        "address, for which a standard TCP/IP port IP_<address> (raw, 9100) is made; without\n"
@@ -71,7 +73,9 @@ const std::vector<Command>& Commands() {
        "list columns: name, port, driver, and \"default\" on the default printer.\n"
        "printer data: the printer data below KEY (default PrinterDriverData); TYPE and DATA as\n"
        "for reg add (default REG_SZ). get shows numbers in decimal, binary as hex digits and\n"
-       "REG_MULTI_SZ with \\0 between its texts; list columns: value, type, data.",
+       "REG_MULTI_SZ with \\0 between its texts; list columns: value, type, data.\n"
+       "printer event: sends the printer's driver one printer event through its user-interface module,\n"
+       "as the spooler does; --no-ui asks it to show nothing. A driver that fails the event fails the command.",
        true, RunPrinter},
       {"printer workflow", "printer workflow PRINTER [--sources] [--policies]",
        "bind PRINTER's workflow as the plug-in does and show the library it chose: a line \"library\",\n"
@@ -103,9 +107,11 @@ const std::vector<Command>& Commands() {
        "on the entry the last store wrote; else -). The passcodes are never shown. --printer: only the\n"
        "entry PRINTER uses.",
        true, RunUserPasscodesInModule},
-      {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME",
+      {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME | upgrade NAME",
        "add a driver record, copying its files (the first .gpd or .ppd file is its data file),\n"
        "list the drivers, or delete one that no printer uses (with its files no other driver uses).\n"
+       "upgrade: tells each printer of the driver that its driver was upgraded, a line \"upgraded printer\"\n"
+       "each.\n"
        "list columns: name, driver path.",
        true, RunDriver},
       {"form", "form list | add NAME WIDTH_MM HEIGHT_MM | delete NAME",

@@ -3,24 +3,19 @@
 // checks against the device settings and the driver's install time.
 #include "DevmodeMergeCache.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 #include <memory>
 #include <vector>
 
 #include "DevmodeCacheSupport.h"
 #include "DeviceSettingsManager.h"
-#include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
 #include "Hash32.h"
 #include "OperatingSystem.h"
+#include "OwnTempCacheFile.h"
 #include "Printer.h"
 #include "RegistryKey.h"
 #include "RevertToPrinterSelfWrapper.h"
@@ -30,7 +25,6 @@
 #include "User.h"
 #include "XDevmode.h"
 #include "tlmwin/files.h"
-#include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 
 using namespace DevmodeCacheSupport;
@@ -84,20 +78,6 @@ std::uint32_t DecimalValue(RegistryKey const& key, LPCWSTR name) {
   char* end = nullptr;
   unsigned long value = std::strtoul(text.c_str(), &end, 10);
   return end && *end == 0 && value <= 0xFFFFFFFFul ? static_cast<std::uint32_t>(value) : 0;
-}
-
-// The canonical form of a Windows folder in the root, without a trailing separator; empty when
-// it cannot be mapped.
-std::filesystem::path CanonicalFolder(CXString const& folder) {
-  std::filesystem::path mapped;
-  DWORD error = 0;
-  if (folder.IsEmpty() || !tlm::platform::MapPathChecked(static_cast<LPCWSTR>(folder), mapped, error)) return {};
-  std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(mapped, ec);
-  if (ec || !canonical.is_absolute()) return {};
-  canonical = canonical.lexically_normal();
-  if (!canonical.has_filename() && canonical != canonical.root_path()) canonical = canonical.parent_path();
-  return canonical;
 }
 
 }  // namespace
@@ -435,20 +415,8 @@ int DevmodeMergeCache::PruneCache(int count) {
 }
 
 bool DevmodeMergeCache::DeleteOwnSlotFile(CXString const& printerKey, CXString const& recordedFolder) {
-  // The spooler's own temporary folder holds no user's cache; the file stays for the next write.
-  if (DriverLoadedContext().IsSpoolerContext()) return false;
-  std::filesystem::path own = CanonicalFolder(User::GetTempFolderPath());
-  std::filesystem::path recorded = CanonicalFolder(recordedFolder);
-  // A recorded folder is a value the user writes: it only confirms the user's own folder.
-  if (own.empty() || recorded != own) return false;
-  std::filesystem::path folder = own / "Talmo";
-  std::error_code ec;
-  if (std::filesystem::weakly_canonical(folder, ec) != folder || ec) return false;
-  std::string name = Narrow(Format("l2c_%x_%x.tmp", Hash32::GetHash32(User::GetUserNameW()), Hash32::GetHash32(printerKey)));
-  std::filesystem::path file = folder / name;
-  struct stat status {};
-  if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  return ::unlink(file.c_str()) == 0;
+  return OwnTempCacheFile::Delete(
+      recordedFolder, Format("l2c_%x_%x.tmp", Hash32::GetHash32(User::GetUserNameW()), Hash32::GetHash32(printerKey)));
 }
 
 void DevmodeMergeCache::Clear() { Printer(printer_).ClearDevmodeMergeCache(); }

@@ -178,6 +178,23 @@ struct ModelLine {
 // Every sample model works in the traditional workflow.
 constexpr char kTraditionalWorkflow[] = "tlmflow.dll";
 
+// The product's INI file, which initialising a printer reads: its "Defs" values go into the
+// printer's data (the product unique id and the driver language), and its models' names are
+// mapped to their model ids (the name the product data's mappings know the model by).
+void WriteProductIni(fs::path const& file, std::string const& id, bool postScript, std::vector<ModelLine> const& models) {
+  std::ofstream ini(file, std::ios::binary);
+  ini << "[Defs]\r\nxProdUID=" << id << "\r\nxPDL=" << (postScript ? "postscript" : "pclxl") << "\r\n";
+  std::ostringstream names, ids;
+  unsigned n = 0;
+  for (ModelLine const& line : models) {
+    if (line.productId != id) continue;
+    ++n;
+    names << "xModelName" << n << "=" << line.model << "\r\n";
+    ids << "xModelId" << n << "=" << line.model << "\r\nxModelVersion" << n << "=1\r\n";
+  }
+  ini << "[ModelNames]\r\n" << names.str() << "[ModelIds]\r\n" << ids.str();
+}
+
 // Stages, post-packs and packs one product; adds its models to the list.
 bool PackProduct(fs::path const& source, fs::path const& pdlFolder, fs::path const& staging, fs::path const& out,
                  std::vector<ModelLine>& models) {
@@ -207,6 +224,7 @@ bool PackProduct(fs::path const& source, fs::path const& pdlFolder, fs::path con
   for (ModelLine& line : models)
     if (line.productId == id) line.dataFile = dataFile;
   std::ofstream(out / dataFile) << "*% Driver data of the product " << id << "\n";
+  WriteProductIni(out / ("t" + id + "Kq5.ini"), id, postScript, models);
   return PackNestedCabinets(tree) && PackFolder(tree, out / ("tlm" + id + "Kq.cab"));
 }
 

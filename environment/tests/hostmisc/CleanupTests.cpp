@@ -11,6 +11,7 @@
 #include "PrintDriver.h"
 #include "ProductData.h"
 #include "SpoolerFixture.h"
+#include "User.h"
 #include "tlmwin/paths.h"
 
 namespace {
@@ -126,8 +127,10 @@ void ExpectCleaned(HKEY root) {
 
 TEST_F(CleanupTest, KeysOfDeletedPrintersGoWithTheirCacheFiles) {
   FillBase(HKEY_CURRENT_USER);
-  CXString const gone = ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", u"C:\\cache\\");
-  CXString const live = ProductData::GenerateDmCacheFileName(kPrinter, u"alice", u"C:\\cache\\");
+  CXString const own = User::GetTempFolderPath();
+  SetString(HKEY_CURRENT_USER, kBase, u"TPath", Text(own));
+  CXString const gone = ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", own);
+  CXString const live = ProductData::GenerateDmCacheFileName(kPrinter, u"alice", own);
   std::ofstream(tlm::platform::MapPath(Text(gone))) << "cache";
   std::ofstream(tlm::platform::MapPath(Text(live))) << "cache";
   EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
@@ -163,6 +166,44 @@ TEST_F(CleanupTest, CacheFilesAreDeletedOnlyBelowTheCacheFolderNamed) {
   CreateKey(HKEY_CURRENT_USER, base + u"Gone Printer\\PrinterPorts");
   EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
   EXPECT_FALSE(fs::exists(tlm::platform::MapPath(u"C:\\fresh")));
+}
+
+// "TPath" is a value the user writes: a cache file goes only from the acting user's own temporary
+// folder, named in whatever form, and only when it is a plain file there.
+TEST_F(CleanupTest, CacheFilesGoOnlyFromTheUsersOwnTemporaryFolder) {
+  std::u16string const base = kBase;
+  std::u16string const own = Text(User::GetTempFolderPath());
+  fs::path const outside = tlm::platform::MapPath(u"C:\\elsewhere\\keep.txt");
+  fs::create_directories(outside.parent_path());
+  struct Case {
+    std::u16string recorded;
+    bool link;        // the cache file is a link to a file outside
+    bool deleted;
+  } const cases[] = {
+      {own, false, true},
+      {own + u"Talmo\\..\\", false, true},  // the same folder, not in its canonical form
+      {u"C:\\cache\\", false, false},       // a folder the user names elsewhere
+      {own + u"..\\", false, false},          // the folder above the user's own
+      {own, true, false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(std::string(c.recorded.begin(), c.recorded.end()));
+    CreateKey(HKEY_CURRENT_USER, base + u"Gone Printer\\PrinterPorts");
+    SetString(HKEY_CURRENT_USER, base, u"User", u"alice");
+    SetString(HKEY_CURRENT_USER, base, u"TPath", c.recorded);
+    fs::path const cache = tlm::platform::MapPath(
+        Text(ProductData::GenerateDmCacheFileName(u"Gone Printer", u"alice", CXString(c.recorded.c_str()))));
+    std::ofstream(outside) << "kept";
+    if (c.link)
+      fs::create_symlink(outside, cache);
+    else
+      std::ofstream(cache) << "cache";
+    EXPECT_TRUE(ProductData::DeleteOrphanedPerPrinterRegKeys(ProductData::CLEANUP_CURRENT_USER));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, base + u"Gone Printer"));
+    EXPECT_EQ(!fs::exists(fs::symlink_status(cache)), c.deleted);
+    EXPECT_TRUE(fs::exists(outside));
+    fs::remove(cache);
+  }
 }
 
 // A cache folder reached through a link lies elsewhere: nothing is deleted in it.

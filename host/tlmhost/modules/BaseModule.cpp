@@ -1,5 +1,5 @@
 // The entries of tlmhost_base.so, the module of tlmhost's commands that use tlmbase (the demo; the
-// DEVMODE listing; the watermarks; the product data of printers of a model, in ProductDataInit.cpp).
+// DEVMODE listing; the watermarks).
 #include <ostream>
 
 #include "Command.h"

@@ -231,6 +231,8 @@ struct DEVQUERYPRINT_INFO;
 #define PRINTER_EVENT_INITIALIZE 3
 #define PRINTER_EVENT_DELETE 4
 #define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
 #define PRINTER_EVENT_FLAG_NO_UI 0x00000001u
 
 // ---------------------------------------------------------------------------------------------
@@ -449,6 +451,17 @@ struct PRINT_PROPERTIES_COLLECTION {
 #define DOCUMENTEVENT_SUCCESS 1
 #define DOCUMENTEVENT_UNSUPPORTED 0
 #define DOCUMENTEVENT_FAILURE (-1)
+/// DrvPrinterEvent: a printer event the spooler sends the driver's user-interface module; TRUE
+/// when it was handled, FALSE with the last error set.
+using PFN_DrvPrinterEvent = BOOL (*)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+/// The first level of DrvUpgradePrinter's information: the printer whose driver was upgraded.
+struct DRIVER_UPGRADE_INFO_1 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+};
+/// DrvUpgradePrinter: the driver of the printer the information names was upgraded; TRUE when it
+/// was handled, FALSE with the last error set.
+using PFN_DrvUpgradePrinter = BOOL (*)(DWORD Level, LPBYTE pDriverUpgradeInfo);
 /// DrvDeviceCapabilities: the capability's answer, or 0xFFFFFFFF (GDI_ERROR) with the last error set.
 using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, PWSTR pDeviceName, WORD wCapability, PVOID pOutput,
                                             PDEVMODEW pDevmode);

@@ -1,0 +1,121 @@
+// tlmhost printer event and driver upgrade, and printer add --model preparing a printer through the
+// initialise event: what the plug-in writes into a sample model's printer data, what deleting
+// removes, a model its INI file does not map, and the command lines' errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SamplePrinterTest.h"
+
+namespace {
+
+using tlm::testing::Lines;
+using tlm::testing::SamplePrinterTest;
+namespace fs = std::filesystem;
+
+constexpr char kKey[] = "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Model 31";
+
+class PrinterEventCommandTest : public SamplePrinterTest {
+ protected:
+  /// The printer data value `name` of the sample printer as printer data get shows it, "" when missing.
+  std::string Data(std::string const& name, std::string const& printer = kPrinter) {
+    auto run = Tlmhost({"printer", "data", "get", printer, name});
+    if (run.exitCode != 0) return "";
+    return run.out.empty() ? run.out : run.out.substr(0, run.out.size() - 1);
+  }
+};
+
+// What the initialise event leaves: the INI file's "Defs" values and their list, the model id
+// mapped from the driver's name, the install time, the base driver's facts and a completed install.
+TEST_F(PrinterEventCommandTest, AddingAPrinterOfAModelInitialisesItThroughTheDriver) {
+  EXPECT_EQ(Data("xProdUID"), "QKAV");
+  EXPECT_EQ(Data("xPDL"), "pclxl");
+  EXPECT_EQ(Data("Defs"), "xProdUID\\0xPDL");
+  EXPECT_EQ(Data("xModelId"), "Talmo Model 31");
+  EXPECT_EQ(Data("xModelVersion"), "1");
+  EXPECT_NE(Data("txInstallTimeHi"), "");
+  EXPECT_NE(Data("txInstallTimeLo"), "");
+  EXPECT_EQ(Data("xBaseDriverCaps").size(), 16u);
+  EXPECT_EQ(Data("xInstallCompleted"), "yes");
+  EXPECT_EQ(Data("xUPDCurrentModel"), "Talmo Model 31");
+}
+
+// A package whose INI file does not map the model: the event fails, and so does the add, which
+// leaves no printer behind.
+TEST_F(PrinterEventCommandTest, AModelTheIniFileDoesNotMapAddsNoPrinter) {
+  fs::path package = m_root.Path() / "package copy";
+  fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);
+  std::ofstream(package / "tQKAVKq5.ini", std::ios::binary)
+      << "[Defs]\r\nxProdUID=QKAV\r\n[ModelNames]\r\nxModelName1=Another Model\r\n[ModelIds]\r\nxModelId1=QKZZ\r\n";
+  ASSERT_EQ(Tlmhost({"install", "--from", package.string()}).exitCode, 0);
+  auto add = Tlmhost({"printer", "add", "Unmapped", "--model", "Talmo Model 32"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_EQ(add.out, "");
+  EXPECT_NE(add.err.find("failed the event"), std::string::npos) << add.err;
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Unmapped"), std::string::npos);
+}
+
+TEST_F(PrinterEventCommandTest, EveryEventIsSentByName) {
+  for (char const* event : {"cache-refresh", "attributes-changed", "add-connection", "initialize", "cache-delete",
+                            "delete-connection", "delete"}) {
+    SCOPED_TRACE(event);
+    auto run = Tlmhost({"printer", "event", event, kPrinter, "--no-ui"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string("sent ") + event + " to printer " + kPrinter + "\n");
+  }
+}
+
+// Deleting the printer removes the user's per-printer keys; a cache refresh of an extracted
+// product cabinet changes nothing.
+TEST_F(PrinterEventCommandTest, DeleteRemovesThePrintersKeysAndARefreshLeavesTheData) {
+  ASSERT_EQ(Tlmhost({"reg", "add", std::string(kKey) + "\\MergedDms", "/v", "x", "/d", "1"}).exitCode, 0);
+  std::string before = Tlmhost({"printer", "data", "list", kPrinter}).out;
+  ASSERT_EQ(Tlmhost({"printer", "event", "cache-refresh", kPrinter}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"printer", "data", "list", kPrinter}).out, before);
+  ASSERT_EQ(Tlmhost({"printer", "event", "delete", kPrinter, "--no-ui"}).exitCode, 0);
+  EXPECT_EQ(Tlmhost({"reg", "query", kKey}).exitCode, 1);
+}
+
+TEST_F(PrinterEventCommandTest, CommandLineErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    char const* error;
+  } const cases[] = {
+      {{"printer", "event", "reboot", kPrinter}, 2, "unknown printer event 'reboot'"},
+      {{"printer", "event", "delete"}, 2, "takes an event and a printer name"},
+      {{"printer", "event", "delete", kPrinter, "--no-ui", "--no-ui"}, 2, "--no-ui is given twice"},
+      {{"printer", "event", "delete", kPrinter, "--force"}, 2, "unknown option --force"},
+      {{"printer", "event", "delete", "No Such Printer"}, 1, "cannot open printer 'No Such Printer'"},
+      {{"driver", "upgrade", "No Such Driver"}, 1, "cannot upgrade driver 'No Such Driver'"},
+      {{"driver", "upgrade"}, 2, "usage: tlmhost driver"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto run = Tlmhost(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+}
+
+// The upgrade reaches each printer of the driver, which takes a new install time; others are not told.
+TEST_F(PrinterEventCommandTest, DriverUpgradeTellsEachPrinterOfTheDriver) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Second 31", "--model", kPrinter}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Other 32", "--model", "Talmo Model 32"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Other 32", "txInstallTimeLo", "7", "--type", "REG_DWORD"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", kPrinter, "txInstallTimeLo", "7", "--type", "REG_DWORD"}).exitCode, 0);
+  auto run = Tlmhost({"driver", "upgrade", kPrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto lines = Lines(run.out);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"upgraded printer Second 31", std::string("upgraded printer ") + kPrinter}));
+  EXPECT_NE(Data("txInstallTimeLo"), "7");
+  EXPECT_EQ(Data("txInstallTimeLo", "Other 32"), "7");
+}
+
+}  // namespace
