@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ForwardingIntegratorInterfaces.h"
 #include "AttributeBytesListTranslator.h"
 #include "CommonConstraints.h"
 #include "ConstraintMkIIDefinition.h"
@@ -46,45 +47,7 @@ class Keeping : public IConstraintsIntegratorMkII {
 };
 
 /// A populated model's integrator interfaces with the definitions going to a keeping integrator.
-class KeepingInterfaces : public SourceDataIntegratorInterfaces {
- public:
-  KeepingInterfaces(SourceDataIntegratorInterfaces& model, IConstraintsIntegratorMkII& keep)
-      : m_model(model), m_keep(keep) {}
-  void ImportQnmfDocument(ByteBuffer const& d, std::vector<CXString> const& n, ValueId const& o,
-                          AttributeTranslator::SourceOfTranslatorDataEnum s,
-                          AttributeTranslator::ImportListOfValuesActionEnum a) override {
-    m_model.ImportQnmfDocument(d, n, o, s, a);
-  }
-  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum c) override {
-    return m_model.GetVcdlTranslator(c);
-  }
-  void ImportCBRs(ByteBuffer const& d, int t) override { m_model.ImportCBRs(d, t); }
-  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
-  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return m_keep; }
-  ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
-  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
-  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
-    return m_model.GetAdvancedDefaultSettingsInterface();
-  }
-  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
-  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
-      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForCapabilities(f);
-  }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
-      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(f);
-  }
-  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
-      SettingsInstanceId const& d) override {
-    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(d);
-  }
-
- private:
-  SourceDataIntegratorInterfaces& m_model;
-  IConstraintsIntegratorMkII& m_keep;
-};
+using KeepingInterfaces = ForwardingIntegratorInterfaces;
 
 constexpr LONG kJobType = 36, kNormalPrint = 7890, kFax = 7894;
 

@@ -20,6 +20,7 @@
 #include "DeviceInterface.h"
 #include "DeviceRowGuards.h"
 #include "FeatureId.h"
+#include "ForwardingIntegratorInterfaces.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "LanFaxVerticalFeature.h"
 #include "ListOfFeaturesRef.h"
@@ -239,45 +240,7 @@ class DefinitionList : public IConstraintsIntegratorMkII {
 
 /// The built model's integrator interfaces, the definitions going to a list instead of the engine
 /// (which was built with the model and takes no more).
-class ListingInterfaces : public SourceDataIntegratorInterfaces {
- public:
-  ListingInterfaces(SourceDataIntegratorInterfaces& model, IConstraintsIntegratorMkII& list)
-      : m_model(model), m_list(list) {}
-  void ImportQnmfDocument(ByteBuffer const& d, std::vector<CXString> const& n, ValueId const& o,
-                          AttributeTranslator::SourceOfTranslatorDataEnum s,
-                          AttributeTranslator::ImportListOfValuesActionEnum a) override {
-    m_model.ImportQnmfDocument(d, n, o, s, a);
-  }
-  std::unique_ptr<VcdlTranslator> GetVcdlTranslator(VcdlTranslator::VcdlContentsOfInterestEnum c) override {
-    return m_model.GetVcdlTranslator(c);
-  }
-  void ImportCBRs(ByteBuffer const& d, int t) override { m_model.ImportCBRs(d, t); }
-  ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override { return m_model.GetCapabilitiesIntegrator(); }
-  IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return m_list; }
-  ListOfFeaturesRef GetDefaultSettings() override { return m_model.GetDefaultSettings(); }
-  ListOfFeaturesRef GetSupplementalDefaultSettings() override { return m_model.GetSupplementalDefaultSettings(); }
-  IDefaultSettings& GetAdvancedDefaultSettingsInterface() override {
-    return m_model.GetAdvancedDefaultSettingsInterface();
-  }
-  MediaHandler& GetMediaHandler() override { return m_model.GetMediaHandler(); }
-  UpgradeServices& GetUpgradeServices() override { return m_model.GetUpgradeServices(); }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
-      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForCapabilities(f);
-  }
-  std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
-      DataModelIds::FeaturesParticipatingInFormatEnum f) override {
-    return m_model.GetAttributeBytesListTranslatorForActiveDefaults(f);
-  }
-  std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
-      SettingsInstanceId const& d) override {
-    return m_model.GetTemporarySpecialPagesServicesForDefaultSettings(d);
-  }
-
- private:
-  SourceDataIntegratorInterfaces& m_model;
-  IConstraintsIntegratorMkII& m_list;
-};
+using ListingInterfaces = ForwardingIntegratorInterfaces;
 
 /// A definition's line: "set#label", trigger, target, options; nothing for one that no row made.
 void ListDefinition(ConstraintMkIIDefinition const& definition, std::string const& set, std::ostream& out) {
