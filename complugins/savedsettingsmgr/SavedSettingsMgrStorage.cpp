@@ -2,6 +2,7 @@
 // user's registry and the printer's data. A printer-data write the spooler refuses changes nothing
 // the user sees and is reported to the caller of the event.
 #include <algorithm>
+#include <optional>
 
 #include "AttributeBytesListTranslator.h"
 #include "AttributeBytesNameSpaces.h"
@@ -47,6 +48,19 @@ struct MassSet {
   FeatureServices& services;
 };
 
+// Stored bytes are outside input: decoded whole, by the bounded decoder of saved state, before
+// anything changes, and their secrets unsealed; bytes that do not decode give nothing.
+std::optional<AttributeBytesRawList> DecodeStoredSettings(ByteBuffer const& stateBytes) {
+  AttributeBytesRawList list;
+  try {
+    PersistentAttributes const attributes(stateBytes, false, nullptr);
+    attributes.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
+    return SavedStateSecrets::Unseal(list);
+  } catch (TalmoException const&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 // ---- State bytes ----
@@ -64,16 +78,9 @@ ByteBuffer SavedSettingsMgr::ExportStateBytes(FeaturesParticipatingInFormatEnum 
 
 void SavedSettingsMgr::LoadRequestedSetting(FeaturesParticipatingInFormatEnum format, ByteBuffer const& stateBytes) {
   if (stateBytes.empty()) return;
-  // Stored bytes are outside input: decoded whole, by the bounded decoder of saved state, before
-  // anything changes; bytes that do not decode load nothing.
-  AttributeBytesRawList list;
-  try {
-    PersistentAttributes const attributes(stateBytes, false, nullptr);
-    attributes.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-    list = SavedStateSecrets::Unseal(list);
-  } catch (TalmoException const&) {
-    return;
-  }
+  std::optional<AttributeBytesRawList> const decoded = DecodeStoredSettings(stateBytes);
+  if (!decoded) return;
+  AttributeBytesRawList const& list = *decoded;
   FeatureServices& services = Services();
   MassSet mass(services);
   {
@@ -88,14 +95,9 @@ void SavedSettingsMgr::LoadRequestedSetting(FeaturesParticipatingInFormatEnum fo
 
 void SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer(ByteBuffer const& stateBytes) {
   if (stateBytes.empty()) return;
-  AttributeBytesRawList list;
-  try {
-    PersistentAttributes const attributes(stateBytes, false, nullptr);
-    attributes.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-    list = SavedStateSecrets::Unseal(list);
-  } catch (TalmoException const&) {
-    return;
-  }
+  std::optional<AttributeBytesRawList> const decoded = DecodeStoredSettings(stateBytes);
+  if (!decoded) return;
+  AttributeBytesRawList const& list = *decoded;
   FeatureServices& services = Services();
   MassSet mass(services);
   Integrator().GetAdvancedDefaultSettingsInterface().ImportOverriddenDefaults(FPE_DEFAULT_SETTINGS_FEATURES, list);
