@@ -18,6 +18,7 @@
 #include "IConditionMkII.h"
 #include "IntegerFeatureRef.h"
 #include "OptionFeatureRef.h"
+#include "TriggerStates.h"
 
 namespace {
 
@@ -99,14 +100,7 @@ class CavrelModel {
 
   /// Whether the trigger of each of the model's constraints holds now in some context, by origin.
   std::map<std::string, bool> Triggers() {
-    std::map<std::string, bool> holds;
-    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
-      std::string const origin =
-          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
-      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
-      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
-    }
-    return holds;
+    return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
 
   std::vector<std::tuple<CXString, CXString, bool>> identities;

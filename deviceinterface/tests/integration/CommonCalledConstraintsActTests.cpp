@@ -20,6 +20,7 @@
 #include "DeviceModel.h"
 #include "IConditionMkII.h"
 #include "OptionFeatureRef.h"
+#include "TriggerStates.h"
 
 namespace {
 
@@ -105,14 +106,7 @@ class ActingModel {
   /// Whether the trigger of each row of the model's own constraints holds now in some context
   /// of the row (a row over a context set is a constraint per context), by origin.
   std::map<std::string, bool> Triggers() {
-    std::map<std::string, bool> holds;
-    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
-      std::string const origin =
-          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
-      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
-      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
-    }
-    return holds;
+    return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
 
  private:

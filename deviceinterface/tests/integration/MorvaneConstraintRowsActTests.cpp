@@ -19,6 +19,7 @@
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
 #include "PageSizeDictionaryEntry.h"
+#include "TriggerStates.h"
 
 namespace {
 
@@ -115,14 +116,7 @@ class MorvaneModel {
 
   /// Whether the trigger of each of the model's constraints holds in some context, by origin.
   std::map<std::string, bool> Triggers() {
-    std::map<std::string, bool> holds;
-    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
-      std::string const origin =
-          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
-      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
-      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
-    }
-    return holds;
+    return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
 
  private:

@@ -17,6 +17,7 @@
 #include "IConditionMkII.h"
 #include "IntegerFeatureRef.h"
 #include "OptionFeatureRef.h"
+#include "TriggerStates.h"
 
 namespace {
 
@@ -64,15 +65,7 @@ class OlvarinModel {
 
   /// Whether each Olvarin row's trigger holds now in some context of the row, by origin.
   std::map<std::string, bool> Triggers() {
-    std::map<std::string, bool> holds;
-    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
-      std::string const origin =
-          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
-      if (origin.rfind("olvarin#", 0) != 0) continue;
-      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
-      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
-    }
-    return holds;
+    return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII(), "olvarin#");
   }
 
  private:

@@ -21,6 +21,7 @@
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "SorvikConstraints.h"
+#include "TriggerStates.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -104,14 +105,7 @@ class SorvikModel {
 
   /// Whether each row's trigger holds now in some context of the row, by origin.
   std::map<std::string, bool> Triggers() {
-    std::map<std::string, bool> holds;
-    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints()) {
-      std::string const origin =
-          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
-      DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
-      holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
-    }
-    return holds;
+    return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
 
  private:
