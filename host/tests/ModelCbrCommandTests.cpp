@@ -40,7 +40,8 @@ class ModelCbrCommand : public ::testing::Test {
     if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
       GTEST_SKIP() << "the driver package is not built";
     ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+    TlmhostRun const added = Tlmhost({"printer", "add", kPrinter, "--model", kPrinter});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
     m_document = Write("cbr.xml", kDocument);
   }
   TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }

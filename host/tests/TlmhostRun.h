@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -72,15 +73,28 @@ inline pid_t StartTlmhost(std::vector<std::string> args, const std::string& out 
 
 /// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`,
 /// or standard output to `stdoutFd` when one is given (its `out` is then empty).
+/// Whether a program's error output holds a sanitizer's report: the run's exit code alone (1, as
+/// for a refused command) would not tell it apart from an ordinary failure.
+inline bool HoldsSanitizerReport(const std::string& err) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+                           "ERROR: ThreadSanitizer", "runtime error: "})
+    if (err.find(mark) != std::string::npos) return true;
+  return false;
+}
+
 inline TlmhostRun RunTlmhost(const std::filesystem::path& dir, std::vector<std::string> args, int stdoutFd = -1) {
   std::string outFile = (dir / "tlmhost.out").string(), errFile = (dir / "tlmhost.err").string();
+  std::string command = "tlmhost";
+  for (const auto& arg : args) command += " " + arg;
   pid_t pid = StartTlmhost(std::move(args), outFile, errFile, stdoutFd);
   if (pid < 0) return {-1, "", "cannot start " + TlmhostProgram()};
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFd >= 0 ? std::string() : ReadWholeFile(outFile),
-          ReadWholeFile(errFile)};
+  TlmhostRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                 stdoutFd >= 0 ? std::string() : ReadWholeFile(outFile), ReadWholeFile(errFile)};
+  if (HoldsSanitizerReport(run.err)) ADD_FAILURE() << command << " reported:\n" << run.err;
+  return run;
 }
 
 }  // namespace tlm::testing
