@@ -143,12 +143,6 @@ std::optional<std::vector<LONG>> ReadPath(std::string text, std::string& why) {
     }
     path.push_back(FeatureId(unique).GetFeatureEnum());
   }
-  // A member of a list of collections has a value per item, which a path without items names none of.
-  for (std::size_t i = 0; i + 1 < path.size(); ++i)
-    if (F(path[i]).GetCpssSyntax().GetSyntaxEnum() == CpssSyntax::ECPSS_1SETOF_COLLECTION) {
-      why = "a member of a list of collections (" + Utf8(F(path[i]).GetUniqueName()) + ")";
-      return std::nullopt;
-    }
   return path;
 }
 
@@ -181,6 +175,13 @@ std::optional<Condition> ReadCondition(std::string const& text, std::string& why
   condition.path = *path;
   condition.syntax = F(path->back()).GetSyntax();
   if (condition.kind == Kind::Disable || condition.kind == Kind::DisableValues || condition.kind == Kind::DisableExcept) {
+    // The control state of a member of a list of collections is kept per item, and a path
+    // without items names none of them (its members' values the model reads and sets so).
+    for (std::size_t i = 0; i + 1 < path->size(); ++i)
+      if (F((*path)[i]).GetCpssSyntax().GetSyntaxEnum() == CpssSyntax::ECPSS_1SETOF_COLLECTION) {
+        why = "a disabled member of a list of collections (" + Utf8(F((*path)[i]).GetUniqueName()) + ")";
+        return std::nullopt;
+      }
     if (condition.syntax != AttributeValue::AVTE_OPTION && condition.syntax != AttributeValue::AVTE_INTEGER &&
         condition.syntax != AttributeValue::AVTE_BOOLEAN) {
       why = "a disabled feature that is no option, integer or boolean";
@@ -335,9 +336,11 @@ TargetPlan PlanTarget(Condition const& c) {
 /// One row in a model of its own that offers the row's features, their initial values the
 /// defaults, and holds that row alone.
 struct OneRowModel : ManagerFixture {
-  OneRowModel(SharedPtr<ConstraintMkIIDefinition> const& definition, std::vector<Offer> const& offers) {
+  OneRowModel(SharedPtr<ConstraintMkIIDefinition> const& definition, std::vector<Offer> const& offers,
+              DeviceOffer const& device) {
     TracingDataSource source("device", trace);
     source.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      if (device) device(integrator);
       ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
       ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
       for (Offer const& offer : offers) {
@@ -465,8 +468,8 @@ class Keeping : public IConstraintsIntegratorMkII {
   Definitions definitions;
 };
 
-/// Drives one row; answers "" when it acted, else fills `why` (not driven) or `seen` (failed).
-void DriveOne(SharedPtr<ConstraintMkIIDefinition> const& definition, Report& report) {
+/// Drives one row and writes what it gave into the report.
+void DriveOne(SharedPtr<ConstraintMkIIDefinition> const& definition, DeviceOffer const& device, Report& report) {
   std::string const origin = Utf8(definition->GetDebugOriginLocationString());
   ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(*definition.Get());
   std::string why;
@@ -500,7 +503,7 @@ void DriveOne(SharedPtr<ConstraintMkIIDefinition> const& definition, Report& rep
   for (TriggerPlan const& drive : drives) offers.push_back(drive.offer);
   offers.push_back(check.offer);
 
-  OneRowModel model(definition, offers);
+  OneRowModel model(definition, offers, device);
   auto fail = [&](std::string const& seen) { report.failed[origin] = seen + ";" + model.TriggerState(origin); };
   for (Offer const& offer : offers)
     if (model.Read(offer) != offer.initial) {
@@ -527,12 +530,12 @@ void DriveOne(SharedPtr<ConstraintMkIIDefinition> const& definition, Report& rep
 
 }  // namespace
 
-Report Drive(Definitions const& definitions) {
+Report Drive(Definitions const& definitions, DeviceOffer const& device) {
   Report report;
   for (SharedPtr<ConstraintMkIIDefinition> const& definition : definitions)
     if (definition.Get()) {
       try {
-        DriveOne(definition, report);
+        DriveOne(definition, device, report);
       } catch (std::exception const& e) {
         report.failed[Utf8(definition->GetDebugOriginLocationString())] = std::string("threw: ") + e.what();
       }

@@ -3,6 +3,7 @@
 // names the rows it cannot drive so that each set's test can say which scenario covers them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "ConstraintMkIIDefinition.h"
 #include "SharedPtr.h"
+
+class SourceDataIntegratorInterfaces;
 
 namespace rowacting {
 
@@ -26,12 +29,17 @@ struct Report {
   std::map<std::string, std::string> failed;
 };
 
+/// What a device declares in every row's model before the row's own features (its colour, its
+/// defaults); empty for nothing.
+using DeviceOffer = std::function<void(SourceDataIntegratorInterfaces&)>;
+
 /// Drives every definition alone: for each whose trigger conditions are values, value sets,
-/// integers or booleans of features at the job level or in collections, and whose target is such
-/// a value or value set, or disables a feature (its control state) or some of its values, builds
-/// a data model that offers the row's features with the values the row names plus one more,
-/// checks that the target does not hold, sets the trigger and checks that it does.
-Report Drive(Definitions const& definitions);
+/// integers or booleans of features at the job level, in collections or in the first context of
+/// a predefined set, and whose target is such a value or value set, or disables a feature (its
+/// control state) or some of its values, builds a data model that offers what `device` declares
+/// and the row's features with the values the row names plus one more, checks that the target
+/// does not hold, sets the trigger and checks that it does.
+Report Drive(Definitions const& definitions, DeviceOffer const& device = {});
 
 /// Every row of the named sets as a listing builds it: guards set aside, the per-call variables
 /// bound as the row files declare them, table rows once per entry.
