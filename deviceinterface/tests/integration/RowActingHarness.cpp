@@ -182,9 +182,11 @@ std::optional<Condition> ReadCondition(std::string const& text, std::string& why
         why = "a disabled member of a list of collections (" + Utf8(F((*path)[i]).GetUniqueName()) + ")";
         return std::nullopt;
       }
-    if (condition.syntax != AttributeValue::AVTE_OPTION && condition.syntax != AttributeValue::AVTE_INTEGER &&
-        condition.syntax != AttributeValue::AVTE_BOOLEAN) {
-      why = "a disabled feature that is no option, integer or boolean";
+    // A disabled feature of another syntax (a text, a collection) is offered without a value:
+    // only its control state is checked.
+    if (condition.kind != Kind::Disable && condition.syntax != AttributeValue::AVTE_OPTION &&
+        condition.syntax != AttributeValue::AVTE_INTEGER && condition.syntax != AttributeValue::AVTE_BOOLEAN) {
+      why = "disabled values of a feature that is no option, integer or boolean";
       return std::nullopt;
     }
     return condition;
@@ -323,6 +325,8 @@ TargetPlan PlanTarget(Condition const& c) {
     check.offer.initial = initial.at(c.comparison);
   } else if (c.syntax == AttributeValue::AVTE_BOOLEAN) {
     check.offer.initial = c.kind == Kind::Disable ? 0 : (equal ? !c.operand.front() : c.operand.front());
+  } else if (c.syntax != AttributeValue::AVTE_OPTION) {
+    check.offer.initial = 0;  // a disabled text or collection: offered without a value
   } else {
     LONG const other = OtherValue(c.path.back());
     check.offer.values = WithOther(c.operand, other);
@@ -359,7 +363,7 @@ struct OneRowModel : ManagerFixture {
         } else if (offer.syntax == AttributeValue::AVTE_INTEGER) {
           caps.SetIntegerRange(path, offer.low, offer.high);
           defaults.GetIntegerFeature(path).SetValue(static_cast<int>(offer.initial));
-        } else {
+        } else if (offer.syntax == AttributeValue::AVTE_BOOLEAN) {
           defaults.GetBooleanFeature(path).SetValue(offer.initial != 0);
         }
       }
@@ -381,6 +385,7 @@ struct OneRowModel : ManagerFixture {
       manager->GetFeatures().GetBooleanFeature(path).GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
       return value;
     }
+    if (offer.syntax != AttributeValue::AVTE_OPTION) return offer.initial;  // offered without a value
     return manager->GetFeatures().GetOptionFeature(path).GetValue().GetValueEnum();
   }
   void Set(Offer const& offer, Reading value) {
@@ -585,7 +590,9 @@ std::set<std::string> UnknownScenarios(std::map<std::string, std::string> const&
   }
   std::set<std::string> unknown;
   for (auto const& [origin, scenario] : scenarios)
-    if (scenario.find(':') == std::string::npos && !tests.count(scenario)) unknown.insert(scenario);
+    if (std::string const test = scenario.substr(0, scenario.find(' '));
+        test.find(':') == std::string::npos && !tests.count(test))
+      unknown.insert(test);
   return unknown;
 }
 

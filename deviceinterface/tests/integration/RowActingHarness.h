@@ -53,8 +53,8 @@ std::set<std::string> NotDrivenOrigins(Report const& report);
 /// or that the report does not hold.
 std::vector<std::string> Unaccounted(Report const& report, std::map<std::string, std::string> const& named);
 
-/// The scenarios named for rows not driven ("Suite.Test") that are no test of this program;
-/// a scenario written with a ':' ("none: why", "host_tests: Suite.Test") is not looked up.
+/// The scenarios named for rows not driven ("Suite.Test", or "Suite.Test what it shows") that are
+/// no test of this program; a scenario whose first word holds a ':' ("none: why") is not looked up.
 std::set<std::string> UnknownScenarios(std::map<std::string, std::string> const& scenarios);
 
 }  // namespace rowacting
