@@ -336,7 +336,7 @@ bool LanFaxVerticalFeature::CheckForRecipients() {
     FaxDataFile file;
     if (!file.Load(Mapped(m_faxDataFilePath))) return;
     long long const count = file.GetNumber(kGeneral, kRecipients, 0);
-    found = count != 0;
+    found = count > 0 && count <= ImportedRecipientList::kMaxRecipients;
   });
   return found;
 }
@@ -358,8 +358,10 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
     }
 
     if (withRecipients) {
-      int const count = static_cast<int>(file.GetNumber(kGeneral, kRecipients, 0));
-      for (int i = 1; i <= count; ++i) {
+      long long const count = file.GetNumber(kGeneral, kRecipients, 0);
+      // A count beyond what any device takes is damage, not a list to allocate for.
+      if (count < 0 || count > ImportedRecipientList::kMaxRecipients) return;
+      for (long long i = 1; i <= count; ++i) {
         RecipientRecord record;
         if (!file.GetStruct(kRecipientSection, Key("Recipient_", static_cast<std::size_t>(i)), record.data(),
                             RecipientRecord::kSize))

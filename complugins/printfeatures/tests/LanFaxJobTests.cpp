@@ -233,7 +233,8 @@ class LanFaxJobTest : public ::testing::Test {
 // ---- The fax data file ------------------------------------------------------------------------
 
 // Versions, counts, empty fax numbers, a type index outside the table, a record that does not
-// decode and a note: what an import keeps; a file that cannot be imported goes.
+// decode and a note: what an import keeps. A count above 1000, or negative, is damage: the import
+// fails and the file goes.
 TEST_F(LanFaxJobTest, ImportKeepsWhatTheFileSoundlyHolds) {
   std::vector<RecipientRecord> const three = {Recipient(u"A", u"1", 7, 0), Recipient(u"B", u"", 8, 1),
                                               Recipient(u"C", u"3", 9, 7)};
@@ -247,6 +248,10 @@ TEST_F(LanFaxJobTest, ImportKeepsWhatTheFileSoundlyHolds) {
       {"version 5, one of three without a fax number", DataFileText(5, 3, three, u"hi"), true, {u"A", u"C"}, true},
       {"version 4", DataFileText(4, 3, three, u"hi"), false, {}, false},
       {"no version", "[General]\r\nRecipients=1\r\n", false, {}, false},
+      {"count 2^31", DataFileText(5, 2147483648LL, three, u""), false, {}, false},
+      {"count 2^32 + 1 does not wrap to 1", DataFileText(5, 4294967297LL, three, u""), false, {}, false},
+      {"count -1", DataFileText(5, -1, three, u""), false, {}, false},
+      {"count 1001", DataFileText(5, 1001, three, u""), false, {}, false},
       {"count above the records", DataFileText(5, 5, three, u""), true, {u"A", u"C"}, true},
       {"a record that does not decode", DamagedFile(three[0]), true, {u"A"}, true},
   };
@@ -280,7 +285,7 @@ TEST_F(LanFaxJobTest, CheckForRecipients) {
     char const* what;
     long long count;
     bool found;
-  } const cases[] = {{"none", 0, false}, {"three", 3, true}};
+  } const cases[] = {{"none", 0, false}, {"three", 3, true}, {"2^31", 2147483648LL, false}, {"-1", -1, false}};
   EXPECT_FALSE(feature_.CheckForRecipients()) << "no file";
   for (Case const& c : cases) {
     PutDataFile(DataFileText(5, c.count, {}, u""));
