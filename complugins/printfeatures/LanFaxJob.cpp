@@ -430,10 +430,10 @@ bool LanFaxVerticalFeature::WriteDataFile() {
       file.SetStruct(kRecipientSection, Key("Recipient_", j + 1), record.data(), RecipientRecord::kSize);
     }
   }
-  file.Save(path);
+  bool const written = file.Save(path);
   m_importedRecipients.Clear();
   m_coverSheetNote = CXString();
-  return false;
+  return written;
 }
 
 void LanFaxVerticalFeature::ApplyImportedRecipients(FeatureServices& services) {

@@ -78,7 +78,7 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
   /// Whether the data file exists and names recipients.
   bool CheckForRecipients();
-  /// Writes the data file from the current settings.
+  /// Writes the data file from the current settings; true when it was written.
   bool WriteDataFile();
   /// Reads the note and (with `withRecipients`) the recipients of the data file; a file that
   /// cannot be imported is deleted. The second flag is not read.

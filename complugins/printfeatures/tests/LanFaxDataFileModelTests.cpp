@@ -84,7 +84,8 @@ std::vector<std::u16string> Names(LanFaxVerticalFeature const& feature) {
 
 }  // namespace
 
-// Another feature of the printer reads back the recipients, their types and mailboxes, and the note.
+// WriteDataFile answers whether it wrote the file; another feature of the printer reads back the
+// recipients, their types and mailboxes, and the note.
 TEST(LanFaxDataFileModel, WrittenFromTheSettingsAndReadBack) {
   FaxPrinterModel model;
   ASSERT_TRUE(model.feature.IsFaxSupported());
@@ -94,7 +95,7 @@ TEST(LanFaxDataFileModel, WrittenFromTheSettingsAndReadBack) {
   model.AddRecipient(u"Ann", u"555 0100", 7);
   model.AddRecipient(u"Bob", u"555 0101", 5001);
   model.Services().GetStringFeature(P({332, 363, 371})).SetValue(CXString(u"Please call"));
-  model.feature.WriteDataFile();
+  EXPECT_TRUE(model.feature.WriteDataFile()) << "the file was written";
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read);
   EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
