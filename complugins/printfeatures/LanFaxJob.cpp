@@ -187,8 +187,14 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
     if (jobData.GetJobDataInt(kSkipItem, skip) && skip != 0) return;
     jobData.GetJobDataInt(kJobIdItem, jobId);
 
+    m_faxOptionsUnreadable = false;
     m_graphicsModeMapping = devmodeMapping;
-    if (!BuildFaxJobData(devmode, true, printFeatures)) return;
+    if (!BuildFaxJobData(devmode, true, printFeatures)) {
+      if (!m_faxOptionsUnreadable) return;
+      // A fax job without its fax options would go out blank, or as a print on paper: neither.
+      if (jobId != 0) ::SetJobW(m_printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+      throw std::runtime_error("the fax options of the job cannot be read; the job is cancelled");
+    }
     if (!(m_pdlType & kPdlFax)) return;
     if (!ImportDataFile(!m_jobTicketFax, false)) return;
 
@@ -242,8 +248,8 @@ bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRe
     auto faxOut = std::make_unique<AttributeBytesIndexedList>();
     if (!job.part.GetCollectionFromAttributeBytes(A(kFaxOut), *faxOut)) {
       m_pFaxOut.reset();
-      m_jobDataBuilt = true;
-      return true;
+      m_faxOptionsUnreadable = true;
+      return false;
     }
     m_pFaxOut = std::move(faxOut);
   }

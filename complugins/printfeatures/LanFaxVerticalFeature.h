@@ -66,7 +66,8 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
 
   // ---- The fax job ---------------------------------------------------------------------------
   /// Turns the job on `dc` into a fax job: the fax options, the recipients and the cover sheet go
-  /// to the rendering side through the private escapes, the job paused meanwhile. Always 0.
+  /// to the rendering side through the private escapes, the job paused meanwhile. A fax job whose
+  /// fax options cannot be read is cancelled, so that it is neither sent nor printed. Always 0.
   int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
   /// The end of a cancelled job: its data file is deleted unless it is to persist.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
@@ -74,7 +75,7 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// False without a DEVMODE, without its attributes, or on the cover-sheet job (item 11 set).
   bool IsFaxJob(HDC dc, DEVMODEW const* devmode, bool& hasRecipients);
   /// Reads the job's fax options (and with `withRecipients` its cover sheet) from the DEVMODE's
-  /// attributes; false for a job that is not a fax job.
+  /// attributes; false for a job that is not a fax job or whose fax options cannot be read.
   bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
   /// Whether the data file exists and names recipients.
   bool CheckForRecipients();
@@ -221,6 +222,7 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   std::unique_ptr<FaxOptionsRecord> m_pFaxOptions;
   std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
   std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
+  bool m_faxOptionsUnreadable = false;
   MsFeatureManager* m_graphicsModeMapping = nullptr;
   ImportedRecipientList m_importedRecipients;
   CXString m_coverSheetNote;

@@ -477,6 +477,8 @@ TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
        true},
       {"recipients kept", with([](auto& s) { s.persistRecipients = true; }), kPcl, true, true, Cover::Missing,
        {kRecipientsEscape, kOptionsEscape}, 1, true, true},
+      {"fax collection unreadable: cancelled", with([](auto& s) { s.faxOut = false; }), kPcl, true, true, Cover::Made,
+       {}, 0, true, false},
       {"cover sheet throws", {}, kPcl, true, true, Cover::Throws, {kRecipientsEscape, kOptionsEscape}, 1, true, true},
   };
   for (Case const& c : cases) {
