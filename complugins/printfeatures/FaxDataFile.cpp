@@ -131,7 +131,12 @@ std::string FaxDataFile::Serialize() const {
   std::string text;
   for (Section const& section : m_sections) {
     text += "[" + section.name + "]\r\n";
-    for (Entry const& entry : section.entries) text += entry.key + "=" + entry.value + "\r\n";
+    for (Entry const& entry : section.entries) {
+      // A value that is itself quoted keeps its quotes only inside another pair.
+      std::string_view const v = entry.value;
+      bool const quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+      text += entry.key + "=" + (quoted ? "\"" + entry.value + "\"" : entry.value) + "\r\n";
+    }
   }
   return text;
 }
