@@ -21,12 +21,12 @@
 #include "LanFaxVerticalFeature.h"
 #include "ListOfFeaturesRef.h"
 #include "ListOfValuesRef.h"
+#include "MassSetScope.h"
 #include "MsFeatureManager.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
-#include "TransactionRef.h"
 #include "ValueId.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "XDevmode.h"
@@ -445,7 +445,8 @@ bool LanFaxVerticalFeature::WriteDataFile() {
 void LanFaxVerticalFeature::ApplyImportedRecipients(FeatureServices& services) {
   if (m_importedRecipients.IsEmpty()) return;
   if (!services.GetListOfFeatures(Path({kFaxOut})).IsSpecified()) return;
-  std::unique_ptr<TransactionRef> transaction = services.GetOpenGroupTransactionRef();
+  // One mass set: the settings' observers hear of the new list once, whole.
+  MassSetScope const massSet(services);
   ListOfValuesRef recipients = services.GetListOfValues(Path({kFaxOut, kRecipientsCol}));
   recipients.DeleteAllItems();
   for (RecipientRecord const& record : m_importedRecipients.Records()) {
@@ -461,7 +462,6 @@ void LanFaxVerticalFeature::ApplyImportedRecipients(FeatureServices& services) {
     item.GetOptionFeature(F(kRecipientType))
         .SetValue(ValueId(static_cast<tagValueEnum>(record.Get(RecipientRecord::kType))), true, false);
   }
-  if (transaction) transaction->Close(true);
 }
 
 void LanFaxVerticalFeature::DeleteDataFile() {
