@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "AttributeBytesIndexedList.h"
 #include "CXString.h"
 #include "DataModelIds.h"
 #include "DataSource.h"
 #include "IObserver.h"
+#include "LanFaxRecords.h"
+#include "UtcTime.h"
 #include "tlmwin/spooler.h"
 
 class FeatureChangeNotification;
+class MsFeatureManager;
+class WorkflowBase;
 class EventNotification;
 class ProductData;
 class SourceDataIntegratorInterfaces;
@@ -58,8 +63,53 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// The job-start hook: nothing in the spooler; elsewhere the job's DEVMODE (per-job item 1)
   /// runs the fax job. Always 0.
   int StartFaxJob(void* arguments, HDC dc, DWORD job);
-  /// The fax job of the job's DEVMODE.
-  void FaxJob(DEVMODEW const* devmode);
+
+  // ---- The fax job ---------------------------------------------------------------------------
+  /// Turns the job on `dc` into a fax job: the fax options, the recipients and the cover sheet go
+  /// to the rendering side through the private escapes, the job paused meanwhile. A fax job whose
+  /// fax options cannot be read is cancelled, so that it is neither sent nor printed. Always 0.
+  int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
+  /// The end of a cancelled job: its data file is deleted unless it is to persist.
+  void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
+  /// Whether the job is a fax job; then `hasRecipients` tells whether the data file holds any.
+  /// False without a DEVMODE, without its attributes, or on the cover-sheet job (item 11 set).
+  bool IsFaxJob(HDC dc, DEVMODEW const* devmode, bool& hasRecipients);
+  /// Reads the job's fax options (and with `withRecipients` its cover sheet) from the DEVMODE's
+  /// attributes; false for a job that is not a fax job or whose fax options cannot be read.
+  bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
+  /// Whether the data file exists and names recipients.
+  bool CheckForRecipients();
+  /// Writes the data file from the current settings; true when it was written.
+  bool WriteDataFile();
+  /// Reads the note and (with `withRecipients`) the recipients of the data file; a file that
+  /// cannot be imported is deleted. The second flag is not read.
+  bool ImportDataFile(bool withRecipients, bool unused);
+  /// Puts the imported recipients back into the settings' recipient list.
+  void ApplyImportedRecipients(FeatureServices& services);
+  /// Sends the imported recipients on `dc`; false when there are none or the escape fails.
+  bool SendRecipientList(HDC dc);
+  /// Deletes the data file unless recipients or notes are to persist.
+  void DeleteDataFile();
+  /// The send time as the device reads it: "hh:mm" for the Olvarin family, else
+  /// "yyyymmddhhmm00", in the current time zone.
+  CXString FormatFaxSendTime(UtcTime const& time) const;
+  /// Renders the job's cover sheet into the cover-sheet stream; S_OK with the stream set.
+  virtual HRESULT CreateCoverSheet(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping,
+                                   WorkflowBase* printFeatures);
+
+  /// The job's records and the data file's content, as the last job or import left them.
+  FaxOptionsRecord const* GetFaxOptionsRecord() const { return m_pFaxOptions.get(); }
+  CoverSheetRecord const* GetCoverSheetRecord() const { return m_pCoverSheet.get(); }
+  ImportedRecipientList const& GetImportedRecipients() const { return m_importedRecipients; }
+  CXString const& GetCoverSheetNote() const { return m_coverSheetNote; }
+  ByteBuffer const& GetCoverSheetStream() const { return m_coverSheetStream; }
+  bool IsJobTicketFaxJob() const { return m_jobTicketFax; }
+  bool IsCoverSheetWatermarkSpecified() const { return m_coverSheetWatermarkSpecified; }
+  LONG GetGraphicsMode() const { return m_graphicsMode; }
+  std::uint64_t GetPdlFlags() const { return m_pdlType; }
+  CXString const& GetPrinterName() const { return m_printerName; }
+  /// Replaces the PDL flags the driver answered (listings and tests).
+  void SetPdlFlags(std::uint64_t flags) { m_pdlType = flags; }
 
   /// "<user application folder>\Talmo\TlmFaxWmV5.ini", computed on first use; empty (and asked
   /// again next time) while the user's folders cannot be had.
@@ -133,6 +183,10 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// Device facts that replace what the feature's printer answers, for listings and tests.
   void SetConstraintRowFacts(DeviceRowFacts const& facts);
 
+ protected:
+  /// The stream CreateCoverSheet made, sent with the cover-sheet escape.
+  ByteBuffer m_coverSheetStream;
+
  private:
   /// The value `unspecified`.
   static constexpr LONG kUnspecifiedValue = 5001;
@@ -160,6 +214,18 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   CXString m_helpPath;
   CXString m_productId;
   unsigned char m_keepFile[2] = {0, 0};
+  bool m_jobTicketFax = false;
+  bool m_jobDataBuilt = false;
+  bool m_coverSheetWatermarkSpecified = false;
+  LONG m_graphicsMode = kUnspecifiedValue;
+  LONG m_coverSheetWatermarkType = kUnspecifiedValue;
+  std::unique_ptr<FaxOptionsRecord> m_pFaxOptions;
+  std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
+  std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
+  bool m_faxOptionsUnreadable = false;
+  MsFeatureManager* m_graphicsModeMapping = nullptr;
+  ImportedRecipientList m_importedRecipients;
+  CXString m_coverSheetNote;
   LONG m_jobType = kUnspecifiedValue;
   HWND m_ownerWindow = nullptr;
   LONG m_noWatermarkValue = 0;
