@@ -66,7 +66,15 @@ check_homes "the dev build"
 # scanned; leaks are still found everywhere else.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --preset dev -j "$jobs"
+# A test whose only fault is LeakSanitizer's own exit scan crashing (its tracer catching a signal
+# while it stops the threads, which happens now and then under load) runs once more, by name;
+# any other failure fails the run at once.
+junit="$PWD/build/dev/tests-junit.xml"
+if ! ctest --preset dev -j "$jobs" --output-junit "$junit"; then
+  if ! crashed=$(python3 tools/tracer-crashes.py "$junit"); then exit 1; fi
+  echo "tools/test.sh: LeakSanitizer's exit scan crashed in: $(tr '\n' ' ' <<<"$crashed")- running them again" >&2
+  ctest --preset dev --rerun-failed
+fi
 check_homes "the dev tests"
 
 cmake --preset tsan >/dev/null

@@ -73,11 +73,13 @@ inline pid_t StartTlmhost(std::vector<std::string> args, const std::string& out 
 
 /// Runs "tlmhost ARGS..." with /dev/null as its input; its output goes through files of `dir`,
 /// or standard output to `stdoutFd` when one is given (its `out` is then empty).
-/// Whether a program's error output holds a sanitizer's report: the run's exit code alone (1, as
-/// for a refused command) would not tell it apart from an ordinary failure.
+/// Whether a program's error output holds a sanitizer's report, or the crash of LeakSanitizer's own
+/// exit scan: the run's exit code alone (1, as for a refused command) would not tell it apart from
+/// an ordinary failure, and the test run reruns a test that failed by the scan's crash alone.
 inline bool HoldsSanitizerReport(const std::string& err) {
   for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
-                           "ERROR: ThreadSanitizer", "runtime error: "})
+                           "ERROR: ThreadSanitizer", "runtime error: ",
+                           "LeakSanitizer has encountered a fatal error"})
     if (err.find(mark) != std::string::npos) return true;
   return false;
 }
