@@ -1,8 +1,10 @@
 // The Sorvik family's rows acting in a real data model with the real engine and media handler:
-// which size-range rows hold for which sheet sizes (the trays of QKAA, QKAT and QKAU, the duplex,
-// offset and tray ranges of QKAV, the booklet maker's range of QKAA, ISO B5 within QKAV's duplex
-// range by the handler's tolerance), one copy keeping the Windows collation at collated, and a device
-// without hard drive refusing the five job types that need one.
+// which size-range rows hold for which sheet and custom sizes (the trays of QKAA, QKAT and QKAU,
+// the duplex, offset and tray ranges of QKAV, the finisher ranges of QKAA and QKAU with their
+// delivery units), one copy keeping the Windows collation at collated, a device without hard drive
+// refusing the five job types that need one, a repair to a row's preferred value, parts that hold
+// for unsupported features, and every row of both sets through the row harness.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
+#include "RowActingHarness.h"
 #include "SorvikConstraints.h"
 #include "TriggerStates.h"
 #include "tlmwin/unicode.h"
@@ -39,7 +42,7 @@ constexpr LONG kInstallable = 926, kHardDrive = 270, kNotInstalled = 7858, kInst
 constexpr LONG kJobType = 36, kNormalPrint = 7890, kCoverOptions = 272, kCoverNone = 7760, kCoverFront = 7761;
 constexpr LONG kNeedsHardDrive[] = {7891, 7897, 7898, 7899, 7893};
 constexpr LONG kDeliveryUnit = 263, kOffsetCatchTray = 7789, kOfficeFinisher = 7796, kHvf = 7804, kHvfBm = 7805,
-               kCClassFinisherProfessional = 7812, kCTypeFinisher = 7865, kNoDeliveryUnit = 7788;
+               kCClassFinisherProfessional = 7812, kCTypeFinisher = 7865, kTypeSb = 8889;
 constexpr LONG kHolePunchUnit = 264, kNoHolePunch = 7831, kPunch2And3 = 7834, kPunch2 = 7879;
 constexpr LONG kFold = 323, kBooklet = 410, kUnspecifiedValue = 5001, kBifoldMultiStaple = 8058, kBooklet111 = 8039;
 
@@ -318,16 +321,17 @@ TEST(SorvikConstraintsAct, QkaaDeliveryUnitRowsHoldOnlyWithEveryPartTrue) {
 // not.
 TEST(SorvikConstraintsAct, QkatCustomSizeRowsAndTheTrayBoundOfHalfAMillimetre) {
   SorvikModel model(u"QKAT", 0x200, kInstalled,
-                    Offer{.customSizes = {{200, 250}, {150, 250}, {216.4, 280}, {216.5, 280}}});
-  ASSERT_EQ(model.CustomSizes().size(), 4u);
+                    Offer{.customSizes = {{200, 250}, {150, 250}, {216.4, 280}, {216.5, 280}, {100, 150}}});
+  ASSERT_EQ(model.CustomSizes().size(), 5u);
   LONG const c200x250 = model.CustomSizes()[0], c150x250 = model.CustomSizes()[1], c216_4 = model.CustomSizes()[2],
-             c216_5 = model.CustomSizes()[3];
+             c216_5 = model.CustomSizes()[3], c100x150 = model.CustomSizes()[4];
   struct Case {
     LONG size;
-    bool staple, tray2;  // F25 and F26 hold; T2 (tray 2 refused) holds
+    bool staple, tray2, oneSided;  // F25 and F26 hold; T2 (tray 2 refused) holds; F7 (182-488 x 139.7-330.2) holds
   } const cases[] = {
-      {c200x250, false, true},  {c150x250, true, true}, {c216_4, false, false}, {c216_5, false, true},
-      {kA5, false, true},       {kA4, false, false},     {kLetter, false, false},
+      {c200x250, false, true, false}, {c150x250, true, true, false}, {c216_4, false, false, false},
+      {c216_5, false, true, false},   {c100x150, true, true, true},  {kA5, false, true, false},
+      {kA4, false, false, false},     {kLetter, false, false, false},
   };
   for (Case const& c : cases) {
     model.Set(SorvikModel::EffectiveSize(), c.size);
@@ -336,6 +340,7 @@ TEST(SorvikConstraintsAct, QkatCustomSizeRowsAndTheTrayBoundOfHalfAMillimetre) {
     EXPECT_EQ(holds.at("sorvikB#F25"), c.staple) << c.size;
     EXPECT_EQ(holds.at("sorvikB#F26"), c.staple) << c.size;
     EXPECT_EQ(holds.at("sorvikB#T2"), c.tray2) << c.size;
+    EXPECT_EQ(holds.at("sorvikB#F7"), c.oneSided) << c.size;
   }
 }
 
@@ -371,6 +376,78 @@ TEST(SorvikConstraintsAct, QkatFoldAndBookletPartsHoldWhereTheFeaturesAreUnsuppo
     ASSERT_EQ(model.Value(Path({kFold})), kBifoldMultiStaple);
     EXPECT_FALSE(model.Triggers().at("sorvikB#O10"));
   }
+}
+
+// QKAU's finisher size rows hold only with their finisher and a size outside their range; its
+// two-sided range (139.7-482.6 x 128-320) leaves out a 100 x 150 mm custom size only.
+TEST(SorvikConstraintsAct, QkauFinisherSizeRowsHoldOnlyWithTheirFinisherAndASizeOutside) {
+  struct Case {
+    char const* origin;
+    std::vector<LONG> units, sizes;  // the row holds for these units with these sizes
+  } const cases[] = {
+      {"sorvikB#G6", {kTypeSb}, {kA5, kIsoB5, kSra3, k12x19}},          // staple: 182-432 x 210-297
+      {"sorvikB#G7", {kTypeSb}, {kA5, kIsoB5, kJisB5, kSra3, k12x19}},  // booklet: 279.4-432 x 210-297
+      {"sorvikB#G8", {kCTypeFinisher}, {kA5, kIsoB5, kJisB5, kSra3, k12x19}},  // booklet: 279.4-457.2 x 210-304.8
+      {"sorvikB#G9", {kCTypeFinisher}, {kA5, kIsoB5, kSra3, k12x19}},          // staple: 182-432 x 203-297
+  };
+  SorvikModel model(u"QKAU", 0x200, kInstalled,
+                    Offer{.deliveryUnits = {kOffsetCatchTray, kTypeSb, kCTypeFinisher}, .customSizes = {{100, 150}}});
+  LONG const small = model.CustomSizes().at(0);
+  for (LONG unit : {kOffsetCatchTray, kTypeSb, kCTypeFinisher}) {
+    model.Set(Path({kInstallable, kDeliveryUnit}), unit);
+    ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), unit);
+    for (LONG size : {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3, kSra3, k12x19, small}) {
+      model.Set(SorvikModel::EffectiveSize(), size);
+      ASSERT_EQ(model.Value(SorvikModel::EffectiveSize()), size);
+      std::map<std::string, bool> const holds = model.Triggers();
+      EXPECT_EQ(holds.at("sorvikB#G5"), size == small) << size;
+      for (Case const& c : cases) {
+        if (size == small) continue;  // outside every range: only the unit decides
+        bool const unitPart = std::find(c.units.begin(), c.units.end(), unit) != c.units.end();
+        bool const sizePart = std::find(c.sizes.begin(), c.sizes.end(), size) != c.sizes.end();
+        EXPECT_EQ(holds.at(c.origin), unitPart && sizePart) << c.origin << " unit " << unit << " size " << size;
+      }
+    }
+  }
+}
+
+// Every row of both Sorvik sets driven alone by the row harness, each in a data model of its own;
+// the rows it cannot drive are named with the scenario that covers them or, where none does, why.
+TEST(SorvikConstraintsAct, EveryRowActsOrIsNamed) {
+  struct Named {
+    char const* scenario;
+    std::vector<char const*> origins;
+  };
+  std::vector<Named> const groups = {
+      {"SorvikConstraintsAct.EachSizeRangeRowHoldsForTheSizesOutsideItsRange",
+       {"sorvik#F1", "sorvik#F3", "sorvik#T2", "sorvik#T3", "sorvik#T4", "sorvik#Q3", "sorvik#Q5", "sorvik#Q6",
+        "sorvik#Q7", "sorvik#Z4", "sorvik#Z11"}},
+      {"SorvikConstraintsAct.QkaaDeliveryUnitRowsHoldOnlyWithEveryPartTrue",
+       {"sorvik#Z6", "sorvik#Z7", "sorvik#Z8", "sorvik#Z9"}},
+      {"SorvikConstraintsAct.QkatCustomSizeRowsAndTheTrayBoundOfHalfAMillimetre",
+       {"sorvikB#F7", "sorvikB#F25", "sorvikB#F26"}},
+      {"SorvikConstraintsAct.QkauFinisherSizeRowsHoldOnlyWithTheirFinisherAndASizeOutside",
+       {"sorvikB#G5", "sorvikB#G6", "sorvikB#G7", "sorvikB#G8", "sorvikB#G9"}},
+      {"SorvikConstraintsAct.TheQkatAndQkauTrayRangesHoldForTheSizesOutsideThem",
+       {"sorvikB#T1", "sorvikB#T2", "sorvikB#T3", "sorvikB#T4", "sorvikB#U5", "sorvikB#U6", "sorvikB#U7"}},
+      {"none: a size condition over the covers' media, which the scenarios' models have no covers for",
+       {"sorvik#F2", "sorvik#Z5", "sorvikB#F8"}},
+      {"none: a size-type condition on envelope sizes, which the scenarios' models do not offer",
+       {"sorvik#11"}},
+      {"none: a condition option on unspecified values",
+       {"sorvik#12", "sorvik#13", "sorvik#Z18", "sorvik#Z19", "sorvik#Z20", "sorvikB#T7", "sorvikB#T8", "sorvikB#T9"}},
+      {"none: a feature in listed contexts",
+       {"sorvik#Z21", "sorvikB#T10"}},
+  };
+  std::map<std::string, std::string> named;
+  for (Named const& group : groups)
+    for (char const* origin : group.origins) named[origin] = group.scenario;
+  rowacting::Definitions const rows = rowacting::EveryRowOf({"sorvik", "sorvikB"});
+  ASSERT_EQ(rows.size(), 109u + 132u);
+  rowacting::Report const report = rowacting::Drive(rows);
+  EXPECT_THAT(rowacting::Unaccounted(report, named), ::testing::IsEmpty());
+  EXPECT_THAT(rowacting::UnknownScenarios(named), ::testing::IsEmpty());
+  EXPECT_EQ(report.acted.size() + named.size(), rows.size());
 }
 
 }  // namespace
