@@ -111,7 +111,40 @@ void AddSorvikConstraintRows(IConstraintsIntegratorMkII& integrator, DeviceRowGu
 
 }  // namespace sorvikconstraints
 
-// Not wired yet: the device interface's own tests build Sorvik devices whose models declare no
-// media sizes, on which the envelope row the set calls cannot be built. The set is complete and
-// tested through AddSorvikConstraintRows; the QKAT and QKAU members are ready for its dispatch.
-void DeviceInterface::AddSorvikConstraints(SourceDataIntegratorInterfaces&, IConstraintsIntegratorMkII&) {}
+// The family comes from the product data, so it is always present on this path.
+void DeviceInterface::AddSorvikConstraints(SourceDataIntegratorInterfaces&, IConstraintsIntegratorMkII& constraints) {
+  DeviceRowGuards guards(m_pProductData, m_pdlBits, m_pIntegratorInterfaces, m_pCapabilitiesIntegrator, constraints,
+                         m_pRowFacts.get());
+  // A local class reaches the device interface's private members.
+  class MemberCalls : public SorvikSetCalls {
+   public:
+    MemberCalls(DeviceInterface& device, IConstraintsIntegratorMkII& constraints)
+        : m_device(device), m_constraints(constraints) {}
+    void AddNewColorUIConstraints() override { m_device.AddNewColorUIConstraints(m_constraints); }
+    void AddEnvelopeSizeTypeConstraintsUnidirectionalUsability() override {
+      m_device.AddEnvelopeSizeTypeConstraintsUnidirectionalUsability(m_constraints);
+    }
+    void AddQKATConstraints(Area area) override {
+      switch (area) {
+        case Area::InstallableOptions: m_device.AddQKATConstraintsInstallableOpt(m_constraints); return;
+        case Area::Tray: m_device.AddQKATConstraintsTray(m_constraints); return;
+        case Area::OutputDestination: m_device.AddQKATConstraintsOutputDestination(m_constraints); return;
+        case Area::Finishing: m_device.AddQKATConstraintsFinishing(m_constraints); return;
+      }
+    }
+    void AddQKAUConstraints(Area area) override {
+      switch (area) {
+        case Area::InstallableOptions: m_device.AddQKAUConstraintsInstallableOpt(m_constraints); return;
+        case Area::Tray: m_device.AddQKAUConstraintsTray(m_constraints); return;
+        case Area::OutputDestination: m_device.AddQKAUConstraintsOutputDestination(m_constraints); return;
+        case Area::Finishing: m_device.AddQKAUConstraintsFinishing(m_constraints); return;
+      }
+    }
+
+   private:
+    DeviceInterface& m_device;
+    IConstraintsIntegratorMkII& m_constraints;
+  };
+  MemberCalls calls(*this, constraints);
+  sorvikconstraints::AddSorvikConstraintRows(constraints, guards, calls);
+}

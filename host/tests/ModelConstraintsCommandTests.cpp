@@ -97,6 +97,60 @@ TEST_F(ModelConstraintsCommand, TheSorvikSetHoldsEveryMembersRowsInItsGroups) {
   EXPECT_EQ(Origins(Constraints({"--all-rows", "--set", "sorvikB"})), expected);
 }
 
+// The sample printer (a Sorvik QKAV with a PCL XL driver) gets the family's set through its device
+// interface: from the family's first row to the end, its rows with the colour-option set and the
+// envelope row between them; as a QKAT with a PostScript driver it gets that model's rows in
+// their places.
+TEST_F(ModelConstraintsCommand, TheSamplePrinterGetsTheSorvikSetInTheFamilysOrder) {
+  struct Range {
+    char const* set;
+    char const* group;
+    int first, last;
+  };
+  auto sequence = [](std::vector<Range> const& ranges) {
+    std::vector<std::string> origins;
+    for (Range const& r : ranges) {
+      if (r.first == 0) origins.push_back(r.set);  // a called set, as one entry
+      for (int label = r.first; r.first != 0 && label <= r.last; ++label)
+        origins.push_back(std::string(r.set) + "#" + r.group + std::to_string(label));
+    }
+    return origins;
+  };
+  std::vector<Range> const opening = {{"sorvik", "", 1, 5}, {"sorvik", "A", 1, 8}, {"Colour", "", 0, 0},
+                                      {"sorvik", "C", 1, 3}, {"sorvik", "", 6, 6}};
+  auto with = [&opening](std::vector<Range> rest) {
+    std::vector<Range> all = opening;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  struct Case {
+    std::vector<std::string> device;
+    std::vector<Range> ranges;
+  } const cases[] = {
+      {{},
+       with({{"sorvik", "", 7, 10}, {"EnvelopeSizeType#U1", "", 0, 0}, {"sorvik", "I", 1, 4}, {"sorvik", "R", 2, 2},
+             {"sorvik", "R", 5, 7}, {"sorvik", "T", 1, 7}, {"sorvik", "O", 1, 6}, {"sorvik", "F", 1, 12},
+             {"sorvik", "", 12, 15}})},
+      {{"--device", "id=QKAT", "--device", "pdl=ps"},
+       with({{"sorvik", "", 8, 10}, {"EnvelopeSizeType#U1", "", 0, 0}, {"sorvikB", "I", 1, 2}, {"sorvik", "I", 1, 4},
+             {"sorvik", "R", 3, 3}, {"sorvik", "R", 5, 7}, {"sorvikB", "T", 1, 10}, {"sorvikB", "O", 1, 18},
+             {"sorvikB", "F", 1, 46}, {"sorvik", "", 12, 15}})},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> origins = Origins(Constraints(c.device));
+    auto const first = std::find(origins.begin(), origins.end(), "sorvik#1");
+    ASSERT_NE(first, origins.end());
+    origins.erase(origins.begin(), first);
+    // The colour-option set has tests of its own: here it is one entry where it is called.
+    std::vector<std::string> collapsed;
+    for (std::string const& origin : origins) {
+      std::string const entry = origin.rfind("Colour#", 0) == 0 ? "Colour" : origin;
+      if (collapsed.empty() || entry != "Colour" || collapsed.back() != "Colour") collapsed.push_back(entry);
+    }
+    EXPECT_EQ(collapsed, sequence(c.ranges)) << (c.device.empty() ? "the sample" : c.device[1]);
+  }
+}
+
 // The productivity pack's "not installed" is the pack's own value, not the inserter unit's (8300)
 // that carries the same name.
 TEST_F(ModelConstraintsCommand, TheQkatPackRowTakesThePacksOwnNotInstalled) {

@@ -94,7 +94,7 @@ struct CurrentSettingsModel : ManagerFixture {
                                                   DeviceInterface::BIDI_NONE, 0, product.get(), nullptr, u"", u"");
     DeviceInterfaceTestAccess::SetDeviceState(*interface, device.state);
     std::vector<DataSource*> sources{&source, interface.get(), &later};
-    manager->PopulateFromSourceData(sources, false);
+    manager->PopulateFromSourceData(sources, true);
   }
   ~CurrentSettingsModel() { manager->UnregisterObserver(failed, EventId(EVENT_BIDI_ATTEMPTS_FAILED), 26022); }
 
@@ -366,7 +366,7 @@ TEST(DeviceCurrentSettings, TheDownloadObjectsWriteIntoTheCurrentSettings) {
   };
   DeviceInterface device(u"Printer", u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0, &product, nullptr, u"", u"");
   std::vector<DataSource*> sources{&source, &device};
-  model.manager->PopulateFromSourceData(sources, false);
+  model.manager->PopulateFromSourceData(sources, true);
   EXPECT_EQ(model.manager->GetFeatures(F(926)).GetOptionFeature(F(271)).GetValue().GetValueEnum(), 7861);
   EXPECT_EQ(model.manager->GetDefaultSettings().GetListOfFeatures(F(926)).GetOptionFeature(F(271)).GetValue().GetValueEnum(),
             7860);

@@ -224,7 +224,7 @@ TEST(DeviceNotifications, Feature625InTheDefaultsImportsTheRestrictionsOnce) {
   EventCounter colourRestricted;
   model.manager->RegisterObserver(colourRestricted, EventId(EVENT_COLOR_RESTRICTED), 26022);
   std::vector<DataSource*> sources{&source, &device};
-  model.manager->PopulateFromSourceData(sources, false);
+  model.manager->PopulateFromSourceData(sources, true);
   EXPECT_EQ(colourRestricted.count, 1);
   EXPECT_EQ(model.manager->GetCbrServices().GetCbrList().GetNumberOfCbrInstances(), 1u);
   for (bool value : {true, false, true}) model.manager->GetDefaultSettings().GetBooleanFeature(F(625)).SetValue(value);
@@ -294,7 +294,7 @@ TEST(DeviceNotifications, AnImportedInstallableOptionMovesIntoItsCollectionMembe
     DeviceInterface device(printer.Name().c_str(), u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0, &product,
                            nullptr, u"", u"");
     std::vector<DataSource*> sources{&source, &device};
-    model.manager->PopulateFromSourceData(sources, false);
+    model.manager->PopulateFromSourceData(sources, true);
 
     AttributeBytesRawList outside;
     outside.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kDeliveryUnit),

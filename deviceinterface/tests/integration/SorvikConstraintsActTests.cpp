@@ -1,8 +1,10 @@
 // The Sorvik family's rows acting in a real data model with the real engine and media handler:
-// which size-range rows hold for which sheet sizes (the trays of QKAA, QKAT and QKAU, the duplex,
-// offset and tray ranges of QKAV, the booklet maker's range of QKAA, ISO B5 within QKAV's duplex
-// range by the handler's tolerance), one copy keeping the Windows collation at collated, and a device
-// without hard drive refusing the five job types that need one.
+// which size-range rows hold for which sheet and custom sizes (the trays of QKAA, QKAT and QKAU,
+// the duplex, offset and tray ranges of QKAV, the finisher ranges of QKAA and QKAU with their
+// delivery units), one copy keeping the Windows collation at collated, a device without hard drive
+// refusing the five job types that need one, a repair to a row's preferred value, parts that hold
+// for unsupported features, and every row of both sets through the row harness.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
@@ -20,6 +23,8 @@
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
+#include "PageSizeDictionary.h"
+#include "RowActingHarness.h"
 #include "SorvikConstraints.h"
 #include "TriggerStates.h"
 #include "tlmwin/unicode.h"
@@ -36,6 +41,10 @@ constexpr LONG kCopies = 5, kCollation = 6, kCollated = 5410, kUncollated = 5411
 constexpr LONG kInstallable = 926, kHardDrive = 270, kNotInstalled = 7858, kInstalled = 7859;
 constexpr LONG kJobType = 36, kNormalPrint = 7890, kCoverOptions = 272, kCoverNone = 7760, kCoverFront = 7761;
 constexpr LONG kNeedsHardDrive[] = {7891, 7897, 7898, 7899, 7893};
+constexpr LONG kDeliveryUnit = 263, kOffsetCatchTray = 7789, kOfficeFinisher = 7796, kHvf = 7804, kHvfBm = 7805,
+               kCClassFinisherProfessional = 7812, kCTypeFinisher = 7865, kTypeSb = 8889;
+constexpr LONG kHolePunchUnit = 264, kNoHolePunch = 7831, kPunch2And3 = 7834, kPunch2 = 7879;
+constexpr LONG kFold = 323, kBooklet = 410, kUnspecifiedValue = 5001, kBifoldMultiStaple = 8058, kBooklet111 = 8039;
 
 /// The shared sets the family calls add nothing here; the QKAT and QKAU members add their rows.
 class ModelCalls : public sorvikconstraints::SorvikSetCalls {
@@ -56,15 +65,27 @@ class ModelCalls : public sorvikconstraints::SorvikSetCalls {
   DeviceRowGuards& m_device;
 };
 
+/// What a device offers beyond the common fixture: the installed delivery units and hole-punch
+/// units (the first of each is the default), the user's custom sizes in millimetres, and the fold
+/// and booklet features with their values.
+struct Offer {
+  std::vector<LONG> deliveryUnits;
+  std::vector<LONG> holePunchUnits;
+  std::vector<std::pair<double, double>> customSizes;
+  bool foldAndBooklet = false;
+};
+
 /// A data model whose device offers nine sheet sizes, the copies, collation, job types and the
-/// hard drive as the device reports it (`hardDrive`), the cover options, and whose Sorvik rows for
-/// `id` and `pdl` reach the real engine.
+/// hard drive as the device reports it (`hardDrive`), the cover options, what `offer` adds, and
+/// whose Sorvik rows for `id` and `pdl` reach the real engine.
 class SorvikModel {
  public:
-  explicit SorvikModel(char16_t const* id, std::uint64_t pdl = 0x200, LONG hardDrive = kInstalled) {
+  explicit SorvikModel(char16_t const* id, std::uint64_t pdl = 0x200, LONG hardDrive = kInstalled,
+                       Offer const& offer = {}) {
     media_tests::Device media;
     media.sizes = {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3, kSra3, k12x19};
-    media.extra = [hardDrive](ICapabilitiesIntegrator& caps) {
+    media.extra = [this, hardDrive, offer](ICapabilitiesIntegrator& caps) {
+      AddOffer(caps, offer);
       FeatureIdWithContext const job;
       caps.AddSupportedFeatures(job, {F(kCopies), F(kCollation), F(kJobType), F(kInstallable), F(kCoverOptions)},
                                 true);
@@ -95,6 +116,8 @@ class SorvikModel {
     m_model->Populate();
   }
 
+  /// The custom sizes of the offer, in its order.
+  std::vector<LONG> const& CustomSizes() const { return m_customSizes; }
   OptionFeatureRef Option(FeatureIdWithContext const& path) { return m_model->Model().GetOptionFeature(path); }
   LONG Value(FeatureIdWithContext const& path) { return Option(path).GetValue().GetValueEnum(); }
   void Set(FeatureIdWithContext const& path, LONG value) { Option(path).SetValue(V(value), true, false); }
@@ -109,7 +132,45 @@ class SorvikModel {
   }
 
  private:
+  void AddOffer(ICapabilitiesIntegrator& caps, Offer const& offer) {
+    FeatureIdWithContext const job;
+    for (auto const& [feature, values] : {std::pair{kDeliveryUnit, offer.deliveryUnits},
+                                          std::pair{kHolePunchUnit, offer.holePunchUnits}}) {
+      if (values.empty()) continue;
+      caps.AddSupportedFeatures(Path({kInstallable}), {F(feature)}, true);
+      std::vector<ValueId> ids;
+      for (LONG value : values) ids.push_back(V(value));
+      caps.SetSupportedValues(Path({kInstallable, feature}), ids, false);
+    }
+    if (offer.foldAndBooklet) {
+      caps.AddSupportedFeatures(job, {F(kFold), F(kBooklet)}, true);
+      caps.SetSupportedValues(Path({kFold}), {V(kUnspecifiedValue), V(kBifoldMultiStaple)}, false);
+      caps.SetSupportedValues(Path({kBooklet}), {V(kUnspecifiedValue), V(kBooklet111)}, false);
+    }
+    // The user's sizes join the dictionary first, then the sizes the three collections offer.
+    PageSizeDictionary& dictionary = m_model->Application().GetPageSizeDictionary();
+    for (auto const& [width, length] : offer.customSizes) {
+      std::u16string const name = u"Custom " + std::u16string(1, static_cast<char16_t>(u'A' + m_customSizes.size()));
+      EXPECT_TRUE(dictionary.AddCustomSize(CXString(name.c_str()), Mm(width), Mm(length), DataModelIds::VE_DRV_UNITS_MILLIMETERS_7491,
+                                           0));
+      m_customSizes.push_back(
+          ValueId(FeatureId(DataModelIds::FE_TLMD_MEDIA_SIZE_OPTION), PageSizeDictionary::CreateCustomSizeValueString(CXString(name.c_str())))
+              .GetValueEnum());
+    }
+    if (m_customSizes.empty()) return;
+    std::vector<ValueId> customs;
+    for (LONG size : m_customSizes) customs.push_back(V(size));
+    for (FeatureIdWithContext const& col : {Path({media_tests::kMediaCol}),
+                                             Path({media_tests::kEffectiveCol, media_tests::kMediaCol}),
+                                             Path({media_tests::kApplicationCol, media_tests::kMediaCol})}) {
+      FeatureIdWithContext option(col);
+      caps.SetSupportedValues(option.PushFeature(F(media_tests::kSizeOption)), customs, true);
+    }
+  }
+  static Dimension Mm(double mm) { return Dimension(Number(mm), Dimension::MMs); }
+
   std::unique_ptr<media_tests::MediaModel> m_model;
+  std::vector<LONG> m_customSizes;
 };
 
 // Each range row holds for the sizes that fit its range in neither orientation, within the
@@ -213,6 +274,180 @@ TEST(SorvikConstraintsAct, NoHardDriveForbidsTheFiveStoredJobTypes) {
       model.Set(Path({kJobType}), kNormalPrint);
     }
   }
+}
+
+// QKAA's delivery-unit rows hold only while both parts hold: the installed delivery unit and the
+// size (a range or a list). Each row is checked for every unit and size, so a part that went
+// missing (a row that held for any unit, or for any size) shows.
+TEST(SorvikConstraintsAct, QkaaDeliveryUnitRowsHoldOnlyWithEveryPartTrue) {
+  struct Case {
+    char const* origin;
+    std::vector<LONG> units, sizes;  // the row holds for these units with these sizes
+  } const cases[] = {
+      {"sorvik#Z6", {kOfficeFinisher}, {k12x19}},                       // top bin: 139-457.2 x 104-320
+      {"sorvik#Z7", {kOfficeFinisher}, {kSra3, k12x19}},                // stacker: 150-432 x 139-297
+      {"sorvik#Z8", {kHvf, kHvfBm}, {k12x19}},                          // top bin: 209-457.2 x 104-320
+      {"sorvik#Z9", {kHvf, kHvfBm}, {kA5, kSra3, k12x19}},              // stacker: 210-432 x 176-297
+      {"sorvik#Z10", {kOfficeFinisher}, {kJisB5}},                      // JIS B5 refused by name
+      {"sorvik#Z22", {kHvf, kHvfBm}, {kA5, kJisB5, kSra3, k12x19}},     // outside the twelve sizes
+      {"sorvik#Z23", {kOfficeFinisher}, {kJisB5, kSra3, k12x19}},       // outside the fourteen sizes
+      {"sorvik#Z24", {kOfficeFinisher}, {kJisB5, kSra3, k12x19}},
+      {"sorvik#Z25", {kHvf, kHvfBm}, {kA5, kJisB5, kSra3, k12x19}},
+  };
+  constexpr LONG kUnits[] = {kOffsetCatchTray, kOfficeFinisher, kHvf, kHvfBm};
+  SorvikModel model(u"QKAA", 0x200, kInstalled,
+                    Offer{.deliveryUnits = {kOffsetCatchTray, kOfficeFinisher, kHvf, kHvfBm}});
+  for (LONG unit : kUnits) {
+    model.Set(Path({kInstallable, kDeliveryUnit}), unit);
+    ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), unit);
+    for (LONG size : {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3, kSra3, k12x19}) {
+      model.Set(SorvikModel::EffectiveSize(), size);
+      ASSERT_EQ(model.Value(SorvikModel::EffectiveSize()), size);
+      std::map<std::string, bool> const holds = model.Triggers();
+      for (Case const& c : cases) {
+        ASSERT_EQ(holds.count(c.origin), 1u) << c.origin;
+        bool const unitPart = std::find(c.units.begin(), c.units.end(), unit) != c.units.end();
+        bool const sizePart = std::find(c.sizes.begin(), c.sizes.end(), size) != c.sizes.end();
+        EXPECT_EQ(holds.at(c.origin), unitPart && sizePart) << c.origin << " unit " << unit << " size " << size;
+      }
+    }
+  }
+}
+
+// QKAT's staple and punch rows for custom sizes outside 182-432 x 203-297 mm: both rows share the
+// same two conditions and each holds for such a custom size (each condition has a value set of
+// its own), never for a custom size within the range nor for a standard size outside it. Tray 2
+// of QKAT takes up to 215.9 mm across, which a 216.4 mm side still meets and a 216.5 mm side does
+// not.
+TEST(SorvikConstraintsAct, QkatCustomSizeRowsAndTheTrayBoundOfHalfAMillimetre) {
+  SorvikModel model(u"QKAT", 0x200, kInstalled,
+                    Offer{.customSizes = {{200, 250}, {150, 250}, {216.4, 280}, {216.5, 280}, {100, 150}}});
+  ASSERT_EQ(model.CustomSizes().size(), 5u);
+  LONG const c200x250 = model.CustomSizes()[0], c150x250 = model.CustomSizes()[1], c216_4 = model.CustomSizes()[2],
+             c216_5 = model.CustomSizes()[3], c100x150 = model.CustomSizes()[4];
+  struct Case {
+    LONG size;
+    bool staple, tray2, oneSided;  // F25 and F26 hold; T2 (tray 2 refused) holds; F7 (182-488 x 139.7-330.2) holds
+  } const cases[] = {
+      {c200x250, false, true, false}, {c150x250, true, true, false}, {c216_4, false, false, false},
+      {c216_5, false, true, false},   {c100x150, true, true, true},  {kA5, false, true, false},
+      {kA4, false, false, false},     {kLetter, false, false, false},
+  };
+  for (Case const& c : cases) {
+    model.Set(SorvikModel::EffectiveSize(), c.size);
+    ASSERT_EQ(model.Value(SorvikModel::EffectiveSize()), c.size);
+    std::map<std::string, bool> const holds = model.Triggers();
+    EXPECT_EQ(holds.at("sorvikB#F25"), c.staple) << c.size;
+    EXPECT_EQ(holds.at("sorvikB#F26"), c.staple) << c.size;
+    EXPECT_EQ(holds.at("sorvikB#T2"), c.tray2) << c.size;
+    EXPECT_EQ(holds.at("sorvikB#F7"), c.oneSided) << c.size;
+  }
+}
+
+// With the c-type finisher QKAU needs a hole-punch unit: one that is not installed is repaired to
+// the 2-and-3-hole unit, the row's preferred value, not to the first unit by number.
+TEST(SorvikConstraintsAct, QkauCTypeFinisherRepairsThePunchUnitToThePreferredOne) {
+  SorvikModel model(u"QKAU", 0x200, kInstalled,
+                    Offer{.deliveryUnits = {kOffsetCatchTray, kCTypeFinisher},
+                          .holePunchUnits = {kNoHolePunch, 7832, kPunch2And3, kPunch2}});
+  ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), kOffsetCatchTray);
+  ASSERT_EQ(model.Value(Path({kInstallable, kHolePunchUnit})), kNoHolePunch);
+  model.Set(Path({kInstallable, kDeliveryUnit}), kCTypeFinisher);
+  ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), kCTypeFinisher);
+  EXPECT_EQ(model.Value(Path({kInstallable, kHolePunchUnit})), kPunch2And3);
+}
+
+// QKAT's right-bottom row for the professional finisher: its fold and booklet parts hold while
+// the device has neither feature, and while each is at a value outside its set; a bifold choice
+// ends it, and so does another delivery unit.
+TEST(SorvikConstraintsAct, QkatFoldAndBookletPartsHoldWhereTheFeaturesAreUnsupported) {
+  Offer const units{.deliveryUnits = {kOffsetCatchTray, kCClassFinisherProfessional}};
+  Offer withFeatures = units;
+  withFeatures.foldAndBooklet = true;
+  for (Offer const& offer : {units, withFeatures}) {
+    SCOPED_TRACE(offer.foldAndBooklet ? "fold and booklet offered" : "neither offered");
+    SorvikModel model(u"QKAT", 0x200, kInstalled, offer);
+    EXPECT_FALSE(model.Triggers().at("sorvikB#O10"));
+    model.Set(Path({kInstallable, kDeliveryUnit}), kCClassFinisherProfessional);
+    ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), kCClassFinisherProfessional);
+    EXPECT_TRUE(model.Triggers().at("sorvikB#O10"));
+    if (!offer.foldAndBooklet) continue;
+    model.Set(Path({kFold}), kBifoldMultiStaple);
+    ASSERT_EQ(model.Value(Path({kFold})), kBifoldMultiStaple);
+    EXPECT_FALSE(model.Triggers().at("sorvikB#O10"));
+  }
+}
+
+// QKAU's finisher size rows hold only with their finisher and a size outside their range; its
+// two-sided range (139.7-482.6 x 128-320) leaves out a 100 x 150 mm custom size only.
+TEST(SorvikConstraintsAct, QkauFinisherSizeRowsHoldOnlyWithTheirFinisherAndASizeOutside) {
+  struct Case {
+    char const* origin;
+    std::vector<LONG> units, sizes;  // the row holds for these units with these sizes
+  } const cases[] = {
+      {"sorvikB#G6", {kTypeSb}, {kA5, kIsoB5, kSra3, k12x19}},          // staple: 182-432 x 210-297
+      {"sorvikB#G7", {kTypeSb}, {kA5, kIsoB5, kJisB5, kSra3, k12x19}},  // booklet: 279.4-432 x 210-297
+      {"sorvikB#G8", {kCTypeFinisher}, {kA5, kIsoB5, kJisB5, kSra3, k12x19}},  // booklet: 279.4-457.2 x 210-304.8
+      {"sorvikB#G9", {kCTypeFinisher}, {kA5, kIsoB5, kSra3, k12x19}},          // staple: 182-432 x 203-297
+  };
+  SorvikModel model(u"QKAU", 0x200, kInstalled,
+                    Offer{.deliveryUnits = {kOffsetCatchTray, kTypeSb, kCTypeFinisher}, .customSizes = {{100, 150}}});
+  LONG const small = model.CustomSizes().at(0);
+  for (LONG unit : {kOffsetCatchTray, kTypeSb, kCTypeFinisher}) {
+    model.Set(Path({kInstallable, kDeliveryUnit}), unit);
+    ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), unit);
+    for (LONG size : {kLetter, kA4, kA5, kIsoB5, kJisB5, kLedger, kA3, kSra3, k12x19, small}) {
+      model.Set(SorvikModel::EffectiveSize(), size);
+      ASSERT_EQ(model.Value(SorvikModel::EffectiveSize()), size);
+      std::map<std::string, bool> const holds = model.Triggers();
+      EXPECT_EQ(holds.at("sorvikB#G5"), size == small) << size;
+      for (Case const& c : cases) {
+        if (size == small) continue;  // outside every range: only the unit decides
+        bool const unitPart = std::find(c.units.begin(), c.units.end(), unit) != c.units.end();
+        bool const sizePart = std::find(c.sizes.begin(), c.sizes.end(), size) != c.sizes.end();
+        EXPECT_EQ(holds.at(c.origin), unitPart && sizePart) << c.origin << " unit " << unit << " size " << size;
+      }
+    }
+  }
+}
+
+// Every row of both Sorvik sets driven alone by the row harness, each in a data model of its own;
+// the rows it cannot drive are named with the scenario that covers them or, where none does, why.
+TEST(SorvikConstraintsAct, EveryRowActsOrIsNamed) {
+  struct Named {
+    char const* scenario;
+    std::vector<char const*> origins;
+  };
+  std::vector<Named> const groups = {
+      {"SorvikConstraintsAct.EachSizeRangeRowHoldsForTheSizesOutsideItsRange",
+       {"sorvik#F1", "sorvik#F3", "sorvik#T2", "sorvik#T3", "sorvik#T4", "sorvik#Q3", "sorvik#Q5", "sorvik#Q6",
+        "sorvik#Q7", "sorvik#Z4", "sorvik#Z11"}},
+      {"SorvikConstraintsAct.QkaaDeliveryUnitRowsHoldOnlyWithEveryPartTrue",
+       {"sorvik#Z6", "sorvik#Z7", "sorvik#Z8", "sorvik#Z9"}},
+      {"SorvikConstraintsAct.QkatCustomSizeRowsAndTheTrayBoundOfHalfAMillimetre",
+       {"sorvikB#F7", "sorvikB#F25", "sorvikB#F26"}},
+      {"SorvikConstraintsAct.QkauFinisherSizeRowsHoldOnlyWithTheirFinisherAndASizeOutside",
+       {"sorvikB#G5", "sorvikB#G6", "sorvikB#G7", "sorvikB#G8", "sorvikB#G9"}},
+      {"SorvikConstraintsAct.TheQkatAndQkauTrayRangesHoldForTheSizesOutsideThem",
+       {"sorvikB#T1", "sorvikB#T2", "sorvikB#T3", "sorvikB#T4", "sorvikB#U5", "sorvikB#U6", "sorvikB#U7"}},
+      {"none: a size condition over the covers' media, which the scenarios' models have no covers for",
+       {"sorvik#F2", "sorvik#Z5", "sorvikB#F8"}},
+      {"none: a size-type condition on envelope sizes, which the scenarios' models do not offer",
+       {"sorvik#11"}},
+      {"none: a condition option on unspecified values",
+       {"sorvik#12", "sorvik#13", "sorvik#Z18", "sorvik#Z19", "sorvik#Z20", "sorvikB#T7", "sorvikB#T8", "sorvikB#T9"}},
+      {"none: a feature in listed contexts",
+       {"sorvik#Z21", "sorvikB#T10"}},
+  };
+  std::map<std::string, std::string> named;
+  for (Named const& group : groups)
+    for (char const* origin : group.origins) named[origin] = group.scenario;
+  rowacting::Definitions const rows = rowacting::EveryRowOf({"sorvik", "sorvikB"});
+  ASSERT_EQ(rows.size(), 109u + 132u);
+  rowacting::Report const report = rowacting::Drive(rows);
+  EXPECT_THAT(rowacting::Unaccounted(report, named), ::testing::IsEmpty());
+  EXPECT_THAT(rowacting::UnknownScenarios(named), ::testing::IsEmpty());
+  EXPECT_EQ(report.acted.size() + named.size(), rows.size());
 }
 
 }  // namespace

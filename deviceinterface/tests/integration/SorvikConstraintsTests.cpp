@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
+#include "ConstraintEngineMkII.h"
+#include "ConstraintMkII.h"
 #include "ConstraintMkIIDefinition.h"
 #include "ConstraintRows.h"
+#include "DeviceModel.h"
 #include "DeviceRowGuards.h"
 #include "../../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "SharedPtr.h"
@@ -235,6 +238,40 @@ TEST(SorvikConstraintSet, QkatAndQkauGetTheirModelsRowsInTheFamilysOrder) {
     all.insert("sorvikB#" + std::string(row.label));
   EXPECT_EQ(all.size(), 132u);
   EXPECT_EQ(reached, all);
+}
+
+// Through the device interface, in a data model built as every real one is (its own sources,
+// the media handler among them) from product data alone: a Sorvik device that declares no media
+// sizes populates, and the engine holds the family's rows, the model's rows included, in the
+// family's order.
+TEST(SorvikConstraintSet, TheDeviceInterfaceHandsTheSetToARealModelWithoutMediaSizes) {
+  tlm::testing::TempRoot root;
+  for (Id const& id : kIds) {
+    std::string const product = tlm::platform::Utf16ToUtf8(id.id);
+    if (product.empty()) continue;  // an empty FAMPATH names no product
+    SCOPED_TRACE(product);
+    devicemodel::FixturePrinter printer("Model: Fixture Model\nFAMPATH: " + product + "\nCONTROLLERFAMILY: Y\n",
+                                        u"postscript");
+    ProductData data(printer.Handle(), u"Fixture Model", ProductData::MODEL_TYPE_MODEL_NAME, CXString());
+    ASSERT_TRUE(data.IsValidated());
+    ManagerFixture model;
+    DeviceInterface device(printer.Name().c_str(), u"", printer.Handle(), DeviceInterface::BIDI_NONE, 0, &data, nullptr,
+                           u"", u"");
+    std::vector<DataSource*> sources{&device};
+    ASSERT_NO_THROW(model.manager->PopulateFromSourceData(sources, true));
+    // A row over a context set is one constraint per context: each origin once, where it first comes.
+    std::vector<std::string> origins;
+    for (ConstraintMkII* constraint : model.manager->GetConstraintEngineMkII()->GetConstraints()) {
+      std::string const origin =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
+      if (origin.rfind("sorvik", 0) == 0 && std::find(origins.begin(), origins.end(), origin) == origins.end())
+        origins.push_back(origin);
+    }
+    std::vector<std::string> expected;
+    for (std::string const& item : WithModelRows(Expected(id.exact, kPostScript).Sequence()))
+      if (item.rfind("sorvik", 0) == 0) expected.push_back(item);
+    EXPECT_EQ(origins, expected);
+  }
 }
 
 }  // namespace
