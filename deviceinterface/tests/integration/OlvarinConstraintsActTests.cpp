@@ -1,7 +1,7 @@
 // The Olvarin set in a real data model with the real engine and media handler, on a QKBD device:
-// the collation row of a single copy holds for one copy of a job other than a fax only, and a
-// saved job's rows hold (one copy, collated, one-sided, long edge first, no covers, no banner)
-// while a proof print's do not, and none of them for a normal job.
+// the collation row of a single copy holds for one copy of a job other than a fax only, a saved
+// job's rows hold (one copy, collated, one-sided, long edge first, no covers, no banner) while a
+// proof print's do not, and none of them for a normal job; the engine takes every row it gets.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -63,6 +63,16 @@ class OlvarinModel {
   }
   void SetCopies(int copies) { m_model->Model().GetIntegerFeature(media_tests::Path({kCopies})).SetValue(copies); }
 
+  /// The origins of the definitions the engine took, in its order, those beginning with `prefix`.
+  std::vector<std::string> Definitions(std::string const& prefix) {
+    std::vector<std::string> origins;
+    for (auto const& definition : m_model->Model().GetConstraintEngineMkII()->GetDefinitions()) {
+      std::string const origin =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(definition.Get()->GetDebugOriginLocationString()));
+      if (origin.rfind(prefix, 0) == 0) origins.push_back(origin);
+    }
+    return origins;
+  }
   /// Whether each Olvarin row's trigger holds now in some context of the row, by origin.
   std::map<std::string, bool> Triggers() {
     return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII(), "olvarin#");
@@ -119,6 +129,22 @@ TEST(OlvarinConstraintsAct, ASavedJobGetsWhatItsRowsImply) {
       EXPECT_EQ(holds.at(row), jobType == kProofPrint) << row;
     }
   }
+}
+
+// The whole pass populates the model while its engine is not yet built, so the engine takes every
+// row of the second row file a QKBD device gets, in order, none dropped.
+TEST(OlvarinConstraintsAct, TheEngineTakesEveryInstalledOptionOutputAndFinishingRowOfTheDevice) {
+  std::vector<std::string> expected;
+  auto add = [&](char group, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto const& [first, last] : ranges)
+      for (int row = first; row <= last; ++row) expected.push_back("olvarin2#" + std::string(1, group) + std::to_string(row));
+  };
+  add('I', {{6, 8}, {15, 15}, {18, 21}});
+  add('O', {{2, 7}});
+  add('F', {{1, 10}, {18, 20}, {57, 58}, {62, 66}});
+  OlvarinModel model;
+  EXPECT_EQ(model.Definitions("olvarin2#"), expected);
+  EXPECT_EQ(expected.size(), 34u);
 }
 
 }  // namespace
