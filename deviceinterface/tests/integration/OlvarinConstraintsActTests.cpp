@@ -16,6 +16,7 @@
 #include "DeviceModel.h"
 #include "IConditionMkII.h"
 #include "IntegerFeatureRef.h"
+#include "OptionCapability.h"
 #include "OptionFeatureRef.h"
 #include "TriggerStates.h"
 
@@ -27,6 +28,9 @@ using Access = DeviceInterfaceTestAccess;
 constexpr LONG kCopies = 5, kCollation = 6, kJobType = 36;
 constexpr LONG kCollated = 5410, kUncollated = 5411;  // the collations the model offers
 constexpr LONG kNormalPrint = 7890, kFax = 7894, kSave = 7895, kProofPrint = 7899;
+// The job-type handler offers a job type only while the features it needs are supported: a fax
+// its fax settings, a saved job a save disposition with a mailbox, a proof print its switch.
+constexpr LONG kFaxOutCol = 332, kSaveDisposition = 202, kSaveInfo = 203, kMailboxNumber = 839, kProofSwitch = 642;
 
 /// A QKBD device of the Olvarin family whose data model offers the job type, the copies and the
 /// collation, and whose device interface adds the whole Olvarin set to the real engine.
@@ -36,6 +40,9 @@ class OlvarinModel {
     media_tests::Device media;
     media.extra = [](ICapabilitiesIntegrator& caps) {
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kJobType), F(kCopies), F(kCollation)}, true);
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kFaxOutCol), F(kSaveDisposition), F(kProofSwitch)}, true);
+      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition}), {F(kSaveInfo)}, true);
+      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition, kSaveInfo}), {F(kMailboxNumber)}, true);
       caps.SetSupportedValues(media_tests::Path({kJobType}),
                               {V(kNormalPrint), V(kFax), V(kSave), V(kProofPrint)}, false);
       caps.SetSupportedValues(media_tests::Path({kCollation}), {V(kCollated), V(kUncollated)}, false);
@@ -63,6 +70,15 @@ class OlvarinModel {
   }
   void SetCopies(int copies) { m_model->Model().GetIntegerFeature(media_tests::Path({kCopies})).SetValue(copies); }
 
+  /// The job types the model offers, in its order.
+  std::vector<LONG> OfferedJobTypes() {
+    std::vector<LONG> types;
+    std::unique_ptr<OptionCapability const> const offered =
+        m_model->Model().GetOptionFeature(media_tests::Path({kJobType})).GetOptionCapabilities();
+    for (int i = 0; offered && i < offered->GetNumberOfValues(); ++i)
+      types.push_back(offered->GetOptionWithState(static_cast<unsigned>(i)).GetValueId().GetValueEnum());
+    return types;
+  }
   /// The origins of the definitions the engine took, in its order, those beginning with `prefix`.
   std::vector<std::string> Definitions(std::string const& prefix) {
     std::vector<std::string> origins;
@@ -105,6 +121,28 @@ TEST(OlvarinConstraintsAct, TheSingleCopyRowHoldsForOneCopyOfAJobOtherThanAFax) 
     std::map<std::string, bool> const holds = model.Triggers();
     ASSERT_EQ(holds.count("olvarin#1"), 1u);
     EXPECT_EQ(holds.at("olvarin#1"), c.holds);
+  }
+}
+
+// Row 1 acts: a single copy of a job other than a fax is made collated; a second copy, or a fax,
+// keeps what the user chose. Every job type of the fixture is one the model offers, so the row's
+// trigger can be run.
+TEST(OlvarinConstraintsAct, RowOneMakesASingleCopyCollated) {
+  struct Case {
+    LONG jobType;
+    int copies;
+    LONG collation;
+  } const cases[] = {{kNormalPrint, 1, kCollated}, {kNormalPrint, 2, kUncollated}, {kFax, 1, kUncollated}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jobType) + " x" + std::to_string(c.copies));
+    OlvarinModel model;
+    EXPECT_EQ(model.OfferedJobTypes(), (std::vector<LONG>{kNormalPrint, kProofPrint, kFax, kSave}));
+    model.Set(kJobType, c.jobType);
+    model.SetCopies(2);
+    model.Set(kCollation, kUncollated);
+    ASSERT_EQ(model.Value(kCollation), kUncollated);
+    model.SetCopies(c.copies);
+    EXPECT_EQ(model.Value(kCollation), c.collation);
   }
 }
 
