@@ -1,17 +1,39 @@
 // Benchmarks of the Olvarin family's constraint set: its whole pass (the family's own sets, without
 // the envelope, colour and job-ticket sets of other subsystems) for QKBG and QKAX into a keeping
 // integrator, with the ratios of time and allocations; the finishing set alone for QKBD (media and
-// sides over the job and its exception pages) and QKBG; and one change of the effective size
-// cycling through every offered size, in a model with the finishing set beside one without it.
+// sides over the job and its exception pages) and QKBG; one change of the effective size cycling
+// through every offered size, in a model with the finishing set beside one without it; and the 78
+// tray rows by the row interpreter beside the same rows as straight-line blocks generated once
+// (equal definitions, time, allocations and code bytes).
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
 #include "AllocationCounters.h"
+#include "Condition.h"
+#include "ConditionOptions.h"
+#include "ConstrainableFeature.h"
+#include "ConstraintDefinitionText.h"
+#include "ConstraintMkIIOptions.h"
+#include "ConstraintRows.h"
+#include "ContextSet.h"
+#include "Dimension.h"
+#include "MediaSizeRangeCondition.h"
+#include "MediaSizeTypeCondition.h"
+#include "Number.h"
+#include "ValSet.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkIIDefinition.h"
 #include "DeviceRowGuards.h"
@@ -211,5 +233,130 @@ void BM_OlvarinSizeChangeWithTheFinishingRowsAgainstWithout(benchmark::State& st
   state.counters["sizes_per_cycle"] = static_cast<double>(std::size(kSizes));
 }
 BENCHMARK(BM_OlvarinSizeChangeWithTheFinishingRowsAgainstWithout)->Unit(benchmark::kMillisecond);
+
+// ---- The tray rows: interpreter against straight-line blocks ----------------------------------
+
+ConstrainableFeature Job(LONG feature) { return ConstrainableFeature(static_cast<tagFeatureEnum>(feature)); }
+ConstrainableFeature Path(std::initializer_list<LONG> steps) {
+  auto step = steps.begin();
+  FeatureIdWithContext path(F(*step));
+  for (++step; step != steps.end(); ++step) path.PushSetting(F(*step));
+  return ConstrainableFeature(path);
+}
+ConstrainableFeature InSet(LONG feature, ContextSet const& contexts, tagSetIncludeOrExcludeEnum include) {
+  return ConstrainableFeature(F(feature), contexts, include);
+}
+ValSet Set(std::initializer_list<LONG> values) {
+  ValSet set;
+  for (LONG value : values) set.Add(V(value));
+  return set;
+}
+void Hand(IConstraintsIntegratorMkII& integrator, Condition const& trigger, Condition const& target,
+          ConstraintMkIIOptions const& options) {
+  integrator.AddConstraintDefinition(
+      SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(trigger, target, options)));
+}
+
+__attribute__((noinline)) void StraightLineTrayRows(IConstraintsIntegratorMkII& integrator, MediaHandler& media) {
+  ConditionOptions const none;
+  ConditionOptions const notUnspecified(static_cast<ConditionOptions::TreatmentOfUnspecifiedEnum>(1));
+  auto V = [](LONG value) { return static_cast<tagValueEnum>(value); };
+#include "OlvarinTrayRowsStraightLine.inc"
+}
+
+/// The tray rows of the row file: the family's T and B groups and the models' groups.
+std::vector<constraintrows::RowRecord> TrayRows() {
+  std::vector<constraintrows::RowRecord> rows;
+  for (constraintrows::RowRecord const& row : constraintrows::RowSet("olvarin"))
+    if (std::strchr("TBDZGFXY", row.label[0])) rows.push_back(row);
+  return rows;
+}
+
+/// The size in bytes of the code of the function at `address`, from the symbol table of the file
+/// it was loaded from; 0 when the file has no symbol for it.
+std::size_t CodeBytes(void const* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return 0;
+  std::ifstream file(info.dli_fname, std::ios::binary);
+  std::vector<char> const image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (image.size() < sizeof(Elf64_Ehdr)) return 0;
+  auto const* header = reinterpret_cast<Elf64_Ehdr const*>(image.data());
+  auto const offset = static_cast<Elf64_Addr>(static_cast<char const*>(address) - static_cast<char const*>(info.dli_fbase));
+  for (int i = 0; i < header->e_shnum; ++i) {
+    auto const* section = reinterpret_cast<Elf64_Shdr const*>(image.data() + header->e_shoff + i * header->e_shentsize);
+    if (section->sh_type != SHT_SYMTAB) continue;
+    auto const* symbols = reinterpret_cast<Elf64_Sym const*>(image.data() + section->sh_offset);
+    for (std::size_t j = 0; j < section->sh_size / sizeof(Elf64_Sym); ++j)
+      if (ELF64_ST_TYPE(symbols[j].st_info) == STT_FUNC && symbols[j].st_value == offset) return symbols[j].st_size;
+  }
+  return 0;
+}
+
+/// Every guard's answer is beside the point: the rows are built with their guards set aside.
+class TrayDevice : public constraintrows::GuardEnv {
+ public:
+  explicit TrayDevice(MediaHandler& media) : m_media(media) {}
+  CXString GetProductUniqueId() override { return CXString(u"QKBD"); }
+  CXString GetModelName() override { return CXString(); }
+  std::uint64_t GetPdlBits() override { return 0; }
+  bool IsColorDevice() override { return false; }
+  bool IsMkIIEngineInUse() override { return true; }
+  bool IsFeatureSupported(tagFeatureEnum) override { return true; }
+  MediaHandler& GetMediaHandler() override { return m_media; }
+
+ private:
+  MediaHandler& m_media;
+};
+
+void BM_OlvarinTrayRowsInterpretedAgainstStraightLine(benchmark::State& state) {
+  std::vector<constraintrows::RowRecord> const rows = TrayRows();
+  std::size_t ours = 0, hand = 0, oursDefinitions = 0, handDefinitions = 0;
+  bool equal = true;
+  RunInIntegration([&](SourceDataIntegratorInterfaces& integrator) {
+    MediaHandler& media = integrator.GetMediaHandler();
+    TrayDevice device(media);
+    {
+      // The two ways make the same definitions, field by field.
+      KeepingIntegrator interpreted, straight;
+      constraintrows::AddRows(interpreted, rows, device, constraintrows::Guards::SetAside);
+      StraightLineTrayRows(straight, media);
+      equal = interpreted.definitions.size() == straight.definitions.size();
+      for (std::size_t i = 0; equal && i < interpreted.definitions.size(); ++i) {
+        ConstraintDefinitionFieldTexts const a = ConstraintDefinitionFields(*interpreted.definitions[i].Get());
+        ConstraintDefinitionFieldTexts const b = ConstraintDefinitionFields(*straight.definitions[i].Get());
+        equal = a.trigger == b.trigger && a.target == b.target && a.options == b.options;
+      }
+    }
+    RunWithCpuRatios(
+        state,
+        [&] {
+          KeepingIntegrator constraints;
+          std::size_t const before = BenchAllocations();
+          constraintrows::AddRows(constraints, rows, device, constraintrows::Guards::SetAside);
+          ours += BenchAllocations() - before;
+          oursDefinitions += constraints.definitions.size();
+          benchmark::DoNotOptimize(constraints.definitions.data());
+        },
+        std::pair{std::string("ratio_to_straight_line"), [&] {
+                    KeepingIntegrator constraints;
+                    std::size_t const before = BenchAllocations();
+                    StraightLineTrayRows(constraints, media);
+                    hand += BenchAllocations() - before;
+                    handDefinitions += constraints.definitions.size();
+                    benchmark::DoNotOptimize(constraints.definitions.data());
+                  }});
+  });
+  if (!equal || oursDefinitions != handDefinitions) state.SkipWithError("the two ways made different definitions");
+  state.counters["rows"] = static_cast<double>(rows.size());
+  state.counters["allocation_ratio"] = hand ? static_cast<double>(ours) / static_cast<double>(hand) : 0.0;
+  state.counters["straight_line_code_bytes"] = static_cast<double>(CodeBytes(reinterpret_cast<void const*>(&StraightLineTrayRows)));
+  // The interpreter's code serves every set; its rows are data.
+  using AddRowsFunction = void (*)(IConstraintsIntegratorMkII&, std::span<constraintrows::RowRecord const>,
+                                   constraintrows::GuardEnv&, constraintrows::RowBindings const&, constraintrows::Guards);
+  AddRowsFunction const addRows = &constraintrows::AddRows;
+  state.counters["interpreter_entry_code_bytes"] = static_cast<double>(CodeBytes(reinterpret_cast<void const*>(addRows)));
+  state.counters["row_record_bytes"] = static_cast<double>(rows.size() * sizeof(constraintrows::RowRecord));
+}
+BENCHMARK(BM_OlvarinTrayRowsInterpretedAgainstStraightLine);
 
 }  // namespace
