@@ -28,9 +28,6 @@ using Access = DeviceInterfaceTestAccess;
 constexpr LONG kCopies = 5, kCollation = 6, kJobType = 36;
 constexpr LONG kCollated = 5410, kUncollated = 5411;  // the collations the model offers
 constexpr LONG kNormalPrint = 7890, kFax = 7894, kSave = 7895, kProofPrint = 7899;
-// The job-type handler offers a job type only while the features it needs are supported: a fax
-// its fax settings, a saved job a save disposition with a mailbox, a proof print its switch.
-constexpr LONG kFaxOutCol = 332, kSaveDisposition = 202, kSaveInfo = 203, kMailboxNumber = 839, kProofSwitch = 642;
 
 /// A QKBD device of the Olvarin family whose data model offers the job type, the copies and the
 /// collation, and whose device interface adds the whole Olvarin set to the real engine.
@@ -40,11 +37,7 @@ class OlvarinModel {
     media_tests::Device media;
     media.extra = [](ICapabilitiesIntegrator& caps) {
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kJobType), F(kCopies), F(kCollation)}, true);
-      caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kFaxOutCol), F(kSaveDisposition), F(kProofSwitch)}, true);
-      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition}), {F(kSaveInfo)}, true);
-      caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition, kSaveInfo}), {F(kMailboxNumber)}, true);
-      caps.SetSupportedValues(media_tests::Path({kJobType}),
-                              {V(kNormalPrint), V(kFax), V(kSave), V(kProofPrint)}, false);
+      DeclareJobTypeFeatures(caps, {kFax, kSave, kProofPrint});
       caps.SetSupportedValues(media_tests::Path({kCollation}), {V(kCollated), V(kUncollated)}, false);
       caps.SetIntegerRange(media_tests::Path({kCopies}), 1, 999);
     };
