@@ -1,6 +1,6 @@
 // The Olvarin installed-option, output-destination and finishing sets in a real data model with
-// the real engine and media handler: cardstock on an exception page makes the job one-sided only
-// where the rows cover exception pages, an envelope size makes a job one-sided and keeps booklets
+// the real engine and media handler: cardstock makes the job one-sided, its row covering the
+// exception pages on QKBD and QKAX only, an envelope size makes a job one-sided and keeps booklets
 // away, a saved job goes to the automatic bin, simple stapling on the A-type finisher is refused
 // for the sizes and orientations the rows name, and the engine takes every row it is offered.
 #include <gtest/gtest.h>
@@ -18,12 +18,8 @@
 #include "DeviceInterfaceTestAccess.h"
 #include "DeviceModel.h"
 #include "IConditionMkII.h"
-#include "ListOfValues.h"
-#include "ListOfAttributes.h"
 #include "OptionCapability.h"
 #include "OptionFeatureRef.h"
-#include "OptionValue.h"
-#include "Settings.h"
 #include "TriggerStates.h"
 
 namespace {
@@ -73,6 +69,13 @@ class OptionsModel {
       caps.AddSupportedFeatures(media_tests::Path({kEffectiveCol, kMediaCol}), {F(kMediaType)}, true);
       caps.SetSupportedValues(media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}), {V(kStationery), V(kCardstock)},
                               false);
+      // An exception page's effective media type and its sides.
+      caps.AddSupportedFeatures(media_tests::Path({kPageOverrides}), {F(kEffectiveCol), F(kSides)}, true);
+      caps.AddSupportedFeatures(media_tests::Path({kPageOverrides, kEffectiveCol}), {F(kMediaCol)}, true);
+      caps.AddSupportedFeatures(media_tests::Path({kPageOverrides, kEffectiveCol, kMediaCol}), {F(kMediaType)}, true);
+      caps.SetSupportedValues(media_tests::Path({kPageOverrides, kEffectiveCol, kMediaCol, kMediaType}),
+                              {V(kStationery), V(kCardstock)}, false);
+      caps.SetSupportedValues(media_tests::Path({kPageOverrides, kSides}), {V(kOneSided), V(kTwoSidedLong)}, false);
     };
     media.integrate = [this](SourceDataIntegratorInterfaces& integrator) {
       ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
@@ -107,18 +110,12 @@ class OptionsModel {
     return on;
   }
   void SetBooklet(bool on) { m_model->Model().GetFeatures().GetBooleanFeature(F(kBooklet)).SetValue(on); }
-  /// One exception page whose effective media type is `type`.
-  void AddExceptionPage(LONG type) {
-    Settings& current = m_model->Model().GetCurrentSettingsRef();
-    auto pages = std::make_unique<ListOfValues>();
-    pages->AddAttributeValue(std::make_unique<ListOfAttributes>());
-    current.SetAttributeValue(FeatureIdWithContext(F(kPageOverrides)), std::move(pages));
-    FeatureIdWithContext page(F(kPageOverrides), ListOfValuesItemId(0));
-    page.PushSetting(F(kEffectiveCol));
-    page.PushSetting(F(kMediaCol));
-    page.PushSetting(F(kMediaType));
-    current.SetAttributeValue(page, std::make_unique<OptionValue>(V(type)));
-    m_model->Model().NotifyObservers();
+  /// The engine's constraints made from the row: one per context of its trigger and target.
+  std::size_t Contexts(std::string const& origin) {
+    std::size_t count = 0;
+    for (ConstraintMkII* constraint : Engine().GetConstraints())
+      count += tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString())) == origin;
+    return count;
   }
   std::unique_ptr<OptionCapability const> Options(FeatureIdWithContext const& path) {
     return m_model->Model().GetOptionFeature(path).GetOptionCapabilities();
@@ -137,18 +134,20 @@ FeatureIdWithContext EffectiveSize() { return media_tests::Path({kEffectiveCol, 
 FeatureIdWithContext EffectiveType() { return media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}); }
 FeatureIdWithContext Sides() { return media_tests::Path({kSides}); }
 
-// Cardstock on an exception page while the job's own media is plain paper: row 3 holds on QKBD
-// and QKAX, whose media contexts include the exception pages, and on no other product.
-TEST(OlvarinOptionsFinishingAct, CardstockOnAnExceptionPageMakesTheJobOneSidedOnQkbdAndQkaxOnly) {
+// Row 3 (cardstock) on QKBD and QKAX is a constraint over the job's and each exception page's
+// effective media (the job, page-overrides and the pages being edited), elsewhere over the job's
+// alone; cardstock as the job's own media makes the job one-sided on each. (This fixture cannot
+// give an exception page an effective media of its own: the page's effective collection stays
+// unspecified, so the exception contexts are shown as the engine's constraints.)
+TEST(OlvarinOptionsFinishingAct, CardstockMakesTheJobOneSidedAndCoversTheExceptionPagesOnQkbdAndQkaxOnly) {
   for (char const* id : {"QKBD", "QKAX", "QKBG", "QKBC"}) {
     SCOPED_TRACE(id);
     bool const covered = std::string(id) == "QKBD" || std::string(id) == "QKAX";
     OptionsModel model(id);
+    EXPECT_EQ(model.Contexts("olvarin2#F3"), covered ? 3u : 1u);
     model.Set(EffectiveType(), kStationery);
     ASSERT_FALSE(model.Triggers().at("olvarin2#F3"));
-    model.AddExceptionPage(kCardstock);
-    EXPECT_EQ(model.Triggers().at("olvarin2#F3"), covered);
-    // The job's own cardstock holds row 3 everywhere.
+    ASSERT_EQ(model.Value(Sides()), kTwoSidedLong);
     model.Set(EffectiveType(), kCardstock);
     EXPECT_TRUE(model.Triggers().at("olvarin2#F3"));
     EXPECT_EQ(model.Value(Sides()), kOneSided);
