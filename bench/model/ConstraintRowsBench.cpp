@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounters.h"
 #include "BooleanFeatureRef.h"
 #include "Condition.h"
 #include "ConditionOptions.h"
@@ -80,6 +81,9 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+std::size_t BenchAllocations() { return t_allocations; }
+std::size_t BenchAllocatedBytes() { return t_bytes; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The constraint set of the Olvarin controller family: its rows are data (tables/olvarin.tsv: the
-// controller rows 1-97, the job-ticket row, the tray, bypass and per-model tray groups); the frame
+// controller rows 1-97, the job-ticket row, the tray, bypass and per-model tray groups;
+// tables/olvarin-2.tsv: the installed-option, output-destination and finishing groups); the frame
 // here keeps the sequence, the chains by driver and product, and the calls of the sub-sets.
 #include "OlvarinConstraints.h"
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "ConstraintRows.h"
+#include "ContextSet.h"
 #include "DeviceInterface.h"
 #include "DeviceRowGuards.h"
 #include "SourceDataIntegratorInterfaces.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr char kOlvarin[] = "olvarin";
+constexpr char kOlvarin2[] = "olvarin2";  // installed options (I), output destination (O), finishing (F)
 
 constexpr auto kBooklet = static_cast<DataModelIds::tagFeatureEnum>(216);    // tlmd-booklet
 constexpr auto kPrintJotf = static_cast<DataModelIds::tagFeatureEnum>(286);  // tlmd-print-jotf
@@ -24,23 +27,25 @@ constexpr auto kPrintJotf = static_cast<DataModelIds::tagFeatureEnum>(286);  // 
 // Driver PDL bits.
 constexpr std::uint64_t kHpgl2 = 0x80, kPostScript = 0x200;
 
-/// The set's rows by their labels, first to last inclusive.
+/// A set's rows by their labels, first to last inclusive, with the set's per-call variables bound.
 class OlvarinRows {
  public:
-  OlvarinRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& env)
-      : m_rows(constraintrows::RowSet(kOlvarin)), m_integrator(integrator), m_env(env) {}
+  OlvarinRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& env, char const* set = kOlvarin,
+              constraintrows::RowBindings bindings = {})
+      : m_set(set), m_rows(constraintrows::RowSet(set)), m_integrator(integrator), m_env(env),
+        m_bindings(std::move(bindings)) {}
   void Add(std::string_view first, std::string_view last) {
     std::size_t begin = m_rows.size();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
       if (first == m_rows[i].label) begin = i;
       if (begin != m_rows.size() && last == m_rows[i].label) {
-        constraintrows::AddRows(m_integrator, m_rows.subspan(begin, i - begin + 1), m_env);
+        constraintrows::AddRows(m_integrator, m_rows.subspan(begin, i - begin + 1), m_env, m_bindings);
         return;
       }
     }
     // A label the row file lacks is a fault of the build, never of the device.
-    throw std::logic_error("the Olvarin constraint rows " + std::string(first) + " to " + std::string(last) +
-                           " are not built in");
+    throw std::logic_error("the constraint rows " + std::string(first) + " to " + std::string(last) + " of " +
+                           m_set + " are not built in");
   }
   void Add(int first, int last) { Add(std::to_string(first), std::to_string(last)); }
   void Add(std::string_view row) { Add(row, row); }
@@ -52,14 +57,17 @@ class OlvarinRows {
         if (begin == m_rows.size()) begin = i;
         end = i + 1;
       }
-    if (begin == m_rows.size()) throw std::logic_error(std::string("the Olvarin constraint group ") + group + " is not built in");
-    constraintrows::AddRows(m_integrator, m_rows.subspan(begin, end - begin), m_env);
+    if (begin == m_rows.size())
+      throw std::logic_error(std::string("the constraint group ") + group + " of " + m_set + " is not built in");
+    constraintrows::AddRows(m_integrator, m_rows.subspan(begin, end - begin), m_env, m_bindings);
   }
 
  private:
+  char const* m_set;
   std::span<constraintrows::RowRecord const> m_rows;
   IConstraintsIntegratorMkII& m_integrator;
   constraintrows::GuardEnv& m_env;
+  constraintrows::RowBindings m_bindings;
 };
 
 bool Is(CXString const& id, char16_t const* product) { return id.Compare(product) == 0; }
@@ -172,6 +180,37 @@ void AddJobTicketRows(IConstraintsIntegratorMkII& integrator, constraintrows::Gu
   OlvarinRows(integrator, device).AddGroup('J');
 }
 
+void AddInstallableOptRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device) {
+  OlvarinRows(integrator, device, kOlvarin2).AddGroup('I');
+}
+
+void AddOutputDestinationRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device) {
+  OlvarinRows rows(integrator, device, kOlvarin2);
+  CXString const id = device.GetProductUniqueId();
+  rows.Add("O1", "O7");
+  // A saved job's bin: QKBA's own row, else the row of every product but QKAX and QKBD.
+  if (Is(id, u"QKBA"))
+    rows.Add("O8");
+  else
+    rows.Add("O9");
+  rows.Add("O10", "O28");
+}
+
+void AddFinishingRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device) {
+  CXString const id = device.GetProductUniqueId();
+  // QKBD and QKAX print their exception pages on the media the job's rows look at, so those rows
+  // cover the exception pages' media and sides as well.
+  bool const withExceptions = Is(id, u"QKBD") || Is(id, u"QKAX");
+  ContextSet media(ContextSet::JobEffectiveMediaCol()), sides(ContextSet::Job());
+  if (withExceptions) {
+    media = ContextSet::JobEffectiveMediaCol() | ContextSet::AnyExceptionEffectiveMediaCol();
+    sides = ContextSet::Job() | ContextSet::AnyException();
+  }
+  constraintrows::RowBindings bindings;
+  bindings.BindContexts("M", media).BindContexts("S", sides);
+  OlvarinRows(integrator, device, kOlvarin2, std::move(bindings)).AddGroup('F');
+}
+
 }  // namespace olvarinconstraints
 
 namespace {
@@ -220,11 +259,28 @@ void DeviceInterface::AddOlvarinConstraints(SourceDataIntegratorInterfaces& inte
   olvarinconstraints::AddOlvarinConstraintRows(constraints, guards, calls);
 }
 
-// The installed options, output destinations and finishing of the family come with their rows;
-// the entry already calls them at their places.
-void DeviceInterface::AddOlvarinConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddOlvarinConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddOlvarinConstraintsFinishing(IConstraintsIntegratorMkII&) {}
+// Each of the three sets reads the product id once, on entry; the finishing rows' size conditions
+// take the media handler as each is made.
+void DeviceInterface::AddOlvarinConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  DeviceRowGuards device(m_pProductData, m_pdlBits, m_pIntegratorInterfaces, m_pCapabilitiesIntegrator, constraints,
+                         m_pRowFacts.get());
+  olvarinconstraints::MemberGuards guards(device, device.GetProductUniqueId());
+  olvarinconstraints::AddInstallableOptRows(constraints, guards);
+}
+
+void DeviceInterface::AddOlvarinConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  DeviceRowGuards device(m_pProductData, m_pdlBits, m_pIntegratorInterfaces, m_pCapabilitiesIntegrator, constraints,
+                         m_pRowFacts.get());
+  olvarinconstraints::MemberGuards guards(device, device.GetProductUniqueId());
+  olvarinconstraints::AddOutputDestinationRows(constraints, guards);
+}
+
+void DeviceInterface::AddOlvarinConstraintsFinishing(IConstraintsIntegratorMkII& constraints) {
+  DeviceRowGuards device(m_pProductData, m_pdlBits, m_pIntegratorInterfaces, m_pCapabilitiesIntegrator, constraints,
+                         m_pRowFacts.get());
+  olvarinconstraints::MemberGuards guards(device, device.GetProductUniqueId());
+  olvarinconstraints::AddFinishingRows(constraints, guards);
+}
 
 // Reads the product id, then takes the media handler its own rows and the models' sets need.
 void DeviceInterface::AddOlvarinConstraintsTray(IConstraintsIntegratorMkII& constraints) {

@@ -1,5 +1,6 @@
 // OlvarinConstraints: the frame of the Olvarin family's constraint set: its ten-step sequence with
-// the chains by driver and product, the tray set's model dispatch and the bypass feed-edge chain.
+// the chains by driver and product, the tray set's model dispatch, the bypass feed-edge chain, and
+// the installed-option, output-destination and finishing sets.
 #pragma once
 
 #include <cstdint>
@@ -81,5 +82,15 @@ void AddModelTrayRows(IConstraintsIntegratorMkII& integrator, constraintrows::Gu
 
 /// The job-ticket set's one row.
 void AddJobTicketRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device);
+
+/// The installed-option set: each of its rows whose product ids name the device.
+void AddInstallableOptRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device);
+
+/// The output-destination set: rows 1-7, then QKBA's saved-job row 8 or else row 9, then 10-28.
+void AddOutputDestinationRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device);
+
+/// The finishing set, its media and sides contexts bound first: the job's own, or for QKBD and
+/// QKAX the job's together with its exception pages'.
+void AddFinishingRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& device);
 
 }  // namespace olvarinconstraints

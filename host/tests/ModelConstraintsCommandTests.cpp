@@ -66,7 +66,7 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
                           "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
-                          "cavrelModels", "sorvik", "sorvikB", "olvarin"})
+                          "cavrelModels", "sorvik", "sorvikB", "olvarin", "olvarin2"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -336,6 +336,8 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The Olvarin family's set reaches each of its labels over its own device table.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
   std::erase_if(reached, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("olvarin2#", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("olvarin2#", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

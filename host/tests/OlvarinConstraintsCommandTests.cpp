@@ -1,11 +1,13 @@
 // The Olvarin family's constraint set through tlmhost model constraints on a sample printer made
-// an Olvarin device: every row of its row file as an independent reader renders it, the whole
-// sequence each device of a table gets (by product id, driver and two capability answers), the
-// sets it hands over at their places, every label reached over the table, and the questions asked.
+// an Olvarin device: every row of its two row files as an independent reader renders them, the
+// whole sequence each device of a table gets (by product id, driver and two capability answers),
+// the sets it hands over at their places, every label reached over the table, the finishing
+// set's contexts by product, and the questions asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +117,64 @@ std::vector<std::string> Expected(Device const& d) {
   return rows;
 }
 
+/// Labels "I6", "I7" ... of the second row file from a list such as "6-8,15", in order.
+std::vector<std::string> Part2(char group, std::string const& list) {
+  std::vector<std::string> labels;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t const end = std::min(list.find(',', at), list.size());
+    std::string const item = list.substr(at, end - at);
+    std::size_t const dash = item.find('-');
+    int const first = std::stoi(item), last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+    for (int row = first; row <= last; ++row) labels.push_back("olvarin2#" + std::string(1, group) + std::to_string(row));
+    at = end + 1;
+  }
+  return labels;
+}
+
+/// The rows of the second row file by product, as the by-product tables give them: installed
+/// options, output destination, finishing; an id none names gets the last entry's.
+struct Part2Rows {
+  char const* id;
+  char const* installable;
+  char const* output;
+  char const* finishing;
+};
+constexpr Part2Rows kPart2[] = {
+    {"QKAX", "6-8,15,22", "10-12,28", "1-10,18-20,57,58,61-66"},
+    {"QKAY", "9-11,40", "2-7,9,24-27", "1,2,4-10,13-17,52,65,66"},
+    {"QKAZ", "23-28", "9,19,20", "1-10,18,54-56,65,66"},
+    {"QKBA", "6-8,12-14", "2-8", "1-10,18,21,22,54-56,65,66"},
+    {"QKBC", "6-8,16,17", "2-7,9", "1-12,18,48-51,59,60,65,66"},
+    {"QKBD", "6-8,15,18-21", "2-7", "1-10,18-20,57,58,62-66"},
+    {"QKBE", "6-8", "1-7,9", "1-10,18,54-56,65,66"},
+    {"QKBF", "5", "9,21-23", "1-10,18,23-26,38-47,53,65,66"},
+    {"QKBG", "1-4", "9,13-18", "1-10,18-20,27-37,57,58,62-66"},
+    {"Z113", "29-39", "9", "1-10,18,54-56,65,66"},
+    {nullptr, "", "9", "1-10,18,54-56,65,66"},
+};
+
+/// The whole Olvarin pass of a device: the first row file's sequence with the second file's
+/// sets at their places (installed options before row 74, the output destination after row 75,
+/// finishing after the bypass rows, right before row 76 as the envelope set is another set's).
+std::vector<std::string> ExpectedWholePass(Device const& d) {
+  Part2Rows const* rows = &kPart2[std::size(kPart2) - 1];
+  for (Part2Rows const& entry : kPart2)
+    if (entry.id && d.id == entry.id) rows = &entry;
+  std::vector<std::string> pass = Expected(d);
+  auto insertBefore = [&](std::string const& label, std::vector<std::string> const& added) {
+    auto const at = std::find(pass.begin(), pass.end(), label);
+    ASSERT_NE(at, pass.end()) << label;
+    pass.insert(at, added.begin(), added.end());
+  };
+  insertBefore("olvarin#74", rows->installable[0] ? Part2('I', rows->installable) : std::vector<std::string>{});
+  insertBefore("olvarin#76", Part2('F', rows->finishing));
+  auto const after75 = std::find(pass.begin(), pass.end(), "olvarin#75");
+  std::vector<std::string> const output = Part2('O', rows->output);
+  if (after75 != pass.end()) pass.insert(after75 + 1, output.begin(), output.end());
+  return pass;
+}
+
 /// Every named id, Quellis's, an unknown, an empty and a lower-case id; each driver bit and none;
 /// the two capability answers either way.
 std::vector<Device> DeviceTable() {
@@ -203,8 +263,9 @@ TEST_F(OlvarinConstraintsCommand, EachDeviceGetsTheWholeSequenceItsFactsChoose) 
   EXPECT_EQ(reached, labels);
 }
 
-// On QKAX the envelope set comes after the bypass rows and before row 76, the colour set between
-// rows 77 and 81 (QKAX has no rows 78 to 80); nothing of another set comes anywhere else.
+// On QKAX the finishing rows follow the bypass rows, the envelope set comes after them and before
+// row 76, the colour set between rows 77 and 81 (QKAX has no rows 78 to 80); nothing of another
+// set comes anywhere else.
 TEST_F(OlvarinConstraintsCommand, TheCalledSetsComeAtTheirPlaces) {
   std::vector<std::string> origins;
   for (std::string const& line : Listing({"QKAX"}))
@@ -214,13 +275,15 @@ TEST_F(OlvarinConstraintsCommand, TheCalledSetsComeAtTheirPlaces) {
   std::vector<std::string> sequence;
   for (auto at = first; at != origins.end(); ++at) {
     std::string const set = at->substr(0, at->find('#'));
-    std::string const item = set == "olvarin" ? *at : "<" + set + ">";
-    if (sequence.empty() || sequence.back() != item || set == "olvarin") sequence.push_back(item);
+    bool const family = set == "olvarin" || set == "olvarin2";
+    std::string const item = family ? *at : "<" + set + ">";
+    if (sequence.empty() || sequence.back() != item || family) sequence.push_back(item);
   }
   auto place = [&](std::string const& item) {
     return std::find(sequence.begin(), sequence.end(), item) - sequence.begin();
   };
-  EXPECT_EQ(place("<EnvelopeSizeType>"), place("olvarin#B12") + 1);
+  EXPECT_EQ(place("olvarin2#F1"), place("olvarin#B12") + 1);
+  EXPECT_EQ(place("<EnvelopeSizeType>"), place("olvarin2#F66") + 1);
   EXPECT_EQ(place("olvarin#76"), place("<EnvelopeSizeType>") + 1);
   EXPECT_EQ(place("<Colour>"), place("olvarin#77") + 1);
   EXPECT_EQ(place("olvarin#81"), place("<Colour>") + 1);
@@ -228,9 +291,10 @@ TEST_F(OlvarinConstraintsCommand, TheCalledSetsComeAtTheirPlaces) {
 }
 
 // The entry reads the product id and takes the media handler first; the booklet's question asks
-// for the capabilities integrator; the tray set reads the id and takes the handler, the model's
-// set takes it again, the bypass set reads the id; the job-ticket question fetches the
-// capabilities integrator again and is the last question.
+// for the capabilities integrator; the installed-option and output-destination sets read the id;
+// the tray set reads the id and takes the handler, the model's set takes it again, the bypass and
+// finishing sets read the id; the job-ticket question fetches the capabilities integrator again
+// and is the last question.
 TEST_F(OlvarinConstraintsCommand, TheQuestionsComeWhereTheSequenceAsksThem) {
   for (Device const& d : {Device{"QKBD", "none"}, Device{"QKBE", "ps", false, false}}) {
     std::vector<std::string> const queries = Queries(Listing(d));
@@ -240,8 +304,10 @@ TEST_F(OlvarinConstraintsCommand, TheQuestionsComeWhereTheSequenceAsksThem) {
     EXPECT_EQ(*(entry - 1), "id\t" + d.id);
     std::string const booklet = std::string("supported\ttlmd-booklet=") + (d.booklet ? "yes" : "no");
     std::vector<std::string> expected = {"media-handler\ttaken", "pdl\t" + std::string(d.pdl == "ps" ? "512" : "0"),
-                                         "capabilities\tfetched", booklet, "id\t" + d.id, "media-handler\ttaken"};
+                                         "capabilities\tfetched", booklet, "id\t" + d.id, "id\t" + d.id,
+                                         "id\t" + d.id, "media-handler\ttaken"};
     if (d.id == "QKBD") expected.push_back("media-handler\ttaken");
+    expected.push_back("id\t" + d.id);
     expected.push_back("id\t" + d.id);
     EXPECT_EQ(std::vector<std::string>(entry, entry + static_cast<long>(expected.size())), expected) << d.id;
     std::string const jotf = std::string("supported\ttlmd-print-jotf=") + (d.jotf ? "yes" : "no");
@@ -250,6 +316,72 @@ TEST_F(OlvarinConstraintsCommand, TheQuestionsComeWhereTheSequenceAsksThem) {
               (std::vector<std::string>{"capabilities\tfetched", jotf}))
         << d.id;
     EXPECT_EQ(std::count(queries.begin(), queries.end(), "capabilities\tfetched"), 2) << d.id;
+  }
+}
+
+// The second row file: every row as the independent reader renders it, each group numbered from
+// 1 without gaps (40 installed-option, 28 output-destination and 66 finishing rows), the
+// finishing rows' info messages as their tables give them (row 20's 42222 and row 21's 10510
+// differ from the other rows of their media types).
+TEST_F(OlvarinConstraintsCommand, AllRowsOfTheSecondFileAreAsAnIndependentReaderRendersThem) {
+  std::vector<std::string> const rendered = Reader({"--set", "olvarin2"});
+  std::vector<std::string> const listed = Constraints({"--all-rows", "--set", "olvarin2"});
+  EXPECT_EQ(listed, rendered);
+  std::vector<std::string> expected = Part2('I', "1-40");
+  for (std::string const& label : Part2('O', "1-28")) expected.push_back(label);
+  for (std::string const& label : Part2('F', "1-66")) expected.push_back(label);
+  EXPECT_EQ(Origins(rendered, "olvarin2#"), expected);
+  // Rows 1-66 of the finishing set, "-" where a row has no info message.
+  char const* const info[] = {
+      "10514", "10513", "10508", "42223", "10509", "10511", "42224", "10512", "1639",  "10510",  // 1-10
+      "10532", "10533", "10570", "42225", "42226", "42951", "42952", "10507", "42202", "42222",  // 11-20
+      "10510", "-",     "10570", "10510", "42225", "42226", "10514", "15022", "10507", "10513",  // 21-30
+      "10508", "10509", "15021", "1639",  "10570", "42202", "10510", "10514", "10513", "10508",  // 31-40
+      "10509", "15021", "42225", "1639",  "10570", "42202", "10510", "10515", "15020", "10515",  // 41-50
+      "-",     "10515", "10515", "10515", "-",     "15020", "10515", "15020", "-",     "-",      // 51-60
+      "-",     "-",     "-",     "-",     "-",     "10515"};                                     // 61-66
+  std::vector<std::string> got, want;
+  for (std::string const& line : listed) {
+    if (line.rfind("olvarin2#F", 0) != 0) continue;
+    std::size_t const at = line.find(" info=");
+    ASSERT_NE(at, std::string::npos) << line;
+    got.push_back(line.substr(at + 6, line.find(' ', at + 1) - at - 6));
+  }
+  for (char const* one : info) want.emplace_back(one);
+  EXPECT_EQ(got, want);
+}
+
+// The whole Olvarin pass over the device table, both row files, compared in order; every label
+// of the second file reached by some device. A lower-case id is none of the named ones.
+TEST_F(OlvarinConstraintsCommand, EachDeviceGetsTheWholePassWithTheSecondFilesSetsAtTheirPlaces) {
+  std::set<std::string> reached;
+  for (Device const& d : DeviceTable()) {
+    std::vector<std::string> const got = Origins(Listing(d), "olvarin");
+    EXPECT_EQ(got, ExpectedWholePass(d)) << "id '" << d.id << "' pdl " << d.pdl << " booklet " << d.booklet
+                                         << " jotf " << d.jotf;
+    for (std::string const& origin : got)
+      if (origin.rfind("olvarin2#", 0) == 0) reached.insert(origin);
+  }
+  std::set<std::string> labels;
+  for (std::string const& line : Reader({"--set", "olvarin2", "--labels"}))
+    labels.insert("olvarin2#" + line.substr(line.find('\t') + 1));
+  EXPECT_EQ(reached, labels);
+}
+
+// The finishing set's media and sides contexts: on QKBD and QKAX the job's and its exception
+// pages' (which the listing names by the predefined set they make up), elsewhere the job's own
+// media collection and the job itself.
+TEST_F(OlvarinConstraintsCommand, TheFinishingContextsCoverTheExceptionPagesOnQkbdAndQkaxOnly) {
+  for (char const* id : {"QKBD", "QKAX", "QKBG", "QKBC", "QKAY", "QKZZ", "qkbd"}) {
+    bool const both = std::string(id) == "QKBD" || std::string(id) == "QKAX";
+    std::string row1;
+    for (std::string const& line : Listing({id}))
+      if (line.rfind("olvarin2#F1\t", 0) == 0) row1 = line;
+    ASSERT_FALSE(row1.empty()) << id;
+    std::string const media = both ? "media-type@AnyJobOrExceptionEffectiveMediaCol" : "tlmd-effective-col/media-col/media-type";
+    std::string const sides = both ? "sides@AnyJobOrException" : "sides";
+    EXPECT_EQ(row1.substr(0, row1.find(" = ")), "olvarin2#F1\t" + media) << id;
+    EXPECT_NE(row1.find("\t" + sides + " = "), std::string::npos) << id << ": " << row1;
   }
 }
 

@@ -145,7 +145,7 @@ struct IntegratedDevice : ManagerFixture {
       for (auto const& definition : recording.constraints.definitions) {
         CXString const origin(definition->GetDebugOriginLocationString());
         if (origin.Find(u"Common#") != 0 && origin.Find(u"Colour#") != 0 && origin.Find(u"olvarin#") != 0 &&
-            origin.Find(u"sorvik") != 0 && origin.Find(u"EnvelopeSizeType#") != 0)
+            origin.Find(u"olvarin2#") != 0 && origin.Find(u"sorvik") != 0 && origin.Find(u"EnvelopeSizeType#") != 0)
           texts.push_back(Text(*definition.Get()));
       }
     };

@@ -1,7 +1,7 @@
 // Every row of the device constraint sets driven alone by the row harness, each in a data model of
 // its own: the common set, the sets it calls, the colour set on a colour and a monochrome device,
-// and the Morvane, Olvarin and Cavrel sets. The rows the harness cannot drive are named, each with
-// the scenario that covers it or, where none does, why.
+// and the Morvane, Olvarin (both row files) and Cavrel sets. The rows the harness cannot drive are
+// named, each with the scenario that covers it or, where none does, why.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -166,6 +166,18 @@ TEST(OlvarinConstraintsAct, EveryRowActsOrIsNamed) {
       {"OlvarinTrayRanges.SizesOnTheBoundsFitAndSizesJustOutsideDoNot",
        {"olvarin#D7", "olvarin#F5", "olvarin#G6", "olvarin#G8", "olvarin#T5", "olvarin#Y8", "olvarin#Y9",
         "olvarin#Y10"}},
+  });
+}
+
+TEST(OlvarinOptionsFinishingAct, EveryRowActsOrIsNamed) {
+  ExpectEveryRowActsOrIsNamed(rowacting::EveryRowOf({"olvarin-2"}), {
+      {"OlvarinTrayRanges.TheFinishingRangesTakeTheSizesOnTheirBoundsAndRefuseThoseJustOutside",
+       {"olvarin2#F48", "olvarin2#F49", "olvarin2#F52", "olvarin2#F53", "olvarin2#F54", "olvarin2#F56",
+        "olvarin2#F57", "olvarin2#F58"}},
+      {"OlvarinOptionsFinishingAct.ABookletRefusesTheSizesItsRowsName (an envelope size)",
+       {"olvarin2#F65"}},
+      {"OlvarinOptionsFinishingAct.SizesOutsideTheTwoSidedRangeOrEnvelopesMakeTheJobOneSided (an envelope size)",
+       {"olvarin2#F66"}},
   });
 }
 

@@ -34,6 +34,9 @@ struct DeviceInterfaceTestAccess {
   static RowSetMember EnvelopeUnidirectional() {
     return &DeviceInterface::AddEnvelopeSizeTypeConstraintsUnidirectionalUsability;
   }
+  static RowSetMember OlvarinInstallableOpt() { return &DeviceInterface::AddOlvarinConstraintsInstallableOpt; }
+  static RowSetMember OlvarinOutputDestination() { return &DeviceInterface::AddOlvarinConstraintsOutputDestination; }
+  static RowSetMember OlvarinFinishing() { return &DeviceInterface::AddOlvarinConstraintsFinishing; }
   /// The identity the Cavrel entry recorded: product id, model name, colour flag.
   static std::tuple<CXString, CXString, bool> CavrelIdentity(DeviceInterface const& device) {
     return {device.m_productUniqueId, device.m_productModelName, device.m_colorDevice};

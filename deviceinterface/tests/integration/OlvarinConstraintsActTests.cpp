@@ -1,7 +1,7 @@
 // The Olvarin set in a real data model with the real engine and media handler, on a QKBD device:
-// the collation row of a single copy holds for one copy of a job other than a fax only, and a
-// saved job's rows hold (one copy, collated, one-sided, long edge first, no covers, no banner)
-// while a proof print's do not, and none of them for a normal job.
+// the collation row of a single copy holds for one copy of a job other than a fax only, a saved
+// job's rows hold (one copy, collated, one-sided, long edge first, no covers, no banner) while a
+// proof print's do not, and none of them for a normal job; the engine takes every row it gets.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +16,7 @@
 #include "DeviceModel.h"
 #include "IConditionMkII.h"
 #include "IntegerFeatureRef.h"
+#include "OptionCapability.h"
 #include "OptionFeatureRef.h"
 #include "TriggerStates.h"
 
@@ -62,6 +63,25 @@ class OlvarinModel {
   }
   void SetCopies(int copies) { m_model->Model().GetIntegerFeature(media_tests::Path({kCopies})).SetValue(copies); }
 
+  /// The job types the model offers, in its order.
+  std::vector<LONG> OfferedJobTypes() {
+    std::vector<LONG> types;
+    std::unique_ptr<OptionCapability const> const offered =
+        m_model->Model().GetOptionFeature(media_tests::Path({kJobType})).GetOptionCapabilities();
+    for (int i = 0; offered && i < offered->GetNumberOfValues(); ++i)
+      types.push_back(offered->GetOptionWithState(static_cast<unsigned>(i)).GetValueId().GetValueEnum());
+    return types;
+  }
+  /// The origins of the definitions the engine took, in its order, those beginning with `prefix`.
+  std::vector<std::string> Definitions(std::string const& prefix) {
+    std::vector<std::string> origins;
+    for (auto const& definition : m_model->Model().GetConstraintEngineMkII()->GetDefinitions()) {
+      std::string const origin =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(definition.Get()->GetDebugOriginLocationString()));
+      if (origin.rfind(prefix, 0) == 0) origins.push_back(origin);
+    }
+    return origins;
+  }
   /// Whether each Olvarin row's trigger holds now in some context of the row, by origin.
   std::map<std::string, bool> Triggers() {
     return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII(), "olvarin#");
@@ -97,6 +117,28 @@ TEST(OlvarinConstraintsAct, TheSingleCopyRowHoldsForOneCopyOfAJobOtherThanAFax) 
   }
 }
 
+// Row 1 acts: a single copy of a job other than a fax is made collated; a second copy, or a fax,
+// keeps what the user chose. Every job type of the fixture is one the model offers, so the row's
+// trigger can be run.
+TEST(OlvarinConstraintsAct, RowOneMakesASingleCopyCollated) {
+  struct Case {
+    LONG jobType;
+    int copies;
+    LONG collation;
+  } const cases[] = {{kNormalPrint, 1, kCollated}, {kNormalPrint, 2, kUncollated}, {kFax, 1, kUncollated}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.jobType) + " x" + std::to_string(c.copies));
+    OlvarinModel model;
+    EXPECT_EQ(model.OfferedJobTypes(), (std::vector<LONG>{kNormalPrint, kProofPrint, kFax, kSave}));
+    model.Set(kJobType, c.jobType);
+    model.SetCopies(2);
+    model.Set(kCollation, kUncollated);
+    ASSERT_EQ(model.Value(kCollation), kUncollated);
+    model.SetCopies(c.copies);
+    EXPECT_EQ(model.Value(kCollation), c.collation);
+  }
+}
+
 // What a saved job implies holds for a saved job only; the proof print's rows for a proof print.
 TEST(OlvarinConstraintsAct, ASavedJobGetsWhatItsRowsImply) {
   std::vector<std::string> const saveRows = {"olvarin#21", "olvarin#22", "olvarin#23", "olvarin#24", "olvarin#25",
@@ -118,6 +160,22 @@ TEST(OlvarinConstraintsAct, ASavedJobGetsWhatItsRowsImply) {
       EXPECT_EQ(holds.at(row), jobType == kProofPrint) << row;
     }
   }
+}
+
+// The whole pass populates the model while its engine is not yet built, so the engine takes every
+// row of the second row file a QKBD device gets, in order, none dropped.
+TEST(OlvarinConstraintsAct, TheEngineTakesEveryInstalledOptionOutputAndFinishingRowOfTheDevice) {
+  std::vector<std::string> expected;
+  auto add = [&](char group, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto const& [first, last] : ranges)
+      for (int row = first; row <= last; ++row) expected.push_back("olvarin2#" + std::string(1, group) + std::to_string(row));
+  };
+  add('I', {{6, 8}, {15, 15}, {18, 21}});
+  add('O', {{2, 7}});
+  add('F', {{1, 10}, {18, 20}, {57, 58}, {62, 66}});
+  OlvarinModel model;
+  EXPECT_EQ(model.Definitions("olvarin2#"), expected);
+  EXPECT_EQ(expected.size(), 34u);
 }
 
 }  // namespace

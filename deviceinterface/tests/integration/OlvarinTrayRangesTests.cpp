@@ -1,6 +1,7 @@
-// The Olvarin tray rows' custom-size ranges over the landed media handler: each row's bounds, as
-// its row file builds them (units included), take the sizes on their bounds and refuse those just
-// outside, with sides compared in whole millimetres rounded halves upward.
+// The Olvarin tray rows' custom-size ranges and the finishing rows' two-sided ranges over the
+// landed media handler: each row's bounds, as its row file builds them (units included), take the
+// sizes on their bounds and refuse those just outside, with sides compared in whole millimetres
+// rounded halves upward.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,14 +19,14 @@ using namespace media_tests;
 
 Dimension Mm(double mm) { return Dimension(Number(mm), Dimension::MMs); }
 
-/// The size-range condition of an Olvarin row, by its label.
-constraintrows::ConditionRecord const& RangeOf(std::string const& label) {
-  for (constraintrows::RowRecord const& row : constraintrows::RowSet("olvarin")) {
+/// The size-range condition of an Olvarin row, by its label and set.
+constraintrows::ConditionRecord const& RangeOf(std::string const& label, char const* set = "olvarin") {
+  for (constraintrows::RowRecord const& row : constraintrows::RowSet(set)) {
     if (label != row.label) continue;
     for (constraintrows::ConditionRecord const& condition : row.trigger)
       if (condition.kind == constraintrows::ConditionKind::SizeRange) return condition;
   }
-  throw std::logic_error("no size range in olvarin#" + label);
+  throw std::logic_error("no size range in " + std::string(set) + "#" + label);
 }
 
 class RangeModel : public MediaModel {
@@ -44,8 +45,8 @@ class RangeModel : public MediaModel {
     return form;
   }
   /// Whether the size fits the row's range in either orientation, as its condition asks the handler.
-  bool Fits(std::string const& label, LONG size) {
-    constraintrows::ConditionRecord const& range = RangeOf(label);
+  bool Fits(std::string const& label, LONG size, char const* rowSet = "olvarin") {
+    constraintrows::ConditionRecord const& range = RangeOf(label, rowSet);
     auto const unit = static_cast<Dimension::UnitsEnum>(range.unit);
     auto at = [&](int i) { return Dimension(Number(range.bounds[i]), unit); };
     ValSet set;
@@ -103,6 +104,45 @@ TEST(OlvarinTrayRanges, QkayRow10KeepsItsBoundInTenthsOfAMillimetre) {
   EXPECT_EQ(range.unit, static_cast<int>(Dimension::TenthsOfMMs));
   EXPECT_EQ(range.bounds[3], 3302);
   EXPECT_EQ(RangeOf("Y9").unit, static_cast<int>(Dimension::MMs));
+}
+
+// The finishing set's eight two-sided ranges (rows 48, 49, 52 to 54 and 56 to 58): the sides on
+// each bound fit, in either orientation, and a side just outside does not. 88.9 and 139.7 mm are
+// tenths of a millimetre and count as 89 and 140: 88.6 and 139.5 mm still fit, 88.4 and 139.4 mm
+// do not.
+TEST(OlvarinTrayRanges, TheFinishingRangesTakeTheSizesOnTheirBoundsAndRefuseThoseJustOutside) {
+  struct Case {
+    char const* row;
+    double width, length;
+    bool fits;
+  } const cases[] = {
+      // QKBC: 127..432 by 88.9..297 mm, sides and covers alike.
+      {"F48", 88.9, 127, true},   {"F48", 297, 432, true},  {"F48", 432, 297, true},  {"F48", 88.6, 200, true},
+      {"F48", 88.4, 200, false},  {"F48", 298, 432, false}, {"F48", 126, 126, false}, {"F49", 88.9, 127, true},
+      {"F49", 88.4, 200, false},  {"F49", 297, 433, false},
+      // QKAY: 139.7..330 by 182..488 mm; 297 by 420 mm lies inside.
+      {"F52", 182, 139.7, true},  {"F52", 200, 139.5, true}, {"F52", 200, 139.4, false}, {"F52", 330, 488, true},
+      {"F52", 297, 420, true},    {"F52", 331, 489, false},  {"F52", 181, 181, false}, {"F52", 182, 182, true},
+      // QKBF: 140..432 by 128..297 mm, the job's and the covers' sizes.
+      {"F53", 128, 140, true},    {"F53", 297, 432, true},  {"F53", 127, 140, false},  {"F53", 297, 433, false},
+      // QKBA and any other id: 148..432 by 139.7..297 mm; A6 (105 by 148) lies outside.
+      {"F54", 139.7, 148, true},  {"F54", 139.4, 148, false}, {"F54", 297, 432, true}, {"F54", 105, 148, false},
+      {"F56", 139.5, 148, true},  {"F56", 139.4, 148, false}, {"F56", 298, 432, false},
+      // QKAX, QKBD and QKBG: 140..483 by 128..320 mm.
+      {"F57", 128, 140, true},    {"F57", 320, 483, true},  {"F57", 483, 320, true},   {"F57", 321, 483, false},
+      {"F57", 127.4, 140, false}, {"F58", 320, 483, true},  {"F58", 320, 484, false},
+  };
+  for (Case const& c : cases) {
+    RangeModel model;
+    LONG const form = model.Form(c.width, c.length);
+    EXPECT_EQ(model.Fits(c.row, form, "olvarin2"), c.fits) << c.row << " " << c.width << " x " << c.length;
+  }
+  // The bounds that are no whole number of millimetres keep their unit.
+  EXPECT_EQ(RangeOf("F48", "olvarin2").unit, static_cast<int>(Dimension::TenthsOfMMs));
+  EXPECT_EQ(RangeOf("F48", "olvarin2").bounds[2], 889);
+  EXPECT_EQ(RangeOf("F52", "olvarin2").bounds[0], 1397);
+  EXPECT_EQ(RangeOf("F56", "olvarin2").bounds[2], 1397);
+  EXPECT_EQ(RangeOf("F57", "olvarin2").unit, static_cast<int>(Dimension::MMs));
 }
 
 }  // namespace
