@@ -4,8 +4,11 @@
 // job start of a fax job.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "CXString.h"
 #include "DataModelIds.h"
@@ -13,7 +16,11 @@
 #include "IObserver.h"
 #include "tlmwin/spooler.h"
 
+class CExtEscape;
 class FeatureChangeNotification;
+class MsFeatureManager;
+class PrintFeatures;
+struct PDLMACRO;
 class EventNotification;
 class ProductData;
 class SourceDataIntegratorInterfaces;
@@ -133,6 +140,38 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// Device facts that replace what the feature's printer answers, for listings and tests.
   void SetConstraintRowFacts(DeviceRowFacts const& facts);
 
+  // ---- The cover sheet and its page-description output ---------------------------------------
+  /// The cover sheet of a fax job whose options have it on: a one-page job of its own on the
+  /// printer, printed into a temporary file, cut and wrapped into the cover-sheet stream.
+  /// E_NOTIMPL without device context or DEVMODE or with the cover sheet off; E_FAIL for a
+  /// cover-sheet size of 0 or a stream that cannot be made; S_OK with the stream set. A printer
+  /// or device context that cannot be had leaves no stream and the job goes on without it.
+  HRESULT CreateCoverSheet(HDC dc, BYTE const* devmode, MsFeatureManager* mapping, PrintFeatures* features);
+  /// The fax watermark's macro for the cover-sheet job's device context, or null (no cover-sheet
+  /// record, no watermark, no known PDL, or a failure). The caller frees it with
+  /// Gen5xGenerateWmPDLCleanup.
+  PDLMACRO* CreateWatermark(HDC dc, DEVMODEW const* devmode, PrintFeatures* features);
+  /// The hand-made PostScript page of a PostScript driver, sent through the escape buffer.
+  void WritePostScriptCoverSheet(HDC dc, DEVMODEW const* devmode, PDLMACRO const* macro);
+  /// The page of a PCL or PCL XL driver, drawn through the device context.
+  void DrawCoverSheetGdi(HDC dc, DEVMODEW const* devmode);
+  /// Sends a text laid out in the rectangle as filled PostScript outlines, one character a path;
+  /// with DT_CALCRECT only measures it into the rectangle. Answers the text's height.
+  int DrawTextAsPostScriptPath(CExtEscape& escape, HDC dc, LPCWSTR text, int length, RECT* rect, UINT format);
+  /// Cuts the page body out of the cover-sheet job's file and wraps it with the macro's pieces
+  /// as the draw mode and the watermark type (text or bitmap) ask; the result becomes the
+  /// cover-sheet stream. E_FAIL for a file that cannot be read or is empty, a driver of no known
+  /// PDL, or a body whose start or end is not found.
+  HRESULT AssembleCoverSheetStream(PDLMACRO const* macro, CXString const& temporaryFile, LONG drawMode,
+                                   LONG watermarkType);
+  /// The index of the first match at or after `start` (backwards: of the last match that ends
+  /// at or before `start`); a 0 byte of the pattern matches any byte. -1 when there is none, for
+  /// an empty pattern, or when `start` lies beyond the data.
+  static std::ptrdiff_t FindPattern(std::string_view data, std::string_view pattern, std::size_t start,
+                                    bool backwards);
+  /// The bytes the fax job sends as its cover sheet; empty when it has none.
+  std::string const& GetCoverSheetStream() const { return m_coverSheetStream; }
+
  private:
   /// The value `unspecified`.
   static constexpr LONG kUnspecifiedValue = 5001;
@@ -144,6 +183,8 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void ReadJobType();
   void ComputeFaxWatermarkIniPath();
   void SetFaxDataFilePath(CXString const& printerName);
+  /// The driver's PDL flags, or those the row facts name.
+  std::uint64_t PdlFlags() const;
 
   bool m_faxSupported = false;
   HANDLE m_printer = nullptr;
@@ -166,4 +207,5 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;
   FeatureServices* m_pServices = nullptr;
   std::unique_ptr<DeviceRowFacts> m_pRowFacts;
+  std::string m_coverSheetStream;
 };
