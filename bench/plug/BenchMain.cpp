@@ -18,5 +18,7 @@ int main(int argc, char** argv) {
                                     {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"},
                                     {"BM_HalftoneCacheHit", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
-                                    {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"}});
+                                    {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"},
+                                    {"BM_FindPatternPclJobEnd", "BM_PeerMemmemPclJobEnd"},
+                                    {"BM_FindPatternWildcardsAbsent", "BM_PeerMemmemLongestRun"}});
 }

@@ -110,19 +110,30 @@ std::ptrdiff_t LanFaxVerticalFeature::FindPattern(std::string_view data, std::st
                                                   bool backwards) {
   if (pattern.empty() || pattern.size() > data.size() || start >= data.size()) return -1;
   std::size_t const last = data.size() - pattern.size();  // the last index where a match fits
-  // The first byte that must match exactly is looked for with memchr/memrchr; the rest is
-  // compared at each place it is found.
+  // Exact bytes of the pattern are looked for with memmem (forwards) or memrchr (backwards,
+  // where the end markers lie near the data's end); the rest is compared at each place found.
   std::size_t anchor = 0;
   while (anchor < pattern.size() && pattern[anchor] == '\0') ++anchor;
   auto const* bytes = reinterpret_cast<unsigned char const*>(data.data());
   if (!backwards) {
     if (start > last) return -1;
     if (anchor == pattern.size()) return static_cast<std::ptrdiff_t>(start);
-    int const wanted = static_cast<unsigned char>(pattern[anchor]);
+    // Forwards, the longest run of exact bytes is looked for with memmem.
+    std::size_t runStart = anchor, runLength = 0;
+    for (std::size_t i = anchor; i < pattern.size();) {
+      std::size_t j = i;
+      while (j < pattern.size() && pattern[j] != '\0') ++j;
+      if (j - i > runLength) {
+        runStart = i;
+        runLength = j - i;
+      }
+      i = j + 1;
+    }
     for (std::size_t at = start; at <= last;) {
-      auto const* found = static_cast<unsigned char const*>(std::memchr(bytes + at + anchor, wanted, last - at + 1));
+      auto const* found = static_cast<unsigned char const*>(
+          memmem(bytes + at + runStart, last - at + runLength, pattern.data() + runStart, runLength));
       if (!found) return -1;
-      at = static_cast<std::size_t>(found - bytes) - anchor;
+      at = static_cast<std::size_t>(found - bytes) - runStart;
       if (MatchesAt(data, pattern, at)) return static_cast<std::ptrdiff_t>(at);
       ++at;
     }
