@@ -20,5 +20,12 @@ int main(int argc, char** argv) {
                                     {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"},
                                     {"BM_FindPatternPclJobEnd", "BM_PeerMemmemPclJobEnd"},
-                                    {"BM_FindPatternWildcardsAbsent", "BM_PeerMemmemLongestRun"}});
+                                    {"BM_FindPatternWildcardsAbsent", "BM_PeerMemmemLongestRun"},
+                                    {"BM_FaxDataFileWrite/50", "BM_PeerPlainWrite/50"},
+                                    {"BM_FaxDataFileWrite/200", "BM_PeerPlainWrite/200"},
+                                    {"BM_FaxDataFileWrite/1000", "BM_PeerPlainWrite/1000"},
+                                    {"BM_ImportDataFile/50", "BM_PeerPlainRead/50"},
+                                    {"BM_ImportDataFile/200", "BM_PeerPlainRead/200"},
+                                    {"BM_ImportDataFile/1000", "BM_PeerPlainRead/1000"},
+                                    {"BM_FaxJobWithCoverSheet", "BM_FaxJobWithoutCoverSheet"}});
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "DeviceRowGuards.h"
+#include "ByteBuffer.h"
 #include "LanFaxVerticalFeature.h"
 #include "WatermarkMacro.h"
 #include "tlmwin/files.h"
@@ -100,11 +100,13 @@ bool CutBody(std::string_view data, std::uint64_t pdl, std::string_view* body) {
   return true;
 }
 
-}  // namespace
-
-std::uint64_t LanFaxVerticalFeature::PdlFlags() const {
-  return m_pRowFacts && m_pRowFacts->pdlBits ? *m_pRowFacts->pdlBits : m_pdlType;
+// Appends the pieces' bytes to the stream.
+template <class... Pieces>
+void Append(ByteBuffer* stream, Pieces const&... pieces) {
+  (stream->insert(stream->end(), std::string_view(pieces).begin(), std::string_view(pieces).end()), ...);
 }
+
+}  // namespace
 
 std::ptrdiff_t LanFaxVerticalFeature::FindPattern(std::string_view data, std::string_view pattern, std::size_t start,
                                                   bool backwards) {
@@ -159,23 +161,23 @@ HRESULT LanFaxVerticalFeature::AssembleCoverSheetStream(PDLMACRO const* macro, C
   m_coverSheetStream.clear();
   std::string data;
   if (!ReadWholeFile(temporaryFile, &data)) return E_FAIL;
-  std::uint64_t const pdl = PdlFlags();
+  std::uint64_t const pdl = m_pdlType;
   std::string_view body;
   if (!CutBody(data, pdl, &body)) return E_FAIL;
   // Piece A invokes the watermark, piece B defines it and piece C removes it.
   WatermarkMacroParts const parts = WatermarkMacroPartsOf(macro);
-  std::string stream;
+  ByteBuffer stream;
   stream.reserve(body.size() + parts.invocation.size() + parts.removal.size() + parts.definition.size() +
                  kShowPage.size());
   if (drawMode == kBackground) {
     // Behind the page: a text watermark is defined and drawn first; a bitmap one is already in
     // the body, drawn there through the device context.
-    if (watermarkType == kTextWatermark) stream.append(parts.definition).append(parts.removal);
-    stream.append(body);
+    if (watermarkType == kTextWatermark) Append(&stream, parts.definition, parts.removal);
+    Append(&stream, body);
   } else {
-    stream.append(body).append(parts.definition).append(parts.invocation).append(parts.removal);
+    Append(&stream, body, parts.definition, parts.invocation, parts.removal);
   }
-  if (pdl & kPostScript) stream.append(kShowPage);
+  if (pdl & kPostScript) Append(&stream, kShowPage);
   m_coverSheetStream = std::move(stream);
   return S_OK;
 }

@@ -300,6 +300,6 @@ int LanFaxVerticalFeature::StartFaxJob(void*, HDC dc, DWORD) {
       devmode.size() < sizeof(DEVMODEW))
     return 0;
   TextResourceLoader::Initialize(m_printer, false);
-  FaxJob(reinterpret_cast<DEVMODEW const*>(devmode.data()));
+  FaxJob(dc, reinterpret_cast<DEVMODEW const*>(devmode.data()), nullptr, nullptr);
   return 0;
 }

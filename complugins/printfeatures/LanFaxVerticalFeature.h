@@ -10,17 +10,20 @@
 #include <string>
 #include <string_view>
 
+#include "AttributeBytesIndexedList.h"
 #include "CXString.h"
 #include "DataModelIds.h"
 #include "DataSource.h"
 #include "IObserver.h"
+#include "LanFaxRecords.h"
+#include "UtcTime.h"
 #include "tlmwin/spooler.h"
 
 class CExtEscape;
 class FeatureChangeNotification;
 class MsFeatureManager;
-class PrintFeatures;
 struct PDLMACRO;
+class WorkflowBase;
 class EventNotification;
 class ProductData;
 class SourceDataIntegratorInterfaces;
@@ -65,8 +68,56 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// The job-start hook: nothing in the spooler; elsewhere the job's DEVMODE (per-job item 1)
   /// runs the fax job. Always 0.
   int StartFaxJob(void* arguments, HDC dc, DWORD job);
-  /// The fax job of the job's DEVMODE.
-  void FaxJob(DEVMODEW const* devmode);
+
+  // ---- The fax job ---------------------------------------------------------------------------
+  /// Turns the job on `dc` into a fax job: the fax options, the recipients and the cover sheet go
+  /// to the rendering side through the private escapes, the job paused meanwhile. A fax job whose
+  /// fax options cannot be read is cancelled, so that it is neither sent nor printed. Always 0.
+  int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
+  /// The end of a cancelled job: its data file is deleted unless it is to persist.
+  void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
+  /// Whether the job is a fax job; then `hasRecipients` tells whether the data file holds any.
+  /// False without a DEVMODE, without its attributes, or on the cover-sheet job (item 11 set).
+  bool IsFaxJob(HDC dc, DEVMODEW const* devmode, bool& hasRecipients);
+  /// Reads the job's fax options (and with `withRecipients` its cover sheet) from the DEVMODE's
+  /// attributes; false for a job that is not a fax job or whose fax options cannot be read.
+  bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
+  /// Whether the data file exists and names recipients.
+  bool CheckForRecipients();
+  /// Writes the data file from the current settings; true when it was written.
+  bool WriteDataFile();
+  /// Reads the note and (with `withRecipients`) the recipients of the data file; a file that
+  /// cannot be imported is deleted. The second flag is not read.
+  bool ImportDataFile(bool withRecipients, bool unused);
+  /// Puts the imported recipients back into the settings' recipient list.
+  void ApplyImportedRecipients(FeatureServices& services);
+  /// Sends the imported recipients on `dc`; false when there are none or the escape fails.
+  bool SendRecipientList(HDC dc);
+  /// Deletes the data file unless recipients or notes are to persist.
+  void DeleteDataFile();
+  /// The send time as the device reads it: "hh:mm" for the Olvarin family, else
+  /// "yyyymmddhhmm00", in the current time zone.
+  CXString FormatFaxSendTime(UtcTime const& time) const;
+  /// Renders the job's cover sheet into the cover-sheet stream: a one-page job of its own on the
+  /// printer, printed into a temporary file, cut and wrapped with the fax watermark. E_NOTIMPL
+  /// without device context or DEVMODE or with the cover sheet off; E_FAIL for a cover-sheet
+  /// size of 0 or a stream that cannot be made (then there is none); S_OK with the stream set.
+  virtual HRESULT CreateCoverSheet(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping,
+                                   WorkflowBase* printFeatures);
+
+  /// The job's records and the data file's content, as the last job or import left them.
+  FaxOptionsRecord const* GetFaxOptionsRecord() const { return m_pFaxOptions.get(); }
+  CoverSheetRecord const* GetCoverSheetRecord() const { return m_pCoverSheet.get(); }
+  ImportedRecipientList const& GetImportedRecipients() const { return m_importedRecipients; }
+  CXString const& GetCoverSheetNote() const { return m_coverSheetNote; }
+  ByteBuffer const& GetCoverSheetStream() const { return m_coverSheetStream; }
+  bool IsJobTicketFaxJob() const { return m_jobTicketFax; }
+  bool IsCoverSheetWatermarkSpecified() const { return m_coverSheetWatermarkSpecified; }
+  LONG GetGraphicsMode() const { return m_graphicsMode; }
+  std::uint64_t GetPdlFlags() const { return m_pdlType; }
+  CXString const& GetPrinterName() const { return m_printerName; }
+  /// Replaces the PDL flags the driver answered (listings and tests).
+  void SetPdlFlags(std::uint64_t flags) { m_pdlType = flags; }
 
   /// "<user application folder>\Talmo\TlmFaxWmV5.ini", computed on first use; empty (and asked
   /// again next time) while the user's folders cannot be had.
@@ -141,16 +192,10 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void SetConstraintRowFacts(DeviceRowFacts const& facts);
 
   // ---- The cover sheet and its page-description output ---------------------------------------
-  /// The cover sheet of a fax job whose options have it on: a one-page job of its own on the
-  /// printer, printed into a temporary file, cut and wrapped into the cover-sheet stream.
-  /// E_NOTIMPL without device context or DEVMODE or with the cover sheet off; E_FAIL for a
-  /// cover-sheet size of 0 or a stream that cannot be made; S_OK with the stream set. A printer
-  /// or device context that cannot be had leaves no stream and the job goes on without it.
-  HRESULT CreateCoverSheet(HDC dc, BYTE const* devmode, MsFeatureManager* mapping, PrintFeatures* features);
   /// The fax watermark's macro for the cover-sheet job's device context, or null (no cover-sheet
   /// record, no watermark, no known PDL, or a failure). The caller frees it with
   /// Gen5xGenerateWmPDLCleanup.
-  PDLMACRO* CreateWatermark(HDC dc, DEVMODEW const* devmode, PrintFeatures* features);
+  PDLMACRO* CreateWatermark(HDC dc, DEVMODEW const* devmode, WorkflowBase* printFeatures);
   /// The hand-made PostScript page of a PostScript driver, sent through the escape buffer.
   void WritePostScriptCoverSheet(HDC dc, DEVMODEW const* devmode, PDLMACRO const* macro);
   /// The page of a PCL or PCL XL driver, drawn through the device context.
@@ -169,8 +214,10 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// an empty pattern, or when `start` lies beyond the data.
   static std::ptrdiff_t FindPattern(std::string_view data, std::string_view pattern, std::size_t start,
                                     bool backwards);
-  /// The bytes the fax job sends as its cover sheet; empty when it has none.
-  std::string const& GetCoverSheetStream() const { return m_coverSheetStream; }
+
+ protected:
+  /// The stream CreateCoverSheet made, sent with the cover-sheet escape.
+  ByteBuffer m_coverSheetStream;
 
  private:
   /// The value `unspecified`.
@@ -183,8 +230,6 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void ReadJobType();
   void ComputeFaxWatermarkIniPath();
   void SetFaxDataFilePath(CXString const& printerName);
-  /// The driver's PDL flags, or those the row facts name.
-  std::uint64_t PdlFlags() const;
 
   bool m_faxSupported = false;
   HANDLE m_printer = nullptr;
@@ -201,11 +246,22 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   CXString m_helpPath;
   CXString m_productId;
   unsigned char m_keepFile[2] = {0, 0};
+  bool m_jobTicketFax = false;
+  bool m_jobDataBuilt = false;
+  bool m_coverSheetWatermarkSpecified = false;
+  LONG m_graphicsMode = kUnspecifiedValue;
+  LONG m_coverSheetWatermarkType = kUnspecifiedValue;
+  std::unique_ptr<FaxOptionsRecord> m_pFaxOptions;
+  std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
+  std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
+  bool m_faxOptionsUnreadable = false;
+  MsFeatureManager* m_graphicsModeMapping = nullptr;
+  ImportedRecipientList m_importedRecipients;
+  CXString m_coverSheetNote;
   LONG m_jobType = kUnspecifiedValue;
   HWND m_ownerWindow = nullptr;
   LONG m_noWatermarkValue = 0;
   SourceDataIntegratorInterfaces* m_pIntegratorInterfaces = nullptr;
   FeatureServices* m_pServices = nullptr;
   std::unique_ptr<DeviceRowFacts> m_pRowFacts;
-  std::string m_coverSheetStream;
 };

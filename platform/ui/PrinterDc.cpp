@@ -35,6 +35,8 @@ constexpr std::uint32_t kItemSize = 0xF43574ABu;
 constexpr std::uint32_t kGetItem = 0xF43574ACu;
 constexpr std::uint32_t kMacro = 0xF4357504u;
 constexpr std::uint32_t kRenderingQuery = 0xF4357633u;
+// The LAN-fax job's escapes: its fax options, its recipient list and its cover sheet.
+constexpr std::uint32_t kFaxEscapes[] = {0xF43575CFu, 0xF43575CCu, 0xF43575CDu};
 // The largest item the rendering side keeps; a larger one is refused, not cut.
 constexpr std::uint32_t kMaxItem = 16u * 1024u * 1024u;
 // Items whose values are secrets of the job (accounting values, the secure-print passcode): the
@@ -51,6 +53,7 @@ struct PrinterDc {
   std::vector<BYTE> devmode;  // at least a whole public part, zero-filled
   std::map<std::int32_t, std::vector<BYTE>> items;
   std::vector<std::vector<BYTE>> macros;
+  std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> faxEscapes;
   DWORD job = 0;
   bool inPage = false;
 };
@@ -250,6 +253,14 @@ int HandleEscape(PrinterDc& dc, std::uint32_t code, int inSize, const BYTE* in, 
       if (cbOut) out[0] = 1;
       return 1;
     }
+    case kFaxEscapes[0]:
+    case kFaxEscapes[1]:
+    case kFaxEscapes[2]: {
+      if (!cbIn) return SP_ERROR;
+      dc.faxEscapes.emplace_back(code, std::vector<BYTE>(in, in + cbIn));
+      if (cbOut) out[0] = 1;
+      return 1;
+    }
     case kRenderingQuery:
       return std::atoi(HostProfile::Get("rendering", "rotates_180", "0").c_str());
     case PASSTHROUGH: {
@@ -329,6 +340,13 @@ std::vector<std::vector<BYTE>> RecordedMacros(HDC hdc) {
   if (!dc) return {};
   std::lock_guard<std::mutex> guard(dc->lock);
   return dc->macros;
+}
+
+std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> RecordedFaxEscapes(HDC hdc) {
+  auto dc = ui::PrinterDcs::Instance().Find(hdc);
+  if (!dc) return {};
+  std::lock_guard<std::mutex> guard(dc->lock);
+  return dc->faxEscapes;
 }
 
 std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs() { return ui::PrinterDcs::Instance().Closed(); }

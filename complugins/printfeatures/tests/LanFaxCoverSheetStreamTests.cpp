@@ -9,7 +9,6 @@
 #include <string>
 
 #include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
-#include "DeviceRowGuards.h"
 #include "LanFaxVerticalFeature.h"
 #include "TempRoot.h"
 #include "WatermarkMacro.h"
@@ -95,10 +94,10 @@ class CoverSheetStreamTest : public ::testing::Test {
     ASSERT_NE(macro_, nullptr);
   }
   void TearDown() override { Gen5xGenerateWmPDLCleanup(macro_); }
-  void UsePdl(std::uint64_t pdl) {
-    DeviceRowFacts facts;
-    facts.pdlBits = pdl;
-    feature_.SetConstraintRowFacts(facts);
+  void UsePdl(std::uint64_t pdl) { feature_.SetPdlFlags(pdl); }
+  std::string Stream() const {
+    ByteBuffer const& stream = feature_.GetCoverSheetStream();
+    return std::string(stream.begin(), stream.end());
   }
   HRESULT Assemble(std::string const& file, LONG drawMode, LONG type, PDLMACRO const* macro) {
     std::ofstream(tlm::platform::MapPath(u"C:\\cover sheet.tmp"), std::ios::binary) << file;
@@ -159,11 +158,11 @@ TEST_F(CoverSheetStreamTest, PostScriptPclAndPclXlBodiesWithEachDrawModeAndWater
       SCOPED_TRACE(std::string(source.name) + " draw mode " + std::to_string(mode.drawMode) + " type " +
                    std::to_string(mode.type));
       ASSERT_EQ(Assemble(source.file, mode.drawMode, mode.type, macro_), S_OK);
-      EXPECT_EQ(feature_.GetCoverSheetStream(), mode.before + source.body + mode.after + source.end);
+      EXPECT_EQ(Stream(), mode.before + source.body + mode.after + source.end);
     }
     SCOPED_TRACE(std::string(source.name) + " without a watermark");
     ASSERT_EQ(Assemble(source.file, kBlended, 0, nullptr), S_OK);
-    EXPECT_EQ(feature_.GetCoverSheetStream(), source.body + source.end);
+    EXPECT_EQ(Stream(), source.body + source.end);
   }
 }
 
@@ -210,7 +209,7 @@ TEST_F(CoverSheetStreamTest, TheStartAndEndMarkersAndTheirOtherForms) {
     ASSERT_EQ(Assemble("%%BeginProlog earlier %%EnDTlMLaNfAx\r", kBlended, 0, nullptr), S_OK);
     UsePdl(c.pdl);
     ASSERT_EQ(Assemble(c.file, kBlended, 0, nullptr), c.result);
-    EXPECT_EQ(feature_.GetCoverSheetStream(), c.stream);
+    EXPECT_EQ(Stream(), c.stream);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1129,6 +1130,9 @@ struct DrawOp {
 std::vector<DrawOp> RecordedDrawing();
 /// The macros a printer device context received through the macro escape, in order.
 std::vector<std::vector<BYTE>> RecordedMacros(HDC dc);
+/// The LAN-fax escapes (fax options, recipients, cover sheet) a printer device context received,
+/// each with its code, in order.
+std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> RecordedFaxEscapes(HDC dc);
 /// What the rendering side of a printer device context received before it was deleted.
 struct ClosedPrinterDc {
   std::u16string printer;
