@@ -14,7 +14,7 @@ packages=(
   libproxy-dev libproxy1-plugin-webkit
   clang-14 libclang-rt-14-dev
   libcups2-dev printer-driver-postscript-hp
-  libfreetype-dev libfontconfig-dev libcairo2-dev fonts-liberation2 hp2xx crudini
+  libfreetype-dev libfontconfig-dev libcairo2-dev libfribidi-dev fonts-liberation2 hp2xx crudini
   libgtk-3-dev xvfb xauth at-spi2-core python3-gi gir1.2-atspi-2.0 dbus
 )
 

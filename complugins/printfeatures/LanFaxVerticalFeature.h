@@ -4,8 +4,11 @@
 // job start of a fax job.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "AttributeBytesIndexedList.h"
 #include "CXString.h"
@@ -16,8 +19,10 @@
 #include "UtcTime.h"
 #include "tlmwin/spooler.h"
 
+class CExtEscape;
 class FeatureChangeNotification;
 class MsFeatureManager;
+struct PDLMACRO;
 class WorkflowBase;
 class EventNotification;
 class ProductData;
@@ -93,7 +98,10 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// The send time as the device reads it: "hh:mm" for the Olvarin family, else
   /// "yyyymmddhhmm00", in the current time zone.
   CXString FormatFaxSendTime(UtcTime const& time) const;
-  /// Renders the job's cover sheet into the cover-sheet stream; S_OK with the stream set.
+  /// Renders the job's cover sheet into the cover-sheet stream: a one-page job of its own on the
+  /// printer, printed into a temporary file, cut and wrapped with the fax watermark. E_NOTIMPL
+  /// without device context or DEVMODE or with the cover sheet off; E_FAIL for a cover-sheet
+  /// size of 0 or a stream that cannot be made (then there is none); S_OK with the stream set.
   virtual HRESULT CreateCoverSheet(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping,
                                    WorkflowBase* printFeatures);
 
@@ -182,6 +190,30 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   LONG GetNoWatermarkValue();
   /// Device facts that replace what the feature's printer answers, for listings and tests.
   void SetConstraintRowFacts(DeviceRowFacts const& facts);
+
+  // ---- The cover sheet and its page-description output ---------------------------------------
+  /// The fax watermark's macro for the cover-sheet job's device context, or null (no cover-sheet
+  /// record, no watermark, no known PDL, or a failure). The caller frees it with
+  /// Gen5xGenerateWmPDLCleanup.
+  PDLMACRO* CreateWatermark(HDC dc, DEVMODEW const* devmode, WorkflowBase* printFeatures);
+  /// The hand-made PostScript page of a PostScript driver, sent through the escape buffer.
+  void WritePostScriptCoverSheet(HDC dc, DEVMODEW const* devmode, PDLMACRO const* macro);
+  /// The page of a PCL or PCL XL driver, drawn through the device context.
+  void DrawCoverSheetGdi(HDC dc, DEVMODEW const* devmode);
+  /// Sends a text laid out in the rectangle as filled PostScript outlines, one character a path;
+  /// with DT_CALCRECT only measures it into the rectangle. Answers the text's height.
+  int DrawTextAsPostScriptPath(CExtEscape& escape, HDC dc, LPCWSTR text, int length, RECT* rect, UINT format);
+  /// Cuts the page body out of the cover-sheet job's file and wraps it with the macro's pieces
+  /// as the draw mode and the watermark type (text or bitmap) ask; the result becomes the
+  /// cover-sheet stream. E_FAIL for a file that cannot be read or is empty, a driver of no known
+  /// PDL, or a body whose start or end is not found.
+  HRESULT AssembleCoverSheetStream(PDLMACRO const* macro, CXString const& temporaryFile, LONG drawMode,
+                                   LONG watermarkType);
+  /// The index of the first match at or after `start` (backwards: of the last match that ends
+  /// at or before `start`); a 0 byte of the pattern matches any byte. -1 when there is none, for
+  /// an empty pattern, or when `start` lies beyond the data.
+  static std::ptrdiff_t FindPattern(std::string_view data, std::string_view pattern, std::size_t start,
+                                    bool backwards);
 
  protected:
   /// The stream CreateCoverSheet made, sent with the cover-sheet escape.

@@ -18,6 +18,7 @@
 #include "tlmwin/errors.h"
 #include "tlmwin/identity.h"
 #include "tlmwin/kernel.h"
+#include "tlmwin/paths.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/unicode.h"
 
@@ -303,6 +304,48 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
   });
 }
 
+namespace {
+
+// Copies a job's spool file into the file a document is printed to: never through a link and
+// only into a regular file (made 0600 when new, emptied first). False with the reason set.
+bool CopySpoolFileTo(DWORD id, const std::u16string& windowsPath) {
+  std::filesystem::path target;
+  DWORD error = 0;
+  if (!tlm::platform::MapPathChecked(windowsPath, target, error)) {
+    SetLastError(error);
+    return false;
+  }
+  int in = ::open(SpoolFile(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+  struct stat st {};
+  bool ok = out >= 0 && ::fstat(out, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(out, 0) == 0;
+  char buffer[65536];
+  while (ok) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  ok = (out < 0 || ::close(out) == 0) && ok;
+  ::close(in);
+  if (!ok) SetLastError(ERROR_WRITE_FAULT);
+  return ok;
+}
+
+}  // namespace
+
 BOOL EndDocPrinter(HANDLE hPrinter) {
   return Guarded([&]() -> BOOL {
     auto handle = DocumentHandle(hPrinter);
@@ -314,10 +357,20 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
       SetLastError(ERROR_WRITE_FAULT);
       return FALSE;
     }
+    std::u16string outputFile;
+    if (!UpdateJob(doc.jobId, [&](JobRecord& job) {
+          job.totalPages = doc.pages;
+          job.size = static_cast<DWORD>(doc.written);
+          job.status &= ~JOB_STATUS_SPOOLING;
+          outputFile = job.outputFile;
+        }))
+      return FALSE;
+    if (outputFile.empty()) return TRUE;
+    // A document printed to a file: its data go into that file and the job counts as printed.
+    if (!CopySpoolFileTo(doc.jobId, outputFile)) return FALSE;
     return UpdateJob(doc.jobId, [&](JobRecord& job) {
-      job.totalPages = doc.pages;
-      job.size = static_cast<DWORD>(doc.written);
-      job.status &= ~JOB_STATUS_SPOOLING;
+      job.status |= JOB_STATUS_PRINTED;
+      job.pagesPrinted = job.totalPages;
     });
   });
 }

@@ -249,12 +249,15 @@ bool Outline(FontRequest const& request, char16_t const* text, int count, TextOu
 bool FillPathWithCairo(FillRequest const& request);
 // Served by PictureDecoders.cpp.
 bool DecodePicture(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out);
+// Served by BidiOrder.cpp.
+bool VisualOrderWithFribidi(char16_t const* text, int count, bool rightToLeft, std::u16string* out);
 
 }  // namespace tlm::platform::ui
 
 namespace {
 const tlm::platform::ui::GdiEntries kEntries{tlm::platform::ui::Facts, tlm::platform::ui::Outline,
-                                             tlm::platform::ui::FillPathWithCairo, tlm::platform::ui::DecodePicture};
+                                             tlm::platform::ui::FillPathWithCairo, tlm::platform::ui::DecodePicture,
+                                             tlm::platform::ui::VisualOrderWithFribidi};
 }
 
 TLM_AREA_ENTRY const void* TlmPlatformUiEntries() { return &kEntries; }

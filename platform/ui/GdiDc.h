@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "tlmwin/gdi.h"
 
@@ -38,6 +39,9 @@ void InheritDcState(HDC made, HDC source);
 void ForgetDcState(HDC hdc);
 /// The extent of a text in the DC's created font; false when the DC keeps the fixed metrics.
 bool MeasureText(HDC hdc, LPCWSTR text, int count, SIZE* out);
+/// A line of text in visual order (see DrawTextW); false when the ui area's object cannot be
+/// loaded or the text is refused.
+bool VisualOrder(LPCWSTR text, int count, bool rightToLeft, std::u16string* out);
 /// Objects Gdi.cpp does not keep (DIBs, regions): selecting a bitmap into a DC, deleting them.
 bool SelectOtherObject(HDC hdc, HGDIOBJ object, HGDIOBJ* previous);
 bool DeleteOtherObject(HGDIOBJ object);

@@ -1,6 +1,7 @@
 // The entry table of libtlmplatform_ui.so: glyph outlines and metrics of fonts found by
 // fontconfig and read by FreeType, the filling of paths into DIB bits by cairo, and the decoding
-// of picture files (BMP of our own, JPEG by libjpeg, PNG by libpng, GIF by giflib).
+// of picture files (BMP of our own, JPEG by libjpeg, PNG by libpng, GIF by giflib), and the
+// visual order of bidirectional text by GNU FriBidi.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,9 @@ struct GdiEntries {
   /// False for bytes that are not a whole picture of a known format, or whose width x height x 4
   /// exceeds `maxPixelBytes`.
   bool (*decodePicture)(unsigned char const* bytes, std::size_t size, std::size_t maxPixelBytes, DecodedPicture* out);
+  /// A line of text in visual order; its base direction right-to-left, or else that of its first
+  /// strong character. False for a bad argument.
+  bool (*visualOrder)(char16_t const* text, int count, bool rightToLeft, std::u16string* out);
 };
 
 }  // namespace tlm::platform::ui

@@ -222,6 +222,11 @@ bool MeasureText(HDC hdc, LPCWSTR text, int count, SIZE* out) {
   return true;
 }
 
+bool VisualOrder(LPCWSTR text, int count, bool rightToLeft, std::u16string* out) {
+  GdiEntries const* entries = Entries();
+  return entries && entries->visualOrder(text, count, rightToLeft, out);
+}
+
 bool SelectOtherObject(HDC hdc, HGDIOBJ object, HGDIOBJ* previous) {
   {
     Store& store = TheStore();

@@ -72,6 +72,7 @@ struct JobSettings {
   bool faxOut = true;   // the fax-out-col collection is there
   bool coverSheet = false;
   bool persistRecipients = false;
+  int coverWidth = 2159;  // tenths of a millimetre
 };
 
 /// A DEVMODE whose private part holds the job's attribute list.
@@ -95,7 +96,7 @@ std::vector<BYTE> MakeDevmode(JobSettings const& s) {
   if (s.faxOut) {
     std::vector<AttributeBytes> fax = {Option(334, s.coverSheet ? 8211 : 8210), Option(335, 8360), Option(336, 8370),
                                        Option(337, 4001), Option(347, 4002), Option(348, 4003)};
-    fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, 2159),
+    fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, s.coverWidth),
                                    Integer(376, 2794), Option(372, 7170)}));
     list.AddAttributeBytes(Collection(332, fax));
   }
@@ -569,4 +570,79 @@ TEST_F(LanFaxJobTest, IsFaxJobAndAbortJob) {
   keptJob.Initialize(printer_->Get(), nullptr, false);
   keptJob.AbortJob(reinterpret_cast<DEVMODEW const*>(keptDm.data()), nullptr);
   EXPECT_TRUE(fs::exists(data_)) << "recipients to be kept";
+}
+
+// ---- The cover sheet ------------------------------------------------------------------------
+
+// The cover sheet is its own job on the printer, printed into a temporary file: off or without
+// DEVMODE nothing is made, a size of 0 fails, and a PostScript driver's page goes into the job
+// whole while its item 11 keeps the job's own start from doing the fax work again. The host's
+// rendering side writes no prolog, so the page alone has no body to cut: E_FAIL, and no stream.
+TEST_F(LanFaxJobTest, CreateCoverSheetPrintsItsOwnJobIntoATemporaryFile) {
+  auto create = [&](HDC dc, std::vector<BYTE> const* dm) {
+    return feature_.LanFaxVerticalFeature::CreateCoverSheet(
+        dc, dm ? reinterpret_cast<DEVMODEW const*>(dm->data()) : nullptr, nullptr, nullptr);
+  };
+  JobSettings settings;
+  std::vector<BYTE> const off = MakeDevmode(settings);
+  ASSERT_TRUE(feature_.BuildFaxJobData(reinterpret_cast<DEVMODEW const*>(off.data()), true, nullptr));
+  HDC dc = StartJob(off);
+  EXPECT_EQ(create(dc, &off), E_NOTIMPL) << "cover sheet off";
+
+  settings.coverSheet = true;
+  std::vector<BYTE> const on = MakeDevmode(settings);
+  ASSERT_TRUE(feature_.BuildFaxJobData(reinterpret_cast<DEVMODEW const*>(on.data()), true, nullptr));
+  EXPECT_EQ(create(nullptr, &on), E_NOTIMPL);
+  EXPECT_EQ(create(dc, nullptr), E_NOTIMPL);
+
+  settings.coverWidth = 0;
+  std::vector<BYTE> const noWidth = MakeDevmode(settings);
+  ASSERT_TRUE(feature_.BuildFaxJobData(reinterpret_cast<DEVMODEW const*>(noWidth.data()), true, nullptr));
+  EXPECT_EQ(create(dc, &noWidth), E_FAIL);
+  EXPECT_TRUE(feature_.GetCoverSheetStream().empty());
+
+  ASSERT_TRUE(feature_.BuildFaxJobData(reinterpret_cast<DEVMODEW const*>(on.data()), true, nullptr));
+  feature_.SetPdlFlags(0x200);
+  fs::path const temporary = Mapped(User::GetTempFolderPath());
+  auto filesIn = [](fs::path const& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+    return n;
+  };
+  std::size_t const before = filesIn(temporary);
+  EXPECT_EQ(create(dc, &on), E_FAIL) << "no prolog, no body";
+  EXPECT_TRUE(feature_.GetCoverSheetStream().empty());
+  EXPECT_EQ(filesIn(temporary), before) << "the temporary file is deleted";
+
+  DWORD needed = 0, count = 0;
+  EnumJobsW(printer_->Get(), 0, 100, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> jobs(needed);
+  ASSERT_TRUE(EnumJobsW(printer_->Get(), 0, 100, 1, jobs.data(), needed, &needed, &count));
+  ASSERT_EQ(count, 2u) << "the fax job and its cover sheet";
+  auto const& cover = reinterpret_cast<JOB_INFO_1W const*>(jobs.data())[1];
+  EXPECT_EQ(std::u16string(cover.pDocument), u"LanFax Cover Sheet");
+  EXPECT_EQ(std::u16string(cover.pDatatype), u"raw");
+  char name[16];
+  std::snprintf(name, sizeof name, "%05u.SPL", cover.JobId);
+  std::ifstream spool(root_.Path() / "spool" / "PRINTERS" / name, std::ios::binary);
+  std::string const page(std::istreambuf_iterator<char>(spool), {});
+  EXPECT_EQ(page.rfind("%%Begin LanFax Coversheet\r", 0), 0u);
+  EXPECT_NE(page.find("/LFMatrix [72 600 xV 0 0 -72 600 xV 0 792] d\r"), std::string::npos) << "Letter at 600 dpi";
+  EXPECT_NE(page.find(" xF\n"), std::string::npos) << "the sender's name as outlines";
+  ASSERT_GE(page.size(), 15u);
+  EXPECT_EQ(page.substr(page.size() - 15), "%%EnDTlMLaNfAx\r");
+  auto const closed = tlm::platform::RecordedClosedPrinterDcs();
+  ASSERT_FALSE(closed.empty());
+  auto const skip = closed.back().items.find(11);
+  ASSERT_NE(skip, closed.back().items.end());
+  EXPECT_EQ(skip->second, (std::vector<BYTE>{2, 0, 0, 0}));
+
+  // Behind the PostScript driver's prolog the same page is the stream.
+  std::ofstream(Mapped(CXString(u"C:\\cover.tmp")), std::ios::binary) << "%!PS-Adobe-3.0\n%%BeginProlog\n" << page;
+  ASSERT_EQ(feature_.AssembleCoverSheetStream(nullptr, CXString(u"C:\\cover.tmp"), 7172, 0), S_OK);
+  ByteBuffer const& stream = feature_.GetCoverSheetStream();
+  EXPECT_EQ(std::string(stream.begin(), stream.end()), "\n" + page.substr(0, page.size() - 15) + "showpage\r");
+  EndDoc(dc);
+  DeleteDC(dc);
 }

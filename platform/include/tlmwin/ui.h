@@ -657,6 +657,7 @@ TLM_API int SetBkMode(HDC hdc, int mode);
 #define DT_LEFT 0x00000000u
 #define DT_CENTER 0x00000001u
 #define DT_RIGHT 0x00000002u
+#define DT_WORDBREAK 0x00000010u
 #define DT_SINGLELINE 0x00000020u
 #define DT_CALCRECT 0x00000400u
 #define DT_NOPREFIX 0x00000800u
@@ -664,6 +665,7 @@ TLM_API int SetBkMode(HDC hdc, int mode);
 #define DT_END_ELLIPSIS 0x00008000u
 #define DT_MODIFYSTRING 0x00010000u
 #define DT_WORD_ELLIPSIS 0x00040000u
+#define DT_RTLREADING 0x00020000u
 #define DT_HIDEPREFIX 0x00100000u
 struct DRAWTEXTPARAMS {
   UINT cbSize;
@@ -679,6 +681,17 @@ using LPDRAWTEXTPARAMS = DRAWTEXTPARAMS*;
 /// (the buffer must hold four more characters); DT_CALCRECT only measures, widening or narrowing
 /// the rectangle's right and setting its bottom. Answers the height of the text.
 TLM_API int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp);
+/// Draws text in a rectangle with the selected font's own advances and line height (the fixed
+/// metrics on a window's DC): lines end at line breaks unless DT_SINGLELINE, and with
+/// DT_WORDBREAK also at the last space before the rectangle's right (a word wider than the
+/// rectangle keeps a line of its own); DT_LEFT, DT_CENTER or DT_RIGHT place each line; "&" marks
+/// a prefix unless DT_NOPREFIX. Each line is put in visual order (right-to-left runs reversed,
+/// mirrored brackets), its base direction right-to-left with DT_RTLREADING, else that of its
+/// first strong character. Each line is drawn with TextOutW, so inside a path bracket its
+/// outlines join the path. DT_CALCRECT only measures: the rectangle's right becomes its left
+/// plus the widest line, its bottom its top plus the height. Answers the height of the text, 0
+/// on failure.
+TLM_API int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
 /// Records the text with the DC's colours; ETO_OPAQUE fills the rectangle with the background.
 TLM_API BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
                          const INT* lpDx);

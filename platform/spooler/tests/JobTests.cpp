@@ -1,5 +1,7 @@
 // Jobs: documents into spool files, job records at both levels, control commands, positions,
 // the enumeration window, AddJob/ScheduleJob, numbering and the jobs of a deleted printer.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -199,4 +201,43 @@ TEST_F(SpoolerTest, ACallThatCannotHaveTheSpoolerLockFailsAndFollowsNoLink) {
   std::filesystem::remove(lock);
   EXPECT_NE(PrintDocument(printer_, u"locked", "data"), 0u);
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(lock)));
+}
+
+// A document printed to a file: the data go into that file (a new one, or an existing one
+// emptied first), the job counts as printed, and a link, folder or FIFO there is refused.
+TEST_F(SpoolerTest, ADocumentPrintedToAFileGoesIntoThatFile) {
+  namespace fs = std::filesystem;
+  auto print = [&](std::u16string output, std::string const& data) -> std::pair<DWORD, BOOL> {
+    std::u16string name = u"cover", datatype = u"RAW";
+    DOC_INFO_1W doc{W(name), W(output), W(datatype)};
+    DWORD id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    if (!id) return {0, FALSE};
+    DWORD written = 0;
+    StartPagePrinter(printer_);
+    WritePrinter(printer_, const_cast<char*>(data.data()), static_cast<DWORD>(data.size()), &written);
+    EndPagePrinter(printer_);
+    return {id, EndDocPrinter(printer_)};
+  };
+  fs::path const folder = tlm::platform::MapPath(u"C:\\out");
+  fs::create_directories(folder);
+  std::ofstream(folder / "old.tmp") << "an older and longer content";
+  auto [id, ended] = print(u"C:\\out\\old.tmp", "%page%");
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(ReadAll(folder / "old.tmp"), "%page%");
+  auto one = ReadWithSizeProtocol([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer_, id, 1, b, n, need) != FALSE; });
+  EXPECT_NE(reinterpret_cast<JOB_INFO_1W*>(one.data())->Status & JOB_STATUS_PRINTED, 0u);
+
+  EXPECT_TRUE(print(u"C:\\out\\new.tmp", "fresh").second);
+  EXPECT_EQ(ReadAll(folder / "new.tmp"), "fresh");
+  EXPECT_EQ(fs::status(folder / "new.tmp").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  std::ofstream(folder / "elsewhere") << "kept";
+  fs::create_symlink(folder / "elsewhere", folder / "link.tmp");
+  EXPECT_FALSE(print(u"C:\\out\\link.tmp", "through a link").second);
+  EXPECT_EQ(ReadAll(folder / "elsewhere"), "kept");
+  fs::create_directory(folder / "dir.tmp");
+  EXPECT_FALSE(print(u"C:\\out\\dir.tmp", "into a folder").second);
+  ASSERT_EQ(::mkfifo((folder / "fifo.tmp").c_str(), 0600), 0);
+  EXPECT_FALSE(print(u"C:\\out\\fifo.tmp", "into a FIFO").second) << "no hang, no write";
 }
