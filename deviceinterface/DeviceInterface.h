@@ -258,8 +258,8 @@ class DeviceInterface : public IObserver, public DataSource {
 
   /// Features 487, 488 and 776 and the colour-consistency constraints that the device's facts select.
   void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator);
-  /// The family integration for the controller family and product unique id; null for none.
-  static FamilyIntegration SelectFamilyIntegration(int family, CXString const& productUniqueId);
+  /// The family integration for the controller family; null for none.
+  static FamilyIntegration SelectFamilyIntegration(int family);
   void IntegrateSourceDataPendra(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataCavrel(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces& integrator);

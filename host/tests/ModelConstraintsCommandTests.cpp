@@ -177,10 +177,11 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   Case const cases[] = {
       // The sample model's own facts: a family of its own, so no Quellis step.
       {{}, collation},
-      // The Quellis step comes for a device of no family whose id is QLIS, and only then.
+      // The Quellis step comes last for a device whose id is QLIS, whatever its family, and only then.
       {{"--device", "id=QLIS", "--device", "family=5001"}, withQuellis},
+      {{"--device", "id=QLIS", "--device", "family=8432"}, withQuellis},
       {{"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=pcl5"}, withQuellis},
-      {{"--device", "id=QLIS", "--device", "family=8434"}, collation},
+      {{"--device", "id=QLIS", "--device", "family=8434"}, withQuellis},
       {{"--device", "id=QKBD", "--device", "family=5001"}, collation},
       {{"--device", "id=qlis", "--device", "family=5001"}, collation},
       // An XPS driver gets the XPS driver's rules by family and id: the sample model is a Sorvik
