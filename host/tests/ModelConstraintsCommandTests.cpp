@@ -66,7 +66,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
                           "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
-                          "cavrelModels", "sorvik", "sorvikB", "olvarin"})
+                          "cavrelModels", "sorvik", "sorvikB", "olvarin",
+                          "pendra"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -210,6 +211,8 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
     // The Olvarin family's set, which comes after the common set and hands over to other sets
     // inside its sequence, has a device table of its own too.
     origins.erase(std::find(origins.begin(), origins.end(), "olvarin#1"), origins.end());
+    // So has the Pendra family's set, whose rows come before the colour-option set.
+    std::erase_if(origins, [](std::string const& origin) { return origin.rfind("pendra#", 0) == 0; });
     return origins;
   };
   for (Case const& c : cases) {
@@ -283,6 +286,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The Olvarin family's set reaches each of its labels over its own device table.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
   std::erase_if(reached, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
+  // So does the Pendra family's set.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("pendra#", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("pendra#", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 
