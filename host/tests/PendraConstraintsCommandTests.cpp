@@ -267,4 +267,25 @@ TEST_F(PendraConstraintsCommand, TheSetsFollowInTheirOrder) {
   EXPECT_TRUE(stretches({"qlis"}, "5001").empty());
 }
 
+// The QKBN sample printer's own product data and driver, without facts: the id, the model name
+// and the PostScript bit come from there, and the engine's own answer says it is the one in use.
+TEST_F(PendraConstraintsCommand, TheQkbnSamplePrinterGetsTheRowsOfItsOwnProductData) {
+  constexpr char kQkbn[] = "Talmo Model 25";
+  ASSERT_EQ(Tlmhost({"printer", "add", kQkbn, "--model", kQkbn}).exitCode, 0);
+  tlm::testing::TlmhostRun const run = Tlmhost({"model", "constraints", kQkbn, "--queries"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> const lines = tlm::testing::Lines(run.out);
+  std::vector<std::string> const queries = Queries(lines);
+  for (char const* asked : {"id\tQKBN", "model\tTalmo Model 25", "pdl\t512", "mkii\tyes"})
+    EXPECT_NE(std::find(queries.begin(), queries.end(), asked), queries.end()) << asked;
+  auto const colour = std::find_if(queries.begin(), queries.end(),
+                                   [](std::string const& q) { return q.rfind("colour\t", 0) == 0; });
+  ASSERT_NE(colour, queries.end());
+  auto const jotf = std::find_if(queries.begin(), queries.end(),
+                                 [](std::string const& q) { return q.rfind("supported\ttlmd-print-jotf=", 0) == 0; });
+  ASSERT_NE(jotf, queries.end());
+  Device const own{"QKBN", kQkbn, "ps", *colour == "colour\tyes", true, *jotf == "supported\ttlmd-print-jotf=yes"};
+  EXPECT_EQ(Origins(lines, "pendra#"), Expected(own));
+}
+
 }  // namespace
