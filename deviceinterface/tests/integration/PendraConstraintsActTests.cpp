@@ -31,6 +31,7 @@ constexpr LONG kNormalPrint = 7890, kProofPrint = 7899, kSecurePrint = 7893;
 constexpr LONG kBlackAndWhiteEnabled = 9430, kBlackAndWhiteDisabled = 9431;
 constexpr LONG kNoPermission = 8600, kHasPermission = 8601;
 constexpr LONG kColour = 5970, kMonochrome = 5971, kCorrectionMonochrome = 6018, kCorrectionAutomatic = 6019;
+constexpr LONG kPrintJotf = 286, kSizeName = 732, kCustomName = 6517;
 constexpr auto kMillimetres = static_cast<DataModelIds::tagValueEnum>(7491);
 
 Dimension Mm(double mm) { return Dimension(Number(mm), Dimension::MMs); }
@@ -41,9 +42,17 @@ Dimension Mm(double mm) { return Dimension(Number(mm), Dimension::MMs); }
 class PendraModel {
  public:
   /// `defaults`: option features and the default values the device gives them.
-  explicit PendraModel(std::string const& id = "QKBN", std::vector<std::pair<LONG, LONG>> defaults = {}) {
+  /// With `jobTicket` the job ticket's print switch is supported and the media collection offers
+  /// its size name.
+  explicit PendraModel(std::string const& id = "QKBN", std::vector<std::pair<LONG, LONG>> defaults = {},
+                       bool jobTicket = false) {
     media_tests::Device media;
-    media.extra = [](ICapabilitiesIntegrator& caps) {
+    media.extra = [jobTicket](ICapabilitiesIntegrator& caps) {
+      if (jobTicket) {
+        caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kPrintJotf)}, true);
+        caps.AddSupportedFeatures(Path({kMediaCol}), {F(kSizeName)}, true);
+        caps.SetSupportedValues(Path({kMediaCol, kSizeName}), {V(kCustomName), V(media_tests::kLetter)}, false);
+      }
       caps.AddSupportedFeatures(FeatureIdWithContext(),
                                 {F(kSides), F(kJobType), F(kDocNameAsJobName), F(kJobName), F(kBlackAndWhiteOnly),
                                  F(kOutputCorrection), F(kColourAccessPin), F(kColourEffects)},
@@ -154,6 +163,19 @@ TEST(PendraConstraintsAct, TheSmallCustomSizePrintsOneSided) {
     model.Set(PendraModel::EffectiveSize(), custom ? card : kNaFiveBySeven);
     EXPECT_EQ(model.Value(kSides), custom ? kOneSided : kTwoSided);
   }
+}
+
+// The job-ticket rows follow the kind of the job's effective size: row J1 holds while it is a
+// custom size, row J2 while it is a predefined one.
+TEST(PendraConstraintsAct, TheJobTicketRowsFollowTheKindOfTheSize) {
+  PendraModel model("QKBN", {}, true);
+  LONG const card = model.CustomSize(u"Card", 139.7, 210.82);
+  model.Set(PendraModel::EffectiveSize(), card);
+  EXPECT_TRUE(model.Triggers().at("pendra#J1"));
+  EXPECT_FALSE(model.Triggers().at("pendra#J2"));
+  model.Set(PendraModel::EffectiveSize(), media_tests::kLetter);
+  EXPECT_FALSE(model.Triggers().at("pendra#J1"));
+  EXPECT_TRUE(model.Triggers().at("pendra#J2"));
 }
 
 // Rows 90 and 91 hold for every job type but a proof print, also for none; under them a job
