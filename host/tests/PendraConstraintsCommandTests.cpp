@@ -208,9 +208,18 @@ TEST_F(PendraConstraintsCommand, AllRowsAreTheRowFileAsAnIndependentReaderRender
 TEST_F(PendraConstraintsCommand, EachDeviceGetsTheWholeSequenceItsFactsChoose) {
   std::set<std::string> reached;
   for (Device const& d : DeviceTable()) {
-    std::vector<std::string> const got = Origins(Listing(d), "pendra#");
+    std::vector<std::string> const lines = Listing(d);
+    std::vector<std::string> const got = Origins(lines, "pendra#");
     EXPECT_EQ(got, Expected(d)) << "id '" << d.id << "' model '" << d.model << "' pdl " << d.pdl << " colour "
                                 << d.colour << " mkii " << d.mkII << " jotf " << d.jotf;
+    // The colour question once on every device, the engine question only on the three.
+    std::vector<std::string> const queries = Queries(lines);
+    auto asked = [&](char const* fact) {
+      return std::count_if(queries.begin(), queries.end(),
+                           [&](std::string const& q) { return q.rfind(std::string(fact) + "\t", 0) == 0; });
+    };
+    EXPECT_EQ(asked("colour"), 1) << d.id;
+    EXPECT_EQ(asked("mkii"), In(d.id, {"QKBM", "QKBN", "QKBS"}) ? 1 : 0) << d.id;
     reached.insert(got.begin(), got.end());
   }
   std::set<std::string> labels;
