@@ -256,10 +256,17 @@ class DeviceInterface : public IObserver, public DataSource {
   void AddQKAXConstraintsTray(IConstraintsIntegratorMkII& constraints);
   void AddQKAYConstraintsTray(IConstraintsIntegratorMkII& constraints);
 
+  /// The Pendra family's sub-sets, called by AddPendraConstraints at their places: the colour
+  /// options, the output destination and the job-ticket rows (which ask the interfaces for the
+  /// integrator).
+  void AddColorOptionsConstraints(IConstraintsIntegratorMkII& constraints);
+  void AddPendraConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints);
+  void AddPendraJOTFConstraints(SourceDataIntegratorInterfaces& integrator);
+
   /// Features 487, 488 and 776 and the colour-consistency constraints that the device's facts select.
   void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator);
-  /// The family integration for the controller family and product unique id; null for none.
-  static FamilyIntegration SelectFamilyIntegration(int family, CXString const& productUniqueId);
+  /// The family integration for the controller family; null for none.
+  static FamilyIntegration SelectFamilyIntegration(int family);
   void IntegrateSourceDataPendra(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataCavrel(SourceDataIntegratorInterfaces& integrator);
   void IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces& integrator);

@@ -54,7 +54,7 @@ constexpr LONG kIdBannerSheet = 10184, kIdFirstPage = 10185, kIdAllPages = 10186
 
 constexpr int kNoFamily = 5001;
 constexpr int kPendra = 8430, kCavrel = 8431, kMorvane = 8432, kOlvarin = 8433, kSorvik = 8434;
-/// The product whose family is none of the table's but that has a constraint set of its own.
+/// The product that has a constraint set of its own, after its family's.
 constexpr WCHAR kQuellisProduct[] = u"QLIS";
 /// The Pendra product whose PCL 5 driver defaults to standard quality.
 constexpr WCHAR kStandardQualityProduct[] = u"QKBN";
@@ -232,7 +232,9 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& integr
   if (m_pRowFacts && m_pRowFacts->noProductData) family = 5001, productUniqueId = CXString();
   if (m_pRowFacts && m_pRowFacts->family) family = *m_pRowFacts->family;
   if (m_pRowFacts && m_pRowFacts->productUniqueId) productUniqueId = *m_pRowFacts->productUniqueId;
-  if (FamilyIntegration integration = SelectFamilyIntegration(family, productUniqueId)) (this->*integration)(integrator);
+  if (FamilyIntegration integration = SelectFamilyIntegration(family)) (this->*integration)(integrator);
+  // Whatever the family, the Quellis product's own rows come last.
+  if (productUniqueId.Compare(kQuellisProduct) == 0) IntegrateSourceDataQuellis(integrator);
 }
 
 bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& integrator) {
@@ -241,8 +243,7 @@ bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& integrator) 
   return colour;
 }
 
-DeviceInterface::FamilyIntegration DeviceInterface::SelectFamilyIntegration(int family,
-                                                                            CXString const& productUniqueId) {
+DeviceInterface::FamilyIntegration DeviceInterface::SelectFamilyIntegration(int family) {
   switch (family) {
     case kPendra: return &DeviceInterface::IntegrateSourceDataPendra;
     case kCavrel: return &DeviceInterface::IntegrateSourceDataCavrel;
@@ -250,8 +251,7 @@ DeviceInterface::FamilyIntegration DeviceInterface::SelectFamilyIntegration(int 
     // The Olvarin set is called directly; its integration step does the same.
     case kOlvarin: return &DeviceInterface::AddOlvarinConstraints;
     case kSorvik: return &DeviceInterface::IntegrateSourceDataSorvik;
-    default:
-      return productUniqueId.Compare(kQuellisProduct) == 0 ? &DeviceInterface::IntegrateSourceDataQuellis : nullptr;
+    default: return nullptr;
   }
 }
 

@@ -66,7 +66,8 @@ TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRender
   EXPECT_EQ(Constraints({"--all-rows", "--device", "id=QKBD", "--device", "pdl=none"}), all);
   for (char const* set : {"CollationSync", "Quellis", "Common", "CommonZVTK", "XpsDriver", "EnvelopeSizeType", "Colour",
                           "lanfax", "lanfaxCavrel", "lanfaxSorvik", "lanfaxPendra", "lanfaxOlvarin", "cavrel",
-                          "cavrelModels", "sorvik", "sorvikB", "olvarin", "olvarin2"})
+                          "cavrelModels", "sorvik", "sorvikB", "olvarin", "olvarin2",
+                          "pendra"})
     EXPECT_EQ(Constraints({"--all-rows", "--set", set}), Reader({"--set", set}))
       << set;
   // The common set numbers its rows 1-164 without gaps.
@@ -231,10 +232,11 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
   Case const cases[] = {
       // The sample model's own facts: a family of its own, so no Quellis step.
       {{}, collation},
-      // The Quellis step comes for a device of no family whose id is QLIS, and only then.
+      // The Quellis step comes last for a device whose id is QLIS, whatever its family, and only then.
       {{"--device", "id=QLIS", "--device", "family=5001"}, withQuellis},
+      {{"--device", "id=QLIS", "--device", "family=8432"}, withQuellis},
       {{"--device", "id=QLIS", "--device", "family=5001", "--device", "pdl=pcl5"}, withQuellis},
-      {{"--device", "id=QLIS", "--device", "family=8434"}, collation},
+      {{"--device", "id=QLIS", "--device", "family=8434"}, withQuellis},
       {{"--device", "id=QKBD", "--device", "family=5001"}, collation},
       {{"--device", "id=qlis", "--device", "family=5001"}, collation},
       // An XPS driver gets the XPS driver's rules by family and id: the sample model is a Sorvik
@@ -263,6 +265,8 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
     // The Olvarin family's set, which comes after the common set and hands over to other sets
     // inside its sequence, has a device table of its own too.
     origins.erase(std::find(origins.begin(), origins.end(), "olvarin#1"), origins.end());
+    // So has the Pendra family's set, whose rows come before the colour-option set.
+    std::erase_if(origins, [](std::string const& origin) { return origin.rfind("pendra#", 0) == 0; });
     return origins;
   };
   for (Case const& c : cases) {
@@ -338,6 +342,9 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::erase_if(reached, [](std::string const& label) { return label.rfind("olvarin#", 0) == 0; });
   std::erase_if(labels, [](std::string const& label) { return label.rfind("olvarin2#", 0) == 0; });
   std::erase_if(reached, [](std::string const& label) { return label.rfind("olvarin2#", 0) == 0; });
+  // So does the Pendra family's set.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("pendra#", 0) == 0; });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("pendra#", 0) == 0; });
   EXPECT_EQ(reached, labels);
 }
 

@@ -40,7 +40,8 @@ std::string ListedValue(std::string const& out, std::string const& feature) {
 bool IsDeviceSet(std::string const& origin) {
   std::string const set = origin.substr(0, origin.find('#'));
   for (char const* known : {"CollationSync", "CommonZVTK", "Common", "XpsDriver", "Colour", "Morvane", "MorvaneHalftone",
-                             "MorvaneOutput", "EnvelopeSizeType", "cavrel", "cavrelModels", "olvarin", "olvarin2", "sorvik", "sorvikB"})
+                             "MorvaneOutput", "EnvelopeSizeType", "cavrel", "cavrelModels", "olvarin", "olvarin2", "sorvik", "sorvikB",
+                             "pendra"})
     if (set == known) return origin.size() > set.size() + 1;
   return false;
 }

@@ -139,13 +139,14 @@ struct IntegratedDevice : ManagerFixture {
     recorded.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
       RecordingIntegrator recording(integrator);
       deviceInterface.IntegrateSourceData(recording);
-      // The common set's own rows, the colour-option set a Pendra device gets and the Olvarin and
-      // Sorvik families' sets with the envelope rules they hand over have tests of their own; these
-      // are the rules around them.
+      // The common set's own rows, the colour-option set a Pendra device gets, and the Pendra, Olvarin
+      // and Sorvik families' sets with the envelope rules they hand over have tests of their own;
+      // these are the rules around them.
       for (auto const& definition : recording.constraints.definitions) {
         CXString const origin(definition->GetDebugOriginLocationString());
         if (origin.Find(u"Common#") != 0 && origin.Find(u"Colour#") != 0 && origin.Find(u"olvarin#") != 0 &&
-            origin.Find(u"olvarin2#") != 0 && origin.Find(u"sorvik") != 0 && origin.Find(u"EnvelopeSizeType#") != 0)
+            origin.Find(u"olvarin2#") != 0 && origin.Find(u"sorvik") != 0 && origin.Find(u"EnvelopeSizeType#") != 0 &&
+            origin.Find(u"pendra#") != 0)
           texts.push_back(Text(*definition.Get()));
       }
     };

@@ -11,9 +11,7 @@
 
 struct DeviceInterfaceTestAccess {
   using Integration = DeviceInterface::FamilyIntegration;
-  static Integration Select(int family, CXString const& productUniqueId) {
-    return DeviceInterface::SelectFamilyIntegration(family, productUniqueId);
-  }
+  static Integration Select(int family) { return DeviceInterface::SelectFamilyIntegration(family); }
   static Integration Pendra() { return &DeviceInterface::IntegrateSourceDataPendra; }
   static Integration Cavrel() { return &DeviceInterface::IntegrateSourceDataCavrel; }
   static Integration Morvane() { return &DeviceInterface::IntegrateSourceDataMorvane; }

@@ -1,28 +1,24 @@
-// Which family's constraint integration a device gets, by controller family and product unique id.
+// Which family's constraint integration a device gets, by controller family; the Quellis
+// product's own set follows whatever the family (the listing's tests show it).
 #include <gtest/gtest.h>
 
 #include "DeviceInterfaceTestAccess.h"
 
-TEST(FamilyDispatch, TheFamilyOrTheQuellisProductChoosesTheConstraintSet) {
+TEST(FamilyDispatch, TheFamilyChoosesTheConstraintSet) {
   using Access = DeviceInterfaceTestAccess;
   struct Case {
     int family;
-    char16_t const* product;
     Access::Integration expected;
     char const* why;
   };
   Case const cases[] = {
-      {8430, u"QKBN", Access::Pendra(), "Pendra"},
-      {8431, u"QKAE", Access::Cavrel(), "Cavrel"},
-      {8432, u"QKBP", Access::Morvane(), "Morvane"},
-      {8433, u"QKBD", Access::Olvarin(), "Olvarin: its constraint set directly"},
-      {8434, u"QKAV", Access::Sorvik(), "Sorvik"},
-      {8434, u"QLIS", Access::Sorvik(), "a family in the table wins over the Quellis product"},
-      {5001, u"QLIS", Access::Quellis(), "Quellis outside the table"},
-      {8435, u"QLIS", Access::Quellis(), "Quellis with an unknown family"},
-      {5001, u"qlis", nullptr, "the product id is compared exactly"},
-      {5001, u"", nullptr, "no product data: no family constraint set"},
-      {8435, u"QKAV", nullptr, "an unknown family"},
+      {8430, Access::Pendra(), "Pendra"},
+      {8431, Access::Cavrel(), "Cavrel"},
+      {8432, Access::Morvane(), "Morvane"},
+      {8433, Access::Olvarin(), "Olvarin: its constraint set directly"},
+      {8434, Access::Sorvik(), "Sorvik"},
+      {5001, nullptr, "no family: no family constraint set"},
+      {8435, nullptr, "an unknown family"},
   };
-  for (Case const& c : cases) EXPECT_TRUE(Access::Select(c.family, c.product) == c.expected) << c.why;
+  for (Case const& c : cases) EXPECT_TRUE(Access::Select(c.family) == c.expected) << c.why;
 }
