@@ -260,8 +260,12 @@ TEST_F(ModelConstraintsCommand, TheDeviceFactsChooseTheRowsHandedOver) {
       return origin.rfind("Common#", 0) == 0 || origin.rfind("cavrel", 0) == 0 || origin.rfind("Morvane", 0) == 0 ||
              origin == "EnvelopeSizeType#U1";
     });
-    // A Sorvik device's family set follows everything else and has a device table of its own.
-    origins.erase(std::find(origins.begin(), origins.end(), "sorvik#1"), origins.end());
+    // A Sorvik device's family set follows everything else but the Quellis step and has a device
+    // table of its own, with the sets it hands over.
+    auto const sorvik = std::find(origins.begin(), origins.end(), "sorvik#1");
+    origins.erase(std::remove_if(sorvik, origins.end(),
+                                 [](std::string const& origin) { return origin.rfind("Quellis#", 0) != 0; }),
+                  origins.end());
     // The Olvarin family's set, which comes after the common set and hands over to other sets
     // inside its sequence, has a device table of its own too.
     origins.erase(std::find(origins.begin(), origins.end(), "olvarin#1"), origins.end());
