@@ -1,8 +1,9 @@
 // The Cavrel family's constraint set through a real device interface, data model, engine and
 // media handler: the entry records the identity on every call, the Lustrin tray rows' triggers
 // hold for the sizes outside their range only, a monochrome device keeps its colour features at
-// monochrome, and the single models' rows act on their job: envelopes by print rate, the offset
-// and the top bin, the quality under PCL 5, trays and media types, a missing duplex unit.
+// monochrome, QKAJ's and QKAH's size rows take A5 as inside and outside their ranges, and the
+// single models' rows act on their job: envelopes by print rate, the offset and the top bin, the
+// quality under PCL 5, trays and media types, a missing duplex unit.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -133,6 +134,7 @@ class CavrelModel {
   static FeatureIdWithContext EffectiveSize() { return media_tests::Path({kEffectiveCol, kMediaCol, kSizeOption}); }
 
   /// Whether the trigger of each of the model's constraints holds now in some context, by origin.
+  ConstraintEngineMkII& Engine() { return *m_model->Model().GetConstraintEngineMkII(); }
   std::map<std::string, bool> Triggers() {
     return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
@@ -317,6 +319,69 @@ CavrelModel::Declare OutputOffer(std::vector<LONG> jobTypes) {
     Offer(integrator, {kJobOffset}, {kOffsetNone, kOffsetJob}, kOffsetJob);
     if (!jobTypes.empty()) Offer(integrator, {kJobType}, jobTypes, jobTypes.front());
   };
+}
+
+/// Whether the trigger of each constraint the engine can apply holds, by origin: a row over a
+/// context set is a constraint per context, and those of contexts the device lacks never act.
+std::map<std::string, bool> ApplicableTriggers(CavrelModel& model, std::string const& prefix) {
+  std::map<std::string, bool> holds;
+  for (ConstraintMkII* constraint : model.Engine().GetConstraints()) {
+    if (!constraint->IsApplicable()) continue;
+    std::string const origin =
+        tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()));
+    if (origin.rfind(prefix, 0) != 0) continue;
+    DataModelIds::ConditionStateEnum const state = constraint->GetTriggerCondition().EvaluateCondition();
+    holds[origin] |= state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED;
+  }
+  return holds;
+}
+
+/// The front cover's effective media size and its print side (none, front, back) among the device's
+/// features.
+CavrelModel::Declare CoverOffer() {
+  return [](SourceDataIntegratorInterfaces& integrator) {
+    constexpr LONG kCoverFront = 197, kCoverType = 186;
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kCoverFront)}, true);
+    caps.AddSupportedFeatures(media_tests::Path({kCoverFront}), {F(kEffectiveCol), F(kCoverType)}, true);
+    caps.SetSupportedValues(media_tests::Path({kCoverFront, kCoverType}), {V(5950), V(5951), V(5952)}, false);
+    caps.AddSupportedFeatures(media_tests::Path({kCoverFront, kEffectiveCol}), {F(kMediaCol)}, true);
+    caps.AddSupportedFeatures(media_tests::Path({kCoverFront, kEffectiveCol, kMediaCol}), {F(kSizeOption)}, true);
+    caps.SetSupportedValues(media_tests::Path({kCoverFront, kEffectiveCol, kMediaCol, kSizeOption}),
+                            {V(media_tests::kLetter), V(media_tests::kA4), V(6437), V(kThreeByFive)}, false);
+  };
+}
+
+// A5 (148 x 210 mm) on the job and the front cover: QKAJ's size rows 49 and 50 take it as inside
+// their range (140-216 by 210-356 mm), QKAH's rows 43 and 44 as outside theirs (210-1000 mm
+// both ways); Letter is inside both, a 3 x 5 in card outside both. Only the constraints the engine
+// can apply count: those of the page exceptions, which this device lacks, answer true on any size
+// because their media handler's set is empty, but never act.
+TEST(CavrelConstraintRows, QkajTakesA5AsInsideItsSizeRowsWhereQkahDoesNot) {
+  constexpr LONG kA5 = 6437;
+  FeatureIdWithContext const cover = media_tests::Path({197, kEffectiveCol, kMediaCol, kSizeOption});
+  struct Case {
+    char const* id;
+    char const* jobRow;
+    char const* coverRow;
+  } const models[] = {{"QKAJ", "cavrel#C49", "cavrel#C50"}, {"QKAH", "cavrel#C43", "cavrel#C44"}};
+  for (Case const& c : models) {
+    SCOPED_TRACE(c.id);
+    CavrelModel model(c.id, {DeviceRowFacts{}}, CoverOffer(), {kA5});
+    for (LONG size : {media_tests::kLetter, kA5, kThreeByFive}) {
+      SCOPED_TRACE(size);
+      model.Set(CavrelModel::EffectiveSize(), size);
+      model.Set(cover, size);
+      ASSERT_EQ(model.Value(CavrelModel::EffectiveSize()), size);
+      ASSERT_EQ(model.Value(cover), size);
+      bool const outside = size == kThreeByFive || (size == kA5 && std::string(c.id) == "QKAH");
+      std::map<std::string, bool> const holds = ApplicableTriggers(model, "cavrel#C");
+      ASSERT_EQ(holds.count(c.jobRow), 1u);
+      EXPECT_EQ(holds.at(c.jobRow), outside);
+      ASSERT_EQ(holds.count(c.coverRow), 1u);
+      EXPECT_EQ(holds.at(c.coverRow), outside);
+    }
+  }
 }
 
 // QKAD keeps envelopes away while its print rate lies from 65 to 75 pages a minute, both included:
