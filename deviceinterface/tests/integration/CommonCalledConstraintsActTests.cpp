@@ -4,7 +4,8 @@
 // its row forbids unless it is saved, and the secure and saved jobs' password rows follow the
 // secure choice, the job type and the save context, and the graphics colour features follow the
 // text ones while the driver's language has a value; the XPS driver clears a Cavrel device's media
-// type, and its repeated rows act like one copy.
+// type, and its repeated rows act like one copy; the passwords the job-ticket rows name are
+// secrets the listings hide.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,13 +16,16 @@
 
 #include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
 #include "BooleanFeatureRef.h"
+#include "ConstraintRows.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkII.h"
 #include "DeviceInterfaceTestAccess.h"
 #include "DeviceModel.h"
+#include "FeatureId.h"
 #include "IConditionMkII.h"
 #include "OptionCapability.h"
 #include "OptionFeatureRef.h"
+#include "SavedStateSecrets.h"
 #include "TriggerStates.h"
 
 namespace {
@@ -38,6 +42,7 @@ constexpr LONG kNormalPrint = 7890, kSave = 7895, kTransparency = 6801, kEnvelop
 constexpr LONG kSecurePrint = 7891, kPersonalSaved = 7898, kSavedPrint = 7900;
 constexpr LONG kJobPasswordEncryption = 639, kSaveDisposition = 202, kSaveInfo = 203, kSaveContext = 635,
                kSavePasswordEncryption = 641;
+constexpr LONG kJobPassword = 638, kSavePassword = 640;
 constexpr LONG kPublic = 8785, kPrivate = 8786, kSimpleEncryption = 8795;
 // The driver's language, and the text and graphics features that rows 32 to 36 keep equal:
 // the RGB, CMYK, spot and gray colour corrections of undefined source and the rendering intent.
@@ -347,6 +352,38 @@ TEST(CommonCalledConstraintsAct, TheRepeatedXpsRowsActLikeOnce) {
   }
   ASSERT_EQ(traces.size(), 2u);
   EXPECT_EQ(traces[0], traces[1]);
+}
+
+// The job-ticket rows name two passwords, the job's and the saved job's, and set or clear their
+// encryption. The listings of model settings and model states show every secret feature as
+// "(hidden)" and no value of it: both passwords must be secrets, while each encryption is an
+// option whose values are the names of methods, never a password.
+TEST(CommonCalledConstraintsAct, ThePasswordRowsNameOnlySecretsAndEncryptionMethods) {
+  std::set<LONG> passwords, encryptions;
+  auto visit = [&](constraintrows::ConditionRecord const& condition) {
+    for (LONG feature : condition.feature.path) {
+      std::string const name =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature))
+                                                              .GetUniqueName()));
+      if (name.size() >= 8 && name.compare(name.size() - 8, 8, "password") == 0) passwords.insert(feature);
+      if (name.find("password-encryption") != std::string::npos) {
+        encryptions.insert(feature);
+        if (feature == condition.feature.path.back())
+          EXPECT_EQ(condition.operand, constraintrows::OperandKind::Value) << name;
+      }
+    }
+  };
+  for (constraintrows::RowRecord const& row : constraintrows::RowSet("CommonZVTK")) {
+    for (auto const& condition : row.trigger) visit(condition);
+    for (auto const& condition : row.target) visit(condition);
+  }
+  EXPECT_EQ(passwords, (std::set<LONG>{kJobPassword, kSavePassword}));
+  EXPECT_EQ(encryptions, (std::set<LONG>{kJobPasswordEncryption, kSavePasswordEncryption}));
+  for (LONG feature : passwords) EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature)) << feature;
+  for (LONG feature : encryptions) {
+    EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature)) << feature;
+    EXPECT_EQ(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)).GetSyntax(), AttributeValue::AVTE_OPTION);
+  }
 }
 
 }  // namespace
