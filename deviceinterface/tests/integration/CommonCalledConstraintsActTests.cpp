@@ -67,22 +67,21 @@ std::vector<ValueId> CorrectionValues(LONG feature) {
 }
 
 /// A data model whose device offers an envelope and two sheet sizes, the media types in the
-/// effective media and the job types, and whose device interface (of `mapping`) adds its rows
-/// with `member` to the real engine.
+/// effective media and the job types (of the stored-job types, `storedJob` alone), and whose
+/// device interface (of `mapping`) adds its rows with `member` to the real engine.
 class ActingModel {
  public:
-  ActingModel(std::string const& mapping, std::vector<Access::RowSetMember> const& members) {
+  ActingModel(std::string const& mapping, std::vector<Access::RowSetMember> const& members, LONG storedJob = kSave) {
     media_tests::Device media;
     media.sizes = {media_tests::kLetter, media_tests::kA4, kEnvelopeSize};
-    media.extra = [](ICapabilitiesIntegrator& caps) {
+    media.extra = [storedJob](ICapabilitiesIntegrator& caps) {
       FeatureIdWithContext const effective = media_tests::Path({kEffectiveCol, kMediaCol});
       caps.AddSupportedFeatures(effective, {F(kMediaType)}, true);
       caps.SetSupportedValues(media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}),
                               {V(kTransparency), V(kEnvelope), V(kCardstock)}, false);
       caps.AddSupportedFeatures(FeatureIdWithContext(),
                                 {F(kJobType), F(kSecureSaved), F(kJobPasswordEncryption), F(kSaveDisposition)}, true);
-      caps.SetSupportedValues(media_tests::Path({kJobType}),
-                              {V(kNormalPrint), V(kSave), V(kSecurePrint), V(kPersonalSaved), V(kSavedPrint)}, false);
+      DeclareJobTypeFeatures(caps, {kSecurePrint, storedJob});
       caps.SetSupportedValues(media_tests::Path({kJobPasswordEncryption}), {V(5001), V(kSimpleEncryption)}, false);
       caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition}), {F(kSaveInfo)}, true);
       caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition, kSaveInfo}),
@@ -129,6 +128,11 @@ class ActingModel {
   OptionFeatureRef Option(FeatureIdWithContext const& path) { return m_model->Model().GetOptionFeature(path); }
   BooleanFeatureRef Boolean(FeatureIdWithContext const& path) { return m_model->Model().GetBooleanFeature(path); }
   LONG Value(FeatureIdWithContext const& path) { return Option(path).GetValue().GetValueEnum(); }
+  /// Whether the value is among those the model offers for the feature now.
+  bool Offers(FeatureIdWithContext const& path, LONG value) {
+    std::unique_ptr<OptionCapability const> const caps = Option(path).GetOptionCapabilities();
+    return caps && caps->ValueIsSupported(V(value));
+  }
   void Set(FeatureIdWithContext const& path, LONG value) { Option(path).SetValue(V(value), true, false); }
   static FeatureIdWithContext EffectiveSize() { return media_tests::Path({kEffectiveCol, kMediaCol, kSizeOption}); }
   static FeatureIdWithContext EffectiveType() { return media_tests::Path({kEffectiveCol, kMediaCol, kMediaType}); }
@@ -227,7 +231,8 @@ TEST(CommonCalledConstraintsAct, ASavedJobsPasswordRowsFollowTheSecureChoice) {
 // The secure and saved jobs' password rows over the job types, the secure choice and the save
 // context: the triggers of rows 9, 18, 22 and 24 (a password encryption) and of rows 11, 16, 17,
 // 21 and 25 to 27 (clearing what the job does not need) hold each only for its job type and
-// context; a personal saved job in the private context gets its save password encrypted.
+// context, the job type being one the device offers; a secure print gets its password encrypted,
+// and a saved or personal saved job in the private context its save password.
 TEST(CommonCalledConstraintsAct, TheSecureJobsPasswordRowsFollowTheJobTypeAndContext) {
   FeatureIdWithContext const saveContext = media_tests::Path({kSaveDisposition, kSaveInfo, kSaveContext});
   FeatureIdWithContext const saveEncryption = media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption});
@@ -237,20 +242,25 @@ TEST(CommonCalledConstraintsAct, TheSecureJobsPasswordRowsFollowTheJobTypeAndCon
     bool secure;
     LONG context;                    // 0: left as it is
     std::set<std::string> holding;   // of the rows below, those whose trigger holds
+    LONG jobEncryption;              // the job's password encryption that follows
+    LONG saveEncryption;             // the save password encryption that follows (0: not looked at)
   } const cases[] = {
-      {"secure print", kSecurePrint, false, 0, {"9", "27"}},
-      {"save, not secure", kSave, false, 0, {"11", "21"}},
-      {"save, secure", kSave, true, 0, {"11", "22"}},
-      {"saved print, public", kSavedPrint, false, kPublic, {"11", "16", "17"}},
-      {"saved print, private", kSavedPrint, false, kPrivate, {"11", "18"}},
-      {"personal saved, private", kPersonalSaved, false, kPrivate, {"11", "24"}},
-      {"personal saved, public", kPersonalSaved, false, kPublic, {"11", "25", "26"}},
-      {"normal print", kNormalPrint, false, 0, {"11", "27"}},
+      {"secure print", kSecurePrint, false, 0, {"9", "27"}, kSimpleEncryption, 0},
+      {"save, not secure", kSave, false, 0, {"11", "21"}, 5001, 0},
+      {"save, secure", kSave, true, 0, {"11", "22"}, 5001, 0},
+      {"saved print, public", kSavedPrint, false, kPublic, {"11", "16", "17"}, 5001, 5001},
+      {"saved print, private", kSavedPrint, false, kPrivate, {"11", "18"}, 5001, kSimpleEncryption},
+      {"personal saved, private", kPersonalSaved, false, kPrivate, {"11", "24"}, 5001, kSimpleEncryption},
+      {"personal saved, public", kPersonalSaved, false, kPublic, {"11", "25", "26"}, 5001, 5001},
+      {"normal print", kNormalPrint, false, 0, {"11", "27"}, 5001, 0},
   };
   char const* const rows[] = {"9", "11", "16", "17", "18", "21", "22", "24", "25", "26", "27"};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()});
+    bool const stored = c.jobType == kSave || c.jobType == kSavedPrint || c.jobType == kPersonalSaved;
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()},
+                      stored ? c.jobType : kSave);
+    ASSERT_TRUE(model.Offers(media_tests::Path({kJobType}), c.jobType));
     model.Set(media_tests::Path({kJobType}), c.jobType);
     model.Boolean(media_tests::Path({kSecureSaved})).SetValue(c.secure);
     if (c.context != 0) model.Set(saveContext, c.context);
@@ -261,8 +271,9 @@ TEST(CommonCalledConstraintsAct, TheSecureJobsPasswordRowsFollowTheJobTypeAndCon
       ASSERT_EQ(holds.count(origin), 1u) << origin;
       EXPECT_EQ(holds.at(origin), c.holding.count(row) == 1) << origin;
     }
-    if (c.jobType == kPersonalSaved && c.context == kPrivate) {
-      EXPECT_EQ(model.Value(saveEncryption), kSimpleEncryption);
+    EXPECT_EQ(model.Value(media_tests::Path({kJobPasswordEncryption})), c.jobEncryption);
+    if (c.saveEncryption != 0) {
+      EXPECT_EQ(model.Value(saveEncryption), c.saveEncryption);
     }
   }
 }

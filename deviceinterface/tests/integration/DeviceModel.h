@@ -100,4 +100,34 @@ inline void DeclareCapabilities(SourceDataIntegratorInterfaces& integrator, Devi
   if (device.adjustmentSets) caps.AddSupportedFeature(job, F(673), true);
 }
 
+/// The job types a device offers are the data model's own conclusion from the features the
+/// device supports: its job-type handler replaces whatever values a source declares for the job
+/// type. Declares, for each of `types`, the feature the handler derives it from, so that the type
+/// is a supported value (a row whose trigger names an unsupported value is never run). Save,
+/// saved print and personal saved print exclude one another: a device offers one of them.
+inline void DeclareJobTypeFeatures(ICapabilitiesIntegrator& caps, std::vector<LONG> const& types) {
+  constexpr LONG kSaveDisposition = 202, kSaveInfo = 203, kSaveLocation = 66, kMailboxNumber = 839;
+  FeatureIdWithContext const job;
+  FeatureIdWithContext const disposition(F(kSaveDisposition));
+  FeatureIdWithContext saveInfo(F(kSaveDisposition));
+  saveInfo.PushFeature(F(kSaveInfo));
+  for (LONG type : types) {
+    switch (type) {
+      case 7891: caps.AddSupportedFeature(job, F(638), true); break;  // secure print: the job's password
+      case 7893: caps.AddSupportedFeature(job, F(827), true); break;  // delayed print: the hold time
+      case 7894: caps.AddSupportedFeature(job, F(332), true); break;  // fax: the fax collection
+      case 7899: caps.AddSupportedFeature(job, F(642), true); break;  // proof print
+      case 7901: caps.AddSupportedFeature(job, F(636), true); break;  // print with saved jobs
+      case 7895:                                                       // save: a mailbox number
+      case 7900:                                                       // saved print: a save location
+      case 7898:                                                       // personal saved print: neither
+        caps.AddSupportedFeature(job, F(kSaveDisposition), true);
+        caps.AddSupportedFeature(disposition, F(kSaveInfo), true);
+        if (type != 7898) caps.AddSupportedFeature(saveInfo, F(type == 7895 ? kMailboxNumber : kSaveLocation), true);
+        break;
+      default: break;
+    }
+  }
+}
+
 }  // namespace devicemodel

@@ -36,8 +36,7 @@ class OlvarinModel {
     media_tests::Device media;
     media.extra = [](ICapabilitiesIntegrator& caps) {
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kJobType), F(kCopies), F(kCollation)}, true);
-      caps.SetSupportedValues(media_tests::Path({kJobType}),
-                              {V(kNormalPrint), V(kFax), V(kSave), V(kProofPrint)}, false);
+      DeclareJobTypeFeatures(caps, {kFax, kSave, kProofPrint});
       caps.SetSupportedValues(media_tests::Path({kCollation}), {V(kCollated), V(kUncollated)}, false);
       caps.SetIntegerRange(media_tests::Path({kCopies}), 1, 999);
     };
