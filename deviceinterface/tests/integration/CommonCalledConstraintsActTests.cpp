@@ -142,10 +142,6 @@ class ActingModel {
   std::map<std::string, bool> Triggers() {
     return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
   }
-  /// Whether the feature at `path` offers `value` now.
-  bool Offers(FeatureIdWithContext const& path, LONG value) {
-    return Option(path).GetOptionCapabilities()->ValueIsSupported(V(value));
-  }
   /// How many of the engine's constraints each origin made.
   std::map<std::string, int> ConstraintsByOrigin() {
     std::map<std::string, int> count;
