@@ -2,8 +2,8 @@
 // media handler: the entry records the identity on every call, the Lustrin tray rows' triggers
 // hold for the sizes outside their range only, a monochrome device keeps its colour features at
 // monochrome, QKAJ's and QKAH's size rows take A5 as inside and outside their ranges, and the
-// single models' rows act on their job: envelopes by print rate, the offset and the top bin, the
-// quality under PCL 5, trays and media types, a missing duplex unit.
+// single models' rows act on their job: envelopes by print rate, sizes outside a bin's range, the
+// offset and the top bin, the quality under PCL 5, trays and media types, a missing duplex unit.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -399,6 +399,31 @@ TEST(CavrelModelRows, QkadRefusesEnvelopesInsideItsPrintRateRangeOnly) {
     EXPECT_EQ(model.Triggers().at("cavrelModels#C1"), inside);
     for (LONG size : sheets) EXPECT_TRUE(model.Offers(CavrelModel::EffectiveSize(), size)) << size;
     for (LONG size : envelopes) EXPECT_EQ(model.Offers(CavrelModel::EffectiveSize(), size), !inside) << size;
+  }
+}
+
+// QKAB keeps sizes outside its ranges off two bins: the stacker takes 182 to 486 mm both ways
+// (row 5), the booklet maker 140 to 486 by 150 to 486 mm (row 6). Letter fits both, ISO B5
+// (176 x 250 mm) only the booklet maker's, a 3 x 5 in card neither.
+TEST(CavrelModelRows, QkabKeepsSizesOutsideItsRangesOffTheStackerAndTheBookletMaker) {
+  constexpr LONG kStacker = 6386, kBookletMaker = 6390, kIsoB5 = 6455;
+  std::vector<LONG> const bins = {kAutomaticBin, kStacker, kBookletMaker};
+  struct Case {
+    LONG size;
+    std::vector<LONG> open;
+  } const cases[] = {
+      {media_tests::kLetter, bins},
+      {kIsoB5, {kAutomaticBin, kBookletMaker}},
+      {kThreeByFive, {kAutomaticBin}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.size);
+    CavrelModel model("QKAB", {DeviceRowFacts{}}, [&bins](SourceDataIntegratorInterfaces& integrator) {
+      Offer(integrator, {kOutputBin}, bins, kAutomaticBin);
+    }, {kIsoB5});
+    model.Set(CavrelModel::EffectiveSize(), c.size);
+    ASSERT_EQ(model.Value(CavrelModel::EffectiveSize()), c.size);
+    EXPECT_EQ(model.Enabled(media_tests::Path({kOutputBin}), bins), c.open);
   }
 }
 

@@ -183,8 +183,10 @@ TEST(CavrelConstraintRows, EveryRowActsOrIsNamed) {
       {"CavrelModelRows.QkadRefusesEnvelopesInsideItsPrintRateRangeOnly",
        {"cavrelModels#C1"}},
       // The single models' sets.
+      {"CavrelModelRows.QkabKeepsSizesOutsideItsRangesOffTheStackerAndTheBookletMaker",
+       {"cavrelModels#D5", "cavrelModels#D6"}},
       {"none: a size condition, which needs the media handler",
-       {"cavrelModels#D5", "cavrelModels#D6", "cavrelModels#J15", "cavrelModels#J17", "cavrelModels#J20",
+       {"cavrelModels#J15", "cavrelModels#J17", "cavrelModels#J20",
         "cavrelModels#N3", "cavrelModels#W3", "cavrelModels#W13", "cavrelModels#X4", "cavrelModels#X18"}},
       {"none: a condition option on unspecified values in special pages",
        {"cavrelModels#I7", "cavrelModels#I8", "cavrelModels#I9", "cavrelModels#P6", "cavrelModels#P7",
