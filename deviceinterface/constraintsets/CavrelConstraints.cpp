@@ -1,6 +1,6 @@
 // The constraint set of the Cavrel controller family: its rows are data (tables/cavrel.tsv, groups
-// A to G); the frame here records the device's identity, decides the calls by product id and hands
-// each group's rows over at its place.
+// A to G, and the single models' sets in tables/cavrel-models.tsv); the frame here records the
+// device's identity, decides the calls by product id and hands each group's rows over at its place.
 #include "CavrelConstraints.h"
 
 #include <initializer_list>
@@ -117,18 +117,12 @@ char const* MemberName(Member member) { return kNames[static_cast<std::size_t>(m
 
 bool IsFamilySet(Member member) {
   switch (member) {
-    case Member::Common1:
-    case Member::Common2:
-    case Member::Common3:
-    case Member::InstallableOpt:
-    case Member::Ordalin:
-    case Member::Lustrin:
-    case Member::QKAEOutputDestination:
-    case Member::QKADOutputDestination:
-    case Member::QKAD:
-      return true;
-    default:
+    case Member::NewColorUI:
+    case Member::EnvelopeUnidirectional:
+    case Member::EnvelopeBidirectional:
       return false;
+    default:
+      return true;
   }
 }
 
@@ -146,6 +140,27 @@ void AddFamilySet(Member member, IConstraintsIntegratorMkII& integrator, constra
     case Member::QKAEOutputDestination: return models.Add('A', 1, 8);
     case Member::QKADOutputDestination: return models.Add('B', 1, 13);
     case Member::QKAD: return models.Add('C', 1, 1);
+    case Member::QKABOutputDestination: return models.Add('D', 1, 13);
+    case Member::QKALOutputDestination: return models.Add('E', 1, 7);
+    case Member::QKAOOutputDestination: return models.Add('F', 1, 6);
+    case Member::QKACOutputDestination: return models.Add('G', 1, 6);
+    case Member::QKACOutputDestination2: return models.Add('H', 1, 1);
+    case Member::QKACOutputDestination3: return models.Add('I', 1, 10);
+    case Member::QKAM: return models.Add('J', 1, 29);
+    case Member::QKABPageDelivery: return models.Add('K', 1, 3);
+    case Member::QKAGTray: return models.Add('L', 1, 1);
+    case Member::QKACTray: return models.Add('M', 1, 1);
+    case Member::QKAETray: return models.Add('N', 1, 3);
+    case Member::QKALTray: return models.Add('O', 1, 2);
+    case Member::QKABTray: return models.Add('P', 1, 9);
+    case Member::QKACInstallableOpt: return models.Add('Q', 1, 2);
+    case Member::Z104InstallableOpt: return models.Add('R', 1, 1);
+    case Member::Z105InstallableOpt: return models.Add('S', 1, 6);
+    case Member::QKALInstallableOpt: return models.Add('T', 1, 1);
+    case Member::QKAFInstallableOpt: return models.Add('U', 1, 1);
+    case Member::QKABInstallableOpt: return models.Add('V', 1, 4);
+    case Member::Z104Media: return models.Add('W', 1, 15);
+    case Member::Z105Media: return models.Add('X', 1, 18);
     default: throw std::logic_error(std::string(MemberName(member)) + " is not a set of the Cavrel rows");
   }
 }
@@ -315,25 +330,67 @@ void DeviceInterface::AddQKADConstraintsOutputDestination(IConstraintsIntegrator
 void DeviceInterface::AddQKADConstraints(IConstraintsIntegratorMkII& constraints) {
   AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAD), constraints);
 }
-// The other sets of single Cavrel models come with their own rows; until then they add nothing.
-void DeviceInterface::AddQKACConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKABConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAFConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddZ104ConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddZ105ConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKALConstraintsInstallableOpt(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKALConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAGConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAMConstriants(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddZ105ConstraintsMedia(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddZ104ConstraintsMedia(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKACConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAEConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKABConstraintsPageDelivery(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKABConstraintsTray(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKALConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKAOConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKACConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKACConstraintsOutputDestination2(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKACConstraintsOutputDestination3(IConstraintsIntegratorMkII&) {}
-void DeviceInterface::AddQKABConstraintsOutputDestination(IConstraintsIntegratorMkII&) {}
+// The sets of single Cavrel models: their rows are the per-model set's groups.
+void DeviceInterface::AddQKACConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKACInstallableOpt), constraints);
+}
+void DeviceInterface::AddQKABConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKABInstallableOpt), constraints);
+}
+void DeviceInterface::AddQKAFConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAFInstallableOpt), constraints);
+}
+void DeviceInterface::AddZ104ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::Z104InstallableOpt), constraints);
+}
+void DeviceInterface::AddZ105ConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::Z105InstallableOpt), constraints);
+}
+void DeviceInterface::AddQKALConstraintsInstallableOpt(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKALInstallableOpt), constraints);
+}
+void DeviceInterface::AddQKALConstraintsTray(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKALTray), constraints);
+}
+void DeviceInterface::AddQKAGConstraintsTray(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAGTray), constraints);
+}
+void DeviceInterface::AddQKAMConstriants(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAM), constraints);
+}
+void DeviceInterface::AddZ105ConstraintsMedia(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::Z105Media), constraints);
+}
+void DeviceInterface::AddZ104ConstraintsMedia(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::Z104Media), constraints);
+}
+void DeviceInterface::AddQKACConstraintsTray(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKACTray), constraints);
+}
+void DeviceInterface::AddQKAEConstraintsTray(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAETray), constraints);
+}
+void DeviceInterface::AddQKABConstraintsPageDelivery(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKABPageDelivery), constraints);
+}
+void DeviceInterface::AddQKABConstraintsTray(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKABTray), constraints);
+}
+void DeviceInterface::AddQKALConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKALOutputDestination), constraints);
+}
+void DeviceInterface::AddQKAOConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKAOOutputDestination), constraints);
+}
+void DeviceInterface::AddQKACConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKACOutputDestination), constraints);
+}
+void DeviceInterface::AddQKACConstraintsOutputDestination2(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKACOutputDestination2), constraints);
+}
+void DeviceInterface::AddQKACConstraintsOutputDestination3(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKACOutputDestination3), constraints);
+}
+void DeviceInterface::AddQKABConstraintsOutputDestination(IConstraintsIntegratorMkII& constraints) {
+  AddCavrelFamilySet(static_cast<int>(cavrelconstraints::Member::QKABOutputDestination), constraints);
+}

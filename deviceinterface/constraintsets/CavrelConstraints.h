@@ -71,9 +71,9 @@ class CavrelSetCalls {
 void AddCavrelConstraintRows(IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& identity,
                              CavrelSetCalls& calls);
 
-/// The rows of one of the family's sets whose rows are built (Common1, Common2, Common3,
-/// InstallableOpt, Ordalin, Lustrin and the per-model sets of IsFamilySet); Common3 hands over to
-/// the per-model sets of its dispatch through `calls`.
+/// The rows of one of the family's own sets (every member but the colour options and the envelope
+/// rules, which lie outside the family); Common3 hands over to the per-model sets of its dispatch
+/// through `calls`.
 void AddFamilySet(Member member, IConstraintsIntegratorMkII& integrator, constraintrows::GuardEnv& identity,
                   CavrelSetCalls& calls);
 

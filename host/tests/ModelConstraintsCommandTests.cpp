@@ -315,6 +315,13 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
       {"--device", "family=8432", "--device", "id=QAE", "--device", "model=Talmo Model 10"},
       {"--device", "family=8432", "--device", "id=Z11P", "--device", "model=Talmo Model 13"},
       {"--device", "family=8432", "--device", "id=QKBR", "--device", "model=Talmo Model 20"},
+      // The envelope rules by the family and id of the set that calls them: B1 to B3 of the
+      // Olvarin models, B4 of Z105, B5 of another Cavrel id, U1 of QKAF.
+      {"--device", "family=8433", "--device", "id=QKBC"},
+      {"--device", "family=8433", "--device", "id=QKBD"},
+      {"--device", "family=8433", "--device", "id=QKBG"},
+      {"--device", "family=8431", "--device", "id=Z105"},
+      {"--device", "family=8431", "--device", "id=QKAF"},
   };
   std::set<std::string> reached;
   for (auto const& device : devices)
@@ -322,10 +329,6 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::set<std::string> labels;
   for (std::string const& line : Reader({"--labels"})) labels.insert(line.substr(0, line.find('\t')) + "#" +
                                                                      line.substr(line.find('\t') + 1));
-  // The envelope rules are reached only through the family sets that call them; their own device
-  // table reaches each of their labels.
-  std::erase_if(labels, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
-  std::erase_if(reached, [](std::string const& label) { return label.rfind("EnvelopeSizeType#", 0) == 0; });
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
@@ -335,9 +338,7 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   std::erase_if(reached, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });
   // So do the Sorvik family's and its models' rows, which only a Sorvik device's product data reaches.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("sorvik", 0) == 0; });
-  std::erase_if(reached, [](std::string const& label) {
-    return label.rfind("sorvik", 0) == 0 || label.rfind("EnvelopeSizeType#", 0) == 0;
-  });
+  std::erase_if(reached, [](std::string const& label) { return label.rfind("sorvik", 0) == 0; });
   // Never added: the Morvane output rows behind a test that needs three product ids at once.
   for (char const* never : {"MorvaneOutput#A1", "MorvaneOutput#A2", "MorvaneOutput#A3", "MorvaneOutput#A4"})
     EXPECT_EQ(labels.erase(never), 1u) << never;

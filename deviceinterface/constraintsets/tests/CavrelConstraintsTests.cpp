@@ -120,31 +120,31 @@ constexpr char16_t kModel[] = u"Fixture Model";
 // The Parts' per-product tables, each block as its own table gives it.
 std::vector<DeviceCase> const kDevices = {
     {u"QKAB", kModel, "A1-3 A5-7 A13-18 A* B2-3 B5-7 B15",
-     "AddQKABConstraintsOutputDestination C1-16 C28 C42 C59", "D3 D6 D8",
-     "AddQKABConstraintsInstallableOpt AddQKABConstraintsPageDelivery AddQKABConstraintsTray "
+     "m:D1-13 C1-16 C28 C42 C59", "D3 D6 D8",
+     "m:V1-4 m:K1-3 m:P1-9 "
      "AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"QKAC", kModel, "A1-3 A5 A12-18 A* B5-10 B12-13",
-     "AddQKACConstraintsOutputDestination AddQKACConstraintsOutputDestination2 AddQKACConstraintsOutputDestination3 "
+     "m:G1-6 m:H1 m:I1-10 "
      "C17 C28 C39-42",
      "D3-4 D7-8",
-     "AddQKACConstraintsInstallableOpt AddQKACConstraintsTray AddEnvelopeSizeTypeConstraintsBidirectional E1-3 G9-11"},
+     "m:Q1-2 m:M1 AddEnvelopeSizeTypeConstraintsBidirectional E1-3 G9-11"},
     {u"QKAD", kModel, "A1-3 A5 A13-18 A* B4-8 B14", "m:B1-13 m:C1 C28 C41-42",
      "D3-4 D7-8", "AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", kModel, "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C19 C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "m:N1-3 m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", u"Talmo Model 22", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "m:N1-3 m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QKAE", u"Talmo Model 23", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "m:N1-3 m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     // Compared with case: another model name gets row 19.
     {u"QKAE", u"talmo model 22", "A1-3 A5 A11 A13-18 A* B5-8 B11 B14", "C19 C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
-    {u"QKAF", kModel, "A1-3 A5-7 A13-18 A* B5-8 B14", "AddQKABConstraintsOutputDestination C1-16 C18 C28 C42 C59",
+     "m:N1-3 m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+    {u"QKAF", kModel, "A1-3 A5-7 A13-18 A* B5-8 B14", "m:D1-13 C1-16 C18 C28 C42 C59",
      "D3 D6 D8",
-     "AddQKAFConstraintsInstallableOpt AddQKABConstraintsPageDelivery AddQKABConstraintsTray "
+     "m:U1 m:K1-3 m:P1-9 "
      "AddEnvelopeSizeTypeConstraintsUnidirectionalUsability"},
     {u"QKAG", kModel, "A1-5 A8 A13-19 A* B5-8", "C20-25 C27-28 C42-48", "D1 D8",
-     "AddQKAGConstraintsTray AddEnvelopeSizeTypeConstraintsBidirectional"},
+     "m:L1 AddEnvelopeSizeTypeConstraintsBidirectional"},
     // Steps 2 and 8 only of the entry.
     {u"QKAH", kModel, "A1-5 A8 A13-18 A* B5-8", "C20-22 C27-28 C42-48", "D8",
      "AddEnvelopeSizeTypeConstraintsBidirectional"},
@@ -153,30 +153,30 @@ std::vector<DeviceCase> const kDevices = {
     {u"QKAJ", kModel, "A1-5 A8 A13-19 A* B5-8", "C20-22 C26-28 C42 C49-56", "D1 D8",
      "AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"QKAK", kModel, "A1-5 A8 A13-19 A* B5-8", "C20-25 C27-28 C42-48", "D1 D8",
-     "AddQKAGConstraintsTray AddEnvelopeSizeTypeConstraintsBidirectional"},
-    {u"QKAL", kModel, "A1-3 A5-7 A13-18 A* B5-6 B14", "AddQKALConstraintsOutputDestination C28 C42", "D2 D5 D8",
-     "AddQKALConstraintsInstallableOpt AddQKALConstraintsTray G1-6 AddEnvelopeSizeTypeConstraintsBidirectional"},
+     "m:L1 AddEnvelopeSizeTypeConstraintsBidirectional"},
+    {u"QKAL", kModel, "A1-3 A5-7 A13-18 A* B5-6 B14", "m:E1-7 C28 C42", "D2 D5 D8",
+     "m:T1 m:O1-2 G1-6 AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"QKAM", kModel, "A1-3 A5 A9-10 A13-18 A* B5-8", "C28 C42", "D8",
-     "AddQKAMConstriants AddEnvelopeSizeTypeConstraintsBidirectional"},
+     "m:J1-29 AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"QKAN", kModel, "A1-3 A5 A13-18 A* B5-8", "C28 C31-38 C42", "D8", "AddEnvelopeSizeTypeConstraintsBidirectional"},
-    {u"QKAO", kModel, "A1-3 A5 A13-18 A* B5-10", "AddQKAOConstraintsOutputDestination C28 C41-42", "D3 D8",
+    {u"QKAO", kModel, "A1-3 A5 A13-18 A* B5-10", "m:F1-6 C28 C41-42", "D3 D8",
      "AddEnvelopeSizeTypeConstraintsBidirectional E1-3 G9-11"},
     {u"QKAP", kModel, "A1-3 A5 A12-18 A* B5-10 B12-13",
-     "AddQKACConstraintsOutputDestination AddQKACConstraintsOutputDestination2 AddQKACConstraintsOutputDestination3 "
+     "m:G1-6 m:H1 m:I1-10 "
      "C17 C28 C39-42 C60",
      "D3-4 D7-8",
-     "AddQKACConstraintsInstallableOpt AddQKACConstraintsTray AddEnvelopeSizeTypeConstraintsBidirectional F1-6 G9-11"},
+     "m:Q1-2 m:M1 AddEnvelopeSizeTypeConstraintsBidirectional F1-6 G9-11"},
     // QKAQ as QKAL, with rows 57 and 58 of its own.
-    {u"QKAQ", kModel, "A1-3 A5-7 A13-18 A* B5-8 B14", "AddQKALConstraintsOutputDestination C28 C42 C57-58", "D2 D5 D8",
-     "AddQKALConstraintsInstallableOpt AddQKALConstraintsTray G1-6 AddEnvelopeSizeTypeConstraintsBidirectional"},
+    {u"QKAQ", kModel, "A1-3 A5-7 A13-18 A* B5-8 B14", "m:E1-7 C28 C42 C57-58", "D2 D5 D8",
+     "m:T1 m:O1-2 G1-6 AddEnvelopeSizeTypeConstraintsBidirectional"},
     // QKAR as QKAE, without row 14 of block 2 and row 19 of block 3.
     {u"QKAR", kModel, "A1-3 A5 A11 A13-18 A* B5-8 B11", "C28 C42", "D3 D7-8",
-     "AddQKAEConstraintsTray m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
+     "m:N1-3 m:A1-8 G7-8 AddEnvelopeSizeTypeConstraintsBidirectional E1-3"},
     {u"QLIS", kModel, "A1-3 A5 A13-18 A* B1 B5-8", "C28-30 C42", "D8", "AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"Z104", kModel, "A1-2 A5 A8 A13-18 A* B5-8", "C28 C42", "D8",
-     "AddZ104ConstraintsInstallableOpt AddZ104ConstraintsMedia AddEnvelopeSizeTypeConstraintsBidirectional"},
+     "m:R1 m:W1-15 AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"Z105", kModel, "A1-2 A5 A8 A13-18 A* B5-8", "C28 C42", "D8",
-     "AddZ105ConstraintsInstallableOpt AddZ105ConstraintsMedia AddEnvelopeSizeTypeConstraintsBidirectional"},
+     "m:S1-6 m:X1-18 AddEnvelopeSizeTypeConstraintsBidirectional"},
     // Another id, and a listed one in other case: neither matches anything.
     {u"QKZZ", kModel, "A1-3 A5 A13-18 A* B5-8", "C28 C42", "D8", "AddEnvelopeSizeTypeConstraintsBidirectional"},
     {u"qkab", kModel, "A1-3 A5 A13-18 A* B5-8", "C28 C42", "D8", "AddEnvelopeSizeTypeConstraintsBidirectional"},
@@ -218,7 +218,10 @@ TEST(CavrelConstraintSet, EveryGroupIsNumberedWithoutGaps) {
     return found;
   };
   EXPECT_EQ(labels("cavrel"), Expand("A1-22 B1-15 C1-60 D1-8 E1-3 F1-6 G1-11", true));
-  EXPECT_EQ(labels("cavrelModels"), Expand("m:A1-8 m:B1-13 m:C1", true));
+  EXPECT_EQ(labels("cavrelModels"), Expand("m:A1-8 m:B1-13 m:C1 m:D1-13 m:E1-7 m:F1-6 m:G1-6 m:H1 m:I1-10 m:J1-29 m:K1-3 "
+                                            "m:L1 m:M1 m:N1-3 m:O1-2 m:P1-9 m:Q1-2 m:R1 m:S1-6 m:T1 m:U1 m:V1-4 m:W1-15 "
+                                            "m:X1-18",
+                                            true));
 }
 
 /// Every feature and value the rows name, with the number the legend gives it.
@@ -234,6 +237,11 @@ std::map<LONG, std::string> const kLegendFeatures = {
     {5, "tlmd-ms-copies"}, {8, "tlmd-ms-resolution"}, {33, "tlmd-ms-uni-halftone"},
     {416, "tlmd-one-or-more-exceptions"}, {417, "tlmd-one-or-more-inserts"}, {470, "tlmd-printer-resolution-option"},
     {663, "tlmd-true-gray-graphics"}, {147, "job-offset"}, {131, "undefined-source-cmyk-text"}, {125, "undefined-source-rgb-text"},
+    // The single models' sets.
+    {271, "installable-duplex-unit-actual"}, {270, "installable-hard-drive-actual"},
+    {239, "installable-job-accounting-system-actual"}, {494, "installable-productivity-pack-actual"},
+    {651, "installable-tri-fold-actual"}, {174, "media-color"}, {216, "tlmd-booklet"}, {51, "tlmd-booklet-image-order"},
+    {314, "tlmd-ui-finshing-simple-staple"},
 };
 std::map<LONG, std::string> const kLegendValues = {
     {6015, "vivid-rgb"}, {6017, "none"}, {6087, "tlmd-custom-color-correction"}, {5970, "color"},
@@ -269,6 +277,17 @@ std::map<LONG, std::string> const kLegendValues = {
     {5020, "200 x 200 x 3"}, {5023, "600 x 600 x 3"}, {5026, "1200 x 1200 x 3"}, {5027, "1800 x 1800 x 3"},
     {6380, "automatic"}, {6381, "top"}, {6386, "stacker"}, {6403, "stacker-1"}, {6404, "stacker-2"},
     {7804, "hvf"}, {7805, "hvf-bm"}, {6805, "labels"}, {5411, "uncollated"},
+    // The single models' sets.
+    {5442, "normal-edge-first"}, {5471, "standard"}, {6389, "main"}, {6393, "mailbox-1"}, {6394, "mailbox-2"},
+    {6395, "mailbox-3"}, {6396, "mailbox-4"}, {6405, "side"}, {6446, "iso-b5-envelope-b5"}, {6455, "iso-b5"},
+    {6462, "na-3x5"}, {6511, "na-3.5x5.5"}, {6512, "na-8.5x13.4"}, {6807, "stationery-heavyweight"},
+    {6830, "stationery-colored"}, {6833, "stationery-pre-punched"}, {6839, "stationery-recycled"}, {7620, "none"},
+    {7792, "sct-mailbox"}, {7811, "c-class-finisher-advanced"}, {7812, "c-class-finisher-professional"},
+    {7858, "not-installed"}, {7860, "not-installed"}, {7868, "5-trays-high-capacity-tandem-tray"},
+    {7893, "delayed-print"}, {7897, "personal-print"}, {7898, "personal-saved-print"}, {7899, "proof-print"},
+    {7901, "print-with"}, {8680, "not-installed"}, {8681, "installed"}, {8883, "4-trays-high-capacity-tandem-tray"},
+    {8886, "d-booklet-maker"}, {8887, "d-booklet-maker-fold"}, {8888, "a-type-finisher"}, {8894, "main-tray"},
+    {9416, "not-installed"},
     // The legend leaves these without a number: the value dictionary's.
     {7760, "cover-none"}, {6360, "none"},
 };

@@ -3,7 +3,9 @@
 // trigger holds for the envelope size only, an Olvarin envelope job keeps out of the media types
 // its row forbids unless it is saved, and the secure and saved jobs' password rows follow the
 // secure choice, the job type and the save context, and the graphics colour features follow the
-// text ones while the driver's language has a value.
+// text ones while the driver's language has a value; the XPS driver clears a Cavrel device's media
+// type, and its repeated rows act like one copy; the passwords the job-ticket rows name are
+// secrets the listings hide.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,13 +16,16 @@
 
 #include "../../../datamodel/datamodeldll/handlers/tests/media/MediaModel.h"
 #include "BooleanFeatureRef.h"
+#include "ConstraintRows.h"
 #include "ConstraintEngineMkII.h"
 #include "ConstraintMkII.h"
 #include "DeviceInterfaceTestAccess.h"
 #include "DeviceModel.h"
+#include "FeatureId.h"
 #include "IConditionMkII.h"
 #include "OptionCapability.h"
 #include "OptionFeatureRef.h"
+#include "SavedStateSecrets.h"
 #include "TriggerStates.h"
 
 namespace {
@@ -37,10 +42,22 @@ constexpr LONG kNormalPrint = 7890, kSave = 7895, kTransparency = 6801, kEnvelop
 constexpr LONG kSecurePrint = 7891, kPersonalSaved = 7898, kSavedPrint = 7900;
 constexpr LONG kJobPasswordEncryption = 639, kSaveDisposition = 202, kSaveInfo = 203, kSaveContext = 635,
                kSavePasswordEncryption = 641;
+constexpr LONG kJobPassword = 638, kSavePassword = 640;
 constexpr LONG kPublic = 8785, kPrivate = 8786, kSimpleEncryption = 8795;
 // The driver's language, and the text and graphics features that rows 32 to 36 keep equal:
 // the RGB, CMYK, spot and gray colour corrections of undefined source and the rendering intent.
-constexpr LONG kDriverPdl = 231, kPdlPclXl = 7360;
+constexpr LONG kDriverPdl = 231, kPdlPclXl = 7360, kPdlXps = 7364;
+/// What rows 26 to 32 of the XPS driver's rules clear: a feature, in a collection or at the job
+/// level, with a value the device offers for it.
+struct XpsCleared {
+  LONG collection, feature, value;
+};
+constexpr XpsCleared kXpsCleared[] = {{0, 717, 9621},   {0, 687, 9541}, {697, 699, 9546}, {0, 718, 9626},
+                                      {857, 692, 9566}, {0, 117, 6002}, {0, 93, 5641}};
+FeatureIdWithContext XpsPath(XpsCleared const& cleared) {
+  return cleared.collection ? media_tests::Path({cleared.collection, cleared.feature})
+                            : media_tests::Path({cleared.feature});
+}
 constexpr std::pair<LONG, LONG> kTextAndGraphics[] = {{125, 124}, {131, 130}, {295, 294}, {136, 137}, {128, 127}};
 /// Two values each feature offers: srgb and automatic for the corrections, saturation and
 /// perceptual for the intents.
@@ -75,7 +92,17 @@ class ActingModel {
                               {V(5001), V(kSimpleEncryption)}, false);
       // The driver's language and the text and graphics colour corrections of rows 32 to 36.
       caps.AddSupportedFeatures(FeatureIdWithContext(), {F(kDriverPdl)}, true);
-      caps.SetSupportedValues(media_tests::Path({kDriverPdl}), {V(5001), V(kPdlPclXl)}, false);
+      caps.SetSupportedValues(media_tests::Path({kDriverPdl}), {V(5001), V(kPdlPclXl), V(kPdlXps)}, false);
+      // The features the XPS driver's rows 26 to 32 clear, and their repeats 36 to 42.
+      for (XpsCleared const& cleared : kXpsCleared) {
+        FeatureIdWithContext parent;
+        if (cleared.collection) {
+          caps.AddSupportedFeatures(FeatureIdWithContext(), {F(cleared.collection)}, true);
+          parent = media_tests::Path({cleared.collection});
+        }
+        caps.AddSupportedFeatures(parent, {F(cleared.feature)}, true);
+        caps.SetSupportedValues(XpsPath(cleared), {V(cleared.value)}, false);
+      }
       for (auto const& [text, graphics] : kTextAndGraphics) {
         caps.AddSupportedFeatures(FeatureIdWithContext(), {F(text), F(graphics)}, true);
         for (LONG feature : {text, graphics})
@@ -84,6 +111,8 @@ class ActingModel {
     };
     media.integrate = [this, members](SourceDataIntegratorInterfaces& integrator) {
       integrator.GetDefaultSettings().GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
+      for (XpsCleared const& cleared : kXpsCleared)
+        integrator.GetDefaultSettings().GetOptionFeature(XpsPath(cleared)).SetValue(V(cleared.value), true, false);
       Access::BeginIntegration(*m_device, integrator);
       for (Access::RowSetMember member : members) (m_device.get()->*member)(integrator.GetConstraintsIntegrator());
     };
@@ -112,6 +141,13 @@ class ActingModel {
   /// of the row (a row over a context set is a constraint per context), by origin.
   std::map<std::string, bool> Triggers() {
     return TriggersByOrigin(*m_model->Model().GetConstraintEngineMkII());
+  }
+  /// How many of the engine's constraints each origin made.
+  std::map<std::string, int> ConstraintsByOrigin() {
+    std::map<std::string, int> count;
+    for (ConstraintMkII* constraint : m_model->Model().GetConstraintEngineMkII()->GetConstraints())
+      ++count[tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(constraint->GetDebugOriginLocationString()))];
+    return count;
   }
 
  private:
@@ -252,6 +288,108 @@ TEST(CommonCalledConstraintsAct, TheGraphicsColourFollowsTheTextWhileTheDriverLa
       model.Set(media_tests::Path({text}), second);
       EXPECT_EQ(model.Value(media_tests::Path({graphics})) == second, language);
     }
+  }
+}
+
+// The XPS driver on a Cavrel device clears the effective media type (row 2); on an Olvarin device
+// row 1 keeps a transparency, one of the types it lists, instead.
+TEST(CommonCalledConstraintsAct, TheXpsDriverOnACavrelDeviceClearsTheMediaType) {
+  struct Case {
+    char const* mapping;
+    LONG expected;
+  } const cases[] = {
+      {"CONTROLLERFAMILY: E\nFAMPATH: QKAE\n", 5001},
+      {"CONTROLLERFAMILY: G\nFAMPATH: QKBD\n", kTransparency},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.mapping);
+    ActingModel model(c.mapping, {Access::Xps()});
+    model.Set(ActingModel::EffectiveType(), kTransparency);
+    ASSERT_EQ(model.Value(ActingModel::EffectiveType()), kTransparency);
+    model.Set(media_tests::Path({kDriverPdl}), kPdlXps);
+    ASSERT_EQ(model.Value(media_tests::Path({kDriverPdl})), kPdlXps);
+    EXPECT_EQ(model.Value(ActingModel::EffectiveType()), c.expected);
+  }
+}
+
+// Rows 36 to 42 repeat rows 26 to 32: a Cavrel device gets both copies, a Sorvik device outside the
+// long path only the repeats, and the two act alike at every step: the XPS driver clears each
+// feature and takes its value out of the offer, a value asked for again meets the same answer, and
+// after leaving the driver the value is taken again.
+TEST(CommonCalledConstraintsAct, TheRepeatedXpsRowsActLikeOnce) {
+  struct Case {
+    char const* mapping;
+    int copies;
+  } const cases[] = {
+      {"CONTROLLERFAMILY: E\nFAMPATH: QKAE\n", 2},
+      {"CONTROLLERFAMILY: H\nFAMPATH: QKBZ\n", 1},
+  };
+  std::vector<std::vector<std::string>> traces;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.mapping);
+    ActingModel model(c.mapping, {Access::Xps()});
+    std::map<std::string, int> const made = model.ConstraintsByOrigin();
+    for (int row = 26; row <= 32; ++row) {
+      EXPECT_EQ(made.count("XpsDriver#" + std::to_string(row)), c.copies == 2 ? 1u : 0u) << row;
+      EXPECT_EQ(made.count("XpsDriver#" + std::to_string(row + 10)), 1u) << row + 10;
+    }
+    std::vector<std::string>& trace = traces.emplace_back();
+    auto note = [&](char const* step) {
+      for (XpsCleared const& cleared : kXpsCleared)
+        trace.push_back(std::string(step) + " " + std::to_string(cleared.feature) + "=" +
+                        std::to_string(model.Value(XpsPath(cleared))) +
+                        (model.Offers(XpsPath(cleared), cleared.value) ? " offered" : ""));
+    };
+    model.Set(media_tests::Path({kDriverPdl}), kPdlXps);
+    note("xps");
+    for (XpsCleared const& cleared : kXpsCleared) {
+      SCOPED_TRACE(cleared.feature);
+      EXPECT_EQ(model.Value(XpsPath(cleared)), 5001);
+      EXPECT_FALSE(model.Offers(XpsPath(cleared), cleared.value));
+      model.Set(XpsPath(cleared), cleared.value);
+    }
+    note("asked again");
+    model.Set(media_tests::Path({kDriverPdl}), kPdlPclXl);
+    ASSERT_EQ(model.Value(media_tests::Path({kDriverPdl})), kPdlPclXl);
+    for (XpsCleared const& cleared : kXpsCleared) {
+      model.Set(XpsPath(cleared), cleared.value);
+      EXPECT_EQ(model.Value(XpsPath(cleared)), cleared.value) << cleared.feature;
+    }
+    note("left");
+  }
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+// The job-ticket rows name two passwords, the job's and the saved job's, and set or clear their
+// encryption. The listings of model settings and model states show every secret feature as
+// "(hidden)" and no value of it: both passwords must be secrets, while each encryption is an
+// option whose values are the names of methods, never a password.
+TEST(CommonCalledConstraintsAct, ThePasswordRowsNameOnlySecretsAndEncryptionMethods) {
+  std::set<LONG> passwords, encryptions;
+  auto visit = [&](constraintrows::ConditionRecord const& condition) {
+    for (LONG feature : condition.feature.path) {
+      std::string const name =
+          tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature))
+                                                              .GetUniqueName()));
+      if (name.size() >= 8 && name.compare(name.size() - 8, 8, "password") == 0) passwords.insert(feature);
+      if (name.find("password-encryption") != std::string::npos) {
+        encryptions.insert(feature);
+        if (feature == condition.feature.path.back())
+          EXPECT_EQ(condition.operand, constraintrows::OperandKind::Value) << name;
+      }
+    }
+  };
+  for (constraintrows::RowRecord const& row : constraintrows::RowSet("CommonZVTK")) {
+    for (auto const& condition : row.trigger) visit(condition);
+    for (auto const& condition : row.target) visit(condition);
+  }
+  EXPECT_EQ(passwords, (std::set<LONG>{kJobPassword, kSavePassword}));
+  EXPECT_EQ(encryptions, (std::set<LONG>{kJobPasswordEncryption, kSavePasswordEncryption}));
+  for (LONG feature : passwords) EXPECT_TRUE(SavedStateSecrets::IsSecretFeature(feature)) << feature;
+  for (LONG feature : encryptions) {
+    EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature)) << feature;
+    EXPECT_EQ(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)).GetSyntax(), AttributeValue::AVTE_OPTION);
   }
 }
 

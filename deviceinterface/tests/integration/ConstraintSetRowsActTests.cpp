@@ -191,9 +191,20 @@ TEST(CavrelConstraintRows, EveryRowActsOrIsNamed) {
       {"CavrelConstraintRows.TheLustrinTrayRowsSpareTheEnvelopes",
        {"cavrel#F3", "cavrel#F4"}},
       {"none: a raw value the dictionary lacks",
-       {"cavrelModels#A6"}},
-      {"CavrelConstraintRows.QkadKeepsEnvelopesAwayInItsPrintRateRange",
+       {"cavrelModels#A6", "cavrelModels#G6"}},
+      {"CavrelModelRows.QkadRefusesEnvelopesInsideItsPrintRateRangeOnly",
        {"cavrelModels#C1"}},
+      // The single models' sets.
+      {"CavrelModelRows.QkabKeepsSizesOutsideItsRangesOffTheStackerAndTheBookletMaker",
+       {"cavrelModels#D5", "cavrelModels#D6"}},
+      {"none: a size condition, which needs the media handler",
+       {"cavrelModels#J15", "cavrelModels#J17", "cavrelModels#J20",
+        "cavrelModels#N3", "cavrelModels#W3", "cavrelModels#W13", "cavrelModels#X4", "cavrelModels#X18"}},
+      {"none: a condition option on unspecified values in special pages",
+       {"cavrelModels#I7", "cavrelModels#I8", "cavrelModels#I9", "cavrelModels#P6", "cavrelModels#P7",
+        "cavrelModels#P8"}},
+      {"none: its target is a feature in listed contexts, the covers and inserts",
+       {"cavrelModels#I10", "cavrelModels#P9"}},
   });
 }
 
