@@ -8,6 +8,7 @@
 
 #include "ApplicationFeatureServices.h"
 #include "DataModelIds.h"
+#include "DevmodeAttributeState.h"
 #include "DataModelObserverInterfaces.h"
 #include "Dimension.h"
 #include "ExceptionClasses.h"
@@ -454,6 +455,7 @@ void MsFeatureManager::WriteTray(FeatureServices& model) {
 void MsFeatureManager::WriteDevmode(FeatureServices& model) {
   ++m_devmodeWrites;
   SetMsDmSettingsFromDataModel(model, 0, false);
+  if (m_pDevmode) DevmodeAttributeState::WriteModelSettings(model, *m_pDevmode);
 }
 
 void MsFeatureManager::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) {
