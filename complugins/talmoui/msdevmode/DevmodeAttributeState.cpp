@@ -1,5 +1,6 @@
 // DevmodeAttributeState: exporting the model's DEVMODE settings, sealing the secrets among them,
-// and storing them as the private DEVMODE's attribute state beside its other name spaces.
+// and storing them as the private DEVMODE's attribute state beside its other name spaces; and
+// importing them back, unsealed.
 #include "DevmodeAttributeState.h"
 
 #include <memory>
@@ -44,4 +45,25 @@ bool DevmodeAttributeState::WriteModelSettings(FeatureServices& model, XDevmode&
   if (state.size() > kMaxAttributeState) return false;
   devmode.SetPropertyBagValue(XDevmode::kPropertyAttributeState, state);
   return devmode.WritePropertyBag();
+}
+
+bool DevmodeAttributeState::ReadModelSettings(FeatureServices& model, XDevmode& devmode) {
+  if (!devmode.IsAttached()) return false;
+  AttributeBytesNameSpaces const nameSpaces = CurrentNameSpaces(devmode);
+  AttributeBytesNameSpacesId const& documentProperties = PersistentAttributes::GetDataModelDocPropNameSpaceId();
+  if (!nameSpaces.Exists(documentProperties)) return false;
+  AttributeBytesRawList stored;
+  nameSpaces.GetNameSpaceAttributes(documentProperties, stored);
+  try {
+    AttributeBytesRawList const list = SavedStateSecrets::Unseal(stored);
+    if (list.IsEmpty()) return false;
+    std::unique_ptr<AttributeBytesListTranslator> translator = model.GetAttributeBytesListTranslator(
+        DataModelIds::FPE_DEVMODE_FEATURES, DataModelIds::IOECONTEXT_INCLUSIVE, DataModelIds::IOEFE_INCLUSIVE);
+    translator->ImportSettings(list, AttributeTranslator::E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                               AttributeTranslator::E_ACTION_REPLACE);
+    return true;
+  } catch (TalmoException const&) {
+    // Settings the model cannot take count as none: the DEVMODE's public part still applies.
+    return false;
+  }
 }

@@ -1,5 +1,6 @@
 // DevmodeAttributeState: the data model's DEVMODE settings written into the private DEVMODE as its
-// attribute state (property 1), with the secret features' values sealed for the user.
+// attribute state (property 1), with the secret features' values sealed for the user, and read
+// back into a model.
 #pragma once
 
 class FeatureServices;
@@ -14,4 +15,8 @@ class DevmodeAttributeState {
   /// settings that are kept in a DEVMODE; the other name spaces stay. False when the DEVMODE has
   /// no private part, when the state would not fit the part, or when the bag was not written.
   static bool WriteModelSettings(FeatureServices& model, XDevmode& devmode);
+  /// Imports into the model's current settings those of the DEVMODE's document-property name
+  /// space that a DEVMODE may set, unsealed for this user (a value sealed for someone else is
+  /// left out). A damaged or missing state imports nothing. True when settings were imported.
+  static bool ReadModelSettings(FeatureServices& model, XDevmode& devmode);
 };

@@ -535,6 +535,8 @@ void MsFeatureManager::RegisterForCurrentSettingsChanges(DataModelObserverInterf
 
 void MsFeatureManager::UpdateCurrentSettings(FeatureServices& services) {
   m_pCurrent = &services;
+  // The private settings first, so that the DEVMODE's public fields have the last word.
+  if (m_pDevmode) DevmodeAttributeState::ReadModelSettings(services, *m_pDevmode);
   SetCurrentMsPublicAndPrivateDmSettingsInDataModel(services);
 }
 

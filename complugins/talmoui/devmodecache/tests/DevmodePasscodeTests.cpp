@@ -1,6 +1,7 @@
 // The remembered passcode on its way from the data model into a DEVMODE and the two DEVMODE cache
 // levels: the DEVMODE's attribute state, the user's registry and the slot file hold it only
-// sealed, and unsealing the DEVMODE's settings gives it back.
+// sealed, and unsealing the DEVMODE's settings gives it back; a model built over the DEVMODE
+// takes its settings back, the passcode unsealed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include "HiveValue.h"
 #include "ICapabilitiesIntegrator.h"
 #include "MsFeatureManager.h"
+#include "OptionFeatureRef.h"
+#include "BytesFeatureRef.h"
+#include "ListOfFeaturesRef.h"
 #include "PasscodeDatabase.h"
 #include "PersistentAttributes.h"
 #include "SavedStateSecrets.h"
@@ -96,6 +100,30 @@ std::string UnsealedSavePassword(ByteBuffer const& settings) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Both passcodes with the same limits, and the job type.
+void PasscodeDevice(SourceDataIntegratorInterfaces& integrator) {
+  ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+  caps.AddSupportedFeatures(FeatureIdWithContext(), {F(36), F(638), F(202)}, true);
+  caps.SetSupportedValues(Path({36}), {ValueId(static_cast<DataModelIds::tagValueEnum>(7891)),
+                                       ValueId(static_cast<DataModelIds::tagValueEnum>(7895))},
+                          true);
+  caps.AddSupportedFeatures(Path({202}), {F(203)}, true);
+  caps.AddSupportedFeatures(Path({202, 203}), {F(640)}, true);
+  for (FeatureIdWithContext const& path : {Path({638}), Path({202, 203, 640})}) {
+    caps.SetIntegerRange(path, 4, 8);
+    caps.SetSupportedCharacters(path, u"0123456789");
+  }
+}
+
+/// The feature manager of a DEVMODE, as the workflow gives it to the model.
+std::unique_ptr<MsFeatureManager> MapperOf(ByteBuffer& devmode, XDevmode& part) {
+  part.AttachDevmode(Dm(devmode));
+  return std::make_unique<MsFeatureManager>(
+      nullptr,
+      std::make_unique<MsDevmodeUsingReverseEngineering>(nullptr, Dm(devmode), MsDevmodeBase::DriverWords{0x40, 0, 0}, 5),
+      &part, nullptr);
+}
+
 class DevmodePasscodeTest : public SpoolerFixture {
  protected:
   void SetUp() override {
@@ -127,16 +155,7 @@ TEST_F(DevmodePasscodeTest, TheDevmodeAndBothCacheLevelsHoldThePasscodeOnlySeale
   ManagerFixture fixture;
   std::vector<std::string> trace;
   TracingDataSource device("device", trace);
-  device.integrate = [](SourceDataIntegratorInterfaces& integrator) {
-    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
-    caps.AddSupportedFeatures(FeatureIdWithContext(), {F(638), F(202)}, true);
-    caps.AddSupportedFeatures(Path({202}), {F(203)}, true);
-    caps.AddSupportedFeatures(Path({202, 203}), {F(640)}, true);
-    for (FeatureIdWithContext const& path : {Path({638}), Path({202, 203, 640})}) {
-      caps.SetIntegerRange(path, 4, 8);
-      caps.SetSupportedCharacters(path, u"0123456789");
-    }
-  };
+  device.integrate = PasscodeDevice;
   UserPreferenceVerticalFeature preferences(kPendra);
   std::vector<DataSource*> sources{&device, &preferences};
   fixture.manager->PopulateFromSourceData(sources, false);
@@ -186,6 +205,38 @@ TEST_F(DevmodePasscodeTest, TheDevmodeAndBothCacheLevelsHoldThePasscodeOnlySeale
       EXPECT_EQ(found.find(kPasscode), std::string::npos) << file.path();
     }
   }
+}
+
+// The settings a DEVMODE carries come back into a model built over it: the job type as it was
+// chosen, the saved-job passcode unsealed, without the preference that filled it.
+TEST_F(DevmodePasscodeTest, AModelBuiltOverTheDevmodeTakesItsSettingsBack) {
+  ByteBuffer devmode = MakeDevmode(Application().GetCallingApplicationFilename());
+  {
+    ManagerFixture fixture;
+    std::vector<std::string> trace;
+    TracingDataSource device("device", trace);
+    device.integrate = PasscodeDevice;
+    UserPreferenceVerticalFeature preferences(kPendra);
+    std::vector<DataSource*> sources{&device, &preferences};
+    fixture.manager->PopulateFromSourceData(sources, false);
+    fixture.manager->GetFeatures().GetOptionFeature(Path({36})).SetValue(
+        ValueId(static_cast<DataModelIds::tagValueEnum>(7895)), true, false);
+    XDevmode part;
+    MapperOf(devmode, part)->WriteDevmode(fixture.manager->GetFeatureServices());
+  }
+  ManagerFixture fixture;
+  std::vector<std::string> trace;
+  TracingDataSource device("device", trace);
+  device.integrate = PasscodeDevice;
+  XDevmode part;
+  std::unique_ptr<MsFeatureManager> mapper = MapperOf(devmode, part);
+  std::vector<DataSource*> sources{&device, mapper.get()};
+  fixture.manager->PopulateFromSourceData(sources, false);
+  ListOfFeaturesRef current = fixture.manager->GetFeatures();
+  EXPECT_EQ(current.GetOptionFeature(Path({36})).GetValue().GetValueEnum(), 7895);
+  ByteBuffer passcode;
+  current.GetBytesFeature(Path({202, 203, 640})).GetValue(passcode, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  EXPECT_EQ(std::string(passcode.begin(), passcode.end()), kPasscode);
 }
 
 }  // namespace
