@@ -27,6 +27,7 @@
 #include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "WorkflowObject.h"
+#include "XDevmode.h"
 #include "tlmwin/profile.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
@@ -365,4 +366,35 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
       Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_LOCAL_MACHINE);
     }
   }
+}
+
+// ---- The settings step of a merge through the data model ----------------------------------------
+
+bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
+                                                   DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
+                                                   bool& fromCache) {
+  fromCache = false;
+  DEVMODEW* out = param->pPublicDMOut;
+  DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
+  ByteBuffer cached;
+  if (cache.TryToGetAppIndependentMergedDevmodeFromCache(size, before, cached) && cached.size() == size) {
+    XDevmode* part = wrapper.GetXDevmode();
+    CXString application;
+    bool const named = part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+    void const* source = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(cached.data()));
+    void* destination = XDevmode::GetOemDevmodeFromDevmode(out);
+    if (source && destination && XDevmode::CopyOemDevmode(source, destination)) {
+      // The cached settings are anyone's; the DEVMODE stays the calling application's.
+      part->AttachDevmode(out);
+      if (named) part->SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+      else part->RemoveProperty(XDevmode::kPropertyDataSourceText);
+      part->WritePropertyBag();
+      fromCache = true;
+      return true;
+    }
+  }
+  CXString details;
+  if (!Printer::TestPrinterHandle(printer, details)) return false;
+  return wrapper.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(wrapper, printer, 0,
+                                                                     wrapper.GetApplicationFeatureServicesPtr());
 }

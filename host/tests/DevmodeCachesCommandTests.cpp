@@ -1,5 +1,6 @@
-// tlmhost devmode caches: a DEVMODE kept through the driver leaves a first-level entry, a
-// second-level entry shows the slot and hash of its index line, and --clear empties both.
+// tlmhost devmode caches: a DEVMODE kept through the driver leaves an entry in both levels (the
+// merge through the data model), a second-level entry shows the slot and hash of its index line,
+// and --clear empties both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,9 +57,27 @@ TEST_F(DevmodeCachesCommand, ListsBothLevelsAndClearsThem) {
   EXPECT_EQ(first[0].rfind("1\tDM_", 0), 0u) << first[0];
   EXPECT_NE(first[0].find("\t-\t"), std::string::npos) << "no slot in the first level: " << first[0];
   std::vector<std::string> const second = Level(run.out, '2');
-  ASSERT_EQ(second.size(), 2u) << run.out;
-  EXPECT_EQ(second[0], "2\t1A2B-3C4D\t7\t0a0b0c0d\t3\t1900000000");
-  EXPECT_EQ(second[1], "2\t5-6\t-\t-\t0\t") << "an entry that claims no slot";
+  ASSERT_EQ(second.size(), 3u) << run.out;
+  std::vector<std::string> merged;
+  for (std::string const& line : second) {
+    if (line.rfind("2\t1A2B-3C4D\t", 0) == 0)
+      EXPECT_EQ(line, "2\t1A2B-3C4D\t7\t0a0b0c0d\t3\t1900000000");
+    else if (line.rfind("2\t5-6\t", 0) == 0)
+      EXPECT_EQ(line, "2\t5-6\t-\t-\t0\t") << "an entry that claims no slot";
+    else
+      merged.push_back(line);
+  }
+  // The merge through the data model, kept under the settings hashes before and after it.
+  ASSERT_EQ(merged.size(), 1u) << run.out;
+  std::vector<std::string> cells;
+  for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+    tab = merged[0].find('\t', start);
+    cells.push_back(merged[0].substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+  }
+  ASSERT_EQ(cells.size(), 6u) << merged[0];
+  EXPECT_NE(cells[1].find('-'), std::string::npos) << "named before-after: " << merged[0];
+  EXPECT_NE(cells[2], "-") << "the merge's entry has a slot";
+  EXPECT_EQ(cells[3].size(), 8u) << "and a record hash";
 
   ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
   run = Tlmhost({"devmode", "caches", kPrinter});
