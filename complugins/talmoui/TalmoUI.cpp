@@ -250,6 +250,8 @@ void TalmoUI::MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash) 
   ProductData* product = wrapper.GetProductDataObj();
   std::uint32_t const before = mapper->GetMsDmSettingsHash(product);
   DevmodeMergeCache cache(printer);
+  // A driver installed anew finds its caches cleared: the user's default settings go in first.
+  if (cache.IsDriverInstallTimeChanged()) PrepopulateCaches(printer, wrapper, cache);
   bool fromCache = false;
   if (!ProcessAttributeBytesForDevmodeMerge(wrapper, printer, cache, param, before, fromCache)) return;
   std::uint32_t const after = mapper->GetMsDmSettingsHash(product);

@@ -58,6 +58,11 @@ class TalmoUI final : public IPrintOemUI2 {
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);
+  /// Fills the caches after the driver was installed anew: the user's per-printer key copied
+  /// into the machine's key of the same name (where the user may write it), and the printer's
+  /// user default DEVMODE (when it carries settings) kept in the second level under its settings
+  /// hash. Nothing for a connection to a remote printer; failures leave the caches as they are.
+  void PrepopulateCaches(HANDLE printer, WorkflowObjectWithReusableDataModel& wrapper, DevmodeMergeCache& cache);
   /// The settings step of a merge through the data model: a merged DEVMODE of the same size
   /// that the second cache level keeps for the settings hash `before` gives its private part
   /// (the application's name kept); else the data model is built over the output DEVMODE and

@@ -85,6 +85,26 @@ TEST_F(DevmodeCachesCommand, ListsBothLevelsAndClearsThem) {
   EXPECT_EQ(run.out, "");
 }
 
+// A driver installed anew clears both levels at the next merge, which first keeps the user's
+// own DEVMODE in the second level under its settings (an entry whose halves are equal).
+TEST_F(DevmodeCachesCommand, AReinstalledDriverKeepsTheUsersDevmodeFirst) {
+  ASSERT_EQ(Tlmhost({"devmode", "settings", kPrinter, "tlmd-ms-orientation=ms-landscape"}).exitCode, 0);
+  auto prepopulated = [this](std::string const& out) {
+    int found = 0;
+    for (std::string const& line : Level(out, '2')) {
+      std::size_t const name = line.find('\t') + 1, dash = line.find('-', name), end = line.find('\t', name);
+      if (dash < end && line.substr(name, dash - name) == line.substr(dash + 1, end - dash - 1)) ++found;
+    }
+    return found;
+  };
+  TlmhostRun run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(prepopulated(run.out), 0) << run.out;
+  ASSERT_EQ(Tlmhost({"driver", "upgrade", kPrinter}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--user"}).exitCode, 0);
+  run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(prepopulated(run.out), 1) << run.out;
+}
+
 TEST_F(DevmodeCachesCommand, RefusesWrongUse) {
   for (std::vector<std::string> const& args : std::vector<std::vector<std::string>>{
            {"devmode", "caches"}, {"devmode", "caches", kPrinter, "extra"}, {"devmode", "caches", kPrinter, "--all"}}) {
