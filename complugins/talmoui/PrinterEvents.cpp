@@ -11,6 +11,7 @@
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
+#include "MsFeatureManager.h"
 #include "PersistentAttributes.h"
 #include "PrintDriver.h"
 #include "Printer.h"
@@ -27,6 +28,7 @@
 #include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "WorkflowObject.h"
+#include "XDevmode.h"
 #include "tlmwin/profile.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
@@ -365,4 +367,76 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
       Cleanup::DeleteOrphanedPerPrinterRegKeys(Cleanup::CLEANUP_LOCAL_MACHINE);
     }
   }
+}
+
+// ---- The settings step of a merge through the data model ----------------------------------------
+
+bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
+                                                   DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
+                                                   bool& fromCache) {
+  fromCache = false;
+  DEVMODEW* out = param->pPublicDMOut;
+  DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
+  ByteBuffer cached;
+  if (cache.TryToGetAppIndependentMergedDevmodeFromCache(size, before, cached) && cached.size() == size) {
+    XDevmode* part = wrapper.GetXDevmode();
+    CXString application;
+    bool const named = part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+    void const* source = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(cached.data()));
+    void* destination = XDevmode::GetOemDevmodeFromDevmode(out);
+    if (source && destination && XDevmode::CopyOemDevmode(source, destination)) {
+      // The cached settings are anyone's; the DEVMODE stays the calling application's.
+      part->AttachDevmode(out);
+      if (named) part->SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+      else part->RemoveProperty(XDevmode::kPropertyDataSourceText);
+      part->WritePropertyBag();
+      fromCache = true;
+      return true;
+    }
+  }
+  CXString details;
+  if (!Printer::TestPrinterHandle(printer, details)) return false;
+  return wrapper.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(wrapper, printer, 0,
+                                                                     wrapper.GetApplicationFeatureServicesPtr());
+}
+
+// ---- Filling the caches after an installation --------------------------------------------------
+
+void TalmoUI::PrepopulateCaches(HANDLE printer, WorkflowObjectWithReusableDataModel& wrapper, DevmodeMergeCache& cache) {
+  Printer owner(printer);
+  if (owner.IsRemotePrinterConnection(printer)) return;
+  CXString name;
+  if (!owner.GetPrinterName(printer, name)) return;
+  CXString const key = User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(name, printer);
+  HKEY user = nullptr, machine = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &user) == ERROR_SUCCESS) {
+    // Only where the user may write the machine's key; a failure leaves it as it was.
+    constexpr REGSAM kMachineKeyAccess = 0x20006;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, kMachineKeyAccess, nullptr, &machine, nullptr) ==
+        ERROR_SUCCESS) {
+      ::SHCopyKeyW(user, nullptr, machine, 0);
+      ::RegCloseKey(machine);
+    }
+    ::RegCloseKey(user);
+  }
+  ByteBuffer devmode;
+  try {
+    devmode = Printer::GetRawUserDefaultDevmode(printer);
+  } catch (TalmoException const&) {
+    return;
+  }
+  if (devmode.size() < sizeof(DEVMODEW)) return;
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  if (std::size_t{dm->dmSize} + dm->dmDriverExtra > devmode.size()) return;
+  XDevmode part;
+  part.AttachDevmode(dm);
+  if (!part.IsAttached() || !part.HasAttributeStateProperty()) return;
+  part.SetPropertyBagValue(XDevmode::kPropertySavedSettingsHash, ByteBuffer(4, 0));
+  part.WritePropertyBag();
+  std::unique_ptr<MsFeatureManager> mapper = MsFeatureManager::Create(printer, &part, coreHelper_, nullptr);
+  if (!mapper) return;
+  ProductData* product = wrapper.GetProductDataObj();
+  std::uint32_t const before = mapper->GetMsDmSettingsHash(product);
+  mapper->MergePublicDmIntoPrivateDm();
+  cache.WriteDevmodeToCache(before, mapper->GetMsDmSettingsHash(product), dm);
 }

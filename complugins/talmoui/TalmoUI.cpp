@@ -7,9 +7,12 @@
 #include <new>
 
 #include "Devmode1stLevelCache.h"
+#include "DevmodeMergeCache.h"
+#include "DriverLoadedContext.h"
 #include "DllManagerThread.h"
 #include "Hash32.h"
 #include "MSDeviceCapabilities.h"
+#include "MsFeatureManager.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
 #include "PrintDriver.h"
@@ -36,6 +39,10 @@ constexpr WCHAR kHideDeviceSettingsTab[] = u"#HIDE_DEV_SET_TAB#";
 constexpr WORD kMergeNeedsInstallationAbove = 3;
 /// Installation states up to this one answer only the capabilities of every state.
 constexpr WORD kCapabilitiesNeedInstallationAbove = 15;
+/// An input DEVMODE with this media type was merged by the spooler already.
+constexpr DWORD kSpoolerMergeMarker = 0xBAADF00D;
+/// An input DEVMODE with this display frequency asks for the private merge only.
+constexpr DWORD kMergeMarkerFrequency = 4321;
 /// The private capability of the driver's own DEVMODE size, answered in every state.
 constexpr WORD kPrivateDevmodeSizeCapability = 0xFFEE;
 
@@ -209,14 +216,47 @@ HRESULT TalmoUI::MergeOemDevmode(OEMDMPARAM* param) {
   }
   HRESULT result = XDevmode::ConvertOrMergeOemDevmode(OEMDM_MERGE, param);
   if (!installed) return result;
-  if (SUCCEEDED(result) && input && FullSize(param->pPublicDMOut) == inputSize)
-    Devmode1stLevelCache(param->hPrinter).WriteDevmodeToCache(inputHash, param->pPublicDMOut);
-  constexpr DWORD kMergeMarkerFrequency = 4321;
   DEVMODEW const* in = param->pPublicDMIn;
   DEVMODEW* out = param->pPublicDMOut;
+  bool const marked = in && in->dmSize > 219 && (in->dmMediaType == kSpoolerMergeMarker ||
+                                                 in->dmDisplayFrequency == kMergeMarkerFrequency);
   if (in && out && in->dmSize > 219 && out->dmSize > 219 && in->dmDisplayFrequency == kMergeMarkerFrequency)
     out->dmDisplayFrequency = kMergeMarkerFrequency;
+  if (!SUCCEEDED(result) || !input || FullSize(out) != inputSize) return result;
+  if (!marked && !DriverLoadedContext().IsSpoolerContext()) {
+    MergeThroughDataModel(param, inputHash);
+    return result;
+  }
+  Devmode1stLevelCache(param->hPrinter).WriteDevmodeToCache(inputHash, out);
   return result;
+}
+
+void TalmoUI::MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash) {
+  HANDLE const printer = param->hPrinter;
+  DEVMODEW* out = param->pPublicDMOut;
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  wrapper.LoadWorkflow(printer);
+  // Without the workflow engine the merged private parts are the answer, remembered as it is.
+  if (!wrapper.IsWorkflowOpen()) {
+    Devmode1stLevelCache(printer).WriteDevmodeToCache(inputHash, out);
+    return;
+  }
+  XDevmode* part = wrapper.GetXDevmode();
+  part->AttachDevmode(out);
+  part->MoveIcmMethodToPublicDevmode();
+  ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(printer, out, wrapper.GetDeviceCapabilities());
+  wrapper.CreateMsFeatureManagerFromDevmode(printer, out, coreHelper_, services);
+  MsFeatureManager* mapper = wrapper.GetMsFeatureManager();
+  ProductData* product = wrapper.GetProductDataObj();
+  std::uint32_t const before = mapper->GetMsDmSettingsHash(product);
+  DevmodeMergeCache cache(printer);
+  // A driver installed anew finds its caches cleared: the user's default settings go in first.
+  if (cache.IsDriverInstallTimeChanged()) PrepopulateCaches(printer, wrapper, cache);
+  bool fromCache = false;
+  if (!ProcessAttributeBytesForDevmodeMerge(wrapper, printer, cache, param, before, fromCache)) return;
+  std::uint32_t const after = mapper->GetMsDmSettingsHash(product);
+  if (!fromCache && before != after) cache.WriteDevmodeToCache(before, after, out);
+  Devmode1stLevelCache(printer).WriteDevmodeToCache(inputHash, out);
 }
 
 HRESULT TalmoUI::PublishDriverInterface(IUnknown* helper) {

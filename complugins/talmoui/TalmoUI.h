@@ -4,11 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "CXString.h"
 #include "WorkflowObjectWithReusableDataModel.h"
 #include "tlmwin/printoem.h"
 
+class DevmodeMergeCache;
 class Printer;
 
 /// Copies the INI section "Defs" into the printer data and lists its keys as "Defs"; true when
@@ -56,10 +58,25 @@ class TalmoUI final : public IPrintOemUI2 {
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);
+  /// Fills the caches after the driver was installed anew: the user's per-printer key copied
+  /// into the machine's key of the same name (where the user may write it), and the printer's
+  /// user default DEVMODE (when it carries settings) kept in the second level under its settings
+  /// hash. Nothing for a connection to a remote printer; failures leave the caches as they are.
+  void PrepopulateCaches(HANDLE printer, WorkflowObjectWithReusableDataModel& wrapper, DevmodeMergeCache& cache);
+  /// The settings step of a merge through the data model: a merged DEVMODE of the same size
+  /// that the second cache level keeps for the settings hash `before` gives its private part
+  /// (the application's name kept); else the data model is built over the output DEVMODE and
+  /// writes it. False when the printer handle is not usable or the model could not be built.
+  bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
+                                            DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
+                                            bool& fromCache);
 
  private:
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
+  /// The merge outside the spooler once the private parts are merged: the output DEVMODE goes
+  /// through the data model (or the second cache level) and is written to both cache levels.
+  void MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash);
   HRESULT PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool device);
   /// The document event of a checked printer through the dispatcher of its driver kind.
   HRESULT DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,

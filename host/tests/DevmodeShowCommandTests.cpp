@@ -88,12 +88,14 @@ TEST_F(DevmodeShowTest, ShowsTheDefaultAConvertedAndAMergedDevmodeAsThePythonRea
     EXPECT_TRUE(Has(shown, "public\tdmCopies\t2"));
     EXPECT_TRUE(Has(shown, "plugin\tproperty\t22\t8\t6500740068003000"));
 
-    // One of the driver's own, changed: merged whole.
+    // One of the driver's own, changed: merged whole, the ICM method that travelled in the
+    // plug-in's part back in its public field.
     std::string const changed = File("changed.dm");
     Python({"changed", base, changed});
     shown = ShowAndReadBack({printer.name, "--in", changed}, File("merged.dm"));
     EXPECT_TRUE(Has(shown, "public\tdmOrientation\t2"));
-    EXPECT_TRUE(Has(shown, "plugin\tproperty\t19\t4\t03000000"));
+    EXPECT_TRUE(Has(shown, "public\tdmICMMethod\t3"));
+    EXPECT_FALSE(Has(shown, "plugin\tproperty\t19\t4\t03000000"));
     bool secondOption = Has(shown, "driver\toption\tOutputBin\tUpper");
     EXPECT_TRUE(secondOption);
   }

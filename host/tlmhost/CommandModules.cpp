@@ -82,6 +82,10 @@ int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream
 int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterTrays", args, out, err);
 }
+
+int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDevmodeCaches", args, out, err);
+}
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterHalftone", args, out, err);
 }

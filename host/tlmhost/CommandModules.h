@@ -31,6 +31,7 @@ int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& 
 /// The printer's workflow, its plug-in's data sources and policy records, in tlmhost_model.so.
 int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);

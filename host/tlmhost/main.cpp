@@ -255,6 +255,12 @@ const std::vector<Command>& Commands() {
        "needs an administrator), and the settings that changed are listed; model settings and model\n"
        "set then start from that DEVMODE.",
        true, RunDevmodeSettingsInModule},
+      {"devmode caches", "devmode caches PRINTER [--clear]",
+       "this user's DEVMODE caches of PRINTER, a line an entry: level (1: by the application's input\n"
+       "DEVMODE, 2: by the settings before and after a merge), entry name, slot of the slot file (- for\n"
+       "none), hash (the input's for level 1, the record's for level 2), hits, time of the last use in\n"
+       "seconds since 1970. --clear empties both levels.",
+       true, RunDevmodeCachesInModule},
       {"watermark",
        "watermark list | show ID | delete ID\n"
        "watermark add-text TEXT [--density N] [--angle DEG] [--font NAME] [--size PT] [--rgb R,G,B] [--timestamp KIND]\n"

@@ -3,6 +3,7 @@
 // bins and trays, and the device-capability caches dropped after a write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -268,6 +269,64 @@ TEST_F(TrayHandlerTest, RefreshDropsTraysTheDeviceNoLongerSupports) {
   trays.GetMappedTrays(mapped);
   ASSERT_EQ(mapped.size(), 1u);
   EXPECT_EQ(mapped[0].msBin, 258u);
+}
+
+// The device's media types become trays of the same keyword, in media-col's input-tray and in
+// input-trays-col's tray-name, unless the device names its trays through pcl-paper-source-col or
+// there is no printer to ask the product data of.
+TEST_F(TrayHandlerTest, MediaTypesBecomeTraysOfTheSameKeyword) {
+  constexpr int kStationery = 6800, kStationeryTray = 9148;
+  auto path = [](std::initializer_list<LONG> features) {
+    auto it = features.begin();
+    FeatureIdWithContext result(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it)));
+    for (++it; it != features.end(); ++it) result.PushFeature(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(*it)));
+    return result;
+  };
+  auto feature = [](LONG number) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(number)); };
+  struct Case {
+    char const* name;
+    bool paperSources;  // the device has pcl-paper-source-col
+    bool printer;
+    bool added;
+  } const cases[] = {
+      {"media types in trays", false, true, true},
+      {"trays named by paper sources", true, true, false},
+      {"no printer", false, false, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManagerFixture fixture;
+    std::vector<std::string> trace;
+    TracingDataSource device("device", trace);
+    device.integrate = [&](SourceDataIntegratorInterfaces& integrator) {
+      ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+      caps.AddSupportedFeatures(FeatureIdWithContext(), {feature(210), feature(192), feature(477)}, true);
+      if (c.paperSources) caps.AddSupportedFeatures(FeatureIdWithContext(), {feature(201)}, true);
+      caps.AddSupportedFeatures(path({210}), {feature(193)}, true);
+      caps.AddSupportedFeatures(path({192}), {feature(710)}, true);
+      caps.AddSupportedFeatures(path({477}), {feature(210)}, true);
+      caps.AddSupportedFeatures(path({477, 210}), {feature(175)}, true);
+      caps.SetSupportedValues(path({477, 210, 175}), {V(kTransparency), V(kStationery)}, true);
+      caps.SetSupportedValues(path({210, 193}), {V(kAutomatic), V(kTray1)}, true);
+      caps.SetSupportedValues(path({192, 710}), {V(kTray1)}, true);
+    };
+    std::vector<DataSource*> sources{&device};
+    fixture.manager->PopulateFromSourceData(sources, false);
+    ICapabilitiesIntegrator& caps = fixture.manager->GetCapabilitiesIntegrator();
+    TrayHandler trays(nullptr, nullptr, c.printer ? Printer() : nullptr, nullptr);
+    trays.SetDataModelInterfaces(&fixture.manager->GetFeatureServices(), &caps);
+    trays.AddMediaTypeTrays();
+    auto has = [&caps](FeatureIdWithContext const& where, int value) {
+      std::vector<ValueId> values;
+      caps.GetSupportedValues(where, values);
+      return std::find(values.begin(), values.end(), V(value)) != values.end();
+    };
+    for (int tray : {kTransparencyTray, kStationeryTray}) {
+      EXPECT_EQ(has(path({210, 193}), tray), c.added) << tray;
+      EXPECT_EQ(has(path({192, 710}), tray), c.added) << tray;
+    }
+    EXPECT_TRUE(has(path({210, 193}), kTray1)) << "the device's own trays stay";
+  }
 }
 
 // After a write the device capabilities are dropped in the calling context's store and, outside

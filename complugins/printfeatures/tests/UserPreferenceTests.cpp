@@ -19,10 +19,13 @@
 #include "BytesFeatureRef.h"
 #include "DataEncrypter.h"
 #include "EventNotification.h"
+#include "FeatureChangeNotification.h"
+#include "FeatureChangeObserverSubject.h"
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
+#include "NotificationBundle.h"
 #include "OptionFeatureRef.h"
 #include "PasscodeDatabase.h"
 #include "SavedStateSecrets.h"
@@ -311,6 +314,32 @@ TEST_F(UserPreferenceTest, PasscodeModesFillTheSupportedPasscodeFeatures) {
     EXPECT_EQ(feature.GetPasscodeMode(), c.mode);
     EXPECT_EQ(model.Bytes(Path({638})), c.securePrint);
     EXPECT_EQ(model.Bytes(SavePassword()), c.savedJob);
+  }
+}
+
+// A change of the controller family in the current settings is followed; a notification that
+// names the family already remembered is passed over.
+TEST_F(UserPreferenceTest, TheControllerFamilyFollowsAChangeOf285) {
+  auto familyDevice = [](ICapabilitiesIntegrator& caps) {
+    caps.AddSupportedFeatures(FeatureIdWithContext(), {F(285)}, true);
+    caps.SetSupportedValues(Path({285}), {V(kPendra), V(kMorvane)}, true);
+  };
+  struct Case {
+    int model;    // the family the current settings name when the notification comes
+    int expected;
+  } const cases[] = {{kMorvane, kMorvane}, {kPendra, kPendra}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.model);
+    UserPreferenceVerticalFeature feature(kPendra);
+    PreferenceModel model(feature, familyDevice);
+    model.Current().GetOptionFeature(Path({285})).SetValue(V(c.model), true, false);
+    NotificationBundle bundle;
+    bundle.AddNotification(FeatureChangeNotification(
+        SettingsInstanceId(DataModelIds::SETTINGS_CURRENT),
+        FeatureChangeObserverSubject::SharedPath(new FeatureIdWithContext(Path({285}))),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED)));
+    feature.ProcessNotification(bundle, 26017);
+    EXPECT_EQ(feature.GetControllerFamily(), c.expected);
   }
 }
 

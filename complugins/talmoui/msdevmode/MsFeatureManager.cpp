@@ -8,6 +8,7 @@
 
 #include "ApplicationFeatureServices.h"
 #include "DataModelIds.h"
+#include "DevmodeAttributeState.h"
 #include "DataModelObserverInterfaces.h"
 #include "Dimension.h"
 #include "ExceptionClasses.h"
@@ -454,6 +455,7 @@ void MsFeatureManager::WriteTray(FeatureServices& model) {
 void MsFeatureManager::WriteDevmode(FeatureServices& model) {
   ++m_devmodeWrites;
   SetMsDmSettingsFromDataModel(model, 0, false);
+  if (m_pDevmode) DevmodeAttributeState::WriteModelSettings(model, *m_pDevmode);
 }
 
 void MsFeatureManager::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& interfaces) {
@@ -533,6 +535,8 @@ void MsFeatureManager::RegisterForCurrentSettingsChanges(DataModelObserverInterf
 
 void MsFeatureManager::UpdateCurrentSettings(FeatureServices& services) {
   m_pCurrent = &services;
+  // The private settings first, so that the DEVMODE's public fields have the last word.
+  if (m_pDevmode) DevmodeAttributeState::ReadModelSettings(services, *m_pDevmode);
   SetCurrentMsPublicAndPrivateDmSettingsInDataModel(services);
 }
 

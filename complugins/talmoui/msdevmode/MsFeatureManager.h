@@ -87,7 +87,8 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
   bool CopyMsDmSettingsFrom(MsDevmodeValueMapper& other, ProductData* product);
   /// The model's current settings from the DEVMODE.
   virtual void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& model);
-  /// The model's settings into the DEVMODE, as the workflow asks after a change; counted.
+  /// The model's settings into the DEVMODE, as the workflow asks after a change: the public
+  /// fields and the private part's attribute state (secrets sealed); counted.
   virtual void WriteDevmode(FeatureServices& model);
   int GetDevmodeWrites() const { return m_devmodeWrites; }
   HANDLE GetPrinter() const { return m_hPrinter; }

@@ -10,6 +10,7 @@ int RunDictPageSizes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterTrays(const Args& args, std::ostream& out, std::ostream& err);
+int RunDevmodeCaches(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftone(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
@@ -53,6 +54,10 @@ extern "C" int TlmhostRunPrinterWorkflow(const tlm::host::Args& args, std::ostre
 }
 extern "C" int TlmhostRunPrinterTrays(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterTrays(args, out, err);
+}
+
+extern "C" int TlmhostRunDevmodeCaches(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDevmodeCaches(args, out, err);
 }
 extern "C" int TlmhostRunPrinterHalftone(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterHalftone(args, out, err);

@@ -1,0 +1,118 @@
+// tlmhost devmode caches: a DEVMODE kept through the driver leaves an entry in both levels (the
+// merge through the data model), a second-level entry shows the slot and hash of its index line,
+// and --clear empties both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::TlmhostRun;
+
+constexpr char kPrinter[] = "Talmo Model 31";
+constexpr char kMergedDms[] = "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Model 31\\MergedDms";
+
+class DevmodeCachesCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+  std::vector<std::string> Level(std::string const& out, char level) {
+    std::vector<std::string> lines;
+    for (std::string const& line : tlm::testing::Lines(out))
+      if (!line.empty() && line[0] == level) lines.push_back(line);
+    return lines;
+  }
+  tlm::testing::TempRoot m_root;
+};
+
+TEST_F(DevmodeCachesCommand, ListsBothLevelsAndClearsThem) {
+  TlmhostRun run = Tlmhost({"devmode", "caches", kPrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "") << "no merge yet";
+
+  // Keeping a DEVMODE merges it through the driver, which remembers the answer by its input.
+  ASSERT_EQ(Tlmhost({"devmode", "settings", kPrinter, "tlmd-ms-orientation=ms-landscape"}).exitCode, 0);
+  // A second-level entry as another process of this user left it: slot 7, record hash 0a0b0c0d.
+  std::string const entry = std::string(kMergedDms) + "\\2ndLevel\\1A2B-3C4D";
+  ASSERT_EQ(Tlmhost({"reg", "add", entry, "/v", "1A2B-3C4D", "/d", "I007_C0a0b0c0d_T00000010", "/f"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "add", entry, "/v", "Last", "/d", "1900000000", "/f"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "add", entry, "/v", "Hits", "/t", "REG_DWORD", "/d", "3", "/f"}).exitCode, 0);
+  std::string const stray = std::string(kMergedDms) + "\\2ndLevel\\5-6";
+  ASSERT_EQ(Tlmhost({"reg", "add", stray, "/v", "5-6", "/d", "I4294967295_C00000000_T00000000", "/f"}).exitCode, 0);
+
+  run = Tlmhost({"devmode", "caches", kPrinter});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> const first = Level(run.out, '1');
+  ASSERT_EQ(first.size(), 1u) << run.out;
+  EXPECT_EQ(first[0].rfind("1\tDM_", 0), 0u) << first[0];
+  EXPECT_NE(first[0].find("\t-\t"), std::string::npos) << "no slot in the first level: " << first[0];
+  std::vector<std::string> const second = Level(run.out, '2');
+  ASSERT_EQ(second.size(), 3u) << run.out;
+  std::vector<std::string> merged;
+  for (std::string const& line : second) {
+    if (line.rfind("2\t1A2B-3C4D\t", 0) == 0)
+      EXPECT_EQ(line, "2\t1A2B-3C4D\t7\t0a0b0c0d\t3\t1900000000");
+    else if (line.rfind("2\t5-6\t", 0) == 0)
+      EXPECT_EQ(line, "2\t5-6\t-\t-\t0\t") << "an entry that claims no slot";
+    else
+      merged.push_back(line);
+  }
+  // The merge through the data model, kept under the settings hashes before and after it.
+  ASSERT_EQ(merged.size(), 1u) << run.out;
+  std::vector<std::string> cells;
+  for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+    tab = merged[0].find('\t', start);
+    cells.push_back(merged[0].substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+  }
+  ASSERT_EQ(cells.size(), 6u) << merged[0];
+  EXPECT_NE(cells[1].find('-'), std::string::npos) << "named before-after: " << merged[0];
+  EXPECT_NE(cells[2], "-") << "the merge's entry has a slot";
+  EXPECT_EQ(cells[3].size(), 8u) << "and a record hash";
+
+  ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
+  run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+// A driver installed anew clears both levels at the next merge, which first keeps the user's
+// own DEVMODE in the second level under its settings (an entry whose halves are equal).
+TEST_F(DevmodeCachesCommand, AReinstalledDriverKeepsTheUsersDevmodeFirst) {
+  ASSERT_EQ(Tlmhost({"devmode", "settings", kPrinter, "tlmd-ms-orientation=ms-landscape"}).exitCode, 0);
+  auto prepopulated = [this](std::string const& out) {
+    int found = 0;
+    for (std::string const& line : Level(out, '2')) {
+      std::size_t const name = line.find('\t') + 1, dash = line.find('-', name), end = line.find('\t', name);
+      if (dash < end && line.substr(name, dash - name) == line.substr(dash + 1, end - dash - 1)) ++found;
+    }
+    return found;
+  };
+  TlmhostRun run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(prepopulated(run.out), 0) << run.out;
+  ASSERT_EQ(Tlmhost({"driver", "upgrade", kPrinter}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--user"}).exitCode, 0);
+  run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(prepopulated(run.out), 1) << run.out;
+}
+
+TEST_F(DevmodeCachesCommand, RefusesWrongUse) {
+  for (std::vector<std::string> const& args : std::vector<std::vector<std::string>>{
+           {"devmode", "caches"}, {"devmode", "caches", kPrinter, "extra"}, {"devmode", "caches", kPrinter, "--all"}}) {
+    TlmhostRun const run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 2) << args.back() << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(Tlmhost({"devmode", "caches", "No Such Printer"}).exitCode, 1);
+}
+
+}  // namespace
