@@ -375,8 +375,9 @@ TEST(CommonCalledConstraintsAct, ThePasswordRowsNameOnlySecretsAndEncryptionMeth
       if (name.size() >= 8 && name.compare(name.size() - 8, 8, "password") == 0) passwords.insert(feature);
       if (name.find("password-encryption") != std::string::npos) {
         encryptions.insert(feature);
-        if (feature == condition.feature.path.back())
+        if (feature == condition.feature.path.back()) {
           EXPECT_EQ(condition.operand, constraintrows::OperandKind::Value) << name;
+        }
       }
     }
   };
