@@ -6,12 +6,17 @@
 // the same rows as straight-line blocks generated once (time, allocations, bytes per definition);
 // the population of a model of the features the common rows act on, with the common set and
 // without it; and the colour-option set of a Pendra PostScript device by the interpreter beside
-// the same rows as straight-line blocks generated once (time, allocations, bytes per definition).
+// the same rows as straight-line blocks generated once (time, allocations, bytes per definition),
+// and the engine's initialisation of those rows in a model beside a std::multimap of their pairs.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -438,5 +443,119 @@ void BM_ColourRowsInterpretedAgainstStraightLine(benchmark::State& state) {
       handDefinitions ? static_cast<double>(handBytes) / static_cast<double>(handDefinitions) : 0.0;
 }
 BENCHMARK(BM_ColourRowsInterpretedAgainstStraightLine);
+
+/// The colour rows of a Pendra PostScript device, as the device interface hands them over.
+std::vector<SharedPtr<ConstraintMkIIDefinition>> ColourDefinitions(DeviceRowFacts const& facts) {
+  KeepingIntegrator integrator;
+  DeviceRowGuards device(nullptr, 0, nullptr, nullptr, integrator, &facts);
+  colouroptions::AddColourOptionRows(integrator, device, [] { return 8430; });
+  return integrator.definitions;
+}
+
+/// Declares, at the job level, every feature the colour rows name, the option features with the
+/// values their rows name, so that the engine makes live constraints of the rows.
+class ColourFeaturesSource : public DataSource {
+ public:
+  explicit ColourFeaturesSource(std::vector<SharedPtr<ConstraintMkIIDefinition>> const& definitions) {
+    for (SharedPtr<ConstraintMkIIDefinition> const& definition : definitions) {
+      definition->GetTriggerCondition().GetParticipatingFeatureIds(m_features);
+      definition->GetTargetCondition().GetParticipatingFeatureIds(m_features);
+    }
+    std::sort(m_features.begin(), m_features.end());
+    m_features.erase(std::unique(m_features.begin(), m_features.end()), m_features.end());
+  }
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    ICapabilitiesIntegrator& caps = integrator.GetCapabilitiesIntegrator();
+    caps.AddSupportedFeatures(FeatureIdWithContext(), m_features, true);
+    for (FeatureId const& feature : m_features)
+      if (feature.GetSyntax() == AttributeValue::AVTE_OPTION)
+        caps.SetSupportedValues(FeatureIdWithContext(feature), {ValueId(V(5001)), ValueId(V(6018)), ValueId(V(6019))},
+                                false);
+      else if (feature.GetSyntax() == AttributeValue::AVTE_INTEGER)
+        caps.SetIntegerRange(FeatureIdWithContext(feature), -10, 10);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+
+ private:
+  std::vector<FeatureId> m_features;
+};
+
+/// Hands ready-made definitions to the model being populated.
+class DefinitionsSource : public DataSource {
+ public:
+  explicit DefinitionsSource(std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions)
+      : m_definitions(std::move(definitions)) {}
+  void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override {
+    for (SharedPtr<ConstraintMkIIDefinition> const& definition : m_definitions)
+      integrator.GetConstraintsIntegrator().AddConstraintDefinition(definition);
+  }
+  void UpdateCurrentSettings(FeatureServices&) override {}
+
+ private:
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> m_definitions;
+};
+
+/// The engine's initialisation of the colour rows of a Pendra PostScript device (a model populated
+/// with the rows less the same model without them) against a std::multimap from each feature of a
+/// row to the other feature of its pair. The rows are built before each timed population, and the
+/// engine's time is the population with them less the population without; the counters give the
+/// live constraints and the heap each keeps.
+void BM_ColourRowsEngineInitialisationAgainstMultimap(benchmark::State& state) {
+  ProductData product;
+  ProductStringLoader loader(product);
+  DeviceRowFacts facts;
+  facts.pdlBits = 0x200;
+  facts.productUniqueId = CXString(u"QKBD");
+  facts.required[125] = false;  // undefined-source-rgb-text
+  facts.supported[286] = true;  // tlmd-print-jotf
+  std::vector<SharedPtr<ConstraintMkIIDefinition>> const sample = ColourDefinitions(facts);
+  ColourFeaturesSource features(sample);
+  std::vector<std::pair<FeatureId, FeatureId>> pairs;
+  for (SharedPtr<ConstraintMkIIDefinition> const& definition : sample) {
+    std::vector<FeatureId> triggers, targets;
+    definition->GetTriggerCondition().GetParticipatingFeatureIds(triggers);
+    definition->GetTargetCondition().GetParticipatingFeatureIds(targets);
+    for (FeatureId const& trigger : triggers)
+      for (FeatureId const& target : targets) pairs.emplace_back(trigger, target);
+  }
+  std::size_t constraints = 0;
+  double withHeap = 0, withoutHeap = 0;  // the heap a built model holds (glibc's count)
+  long long withTime = 0, withoutTime = 0, multimapTime = 0;  // CPU time of the timed parts alone
+  auto populate = [&](bool rows, double& heap, long long& time) {
+    DefinitionsSource definitions(rows ? ColourDefinitions(facts) : std::vector<SharedPtr<ConstraintMkIIDefinition>>{});
+    long long const start = ThreadCpuNanoseconds();
+    std::size_t const before = mallinfo2().uordblks;
+    {
+      DataModelManager manager(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader, nullptr, false, false);
+      std::vector<DataSource*> sources{&features, &definitions};
+      manager.PopulateFromSourceData(sources, false);
+      heap = static_cast<double>(mallinfo2().uordblks - before);
+      if (rows && manager.GetConstraintEngineMkII())
+        constraints = manager.GetConstraintEngineMkII()->GetConstraints().size();
+      benchmark::DoNotOptimize(&manager);
+    }
+    time += ThreadCpuNanoseconds() - start;
+  };
+  for (auto _ : state) {
+    populate(true, withHeap, withTime);
+    populate(false, withoutHeap, withoutTime);
+    long long const start = ThreadCpuNanoseconds();
+    std::multimap<FeatureId, FeatureId> index;
+    for (auto const& [trigger, target] : pairs) {
+      index.emplace(trigger, target);
+      index.emplace(target, trigger);
+    }
+    benchmark::DoNotOptimize(index.size());
+    multimapTime += ThreadCpuNanoseconds() - start;
+  }
+  auto ratio = [](long long a, long long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+  state.counters["ratio_to_model_without_rows"] = ratio(withTime, withoutTime);
+  state.counters["engine_ratio_to_multimap"] = ratio(withTime - withoutTime, multimapTime);
+  state.counters["definitions"] = static_cast<double>(sample.size());
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["constraints"] = static_cast<double>(constraints);
+  state.counters["heap_bytes_per_constraint"] = constraints ? (withHeap - withoutHeap) / constraints : 0;
+}
+BENCHMARK(BM_ColourRowsEngineInitialisationAgainstMultimap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

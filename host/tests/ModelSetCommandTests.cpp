@@ -167,6 +167,68 @@ TEST_F(ModelSetCommand, FromAStateTheDeviceConstraintsRunAsFromTheTables) {
   }
 }
 
+// A device whose own capabilities document offers the job-ticket switch gets the rows that
+// follow it: switched Off, the job features are disabled and cleared; On, they are free. The
+// sample model's document is given the switch here.
+TEST_F(ModelSetCommand, TheJobTicketSwitchOffDisablesAndClearsTheJobFeatures) {
+  fs::path const document = ProductFile("Model31.vcdl");
+  ASSERT_FALSE(document.empty());
+  std::string const plainDocument = tlm::testing::ReadWholeFile(document);
+  std::string text = plainDocument;
+  auto insertBefore = [&text](std::string const& marker, std::string const& lines) {
+    std::size_t const at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << marker;
+    text.insert(at, lines);
+  };
+  insertBefore("    </tlmd-job>", "      <value syntax=\"keyword\">tlmd-send-talmo-job-ticket</value>\n");
+  insertBefore("  </capabilities-attributes>",
+               "    <tlmd-send-talmo-job-ticket syntax=\"1setOf\" type=\"values\">\n"
+               "      <value syntax=\"keyword\">On</value>\n      <value syntax=\"keyword\">Off</value>\n"
+               "    </tlmd-send-talmo-job-ticket>\n");
+  insertBefore("  </default-settings-attributes>",
+               "    <tlmd-send-talmo-job-ticket syntax=\"keyword\">On</tlmd-send-talmo-job-ticket>\n");
+  std::ofstream(document, std::ios::binary | std::ios::trunc) << text;
+
+  std::string const off = (m_root.Path() / "ticket off.state").string();
+  TlmhostRun set = Tlmhost({"model", "set", kPrinter, "tlmd-send-talmo-job-ticket=Off", "--save-state", off});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  // The feature as a whole is disabled and cleared, and so are the values other than the one
+  // the clearing leaves. The message column stays empty: the text tables hold no texts for
+  // these rows' message ids.
+  struct Case {
+    char const* feature;
+    std::vector<std::string> off, on;
+  } const cases[] = {
+      {"sides",
+       {"sides\t-\tdisabled\tcleared\t-\t\t", "sides\tone-sided\t-\t-\t-\t\t",
+        "sides\ttwo-sided-long-edge\tdisabled\t-\t-\t\t", "sides\ttwo-sided-short-edge\tdisabled\t-\t-\t\t"},
+       {"sides\t-\t-\t-\t-\t\t", "sides\tone-sided\t-\t-\t-\t\t", "sides\ttwo-sided-long-edge\t-\t-\t-\t\t",
+        "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}},
+      {"tlmd-job-type",
+       {"tlmd-job-type\t-\tdisabled\tcleared\t-\t\t", "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
+        "tlmd-job-type\tproof-print\tdisabled\t-\t-\t\t", "tlmd-job-type\thold-job\tdisabled\t-\t-\t\t"},
+       {"tlmd-job-type\t-\t-\t-\t-\t\t", "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
+        "tlmd-job-type\tproof-print\t-\t-\t-\t\t", "tlmd-job-type\thold-job\t-\t-\t-\t\t"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.feature);
+    TlmhostRun states = Tlmhost({"model", "states", kPrinter, c.feature, "--from-state", off});
+    ASSERT_EQ(states.exitCode, 0) << states.err;
+    EXPECT_EQ(Lines(states.out), c.off);
+    TlmhostRun free = Tlmhost({"model", "states", kPrinter, c.feature});  // the device's default: On
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    EXPECT_EQ(Lines(free.out), c.on);
+  }
+  // Without the switch in the device's document the device has none of these rows: Off, the
+  // sides stay free.
+  std::ofstream(document, std::ios::binary | std::ios::trunc) << plainDocument;
+  std::string const plainOff = (m_root.Path() / "plain off.state").string();
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-send-talmo-job-ticket=Off", "--save-state", plainOff}).exitCode, 0);
+  TlmhostRun plain = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", plainOff});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(Lines(plain.out), cases[0].on);
+}
+
 // A restriction of the device's rows whose trigger the job cannot move (a feature the table
 // fixes) takes the values its target rules out of the capabilities where the row allows it; a
 // trigger the job can move, or a row that keeps the capabilities, leaves them offered. The rows:

@@ -43,7 +43,7 @@ constexpr LONG kSecurePrint = 7891, kPersonalSaved = 7898, kSavedPrint = 7900;
 constexpr LONG kJobPasswordEncryption = 639, kSaveDisposition = 202, kSaveInfo = 203, kSaveContext = 635,
                kSavePasswordEncryption = 641;
 constexpr LONG kJobPassword = 638, kSavePassword = 640;
-constexpr LONG kPublic = 8785, kPrivate = 8786, kSimpleEncryption = 8795;
+constexpr LONG kPublic = 8785, kPrivate = 8786, kMailbox = 8787, kSimpleEncryption = 8795;
 // The driver's language, and the text and graphics features that rows 32 to 36 keep equal:
 // the RGB, CMYK, spot and gray colour corrections of undefined source and the rendering intent.
 constexpr LONG kDriverPdl = 231, kPdlPclXl = 7360, kPdlXps = 7364;
@@ -87,7 +87,7 @@ class ActingModel {
       caps.AddSupportedFeatures(media_tests::Path({kSaveDisposition, kSaveInfo}),
                                 {F(kSaveContext), F(kSavePasswordEncryption)}, true);
       caps.SetSupportedValues(media_tests::Path({kSaveDisposition, kSaveInfo, kSaveContext}),
-                              {V(kPublic), V(kPrivate)}, false);
+                              {V(kPublic), V(kPrivate), V(kMailbox)}, false);
       caps.SetSupportedValues(media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption}),
                               {V(5001), V(kSimpleEncryption)}, false);
       // The driver's language and the text and graphics colour corrections of rows 32 to 36.
@@ -391,6 +391,35 @@ TEST(CommonCalledConstraintsAct, ThePasswordRowsNameOnlySecretsAndEncryptionMeth
   for (LONG feature : encryptions) {
     EXPECT_FALSE(SavedStateSecrets::IsSecretFeature(feature)) << feature;
     EXPECT_EQ(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)).GetSyntax(), AttributeValue::AVTE_OPTION);
+  }
+}
+
+// Rows 20 and 22 set members of the saved job's information: they act once that collection is
+// in the job (here the user chose a save context first); a job without it has no member for
+// them to set, and no other row sets or clears the save password encryption of a saved job.
+TEST(CommonCalledConstraintsAct, ASecureSaveEncryptsTheSavePasswordOfTheJobsSaveInformation) {
+  FeatureIdWithContext const saveContext = media_tests::Path({kSaveDisposition, kSaveInfo, kSaveContext});
+  FeatureIdWithContext const saveEncryption = media_tests::Path({kSaveDisposition, kSaveInfo, kSavePasswordEncryption});
+  struct Case {
+    bool informationFirst, secure;
+    LONG context, encryption;
+  } const cases[] = {
+      {true, true, kMailbox, kSimpleEncryption},
+      {true, false, kMailbox, 5001},
+      {false, true, 5001, 5001},  // no save information: nothing for rows 20 and 22 to set
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.informationFirst << " " << c.secure);
+    ActingModel model("CONTROLLERFAMILY: G\nFAMPATH: QKBD\nZVTK_SUPPORT: 1.0\n", {Access::Zvtk()});
+    model.Boolean(media_tests::Path({kSecureSaved})).SetValue(false);
+    if (c.informationFirst) model.Set(saveContext, kPublic);
+    ASSERT_EQ(model.Value(saveEncryption), 5001);
+    model.Set(media_tests::Path({kJobType}), kSave);
+    model.Boolean(media_tests::Path({kSecureSaved})).SetValue(c.secure);
+    ASSERT_EQ(model.Value(media_tests::Path({kJobType})), kSave);
+    EXPECT_EQ(model.Triggers().at("CommonZVTK#22"), c.secure);
+    EXPECT_EQ(model.Value(saveContext), c.context);
+    EXPECT_EQ(model.Value(saveEncryption), c.encryption);
   }
 }
 
