@@ -27,6 +27,7 @@
 #include "FeatureInfo.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "KeepingIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "MediaHandler.h"
 #include "MediaSizeRangeCondition.h"
@@ -47,15 +48,7 @@ namespace {
 
 using namespace DataModelIds;
 
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// The family's own sets build their rows; the sets of other subsystems add nothing here.
 class FamilyCalls : public cavrelconstraints::CavrelSetCalls {

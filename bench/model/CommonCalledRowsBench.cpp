@@ -20,6 +20,7 @@
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "KeepingIntegrator.h"
 #include "MediaHandler.h"
 #include "MediaSizeTypeCondition.h"
 #include "PeerRatio.h"
@@ -33,15 +34,7 @@ namespace {
 
 using namespace DataModelIds;
 
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// A device on which every guard holds, with a data model's media handler for the size rows.
 class EveryGuardTrue : public constraintrows::GuardEnv {

@@ -43,6 +43,7 @@
 #include "FeatureId.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "KeepingIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PeerRatio.h"
@@ -94,16 +95,7 @@ namespace {
 
 using namespace DataModelIds;
 
-/// Keeps what it is given, as the engine would before it builds its constraints.
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// The facts of a Quellis device: every shared row's guard holds.
 class QuellisFacts : public constraintrows::GuardEnv {

@@ -18,6 +18,7 @@
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "KeepingIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "MorvaneConstraints.h"
 #include "OptionFeatureRef.h"
@@ -33,16 +34,7 @@ using namespace DataModelIds;
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// Keeps what it is given, as the engine does before it builds its constraints.
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// The halftone and output sets as the device interface calls them; the envelope rule's one row
 /// belongs to the common sets and is left out.

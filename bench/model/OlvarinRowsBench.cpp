@@ -30,6 +30,7 @@
 #include "ConstraintRows.h"
 #include "ContextSet.h"
 #include "Dimension.h"
+#include "KeepingIntegrator.h"
 #include "MediaSizeRangeCondition.h"
 #include "MediaSizeTypeCondition.h"
 #include "Number.h"
@@ -55,16 +56,7 @@ using namespace DataModelIds;
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
 ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
-/// Keeps what it is given, as the engine does before it builds its constraints.
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// The models' tray sets, each its group of rows.
 class TrayCalls : public olvarinconstraints::OlvarinTrayCalls {

@@ -19,6 +19,7 @@
 #include "FeatureIdWithContext.h"
 #include "ICapabilitiesIntegrator.h"
 #include "IConstraintsIntegratorMkII.h"
+#include "KeepingIntegrator.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PeerRatio.h"
@@ -37,16 +38,7 @@ ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 constexpr int kPendra = 8430;
 constexpr auto kPrintJotf = static_cast<tagFeatureEnum>(286);
 
-/// Keeps what it is given, as the engine does before it builds its constraints.
-class KeepingIntegrator : public IConstraintsIntegratorMkII {
- public:
-  bool IsMkIIEngineInUse() override { return true; }
-  void AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition> definition) override {
-    definitions.push_back(definition);
-  }
-  void AddContextSet(SharedPtr<ContextSet>) override {}
-  std::vector<SharedPtr<ConstraintMkIIDefinition>> definitions;
-};
+using tlm::bench::KeepingIntegrator;
 
 /// The sub-sets and questions as the device interface makes them.
 class SetCalls : public pendraconstraints::PendraSetCalls {
