@@ -152,8 +152,10 @@ std::uint32_t DevmodeMergeCache::RecordHash(ByteBuffer const& record) {
   WriteU32(copy.data() + 4, 0);
   DWORD length = static_cast<DWORD>(copy.size()) - kRecordHeaderSize;
   DWORD covered = length;
-  // The unused tail of the private part is left out: it carries nothing of the settings.
-  if (length >= sizeof(DEVMODEW)) {
+  // The unused tail of the private part is left out: it carries nothing of the settings. Only a
+  // DEVMODE that lies whole inside the record is parsed; one claiming more bytes is hashed whole.
+  DEVMODEW const* stored = reinterpret_cast<DEVMODEW const*>(copy.data() + kRecordHeaderSize);
+  if (length >= sizeof(DEVMODEW) && DWORD{stored->dmSize} + stored->dmDriverExtra <= length) {
     XDevmode part;
     ByteBuffer devmode(copy.data() + kRecordHeaderSize, length);
     part.AttachDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()));

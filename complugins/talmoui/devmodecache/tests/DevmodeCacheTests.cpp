@@ -268,6 +268,20 @@ TEST_F(DevmodeCacheTest, SecondLevelWritesAnIndexedRecordThatAnIndependentReader
   EXPECT_EQ(tlm::testing::HiveDword(2), tlm::testing::UserHiveValue(m_root.Path(), "11-22", "Hits"));
 }
 
+// A slot record is read at the size the caller asks for, and the DEVMODE inside it may claim a
+// longer private part than the record holds (a record of another size, or damage): its hash reads
+// only the record's own bytes.
+TEST_F(DevmodeCacheTest, ARecordShorterThanItsDevmodeClaimsIsHashedWithinItsBytes) {
+  ByteBuffer const merged = MakeDevmode(4, CXString(u"other.exe"));
+  for (DWORD cut : {2u, 64u}) {
+    SCOPED_TRACE(cut);
+    ByteBuffer record(DevmodeMergeCache::kRecordHeaderSize, 0);
+    record.insert(record.end(), merged.begin(), merged.end() - cut);
+    std::uint32_t const first = DevmodeMergeCache::RecordHash(record);
+    EXPECT_EQ(first, DevmodeMergeCache::RecordHash(record));
+  }
+}
+
 TEST_F(DevmodeCacheTest, ARecordWhoseIndexLineHeaderOrHashDisagreeIsAMiss) {
   enum Damage { LineSlot, LineHash, LineGarbage, HeaderSlot, HeaderTime, DevmodeByte, HashField };
   for (Damage damage : {LineSlot, LineHash, LineGarbage, HeaderSlot, HeaderTime, DevmodeByte, HashField}) {
