@@ -1,6 +1,7 @@
 // The LAN-fax feature's fax preferences and directory settings over a real data model of a fax
 // device: preferences stored per user and read back into a new model, the directory values the
-// device interface left in the registry copied into the settings, and the recipient limit.
+// device interface left in the registry copied into the settings, the recipient limit, and the
+// dialogs' OK and watermark-remove buttons.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "BooleanFeatureRef.h"
 #include "EventId.h"
 #include "EventNotification.h"
+#include "EventWithFeatureNotification.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureServices.h"
@@ -22,8 +24,13 @@
 #include "TalmoUtilities.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
+#include "TextResourceLoader.h"
 #include "User.h"
 #include "ValueId.h"
+#include "WatermarkStore.h"
+#include "tlmwin/files.h"
+#include "tlmwin/paths.h"
+#include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
 
 namespace {
@@ -91,6 +98,7 @@ struct PreferenceModel {
 class LanFaxPreferences : public ::testing::Test {
  protected:
   void SetUp() override {
+    TextResourceLoader::InitializeEnglishFromCurrentModulePath();
     printer_ = std::make_unique<tlm::testing::TestPrinter>(u"Fax Desk", u"Fax Driver");
     Printer reader(printer_->Get());
     reader.GetPrinterPort(printer_->Get(), port_);
@@ -233,6 +241,78 @@ TEST_F(LanFaxPreferences, TheRecipientLimit) {
     model.feature.SetControllerFamily(c.family);
     model.Services().ProcessEvent(EventNotification(EventId(EVENT_DISABLE_LANFAX_LDAP_COLLECTION)));
     EXPECT_EQ(model.Integer(At({kFaxOut, 350})), c.limit);
+  }
+}
+
+// OK writes the fax data file only while the job type is fax; Cancel writes nothing.
+TEST_F(LanFaxPreferences, OkWritesTheDataFileOfAFaxJob) {
+  struct Case {
+    char const* what;
+    LONG jobType;
+    EventEnum event;
+    bool written;
+  } const cases[] = {
+      {"fax, OK", kFax, EVENT_DRIVER_UI_MAIN_OK, true},
+      {"fax, OK of the dialog run alone", kFax, EVENT_DRIVER_UI_RUN_AS_DIALOG_OK, true},
+      {"fax, Cancel", kFax, EVENT_DRIVER_UI_MAIN_CANCEL, false},
+      {"normal print, OK", 7890, EVENT_DRIVER_UI_MAIN_OK, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreferenceModel model(printer_->Get());
+    std::filesystem::path const file = tlm::platform::MapPath(
+        std::u16string_view(model.feature.GetFaxDataFilePath(), model.feature.GetFaxDataFilePath().GetLength()));
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    model.Services().GetOptionFeature(At({kJobType})).SetValue(V(c.jobType), true, false);
+    model.Services().ProcessEvent(EventNotification(EventId(c.event)));
+    EXPECT_EQ(std::filesystem::exists(file), c.written);
+  }
+}
+
+// The remove button of the cover-sheet watermark asks first: Yes deletes the selected watermark
+// from the fax watermark file and selects no watermark; No, or no watermark selected, deletes
+// nothing.
+TEST_F(LanFaxPreferences, RemoveDeletesTheSelectedWatermarkAfterYes) {
+  struct Case {
+    char const* what;
+    int selected;  // position; 0 selects the no-watermark value
+    int answer;
+    bool deleted;
+  } const cases[] = {
+      {"Yes", 2, IDYES, true},
+      {"No", 2, IDNO, false},
+      {"Yes with no watermark selected", 0, IDYES, false},
+  };
+  FeatureIdWithContext const watermark = At({kFaxOut, 363, 365});
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanFaxVerticalFeature probe;
+    CXString const ini = probe.GetFaxWatermarkIniPath();
+    std::filesystem::path const file = tlm::platform::MapPath(std::u16string_view(ini, ini.GetLength()));
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    ASSERT_EQ(Add3PreExistingWm(ini), 3);
+
+    PreferenceModel model(printer_->Get());
+    LONG const chosen = model.feature.GetOrCreateWatermarkValue(c.selected, CXString(u"chosen"));
+    model.Services().GetOptionFeature(watermark).SetValue(V(chosen), true, false);
+    tlm::platform::ScopedRecordingMessageBoxHost host;
+    host->Script({c.answer});
+    model.Services().ProcessEvent(EventWithFeatureNotification(EventId(EVENT_DRIVER_UI_REMOVE), watermark, nullptr));
+    // Another feature's remove event is not the watermark's.
+    model.Services().ProcessEvent(EventWithFeatureNotification(EventId(EVENT_DRIVER_UI_REMOVE), At({2302}), nullptr));
+
+    auto const calls = host->Calls();
+    ASSERT_EQ(calls.size(), 1u) << "one question, no failure";
+    EXPECT_EQ(calls[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
+    EXPECT_FALSE(calls[0].text.empty());
+    EXPECT_FALSE(calls[0].caption.empty());
+    EXPECT_EQ(model.feature.CoversheetWatermarkExists(2), !c.deleted);
+    EXPECT_TRUE(model.feature.CoversheetWatermarkExists(1)) << "the others stay";
+    EXPECT_TRUE(model.feature.CoversheetWatermarkExists(3));
+    if (c.deleted) EXPECT_EQ(model.Option(watermark), model.feature.GetNoWatermarkValue());
+    else EXPECT_EQ(model.Option(watermark), chosen);
   }
 }
 
