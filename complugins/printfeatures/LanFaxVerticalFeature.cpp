@@ -13,6 +13,7 @@
 #include "DriverLoadedContext.h"
 #include "EventId.h"
 #include "EventNotification.h"
+#include "EventWithFeatureNotification.h"
 #include "ExceptionClasses.h"
 #include "FeatureChangeId.h"
 #include "FeatureChangeNotification.h"
@@ -49,12 +50,14 @@ constexpr LONG kFaxOut = 332;              // fax-out-col
 constexpr LONG kCoversheetCol = 363;       // tlmd-lanfax-coversheet-col
 constexpr LONG kCoversheetWatermark = 365;
 constexpr LONG kCoversheetMediaSize = 374;
+/// The buttons the dialogs' OK, Cancel and remove events stand for.
+constexpr int kOkButton = 0, kCancelButton = 2, kRemoveWatermarkButton = 5;
 constexpr LONG kPersonalPhonebook = 2301, kSharedPhonebook = 2302, kDefaultPhonebookOptions = 2304;
 constexpr LONG kAddDuplicatePrompt = 351, kRemoveRecipientPrompt = 352, kPersistRecipients = 353,
                kPersistNotes = 354, kFirstTime = 333;
 /// The capability change is asked for before the other sources' features settle; the settings
 /// changes come with the features that keep settings in step.
-constexpr unsigned int kCapabilityPriority = 26017, kSettingsPriority = 26007, kEventPriority = 26022;
+constexpr unsigned int kCapabilityPriority = 26017, kSettingsPriority = 26007;
 /// The PDL-type group of the driver's capabilities.
 constexpr std::uint64_t kPdlCapability = 1984;
 /// Per-job item 1: the job's DEVMODE.
@@ -88,19 +91,6 @@ std::vector<FeatureIdWithContext> FollowedSettings() {
           Path({kPersistNotes}),
           Path({kFaxOut, kFirstTime})};
 }
-
-/// The driver events a fax-capable device's feature answers.
-constexpr EventEnum kDriverEvents[] = {EVENT_DRIVER_UI_MAIN_OK,
-                                       EVENT_DRIVER_UI_RUN_AS_DIALOG_OK,
-                                       EVENT_DRIVER_UI_MAIN_CANCEL,
-                                       EVENT_DRIVER_UI_RUN_AS_DIALOG_CANCEL,
-                                       EVENT_DRIVER_UI_TAB_ACTIVATED,
-                                       EVENT_ENABLE_LANFAX_LDAP_COLLECTION,
-                                       EVENT_DISABLE_LANFAX_LDAP_COLLECTION,
-                                       EVENT_DRIVER_UI_REQUEST_DRAW_COVERSHEET_WATERMARK,
-                                       EVENT_UPDATE_LANFAX_WATERMARK_LIST_NEW,
-                                       EVENT_UPDATE_LANFAX_WATERMARK_LIST_UPDATE,
-                                       EVENT_DRIVER_UI_REMOVE};
 
 bool InSpooler() { return DriverLoadedContext().IsSpoolerContext(); }
 
@@ -184,12 +174,6 @@ void LanFaxVerticalFeature::RegisterForCurrentSettingsChanges(DataModelObserverI
     interfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), path, kSettingsPriority);
 }
 
-void LanFaxVerticalFeature::UpdateCurrentSettings(FeatureServices& services) {
-  if (!m_faxSupported) return;
-  m_pServices = &services;
-  for (EventEnum event : kDriverEvents) services.RegisterObserver(*this, EventId(event), kEventPriority);
-}
-
 // ---- Notifications -----------------------------------------------------------------------------
 
 void LanFaxVerticalFeature::ProcessNotification(INotification const& notification, unsigned int) {
@@ -234,10 +218,28 @@ void LanFaxVerticalFeature::ProcessSettingsChange(FeatureChangeNotification cons
   try {
     if (setting.IsEqual(Path({kJobType}))) {
       ReadJobType();
+      if (m_jobType == kFax) {
+        if (ImportDataFile(true, false)) ApplyImportedRecipients(*m_pServices);
+        UpdateLDAPSettings(kLdapStatusDisabled);
+      }
     } else if (setting.IsEqual(Path({kHelpPath}))) {
       CXString help;
       if (m_pServices->GetStringFeature(Path({kHelpPath})).GetValue(help, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
         m_helpPath = help;
+    } else {
+      // The preferences kept per user, each stored with its kind.
+      struct Preference {
+        FeatureIdWithContext path;
+        int kind;
+      } const preferences[] = {{Path({kSharedPhonebook}), kPreferenceText},
+                               {Path({kDefaultPhonebookOptions}), kPreferenceOption},
+                               {Path({kFaxOut, kFirstTime}), kPreferenceBoolean},
+                               {Path({kAddDuplicatePrompt}), kPreferenceBoolean},
+                               {Path({kRemoveRecipientPrompt}), kPreferenceBoolean},
+                               {Path({kPersistRecipients}), kPreferenceBoolean},
+                               {Path({kPersistNotes}), kPreferenceBoolean}};
+      for (Preference const& p : preferences)
+        if (setting.IsEqual(p.path)) StorePreference(p.path, p.kind);
     }
   } catch (TalmoException const&) {
     // A setting that cannot be read leaves the feature's copy as it was.
@@ -254,8 +256,26 @@ void LanFaxVerticalFeature::ReadJobType() {
 
 void LanFaxVerticalFeature::ProcessDriverEvent(EventNotification const& event) {
   switch (event.GetEventId().GetEventEnum()) {
+    case EVENT_DRIVER_UI_MAIN_OK:
+    case EVENT_DRIVER_UI_RUN_AS_DIALOG_OK:
+      OnUiButton(kOkButton);
+      break;
+    case EVENT_DRIVER_UI_MAIN_CANCEL:
+    case EVENT_DRIVER_UI_RUN_AS_DIALOG_CANCEL:
+      OnUiButton(kCancelButton);
+      break;
     case EVENT_DRIVER_UI_TAB_ACTIVATED:
       m_ownerWindow = static_cast<HWND>(event.GetParam());
+      break;
+    case EVENT_ENABLE_LANFAX_LDAP_COLLECTION:
+      UpdateLDAPSettings(kLdapStatusEnabled);
+      break;
+    case EVENT_DISABLE_LANFAX_LDAP_COLLECTION:
+      UpdateLDAPSettings(kLdapStatusDisabled);
+      break;
+    case EVENT_DRIVER_UI_REMOVE:
+      if (auto const* withFeature = dynamic_cast<EventWithFeatureNotification const*>(&event))
+        if (withFeature->GetFeatureEnum() == kCoversheetWatermark) OnUiButton(kRemoveWatermarkButton);
       break;
     default:
       break;

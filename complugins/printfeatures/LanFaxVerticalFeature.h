@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@
 
 class CExtEscape;
 class FeatureChangeNotification;
+class FeatureIdWithContext;
+class ListOfFeaturesRef;
+class ValueId;
 class MsFeatureManager;
 struct PDLMACRO;
 class WorkflowBase;
@@ -215,6 +219,29 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   static std::ptrdiff_t FindPattern(std::string_view data, std::string_view pattern, std::size_t start,
                                     bool backwards);
 
+  // ---- Fax preferences, directory settings and the dialog's buttons -------------------------
+  /// Kinds of StorePreference.
+  static constexpr int kPreferenceOption = 2, kPreferenceText = 5, kPreferenceBoolean = 6;
+  /// Writes one preference after its feature (below its context) changed; registry failures
+  /// are dropped.
+  void StorePreference(FeatureIdWithContext const& feature, int kind);
+  /// The stored preferences; a missing value gives the empty text, `unspecified` or `defaultValue`.
+  CXString ReadPreferenceString(CXString const& name);
+  ValueId ReadPreferenceOption(CXString const& name);
+  bool ReadPreferenceBoolean(CXString const& name, bool defaultValue);
+  /// Sets the directory status to `status` and copies the printer's directory settings and the
+  /// number of recipients a fax may have into the current settings; a failure is shown.
+  void UpdateLDAPSettings(LONG status);
+  /// The buttons of the settings dialogs: 0 (OK) writes the fax data file of a fax job, 5 deletes
+  /// the selected cover-sheet watermark after asking; others do nothing.
+  void OnUiButton(int button);
+  /// The cover-sheet watermark selected in the current settings (`unspecified` without them).
+  LONG GetCoversheetWatermarkValue();
+  /// Sets the cover-sheet watermark of `settings` (the current settings when null) to `value`.
+  void SetCoversheetWatermarkValue(ListOfFeaturesRef* settings, LONG value);
+  /// Replaces the controller family the product data answered (listings and tests).
+  void SetControllerFamily(int family) { m_controllerFamily = family; }
+
  protected:
   /// The stream CreateCoverSheet made, sent with the cover-sheet escape.
   ByteBuffer m_coverSheetStream;
@@ -230,6 +257,15 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void ReadJobType();
   void ComputeFaxWatermarkIniPath();
   void SetFaxDataFilePath(CXString const& printerName);
+
+  // The fax preferences and directory settings.
+  static constexpr LONG kLdapStatusDisabled = 20245, kLdapStatusEnabled = 20246;
+  void LoadPreferences();
+  void CopyLDAPSettings(ListOfFeaturesRef& current);
+  int MaxRecipients() const;
+  void ShowLDAPFailure(std::exception const* failure);
+  void DeleteSelectedWatermark();
+  long m_faxMemory = 0;
 
   bool m_faxSupported = false;
   HANDLE m_printer = nullptr;

@@ -74,6 +74,7 @@ bool LDAPPhonebook::GetLDAPSettings() {
   m_sBackupIp = text(u"XLDAPBackIP");
   m_nBackupPort = number(u"XLDAPBackPort");
   m_nServerType = number(u"XLDAPServerType");
+  m_nFaxMemory = number(u"XLANFaxMem");
   m_sDirRoot = text(u"XLDAPDirRoot");
   m_sAttribLoginName = text(u"XLDAPAttribLoginName");
   m_sAttribName = text(u"XLDAPAttribName");

@@ -43,6 +43,8 @@ class LDAPPhonebook {
   CXString GetZipCodeField() const { return m_sAttribZip; }
   CXString GetCountryField() const { return m_sAttribCountry; }
   CXString GetInternetFaxField() const { return m_sAttribFax; }
+  /// The device's LAN-fax memory value, as the device interface stored it beside the settings.
+  long GetFaxMemory() const { return m_nFaxMemory; }
 
   /// Connects and binds to one server; false (with the failure mark set) when it cannot.
   bool EstablishLDAPConnection(CXString const& address, long port);
@@ -79,7 +81,7 @@ class LDAPPhonebook {
   CXString m_sPrinterName;
   CXString m_sPortName;
   CXString m_sPrimaryHost, m_sPrimaryIp, m_sBackupHost, m_sBackupIp;
-  long m_nPrimaryPort = 0, m_nBackupPort = 0, m_nServerType = 0;
+  long m_nPrimaryPort = 0, m_nBackupPort = 0, m_nServerType = 0, m_nFaxMemory = 0;
   CXString m_sDirRoot;
   CXString m_sAttribLoginName, m_sAttribName, m_sAttribEmail, m_sAttribPhone, m_sAttribAddress;
   CXString m_sAttribOffice, m_sAttribCity, m_sAttribState, m_sAttribZip, m_sAttribCountry, m_sAttribFax;
