@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
-#include "TempRoot.h"
+#include "SamplePrinterTest.h"
 #include "TlmhostRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPrinter[] = "Talmo Model 31";
 
 std::vector<std::string> Reader(std::vector<std::string> args) {
   args.insert(args.begin(), {"python3", TLM_SOURCE_DIR "/host/tests/ConstraintRowsReader.py", TLM_SOURCE_DIR});
@@ -138,24 +137,8 @@ std::vector<Device> DeviceTable() {
   return devices;
 }
 
-class PendraConstraintsCommand : public ::testing::Test {
+class PendraConstraintsCommand : public tlm::testing::SamplePrinterTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
-      GTEST_SKIP() << "the driver package is not built";
-    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
-  }
-  tlm::testing::TlmhostRun Tlmhost(std::vector<std::string> args) {
-    return tlm::testing::RunTlmhost(m_root.Path(), std::move(args));
-  }
-  std::vector<std::string> Constraints(std::vector<std::string> options) {
-    std::vector<std::string> args = {"model", "constraints", kPrinter};
-    args.insert(args.end(), options.begin(), options.end());
-    tlm::testing::TlmhostRun const run = Tlmhost(args);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return tlm::testing::Lines(run.out);
-  }
   /// The whole listing of a Pendra device with these facts, the questions asked included.
   std::vector<std::string> Listing(Device const& d, std::string const& family = "8430") {
     auto yes = [](bool answer) { return std::string(answer ? "yes" : "no"); };
@@ -185,7 +168,6 @@ class PendraConstraintsCommand : public ::testing::Test {
     }
     return sets;
   }
-  tlm::testing::TempRoot m_root;
 };
 
 TEST_F(PendraConstraintsCommand, AllRowsAreTheRowFileAsAnIndependentReaderRendersIt) {

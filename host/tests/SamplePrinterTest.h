@@ -28,6 +28,14 @@ class SamplePrinterTest : public ::testing::Test {
     ASSERT_EQ(Tlmhost({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
   }
   TlmhostRun Tlmhost(std::vector<std::string> args) { return RunTlmhost(m_root.Path(), std::move(args)); }
+  /// The lines of "model constraints PRINTER OPTIONS...", which must succeed.
+  std::vector<std::string> Constraints(std::vector<std::string> const& options) {
+    std::vector<std::string> args = {"model", "constraints", kPrinter};
+    args.insert(args.end(), options.begin(), options.end());
+    TlmhostRun const run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Lines(run.out);
+  }
   /// Writes `text` into the file `name` of the test's root.
   std::filesystem::path Write(std::string const& name, std::string const& text) {
     std::filesystem::path const path = m_root.Path() / name;
