@@ -109,11 +109,14 @@ TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
   ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "--save-state", booklet}).exitCode, 0);
   TlmhostRun restricted = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", booklet});
   ASSERT_EQ(restricted.exitCode, 0) << restricted.err;
-  // The row has an information message: each value it disables says that it has one.
-  EXPECT_EQ(Lines(restricted.out), (std::vector<std::string>{"sides\t-\tdisabled\t-\t-\t\t",
-                                                             "sides\tone-sided\tdisabled\t-\t-\tTESTING: INFO BTN MSG\t",
-                                                             "sides\ttwo-sided-long-edge\tdisabled\t-\t-\tTESTING: INFO BTN MSG\t",
-                                                             "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}));
+  // The row has an information message: the feature shows its text, and each value it disables
+  // says that it has one, followed by the text.
+  std::string const message = "A booklet is printed on both sides, turned on the short edge.";
+  EXPECT_EQ(Lines(restricted.out),
+            (std::vector<std::string>{"sides\t-\tdisabled\t-\t-\t" + message + "\t",
+                                      "sides\tone-sided\tdisabled\t-\t-\tTESTING: INFO BTN MSG " + message + "\t",
+                                      "sides\ttwo-sided-long-edge\tdisabled\t-\t-\tTESTING: INFO BTN MSG " + message + "\t",
+                                      "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}));
   TlmhostRun chosen = Tlmhost({"model", "set", kPrinter, "sides=one-sided", "--from-state", booklet});
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
   EXPECT_EQ(Lines(chosen.out), (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
@@ -193,20 +196,23 @@ TEST_F(ModelSetCommand, TheJobTicketSwitchOffDisablesAndClearsTheJobFeatures) {
   TlmhostRun set = Tlmhost({"model", "set", kPrinter, "tlmd-send-talmo-job-ticket=Off", "--save-state", off});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   // The feature as a whole is disabled and cleared, and so are the values other than the one
-  // the clearing leaves. The message column stays empty: the text tables hold no texts for
-  // these rows' message ids.
+  // the clearing leaves, each with its row's message.
+  std::string const sidesText = "Two-sided printing can be chosen only while the job ticket is sent to the printer.\t";
+  std::string const typeText = "The job type can be chosen only while the job ticket is sent to the printer.\t";
   struct Case {
     char const* feature;
     std::vector<std::string> off, on;
   } const cases[] = {
       {"sides",
-       {"sides\t-\tdisabled\tcleared\t-\t\t", "sides\tone-sided\t-\t-\t-\t\t",
-        "sides\ttwo-sided-long-edge\tdisabled\t-\t-\t\t", "sides\ttwo-sided-short-edge\tdisabled\t-\t-\t\t"},
+       {"sides\t-\tdisabled\tcleared\t-\t" + sidesText, "sides\tone-sided\t-\t-\t-\t\t",
+        "sides\ttwo-sided-long-edge\tdisabled\t-\t-\t" + sidesText,
+        "sides\ttwo-sided-short-edge\tdisabled\t-\t-\t" + sidesText},
        {"sides\t-\t-\t-\t-\t\t", "sides\tone-sided\t-\t-\t-\t\t", "sides\ttwo-sided-long-edge\t-\t-\t-\t\t",
         "sides\ttwo-sided-short-edge\t-\t-\t-\t\t"}},
       {"tlmd-job-type",
-       {"tlmd-job-type\t-\tdisabled\tcleared\t-\t\t", "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
-        "tlmd-job-type\tproof-print\tdisabled\t-\t-\t\t", "tlmd-job-type\thold-job\tdisabled\t-\t-\t\t"},
+       {"tlmd-job-type\t-\tdisabled\tcleared\t-\t" + typeText, "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
+        "tlmd-job-type\tproof-print\tdisabled\t-\t-\t" + typeText,
+        "tlmd-job-type\thold-job\tdisabled\t-\t-\t" + typeText},
        {"tlmd-job-type\t-\t-\t-\t-\t\t", "tlmd-job-type\tnormal-print\t-\t-\t-\t\t",
         "tlmd-job-type\tproof-print\t-\t-\t-\t\t", "tlmd-job-type\thold-job\t-\t-\t-\t\t"}},
   };
