@@ -31,6 +31,15 @@ GlobalCaches::PCLHalftonesCache& HalftonesCache() {
   return *static_cast<GlobalCaches::PCLHalftonesCache*>(UtilitiesDllPerThreadStorage::GetPCLHalftonesCache());
 }
 
+// A list of records made here, with the contents of `list`: a list's records carry the release
+// code of the library that made them, and the plug-in that fills these caches can unload while
+// the thread and its caches live on.
+AttributeBytesIndexedList OwnCopy(AttributeBytesIndexedList const& list) {
+  ByteBuffer state;
+  list.GetAttributeBytesIndexedListState(state);
+  return AttributeBytesIndexedList(state);
+}
+
 }  // namespace
 
 namespace GlobalCaches {
@@ -60,7 +69,7 @@ bool CheckXDevmodeAttributeBytesIndexedListCache(AttributeBytesNameSpacesId cons
 
 void AddXDevmodeAttributeBytesIndexedListCacheEntry(CXString const&, AttributeBytesNameSpacesId const& id,
                                                     unsigned long crc, AttributeBytesIndexedList const& list) {
-  IndexedListCache().GetOrCreate(id).Add(crc, list);
+  IndexedListCache().GetOrCreate(id).Add(crc, OwnCopy(list));
 }
 
 bool CheckDeviceSettingsManagerAttributeBytesIndexedListCache(unsigned long crc, AttributeBytesIndexedList& list) {
@@ -69,7 +78,7 @@ bool CheckDeviceSettingsManagerAttributeBytesIndexedListCache(unsigned long crc,
 
 void AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(unsigned long crc,
                                                                  AttributeBytesIndexedList const& list) {
-  DeviceSettingsCache().Add(crc, list);
+  DeviceSettingsCache().Add(crc, OwnCopy(list));
 }
 
 bool CheckPCLHalftonesCache(CXString name, PCLHalftone& halftone) { return HalftonesCache().Lookup(name, halftone); }

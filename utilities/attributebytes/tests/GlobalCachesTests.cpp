@@ -136,6 +136,47 @@ TEST(GlobalCaches, APropertyListIsKeptAsTheCachesOwnCopy) {
   EXPECT_EQ(*(*cached)[0]->second.Get(), ByteBuffer(2, 0x11));
 }
 
+// The attribute-byte lists are kept as the caches' own copies too: the caller's records, made by
+// a library that may unload before the thread ends, are never shared with the cache.
+TEST(GlobalCaches, AnAttributeByteListIsKeptAsTheCachesOwnCopy) {
+  // A list that shows its shared records.
+  struct Shown : AttributeBytesIndexedList {
+    using AttributeBytesIndexedList::GetNextAttributeBytesSharedPtr;
+  };
+  auto firstRecord = [](Shown const& list) {
+    std::unique_ptr<AttributeBytesListIterator> at = list.GetIterator();
+    return list.GetNextAttributeBytesSharedPtr(*at);
+  };
+  struct Case {
+    char const* cache;
+    void (*add)(AttributeBytesIndexedList const&);
+    bool (*lookup)(AttributeBytesIndexedList&);
+  } const cases[] = {
+      {"indexed lists",
+       [](AttributeBytesIndexedList const& l) {
+         GlobalCaches::AddXDevmodeAttributeBytesIndexedListCacheEntry(u"", AttributeBytesNameSpacesId(1), 51, l);
+       },
+       [](AttributeBytesIndexedList& l) {
+         return GlobalCaches::CheckXDevmodeAttributeBytesIndexedListCache(AttributeBytesNameSpacesId(1), 51, l);
+       }},
+      {"device settings", [](AttributeBytesIndexedList const& l) {
+         GlobalCaches::AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(52, l);
+       },
+       [](AttributeBytesIndexedList& l) { return GlobalCaches::CheckDeviceSettingsManagerAttributeBytesIndexedListCache(52, l); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.cache);
+    Shown given;
+    given.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(5)));
+    c.add(given);
+    Shown found;
+    ASSERT_TRUE(c.lookup(found));
+    ASSERT_EQ(found.GetNumberOfAttributeBytes(), 1u);
+    EXPECT_NE(firstRecord(found).Get(), firstRecord(given).Get());
+    EXPECT_TRUE(*firstRecord(found).Get() == *firstRecord(given).Get());
+  }
+}
+
 TEST(GlobalCaches, EveryCacheGoesWithItsThread) {
   const std::size_t before = UtilitiesDllPerThreadStorage::GetAllocatedObjectCount();
   for (int i = 0; i < 3; ++i) {
