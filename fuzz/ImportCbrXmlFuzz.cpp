@@ -9,40 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "TranslatorFuzzServices.h"
 #include "../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "../datamodel/cbrs/tests/CbrModel.h"
 #include "ByteBuffer.h"
 #include "CbrDataSource.h"
 #include "CbrServices.h"
-#include "DataModelObserverInterfaces.h"
+#include "NoDataModelObservers.h"
 #include "TalmoException.h"
+#include "TranslatorFuzzServices.h"
 
 namespace {
 
-/// Takes every registration and event without keeping any.
-class NoObservers : public DataModelObserverInterfaces {
- public:
-  void RegisterObserver(IObserver&, EventId, unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                        unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterObserver(IObserver&, EventId, unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                          unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void ProcessEvent(EventNotification const&) override {}
-  void RegisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void RegisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void UnregisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void RegisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void UnregisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void BeginMassSet() override {}
-  void EndMassSet() override {}
-  void DumpEventsObserverManager() override {}
-  void DumpFeaturesObserverManager() override {}
-};
+using NoObservers = NoDataModelObservers;
 
 }  // namespace
 

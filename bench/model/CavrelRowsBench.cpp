@@ -38,7 +38,7 @@
 #include "PageSizeDictionary.h"
 #include "PageSizeDictionaryEntry.h"
 #include "PeerRatio.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "SourceDataIntegratorInterfaces.h"
@@ -267,11 +267,8 @@ void BM_CavrelSizeConditionPreparation(benchmark::State& state) {
 BENCHMARK(BM_CavrelSizeConditionPreparation)->Unit(benchmark::kMicrosecond);
 
 void BM_CavrelModelPopulationAndOneChange(benchmark::State& state) {
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   std::size_t definitions = 0;
   auto populate = [&](int family) {
     DeviceRowFacts facts;
@@ -308,9 +305,8 @@ void BM_CavrelModelPopulationAndOneChange(benchmark::State& state) {
       state, [&] { populate(8431); },
       // The same device of no family: everything but the Cavrel entry's pass.
       std::pair{std::string("ratio_to_population_without"), [&] { populate(5001); }},
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
+      PpdCycleRatio(*ppd));
   state.counters["definitions"] = static_cast<double>(definitions);
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
 }
 BENCHMARK(BM_CavrelModelPopulationAndOneChange)->Unit(benchmark::kMillisecond);
 

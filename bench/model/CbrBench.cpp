@@ -13,12 +13,12 @@
 #include "../../constraintengine/tests/RecordingConstraintsIntegrator.h"
 #include "../../datamodel/cbrs/tests/CbrModel.h"
 #include "CbrDataSource.h"
-#include "CbrTranslator.h"
 #include "CbrServices.h"
-#include "DataModelObserverInterfaces.h"
+#include "CbrTranslator.h"
 #include "DayTimePeriods.h"
 #include "JobCreationTimeEntry.h"
 #include "JobCreationTimes.h"
+#include "NoDataModelObservers.h"
 #include "PeerRatio.h"
 
 namespace {
@@ -28,28 +28,7 @@ using namespace cbr_model;
 constexpr int kInstances = 200;
 constexpr int kEntries = 100;
 
-class NoObservers : public DataModelObserverInterfaces {
- public:
-  void RegisterObserver(IObserver&, EventId, unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                        unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterObserver(IObserver&, EventId, unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                          unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void ProcessEvent(EventNotification const&) override {}
-  void RegisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void RegisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void UnregisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void RegisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void UnregisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void BeginMassSet() override {}
-  void EndMassSet() override {}
-  void DumpEventsObserverManager() override {}
-  void DumpFeaturesObserverManager() override {}
-};
+using NoObservers = NoDataModelObservers;
 
 // 200 restrictions of users on sides, trays and colour, a third of them limited to weekday hours.
 std::string Document() {

@@ -47,7 +47,7 @@
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PeerRatio.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "SourceDataIntegratorInterfaces.h"
@@ -296,11 +296,8 @@ class SharedRowsSource : public DataSource {
 };
 
 void BM_QuellisModelBuildPopulationAndOneChange(benchmark::State& state) {
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   ProductData product;
   ProductStringLoader loader(product);
   DeviceRowFacts facts;
@@ -319,8 +316,7 @@ void BM_QuellisModelBuildPopulationAndOneChange(benchmark::State& state) {
             ValueId(V(5970)), true, false);
         benchmark::DoNotOptimize(&manager);
       },
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
+      PpdCycleRatio(*ppd));
 }
 BENCHMARK(BM_QuellisModelBuildPopulationAndOneChange)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,7 @@
 #include "MorvaneConstraints.h"
 #include "OptionFeatureRef.h"
 #include "PeerRatio.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "ValueId.h"
 
@@ -147,15 +147,11 @@ void BM_MorvanePopulationWithTheSetAgainstWithout(benchmark::State& state) {
 BENCHMARK(BM_MorvanePopulationWithTheSetAgainstWithout)->Unit(benchmark::kMillisecond);
 
 void BM_MorvanePopulationAndOneChangeAgainstPpdCycle(benchmark::State& state) {
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   RunWithCpuRatios(
       state, [&] { Populate(true, true); },
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
+      PpdCycleRatio(*ppd));
 }
 BENCHMARK(BM_MorvanePopulationAndOneChangeAgainstPpdCycle)->Unit(benchmark::kMillisecond);
 

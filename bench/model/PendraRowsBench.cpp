@@ -24,7 +24,7 @@
 #include "OptionFeatureRef.h"
 #include "PeerRatio.h"
 #include "PendraConstraints.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "ValueId.h"
 
@@ -159,15 +159,11 @@ void BM_PendraPopulationWithTheSetsAgainstWithout(benchmark::State& state) {
 BENCHMARK(BM_PendraPopulationWithTheSetsAgainstWithout)->Unit(benchmark::kMillisecond);
 
 void BM_PendraPopulationAndOneChangeAgainstPpdCycle(benchmark::State& state) {
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   RunWithCpuRatios(
       state, [&] { Populate(true, true); },
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
+      PpdCycleRatio(*ppd));
 }
 BENCHMARK(BM_PendraPopulationAndOneChangeAgainstPpdCycle)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,7 @@
 #include "ICapabilitiesIntegrator.h"
 #include "LeafFeatures.h"
 #include "PeerRatio.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 
@@ -80,11 +80,8 @@ void BM_Population2000FeaturesInSixContexts(benchmark::State& state) {
   std::vector<FeatureId> const features = LeafFeatures(kSettings / contexts.size() + 1);
   ProductData product;
   ProductStringLoader loader(product);
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   auto populate = [&] {
     SupportingSource source(contexts, features);
     auto manager = std::make_unique<DataModelManager>(DM_MODE_DOC_AND_DEVICE, CXString(u"/nonexistent"), loader,
@@ -95,7 +92,7 @@ void BM_Population2000FeaturesInSixContexts(benchmark::State& state) {
   };
   RunWithCpuRatios(
       state, [&] { benchmark::DoNotOptimize(populate().get()); },
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }},
+      PpdCycleRatio(*ppd),
       std::pair{std::string("ratio_to_indexed_list"),
                 [&] { benchmark::DoNotOptimize(BuildIndexedList(contexts.size(), features).get()); }});
 
@@ -111,7 +108,6 @@ void BM_Population2000FeaturesInSixContexts(benchmark::State& state) {
 
   double const settings = static_cast<double>(contexts.size() * features.size());
   state.counters["settings"] = settings;
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
   state.counters["model_heap_bytes"] = static_cast<double>(modelHeap);
   state.counters["heap_bytes_per_setting"] = static_cast<double>(modelHeap) / settings;
   state.counters["peer_heap_bytes"] = static_cast<double>(peerHeap);

@@ -22,7 +22,7 @@
 #include "PageSize.h"
 #include "PageSizeDictionary.h"
 #include "PeerRatio.h"
-#include "PpdCyclePeer.h"
+#include "PpdCycleRatio.h"
 #include "SorvikConstraints.h"
 #include "SourceDataIntegratorInterfaces.h"
 
@@ -83,11 +83,8 @@ void BM_SorvikWholePassForQkaa(benchmark::State& state) {
 BENCHMARK(BM_SorvikWholePassForQkaa)->Unit(benchmark::kMillisecond);
 
 void BM_SorvikModelPopulationAndOneChange(benchmark::State& state) {
-  static PpdCyclePeer const ppd;
-  if (!ppd.IsReady()) {
-    state.SkipWithError(ppd.GetError().c_str());
-    return;
-  }
+  PpdCyclePeer const* ppd = PpdCyclePeerOrSkip(state);
+  if (!ppd) return;
   std::size_t definitions = 0;
   auto populate = [&](int family) {
     DeviceInterface device(u"Bench", u"", nullptr, DeviceInterface::BIDI_NONE, 0, nullptr, nullptr, u"", u"");
@@ -112,9 +109,8 @@ void BM_SorvikModelPopulationAndOneChange(benchmark::State& state) {
       state, [&] { populate(8434); },
       // The same device of no family: everything but the Sorvik entry's pass.
       std::pair{std::string("ratio_to_population_without"), [&] { populate(5001); }},
-      std::pair{std::string("ratio_to_ppd_cycle"), [&] { benchmark::DoNotOptimize(ppd.Cycle()); }});
+      PpdCycleRatio(*ppd));
   state.counters["definitions"] = static_cast<double>(definitions);
-  state.counters["ppd_constraints"] = static_cast<double>(ppd.GetConstraints());
 }
 BENCHMARK(BM_SorvikModelPopulationAndOneChange)->Unit(benchmark::kMillisecond);
 

@@ -21,19 +21,19 @@
 #include "ConstraintDefinitionText.h"
 #include "ConstraintMkIIDefinition.h"
 #include "DataModelManager.h"
-#include "DataModelObserverInterfaces.h"
 #include "IConstraintsIntegratorMkII.h"
 #include "JotfParseException.h"
 #include "ModelDocumentFile.h"
+#include "NoDataModelObservers.h"
 #include "PrinterModel.h"
 #include "SettableClock.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
-#include "UserFile.h"
-#include "UtcTime.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/unicode.h"
+#include "UserFile.h"
+#include "UtcTime.h"
 
 namespace tlm::host {
 namespace {
@@ -114,29 +114,7 @@ class DefinitionList : public IConstraintsIntegratorMkII {
   std::vector<std::string> lines;
 };
 
-/// Takes the events of the listing's second pass without passing them to the model.
-class NoObservers : public DataModelObserverInterfaces {
- public:
-  void RegisterObserver(IObserver&, EventId, unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                        unsigned int) override {}
-  void RegisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterObserver(IObserver&, EventId, unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, FeatureChangeId,
-                          unsigned int) override {}
-  void UnregisterObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void ProcessEvent(EventNotification const&) override {}
-  void RegisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void UnregisterUpgradeObserver(IObserver&, SettingsInstanceId, SettingIdWithContext const&, unsigned int) override {}
-  void RegisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void UnregisterForUpgradeEvent(IObserver&, unsigned int) override {}
-  void RegisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void UnregisterFeatureChangeDebugger(SettingsInstanceId, SettingIdWithContext const&) override {}
-  void BeginMassSet() override {}
-  void EndMassSet() override {}
-  void DumpEventsObserverManager() override {}
-  void DumpFeaturesObserverManager() override {}
-};
+using NoObservers = NoDataModelObservers;
 
 // The restrictions document of the model's CBR settings, as raw formatted XML.
 int Export(Request const& request, std::ostream& out) {
