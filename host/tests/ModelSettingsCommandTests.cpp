@@ -150,11 +150,14 @@ TEST_F(ModelSettingsCommand, WrongUsesAndBrokenTablesAreRefused) {
 
   fs::path const table = HostSettingsFile();
   ASSERT_FALSE(table.empty());
+  std::string const rows = tlm::testing::ReadWholeFile(table);
+  std::string const added = std::to_string(std::count(rows.begin(), rows.end(), '\n') + 1);  // the appended row's line
   std::ofstream(table, std::ios::app) << "copies\trange:1-9\t12\n";
   TlmhostRun run = Tlmhost({"model", "settings", kPrinter});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("HostSettings.tsv:23: the default of copies lies outside its range"), std::string::npos)
+  EXPECT_NE(run.err.find("HostSettings.tsv:" + added + ": the default of copies lies outside its range"),
+            std::string::npos)
       << run.err;
 }
 

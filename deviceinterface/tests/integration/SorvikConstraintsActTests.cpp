@@ -2,8 +2,9 @@
 // which size-range rows hold for which sheet and custom sizes (the trays of QKAA, QKAT and QKAU,
 // the duplex, offset and tray ranges of QKAV, the finisher ranges of QKAA and QKAU with their
 // delivery units), one copy keeping the Windows collation at collated, a device without hard drive
-// refusing the five job types that need one, a repair to a row's preferred value, parts that hold
-// for unsupported features, and every row of both sets through the row harness.
+// refusing the five job types that need one, a repair to a row's preferred value, the right-top bin
+// and the job offset following the last choice without disabling either, parts that hold for
+// unsupported features, and every row of both sets through the row harness.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include "ConstraintMkII.h"
 #include "DeviceRowGuards.h"
 #include "IConditionMkII.h"
+#include "IStateInfoManager.h"
 #include "IntegerFeatureRef.h"
+#include "InterpretedState.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
 #include "PageSizeDictionary.h"
@@ -45,6 +48,8 @@ constexpr LONG kDeliveryUnit = 263, kOffsetCatchTray = 7789, kOfficeFinisher = 7
                kCClassFinisherProfessional = 7812, kCTypeFinisher = 7865, kTypeSb = 8889;
 constexpr LONG kHolePunchUnit = 264, kNoHolePunch = 7831, kPunch2And3 = 7834, kPunch2 = 7879;
 constexpr LONG kFold = 323, kBooklet = 410, kUnspecifiedValue = 5001, kBifoldMultiStaple = 8058, kBooklet111 = 8039;
+constexpr LONG kOutputBin = 139, kAutomaticBin = 6380, kRightTopBin = 6383;
+constexpr LONG kJobOffset = 147, kNoOffset = 6360, kOffsetJob = 6361;
 
 /// The shared sets the family calls add nothing here; the QKAT and QKAU members add their rows.
 class ModelCalls : public sorvikconstraints::SorvikSetCalls {
@@ -66,11 +71,13 @@ class ModelCalls : public sorvikconstraints::SorvikSetCalls {
 };
 
 /// What a device offers beyond the common fixture: the installed delivery units and hole-punch
-/// units (the first of each is the default), the user's custom sizes in millimetres, and the fold
-/// and booklet features with their values.
+/// units, the output bins and job offsets (the first of each is the default), the user's custom
+/// sizes in millimetres, and the fold and booklet features with their values.
 struct Offer {
   std::vector<LONG> deliveryUnits;
   std::vector<LONG> holePunchUnits;
+  std::vector<LONG> outputBins;
+  std::vector<LONG> jobOffsets;
   std::vector<std::pair<double, double>> customSizes;
   bool foldAndBooklet = false;
 };
@@ -98,8 +105,11 @@ class SorvikModel {
       caps.AddSupportedFeatures(Path({kInstallable}), {F(kHardDrive)}, true);
       caps.SetSupportedValues(Path({kInstallable, kHardDrive}), {V(hardDrive)}, false);
     };
-    media.integrate = [id, pdl](SourceDataIntegratorInterfaces& integrator) {
+    media.integrate = [id, pdl, offer](SourceDataIntegratorInterfaces& integrator) {
       ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
+      for (auto const& [feature, values] : {std::pair{kOutputBin, offer.outputBins},
+                                            std::pair{kJobOffset, offer.jobOffsets}})
+        if (!values.empty()) defaults.GetOptionFeature(F(feature)).SetValue(V(values.front()), true, false);
       defaults.GetIntegerFeature(F(kCopies)).SetValue(2);
       defaults.GetOptionFeature(F(kCollation)).SetValue(V(kUncollated), true, false);
       defaults.GetOptionFeature(F(kJobType)).SetValue(V(kNormalPrint), true, false);
@@ -125,6 +135,23 @@ class SorvikModel {
     return Path({media_tests::kEffectiveCol, media_tests::kMediaCol, media_tests::kSizeOption});
   }
   DataModelManager& Model() { return m_model->Model(); }
+  /// Whether the feature itself is disabled for the user interface now.
+  bool Disabled(FeatureIdWithContext const& path) {
+    SharedPtr<InterpretedState> const state = Model().GetStateInfoManagerPtr()->GetInterpretedState(path);
+    return state.Get() && state->IsDisabled();
+  }
+  /// The option values of `values` that are disabled now; a value without a state counts as one,
+  /// so an option whose values have no states never passes for open.
+  std::vector<LONG> DisabledValues(FeatureIdWithContext const& path, std::vector<LONG> const& values) {
+    std::vector<ValueId> candidates;
+    for (LONG value : values) candidates.push_back(V(value));
+    std::vector<InterpretedState> states;
+    Model().GetStateInfoManagerPtr()->GetValueStates(path, candidates, states, true, nullptr, nullptr);
+    std::vector<LONG> disabled;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (i >= states.size() || states[i].IsDisabled()) disabled.push_back(values[i]);
+    return disabled;
+  }
 
   /// Whether each row's trigger holds now in some context of the row, by origin.
   std::map<std::string, bool> Triggers() {
@@ -141,6 +168,14 @@ class SorvikModel {
       std::vector<ValueId> ids;
       for (LONG value : values) ids.push_back(V(value));
       caps.SetSupportedValues(Path({kInstallable, feature}), ids, false);
+    }
+    for (auto const& [feature, values] : {std::pair{kOutputBin, offer.outputBins},
+                                          std::pair{kJobOffset, offer.jobOffsets}}) {
+      if (values.empty()) continue;
+      caps.AddSupportedFeatures(job, {F(feature)}, true);
+      std::vector<ValueId> ids;
+      for (LONG value : values) ids.push_back(V(value));
+      caps.SetSupportedValues(Path({feature}), ids, false);
     }
     if (offer.foldAndBooklet) {
       caps.AddSupportedFeatures(job, {F(kFold), F(kBooklet)}, true);
@@ -355,6 +390,42 @@ TEST(SorvikConstraintsAct, QkauCTypeFinisherRepairsThePunchUnitToThePreferredOne
   model.Set(Path({kInstallable, kDeliveryUnit}), kCTypeFinisher);
   ASSERT_EQ(model.Value(Path({kInstallable, kDeliveryUnit})), kCTypeFinisher);
   EXPECT_EQ(model.Value(Path({kInstallable, kHolePunchUnit})), kPunch2And3);
+}
+
+// QKAU's right-top bin cannot offset jobs: the two rows prefer the user's last choice and move the
+// other setting (an offset takes the job off the right-top bin, the right-top bin ends the offset),
+// and they disable nothing, so the bins and the offset stay open to choose. The offset is a list of
+// options, whose values have no states of their own: the feature itself stays enabled.
+TEST(SorvikConstraintsAct, QkauRightTopBinAndJobOffsetFollowTheLastChoiceAndDisableNothing) {
+  SorvikModel model(u"QKAU", 0x200, kInstalled,
+                    Offer{.outputBins = {kAutomaticBin, kRightTopBin}, .jobOffsets = {kNoOffset, kOffsetJob}});
+  FeatureIdWithContext const bin = Path({kOutputBin}), offset = Path({kJobOffset});
+  std::map<std::string, bool> const rows = model.Triggers();
+  ASSERT_EQ(rows.count("sorvikB#P6"), 1u);
+  ASSERT_EQ(rows.count("sorvikB#P7"), 1u);
+  struct Step {
+    FeatureIdWithContext const& feature;
+    LONG value;
+    bool rightTop;  // the bin reads right-top afterwards
+    LONG offset;    // what the offset reads afterwards
+  } const steps[] = {
+      {offset, kOffsetJob, false, kOffsetJob},  // nothing to move: the bin is not right-top
+      {bin, kRightTopBin, true, kNoOffset},     // the right-top bin ends the offset
+      {offset, kOffsetJob, false, kOffsetJob},  // the offset takes the job off it
+      {bin, kRightTopBin, true, kNoOffset},
+  };
+  ASSERT_EQ(model.Value(bin), kAutomaticBin);
+  ASSERT_EQ(model.Value(offset), kNoOffset);
+  int step = 0;
+  for (Step const& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << ++step);
+    model.Set(s.feature, s.value);
+    EXPECT_EQ(model.Value(bin) == kRightTopBin, s.rightTop);
+    EXPECT_EQ(model.Value(offset), s.offset);
+    EXPECT_THAT(model.DisabledValues(bin, {kAutomaticBin, kRightTopBin}), ::testing::IsEmpty());
+    EXPECT_FALSE(model.Disabled(bin));
+    EXPECT_FALSE(model.Disabled(offset));
+  }
 }
 
 // QKAT's right-bottom row for the professional finisher: its fold and booklet parts hold while
