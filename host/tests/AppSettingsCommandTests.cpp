@@ -37,6 +37,11 @@ class AppSettingsCommand : public tlm::testing::SamplePrinterTest {
 TEST_F(AppSettingsCommand, ReadsChangesAndStoresTheSessionsSettings) {
   EXPECT_EQ(Out("get", {"copies:int", "sides", "copies:int"}),
             "copies\t1\tspecified\nsides\tone-sided\tspecified\ncopies\t1\tspecified\n");
+  // A passcode the application reads is never shown.
+  EXPECT_EQ(Out("set", {"tlmd-job-accounting-user-id-passcode=8642", "--apply"}), "");
+  std::string const passcode = Out("get", {"tlmd-job-accounting-user-id-passcode"});
+  EXPECT_EQ(passcode.rfind("tlmd-job-accounting-user-id-passcode\t(hidden)\t", 0), 0u) << passcode;
+  EXPECT_EQ(passcode.find("8642"), std::string::npos) << passcode;
   // Changes without --apply end with the session.
   EXPECT_EQ(Out("set", {"copies:int=4", "sides=two-sided-long-edge"}), "");
   EXPECT_EQ(Out("get", {"copies:int", "sides"}), "copies\t1\tspecified\nsides\tone-sided\tspecified\n");

@@ -1,13 +1,16 @@
 // tlmhost app settings: plays one of the maker's applications that read and change a printer's
 // driver settings without the driver's windows, through the plug-in's settings interface made by
-// its class factory, one session a run.
+// its class factory, one session a run; passcodes read are shown as "(hidden)".
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "AttributeStringConverter.h"
+#include "FeatureIdWithContext.h"
 #include "ITalmoDriverSettingsHelper.h"
+#include "ModelAssignment.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "tlmwin/kernel.h"
@@ -132,6 +135,13 @@ HRESULT OpenSession(ITalmoDriverSettingsHelper& helper, std::string const& kind,
   return helper.CreatePrinterPropertiesSessionObject(scope, printer.c_str());
 }
 
+// Whether the name is a passcode or another secret, whose value is never shown.
+bool IsSecretName(Name const& name) {
+  FeatureIdWithContext path;
+  return AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(CXString(name.name.c_str()), path) &&
+         IsSecret(path);
+}
+
 void Get(ITalmoDriverSettingsHelper& helper, Name const& name, std::ostream& out) {
   BOOL specified = FALSE;
   std::string value;
@@ -155,7 +165,8 @@ void Get(ITalmoDriverSettingsHelper& helper, Name const& name, std::ostream& out
       break;
     }
   }
-  out << ShownText(name.shown) << '\t' << ShownText(value) << '\t' << (specified ? "specified" : "unspecified") << '\n';
+  out << ShownText(name.shown) << '\t' << (IsSecretName(name) ? std::string(kHidden) : ShownText(value)) << '\t'
+      << (specified ? "specified" : "unspecified") << '\n';
 }
 
 // The integer of a value; a usage error for anything but a whole 32-bit decimal number.

@@ -36,6 +36,5 @@ int RunPort(const Args& args, std::ostream& out, std::ostream& err);
 int RunJob(const Args& args, std::ostream& out, std::ostream& err);
 int RunDict(const Args& args, std::ostream& out, std::ostream& err);
 int RunWatermark(const Args& args, std::ostream& out, std::ostream& err);
-int RunAppSettings(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tlm::host

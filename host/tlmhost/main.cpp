@@ -127,7 +127,7 @@ const std::vector<Command>& Commands() {
        "integer, NAME:bool as true or false. get: a line a name: name, value, specified or\n"
        "unspecified. set changes the session's settings, and with --apply stores them; defaults\n"
        "restores the session's defaults and stores them. A refused call names the driver's answer.",
-       true, RunAppSettings},
+       true, RunAppSettingsInModule},
       {"form", "form list | add NAME WIDTH_MM HEIGHT_MM | delete NAME",
        "list the forms database, add a user form or delete one.\n"
        "list columns: name, size (\"W x H mm\"), kind (builtin, printer or user).",
