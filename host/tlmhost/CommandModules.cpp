@@ -86,6 +86,10 @@ int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDevmodeCaches", args, out, err);
 }
+
+int RunAppSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunAppSettings", args, out, err);
+}
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterHalftone", args, out, err);
 }

@@ -32,6 +32,7 @@ int RunDictPageSizesInModule(const Args& args, std::ostream& out, std::ostream& 
 int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunAppSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);

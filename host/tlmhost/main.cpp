@@ -114,6 +114,20 @@ const std::vector<Command>& Commands() {
        "each.\n"
        "list columns: name, driver path.",
        true, RunDriver},
+      {"app settings",
+       "app settings get PRINTER NAME... [--session KIND] [--read-only]\n"
+       "app settings set PRINTER NAME=VALUE... [--apply] [--session KIND] [--read-only]\n"
+       "app settings defaults PRINTER [--session KIND] [--read-only]",
+       "read and change PRINTER's driver settings as the maker's applications do, through the\n"
+       "driver's settings interface, in one session: KIND preferences (this user's printing\n"
+       "preferences, the default), defaults (the printer's printing defaults, which an administrator\n"
+       "stores) or properties (the printer's own settings). --read-only opens a session that changes\n"
+       "nothing. NAME is an attribute name (copies, media-col/media-type) or a helper\n"
+       "(stapling.helper, output-color.helper), read and set as a keyword or text; NAME:int as an\n"
+       "integer, NAME:bool as true or false. get: a line a name: name, value, specified or\n"
+       "unspecified. set changes the session's settings, and with --apply stores them; defaults\n"
+       "restores the session's defaults and stores them. A refused call names the driver's answer.",
+       true, RunAppSettingsInModule},
       {"form", "form list | add NAME WIDTH_MM HEIGHT_MM | delete NAME",
        "list the forms database, add a user form or delete one.\n"
        "list columns: name, size (\"W x H mm\"), kind (builtin, printer or user).",

@@ -18,9 +18,11 @@ struct HelperMap {
   std::map<Key, IPrintCoreHelper*> helpers;
 };
 
+// The plug-in unloads when its last user lets go: the map goes with it rather than being left
+// behind, unreachable, on the heap of the process that loaded it.
 HelperMap& Helpers() {
-  static HelperMap* map = new HelperMap;  // lives as long as the process
-  return *map;
+  static HelperMap map;
+  return map;
 }
 
 }  // namespace

@@ -4,49 +4,20 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "ByteBuffer.h"
 #include "CXString.h"
-#include "tlmwin/com.h"
+#include "ITalmoDriverSettingsHelper.h"
 #include "tlmwin/spooler.h"
 
+class FeatureIdWithContext;
+class FeatureServices;
+class IPrintCoreHelperManager;
 class WorkflowObjectWithReusableDataModel;
 class XDevmode;
-
-/// {BEE17DE8-5059-47CA-AD0C-B9A0372F0ED9}
-inline constexpr IID IID_ITalmoDriverSettingsHelper = {0xBEE17DE8, 0x5059, 0x47CA,
-                                                       {0xAD, 0x0C, 0xB9, 0xA0, 0x37, 0x2F, 0x0E, 0xD9}};
-
-/// The interface applications of the maker call, in slot order.
-class ITalmoDriverSettingsHelper : public IUnknown {
- public:
-  STDMETHOD(CreatePrintingPreferencesSessionObject)(LONG scope, LPCWSTR printer) = 0;
-  STDMETHOD(CreatePrintingDefaultsSessionObject)(LONG scope, LPCWSTR printer) = 0;
-  STDMETHOD(CreatePrinterPropertiesSessionObject)(LONG scope, LPCWSTR printer) = 0;
-  STDMETHOD(UnsupportedRequest)() = 0;
-  STDMETHOD(GetStringOrKeywordValue)(LPCWSTR name, LPCWSTR* text, BOOL* specified) = 0;
-  STDMETHOD(SetStringOrKeywordValue)(LPCWSTR name, LPCWSTR text) = 0;
-  STDMETHOD(GetIntValue)(LPCWSTR name, LONG* value, BOOL* specified) = 0;
-  STDMETHOD(SetIntValue)(LPCWSTR name, LONG value) = 0;
-  STDMETHOD(GetBooleanValue)(LPCWSTR name, BOOL* value, BOOL* specified) = 0;
-  STDMETHOD(SetBooleanValue)(LPCWSTR name, BOOL value) = 0;
-  STDMETHOD(UnsupportedSessionRequest)() = 0;
-  STDMETHOD(Apply)(PVOID first, PVOID second, PVOID third) = 0;
-  STDMETHOD(BeginMassSet)() = 0;
-  STDMETHOD(EndMassSet)() = 0;
-  STDMETHOD(RestoreDefaults)() = 0;
-  STDMETHOD(GetVersionRecord)(PVOID* record) = 0;
-};
-
-/// HRESULTs of the interface.
-namespace SettingsHelperResult {
-inline constexpr HRESULT kUnknownScope = static_cast<HRESULT>(0x80580003);
-inline constexpr HRESULT kException = static_cast<HRESULT>(0x80580004);
-inline constexpr HRESULT kNoSession = static_cast<HRESULT>(0x80580005);
-inline constexpr HRESULT kReadOnly = static_cast<HRESULT>(0x80580006);
-inline constexpr HRESULT kDataModelFailed = static_cast<HRESULT>(0x80580007);
-}  // namespace SettingsHelperResult
 
 /// The scope codes the maker's applications pass: two writable and one read-only. A setting of
 /// the machine (HKEY_LOCAL_MACHINE\SOFTWARE\Talmo\PrinterDriver\ApplicationSettings, REG_DWORD
@@ -98,7 +69,17 @@ class TalmoPrintDriverApiHandler final : public ITalmoDriverSettingsHelper {
   HRESULT OpenSession(SessionKind kind, LONG scope, LPCWSTR printer);
   void CloseSession();
   HRESULT GetDataModelForSession();
-  HRESULT ValueOperation(LPCWSTR name, bool setter, bool pointerArgumentsGiven, bool textOperation);
+  void PrepareDataModel();
+  /// The checks every value operation makes first: arguments, session, access, data model.
+  HRESULT CheckValueOperation(LPCWSTR name, bool setter, bool argumentsGiven, bool textOperation);
+  /// The feature path of an attribute string into `path`; S_OK or the interface's refusal.
+  HRESULT SupportedFeature(LPCWSTR name, FeatureIdWithContext& path);
+  HRESULT GetText(LPCWSTR name, LPCWSTR* text, BOOL* specified);
+  HRESULT SetText(LPCWSTR name, LPCWSTR text);
+  /// A text answered to the caller, kept alive until the object goes.
+  LPCWSTR Keep(std::u16string text);
+  /// Sends an event of the data model to its observers.
+  void SendEvent(LONG event);
 
   VersionRecord version_{};
   std::atomic<ULONG> references_{1};
@@ -107,7 +88,9 @@ class TalmoPrintDriverApiHandler final : public ITalmoDriverSettingsHelper {
   bool readOnly_ = false;
   ByteBuffer devmode_;
   std::unique_ptr<XDevmode> xdevmode_;
+  std::map<std::u16string, std::shared_ptr<std::u16string const>> answeredTexts_;
   std::unique_ptr<WorkflowObjectWithReusableDataModel> workflow_;
-  bool dataModelReady_ = false;
+  std::unique_ptr<IPrintCoreHelperManager> coreHelpers_;
+  FeatureServices* services_ = nullptr;
   bool sessionOpen_ = false;
 };

@@ -11,6 +11,7 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterWorkflow(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterTrays(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeCaches(const Args& args, std::ostream& out, std::ostream& err);
+int RunAppSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftone(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
@@ -58,6 +59,10 @@ extern "C" int TlmhostRunPrinterTrays(const tlm::host::Args& args, std::ostream&
 
 extern "C" int TlmhostRunDevmodeCaches(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDevmodeCaches(args, out, err);
+}
+
+extern "C" int TlmhostRunAppSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunAppSettings(args, out, err);
 }
 extern "C" int TlmhostRunPrinterHalftone(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterHalftone(args, out, err);
