@@ -36,6 +36,7 @@
 #include "WatermarkStore.h"
 #include "tlmwin/files.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
 
@@ -290,6 +291,30 @@ TEST_F(LanFaxPreferences, TheRecipientLimit) {
     model.feature.SetControllerFamily(c.family);
     model.Services().ProcessEvent(EventNotification(EventId(EVENT_DISABLE_LANFAX_LDAP_COLLECTION)));
     EXPECT_EQ(model.Integer(At({kFaxOut, 350})), c.limit);
+  }
+}
+
+// A port the device never stored (0, as the phonebook answers then) is no port: the dialog keeps
+// the default 389 that the directory is then reached at, as it does for one out of range.
+TEST_F(LanFaxPreferences, AnUnsetDirectoryPortKeepsTheDefault) {
+  struct Case {
+    char const* what;
+    long primary, backup;  // stored; -1: not stored
+    int shownPrimary, shownBackup;
+  } const cases[] = {
+      {"none stored", -1, -1, 389, 389},
+      {"0 stored", 0, 0, 389, 389},
+      {"in range", 636, 3269, 636, 3269},
+      {"out of range", 65536, -5, 389, 389},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Talmo");
+    if (c.primary != -1) user_.StoreUserDataLongInRegistry(DirectoryKey(), u"XLDAPPriPort", false, c.primary, true);
+    if (c.backup != -1) user_.StoreUserDataLongInRegistry(DirectoryKey(), u"XLDAPBackPort", false, c.backup, true);
+    PreferenceModel model(printer_->Get());
+    EXPECT_EQ(model.Integer(At({386, 389})), c.shownPrimary);
+    EXPECT_EQ(model.Integer(At({386, 391})), c.shownBackup);
   }
 }
 
