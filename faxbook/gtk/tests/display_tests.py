@@ -849,14 +849,18 @@ def case_keys(s):
     s.exit()
 
 
-def process_of_program(program):
-    """The id of a running process of `program` (by its executable, links followed), or None."""
+def process_on(program, book):
+    """The id of a running process of `program` (by its executable, links followed) whose
+    arguments name `book`, or None; other display tests may run the editor at the same time."""
     wanted = os.path.realpath(program)
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.path.realpath("/proc/%s/exe" % entry) == wanted:
-                    return int(entry)
+                if os.path.realpath("/proc/%s/exe" % entry) != wanted:
+                    continue
+                with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                    if book.encode() in cmdline.read().split(b"\0"):
+                        return int(entry)
             except OSError:  # a process that ended meanwhile
                 pass
     return None
@@ -878,10 +882,9 @@ def case_launch(s):
     expect(os.path.exists(entry), "the desktop entry was written")
     kind = subprocess.run(["xdg-mime", "query", "filetype", book], env=s.env, stdout=subprocess.PIPE, text=True)
     expect(kind.stdout.strip() == "application/x-talmo-phonebook", "the book's type: %r" % kind.stdout)
-    expect(process_of_program(editor) is None, "no editor runs before the launch")
     env = dict(s.env, TLM_FAXBOOK_TRANSCRIPT=s.transcript)
     subprocess.run(["gio", "launch", entry, book], env=env, check=True, timeout=30)
-    pid = s.wait(lambda: process_of_program(editor), "the launched editor")
+    pid = s.wait(lambda: process_on(editor, book), "the launched editor")
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
             args = [part.decode() for part in cmdline.read().split(b"\0")[:-1]]
