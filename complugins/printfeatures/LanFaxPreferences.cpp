@@ -183,9 +183,10 @@ void LanFaxVerticalFeature::CopyLDAPSettings(ListOfFeaturesRef& current) {
   m_faxMemory = phonebook.GetFaxMemory();
   auto path = [](LONG member) { return FeatureIdWithContext(FeatureIdWithContext(F(kLdapCol)), F(member)); };
   auto text = [&](LONG member, CXString const& value) { current.GetStringFeature(path(member)).SetValue(value); };
-  // A port outside the range of ports leaves the setting as it was.
+  // A port outside the range of ports leaves the setting as it was; so does 0, which the
+  // phonebook answers for a port never stored (it then connects at the default port).
   auto port = [&](LONG member, long value) {
-    if (value >= 0 && value <= kMaxPort) current.GetIntegerFeature(path(member)).SetValue(static_cast<int>(value));
+    if (value > 0 && value <= kMaxPort) current.GetIntegerFeature(path(member)).SetValue(static_cast<int>(value));
   };
   text(388, phonebook.GetHostDisplayName());
   port(389, phonebook.GetHostPort());

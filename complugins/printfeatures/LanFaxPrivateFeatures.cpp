@@ -2,6 +2,7 @@
 // supported lists, the cover-sheet watermark list from the fax watermark file, the private
 // interface features with their values, the family's constraint set, the job-type rows and the
 // fax defaults.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,8 @@ constexpr WCHAR kCoversheetWatermark[] = u"fax-out-col/tlmd-lanfax-coversheet-co
 /// The text of the no-watermark value in the plug-in's language table.
 constexpr ULONGLONG kNoWatermarkText = 201;
 constexpr int kWatermarkNameCharacters = 1024;
+/// The mailbox number of a recipient without a mailbox.
+constexpr int kNoMailbox = 5001;
 
 }  // namespace
 
@@ -254,8 +257,22 @@ void LanFaxVerticalFeature::SetLanFaxDefaults() {
   option(u"tlmd-priv-ui-lanfax-phonebook-options", u"tlmd-priv-ui-phonebook-personal");
   text(u"tlmd-priv-ui-lanfax-personal-phonebook");
   text(u"tlmd-priv-ui-lanfax-shared-phonebook");
+  // A new recipient: no phonebook entry behind it, empty fields, and no mailbox (5001, since 0
+  // names a mailbox).
+  FeatureIdWithContext const recipients = Path(u"fax-out-col/recipients-col");
+  std::unique_ptr<FeatureIdWithContext> const entryPath = defaults.GetAppropriateFeatureForDefaults(recipients);
+  ListOfFeaturesRef entry = defaults.GetListOfFeatures(*entryPath);
+  entry.GetIntegerFeature(Path(u"tlmd-priv-ui-lanfax-recipient-id")).SetValue(-1);
+  for (WCHAR const* member : {u"recipient-name", u"destination-uri", u"recipient-organization",
+                              u"recipient-voice-phone-number", u"recipient-email-address"})
+    entry.GetStringFeature(Path(member)).SetValue(CXString());
+  entry.GetIntegerFeature(Path(u"recipient-mailbox-number")).SetValue(kNoMailbox);
+  FeatureIdWithContext const recipientType = Path(u"tlmd-priv-ui-lanfax-recipient-type");
+  entry.GetOptionFeature(recipientType)
+      .SetValue(Value(recipientType, u"tlmd-priv-ui-lanfax-recipient-personal-entry"), true, false);
   option(u"fax-out-col/tlmd-lanfax-coversheet-col/tlmd-lanfax-coversheet-media-size",
          OperatingSystem().IsMetricCountry() ? u"iso-a4" : u"na-letter");
+  UpdateCoversheetMediaDimensions(defaults);
   for (WCHAR const* member : {u"name", u"organization", u"voicenumber", u"faxnumber", u"email", u"text", u"notes"})
     text((std::u16string(u"fax-out-col/tlmd-lanfax-coversheet-col/tlmd-lanfax-coversheet-") + member).c_str());
   defaults.GetOptionFeature(Path(kCoversheetWatermark))

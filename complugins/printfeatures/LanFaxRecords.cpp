@@ -8,6 +8,7 @@
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
 #include "FeatureServices.h"
+#include "ListOfFeaturesRef.h"
 #include "MediaHandler.h"
 #include "OptionFeatureRef.h"
 #include "PageSize.h"
@@ -26,7 +27,7 @@ constexpr std::size_t kRenderMailboxUnits = 4;
 constexpr std::size_t kRenderEntryBytes = (kRenderFaxUnits + kRenderMailboxUnits) * 2;
 constexpr std::int32_t kLargestMailbox = 999;
 
-constexpr LONG kFaxOut = 332, kCoverSheetCol = 363, kCoverSheetMediaSize = 374;
+constexpr LONG kFaxOut = 332, kCoverSheetCol = 363, kCoverSheetMediaSize = 374, kUnspecified = 5001;
 
 void PutInt32(ByteBuffer& bytes, std::size_t offset, std::int32_t value) {
   auto const v = static_cast<std::uint32_t>(value);
@@ -85,15 +86,24 @@ ByteBuffer BuildRenderRecipientList(std::vector<RecipientRecord> const& recipien
 }
 
 CoverSheetMediaSize GetCoverSheetMediaSize(FeatureServices& settings) {
+  try {
+    return GetCoverSheetMediaSize(settings.GetFeatures(), settings.GetMediaHandlerRef());
+  } catch (TalmoException const&) {
+    return CoverSheetMediaSize();
+  }
+}
+
+CoverSheetMediaSize GetCoverSheetMediaSize(ListOfFeaturesRef const& settings, MediaHandler const& media) {
   FeatureIdWithContext path;
   for (LONG feature : {kFaxOut, kCoverSheetCol, kCoverSheetMediaSize})
     path.PushSetting(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
   CoverSheetMediaSize size;
   try {
-    OptionFeatureRef const media = settings.GetOptionFeature(path);
+    OptionFeatureRef const option = settings.GetOptionFeature(path);
     ValueId value;
-    if (!media.GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED)) value = media.GetDefaultValue();
-    PageSize const page = settings.GetMediaHandlerRef().GetPageSize(value);
+    if (!option.GetValue(value, FeatureRef::UFAE_IGNORE_UNSUPPORTED) || value.GetValueEnum() == kUnspecified)
+      value = option.GetDefaultValue();
+    PageSize const page = media.GetPageSize(value);
     if (!page.IsValid()) return size;
     size.width = Rounded(page.GetWidth());
     size.length = Rounded(page.GetLength());

@@ -13,6 +13,8 @@
 #include "tlmwin/types.h"
 
 class FeatureServices;
+class ListOfFeaturesRef;
+class MediaHandler;
 
 /// A 32-bit little-endian field at a byte offset.
 struct RecordIntField {
@@ -178,3 +180,5 @@ struct CoverSheetMediaSize {
 /// The size of tlmd-lanfax-coversheet-media-size in the cover-sheet collection: its current
 /// value in the current settings, else its default; 0 x 0 when neither names a known size.
 CoverSheetMediaSize GetCoverSheetMediaSize(FeatureServices& settings);
+/// The same size in `settings` (the default settings, say), its sizes known to `media`.
+CoverSheetMediaSize GetCoverSheetMediaSize(ListOfFeaturesRef const& settings, MediaHandler const& media);

@@ -34,18 +34,6 @@ FeatureIdWithContext CoversheetWatermark() {
   return path;
 }
 
-/// The position a watermark value names (its keyword read as a decimal number); -1 for none.
-int WatermarkPosition(LONG value) {
-  CXString const keyword = ValueId(static_cast<tagValueEnum>(value)).GetValueName();
-  if (keyword.IsEmpty() || keyword.GetLength() > 9) return -1;
-  int position = 0;
-  for (int i = 0; i < keyword.GetLength(); ++i) {
-    if (keyword[i] < u'0' || keyword[i] > u'9') return -1;
-    position = position * 10 + (keyword[i] - u'0');
-  }
-  return position;
-}
-
 }  // namespace
 
 void LanFaxVerticalFeature::OnUiButton(int button) {
@@ -73,7 +61,7 @@ void LanFaxVerticalFeature::DeleteSelectedWatermark() {
     return;
   LONG const value = GetCoversheetWatermarkValue();
   if (value == kUnspecifiedValue) return;
-  int const position = WatermarkPosition(value);
+  int const position = GetWatermarkPosition(value);
   if (position <= 0) return;
   if (xWmDelete(GetFaxWatermarkIniPath(), position)) {
     RefreshCoversheetWatermarkValues(false, true, 0);

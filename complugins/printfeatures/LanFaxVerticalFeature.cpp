@@ -226,6 +226,10 @@ void LanFaxVerticalFeature::ProcessSettingsChange(FeatureChangeNotification cons
       CXString help;
       if (m_pServices->GetStringFeature(Path({kHelpPath})).GetValue(help, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
         m_helpPath = help;
+    } else if (setting.IsEqual(Path({kFaxOut, kCoversheetCol, kCoversheetWatermark}))) {
+      CoversheetWatermarkChanged();
+    } else if (setting.IsEqual(Path({kFaxOut, kCoversheetCol, kCoversheetMediaSize}))) {
+      CoversheetMediaSizeChanged();
     } else {
       // The preferences kept per user, each stored with its kind.
       struct Preference {
@@ -272,6 +276,15 @@ void LanFaxVerticalFeature::ProcessDriverEvent(EventNotification const& event) {
       break;
     case EVENT_DISABLE_LANFAX_LDAP_COLLECTION:
       UpdateLDAPSettings(kLdapStatusDisabled);
+      break;
+    case EVENT_DRIVER_UI_REQUEST_DRAW_COVERSHEET_WATERMARK:
+      DrawCoversheetWatermarkPreview(event.GetParam());
+      break;
+    case EVENT_UPDATE_LANFAX_WATERMARK_LIST_NEW:
+      UpdateCoversheetWatermarkList(false, event.GetParam());
+      break;
+    case EVENT_UPDATE_LANFAX_WATERMARK_LIST_UPDATE:
+      UpdateCoversheetWatermarkList(true, event.GetParam());
       break;
     case EVENT_DRIVER_UI_REMOVE:
       if (auto const* withFeature = dynamic_cast<EventWithFeatureNotification const*>(&event))

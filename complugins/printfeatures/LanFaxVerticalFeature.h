@@ -239,6 +239,24 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   LONG GetCoversheetWatermarkValue();
   /// Sets the cover-sheet watermark of `settings` (the current settings when null) to `value`.
   void SetCoversheetWatermarkValue(ListOfFeaturesRef* settings, LONG value);
+  /// The position in the fax watermark file that a watermark value names (its keyword read as
+  /// a decimal number); -1 for `unspecified` or a keyword that is no such number.
+  static int GetWatermarkPosition(LONG value);
+  /// Selects `value` as the cover-sheet watermark of the current settings, once they are known.
+  void SelectCoversheetWatermark(LONG value);
+  /// Sets the cover-sheet watermark type of `settings` from the kind of the watermark that
+  /// `value` names: bitmap or text, else (no watermark, none at that position) none.
+  void SetCoversheetWatermarkType(ListOfFeaturesRef& settings, LONG value);
+  /// Writes the cover-sheet media width and height of `settings` from its cover-sheet size.
+  void UpdateCoversheetMediaDimensions(ListOfFeaturesRef& settings);
+
+  /// What the preview event's parameter points to: where to draw the cover-sheet watermark.
+  struct CoversheetWatermarkPreview {
+    HDC dc;
+    RECT rect;
+  };
+  /// The flags the preview of the cover-sheet watermark is drawn with (0: in colour).
+  void SetPreviewColourFlags(DWORD flags) { m_previewColourFlags = flags; }
   /// Replaces the controller family the product data answered (listings and tests).
   void SetControllerFamily(int family) { m_controllerFamily = family; }
 
@@ -265,6 +283,11 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   int MaxRecipients() const;
   void ShowLDAPFailure(std::exception const* failure);
   void DeleteSelectedWatermark();
+  void DrawCoversheetWatermarkPreview(void* parameter);
+  void UpdateCoversheetWatermarkList(bool rebuild, void* parameter);
+  void CoversheetWatermarkChanged();
+  void CoversheetMediaSizeChanged();
+  DWORD m_previewColourFlags = 0;
   long m_faxMemory = 0;
 
   bool m_faxSupported = false;

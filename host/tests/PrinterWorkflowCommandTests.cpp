@@ -1,15 +1,18 @@
 // tlmhost printer workflow and model settings --plugin: the workflow the plug-in binds for a
 // printer of a sample model, the data sources it hands that workflow, the configuration policy's
-// records, and the model the workflow builds, which is the one model settings builds.
+// records, and the model the workflow builds, which is the one model settings builds, with the
+// LAN-fax feature's settings for a printer that sends faxes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TempRoot.h"
 #include "TlmhostRun.h"
+#include "tlmwin/SystemRoot.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ namespace fs = std::filesystem;
 using tlm::testing::TlmhostRun;
 
 constexpr char kPrinter[] = "Talmo Model 31";
+/// The sample model that sends faxes over the network.
+constexpr char kFaxModel[] = "Talmo Model 33";
 
 class PrinterWorkflowCommand : public ::testing::Test {
  protected:
@@ -120,8 +125,45 @@ TEST_F(PrinterWorkflowCommand, WrongUseIsRefused) {
   }
 }
 
+/// Whether a listed setting is the LAN-fax feature's: the fax and directory collections, its
+/// own features and its private interface features.
+bool IsLanFaxName(std::string const& name) {
+  for (char const* prefix : {"fax-out-col", "ldap-col", "tlmd-lanfax-", "tlmd-priv-ui-lanfax-"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+/// Where the `n`th tab (0 the first) of a line stands; its end when it has fewer.
+std::size_t Nth(std::string const& line, int n) {
+  std::size_t at = line.find('\t');
+  while (n-- > 0 && at != std::string::npos) at = line.find('\t', at + 1);
+  return at == std::string::npos ? line.size() : at;
+}
+
+/// The listing without the LAN-fax feature's lines, and without its features among the job's.
+std::string WithoutLanFax(std::string const& listing) {
+  std::istringstream in(listing);
+  std::string line, kept;
+  while (std::getline(in, line)) {
+    std::string const path = line.substr(0, line.find('\t'));
+    if (IsLanFaxName(path)) continue;
+    if (path == "job-creation-attributes-supported") {
+      // path, syntax, state, the CPSS text (the job's features), product string
+      std::size_t const from = Nth(line, 2) + 1, to = Nth(line, 3);
+      std::istringstream names(line.substr(from, to - from));
+      std::string others;
+      for (std::string name; std::getline(names, name, ',');)
+        if (!IsLanFaxName(name)) others += (others.empty() ? "" : ",") + name;
+      line = line.substr(0, from) + others + line.substr(to);
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // The model the workflow builds from the plug-in's data sources and the host's settings table is
-// the one model settings builds, for every sample model: settings and capabilities.
+// the one model settings builds, for every sample model: settings and capabilities. A model that
+// sends faxes also gets the plug-in's LAN-fax settings; the rest stays the same.
 TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
   std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
   std::string line;
@@ -139,9 +181,91 @@ TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
       TlmhostRun expected = Tlmhost(direct), run = Tlmhost(plugin);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_FALSE(run.out.empty());
-      EXPECT_EQ(run.out, expected.out);
+      if (model == kFaxModel) {
+        EXPECT_NE(run.out, WithoutLanFax(run.out)) << "the fax model has the LAN-fax settings";
+        EXPECT_EQ(WithoutLanFax(run.out), WithoutLanFax(expected.out));
+      } else {
+        EXPECT_EQ(run.out, expected.out);
+      }
     }
   }
+}
+
+// A sample printer that sends faxes, in the model its workflow builds: the LAN-fax feature's
+// private features with their values and defaults, the fax features it offers and their
+// defaults, and among the capabilities the lists it replaces and the private features it adds to
+// the job and to each recipient. The credit-card switch is made but not offered: the model takes
+// no charge number.
+TEST_F(PrinterWorkflowCommand, AFaxPrintersModelHasTheLanFaxFeaturesSettings) {
+  tlm::platform::HostProfile::Set("locale", "measurement", "imperial");  // a Letter cover sheet
+  ASSERT_EQ(Tlmhost({"printer", "add", "Fax Desk", "--model", kFaxModel}).exitCode, 0);
+  TlmhostRun settings = Tlmhost({"model", "settings", "Fax Desk", "--plugin"});
+  ASSERT_EQ(settings.exitCode, 0) << settings.err;
+  std::string const cover = "fax-out-col/tlmd-lanfax-coversheet-col/tlmd-lanfax-coversheet-";
+  std::vector<std::string> const current = {
+      "tlmd-priv-ui-lanfax-default-phonebook-options\tAVTE_OPTION\tspecified\ttlmd-priv-ui-default-phonebook-personal\t",
+      "tlmd-priv-ui-lanfax-phonebook-options\tAVTE_OPTION\tspecified\ttlmd-priv-ui-phonebook-personal\t",
+      "tlmd-priv-ui-lanfax-ldap-status\tAVTE_OPTION\tspecified\ttlmd-priv-ui-lanfax-ldap-status-disabled\t",
+      "tlmd-priv-ui-lanfax-personal-phonebook\tAVTE_STRING\tspecified\t\t",
+      "tlmd-priv-ui-lanfax-shared-phonebook\tAVTE_STRING\tspecified\t\t",
+      "tlmd-priv-ui-lanfax-useprefix\tAVTE_BOOLEAN\tspecified\tfalse\t",
+      "tlmd-lanfax-add-duplicate-recipients-prompt\tAVTE_BOOLEAN\tspecified\ttrue\t",
+      "tlmd-lanfax-remove-recipient-prompt\tAVTE_BOOLEAN\tspecified\ttrue\t",
+      "tlmd-lanfax-persist-recipients\tAVTE_BOOLEAN\tspecified\tfalse\t",
+      "tlmd-lanfax-persist-coversheet-notes\tAVTE_BOOLEAN\tspecified\tfalse\t",
+      "fax-out-col/tlmd-lanfax-coversheet\tAVTE_OPTION\tspecified\tlanfax-coversheet-off\t",
+      "fax-out-col/tlmd-lanfax-recipientinfo\tAVTE_OPTION\tspecified\tlanfax-recipientinfo-show\t",
+      "fax-out-col/tlmd-lanfax-senderinfo\tAVTE_OPTION\tspecified\tlanfax-senderinfo-show\t",
+      cover + "watermark\tAVTE_OPTION\tspecified\t0\t",
+      cover + "watermark-drawmode\tAVTE_OPTION\tspecified\tblended\t",
+      cover + "watermark-type\tAVTE_OPTION\tspecified\twm-type-none\t",
+      cover + "media-size\tAVTE_OPTION\tspecified\tna-letter\tLetter (8.5 x 11 in)",
+      cover + "media-size-x\tAVTE_INTEGER\tspecified\t2159\t",
+      cover + "media-size-y\tAVTE_INTEGER\tspecified\t2794\t",
+      cover + "notes\tAVTE_STRING\tspecified\t\t",
+      "ldap-col/ldap-search-root\tAVTE_STRING\tspecified\t\t",
+  };
+  for (std::string const& line : current)
+    EXPECT_NE(settings.out.find("\n" + line + "\n"), std::string::npos) << line << "\n" << settings.out;
+  EXPECT_EQ(settings.out.find("tlmd-priv-ui-lanfax-usecreditcard"), std::string::npos);
+
+  TlmhostRun capabilities = Tlmhost({"model", "settings", "Fax Desk", "--plugin", "--capabilities"});
+  ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
+  std::vector<std::string> const offered = {
+      "tlmd-job-type-supported\tAVTE_LISTOFVALUES\tspecified\tnormal-print,fax\tJob Type",
+      "tlmd-priv-ui-lanfax-default-phonebook-options-supported\tAVTE_LISTOFVALUES\tspecified\t"
+      "tlmd-priv-ui-default-phonebook-ldap,tlmd-priv-ui-default-phonebook-personal,tlmd-priv-ui-default-phonebook-shared\t",
+      "tlmd-priv-ui-lanfax-phonebook-options-supported\tAVTE_LISTOFVALUES\tspecified\t"
+      "tlmd-priv-ui-phonebook-ldap,tlmd-priv-ui-phonebook-personal,tlmd-priv-ui-phonebook-shared\t",
+      "tlmd-priv-ui-lanfax-ldap-status-supported\tAVTE_LISTOFVALUES\tspecified\ttlmd-priv-ui-lanfax-ldap-status-disabled,"
+      "tlmd-priv-ui-lanfax-ldap-status-enabled,tlmd-priv-ui-lanfax-ldap-status-unavailable\t",
+      "fax-out-col/recipients-col-supported\tAVTE_LISTOFVALUES\tspecified\t"
+      "tlmd-priv-ui-lanfax-recipient-id,tlmd-priv-ui-lanfax-recipient-type\t",
+      cover + "media-size-supported\tAVTE_LISTOFVALUES\tspecified\tna-letter,iso-a4\t",
+      // The list that starts at the cover-sheet collection, its last value unspecified.
+      "tlmd-lanfax-coversheet-col/tlmd-lanfax-coversheet-media-size-supported\tAVTE_LISTOFVALUES\tspecified\t"
+      "iso-a4,iso-a3,iso-a5,iso-b4,iso-b5,invoice,na-letter,folio,na-legal,ledger,\t",
+      // No watermark file yet: the no-watermark value alone.
+      cover + "watermark-supported\tAVTE_LISTOFVALUES\tspecified\t0\t",
+  };
+  for (std::string const& line : offered)
+    EXPECT_NE(capabilities.out.find("\n" + line + "\n"), std::string::npos) << line;
+  // The private features of the job, among its features.
+  std::size_t const start = capabilities.out.find("\njob-creation-attributes-supported\t");
+  ASSERT_NE(start, std::string::npos);
+  std::string const job = capabilities.out.substr(start, capabilities.out.find('\n', start + 1) - start);
+  for (char const* name : {"tlmd-priv-ui-lanfax-useprefix", "tlmd-priv-ui-lanfax-personal-phonebook",
+                           "tlmd-priv-ui-lanfax-shared-phonebook", "tlmd-priv-ui-lanfax-phonebook-options",
+                           "tlmd-priv-ui-lanfax-default-phonebook-options", "tlmd-priv-ui-lanfax-ldap-status",
+                           "tlmd-priv-ui-lanfax-cs-watermark-edit", "tlmd-priv-ui-lanfax-cs-watermark-delete"})
+    EXPECT_NE(job.find(std::string(",") + name + ","), std::string::npos) << name;
+  EXPECT_EQ(job.find("tlmd-priv-ui-lanfax-usecreditcard"), std::string::npos);
+
+  // A printer of a model without fax gets none of it.
+  TlmhostRun plain = Tlmhost({"model", "settings", kPrinter, "--plugin", "--capabilities"});
+  ASSERT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out.find("lanfax"), std::string::npos);
+  EXPECT_EQ(plain.out.find("fax-out-col"), std::string::npos);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The LAN-fax feature's fax preferences and directory settings over a real data model of a fax
 // device: preferences stored per user and read back into a new model, the directory values the
-// device interface left in the registry copied into the settings, the recipient limit, and the
-// dialogs' OK and watermark-remove buttons.
+// device interface left in the registry copied into the settings (the stored preferences also
+// read with tlmhost reg query and sqlite3), the recipient limit, and the dialogs' OK and
+// watermark-remove buttons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../../../datamodel/datamodeldll/manager/tests/ManagerFixture.h"
+#include "../../../host/tests/TlmhostRun.h"
+#include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "BooleanFeatureRef.h"
 #include "EventId.h"
 #include "EventNotification.h"
@@ -30,6 +36,7 @@
 #include "WatermarkStore.h"
 #include "tlmwin/files.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/ui.h"
 #include "tlmwin/unicode.h"
 
@@ -42,6 +49,14 @@ ValueId V(LONG value) { return ValueId(static_cast<tagValueEnum>(value)); }
 
 constexpr LONG kJobType = 36, kFax = 7894, kFaxOut = 332, kConnection = 421;
 constexpr LONG kConnected = 8201, kConnectedWithData = 8202, kDisconnected = 8203;
+
+/// The UTF-16 little-endian bytes of an ASCII text in hex, as sqlite3's hex() shows stored names.
+std::string Utf16Hex(std::string const& text) {
+  static char const digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : text) hex += {digits[c >> 4], digits[c & 15], '0', '0'};
+  return hex;
+}
 
 FeatureIdWithContext At(std::initializer_list<LONG> features) {
   FeatureIdWithContext path;
@@ -147,6 +162,41 @@ TEST_F(LanFaxPreferences, StoredPerUserAndReadBack) {
           << c.what;
     EXPECT_EQ(user_.GetUserDataStringFromRegistry(PreferencesKey(fresh), u"DefaultPhonebookOptions", CXString(), true),
               CXString(u"tlmd-priv-ui-default-phonebook-shared"));
+
+    // The same seen from outside: the registry tool, and sqlite3 over the user's hive.
+    std::string const key = "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\" +
+                            tlm::platform::Utf16ToUtf8(std::u16string_view(PreferencesKey(fresh), PreferencesKey(fresh).GetLength()));
+    tlm::testing::TlmhostRun const query = tlm::testing::RunTlmhost(root_.Path(), {"reg", "query", key});
+    ASSERT_EQ(query.exitCode, 0) << query.err;
+    // Booleans are one byte; the phonebook is kept as typed, the default phonebook by its keyword.
+    struct Stored {
+      char const* name;
+      char const* type;
+      std::string data;  // as the registry tool shows it; sqlite3's hex of the value below
+      std::string hex;
+    } const stored[] = {
+        {"AddDupRecPrompt", "REG_BINARY", "00", "00"},
+        {"RemoveRecPrompt", "REG_BINARY", "00", "00"},
+        {"PersistRecipients", "REG_BINARY", "01", "01"},
+        {"PersistCoversheetNotes", "REG_BINARY", "01", "01"},
+        {"FirstTime", "REG_BINARY", "00", "00"},
+        {"SharedPhonebook", "REG_SZ", "\\\\server\\books\\team.tpb", Utf16Hex("\\\\server\\books\\team.tpb")},
+        {"DefaultPhonebookOptions", "REG_SZ", "tlmd-priv-ui-default-phonebook-shared",
+         Utf16Hex("tlmd-priv-ui-default-phonebook-shared")},
+    };
+    std::filesystem::path const hive = root_.Path() / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
+    for (Stored const& v : stored) {
+      SCOPED_TRACE(v.name);
+      EXPECT_NE(query.out.find(std::string("\n    ") + v.name + "    " + v.type + "    " + v.data + "\n"),
+                std::string::npos)
+          << query.out;
+      std::optional<std::string> const row = tlm::testing::RunTool(
+          {"sqlite3", "-readonly", hive.string(),
+           "SELECT hex(data) FROM key_values WHERE name = X'" + Utf16Hex(v.name) + "'"});
+      ASSERT_TRUE(row) << "sqlite3 could not read the user's hive";
+      // A text is kept with its terminator.
+      EXPECT_EQ(*row, v.hex + (std::string(v.type) == "REG_SZ" ? "0000" : "") + "\n");
+    }
   }
   PreferenceModel again(printer_->Get());
   for (Case const& c : booleans) EXPECT_EQ(again.Boolean(c.path), !c.freshDefault) << c.what;
@@ -241,6 +291,30 @@ TEST_F(LanFaxPreferences, TheRecipientLimit) {
     model.feature.SetControllerFamily(c.family);
     model.Services().ProcessEvent(EventNotification(EventId(EVENT_DISABLE_LANFAX_LDAP_COLLECTION)));
     EXPECT_EQ(model.Integer(At({kFaxOut, 350})), c.limit);
+  }
+}
+
+// A port the device never stored (0, as the phonebook answers then) is no port: the dialog keeps
+// the default 389 that the directory is then reached at, as it does for one out of range.
+TEST_F(LanFaxPreferences, AnUnsetDirectoryPortKeepsTheDefault) {
+  struct Case {
+    char const* what;
+    long primary, backup;  // stored; -1: not stored
+    int shownPrimary, shownBackup;
+  } const cases[] = {
+      {"none stored", -1, -1, 389, 389},
+      {"0 stored", 0, 0, 389, 389},
+      {"in range", 636, 3269, 636, 3269},
+      {"out of range", 65536, -5, 389, 389},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Talmo");
+    if (c.primary != -1) user_.StoreUserDataLongInRegistry(DirectoryKey(), u"XLDAPPriPort", false, c.primary, true);
+    if (c.backup != -1) user_.StoreUserDataLongInRegistry(DirectoryKey(), u"XLDAPBackPort", false, c.backup, true);
+    PreferenceModel model(printer_->Get());
+    EXPECT_EQ(model.Integer(At({386, 389})), c.shownPrimary);
+    EXPECT_EQ(model.Integer(At({386, 391})), c.shownBackup);
   }
 }
 

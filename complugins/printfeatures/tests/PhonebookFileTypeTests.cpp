@@ -1,7 +1,8 @@
 // The registration of phonebook files with the phonebook editor: the shell-class keys read back,
 // the quoted editor path with blanks, a second registration alike, nothing for a printer whose
 // driver files cannot be read; the user's desktop entry accepted by desktop-file-validate and
-// answered by xdg-mime after update-mime-database, and a default the user chose kept.
+// answered by xdg-mime after update-mime-database, and a default the user chose kept; the
+// spooler's identity writes no file of the user's desktop.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -141,6 +142,19 @@ TEST_F(PhonebookFileTypeTest, AnUnreadableDriverRegistersNothing) {
   EXPECT_FALSE(PhonebookFileType::Register(nullptr));
   EXPECT_EQ(ClassDefault(u".tpb\\shell\\open\\command"), "\"/kept/editor\" -f \"%1\"");
   EXPECT_FALSE(fs::exists(data_ / "applications" / PhonebookDesktopEntry::kDesktopFile));
+}
+
+// The spooler writes the machine's classes with its own rights, but no file into a user's
+// folders: only a process of the user tells the user's desktop.
+TEST_F(PhonebookFileTypeTest, TheSpoolerWritesNoDesktopFile) {
+  tlm::testing::TestPrinter printer(u"Fax Desk", u"Fax Driver");
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+  bool const registered = PhonebookFileType::Register(printer.Get());
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
+  EXPECT_TRUE(registered);
+  EXPECT_NE(ClassDefault(u".tpb\\shell\\open\\command").find("tlmfaxbook.exe\" -f \"%1\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(data_)) << "nothing below the user's data folder";
+  EXPECT_FALSE(fs::exists(config_ / "mimeapps.list")) << "no default application chosen";
 }
 
 }  // namespace

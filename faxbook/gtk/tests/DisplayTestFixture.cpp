@@ -1,10 +1,11 @@
 // faxbook_display_fixture: the display tests' helper: makes a book of entries for the editor to
-// open, and plays a flow on the presenters with the scripted port, printing its transcript,
-// which the same flow driven on the desktop must give.
+// open, plays a flow on the presenters with the scripted port, printing its transcript, which
+// the same flow driven on the desktop must give, and writes the desktop's file association.
 //   faxbook_display_fixture book|oldbook <path> <name>=<fax> ...   (a book of the new or the old
 //   format; an empty fax number makes a group)
 //   faxbook_display_fixture flow <path> <search text> <row to select>
 //   faxbook_display_fixture size <width> <height>   (the window size kept under HKCU)
+//   faxbook_display_fixture desktop-entry <editor>   (the user's association of phonebook files)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "CPhonebook.h"
 #include "EditorProgram.h"
 #include "ListViewUIControl.h"
+#include "PhonebookDesktopEntry.h"
 #include "RecordingEditorPort.h"
 #include "RegistryKey.h"
 #include "ScriptedEditorUi.h"
@@ -88,7 +90,11 @@ int main(int argc, char** argv) {
     return MakeBook(args[1], args[0] == "book", {args.begin() + 2, args.end()});
   if (args.size() == 4 && args[0] == "flow") return Flow(args[1], args[2], args[3]);
   if (args.size() == 3 && args[0] == "size") return StoreSize(std::stoi(args[1]), std::stoi(args[2]));
-  std::fputs("usage: faxbook_display_fixture book|oldbook <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>\n",
-             stderr);
+  // The user's desktop association of phonebook files with the editor, as the driver writes it.
+  if (args.size() == 2 && args[0] == "desktop-entry") return PhonebookDesktopEntry::Write(args[1]) ? 0 : 1;
+  std::fputs(
+      "usage: faxbook_display_fixture book|oldbook <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>"
+      " | desktop-entry <editor>\n",
+      stderr);
   return 2;
 }

@@ -15,10 +15,12 @@ import time
 
 SKIP = 77
 CASES = ("names", "tree", "flow", "hebrew", "paste", "start", "drop", "nesting", "csv", "size", "convert", "pulse", "help",
-         "keys", "columns", "cancel")
+         "keys", "columns", "cancel", "launch")
 
 
 FAILED = 3  # the inside's answer for a failed case, apart from a display that did not start
+# What the desktop's own start of a phonebook file needs (GLib's gio, shared-mime-info, xdg-utils).
+LAUNCH_TOOLS = ("gio", "update-mime-database", "xdg-mime")
 
 
 class StackHome:
@@ -43,7 +45,8 @@ class StackHome:
 
 
 def outer(bin_dir, artefacts, case):
-    missing = [tool for tool in ("xvfb-run", "Xvfb", "dbus-run-session", "xauth") if not shutil.which(tool)]
+    tools = ("xvfb-run", "Xvfb", "dbus-run-session", "xauth") + (LAUNCH_TOOLS if case == "launch" else ())
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("display test %s skipped: %s not installed (tools/setup.sh installs it)" % (case, ", ".join(missing)))
         return 1 if os.environ.get("CI") == "true" else SKIP
@@ -844,6 +847,63 @@ def case_keys(s):
         s.click(s.control(window.split("/")[0] + "/2"))
         s.wait(lambda: s.by_id(s.app, window) is None, "the dialog closed")
     s.exit()
+
+
+def process_on(program, book):
+    """The id of a running process of `program` (by its executable, links followed) whose
+    arguments name `book`, or None; other display tests may run the editor at the same time."""
+    wanted = os.path.realpath(program)
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.path.realpath("/proc/%s/exe" % entry) != wanted:
+                    continue
+                with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                    if book.encode() in cmdline.read().split(b"\0"):
+                        return int(entry)
+            except OSError:  # a process that ended meanwhile
+                pass
+    return None
+
+
+def case_launch(s):
+    """The desktop starts the editor on a book through the driver's association: gio launches the
+    desktop entry on a book whose path has blanks and quotes (single ones: a file name takes no
+    double quote here), and the editor opens that book."""
+    # The editor as the driver's folder holds it, in a folder with a blank and a quote.
+    os.mkdir(os.path.join(s.dir, "Talmo's driver"))
+    editor = os.path.join(s.dir, "Talmo's driver", "tlmfaxbook")
+    os.symlink(os.path.join(s.bin, "tlmfaxbook"), editor)
+    os.mkdir(os.path.join(s.dir, "fax books"))
+    book = s.book(os.path.join("fax books", "Bob's 'team' book (2).tpb"))
+    s.fixture("desktop-entry", editor)
+    data = os.environ["XDG_DATA_HOME"]
+    entry = os.path.join(data, "applications", "talmo-phonebook.desktop")
+    expect(os.path.exists(entry), "the desktop entry was written")
+    kind = subprocess.run(["xdg-mime", "query", "filetype", book], env=s.env, stdout=subprocess.PIPE, text=True)
+    expect(kind.stdout.strip() == "application/x-talmo-phonebook", "the book's type: %r" % kind.stdout)
+    env = dict(s.env, TLM_FAXBOOK_TRANSCRIPT=s.transcript)
+    subprocess.run(["gio", "launch", entry, book], env=env, check=True, timeout=30)
+    pid = s.wait(lambda: process_on(editor, book), "the launched editor")
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            args = [part.decode() for part in cmdline.read().split(b"\0")[:-1]]
+        expect(args == [editor, "-f", book], "the editor's command line: %r" % args)
+        s.app = s.wait(lambda: next((a for a in (s.Atspi.get_desktop(0).get_child_at_index(i) for i in
+                                                 range(s.Atspi.get_desktop(0).get_child_count()))
+                                     if a is not None and a.get_process_id() == pid), None), "the editor on the bus")
+        main = s.wait(lambda: s.by_id(s.app, "103/0"), "the main window")
+        s.wait(lambda: "Bob's 'team' book (2).tpb" in main.get_name(), "the book's name in the title")
+        table = s.control("103/1045")
+        s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "the book's rows")
+    finally:
+        try:
+            os.kill(pid, 15)
+        except OSError:
+            pass
+        end = time.time() + 15
+        while os.path.exists("/proc/%d" % pid) and time.time() < end:
+            time.sleep(0.1)
 
 
 def inside(bin_dir, artefacts, case):
