@@ -416,21 +416,11 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
     std::optional<std::size_t> best =
         BestCandidate(candidates, size, width, length, form, lookup == PaperLookup::ByFormName);
     PageSize chosen;
-    if (best) {
+    if (best)
       chosen = pages[*best];
-    } else if (!pages.empty()) {
-      chosen = media.GetBestMatchPageSize(Dimension(Number(width), Dimension::TenthsOfMMs),
-                                          Dimension(Number(length), Dimension::TenthsOfMMs), V(kUnspecifiedValue), true, &pages);
-    }
-    if (chosen.IsValid()) {
-      FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
-      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).SetValue(chosen.GetWidth());
-      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).SetValue(chosen.GetLength());
-      OptionFeatureRef option = model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption}));
-      ValueId current;
-      if (!(option.GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED) && current.GetValueEnum() == kCustomSizeOption))
-        option.SetValue(chosen.GetValueId(), true, false);
-    }
+    else if (!pages.empty())
+      chosen = UnscoredPaper(model, width, length);
+    if (chosen.IsValid()) SetPaperInModel(model, chosen);
   } catch (TalmoException const&) {
   }
   WriteTray(model);
@@ -439,6 +429,65 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
       model.GetOptionFeature(FeatureIdWithContext(F(kSides))).SetValue(V(GetMsFeatureEnumValue(10)), true, false);
   } catch (TalmoException const&) {
   }
+}
+
+PageSize MsFeatureManager::UnscoredPaper(FeatureServices& model, int width, int length) {
+  MediaHandler& media = model.GetMediaHandlerRef();
+  Dimension const w(Number(width), Dimension::TenthsOfMMs), l(Number(length), Dimension::TenthsOfMMs);
+  // The model's own custom size of these dimensions is the paper its current option names.
+  FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
+  Dimension customWidth, customLength;
+  bool const haveCustom =
+      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).GetValue(customWidth, FeatureRef::UFAE_IGNORE_UNSUPPORTED) &&
+      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).GetValue(customLength, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  if (haveCustom && Dimension::IsEquivalent(customWidth, w, Dimension::MMs, 0, kRounding) &&
+      Dimension::IsEquivalent(customLength, l, Dimension::MMs, 0, kRounding)) {
+    ValueId current;
+    if (model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption})).GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
+      return media.GetPageSize(current);
+  }
+  return media.GetBestMatchPageSize(w, l, V(kUnspecifiedValue), true, nullptr);
+}
+
+void MsFeatureManager::SetPaperInModel(FeatureServices& model, PageSize const& chosen) {
+  FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
+  FeatureIdWithContext const effective164 = Path({kEffectiveCol, kMediaCol, kMediaSize});
+  OptionFeatureRef option = model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption}));
+  OptionFeatureRef effectiveOption = model.GetOptionFeature(Path({kEffectiveCol, kMediaCol, kSizeOption}));
+  // The state as the DEVMODE found it: the media handler answers the dimensions set below by
+  // choosing an option of its own.
+  ValueId current, fit, effective;
+  bool const mixed =
+      option.GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED) && current.GetValueEnum() == kCustomSizeOption;
+  bool const forced = model.IsFeatureSupported(Path({kFitToPage}), false) &&
+                      model.GetOptionFeature(Path({kFitToPage})).GetValue(fit, FeatureRef::UFAE_IGNORE_UNSUPPORTED) &&
+                      fit.GetValueEnum() == kForceToPage;
+  bool const effectiveOpen = !effectiveOption.GetValue(effective, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+                             effective.GetValueEnum() == kUnspecifiedValue;
+
+  model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).SetValue(chosen.GetWidth());
+  model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).SetValue(chosen.GetLength());
+  if (mixed) {
+    // Mixed sizes name no one size: the option stays, its dimensions are unspecified.
+    option.SetValue(V(kCustomSizeOption), true, false);
+    model.GetFeature(size164)->SetIsSpecified(false);
+  } else {
+    option.SetValue(chosen.GetValueId(), true, false);
+  }
+  if (!forced || !effectiveOpen) return;
+  // A page forced onto the paper with the effective size open: the effective collection takes
+  // the application's paper.
+  effectiveOption.CopyFrom(option);
+  ValueId applicationValue;
+  if (option.GetValue(applicationValue, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
+    effectiveOption.SetValue(applicationValue, true, false);
+  DimensionFeatureRef effectiveWidth = model.GetDimensionFeature(FeatureIdWithContext(effective164, F(kXDimension)));
+  DimensionFeatureRef effectiveLength = model.GetDimensionFeature(FeatureIdWithContext(effective164, F(kYDimension)));
+  effectiveWidth.CopyFrom(model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))));
+  effectiveLength.CopyFrom(model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))));
+  effectiveWidth.SetValue(chosen.GetWidth());
+  effectiveLength.SetValue(chosen.GetLength());
+  model.GetFeature(effective164)->SetIsSpecified(model.GetFeature(size164)->IsSpecified());
 }
 
 void MsFeatureManager::WriteTray(FeatureServices& model) {

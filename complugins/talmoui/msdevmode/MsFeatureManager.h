@@ -124,6 +124,12 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
 
  private:
   void WriteTray(FeatureServices& model);
+  /// The paper when no page size scored: the model's current paper when its custom size has
+  /// the DEVMODE's dimensions, else the best match of them.
+  PageSize UnscoredPaper(FeatureServices& model, int width, int length);
+  /// The application's size, option and dimensions, of the page size; with the page forced
+  /// onto an open effective size, the effective collection follows.
+  void SetPaperInModel(FeatureServices& model, PageSize const& chosen);
   /// Booklet printing against the negative image, when the model has the negative image.
   void AddNegativeImageConstraint(SourceDataIntegratorInterfaces& integrator);
   /// Gives the copies feature the model's copies range made safe, and scale its fixed range.
