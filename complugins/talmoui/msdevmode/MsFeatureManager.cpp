@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "ApplicationFeatureServices.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesNameSpaces.h"
+#include "AttributeBytesRawList.h"
 #include "DataModelIds.h"
 #include "DevmodeAttributeState.h"
 #include "DataModelObserverInterfaces.h"
@@ -33,14 +36,18 @@
 #include "DimensionFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "MediaHandler.h"
+#include "MSDeviceCapabilities.h"
+#include "NetworkInterfaces.h"
 #include "NotificationBundle.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
 #include "PageSize.h"
+#include "PersistentAttributes.h"
 #include "ProductData.h"
 #include "SettingsInstanceId.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "TalmoThrow.h"
+#include "UserPreferenceVerticalFeature.h"
 #include "ValueId.h"
 #include "XDevmode.h"
 
@@ -64,6 +71,8 @@ constexpr int kCustomSizeType = 25003, kDictionarySizeType = 25007;
 constexpr short kFormSource = 15;  // DMBIN_FORMSOURCE
 constexpr short kUserPaper = 256;  // DMPAPER_USER
 constexpr double kRounding = 0.499999;
+// The largest attribute state the private part takes beside its other properties.
+constexpr std::size_t kMaxAttributeState = 5400;
 
 FeatureId F(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 ValueId V(LONG value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }
@@ -344,6 +353,46 @@ bool MsFeatureManager::CopyMsDmSettingsFrom(MsDevmodeValueMapper& other, Product
     to->dmPaperLength = from->dmPaperLength;
   }
   return true;
+}
+
+void MsFeatureManager::AddClientDataToPrivateDm(MSDeviceCapabilities const* capabilities, ProductData* product,
+                                                HANDLE printer, WorkflowBase* options) {
+  MergePublicDmIntoPrivateDm();
+  if (!m_pDevmode || !m_pDevmode->IsAttached() || !m_pDevmode->HasAttributeStateProperty()) return;
+  SharedPtr<ByteBuffer> const state = m_pDevmode->GetPropertyBagValue(XDevmode::kPropertyAttributeState);
+  AttributeBytesNameSpaces nameSpaces;
+  try {
+    nameSpaces = PersistentAttributes(*state.Get(), false, nullptr).GetAttributeBytesNameSpaces();
+  } catch (TalmoException const&) {
+    return;  // a damaged state gets nothing added
+  }
+  AttributeBytesNameSpacesId const& documentId = PersistentAttributes::GetDataModelDocPropNameSpaceId();
+  AttributeBytesNameSpacesId const& capabilitiesId = PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId();
+  AttributeBytesRawList raw;
+  AttributeBytesIndexedList document, deviceCapabilities;
+  if (nameSpaces.Exists(documentId)) {
+    nameSpaces.GetNameSpaceAttributes(documentId, raw);
+    document.ImportFromRawList(raw);
+  }
+  if (nameSpaces.Exists(capabilitiesId)) {
+    AttributeBytesRawList stored;
+    nameSpaces.GetNameSpaceAttributes(capabilitiesId, stored);
+    deviceCapabilities.ImportFromRawList(stored);
+  }
+  UserPreferenceVerticalFeature preferences(product ? product->GetControllerFamily() : 0);
+  preferences.ApplyPreferencesToAttributeBytes(document, options, printer);
+  m_pDevmode->SetStringPropertyValue(XDevmode::kPropertyUserName, preferences.GetUserName());
+  std::vector<_NetworkAttributes> const networks = NetworkInterfaces::GetInterfaces();
+  if (!networks.empty()) m_pDevmode->SetStringPropertyValue(XDevmode::kPropertyNetworkInterface, networks.front().Address);
+  if (capabilities) capabilities->FillDeviceCapabilitiesList(deviceCapabilities);
+  AttributeBytesRawList documentRaw, capabilitiesRaw;
+  documentRaw.ImportFromIndexedList(document);
+  capabilitiesRaw.ImportFromIndexedList(deviceCapabilities);
+  nameSpaces.SetNameSpaceAttributes(documentId, documentRaw);
+  nameSpaces.SetNameSpaceAttributes(capabilitiesId, capabilitiesRaw);
+  ByteBuffer const updated = PersistentAttributes(nameSpaces).GetPersistentAttributesState();
+  if (updated.size() <= kMaxAttributeState) m_pDevmode->SetPropertyBagValue(XDevmode::kPropertyAttributeState, updated);
+  m_pDevmode->WritePropertyBag();
 }
 
 std::pair<int, int> MsFeatureManager::CopiesRange(std::optional<std::pair<int, int>> read) {
