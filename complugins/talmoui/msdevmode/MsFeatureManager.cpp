@@ -24,6 +24,7 @@
 #include "FeatureServices.h"
 #include "Hash32.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IPrintCoreHelperManager.h"
 #include "IntegerFeatureRef.h"
 #include "BooleanFeatureRef.h"
 #include "Condition.h"
@@ -256,6 +257,9 @@ std::unique_ptr<MsFeatureManager> MsFeatureManager::Create(HANDLE printer, XDevm
     TLM_THROW_EXCEPTION(ExceptionInvalidArgumentNullPointer, u"MsFeatureManager::Create", u"");
   DEVMODEW* dm = devmode->GetDevmode();
   std::unique_ptr<MsDevmodeBase> strategy;
+  // The helper the base driver published is kept for the printer, so that other mappings of
+  // this process reach it by the printer alone.
+  if (helper && printer) IPrintCoreHelperManager::RegisterIPrintCoreHelper(printer, nullptr, helper);
   if (helper)
     strategy = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(printer, helper, dm, dm, 5);
   else
