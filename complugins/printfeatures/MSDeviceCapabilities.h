@@ -10,6 +10,7 @@
 #include "FormsInfoRecord.h"
 #include "tlmwin/printoem.h"
 
+class AttributeBytesIndexedList;
 class ProductData;
 
 class MSDeviceCapabilities : public EmptyPrintFeature {
@@ -27,6 +28,11 @@ class MSDeviceCapabilities : public EmptyPrintFeature {
   /// Answers one device capability into `output` and `result`; false leaves the base driver's
   /// answer. 0xFFF5 answers the number of forms records and, with an output, writes them there.
   virtual bool GetDeviceCapability(WORD capability, PVOID output, DWORD& result);
+
+  /// Adds the capabilities' own records to the device-capabilities list that travels in the
+  /// private DEVMODE's attribute state; these capabilities keep none of their own, so the list
+  /// stays as the DEVMODE held it.
+  virtual void FillDeviceCapabilitiesList(AttributeBytesIndexedList& /*list*/) const {}
 
   /// Deletes the cached device capabilities of the current store (the machine-wide one or the
   /// calling context's), unless the guard is set; they are collected again on their next use.

@@ -11,6 +11,7 @@
 #include "DriverLoadedContext.h"
 #include "DllManagerThread.h"
 #include "Hash32.h"
+#include "IPrintCoreHelperManager.h"
 #include "MSDeviceCapabilities.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
@@ -115,6 +116,9 @@ TalmoUI::TalmoUI() {
 
 TalmoUI::~TalmoUI() {
   DllManagerThread::Get().UiDestroyed();
+  // The helper's code belongs to the base driver, which may unload once its plug-in object is
+  // gone: no mapping of the process keeps reaching it by the printer.
+  IPrintCoreHelperManager::UnregisterIPrintCoreHelper(coreHelper_);
   if (coreHelper_) coreHelper_->Release();
   if (driverUi_) driverUi_->Release();
 }

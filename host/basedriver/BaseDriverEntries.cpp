@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseDriver.h"
+#include "TicketProvider.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/spooler.h"
@@ -128,4 +129,22 @@ TLM_DRIVER_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
     if (FAILED(plugin.Ui().UpgradePrinter(level, info))) throw BaseDriverFailure{ERROR_GEN_FAILURE};
     return TRUE;
   });
+}
+
+/// The class factory of the base driver's print-ticket provider; no other class is served.
+TLM_DRIVER_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (clsid != CLSID_BaseDriverPrintTicketProvider) return CLASS_E_CLASSNOTAVAILABLE;
+  BaseDriverKind const* kind = nullptr;
+  try {
+    kind = &OwnKind();
+  } catch (BaseDriverFailure const&) {
+    return CLASS_E_CLASSNOTAVAILABLE;
+  }
+  auto* factory = new (std::nothrow) TicketProviderFactory(*kind);
+  if (!factory) return E_OUTOFMEMORY;
+  HRESULT const result = factory->QueryInterface(riid, ppv);
+  factory->Release();
+  return result;
 }

@@ -74,6 +74,7 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
       {"tlmd-ms-orientation=ms-landscape", "tlmd-ms-orientation", "ms-landscape", "public\tdmOrientation\t2"},
       {"tlmd-ms-color-mode=color", "tlmd-ms-color-mode", "color", "public\tdmColor\t2"},
       {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1"},
+      {"tlmd-ms-copies=3", "tlmd-ms-copies", "3", "public\tdmCopies\t3"},  // an integer feature
   };
   for (char const* printer : kModels) {
     SCOPED_TRACE(printer);

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "ApplicationFeatureServices.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesNameSpaces.h"
+#include "AttributeBytesRawList.h"
 #include "DataModelIds.h"
 #include "DevmodeAttributeState.h"
 #include "DataModelObserverInterfaces.h"
@@ -21,6 +24,7 @@
 #include "FeatureServices.h"
 #include "Hash32.h"
 #include "ICapabilitiesIntegrator.h"
+#include "IPrintCoreHelperManager.h"
 #include "IntegerFeatureRef.h"
 #include "BooleanFeatureRef.h"
 #include "Condition.h"
@@ -33,14 +37,18 @@
 #include "DimensionFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "MediaHandler.h"
+#include "MSDeviceCapabilities.h"
+#include "NetworkInterfaces.h"
 #include "NotificationBundle.h"
 #include "Number.h"
 #include "OptionFeatureRef.h"
 #include "PageSize.h"
+#include "PersistentAttributes.h"
 #include "ProductData.h"
 #include "SettingsInstanceId.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "TalmoThrow.h"
+#include "UserPreferenceVerticalFeature.h"
 #include "ValueId.h"
 #include "XDevmode.h"
 
@@ -64,6 +72,8 @@ constexpr int kCustomSizeType = 25003, kDictionarySizeType = 25007;
 constexpr short kFormSource = 15;  // DMBIN_FORMSOURCE
 constexpr short kUserPaper = 256;  // DMPAPER_USER
 constexpr double kRounding = 0.499999;
+// The largest attribute state the private part takes beside its other properties.
+constexpr std::size_t kMaxAttributeState = 5400;
 
 FeatureId F(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 ValueId V(LONG value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)); }
@@ -247,6 +257,9 @@ std::unique_ptr<MsFeatureManager> MsFeatureManager::Create(HANDLE printer, XDevm
     TLM_THROW_EXCEPTION(ExceptionInvalidArgumentNullPointer, u"MsFeatureManager::Create", u"");
   DEVMODEW* dm = devmode->GetDevmode();
   std::unique_ptr<MsDevmodeBase> strategy;
+  // The helper the base driver published is kept for the printer, so that other mappings of
+  // this process reach it by the printer alone.
+  if (helper && printer) IPrintCoreHelperManager::RegisterIPrintCoreHelper(printer, nullptr, helper);
   if (helper)
     strategy = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(printer, helper, dm, dm, 5);
   else
@@ -346,6 +359,46 @@ bool MsFeatureManager::CopyMsDmSettingsFrom(MsDevmodeValueMapper& other, Product
   return true;
 }
 
+void MsFeatureManager::AddClientDataToPrivateDm(MSDeviceCapabilities const* capabilities, ProductData* product,
+                                                HANDLE printer, WorkflowBase* options) {
+  MergePublicDmIntoPrivateDm();
+  if (!m_pDevmode || !m_pDevmode->IsAttached() || !m_pDevmode->HasAttributeStateProperty()) return;
+  SharedPtr<ByteBuffer> const state = m_pDevmode->GetPropertyBagValue(XDevmode::kPropertyAttributeState);
+  AttributeBytesNameSpaces nameSpaces;
+  try {
+    nameSpaces = PersistentAttributes(*state.Get(), false, nullptr).GetAttributeBytesNameSpaces();
+  } catch (TalmoException const&) {
+    return;  // a damaged state gets nothing added
+  }
+  AttributeBytesNameSpacesId const& documentId = PersistentAttributes::GetDataModelDocPropNameSpaceId();
+  AttributeBytesNameSpacesId const& capabilitiesId = PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId();
+  AttributeBytesRawList raw;
+  AttributeBytesIndexedList document, deviceCapabilities;
+  if (nameSpaces.Exists(documentId)) {
+    nameSpaces.GetNameSpaceAttributes(documentId, raw);
+    document.ImportFromRawList(raw);
+  }
+  if (nameSpaces.Exists(capabilitiesId)) {
+    AttributeBytesRawList stored;
+    nameSpaces.GetNameSpaceAttributes(capabilitiesId, stored);
+    deviceCapabilities.ImportFromRawList(stored);
+  }
+  UserPreferenceVerticalFeature preferences(product ? product->GetControllerFamily() : 0);
+  preferences.ApplyPreferencesToAttributeBytes(document, options, printer);
+  m_pDevmode->SetStringPropertyValue(XDevmode::kPropertyUserName, preferences.GetUserName());
+  std::vector<_NetworkAttributes> const networks = NetworkInterfaces::GetInterfaces();
+  if (!networks.empty()) m_pDevmode->SetStringPropertyValue(XDevmode::kPropertyNetworkInterface, networks.front().Address);
+  if (capabilities) capabilities->FillDeviceCapabilitiesList(deviceCapabilities);
+  AttributeBytesRawList documentRaw, capabilitiesRaw;
+  documentRaw.ImportFromIndexedList(document);
+  capabilitiesRaw.ImportFromIndexedList(deviceCapabilities);
+  nameSpaces.SetNameSpaceAttributes(documentId, documentRaw);
+  nameSpaces.SetNameSpaceAttributes(capabilitiesId, capabilitiesRaw);
+  ByteBuffer const updated = PersistentAttributes(nameSpaces).GetPersistentAttributesState();
+  if (updated.size() <= kMaxAttributeState) m_pDevmode->SetPropertyBagValue(XDevmode::kPropertyAttributeState, updated);
+  m_pDevmode->WritePropertyBag();
+}
+
 std::pair<int, int> MsFeatureManager::CopiesRange(std::optional<std::pair<int, int>> read) {
   int low = read ? read->first : 1, high = read ? read->second : 9999;
   if (low < 1) low = 1;
@@ -416,21 +469,11 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
     std::optional<std::size_t> best =
         BestCandidate(candidates, size, width, length, form, lookup == PaperLookup::ByFormName);
     PageSize chosen;
-    if (best) {
+    if (best)
       chosen = pages[*best];
-    } else if (!pages.empty()) {
-      chosen = media.GetBestMatchPageSize(Dimension(Number(width), Dimension::TenthsOfMMs),
-                                          Dimension(Number(length), Dimension::TenthsOfMMs), V(kUnspecifiedValue), true, &pages);
-    }
-    if (chosen.IsValid()) {
-      FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
-      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).SetValue(chosen.GetWidth());
-      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).SetValue(chosen.GetLength());
-      OptionFeatureRef option = model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption}));
-      ValueId current;
-      if (!(option.GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED) && current.GetValueEnum() == kCustomSizeOption))
-        option.SetValue(chosen.GetValueId(), true, false);
-    }
+    else if (!pages.empty())
+      chosen = UnscoredPaper(model, width, length);
+    if (chosen.IsValid()) SetPaperInModel(model, chosen);
   } catch (TalmoException const&) {
   }
   WriteTray(model);
@@ -439,6 +482,65 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
       model.GetOptionFeature(FeatureIdWithContext(F(kSides))).SetValue(V(GetMsFeatureEnumValue(10)), true, false);
   } catch (TalmoException const&) {
   }
+}
+
+PageSize MsFeatureManager::UnscoredPaper(FeatureServices& model, int width, int length) {
+  MediaHandler& media = model.GetMediaHandlerRef();
+  Dimension const w(Number(width), Dimension::TenthsOfMMs), l(Number(length), Dimension::TenthsOfMMs);
+  // The model's own custom size of these dimensions is the paper its current option names.
+  FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
+  Dimension customWidth, customLength;
+  bool const haveCustom =
+      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).GetValue(customWidth, FeatureRef::UFAE_IGNORE_UNSUPPORTED) &&
+      model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).GetValue(customLength, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  if (haveCustom && Dimension::IsEquivalent(customWidth, w, Dimension::MMs, 0, kRounding) &&
+      Dimension::IsEquivalent(customLength, l, Dimension::MMs, 0, kRounding)) {
+    ValueId current;
+    if (model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption})).GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
+      return media.GetPageSize(current);
+  }
+  return media.GetBestMatchPageSize(w, l, V(kUnspecifiedValue), true, nullptr);
+}
+
+void MsFeatureManager::SetPaperInModel(FeatureServices& model, PageSize const& chosen) {
+  FeatureIdWithContext const size164 = Path({kApplicationCol, kMediaCol, kMediaSize});
+  FeatureIdWithContext const effective164 = Path({kEffectiveCol, kMediaCol, kMediaSize});
+  OptionFeatureRef option = model.GetOptionFeature(Path({kApplicationCol, kMediaCol, kSizeOption}));
+  OptionFeatureRef effectiveOption = model.GetOptionFeature(Path({kEffectiveCol, kMediaCol, kSizeOption}));
+  // The state as the DEVMODE found it: the media handler answers the dimensions set below by
+  // choosing an option of its own.
+  ValueId current, fit, effective;
+  bool const mixed =
+      option.GetValue(current, FeatureRef::UFAE_IGNORE_UNSUPPORTED) && current.GetValueEnum() == kCustomSizeOption;
+  bool const forced = model.IsFeatureSupported(Path({kFitToPage}), false) &&
+                      model.GetOptionFeature(Path({kFitToPage})).GetValue(fit, FeatureRef::UFAE_IGNORE_UNSUPPORTED) &&
+                      fit.GetValueEnum() == kForceToPage;
+  bool const effectiveOpen = !effectiveOption.GetValue(effective, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+                             effective.GetValueEnum() == kUnspecifiedValue;
+
+  model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))).SetValue(chosen.GetWidth());
+  model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))).SetValue(chosen.GetLength());
+  if (mixed) {
+    // Mixed sizes name no one size: the option stays, its dimensions are unspecified.
+    option.SetValue(V(kCustomSizeOption), true, false);
+    model.GetFeature(size164)->SetIsSpecified(false);
+  } else {
+    option.SetValue(chosen.GetValueId(), true, false);
+  }
+  if (!forced || !effectiveOpen) return;
+  // A page forced onto the paper with the effective size open: the effective collection takes
+  // the application's paper.
+  effectiveOption.CopyFrom(option);
+  ValueId applicationValue;
+  if (option.GetValue(applicationValue, FeatureRef::UFAE_IGNORE_UNSUPPORTED))
+    effectiveOption.SetValue(applicationValue, true, false);
+  DimensionFeatureRef effectiveWidth = model.GetDimensionFeature(FeatureIdWithContext(effective164, F(kXDimension)));
+  DimensionFeatureRef effectiveLength = model.GetDimensionFeature(FeatureIdWithContext(effective164, F(kYDimension)));
+  effectiveWidth.CopyFrom(model.GetDimensionFeature(FeatureIdWithContext(size164, F(kXDimension))));
+  effectiveLength.CopyFrom(model.GetDimensionFeature(FeatureIdWithContext(size164, F(kYDimension))));
+  effectiveWidth.SetValue(chosen.GetWidth());
+  effectiveLength.SetValue(chosen.GetLength());
+  model.GetFeature(effective164)->SetIsSpecified(model.GetFeature(size164)->IsSpecified());
 }
 
 void MsFeatureManager::WriteTray(FeatureServices& model) {

@@ -20,8 +20,10 @@ class ApplicationFeatureServices;
 class ApplicationFeatureServicesBase;
 class FeatureChangeNotification;
 class FeatureServices;
+class MSDeviceCapabilities;
 class PageSize;
 class ProductData;
+class WorkflowBase;
 class XDevmode;
 
 class MsDevmodeValueMapper {
@@ -85,6 +87,12 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
   std::vector<Setting> CollectMsDmSettings(ProductData* product);
   std::uint32_t GetMsDmSettingsHash(ProductData* product);
   bool CopyMsDmSettingsFrom(MsDevmodeValueMapper& other, ProductData* product);
+  /// The client's data added to the private DEVMODE before a merge: the public DEVMODE merged
+  /// in; with an attribute state, the user's preferences of the controller family applied to its
+  /// document properties, the user's name (property 4), the first network's address (property
+  /// 22) and the capabilities' list (when given); the state is kept only while it fits.
+  void AddClientDataToPrivateDm(MSDeviceCapabilities const* capabilities, ProductData* product, HANDLE printer,
+                                WorkflowBase* options);
   /// The model's current settings from the DEVMODE.
   virtual void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices& model);
   /// The model's settings into the DEVMODE, as the workflow asks after a change: the public
@@ -124,6 +132,12 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
 
  private:
   void WriteTray(FeatureServices& model);
+  /// The paper when no page size scored: the model's current paper when its custom size has
+  /// the DEVMODE's dimensions, else the best match of them.
+  PageSize UnscoredPaper(FeatureServices& model, int width, int length);
+  /// The application's size, option and dimensions, of the page size; with the page forced
+  /// onto an open effective size, the effective collection follows.
+  void SetPaperInModel(FeatureServices& model, PageSize const& chosen);
   /// Booklet printing against the negative image, when the model has the negative image.
   void AddNegativeImageConstraint(SourceDataIntegratorInterfaces& integrator);
   /// Gives the copies feature the model's copies range made safe, and scale its fixed range.

@@ -346,6 +346,21 @@ struct IPrintOemPrintTicketProvider : IUnknown {
   ~IPrintOemPrintTicketProvider() = default;
 };
 
+/// How a print-ticket provider is bound: with or without a settings snapshot.
+enum SHIMOPTS : INT { PTSHIM_DEFAULT = 0, PTSHIM_NOSNAPSHOT = 1 };
+
+/// A base driver's own print-ticket provider, the slots up to binding it to a printer. Binding
+/// loads the driver's plug-ins for the printer, as its user-interface module does.
+struct IPrintTicketProvider : IUnknown {
+  STDMETHOD(GetSupportedVersions)(HANDLE hPrinter, INT** ppVersions, INT* cVersions) = 0;
+  /// The namespaces answered are the caller's: each with SysFreeString, the array with CoTaskMemFree.
+  STDMETHOD(BindPrinter)(HANDLE hPrinter, INT version, SHIMOPTS* pOptions, DWORD* pDevModeFlags, INT* cNamespaces,
+                         BSTR** ppNamespaces) = 0;
+
+ protected:
+  ~IPrintTicketProvider() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Identifiers
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -357,6 +372,11 @@ inline constexpr IID IID_IPrintCoreHelper = {0xA89EC53E, 0x3905, 0x49C6,
                                              {0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6}};
 inline constexpr IID IID_IPrintOemUIMXDC = {0x7349D725, 0xE2C1, 0x4DCA,
                                             {0xAF, 0xB5, 0xC1, 0x3E, 0x91, 0xBC, 0x93, 0x06}};
+inline constexpr IID IID_IPrintTicketProvider = {0xBB5116DB, 0x0A23, 0x4C3A,
+                                                 {0xA6, 0xB6, 0x89, 0xE5, 0x55, 0x8D, 0xFB, 0x5D}};
+/// The class of the base drivers' print-ticket provider, served by their user-interface module.
+inline constexpr CLSID CLSID_BaseDriverPrintTicketProvider = {0x46AC151B, 0x8490, 0x4531,
+                                                              {0x96, 0xCC, 0x55, 0xBF, 0x2B, 0xF1, 0x9E, 0x11}};
 inline constexpr IID IID_IPrintOemPrintTicketProvider = {0xBCF5E011, 0xF60A, 0x49FF,
                                                          {0xAB, 0x2F, 0xE0, 0x6F, 0x4A, 0xBD, 0xF2, 0x81}};
 

@@ -1,0 +1,40 @@
+// CoreHelperRegistry: the process's one table of the base driver's core helpers, keyed by printer
+// and device context, so that every module of the process that maps a DEVMODE finds the same ones.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "tlmwin/printoem.h"
+
+/// Holds a reference on every helper it keeps. A helper is kept only in memory of this process:
+/// nothing another process or a per-job data item can write ever becomes one.
+class CoreHelperRegistry {
+ public:
+  /// The process's registry.
+  static CoreHelperRegistry& Instance();
+
+  /// Keeps `helper` for (printer, dc), replacing (and releasing) the one kept before.
+  void Register(HANDLE printer, HDC dc, IPrintCoreHelper* helper);
+  /// Releases the helper of (printer, dc), when one is kept.
+  void Unregister(HANDLE printer, HDC dc);
+  /// Releases every entry that keeps `helper`: its owner lets go of it.
+  void UnregisterAll(IPrintCoreHelper const* helper);
+  /// The helper of (printer, dc), else of the printer's own entry (dc null), with a reference
+  /// taken for the caller; null when none is kept.
+  IPrintCoreHelper* Find(HANDLE printer, HDC dc);
+
+  /// Marks the printer's base driver as being bound; false when it already is (a binding that
+  /// loads the plug-in, whose mapping would bind again).
+  bool BeginBinding(HANDLE printer);
+  void EndBinding(HANDLE printer);
+
+ private:
+  CoreHelperRegistry() = default;
+
+  std::mutex m_lock;
+  std::map<std::pair<HANDLE, HDC>, IPrintCoreHelper*> m_helpers;
+  std::set<HANDLE> m_binding;
+};
