@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ActivationContext.h"
 #include "Application.h"
+#include "PrintTimeDialogs.h"
 #include "RegistryKey.h"
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
@@ -25,22 +25,9 @@ constexpr WCHAR kReaderKey[] = u"Software\\Adobe\\Acrobat Reader\\%s\\Originals"
 constexpr WCHAR kReaderValue[] = u"sPrinterSpace";
 /// Read access only (KEY_READ): the reader's key is never changed here.
 constexpr REGSAM kReadOnly = 0x20019;
-constexpr ULONGLONG kTitleText = 11211, kMessageTexts[] = {11212, 11213, 11214}, kFixText = 42405,
-                    kSecondText = 42406, kThirdText = 42407, kDoNotShowText = 40331;
 
 /// The user's key of the warning under the driver's per-user storage.
 CXString WarningKeyPath(CXString const& key) { return User::GetUserBasePathFromRegistry(false) + key; }
-
-struct DialogRun {
-  ReaderWarningDialog* dialog;
-  ReaderWarningAnswer answer;
-};
-
-DWORD WINAPI RunDialog(LPVOID parameter) {
-  auto* run = static_cast<DialogRun*>(parameter);
-  run->answer = run->dialog->Show();
-  return 0;
-}
 
 }  // namespace
 
@@ -101,23 +88,14 @@ void PrintWarningVerticalFeature::SwitchOff() {
 }
 
 ReaderWarningAnswer PrintWarningVerticalFeature::ShowWarning() {
+  // The dialog takes its texts from the library of the printer's language.
   TextResourceLoader::Initialize(m_printer, false);
-  HANDLE context = nullptr;
-  GetMyActivationContext(nullptr, context);
-  CXString message;
-  for (ULONGLONG id : kMessageTexts) {
-    if (!message.IsEmpty()) message += u"\n\n";
-    message += TextResourceLoader::LoadStringW(id);
-  }
-  ReaderWarningDialog dialog(TextResourceLoader::LoadStringW(kTitleText), message, TextResourceLoader::LoadStringW(kFixText),
-                             TextResourceLoader::LoadStringW(kSecondText), TextResourceLoader::LoadStringW(kThirdText),
-                             TextResourceLoader::LoadStringW(kDoNotShowText));
-  DialogRun run{&dialog, ReaderWarningAnswer()};
-  HANDLE thread = ::CreateThread(nullptr, 0, &RunDialog, &run, 0, nullptr);
-  if (thread == nullptr) return run.answer;
-  ::WaitForSingleObject(thread, INFINITE);
-  ::CloseHandle(thread);
-  return run.answer;
+  PrintWarningValues values;
+  ReaderWarningAnswer answer;
+  answer.cancelled = ShowPrintWarningDialog(nullptr, values);
+  answer.firstOption = values.fix;
+  answer.doNotShowAgain = values.doNotShowAgain;
+  return answer;
 }
 
 bool PrintWarningVerticalFeature::CheckAdobeReaderPrintSettings(HDC dc, DWORD, XDevmode& devmode) {

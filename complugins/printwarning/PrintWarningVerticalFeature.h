@@ -4,10 +4,16 @@
 
 #include "CXString.h"
 #include "ProductData.h"
-#include "ReaderWarningDialog.h"
 #include "tlmwin/spooler.h"
 
 class XDevmode;
+
+/// What the user answered the warning.
+struct ReaderWarningAnswer {
+  bool cancelled = true;        ///< the dialog was cancelled
+  bool firstOption = true;      ///< "Fix (Recommended)" chosen
+  bool doNotShowAgain = false;  ///< the check box ticked
+};
 
 /// Made once by the plug-in host's data-source provider; neither a data source nor an observer.
 class PrintWarningVerticalFeature {
@@ -34,7 +40,8 @@ class PrintWarningVerticalFeature {
   virtual CXString CallingProgramVersion();
   /// The product data's colour capability (information 13).
   virtual CXString ProductColour();
-  /// Shows the warning on a thread of its own and waits for it without a time limit.
+  /// Shows the plug-in's warning dialog on a thread of its own and waits for it without a time
+  /// limit; a dialog that cannot start counts as not cancelled, with no fix chosen.
   virtual ReaderWarningAnswer ShowWarning();
 
  private:

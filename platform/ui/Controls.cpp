@@ -1,4 +1,4 @@
-// The common-control models the driver drives: static texts and buttons, the progress bar and
+// The common-control models the driver drives: static texts, the progress bar and
 // the report-view list view with columns, rows, cell texts, states, sorting and notifications.
 #include <algorithm>
 
@@ -401,8 +401,9 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 void EnsureSystemClasses() {
   static bool done = [] {
     RegisterSystemClass(WC_STATICW, StaticProc, 0);
-    RegisterSystemClass(WC_BUTTONW, StaticProc, 0);
-    RegisterSystemClass(u"Edit", StaticProc, 0);
+    RegisterSystemClass(WC_BUTTONW, ButtonProc, 0);
+    RegisterSystemClass(u"Edit", EditProc, 0);
+    RegisterSystemClass(u"ComboBox", ComboBoxProc, 0);
     RegisterSystemClass(PROGRESS_CLASSW, ProgressProc, 0);
     RegisterSystemClass(WC_LISTVIEWW, ListViewProc, 0);
     RegisterSystemClass(WC_DIALOGW, DefDlgProcW, DLGWINDOWEXTRA);

@@ -10,11 +10,11 @@ find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
 find_package(GIF REQUIRED)
 tlm_platform_area(ui
-  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp Menus.cpp Gdi.cpp PrinterDc.cpp Input.cpp
+  SOURCES MessageBox.cpp WindowTable.cpp MessageQueue.cpp Dialogs.cpp Controls.cpp EditControl.cpp ChoiceControls.cpp FocusSoundHelp.cpp Menus.cpp Gdi.cpp PrinterDc.cpp Input.cpp
           InteractiveProcess.cpp GdiPaths.cpp Picture.cpp DrawText.cpp
   MODULE_SOURCES FontOutlines.cpp PathFill.cpp PictureDecoders.cpp BidiOrder.cpp
   MODULE_LIBS PkgConfig::TLM_GDI JPEG::JPEG PNG::PNG GIF::GIF
-  TESTS UiTests.cpp WindowLayerTests.cpp GdiPathTests.cpp PrinterDcTests.cpp DrawTextTests.cpp
+  TESTS UiTests.cpp WindowLayerTests.cpp ControlInputTests.cpp GdiPathTests.cpp PrinterDcTests.cpp DrawTextTests.cpp
   TEST_LIBS PkgConfig::TLM_GDI)
 if(TARGET platform_ui_tests)
   # A driver user-interface module that records the document events of the printer contexts.

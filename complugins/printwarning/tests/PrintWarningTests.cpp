@@ -6,7 +6,6 @@
 #include <string>
 
 #include "PrintWarningVerticalFeature.h"
-#include "ReaderWarningDialog.h"
 #include "RegistryKey.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -30,6 +29,8 @@ class Warning : public PrintWarningVerticalFeature {
 };
 
 /// Plays the user on the dialog's thread: the buttons clicked in order, then OK or cancel.
+/// The warning's controls: the three ways on (2007 "Fix", 2005, 2004) and the check box 2006.
+enum : int { kFixOption = 2007, kSecondOption = 2005, kThirdOption = 2004, kDoNotShow = 2006 };
 struct Player {
   std::vector<int> clicks;
   bool ok = true;
@@ -60,7 +61,7 @@ struct PrintWarning : ::testing::Test {
   void Script(Player const& user) {
     tlm::platform::SetDialogHook([this, user](HWND dialog) {
       ++shown;
-      for (int id : user.clicks) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      for (int id : user.clicks) SendDlgItemMessageW(dialog, id, BM_CLICK, 0, 0);
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(user.ok ? IDOK : IDCANCEL, 0), 0);
     });
   }
@@ -128,7 +129,6 @@ TEST_F(PrintWarning, OnlyAColourJobFromReaderNineWithoutItsSettingIsWarnedAbout)
 // On the dialog: the first option cancels the job, another prints it; a ticked box switches the
 // warning off either way; cancelled with the box ticked stores nothing and cancels.
 TEST_F(PrintWarning, TheAnswerDecidesTheJobAndTheSwitch) {
-  using D = ReaderWarningDialog;
   struct Case {
     char const* what;
     Player user;
@@ -136,10 +136,10 @@ TEST_F(PrintWarning, TheAnswerDecidesTheJobAndTheSwitch) {
     long stored;
   } const cases[] = {
       {"the first option", {{}, true}, false, -1},
-      {"another option", {{D::kSecondOption}, true}, true, -1},
-      {"the third option, box ticked", {{D::kThirdOption, D::kDoNotShow}, true}, true, 1},
-      {"the first option, box ticked", {{D::kSecondOption, D::kFixOption, D::kDoNotShow}, true}, false, 1},
-      {"cancelled with the box ticked", {{D::kSecondOption, D::kDoNotShow}, false}, false, -1},
+      {"another option", {{kSecondOption}, true}, true, -1},
+      {"the third option, box ticked", {{kThirdOption, kDoNotShow}, true}, true, 1},
+      {"the first option, box ticked", {{kSecondOption, kFixOption, kDoNotShow}, true}, false, 1},
+      {"cancelled with the box ticked", {{kSecondOption, kDoNotShow}, false}, false, -1},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,18 +5,17 @@
 #include <memory>
 #include <new>
 
+#include "PrintTimeDialogSupport.h"
+#include "TextResourceLoader.h"
 #include "tlmwin/handles.h"
 #include "tlmwin/kernel.h"
 
 namespace {
 
+using namespace printtimedialogs;
+
 constexpr WORD kPrintWarningDialog = 8;
 constexpr WORD kPasscodeDialog = 104;
-/// The private message on which a dialog comes to the front (WM_APP + 100).
-constexpr UINT kBringToFront = 0x8000 + 100;
-constexpr WCHAR kPasscodeProperty[] = u"TLM_ADVSECPRT_UI_THREAD_DATA";
-constexpr WCHAR kAccountingProperty[] = u"TLM_ACCT_UI_THREAD_DATA";
-constexpr WCHAR kPrintWarningProperty[] = u"TLM_ACROBAT_READER_UI_THREAD_DATA";
 
 struct LayoutOfType {
   int type;
@@ -31,31 +30,36 @@ HMODULE OwnModule() {
   return module;
 }
 
-// The common part of the three dialogs: the record as a window property and the way to the front.
-INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* record = reinterpret_cast<PrintTimeDialogRecord*>(lParam);
-      ::SetPropW(dialog, record->propertyName, reinterpret_cast<HANDLE>(record));
-      ::PostMessageW(dialog, kBringToFront, 0, 0);
-      return TRUE;
-    }
-    case kBringToFront:
-      ::SetForegroundWindow(dialog);
-      ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        ::EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      for (LPCWSTR name : {kPasscodeProperty, kAccountingProperty, kPrintWarningProperty}) ::RemovePropW(dialog, name);
-      return FALSE;
-    default:
-      return FALSE;
+// A dialog of no known kind only comes to the front and ends with OK or Cancel.
+INT_PTR CALLBACK PlainDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    ::EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
   }
+  return message == WM_INITDIALOG;
+}
+
+DLGPROC ProcedureOf(WORD dialogId) {
+  if (dialogId == kPrintWarningDialog) return &PrintWarningDialogProcedure;
+  if (dialogId == kPasscodeDialog) return &PasscodeDialogProcedure;
+  if (dialogId >= 1 && dialogId <= 7) return &AccountingDialogProcedure;
+  return &PlainDialogProcedure;
+}
+
+// The record's parts that every dialog takes from its feature, and the texts of the caller's
+// language: the text library the calling thread is bound to, else the English one.
+void Prepare(PrintTimeDialogRecord& record, HWND owner, PrintTimeDialogOptions& values, WORD dialogId,
+             LPCWSTR property) {
+  record.owner = owner;
+  record.values = &values;
+  record.helpFile = values.helpFile;
+  record.secondHelpSystem = values.secondHelpSystem;
+  record.hotKeyId = values.hotKeyId;
+  record.dialogId = dialogId;
+  record.propertyName = property;
+  record.textModule = TextResourceLoader::GetInstance();
+  if (!record.textModule && TextResourceLoader::InitializeEnglishFromCurrentModulePath())
+    record.textModule = TextResourceLoader::GetInstance();
 }
 
 /// What the dialog thread hands back.
@@ -82,7 +86,7 @@ DWORD WINAPI DialogThread(LPVOID parameter) {
     return 0;
   }
   run->result = ::DialogBoxParamW(record.dialogModule, MAKEINTRESOURCEW(record.dialogId), record.owner,
-                                  &DialogProcedure, reinterpret_cast<LPARAM>(&record));
+                                  ProcedureOf(record.dialogId), reinterpret_cast<LPARAM>(&record));
   DWORD const error = ::GetLastError();
   ::DeactivateActCtx(0, cookie);
   if (active) ::ReleaseActCtx(active);
@@ -112,10 +116,7 @@ INT_PTR RunPrintTimeDialog(PrintTimeDialogRecord& record) {
 bool ShowSecurePrintPasscodeDialog(HWND owner, SecurePrintPasscodeValues& values) {
   auto record = std::unique_ptr<PrintTimeDialogRecord>(new (std::nothrow) PrintTimeDialogRecord);
   if (!record) return false;
-  record->owner = owner;
-  record->values = &values;
-  record->dialogId = kPasscodeDialog;
-  record->propertyName = kPasscodeProperty;
+  Prepare(*record, owner, values, kPasscodeDialog, kPasscodeProperty);
   INT_PTR result = RunPrintTimeDialog(*record);
   // A dialog that never showed took no passcode: the job must not go on with the one it had.
   if (result == -1 || record->cancelled) {
@@ -128,10 +129,7 @@ bool ShowSecurePrintPasscodeDialog(HWND owner, SecurePrintPasscodeValues& values
 bool ShowAccountingDialog(HWND owner, AccountingValues& values, int accountingType) {
   auto record = std::unique_ptr<PrintTimeDialogRecord>(new (std::nothrow) PrintTimeDialogRecord);
   if (!record) return false;
-  record->owner = owner;
-  record->values = &values;
-  record->dialogId = AccountingLayoutForType(accountingType);
-  record->propertyName = kAccountingProperty;
+  Prepare(*record, owner, values, AccountingLayoutForType(accountingType), kAccountingProperty);
   INT_PTR result = RunPrintTimeDialog(*record);
   return result != -1 && !record->cancelled;
 }
@@ -141,10 +139,7 @@ bool ShowPrintWarningDialog(HWND owner, PrintWarningValues& values) {
   if (!record) return false;
   values.fix = false;
   values.doNotShowAgain = false;
-  record->owner = owner;
-  record->values = &values;
-  record->dialogId = kPrintWarningDialog;
-  record->propertyName = kPrintWarningProperty;
+  Prepare(*record, owner, values, kPrintWarningDialog, kPrintWarningProperty);
   RunPrintTimeDialog(*record);
   return record->cancelled;
 }

@@ -7,24 +7,41 @@
 #include "tlmwin/types.h"
 #include "tlmwin/ui.h"
 
+/// What every print-time dialog takes from its feature besides the values: where its help is and
+/// the hot key that brings it to the front.
+struct PrintTimeDialogOptions {
+  CXString helpFile;
+  bool secondHelpSystem = false;  ///< the help file is for the second help system
+  int hotKeyId = 0;
+};
+
 /// What the secure-print feature hands the passcode dialog and gets back.
-struct SecurePrintPasscodeValues {
+struct SecurePrintPasscodeValues : PrintTimeDialogOptions {
   CXString passcode;
   CXString userName;
   int minimumLength = 4;
   int maximumLength = 4;
   bool lettersAllowed = false;
+  /// The only characters a passcode may hold when the feature restricts them; empty: no restriction.
+  CXString allowedCharacters;
+  /// The job is a secure-print job (the cancel warning says so).
+  bool securePrintJob = true;
 };
 
-/// What the accounting feature hands its dialog and gets back.
-struct AccountingValues {
-  CXString userId;
-  CXString accountId;
-  int listChoice = 0;
+/// What the accounting feature hands its dialog and gets back; each layout shows some of the fields.
+struct AccountingValues : PrintTimeDialogOptions {
+  CXString userId;            ///< 1001
+  CXString accountId;         ///< 1008, shown as a password
+  CXString departmentId;      ///< 1005
+  CXString combinedId;        ///< 1010: the user and account id in one
+  CXString combinedPasscode;  ///< 1012, shown as a password
+  int listChoice = 0;         ///< whom to charge: 0 to 2
+  bool departmentChosen = false;  ///< the radio button of the department id (1014) rather than the user id
+  int fieldLimit = 32;        ///< the limit of the fields without one of their own (1012)
 };
 
 /// The two flags of the PDF-reader warning.
-struct PrintWarningValues {
+struct PrintWarningValues : PrintTimeDialogOptions {
   bool fix = false;
   bool doNotShowAgain = false;
 };

@@ -8,7 +8,10 @@
 #include "TalmoPrintDriverApiHandler.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/kernel.h"
 #include "tlmwin/printoem.h"
+#include "tlmwin/resources.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -154,6 +157,17 @@ TEST_F(PluginServer, ProviderMethodsAreNotImplementedYet) {
   EXPECT_EQ(provider->PublishPrintCapabilities(nullptr), E_NOTIMPL);
   provider->Release();
   factory->Release();
+}
+
+// The print-time dialogs start from the plug-in's own templates: the reader warning, the seven
+// accounting layouts and the passcode dialog.
+TEST_F(PluginServer, TheDialogTemplatesAreResourcesOfThePlugIn) {
+  std::string const path = std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so";
+  HMODULE module = LoadLibraryW(tlm::platform::Utf8ToUtf16(path).c_str());
+  ASSERT_NE(module, nullptr);
+  for (WORD id : {8, 1, 2, 3, 4, 5, 6, 7, 104}) EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG), nullptr) << id;
+  EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(9), RT_DIALOG), nullptr);
+  FreeLibrary(module);
 }
 
 }  // namespace

@@ -469,6 +469,98 @@ TLM_API BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
 /// The dialog manager's handling of a dialog's messages (the procedure of class "#32770").
 TLM_API LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// ---- Edit controls ("Edit") ----------------------------------------------------------------------
+#define ES_LEFT 0x0000u
+#define ES_PASSWORD 0x0020u
+#define ES_AUTOHSCROLL 0x0080u
+#define ES_READONLY 0x0800u
+#define ES_NUMBER 0x2000u
+#define EM_GETSEL 0x00B0u
+#define EM_SETSEL 0x00B1u
+#define EM_REPLACESEL 0x00C2u
+#define EM_LIMITTEXT 0x00C5u
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_SETPASSWORDCHAR 0x00CCu
+#define EM_GETPASSWORDCHAR 0x00D2u
+#define EM_GETLIMITTEXT 0x00D5u
+#define EN_SETFOCUS 0x0100u
+#define EN_KILLFOCUS 0x0200u
+#define EN_CHANGE 0x0300u
+#define EN_UPDATE 0x0400u
+#define EN_MAXTEXT 0x0501u
+#define WM_GETTEXTLENGTH 0x000Eu
+#define VK_BACK 0x08
+
+// ---- Buttons ("Button") and drop-down lists ("ComboBox") ------------------------------------------
+#define BS_PUSHBUTTON 0x0000u
+#define BS_DEFPUSHBUTTON 0x0001u
+#define BS_CHECKBOX 0x0002u
+#define BS_AUTOCHECKBOX 0x0003u
+#define BS_RADIOBUTTON 0x0004u
+#define BS_GROUPBOX 0x0007u
+#define BS_AUTORADIOBUTTON 0x0009u
+#define BS_TYPEMASK 0x000Fu
+#define BM_GETCHECK 0x00F0u
+#define BM_SETCHECK 0x00F1u
+#define BM_CLICK 0x00F5u
+#define BST_UNCHECKED 0u
+#define BST_CHECKED 1u
+#define BN_CLICKED 0u
+#define CBS_DROPDOWNLIST 0x0003u
+#define CB_ERR (-1)
+#define CB_ADDSTRING 0x0143u
+#define CB_GETCOUNT 0x0146u
+#define CB_GETCURSEL 0x0147u
+#define CB_GETLBTEXT 0x0148u
+#define CB_GETLBTEXTLEN 0x0149u
+#define CB_RESETCONTENT 0x014Bu
+#define CB_SETCURSEL 0x014Eu
+#define CBN_SELCHANGE 1u
+/// Checks (BST_CHECKED) or clears a button of a dialog.
+TLM_API BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+/// The check state of a button of a dialog; 0 for no such button.
+TLM_API UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+/// Checks the radio button nIDCheckButton and clears the others from nIDFirstButton to nIDLastButton.
+TLM_API BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+/// The text of a dialog's control.
+TLM_API UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
+
+// ---- Keyboard focus, sounds, help ---------------------------------------------------------------
+/// Gives the calling thread's keyboard focus to a window (null: none); answers the previous one.
+/// WM_KILLFOCUS and WM_SETFOCUS reach the windows; an edit tells its parent EN_KILLFOCUS/EN_SETFOCUS.
+TLM_API HWND SetFocus(HWND hWnd);
+/// The window with the calling thread's keyboard focus, or null.
+TLM_API HWND GetFocus();
+#define WM_SETFOCUS 0x0007u
+#define WM_KILLFOCUS 0x0008u
+/// Plays a tone (recorded: tlm::platform::RecordedBeeps; no sound device is used).
+TLM_API BOOL Beep(DWORD dwFreq, DWORD dwDuration);
+#define WM_HELP 0x0053u
+#define WM_CONTEXTMENU 0x007Bu
+#define HELPINFO_WINDOW 0x0001
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
+#define HELP_CONTEXT 0x0001u
+#define HELP_QUIT 0x0002u
+#define HELP_CONTEXTPOPUP 0x0008u
+#define HELP_WM_HELP 0x000Cu
+/// Asks the first help system for a topic of a help file (recorded: tlm::platform::RecordedHelp).
+TLM_API BOOL WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+#define HH_DISPLAY_TOPIC 0x0000u
+#define HH_HELP_CONTEXT 0x000Fu
+#define HH_TP_HELP_CONTEXTMENU 0x0010u
+#define HH_CLOSE_ALL 0x0012u
+/// Asks the second help system (recorded: tlm::platform::RecordedHelp); answers null, since no
+/// help viewer runs here.
+TLM_API HWND HtmlHelpW(HWND hwndCaller, LPCWSTR pszFile, UINT uCommand, DWORD_PTR dwData);
+
 // ---- Atoms, hot keys, input, cursors ---------------------------------------------------------
 #define MAKEINTATOM(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 /// Adds a global atom (or counts one more use of an existing name, without case); 0 on failure.
@@ -1153,6 +1245,26 @@ unsigned CreatedActivationContexts();
 /// Called on a dialog's thread once a modal dialog has finished WM_INITDIALOG (tests use it to
 /// play the user: post WM_CLOSE, read controls). Null removes it.
 void SetDialogHook(std::function<void(HWND)> hook);
+
+/// One tone of Beep, in order.
+struct BeepCall {
+  DWORD frequency;
+  DWORD duration;
+};
+/// The tones played in the process, oldest first; ClearRecordedBeeps forgets them.
+std::vector<BeepCall> RecordedBeeps();
+void ClearRecordedBeeps();
+/// One call of a help system: WinHelpW (second false) or HtmlHelpW (second true).
+struct HelpCall {
+  bool second;
+  HWND caller;
+  std::u16string file;
+  UINT command;
+  ULONG_PTR data;
+};
+/// The help requests of the process, oldest first; ClearRecordedHelp forgets them.
+std::vector<HelpCall> RecordedHelp();
+void ClearRecordedHelp();
 
 /// The positions a progress bar took, in order (PBM_SETPOS, PBM_DELTAPOS, PBM_STEPIT).
 std::vector<int> ProgressPositions(HWND progress);

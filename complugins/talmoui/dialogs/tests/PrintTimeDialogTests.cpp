@@ -1,7 +1,8 @@
-// The print-time dialogs' threads and answers: the accounting layout of each type, and what a
-// dialog that cannot start answers to the feature that asked for it.
+// The print-time dialogs' threads and answers: the accounting layout of each type, what a dialog
+// that cannot start answers to the feature that asked for it, and the numbers put into a text.
 #include <gtest/gtest.h>
 
+#include "PrintTimeDialogSupport.h"
 #include "PrintTimeDialogs.h"
 #include "TempRoot.h"
 
@@ -36,6 +37,18 @@ TEST(PrintTimeDialogs, ADialogThatCannotStartCancelsAPasscodeOrAccountingJobButN
   record.dialogId = 104;
   EXPECT_EQ(-1, RunPrintTimeDialog(record));
   EXPECT_FALSE(record.cancelled);
+}
+
+// A text of the tables gets its numbers only where it says "%d": a translation with another
+// conversion cannot make the dialog read an argument that was never passed.
+TEST(PrintTimeDialogs, NumbersGoIntoATextOnlyWhereItSaysSo) {
+  using printtimedialogs::FillNumbers;
+  EXPECT_EQ(FillNumbers(u"(%d Digits)", {4}), u"(4 Digits)");
+  EXPECT_EQ(FillNumbers(u"(%d to %d Characters)", {4, 8}), u"(4 to 8 Characters)");
+  EXPECT_EQ(FillNumbers(u"%s %n %x %d %%", {12}), u"%s %n %x 12 %%") << "other conversions stay as written";
+  EXPECT_EQ(FillNumbers(u"%d and %d", {4}), u"4 and %d") << "no number is read that was not given";
+  EXPECT_EQ(FillNumbers(u"100%", {7}), u"100%");
+  EXPECT_EQ(FillNumbers(u"", {1}), u"");
 }
 
 }  // namespace
