@@ -46,6 +46,13 @@ class DocumentEventTest : public ::testing::Test {
     return {hr, result};
   }
 
+  /// Gives the DEVMODE of a PRE event back with its POST event, as GDI does.
+  void HandBack(INT postEvent, PDEVMODEW devmode) {
+    PVOID handed = devmode;
+    auto [hr, result] = Event(printer_->Handle(), dc_, postEvent, sizeof handed, &handed, 0, nullptr);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+  }
+
   tlm::testing::TempRoot root_;
   std::unique_ptr<tlm::testing::DriverTestPrinter> printer_;
   IPrintOemUI2* ui_ = nullptr;
@@ -98,6 +105,49 @@ TEST_F(DocumentEventTest, CreateDcWithATooSmallDevmodeFails) {
     auto [hr, result] = Event(printer_->Handle(), dc_, DOCUMENTEVENT_CREATEDCPRE, sizeof record, &record, sizeof out, &out);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(hr, c.result == DOCUMENTEVENT_FAILURE ? E_FAIL : S_OK);
+    if (out != &devmode) HandBack(DOCUMENTEVENT_CREATEDCPOST, out);
+  }
+}
+
+// The job's DEVMODE a create-DC or reset-DC event hands out: the printer's, with the caller's
+// public settings, marked for an information context, a single copy collated; the POST event
+// takes it back and releases it (the sanitizer finds it otherwise).
+TEST_F(DocumentEventTest, CreateAndResetDcHandOutTheJobsDevmode) {
+  struct Case {
+    INT event;
+    BOOL information;
+    short copies;
+    DWORD frequency;
+    short collate;
+  } const cases[] = {
+      {DOCUMENTEVENT_CREATEDCPRE, FALSE, 1, 0, DMCOLLATE_TRUE},
+      {DOCUMENTEVENT_CREATEDCPRE, TRUE, 1, 4321, DMCOLLATE_TRUE},
+      {DOCUMENTEVENT_CREATEDCPRE, FALSE, 3, 0, DMCOLLATE_FALSE},  // several copies: as asked
+      {DOCUMENTEVENT_RESETDCPRE, TRUE, 1, 0, DMCOLLATE_TRUE},     // a reset is never an information context
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.event * 100 + c.information * 10 + c.copies);
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_COPIES | DM_ORIENTATION;
+    devmode.dmCopies = c.copies;
+    devmode.dmOrientation = DMORIENT_LANDSCAPE;
+    devmode.dmCollate = DMCOLLATE_FALSE;
+    devmode.dmDisplayFrequency = 77;
+    std::u16string device = u"Event Desk";
+    DOCEVENT_CREATEDCPRE record{nullptr, device.data(), &devmode, c.information};
+    PDEVMODEW out = nullptr;
+    auto [hr, result] = Event(printer_->Handle(), dc_, c.event, sizeof record, &record, sizeof out, &out);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, &devmode);
+    EXPECT_GE(out->dmSize + out->dmDriverExtra, 220);
+    EXPECT_EQ(out->dmDisplayFrequency, c.frequency);
+    EXPECT_EQ(out->dmCollate, c.collate);
+    EXPECT_EQ(out->dmCopies, c.copies);
+    EXPECT_EQ(out->dmOrientation, DMORIENT_LANDSCAPE);
+    HandBack(c.event + 1, out);
   }
 }
 
