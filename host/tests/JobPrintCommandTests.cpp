@@ -3,7 +3,12 @@
 // failures answered without output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SamplePrinterTest.h"
@@ -12,7 +17,33 @@ namespace {
 
 using tlm::testing::Lines;
 
-class JobPrintCommand : public tlm::testing::SamplePrinterTest {};
+class JobPrintCommand : public tlm::testing::SamplePrinterTest {
+ protected:
+  /// The tracker's records in the test's root, waited for until `count` are there (at most 20 s).
+  std::vector<std::vector<std::string>> TrackerRecords(std::size_t count) {
+    std::vector<std::vector<std::string>> records;
+    for (int wait = 0; wait < 200; ++wait) {
+      records.clear();
+      for (auto const& entry : std::filesystem::recursive_directory_iterator(m_root.Path()))
+        if (entry.path().filename() == "tlmjobtKq.args") records = Parse(tlm::testing::ReadWholeFile(entry.path()));
+      if (records.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return records;
+  }
+  /// Records as the tracker writes them: the number of arguments, then a line each.
+  static std::vector<std::vector<std::string>> Parse(std::string const& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> const lines = Lines(text);
+    for (std::size_t i = 0; i < lines.size();) {
+      std::size_t const count = std::stoul(lines[i++]);
+      if (i + count > lines.size()) break;  // a record still being written
+      records.emplace_back(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(i + count));
+      i += count;
+    }
+    return records;
+  }
+};
 
 // The document name stays one whole name, quotes and all; the driver's start and end of the
 // document leave the watermark and LAN-fax markers and the printing program's name.
@@ -35,6 +66,31 @@ TEST_F(JobPrintCommand, PrintsPagesAndTheDriverSeesTheDocument) {
   EXPECT_TRUE(has("12\t4\t" + std::to_string(0xB8B4ACDEu))) << items.out;  // ended: the end marker
   EXPECT_TRUE(has("19\t4\t" + std::to_string(0x474B5321u))) << items.out;  // the LAN-fax start marker
   EXPECT_TRUE(has("33\t16\ttlmhost")) << items.out;                        // the printing program
+}
+
+// The tracker starts for a job an interactive program prints, one argument a value whatever the
+// document's name holds: the printer, the job's key (the user's, padded), the document, the
+// device's address (none on a printer port). A program that may not show windows starts none.
+TEST_F(JobPrintCommand, JobTrackerGetsEveryValueAsOneArgument) {
+  ASSERT_EQ(Tlmhost({"job", "print", kPrinter, "--document", "quiet"}).exitCode, 0);
+  std::ofstream(m_root.Path() / "profile.ini", std::ios::app) << "[ui]\ninteractive=on\n";
+  for (char const* document : {"a \"b\" c", "-x; rm -rf ~ `id` $HOME"}) {
+    auto const printed = Tlmhost({"job", "print", kPrinter, "--document", document});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  }
+  std::vector<std::vector<std::string>> const records = TrackerRecords(2);
+  ASSERT_EQ(records.size(), 2u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ASSERT_EQ(records[i].size(), 4u);
+    EXPECT_EQ(records[i][0], kPrinter);
+    EXPECT_EQ(records[i][1].substr(0, 1), "8");
+    EXPECT_EQ(records[i][1].size(), 1u + 39u + 8u) << records[i][1];
+    EXPECT_EQ(records[i][3], "");
+  }
+  // The two jobs in either order: each tracker runs on its own.
+  std::vector<std::string> documents = {records[0][2], records[1][2]};
+  std::sort(documents.begin(), documents.end());
+  EXPECT_EQ(documents, (std::vector<std::string>{"-x; rm -rf ~ `id` $HOME", "a \"b\" c"}));
 }
 
 TEST_F(JobPrintCommand, WrongUseAndFailuresPrintNothing) {
