@@ -58,16 +58,6 @@ bool DefaultDevmodeOf(HANDLE printer, ByteBuffer& devmode) {
                              DM_OUT_BUFFER) == IDOK;
 }
 
-/// The XPS job start of this plug-in: the default DEVMODE; the start-document and start-of-job
-/// work of the device-context path have nothing to do for an XPS-path job yet.
-struct PluginXpsJobStart : XpsPathDocumentEvents::JobStart {
-  explicit PluginXpsJobStart(HANDLE printer) : printer(printer) {}
-  bool DefaultDevmode(ByteBuffer& devmode) override { return DefaultDevmodeOf(printer, devmode); }
-  void StartDocument(ByteBuffer const&, CXString const&) override {}
-  void StartJob(ByteBuffer const&, DWORD) override {}
-  HANDLE printer;
-};
-
 /// The private property that keeps the job's paper source while the base driver may change it.
 constexpr WORD kPropertyDefaultSource = 11;
 /// The display frequency that marks the DEVMODE of an information context.
@@ -113,7 +103,26 @@ INT TalmoUI::XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID
   if (PrintDriver().GetInstallationStateFromHandle(printer) & 1) return DOCUMENTEVENT_UNSUPPORTED;
   VirtualizedPDevJobDataMgr channel(VirtualizedPDevJobDataMgr::PrinterKey(), printer, VirtualizedPDevJobDataMgr::kXpsPdl,
                                     0);
-  PluginXpsJobStart start(printer);
+  // The start of an XPS job is the start-document and start-of-job work of a device context's
+  // job, on the printer's own job data, each with a data model of its own.
+  struct PluginXpsJobStart : XpsPathDocumentEvents::JobStart {
+    PluginXpsJobStart(TalmoUI& ui, HANDLE printer) : ui(ui), printer(printer) {}
+    bool DefaultDevmode(ByteBuffer& devmode) override { return DefaultDevmodeOf(printer, devmode); }
+    void StartDocument(ByteBuffer const&, CXString const& documentName) override {
+      ui.PrepareReusableModel(printer);
+      DOCINFOW info{sizeof(DOCINFOW), documentName, nullptr, nullptr, 0};
+      PVOID document = &info;
+      ui.StartDocumentWork(printer, kXpsPathDc, sizeof document, &document);
+      ui.devmodeWorkflow_.ReleaseDataModel();
+    }
+    void StartJob(ByteBuffer const&, DWORD jobId) override {
+      ui.PrepareReusableModel(printer);
+      ui.StartOfJobWork(printer, kXpsPathDc, true, sizeof jobId, &jobId);
+      ui.devmodeWorkflow_.ReleaseDataModel();
+    }
+    TalmoUI& ui;
+    HANDLE printer;
+  } start(*this, printer);
   XpsPathDocumentEvents::TicketToDevmode reader;
   if (TicketToDevmodeEntry entry = TicketReader()) reader = entry;
   XpsPathDocumentEvents events(channel, reader, start);

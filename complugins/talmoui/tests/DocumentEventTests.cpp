@@ -12,6 +12,7 @@
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/printoem.h"
+#include "tlmwin/spooler.h"
 
 namespace {
 
@@ -149,6 +150,49 @@ TEST_F(DocumentEventTest, CreateAndResetDcHandOutTheJobsDevmode) {
     EXPECT_EQ(out->dmOrientation, DMORIENT_LANDSCAPE);
     HandBack(c.event + 1, out);
   }
+}
+
+// The start of an XPS-path job (its first page) is the start of a document and of a job on the
+// printer's own job data: the job's parameter list gets the printing program's name.
+TEST_F(DocumentEventTest, XpsPathJobStartIsTheStartOfDocumentAndJob) {
+  // A printer of its own: what a driver can do is remembered per printer.
+  tlm::testing::TestDriver driver{u"Talmo Xps Event Driver"};
+  driver.dependentFiles = {u"libtlmbase.so"};
+  printer_ = std::make_unique<tlm::testing::DriverTestPrinter>(root_, u"Xps Desk", driver);
+  printer_->SetString(u"PrinterDriverData", u"xInstallCompleted", u"yes");
+  std::uint64_t const xpsDriver = 0x4;
+  printer_->SetBytes(u"PrinterDriverData", u"xBaseDriverCaps", &xpsDriver, sizeof xpsDriver);
+  std::u16string document = u"Report", datatype = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  DWORD const job = StartDocPrinterW(printer_->Handle(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  std::u16string identifier = u"JobIdentifier", name = u"JobName";
+  PRINT_NAMED_PROPERTY properties[2] = {};
+  properties[0].propertyName = identifier.data();
+  properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
+  properties[0].propertyValue.value.propertyInt32 = static_cast<LONG>(job);
+  properties[1].propertyName = name.data();
+  properties[1].propertyValue.ePropertyType = kPropertyTypeString;
+  properties[1].propertyValue.value.propertyString = document.data();
+  PRINT_PROPERTIES_COLLECTION collection{2, properties};
+  HDC const xpsPath = reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1));
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_CREATEDCPRE, sizeof collection, &collection, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_RESETDCPRE, sizeof collection, &collection, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  DWORD needed = 0;
+  GetJobW(printer_->Handle(), job, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  ASSERT_TRUE(GetJobW(printer_->Handle(), job, 2, buffer.data(), needed, &needed));
+  auto const* info = reinterpret_cast<JOB_INFO_2W const*>(buffer.data());
+  std::u16string const parameters = info->pParameters ? info->pParameters : u"";
+  // The program's name, item 33, as the parameter list encodes a text.
+  std::size_t const item = parameters.find(u"S33=");
+  ASSERT_NE(item, std::u16string::npos);
+  EXPECT_GT(parameters.find(u';', item), item + 4);
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  EndDocPrinter(printer_->Handle());
 }
 
 }  // namespace
