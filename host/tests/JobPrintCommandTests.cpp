@@ -19,6 +19,8 @@ using tlm::testing::Lines;
 
 class JobPrintCommand : public tlm::testing::SamplePrinterTest {
  protected:
+  /// Prints a job of two pages on `printer` and checks what the driver left on the job.
+  void ExpectPrintedWithTheDriversItems(std::string const& printer);
   /// The tracker's records in the test's root, waited for until `count` are there (at most 20 s).
   std::vector<std::vector<std::string>> TrackerRecords(std::size_t count) {
     std::vector<std::vector<std::string>> records;
@@ -46,16 +48,27 @@ class JobPrintCommand : public tlm::testing::SamplePrinterTest {
 };
 
 // The document name stays one whole name, quotes and all; the driver's start and end of the
-// document leave the watermark and LAN-fax markers and the printing program's name.
+// document leave the watermark and LAN-fax markers and the printing program's name, on a PCL XL
+// and on a PostScript sample printer alike.
 TEST_F(JobPrintCommand, PrintsPagesAndTheDriverSeesTheDocument) {
-  auto const printed = Tlmhost({"job", "print", kPrinter, "--pages", "2", "--document", "a \"b\" c"});
+  ASSERT_EQ(Tlmhost({"printer", "add", "PostScript Desk", "--model", "Talmo Model 24"}).exitCode, 0);
+  for (std::string const& printer : {std::string(kPrinter), std::string("PostScript Desk")}) {
+    SCOPED_TRACE(printer);
+    ExpectPrintedWithTheDriversItems(printer);
+  }
+}
+
+void JobPrintCommand::ExpectPrintedWithTheDriversItems(std::string const& printer) {
+  auto const printed = Tlmhost({"job", "print", printer, "--pages", "2", "--document", "a \"b\" c"});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
-  EXPECT_EQ(printed.out, std::string("printed job 1 of 2 pages to ") + kPrinter + "\n");
-  auto const list = Tlmhost({"job", "list", kPrinter});
+  // Job numbers are the spooler's, counted over every printer.
+  std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+  EXPECT_EQ(printed.out, "printed job " + job + " of 2 pages to " + printer + "\n");
+  auto const list = Tlmhost({"job", "list", printer});
   ASSERT_EQ(list.exitCode, 0) << list.err;
   ASSERT_EQ(Lines(list.out).size(), 1u);
-  EXPECT_EQ(Lines(list.out)[0].rfind("1\ta \"b\" c\t", 0), 0u) << list.out;
-  auto const items = Tlmhost({"job", "items", kPrinter, "1"});
+  EXPECT_EQ(Lines(list.out)[0].rfind(job + "\ta \"b\" c\t", 0), 0u) << list.out;
+  auto const items = Tlmhost({"job", "items", printer, job});
   ASSERT_EQ(items.exitCode, 0) << items.err;
   std::vector<std::string> const lines = Lines(items.out);
   auto has = [&](std::string const& line) {
