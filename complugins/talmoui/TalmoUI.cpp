@@ -23,6 +23,7 @@
 #include "UtilitiesDllPerThreadStorage.h"
 #include "XDevmode.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/memory.h"
 #include "tlmwin/text.h"
 
 namespace {
@@ -417,7 +418,12 @@ HRESULT TalmoUI::DocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, 
   HRESULT const hr = Guarded(u"TalmoUI::DocumentEvent", false, quiet, [&]() -> HRESULT {
     return DispatchDocumentEvent(printer, dc, event, inSize, in, outSize, out, answer);
   });
-  if (FAILED(hr)) answer = DOCUMENTEVENT_FAILURE;
+  if (FAILED(hr)) {
+    answer = DOCUMENTEVENT_FAILURE;
+    // A DEVMODE made before the failure never reaches the caller.
+    if (docEventDevmode_) LocalFree(docEventDevmode_);
+  }
+  docEventDevmode_ = nullptr;
   if (result) *result = answer;
   return hr;
 }

@@ -81,9 +81,33 @@ class TalmoUI final : public IPrintOemUI2 {
   /// The document event of a checked printer through the dispatcher of its driver kind.
   HRESULT DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
                                 INT& result);
-  INT DcDocumentEvent(HANDLE printer, bool xpsDriver, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
+  INT DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
                       INT result);
   INT XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+  /// Loads the workflow for the printer when it is not loaded and prepares the LAN-fax and
+  /// watermark features and the device capabilities for it; nothing when the workflow does not load.
+  void PrepareReusableModel(HANDLE printer);
+  /// The create-DC (or, `reset`, reset-DC) work: the job's DEVMODE made from the record's and
+  /// handed out through `out` (null when none was made).
+  INT CreateOrResetDcWork(HANDLE printer, HDC dc, bool reset, bool xpsDriver, ULONG inSize, PVOID in, ULONG outSize,
+                          PVOID out);
+  /// The start-document work (STARTDOC; `in` points to the DOCINFO's pointer): the job's
+  /// DEVMODE taken back, print to file and the watermark and LAN-fax markers noted.
+  INT StartDocumentWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in);
+  /// The start-of-job work (STARTDOCPOST; `in` holds the job id): client job data, the print
+  /// features' checks (a refusal cancels the job), the job tracker.
+  INT StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize, PVOID in);
+  /// Starts the job tracker for the job when the job, the user and the process want one.
+  void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName);
+  /// The end marker of item 12 (ENDDOC) or, `fax`, item 19 (ENDDOCPOST) when the feature exists.
+  INT EndDocumentMarker(HANDLE printer, HDC dc, bool fax);
+  /// Cancels the job a feature refused and remembers that it did.
+  void CancelJob(HANDLE printer, HDC dc, DWORD jobId, bool xpsDriver);
+  /// Makes the job's DEVMODE for a document event from `given` (null: none): a zeroed LocalAlloc
+  /// block, remembered until it is handed out. Raises ExceptionInvalidArgument for a DEVMODE too
+  /// small to carry the private part; false when the feature manager could not be made over it.
+  bool AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& model, HANDLE printer,
+                                                    bool defaultWanted, DEVMODEW const* given);
 
   std::atomic<ULONG> references_{1};
   IPrintOemDriverUI* driverUi_ = nullptr;
@@ -91,4 +115,8 @@ class TalmoUI final : public IPrintOemUI2 {
   int publishState_ = 0;
   WorkflowObjectWithReusableDataModel devmodeWorkflow_;
   WorkflowObjectWithReusableDataModel sheetsWorkflow_;
+  /// The DEVMODE made for a document event until it is handed out; freed when the event fails.
+  PDEVMODEW docEventDevmode_ = nullptr;
+  /// Set when a print feature cancelled the job of this object's document.
+  bool jobCancelled_ = false;
 };

@@ -1,6 +1,7 @@
 // The document events of the UI plug-in object: the printer checked, the dispatcher chosen by the
 // driver kind (GDI driver, XPS driver with a device context, the XPS path), installation states
 // waited out, and the events of each dispatcher answered.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -13,6 +14,13 @@
 #include "TalmoUI.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "XpsPathDocumentEvents.h"
+#include "ApplicationFeatureServices.h"
+#include "LanFaxVerticalFeature.h"
+#include "MSDeviceCapabilities.h"
+#include "TalmoException.h"
+#include "WatermarkVerticalFeature.h"
+#include "XDevmode.h"
+#include "tlmwin/memory.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
@@ -50,24 +58,24 @@ bool DefaultDevmodeOf(HANDLE printer, ByteBuffer& devmode) {
                              DM_OUT_BUFFER) == IDOK;
 }
 
-/// The XPS job start of this plug-in: the default DEVMODE; the start-document and start-of-job
-/// work of the device-context path have nothing to do for an XPS-path job yet.
-struct PluginXpsJobStart : XpsPathDocumentEvents::JobStart {
-  explicit PluginXpsJobStart(HANDLE printer) : printer(printer) {}
-  bool DefaultDevmode(ByteBuffer& devmode) override { return DefaultDevmodeOf(printer, devmode); }
-  void StartDocument(ByteBuffer const&, CXString const&) override {}
-  void StartJob(ByteBuffer const&, DWORD) override {}
-  HANDLE printer;
-};
+/// The private property that keeps the job's paper source while the base driver may change it.
+constexpr WORD kPropertyDefaultSource = 11;
+/// The display frequency that marks the DEVMODE of an information context.
+constexpr DWORD kInformationContextFrequency = 4321;
 
-/// Checks the DEVMODE of a create-DC or reset-DC record: one too small to carry the private part
-/// cannot become the job's DEVMODE.
-void CheckRecordDevmode(ULONG inSize, PVOID in) {
-  if (!in || inSize < sizeof(DOCEVENT_CREATEDCPRE)) return;
-  DEVMODEW const* devmode = static_cast<DOCEVENT_CREATEDCPRE const*>(in)->pdm;
-  if (!devmode) return;
-  if (devmode->dmSize == 0 || static_cast<std::size_t>(devmode->dmSize) + devmode->dmDriverExtra < kMinDevmodeBytes)
-    TLM_THROW_EXCEPTION(ExceptionInvalidArgument, u"TalmoUI::AllocateNewDevmodeConvertAndMergeForDocEvent", u"");
+std::size_t FullSize(DEVMODEW const* devmode) { return std::size_t{devmode->dmSize} + devmode->dmDriverExtra; }
+
+/// A zeroed block of `size` bytes for a DEVMODE that leaves this object, freed with LocalFree.
+PDEVMODEW NewDevmodeBlock(std::size_t size) {
+  auto* block = static_cast<PDEVMODEW>(LocalAlloc(LPTR, size));
+  if (!block) TLM_THROW_EXCEPTION(ExceptionOutOfMemory, u"TalmoUI::AllocateNewDevmodeConvertAndMergeForDocEvent", u"");
+  return block;
+}
+
+/// The DEVMODE a POST event hands back (a pointer to the pointer the PRE event gave out), or null.
+PDEVMODEW HandedBackDevmode(ULONG inSize, PVOID in) {
+  if (!in || inSize < sizeof(PDEVMODEW)) return nullptr;
+  return *static_cast<PDEVMODEW*>(in);
 }
 
 }  // namespace
@@ -83,11 +91,11 @@ HRESULT TalmoUI::DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
   }
   bool const xpsRendering = (PrintDriver().GetDriverCapability(printer, kBaseDriverGroup) & kXpsRendering) != 0;
   if (!xpsRendering)
-    result = DcDocumentEvent(printer, false, event, inSize, in, outSize, out, result);
+    result = DcDocumentEvent(printer, dc, false, event, inSize, in, outSize, out, result);
   else if (dc == kXpsPathDc)
     result = XpsPathDocumentEvent(printer, event, inSize, in, outSize, out);
   else
-    result = DcDocumentEvent(printer, true, event, inSize, in, outSize, out, result);
+    result = DcDocumentEvent(printer, dc, true, event, inSize, in, outSize, out, result);
   return S_OK;
 }
 
@@ -95,7 +103,26 @@ INT TalmoUI::XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID
   if (PrintDriver().GetInstallationStateFromHandle(printer) & 1) return DOCUMENTEVENT_UNSUPPORTED;
   VirtualizedPDevJobDataMgr channel(VirtualizedPDevJobDataMgr::PrinterKey(), printer, VirtualizedPDevJobDataMgr::kXpsPdl,
                                     0);
-  PluginXpsJobStart start(printer);
+  // The start of an XPS job is the start-document and start-of-job work of a device context's
+  // job, on the printer's own job data, each with a data model of its own.
+  struct PluginXpsJobStart : XpsPathDocumentEvents::JobStart {
+    PluginXpsJobStart(TalmoUI& ui, HANDLE printer) : ui(ui), printer(printer) {}
+    bool DefaultDevmode(ByteBuffer& devmode) override { return DefaultDevmodeOf(printer, devmode); }
+    void StartDocument(ByteBuffer const&, CXString const& documentName) override {
+      ui.PrepareReusableModel(printer);
+      DOCINFOW info{sizeof(DOCINFOW), documentName, nullptr, nullptr, 0};
+      PVOID document = &info;
+      ui.StartDocumentWork(printer, kXpsPathDc, sizeof document, &document);
+      ui.devmodeWorkflow_.ReleaseDataModel();
+    }
+    void StartJob(ByteBuffer const&, DWORD jobId) override {
+      ui.PrepareReusableModel(printer);
+      ui.StartOfJobWork(printer, kXpsPathDc, true, sizeof jobId, &jobId);
+      ui.devmodeWorkflow_.ReleaseDataModel();
+    }
+    TalmoUI& ui;
+    HANDLE printer;
+  } start(*this, printer);
   XpsPathDocumentEvents::TicketToDevmode reader;
   if (TicketToDevmodeEntry entry = TicketReader()) reader = entry;
   XpsPathDocumentEvents events(channel, reader, start);
@@ -103,13 +130,120 @@ INT TalmoUI::XpsPathDocumentEvent(HANDLE printer, INT event, ULONG inSize, PVOID
   return events.Handle(event, inSize, in, outSize, out);
 }
 
-INT TalmoUI::DcDocumentEvent(HANDLE printer, bool xpsDriver, INT event, ULONG inSize, PVOID in, ULONG outSize,
-                             PVOID out, INT result) {
+void TalmoUI::PrepareReusableModel(HANDLE printer) {
+  WorkflowObjectWithReusableDataModel& model = devmodeWorkflow_;
+  if (model.IsWorkflowOpen()) return;
+  if (!model.LoadWorkflow(printer)) return;
+  ProductData* const product = model.GetProductDataObj();
+  model.GetLanFaxFeature()->Initialize(printer, product, false);
+  model.GetDeviceCapabilities()->PrepareForPrinter(printer, nullptr, false, false, 0, model.GetWorkFlowType(), product,
+                                                   false);
+  model.GetWatermarkFeature()->Initialize(printer, true, 0);
+}
+
+bool TalmoUI::AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& model,
+                                                           HANDLE printer, bool defaultWanted,
+                                                           DEVMODEW const* given) {
+  if (given && (given->dmSize == 0 || FullSize(given) < kMinDevmodeBytes))
+    TLM_THROW_EXCEPTION(ExceptionInvalidArgument, u"TalmoUI::AllocateNewDevmodeConvertAndMergeForDocEvent", u"");
+  if (given) {
+    // A DEVMODE that already carries the driver's settings is the job's as it stands.
+    PDEVMODEW copy = NewDevmodeBlock(FullSize(given));
+    std::memcpy(copy, given, FullSize(given));
+    docEventDevmode_ = copy;
+    XDevmode part;
+    if (part.AttachDevmode(copy) && part.LoadPropertyBag() && part.HasAttributeStateProperty()) return true;
+    LocalFree(copy);
+    docEventDevmode_ = nullptr;
+  }
+  LONG const size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(kMinDevmodeBytes))
+    TLM_THROW_EXCEPTION(ExceptionInvalidArgument, u"TalmoUI::AllocateNewDevmodeConvertAndMergeForDocEvent", u"");
+  PDEVMODEW devmode = NewDevmodeBlock(static_cast<std::size_t>(size));
+  docEventDevmode_ = devmode;
+  if (defaultWanted || !given) {
+    if (DocumentPropertiesW(nullptr, printer, nullptr, devmode, nullptr, DM_OUT_BUFFER) != IDOK) return false;
+    if (given) {
+      // The caller's public settings over the default's, the default's sizes kept so that its
+      // private part stays where they say.
+      WORD const ownSize = devmode->dmSize, ownExtra = devmode->dmDriverExtra;
+      std::memcpy(devmode, given, std::min<std::size_t>({given->dmSize, kMinDevmodeBytes, ownSize}));
+      devmode->dmSize = ownSize;
+      devmode->dmDriverExtra = ownExtra;
+    }
+  } else {
+    std::memcpy(devmode, given, std::min<std::size_t>(FullSize(given), static_cast<std::size_t>(size)));
+    devmode->dmSize = static_cast<WORD>(kMinDevmodeBytes);
+    devmode->dmDriverExtra = static_cast<WORD>(static_cast<std::size_t>(size) - kMinDevmodeBytes);
+    if (DocumentPropertiesW(nullptr, printer, nullptr, devmode, const_cast<PDEVMODEW>(given),
+                            DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+      return false;
+  }
+  if (model.IsWorkflowOpen()) {
+    try {
+      ApplicationFeatureServices* services =
+          model.GetApplicationFeatureServices(printer, devmode, model.GetDeviceCapabilities());
+      model.CreateMsFeatureManagerFromDevmode(printer, devmode, coreHelper_, services);
+    } catch (TalmoException const&) {
+      return false;
+    }
+  }
+  // A single copy prints collated whatever the application asked.
+  if (devmode->dmCopies == 1 && devmode->dmCollate != DMCOLLATE_TRUE) {
+    devmode->dmCollate = DMCOLLATE_TRUE;
+    devmode->dmFields |= DM_COLLATE;
+  }
+  return true;
+}
+
+INT TalmoUI::CreateOrResetDcWork(HANDLE printer, HDC dc, bool reset, bool xpsDriver, ULONG inSize, PVOID in,
+                                 ULONG outSize, PVOID out) {
+  DOCEVENT_CREATEDCPRE const* record =
+      in && inSize >= sizeof(DOCEVENT_CREATEDCPRE) ? static_cast<DOCEVENT_CREATEDCPRE const*>(in) : nullptr;
+  bool const information = !reset && record && record->bIC;
+  PDEVMODEW made = nullptr;
+  if (AllocateNewDevmodeConvertAndMergeForDocEvent(devmodeWorkflow_, printer, information,
+                                                   record ? record->pdm : nullptr)) {
+    made = docEventDevmode_;
+    if (made->dmSize >= kMinDevmodeBytes)
+      made->dmDisplayFrequency = information ? kInformationContextFrequency : 0;
+    XDevmode part;
+    if (part.AttachDevmode(made)) {
+      part.LoadPropertyBag();
+      ByteBuffer source(sizeof(LONG), 0);
+      LONG const paperSource = made->dmDefaultSource;
+      std::memcpy(source.data(), &paperSource, sizeof paperSource);
+      part.SetPropertyBagValue(kPropertyDefaultSource, source);
+      part.WritePropertyBag();
+    }
+    if (reset && xpsDriver) {
+      VirtualizedPDevJobDataMgr channel(dc, printer);
+      ByteBuffer bytes(reinterpret_cast<BYTE const*>(made), static_cast<DWORD>(FullSize(made)));
+      channel.SetJobDevmode(bytes);
+    }
+  } else if (docEventDevmode_) {
+    LocalFree(docEventDevmode_);
+  }
+  docEventDevmode_ = nullptr;
+  if (out && outSize >= sizeof(PDEVMODEW)) {
+    *static_cast<PDEVMODEW*>(out) = made;
+  } else if (made) {
+    LocalFree(made);
+  }
+  return DOCUMENTEVENT_SUCCESS;
+}
+
+INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, ULONG inSize, PVOID in,
+                             ULONG outSize, PVOID out, INT result) {
   PrintDriver driver;
   if (driver.GetInstallationStateFromHandle(printer) & 1) return DOCUMENTEVENT_UNSUPPORTED;
   for (int wait = 0; wait < kInstallWaits && driver.GetInstallationStateFromHandle(printer) == kInstalling; ++wait)
     Sleep(kInstallWaitMs);
+  // Escapes come by the hundred in a job and none is ours to answer: no data model for them.
+  if (event == DOCUMENTEVENT_ESCAPE || event < DOCUMENTEVENT_CREATEDCPRE || event > DOCUMENTEVENT_QUERYFILTER)
+    return DOCUMENTEVENT_UNSUPPORTED;
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
+  if (event != DOCUMENTEVENT_QUERYFILTER) PrepareReusableModel(printer);
   switch (event) {
     case DOCUMENTEVENT_QUERYFILTER: {
       DocumentEventFilter::Outcome const outcome =
@@ -118,22 +252,38 @@ INT TalmoUI::DcDocumentEvent(HANDLE printer, bool xpsDriver, INT event, ULONG in
       return outcome == DocumentEventFilter::Outcome::kFilled ? DOCUMENTEVENT_SUCCESS : result;
     }
     case DOCUMENTEVENT_CREATEDCPRE:
+      return CreateOrResetDcWork(printer, dc, false, xpsDriver, inSize, in, outSize, out);
     case DOCUMENTEVENT_RESETDCPRE:
-      CheckRecordDevmode(inSize, in);
-      // The caller keeps its own DEVMODE: no new one is handed back.
-      if (out && outSize >= sizeof(PDEVMODEW)) std::memset(out, 0, sizeof(PDEVMODEW));
+      return CreateOrResetDcWork(printer, dc, true, xpsDriver, inSize, in, outSize, out);
+    case DOCUMENTEVENT_CREATEDCPOST: {
+      PDEVMODEW const made = HandedBackDevmode(inSize, in);
+      if (made && xpsDriver) {
+        VirtualizedPDevJobDataMgr channel(dc, printer);
+        std::size_t const size = made->dmSize ? FullSize(made) : 0;
+        ByteBuffer bytes(reinterpret_cast<BYTE const*>(made), static_cast<DWORD>(size));
+        if (size) channel.SetJobDevmode(bytes);
+      }
+      if (made) LocalFree(made);
+      return DOCUMENTEVENT_SUCCESS;
+    }
+    case DOCUMENTEVENT_RESETDCPOST:
+      if (PDEVMODEW const made = HandedBackDevmode(inSize, in)) LocalFree(made);
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_STARTPAGE:
     case DOCUMENTEVENT_ENDPAGE:
       return xpsDriver ? DOCUMENTEVENT_UNSUPPORTED : DOCUMENTEVENT_SUCCESS;
-    case DOCUMENTEVENT_CREATEDCPOST:
-    case DOCUMENTEVENT_RESETDCPOST:
-    case DOCUMENTEVENT_STARTDOC:
-    case DOCUMENTEVENT_ENDDOC:
-    case DOCUMENTEVENT_ABORTDOC:
     case DOCUMENTEVENT_DELETEDC:
-    case DOCUMENTEVENT_ENDDOCPOST:
+      if (xpsDriver) VirtualizedPDevJobDataMgr(dc, printer).RemoveJobData();
+      return DOCUMENTEVENT_SUCCESS;
+    case DOCUMENTEVENT_STARTDOC:
+      return StartDocumentWork(printer, dc, inSize, in);
     case DOCUMENTEVENT_STARTDOCPOST:
+      return StartOfJobWork(printer, dc, xpsDriver, inSize, in);
+    case DOCUMENTEVENT_ENDDOC:
+      return EndDocumentMarker(printer, dc, false);
+    case DOCUMENTEVENT_ENDDOCPOST:
+      return EndDocumentMarker(printer, dc, true);
+    case DOCUMENTEVENT_ABORTDOC:
       return DOCUMENTEVENT_SUCCESS;
     default:
       return DOCUMENTEVENT_UNSUPPORTED;

@@ -146,7 +146,11 @@ TEST_F(DevmodeSettingsTest, JobItemsListWhatTheDeviceContextHandedOverWithoutSec
 
   TlmhostRun run = Tlmhost({"job", "items", "Talmo Model 31", std::to_string(job)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "7\t8\tRep\n12\t4\t1196118817\n30\t6\t(hidden)\n43\t3\t010203\n");
+  // The driver's own items beside the test's: its watermark marker ended at the end of the
+  // document, its LAN-fax marker and the printing program's name and version.
+  EXPECT_EQ(run.out,
+            "7\t8\tRep\n12\t4\t3098848478\n19\t4\t1196118817\n30\t6\t(hidden)\n33\t22\thost_tests\n34\t2\t\n"
+            "43\t3\t010203\n");
   EXPECT_EQ(run.out.find("12\t6\t"), std::string::npos);
   // Another printer's job, a job without a list, and nonsense.
   EXPECT_NE(Tlmhost({"job", "items", "Talmo Model 24", std::to_string(job)}).exitCode, 0);

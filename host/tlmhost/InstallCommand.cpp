@@ -210,6 +210,19 @@ int Install(const Args& args, std::ostream& out) {
   // The base-driver host under both base drivers' user-interface module names: each driver names
   // its base driver's as its configuration file, and the spooler loads it from here.
   for (const char* module : {"unidrvui.dll", "ps5ui.dll"}) CopyInto(baseDriver, drivers, journal, module);
+  // The job tracker the driver starts for a printed job, under the name the driver knows it by.
+  if (fs::path const tracker = ProgramFolder() / "tlmjobtKq"; fs::is_regular_file(tracker, ec))
+  {
+    CopyInto(tracker, drivers, journal, "tlmjobtKq.exe");
+    // A program: whoever may read the copy may run it.
+    fs::path const copy = drivers / "tlmjobtKq.exe";
+    fs::perms const mode = fs::status(copy, ec).permissions();
+    fs::perms run = fs::perms::owner_exec;
+    if ((mode & fs::perms::group_read) != fs::perms::none) run |= fs::perms::group_exec;
+    if ((mode & fs::perms::others_read) != fs::perms::none) run |= fs::perms::others_exec;
+    fs::permissions(copy, run, fs::perm_options::add, ec);
+    if (ec) throw SpoolerFailure{"cannot make the job tracker in the driver folder runnable: " + ec.message(), 0};
+  }
 
   std::ostringstream done;
   for (const InstalledModel& model : models) {

@@ -1,12 +1,17 @@
-// tlmhost job: list a printer's jobs, submit a file as a raw job, cancel a job and show the data
-// items its device context handed to the rendering side.
+// tlmhost job: list a printer's jobs, submit a file as a raw job, print pages through a device
+// context as an application does, cancel a job and show the data items its device context handed
+// to the rendering side.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 
+#include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/ui.h"
 
 #include "ShownText.h"
 #include "SpoolerClient.h"
@@ -15,7 +20,14 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kUsage[] = "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID | items PRINTER ID";
+constexpr char kUsage[] =
+    "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] | "
+    "cancel PRINTER ID | items PRINTER ID";
+// The most pages a printed job may have.
+constexpr unsigned long kMaxPages = 9999;
+#ifndef ERROR_PRINT_CANCELLED
+#define ERROR_PRINT_CANCELLED 63L
+#endif
 // The largest item list read; the rendering side keeps items of at most 16 MB each.
 constexpr std::size_t kMaxItemList = 64u * 1024u * 1024u;
 
@@ -92,6 +104,90 @@ int Submit(const Args& args, std::ostream& out) {
   }
   job.End(printerName);
   out << "submitted job " << job.Id() << " to " << printerName << "\n";
+  return 0;
+}
+
+// A printer device context, deleted at the end of its scope.
+class PrinterDc {
+ public:
+  PrinterDc(const std::string& printer, const DEVMODEW* devmode) {
+    std::u16string const name = U16(printer);
+    dc_ = CreateDCW(nullptr, name.c_str(), nullptr, devmode);
+    if (!dc_) FailWithLastError("cannot make a device context of '" + printer + "'");
+  }
+  ~PrinterDc() { DeleteDC(dc_); }
+  PrinterDc(const PrinterDc&) = delete;
+  PrinterDc& operator=(const PrinterDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+};
+
+// The DEVMODE of a user's file, its sizes checked against the file before the driver sees it.
+std::vector<BYTE> DevmodeFile(const std::string& name) {
+  constexpr std::size_t kMaxDevmode = 64u * 1024u, kMinPublic = offsetof(DEVMODEW, dmFormName);
+  std::vector<BYTE> bytes;
+  try {
+    bytes = ReadRegularFile(name, kMaxDevmode);
+  } catch (const FileError& error) {
+    throw SpoolerFailure{"cannot read " + name + ": " + error.what(), 0};
+  }
+  DEVMODEW head{};
+  if (bytes.size() >= kMinPublic) std::memcpy(&head, bytes.data(), kMinPublic);
+  if (bytes.size() < kMinPublic || head.dmSize < kMinPublic || head.dmSize > sizeof(DEVMODEW) ||
+      static_cast<std::size_t>(head.dmSize) + head.dmDriverExtra > bytes.size())
+    throw SpoolerFailure{name + " is no DEVMODE: its sizes do not fit its " + std::to_string(bytes.size()) + " bytes", 0};
+  bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(head.dmSize) + head.dmDriverExtra, sizeof(DEVMODEW)));
+  return bytes;
+}
+
+// The number of pages of --pages: 1 to kMaxPages.
+unsigned long PageCount(const Options& options) {
+  if (!options.Has("--pages")) return 1;
+  const std::string text = options.Value("--pages");
+  bool valid = !text.empty() && text.size() <= 4;
+  for (char c : text) valid = valid && c >= '0' && c <= '9';
+  unsigned long const pages = valid ? std::stoul(text) : 0;
+  if (pages == 0 || pages > kMaxPages) throw SpoolerUsage{kUsage, "--pages takes a number from 1 to 9999"};
+  return pages;
+}
+
+// Prints pages as an application does: a device context of the printer, a document of N pages
+// (each says its number), the document ended and the context deleted; the printer's driver sees
+// every step as its document events.
+int Print(const Args& args, std::ostream& out) {
+  Options options(args, 1, {"--pages", "--document", "--devmode"}, kUsage);
+  if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
+  const std::string& printer = options.positional[0];
+  unsigned long const pages = PageCount(options);
+  std::u16string const document = U16(options.Value("--document", "Document"));
+  std::vector<BYTE> devmode;
+  if (options.Has("--devmode")) {
+    if (options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
+    devmode = DevmodeFile(options.Value("--devmode"));
+  }
+  PrinterHandle check(U16(printer), PRINTER_ACCESS_USE);  // a clear error for a printer that is not there
+  PrinterDc dc(printer, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  int const job = StartDocW(dc.Get(), &info);
+  if (job <= 0)
+    FailWithLastError("cannot start a document on '" + printer + "'",
+                      {{ERROR_PRINT_CANCELLED, "The printer's driver refused the document."}});
+  for (unsigned long page = 1; page <= pages; ++page) {
+    if (StartPage(dc.Get()) <= 0) {
+      AbortDoc(dc.Get());
+      FailWithLastError("cannot start page " + std::to_string(page) + " of job " + std::to_string(job));
+    }
+    std::u16string const text = u"Page " + U16(std::to_string(page));
+    TextOutW(dc.Get(), 300, 300, text.c_str(), static_cast<int>(text.size()));
+    if (EndPage(dc.Get()) <= 0) {
+      AbortDoc(dc.Get());
+      FailWithLastError("cannot end page " + std::to_string(page) + " of job " + std::to_string(job));
+    }
+  }
+  if (EndDoc(dc.Get()) <= 0) FailWithLastError("cannot end job " + std::to_string(job) + " on '" + printer + "'");
+  out << "printed job " << job << " of " << pages << (pages == 1 ? " page" : " pages") << " to " << printer << "\n";
   return 0;
 }
 
@@ -200,6 +296,7 @@ int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) throw SpoolerUsage{kUsage};
     if (args[0] == "list") return List(WithoutOptionsEnd(args), out);
     if (args[0] == "submit") return Submit(WithoutOptionsEnd(args), out);
+    if (args[0] == "print") return Print(args, out);
     if (args[0] == "cancel") return Cancel(WithoutOptionsEnd(args), out);
     if (args[0] == "items") return Items(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};

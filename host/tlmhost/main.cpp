@@ -136,8 +136,12 @@ const std::vector<Command>& Commands() {
        "list the ports, add a standard TCP/IP port (raw, port N, default 9100) or delete a port\n"
        "that no printer uses.\nlist columns: name, monitor.",
        true, RunPort},
-      {"job", "job list PRINTER | submit PRINTER FILE | cancel PRINTER ID | items PRINTER ID",
+      {"job",
+       "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] | "
+       "cancel PRINTER ID | items PRINTER ID",
        "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown),\n"
+       "print N pages (default 1, at most 9999) through a device context of PRINTER as an application\n"
+       "does (the driver sees every document event; the DEVMODE of FILE, else the printer's),\n"
        "cancel a job, or show the data items the job's device context handed to the rendering side.\n"
        "list columns: id, document, user, status (queued, spooling, paused, printed, error), size in\n"
        "bytes. items columns: item id, size in bytes, value (a 32-bit number, a text, or the bytes in\n"

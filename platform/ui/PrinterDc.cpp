@@ -50,6 +50,9 @@ struct PrinterDc {
   bool informationOnly = false;
   HANDLE printer = nullptr;
   std::u16string name;
+  // The driver's user-interface module, loaded once for the context: escapes raise an event
+  // each, and reading the printer's record for every item would cost more than the item.
+  std::shared_ptr<spooler::DriverUiModule> module;
   std::vector<BYTE> devmode;  // at least a whole public part, zero-filled
   std::map<std::int32_t, std::vector<BYTE>> items;
   std::vector<std::vector<BYTE>> macros;
@@ -111,28 +114,79 @@ void PutWord(BYTE* to, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) to[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-// Raises a document event in the printer's driver module, as the printing system does, and
-// answers the module's result; DOCUMENTEVENT_UNSUPPORTED when the driver has no such entry. Never
-// called with a device context's lock held: the driver may call back on the context.
-int RaiseEvent(HANDLE printer, std::u16string const& name, HDC dc, int event, ULONG inSize, PVOID in) {
+// The user-interface module of the printer's driver; null when it has none or it does not load.
+std::shared_ptr<spooler::DriverUiModule> DriverModule(std::u16string const& name) {
   try {
     auto record = spooler::PrinterRecord::Load(name);
-    if (!record) return DOCUMENTEVENT_UNSUPPORTED;
+    if (!record) return nullptr;
     auto module = spooler::DriverUiModule::ForPrinter(*record);
-    if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
-    return module->DocumentEvent()(printer, dc, event, inSize, in, 0, nullptr);
+    if (!module) return nullptr;
+    return std::make_shared<spooler::DriverUiModule>(std::move(*module));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Raises a document event in the driver module, as the printing system does, and answers the
+// module's result; DOCUMENTEVENT_UNSUPPORTED when the driver has no such entry. Never called with
+// a device context's lock held: the driver may call back on the context.
+int RaiseEvent(spooler::DriverUiModule const* module, HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in,
+               ULONG outSize = 0, PVOID out = nullptr) {
+  if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+  try {
+    return module->DocumentEvent()(printer, dc, event, inSize, in, outSize, out);
   } catch (...) {
     return DOCUMENTEVENT_UNSUPPORTED;
   }
+}
+
+int RaiseEvent(PrinterDc const& dc, HDC handle, int event, ULONG inSize, PVOID in) {
+  return RaiseEvent(dc.module.get(), dc.printer, handle, event, inSize, in);
+}
+
+// Whether a DEVMODE's sizes are those of one: at least the fields up to the form name, at most a
+// whole public part.
+bool SaneDevmode(const DEVMODEW* devmode) {
+  return devmode->dmSize >= offsetof(DEVMODEW, dmFormName) && devmode->dmSize <= sizeof(DEVMODEW);
+}
+
+// The bytes of a DEVMODE, with a whole public part (zero-filled) at least.
+std::vector<BYTE> DevmodeBytes(const DEVMODEW* devmode) {
+  std::size_t const size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+  std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(devmode), reinterpret_cast<const BYTE*>(devmode) + size);
+  if (bytes.size() < sizeof(DEVMODEW)) bytes.resize(sizeof(DEVMODEW), 0);
+  return bytes;
+}
+
+// Asks the driver for the settings of a context being made (CREATEDCPRE) or reset (RESETDCPRE):
+// the DEVMODE it hands back replaces the caller's when it is sane. The driver's DEVMODE is
+// answered, to be handed back at the matching POST event for the driver to release; false when
+// the driver refused.
+bool AskDriverSettings(PrinterDc& dc, HDC handle, int preEvent, const DEVMODEW* given, bool informationOnly,
+                       std::vector<BYTE>& settings, PDEVMODEW& driverDevmode) {
+  std::u16string device = dc.name;
+  DOCEVENT_CREATEDCPRE record{nullptr, device.data(), const_cast<PDEVMODEW>(given), informationOnly ? TRUE : FALSE};
+  driverDevmode = nullptr;
+  if (RaiseEvent(dc.module.get(), dc.printer, handle, preEvent, sizeof record, &record, sizeof driverDevmode,
+                 &driverDevmode) == DOCUMENTEVENT_FAILURE)
+    return false;
+  if (driverDevmode && SaneDevmode(driverDevmode)) settings = DevmodeBytes(driverDevmode);
+  return true;
+}
+
+// Hands the driver its DEVMODE of the PRE event back (CREATEDCPOST, RESETDCPOST).
+void HandBackDriverSettings(spooler::DriverUiModule const* module, HANDLE printer, HDC handle, int postEvent,
+                            PDEVMODEW driverDevmode) {
+  PVOID handedBack = driverDevmode;
+  RaiseEvent(module, printer, handle, postEvent, sizeof handedBack, &handedBack);
 }
 
 // The caller's DEVMODE copied whole, or the printer's own; nothing for one whose sizes are not sane.
 bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
   std::vector<BYTE> bytes;
   if (given) {
-    std::size_t size = std::size_t{given->dmSize} + given->dmDriverExtra;
-    if (given->dmSize < offsetof(DEVMODEW, dmFormName) || given->dmSize > sizeof(DEVMODEW)) return false;
-    bytes.assign(reinterpret_cast<const BYTE*>(given), reinterpret_cast<const BYTE*>(given) + size);
+    if (!SaneDevmode(given)) return false;
+    bytes = DevmodeBytes(given);
   } else {
     std::u16string device = name;
     LONG size = DocumentPropertiesW(nullptr, dc.printer, device.data(), nullptr, nullptr, 0);
@@ -165,23 +219,30 @@ HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (RaiseEvent(dc->printer, name, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+  dc->module = DriverModule(name);
+  // The driver sees the caller's own DEVMODE (null included) and may hand back the job's.
+  std::vector<BYTE> settings;
+  PDEVMODEW driverDevmode = nullptr;
+  if (!AskDriverSettings(*dc, nullptr, DOCUMENTEVENT_CREATEDCPRE, devmode, informationOnly, settings, driverDevmode)) {
     ClosePrinter(dc->printer);
     SetLastError(ERROR_PRINT_CANCELLED);
     return nullptr;
   }
+  if (!settings.empty()) dc->devmode = std::move(settings);
+  auto const module = dc->module;
   HANDLE const printer = dc->printer;
-  PVOID devmodeOut = dc->devmode.data();
   // A printer DC draws as any DC does (fonts, paths, bitmaps) at the printer's resolution.
   int dpiX = 0, dpiY = 0;
   Resolution(*dc, dpiX, dpiY);
   HDC const drawing = tlm::platform::CreateResolutionDC(dpiX, dpiY);
   if (!drawing) {
-    ClosePrinter(dc->printer);
+    HandBackDriverSettings(module.get(), printer, nullptr, DOCUMENTEVENT_CREATEDCPOST, driverDevmode);
+    ClosePrinter(printer);
     return nullptr;
   }
+  // The context is there before the driver hears of it again: it may store items on it.
   HDC const handle = PrinterDcs::Instance().Add(drawing, std::move(dc));
-  RaiseEvent(printer, name, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof devmodeOut, &devmodeOut);
+  HandBackDriverSettings(module.get(), printer, handle, DOCUMENTEVENT_CREATEDCPOST, driverDevmode);
   return handle;
 }
 
@@ -301,7 +362,7 @@ void Resolution(const PrinterDc& dc, int& x, int& y) {
 bool DeletePrinterDc(HDC hdc) {
   auto found = PrinterDcs::Instance().Find(hdc);
   if (!found) return false;
-  RaiseEvent(found->printer, found->name, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+  RaiseEvent(*found, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
   auto dc = PrinterDcs::Instance().Remove(hdc);
   if (!dc) return false;
   std::lock_guard<std::mutex> guard(dc->lock);
@@ -363,12 +424,43 @@ HDC CreateICW(LPCWSTR, LPCWSTR pszDevice, LPCWSTR, const DEVMODEW* pdm) {
   return tlm::platform::ui::NewPrinterDc(pszDevice, pdm, true);
 }
 
+HDC ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  auto dc = PrinterDcs::Instance().Find(hdc);
+  if (!dc || !lpdm) {
+    SetLastError(dc ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> guard(dc->lock);
+    // New settings come between pages only, and only sane ones.
+    if (dc->inPage || !tlm::platform::ui::SaneDevmode(lpdm)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+  }
+  std::vector<BYTE> settings;
+  PDEVMODEW driverDevmode = nullptr;
+  if (!tlm::platform::ui::AskDriverSettings(*dc, hdc, DOCUMENTEVENT_RESETDCPRE, lpdm, false, settings, driverDevmode)) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> guard(dc->lock);
+    dc->devmode = settings.empty() ? tlm::platform::ui::DevmodeBytes(lpdm) : std::move(settings);
+  }
+  tlm::platform::ui::HandBackDriverSettings(dc->module.get(), dc->printer, hdc, DOCUMENTEVENT_RESETDCPOST,
+                                            driverDevmode);
+  return hdc;
+}
+
 int ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SP_ERROR;
   }
+  DOCEVENT_ESCAPE escape{iEscape, cjInput, lpInData};
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ESCAPE, sizeof escape, &escape);
   std::lock_guard<std::mutex> guard(dc->lock);
   return tlm::platform::ui::HandleEscape(*dc, static_cast<std::uint32_t>(iEscape), cjInput,
                                          reinterpret_cast<const BYTE*>(lpInData), cjOutput,
@@ -381,6 +473,8 @@ int Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SP_ERROR;
   }
+  DOCEVENT_ESCAPE escape{iEscape, cjIn, pvIn};
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ESCAPE, sizeof escape, &escape);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (iEscape != PASSTHROUGH)
     return tlm::platform::ui::HandleEscape(*dc, static_cast<std::uint32_t>(iEscape), cjIn,
@@ -408,7 +502,7 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   }
   // The driver sees the document first and may refuse it: the job is then never started.
   PVOID document = const_cast<DOCINFOW*>(lpdi);
-  if (tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOC, sizeof document, &document) ==
+  if (tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTDOC, sizeof document, &document) ==
       DOCUMENTEVENT_FAILURE) {
     SetLastError(ERROR_PRINT_CANCELLED);
     return SP_ERROR;
@@ -427,14 +521,14 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   dc->job = job;
   guard.unlock();
   PVOID id = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(job));
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
   return static_cast<int>(job);
 }
 
 int StartPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job || dc->inPage || !StartPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = true;
@@ -444,7 +538,7 @@ int StartPage(HDC hdc) {
 int EndPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->inPage || !EndPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = false;
@@ -455,7 +549,7 @@ int EndDoc(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
   // The driver's last items of the job come in at the end of the document, before the list is written.
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
   std::unique_lock<std::mutex> guard(dc->lock);
   if (!dc->job) return SP_ERROR;
   if (dc->inPage) EndPagePrinter(dc->printer);
@@ -465,14 +559,14 @@ int EndDoc(HDC hdc) {
   if (!EndDocPrinter(dc->printer)) return SP_ERROR;
   if (!tlm::platform::spooler::WriteJobItemsFile(job, tlm::platform::ui::ItemList(*dc))) return SP_ERROR;
   guard.unlock();
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
   return 1;
 }
 
 int AbortDoc(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  tlm::platform::ui::RaiseEvent(dc->printer, dc->name, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job) return SP_ERROR;
   AbortPrinter(dc->printer);

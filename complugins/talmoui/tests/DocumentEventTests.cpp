@@ -12,6 +12,7 @@
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/printoem.h"
+#include "tlmwin/spooler.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ class DocumentEventTest : public ::testing::Test {
     INT result = initial;
     HRESULT hr = ui_->DocumentEvent(printer, dc, event, inSize, in, outSize, out, &result);
     return {hr, result};
+  }
+
+  /// Gives the DEVMODE of a PRE event back with its POST event, as GDI does.
+  void HandBack(INT postEvent, PDEVMODEW devmode) {
+    PVOID handed = devmode;
+    auto [hr, result] = Event(printer_->Handle(), dc_, postEvent, sizeof handed, &handed, 0, nullptr);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
   }
 
   tlm::testing::TempRoot root_;
@@ -98,7 +106,93 @@ TEST_F(DocumentEventTest, CreateDcWithATooSmallDevmodeFails) {
     auto [hr, result] = Event(printer_->Handle(), dc_, DOCUMENTEVENT_CREATEDCPRE, sizeof record, &record, sizeof out, &out);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(hr, c.result == DOCUMENTEVENT_FAILURE ? E_FAIL : S_OK);
+    if (out != &devmode) HandBack(DOCUMENTEVENT_CREATEDCPOST, out);
   }
+}
+
+// The job's DEVMODE a create-DC or reset-DC event hands out: the printer's, with the caller's
+// public settings, marked for an information context, a single copy collated; the POST event
+// takes it back and releases it (the sanitizer finds it otherwise).
+TEST_F(DocumentEventTest, CreateAndResetDcHandOutTheJobsDevmode) {
+  struct Case {
+    INT event;
+    BOOL information;
+    short copies;
+    DWORD frequency;
+    short collate;
+  } const cases[] = {
+      {DOCUMENTEVENT_CREATEDCPRE, FALSE, 1, 0, DMCOLLATE_TRUE},
+      {DOCUMENTEVENT_CREATEDCPRE, TRUE, 1, 4321, DMCOLLATE_TRUE},
+      {DOCUMENTEVENT_CREATEDCPRE, FALSE, 3, 0, DMCOLLATE_FALSE},  // several copies: as asked
+      {DOCUMENTEVENT_RESETDCPRE, TRUE, 1, 0, DMCOLLATE_TRUE},     // a reset is never an information context
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.event * 100 + c.information * 10 + c.copies);
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_COPIES | DM_ORIENTATION;
+    devmode.dmCopies = c.copies;
+    devmode.dmOrientation = DMORIENT_LANDSCAPE;
+    devmode.dmCollate = DMCOLLATE_FALSE;
+    devmode.dmDisplayFrequency = 77;
+    std::u16string device = u"Event Desk";
+    DOCEVENT_CREATEDCPRE record{nullptr, device.data(), &devmode, c.information};
+    PDEVMODEW out = nullptr;
+    auto [hr, result] = Event(printer_->Handle(), dc_, c.event, sizeof record, &record, sizeof out, &out);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(out, &devmode);
+    EXPECT_GE(out->dmSize + out->dmDriverExtra, 220);
+    EXPECT_EQ(out->dmDisplayFrequency, c.frequency);
+    EXPECT_EQ(out->dmCollate, c.collate);
+    EXPECT_EQ(out->dmCopies, c.copies);
+    EXPECT_EQ(out->dmOrientation, DMORIENT_LANDSCAPE);
+    HandBack(c.event + 1, out);
+  }
+}
+
+// The start of an XPS-path job (its first page) is the start of a document and of a job on the
+// printer's own job data: the job's parameter list gets the printing program's name.
+TEST_F(DocumentEventTest, XpsPathJobStartIsTheStartOfDocumentAndJob) {
+  // A printer of its own: what a driver can do is remembered per printer.
+  tlm::testing::TestDriver driver{u"Talmo Xps Event Driver"};
+  driver.dependentFiles = {u"libtlmbase.so"};
+  printer_ = std::make_unique<tlm::testing::DriverTestPrinter>(root_, u"Xps Desk", driver);
+  printer_->SetString(u"PrinterDriverData", u"xInstallCompleted", u"yes");
+  std::uint64_t const xpsDriver = 0x4;
+  printer_->SetBytes(u"PrinterDriverData", u"xBaseDriverCaps", &xpsDriver, sizeof xpsDriver);
+  std::u16string document = u"Report", datatype = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  DWORD const job = StartDocPrinterW(printer_->Handle(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  std::u16string identifier = u"JobIdentifier", name = u"JobName";
+  PRINT_NAMED_PROPERTY properties[2] = {};
+  properties[0].propertyName = identifier.data();
+  properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
+  properties[0].propertyValue.value.propertyInt32 = static_cast<LONG>(job);
+  properties[1].propertyName = name.data();
+  properties[1].propertyValue.ePropertyType = kPropertyTypeString;
+  properties[1].propertyValue.value.propertyString = document.data();
+  PRINT_PROPERTIES_COLLECTION collection{2, properties};
+  HDC const xpsPath = reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1));
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_CREATEDCPRE, sizeof collection, &collection, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_RESETDCPRE, sizeof collection, &collection, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  DWORD needed = 0;
+  GetJobW(printer_->Handle(), job, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : 1);
+  ASSERT_TRUE(GetJobW(printer_->Handle(), job, 2, buffer.data(), needed, &needed));
+  auto const* info = reinterpret_cast<JOB_INFO_2W const*>(buffer.data());
+  std::u16string const parameters = info->pParameters ? info->pParameters : u"";
+  // The program's name, item 33, as the parameter list encodes a text.
+  std::size_t const item = parameters.find(u"S33=");
+  ASSERT_NE(item, std::u16string::npos);
+  EXPECT_GT(parameters.find(u';', item), item + 4);
+  EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr).second,
+            DOCUMENTEVENT_SUCCESS);
+  EndDocPrinter(printer_->Handle());
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ class DataSourceProviderWithDataSources : public DataSourceProvider {
   PrintWarningVerticalFeature* GetPrintWarningFeature();
   WatermarkVerticalFeature* GetWatermarkFeature();
   LanFaxVerticalFeature* GetLanFaxFeature();
+  /// Whether the watermark and LAN-fax features were made (they outlive the data model).
+  bool HasWatermarkFeature() const { return m_pWatermark != nullptr; }
+  bool HasLanFaxFeature() const { return m_pLanFax != nullptr; }
   // Accessors of what the owner sets; null when unset.
   MsFeatureManager* GetMsFeatureManager() const { return m_pMsFeatureManager.get(); }
   MsDevmodeBase* GetMsDevmode() const { return m_pMsDevmode.get(); }

@@ -424,6 +424,12 @@ struct DOCEVENT_CREATEDCPRE {
   PDEVMODEW pdm;
   BOOL bIC;
 };
+/// The input of ESCAPE: the escape an application sent to the device context.
+struct DOCEVENT_ESCAPE {
+  int iEscape;
+  int cjInput;
+  LPCVOID pvInData;
+};
 /// The events a driver wants to see, filled in at QUERYFILTER: the caller allocates the list.
 struct DOCEVENT_FILTER {
   UINT cbSize;

@@ -708,6 +708,10 @@ struct DOCINFOW {
 TLM_API HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
 /// The same for queries only: it keeps items and answers escapes, but never starts a document.
 TLM_API HDC CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+/// Gives a printer device context new settings between pages (the driver may hand back its own
+/// DEVMODE for them); `hdc` on success, null when the context is none, in a page or `lpdm` is
+/// not sane, or the driver refused it.
+TLM_API HDC ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 /// A printer escape: the job-data items, the macro record and the rendering query, and
 /// PASSTHROUGH (a 16-bit count, then the bytes) into the job's spool file. Positive on success,
 /// 0 for an escape the device does not do, SP_ERROR for one it refuses.

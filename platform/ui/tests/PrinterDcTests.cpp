@@ -272,33 +272,66 @@ TEST_F(PrinterDcTest, PageMetricsFollowTheDevmode) {
   EXPECT_EQ(Dc(&broken), nullptr);
 }
 
+// A printer "Events" whose driver's user-interface module is the event-recording test module;
+// the events it gets go into the test's log.
+class EventPrinterTest : public PrinterDcTest {
+ protected:
+  void SetUp() override {
+    PrinterDcTest::SetUp();
+    fs::path const bin = fs::read_symlink("/proc/self/exe").parent_path();
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    fs::path const drivers = tlm::platform::MapPath(std::u16string(folder) + u"\\3");
+    fs::create_directories(drivers);
+    fs::copy_file(bin / "libtlmeventdrivertest.so", drivers / "eventui.dll", fs::copy_options::overwrite_existing);
+    std::u16string name = u"Event Driver", path = u"unidrv.dll", data = u"model.gpd", config = u"eventui.dll";
+    DRIVER_INFO_2W info{3, W(name), nullptr, W(path), W(data), W(config)};
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    std::u16string port = u"LPT1:";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = W(events_);
+    printer.pPortName = W(port);
+    printer.pDriverName = W(name);
+    printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    handle_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    ASSERT_NE(handle_, nullptr);
+    log_ = (root_.Path() / "events.log").string();
+    setenv("TLM_EVENT_LOG", log_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TLM_EVENT_LOG");
+    unsetenv("TLM_EVENT_DPI");
+    if (handle_) ClosePrinter(handle_);
+    PrinterDcTest::TearDown();
+  }
+  /// The events logged so far, and the log emptied.
+  std::string TakeLog() {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    fs::remove(log_);
+    return text.str();
+  }
+  static DEVMODEW Devmode(short dpi) {
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_PRINTQUALITY;
+    devmode.dmPrintQuality = dpi;
+    return devmode;
+  }
+
+  std::u16string events_ = u"Events";
+  HANDLE handle_ = nullptr;
+  std::string log_;
+};
+
 // The document events reach the printer's driver module in the order the calls raise them, and
 // a driver that refuses the document keeps the job from starting.
-TEST_F(PrinterDcTest, DocumentEventsReachTheDriverModule) {
-  namespace fs = std::filesystem;
-  fs::path const bin = fs::read_symlink("/proc/self/exe").parent_path();
-  WCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
-  fs::path const drivers = tlm::platform::MapPath(std::u16string(folder) + u"\\3");
-  fs::create_directories(drivers);
-  fs::copy_file(bin / "libtlmeventdrivertest.so", drivers / "eventui.dll", fs::copy_options::overwrite_existing);
-  std::u16string name = u"Event Driver", path = u"unidrv.dll", data = u"model.gpd", config = u"eventui.dll";
-  DRIVER_INFO_2W info{3, W(name), nullptr, W(path), W(data), W(config)};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
-  std::u16string printerName = u"Events", port = u"LPT1:";
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = W(printerName);
-  printer.pPortName = W(port);
-  printer.pDriverName = W(name);
-  printer.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-  ASSERT_NE(handle, nullptr);
-  std::string const log = (root_.Path() / "events.log").string();
-  setenv("TLM_EVENT_LOG", log.c_str(), 1);
-  DEVMODEW devmode{};
-  devmode.dmSize = sizeof devmode;
-  HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr, &devmode);
+TEST_F(EventPrinterTest, DocumentEventsReachTheDriverModule) {
+  DEVMODEW devmode = Devmode(0);
+  HDC dc = CreateDCW(nullptr, events_.c_str(), nullptr, &devmode);
   ASSERT_NE(dc, nullptr);
   std::u16string document = u"Report";
   DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
@@ -310,19 +343,77 @@ TEST_F(PrinterDcTest, DocumentEventsReachTheDriverModule) {
   EXPECT_EQ(StartDocW(dc, &doc), SP_ERROR);  // refused by the driver
   unsetenv("TLM_EVENT_REFUSE");
   EXPECT_TRUE(DeleteDC(dc));
-  unsetenv("TLM_EVENT_LOG");
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "1 printer -\n2 printer dc\n5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n8 printer dc\n"
-            "12 printer dc\n5 printer dc\n10 printer dc\n");
-  DWORD count = 0;
-  EnumJobsW(handle, 0, 10, 1, nullptr, 0, &needed, &count);
+  EXPECT_EQ(TakeLog(),
+            "1 printer - Events dpi0 dc\n2 printer dc null\n5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n"
+            "8 printer dc\n12 printer dc\n5 printer dc\n10 printer dc\n");
+  DWORD count = 0, needed = 0;
+  EnumJobsW(handle_, 0, 10, 1, nullptr, 0, &needed, &count);
   std::vector<BYTE> jobs(needed ? needed : 1);
-  ASSERT_TRUE(EnumJobsW(handle, 0, 10, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &count));
+  ASSERT_TRUE(EnumJobsW(handle_, 0, 10, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &count));
   EXPECT_EQ(count, 1u);  // the refused document made no job
-  ClosePrinter(handle);
+}
+
+// The driver sees the caller's create-DC and reset-DC records and may hand back its own DEVMODE,
+// which the context then prints with and which the driver gets back to release; every escape
+// is shown to the driver before the context answers it.
+TEST_F(EventPrinterTest, DriverMakesTheSettingsOfTheContext) {
+  struct Case {
+    char const* driverDpi;  // null: the driver hands back nothing
+    short callerDpi;
+    bool information;
+    int expectedDpi;
+    char const* expectedLog;
+  } const cases[] = {
+      {"300", 600, false, 300, "1 printer - Events dpi600 dc\n2 printer dc own300\n"},
+      {"300", 600, true, 300, "1 printer - Events dpi600 ic\n2 printer dc own300\n"},
+      {nullptr, 1200, false, 1200, "1 printer - Events dpi1200 dc\n2 printer dc null\n"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.expectedLog);
+    if (c.driverDpi) setenv("TLM_EVENT_DPI", c.driverDpi, 1);
+    else unsetenv("TLM_EVENT_DPI");
+    DEVMODEW devmode = Devmode(c.callerDpi);
+    HDC dc = c.information ? CreateICW(nullptr, events_.c_str(), nullptr, &devmode)
+                           : CreateDCW(nullptr, events_.c_str(), nullptr, &devmode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c.expectedDpi);
+    EXPECT_EQ(TakeLog(), c.expectedLog);
+    DeleteDC(dc);
+    TakeLog();
+  }
+
+  unsetenv("TLM_EVENT_DPI");
+  DEVMODEW devmode = Devmode(600);
+  HDC dc = CreateDCW(nullptr, events_.c_str(), nullptr, &devmode);
+  ASSERT_NE(dc, nullptr);
+  TakeLog();
+  std::vector<BYTE> out(4);
+  EXPECT_EQ(Send(dc, kSize, Id(7), out), 1);
+  EXPECT_EQ(TakeLog(), "11 printer dc escape" + std::to_string(kSize) + "\n");
+
+  // A reset: the caller's new settings, or the driver's in their place.
+  DEVMODEW reset = Devmode(1200);
+  EXPECT_EQ(ResetDCW(dc, &reset), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 1200);
+  EXPECT_EQ(TakeLog(), "3 printer dc Events dpi1200 dc\n4 printer dc null\n");
+  setenv("TLM_EVENT_DPI", "150", 1);
+  EXPECT_EQ(ResetDCW(dc, &reset), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
+  EXPECT_EQ(TakeLog(), "3 printer dc Events dpi1200 dc\n4 printer dc own150\n");
+
+  // Not inside a page, not with a DEVMODE that is none, not on a context that is none.
+  std::u16string document = u"Report";
+  DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_EQ(StartPage(dc), 1);
+  EXPECT_EQ(ResetDCW(dc, &reset), nullptr);
+  EXPECT_EQ(EndPage(dc), 1);
+  DEVMODEW broken{};
+  broken.dmSize = 12;
+  EXPECT_EQ(ResetDCW(dc, &broken), nullptr);
+  EXPECT_EQ(ResetDCW(reinterpret_cast<HDC>(0x7777), &reset), nullptr);
+  EXPECT_EQ(AbortDoc(dc), 1);
+  EXPECT_TRUE(DeleteDC(dc));
 }
 
 }  // namespace

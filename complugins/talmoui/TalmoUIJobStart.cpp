@@ -1,0 +1,238 @@
+// The start of a document and of its job on a printer device context: the job's DEVMODE taken
+// back, the print features asked whether the job may go (a refused job is cancelled), the client
+// job data and the markers the rendering side reads, and the job tracker started.
+#include <cstring>
+
+#include "AdvSecurePrintVerticalFeature.h"
+#include "Application.h"
+#include "ApplicationFeatureServices.h"
+#include "ClientJobDataVerticalFeature.h"
+#include "JobAccountingVerticalFeature.h"
+#include "JobCanceller.h"
+#include "JobTrackerLauncher.h"
+#include "LanFaxVerticalFeature.h"
+#include "MSDeviceCapabilities.h"
+#include "PrintDriver.h"
+#include "PrintJob.h"
+#include "PrintWarningVerticalFeature.h"
+#include "ProductData.h"
+#include "Spooler.h"
+#include "TalmoException.h"
+#include "TalmoUI.h"
+#include "VirtualizedPDevJobDataMgr.h"
+#include "WatermarkVerticalFeature.h"
+#include "XDevmode.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/security.h"
+#include "tlmwin/shell.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+/// The markers of the job items 12 (watermark) and 19 (LAN fax): at the start of the document,
+/// and at its end.
+constexpr DWORD kStartMarker = 0x474B5321u;
+constexpr DWORD kEndMarker = 0xB8B4ACDEu;
+
+/// Job data items.
+enum JobItem : std::int32_t {
+  kDevmodeItem = 1,
+  kPrintToFileItem = 3,
+  kWatermarkSkipItem = 11,
+  kWatermarkMarkerItem = 12,
+  kFaxMarkerItem = 19,
+  kOutputItem = 101,
+};
+/// Client job data items.
+enum ClientItem : int { kUserDomainItem = 31, kApplicationNameItem = 33, kApplicationVersionItem = 34 };
+
+/// The private property that keeps the job's paper source while the base driver may change it.
+constexpr WORD kPropertyDefaultSource = 11;
+/// The job tracker program among the driver's files.
+constexpr int kJobTrackerFile = 15;
+/// The user's job-tracker switch.
+constexpr WCHAR kTrackerKey[] = u"Software\\Talmo\\PrinterDriver\\JobTracker";
+constexpr WCHAR kTrackerValue[] = u"NotifyOn";
+
+/// The DOCINFO of a STARTDOC event (a pointer to the record's pointer), or null.
+DOCINFOW const* DocumentInfoOf(ULONG inSize, PVOID in) {
+  if (!in || inSize < sizeof(PVOID)) return nullptr;
+  return *static_cast<DOCINFOW const* const*>(in);
+}
+
+/// The job id of a STARTDOCPOST event: its first 32 bits; 0 without them.
+DWORD JobIdOf(ULONG inSize, PVOID in) {
+  DWORD id = 0;
+  if (in && inSize >= sizeof id) std::memcpy(&id, in, sizeof id);
+  return id;
+}
+
+/// The printer's default DEVMODE through the document properties; empty when it has none.
+ByteBuffer DefaultDevmode(HANDLE printer) {
+  ByteBuffer devmode;
+  LONG const size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW))) return devmode;
+  devmode.assign(static_cast<std::size_t>(size), 0);
+  if (DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<PDEVMODEW>(devmode.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+    devmode.clear();
+  return devmode;
+}
+
+/// The job's DEVMODE: item 1 when the device context carries it whole, else the printer's default.
+ByteBuffer JobDevmode(VirtualizedPDevJobDataMgr& channel, HANDLE printer) {
+  ByteBuffer devmode;
+  if (channel.GetJobDataBytes(kDevmodeItem, devmode) && devmode.size() >= sizeof(DEVMODEW)) {
+    auto const* public_ = reinterpret_cast<DEVMODEW const*>(devmode.data());
+    if (std::size_t{public_->dmSize} + public_->dmDriverExtra <= devmode.size()) return devmode;
+  }
+  return DefaultDevmode(printer);
+}
+
+/// Gives the DEVMODE back the paper source its private part kept.
+void RestoreDefaultSource(ByteBuffer& devmode) {
+  if (devmode.size() < sizeof(DEVMODEW)) return;
+  XDevmode part;
+  auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
+  LONG source = 0;
+  if (part.AttachDevmode(public_) && part.GetLongPropertyValue(kPropertyDefaultSource, source))
+    public_->dmDefaultSource = static_cast<short>(source);
+}
+
+/// The user's "NotifyOn" of the job tracker; 1 when it is not set.
+DWORD TrackerNotifyOn() {
+  DWORD value = 1, size = sizeof value, type = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, kTrackerKey, kTrackerValue, RRF_RT_REG_DWORD, &type, &value, &size) !=
+      ERROR_SUCCESS)
+    return 1;
+  return value;
+}
+
+CXString UserName() {
+  WCHAR name[257] = {};
+  DWORD size = 257;
+  return GetUserNameW(name, &size) ? CXString(name) : CXString();
+}
+
+/// The printer's name as the spooler has it.
+CXString PrinterNameOf(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_2W)) return CXString();
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return CXString();
+  auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
+  return info->pPrinterName ? CXString(info->pPrinterName) : CXString();
+}
+
+/// The job's document name, as the spooler keeps it.
+CXString DocumentNameOf(HANDLE printer, DWORD jobId) {
+  PrintJob job(printer, jobId, 1);
+  auto const* info = reinterpret_cast<JOB_INFO_1W const*>(job.GetJobInfoPtr());
+  return info && info->pDocument ? CXString(info->pDocument) : CXString();
+}
+
+}  // namespace
+
+void TalmoUI::CancelJob(HANDLE printer, HDC dc, DWORD jobId, bool xpsDriver) {
+  jobCancelled_ = true;
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  JobCanceller::CancelJob(printer, jobId, xpsDriver, channel);
+}
+
+INT TalmoUI::StartDocumentWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in) {
+  jobCancelled_ = false;
+  WorkflowObjectWithReusableDataModel& model = devmodeWorkflow_;
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  ByteBuffer devmode = JobDevmode(channel, printer);
+  RestoreDefaultSource(devmode);
+  if (model.IsWorkflowOpen() && devmode.size() >= sizeof(DEVMODEW)) {
+    model.GetJobAccountingFeature()->Initialize(printer, model.GetProductDataObj());
+    auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
+    ApplicationFeatureServices* services =
+        model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
+    model.CreateMsFeatureManagerFromDevmode(printer, public_, coreHelper_, services);
+  }
+  if (DOCINFOW const* document = DocumentInfoOf(inSize, in); document && document->lpszOutput) {
+    CXString const output(document->lpszOutput);
+    if (!output.IsEmpty() && Spooler().IsPrintToFile(printer, output)) channel.SetJobDataString(kPrintToFileItem, output);
+  }
+  if (model.HasLanFaxFeature()) channel.SetJobDataInt(kFaxMarkerItem, kStartMarker);
+  if (model.HasWatermarkFeature()) channel.SetJobDataInt(kWatermarkMarkerItem, kStartMarker);
+  return DOCUMENTEVENT_SUCCESS;
+}
+
+INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize, PVOID in) {
+  DWORD const jobId = JobIdOf(inSize, in);
+  WorkflowObjectWithReusableDataModel& model = devmodeWorkflow_;
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  ByteBuffer devmode = JobDevmode(channel, printer);
+  CXString applicationName, applicationVersion;
+  Application::GetApplicationNameAndVersionForJotf(applicationName, applicationVersion);
+  {
+    ClientJobDataVerticalFeature client(printer, dc, jobId);
+    if (!applicationName.IsBlank()) {
+      client.SetStringParameter(kApplicationNameItem, applicationName);
+      client.SetStringParameter(kApplicationVersionItem, applicationVersion);
+    }
+    client.CommitAdditions();
+  }
+  RestoreDefaultSource(devmode);
+  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) return DOCUMENTEVENT_SUCCESS;
+  auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ApplicationFeatureServices* services =
+      model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
+  model.CreateMsFeatureManagerFromDevmode(printer, public_, coreHelper_, services);
+  model.PrepareForPrinter(printer, services, false);
+  // Every feature that refuses the job cancels it; the print warning and the passcode come last.
+  bool accepted = model.GetJobAccountingFeature()->DoJobStartCheck(printer, dc, public_);
+  if (!accepted) {
+    CancelJob(printer, dc, jobId, xpsDriver);
+  } else {
+    model.GetWatermarkFeature()->DoJobStartCheck(dc, public_);
+  }
+  if (accepted) {
+    XDevmode part;
+    part.AttachDevmode(public_);
+    if (!model.GetPrintWarningFeature()->CheckAdobeReaderPrintSettings(dc, jobId, part) ||
+        !model.GetSecurePrintFeature()->DoJobStartCheck(dc, public_)) {
+      CancelJob(printer, dc, jobId, xpsDriver);
+      return DOCUMENTEVENT_SUCCESS;
+    }
+  }
+  StartJobTracker(printer, dc, jobId, applicationName);
+  return DOCUMENTEVENT_SUCCESS;
+}
+
+void TalmoUI::StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName) {
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  JobTrackerLauncher::Conditions conditions;
+  conditions.applicationName = applicationName;
+  channel.GetJobDataString(kPrintToFileItem, conditions.printToFile);
+  conditions.notifyOn = TrackerNotifyOn();
+  conditions.interactive = tlm::platform::IsInteractiveProcess();
+  channel.GetJobDataInt(kWatermarkSkipItem, conditions.watermarkItem);
+  if (ProductData* product = devmodeWorkflow_.GetProductDataObj()) conditions.productId = product->GetPrinterProductUniqueId();
+  conditions.cancelled = jobCancelled_;
+  channel.GetJobDataString(kOutputItem, conditions.output);
+  if (!JobTrackerLauncher::ShouldStart(conditions)) return;
+  CXString const printerName = PrinterNameOf(printer);
+  CXString const program = PrintDriver().GetDriverFiles(printer, static_cast<PrintDriver::FileType>(kJobTrackerFile),
+                                                        conditions.productId);
+  if (program.IsEmpty()) return;
+  WCHAR folder[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, folder);
+  JobTrackerLauncher::Start(program,
+                            JobTrackerLauncher::Arguments(printerName,
+                                                          PrintJob::GetPendraPrintJobIDkey(printer, jobId, UserName()),
+                                                          DocumentNameOf(printer, jobId), CXString()),
+                            CXString(folder));
+}
+
+INT TalmoUI::EndDocumentMarker(HANDLE printer, HDC dc, bool fax) {
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  if (fax ? devmodeWorkflow_.HasLanFaxFeature() : devmodeWorkflow_.HasWatermarkFeature())
+    channel.SetJobDataInt(fax ? kFaxMarkerItem : kWatermarkMarkerItem, kEndMarker);
+  return DOCUMENTEVENT_SUCCESS;
+}
