@@ -19,6 +19,7 @@
 #include "ProductDataCleanup.h"
 #include "RegistryKey.h"
 #include "RevertToPrinterSelfWrapper.h"
+#include "SavedSettingsMgr.h"
 #include "SimpleFile.h"
 #include "TalmoException.h"
 #include "TalmoThrow.h"
@@ -371,10 +372,25 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
 
 // ---- The settings step of a merge through the data model ----------------------------------------
 
+ByteBuffer ApplicationDefaultsOf(SavedSettingsMgr& manager) {
+  RegistryKey& key = manager.GetApplicationKey();
+  CXString const& name = manager.GetApplicationName();
+  if (name.IsEmpty() || !key.IsKeyValid() || !key.DoesValueExist(name)) return ByteBuffer();
+  return key.GetBytesValue(name, ByteBuffer());
+}
+
 bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
                                                    DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
-                                                   bool& fromCache) {
-  fromCache = false;
+                                                   bool& asksForWrite) {
+  asksForWrite = false;
+  {
+    XDevmode* part = wrapper.GetXDevmode();
+    CXString application;
+    SavedSettingsMgr* manager = wrapper.GetSavedSettingsMgr();
+    asksForWrite = part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application) &&
+                   !application.IsEmpty() && !part->HasProperty(XDevmode::kPropertySavedSettingsPresent) && manager &&
+                   !ApplicationDefaultsOf(*manager).empty();
+  }
   DEVMODEW* out = param->pPublicDMOut;
   DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
   ByteBuffer cached;
@@ -390,7 +406,6 @@ bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
       if (named) part->SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
       else part->RemoveProperty(XDevmode::kPropertyDataSourceText);
       part->WritePropertyBag();
-      fromCache = true;
       return true;
     }
   }
