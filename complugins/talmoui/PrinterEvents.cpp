@@ -12,6 +12,7 @@
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
 #include "MsFeatureManager.h"
+#include "OperatingSystem.h"
 #include "PersistentAttributes.h"
 #include "PrintDriver.h"
 #include "Printer.h"
@@ -19,6 +20,7 @@
 #include "ProductDataCleanup.h"
 #include "RegistryKey.h"
 #include "RevertToPrinterSelfWrapper.h"
+#include "SavedSettingsMgr.h"
 #include "SimpleFile.h"
 #include "TalmoException.h"
 #include "TalmoThrow.h"
@@ -145,6 +147,42 @@ CXString DeletePerPrinterKey(HKEY rootKey, CXString const& path) {
   std::unique_ptr<RegistryKey> parent = RegistryKey::OpenRegistryKey(root, path.Left(slash), KEY_ALL_ACCESS);
   if (parent) parent->DeleteKeyAndSubkeys(path.Mid(slash + 1));
   return recorded;
+}
+
+// In the spooler the current user's hive is the default user's: the per-user "Hive" value says so
+// to every later reader of the hive (written as the spooler itself).
+void MarkUserHiveAsDefault() {
+  RevertToPrinterSelfWrapper spoolerSelf;
+  spoolerSelf.RemoveImpersonationToken();
+  User user(HKEY_CURRENT_USER, CXString(u"PrinterDriver"));
+  CXString const current = user.GetUserDataStringFromRegistry(CXString(), u"Hive", CXString(), true);
+  if (current != CXString(u".default")) user.StoreUserDataStringInRegistry(CXString(), u"Hive", false, u".default", true);
+}
+
+// An XPS driver's printer prints through the system's XPS print processor; another printer of a
+// driver that brings the maker's own processor is switched to it once it is installed. Failures
+// are shown and leave the printer as it is.
+void CheckPrintProcessor(HANDLE handle, INT event, CXString const& printerName) {
+  constexpr std::uint64_t kOwnPrintProcessor = 0x10000;
+  constexpr WCHAR kXpsProcessor[] = u"MS_XPS";
+  constexpr WCHAR kOwnProcessor[] = u"TalmoV5Print";
+  try {
+    if (!OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0)) return;
+    Printer printer(handle);
+    PrintDriver driver;
+    if (driver.GetDriverCapability(handle, kPdlCapability) & kXpsPdl) {
+      if (!printer.IsUsingMs_XpsPrintProcessor(handle)) printer.SetPrintProcessorName(handle, CXString(kXpsProcessor));
+    } else if ((driver.GetPrintProcessorInstalledFromHandle(handle) & kOwnPrintProcessor) &&
+               Printer::IsPrintProcessorInstalled(CXString(kOwnProcessor)) &&
+               !printer.IsUsingTalmoOrlenthPrintProcessor(handle)) {
+      printer.SetPrintProcessorName(handle, CXString(kOwnProcessor));
+    }
+  } catch (std::exception const& failure) {
+    Show(&failure, u"CheckPrintProcessor", __LINE__,
+         TalmoUtilities::SafeFormatString(u"Exception thrown during print processor check. Event=(%u) %s, Printer=%s",
+                                          static_cast<unsigned>(event), EventName(event),
+                                          static_cast<LPCWSTR>(printerName)));
+  }
 }
 
 }  // namespace
@@ -337,10 +375,13 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
   if (handle.Get()) {
     Printer printer(handle.Get());
     if (event == kCacheRefresh && PrintDriver().HasProductCabBeenExtracted(handle.Get())) return;
+    if ((event == kInitialize || event == kCacheRefresh || event == kUpgradePrinter) && InSpooler())
+      MarkUserHiveAsDefault();
     bool phase1 = event == kAddConnection || event == kInitialize || event == kCacheRefresh || event == kUpgradePrinter ||
                   event == kForceInstall || event == kTerminalServerUserInstall;
     if (phase1) PrinterEvent_Phase1Initialization(name, printer, event);
     if (phase1 && event != kTerminalServerUserInstall) PrinterEvent_Phase2Initialization(name, printer, event);
+    if (event == kInitialize || event == kUpgradePrinter) CheckPrintProcessor(handle.Get(), event, name);
   }
 
   if (event == kDeleteConnection || event == kDelete || event == kCacheDelete) {
@@ -371,10 +412,25 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
 
 // ---- The settings step of a merge through the data model ----------------------------------------
 
+ByteBuffer ApplicationDefaultsOf(SavedSettingsMgr& manager) {
+  RegistryKey& key = manager.GetApplicationKey();
+  CXString const& name = manager.GetApplicationName();
+  if (name.IsEmpty() || !key.IsKeyValid() || !key.DoesValueExist(name)) return ByteBuffer();
+  return key.GetBytesValue(name, ByteBuffer());
+}
+
 bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
                                                    DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
-                                                   bool& fromCache) {
-  fromCache = false;
+                                                   bool& asksForWrite) {
+  asksForWrite = false;
+  {
+    XDevmode* part = wrapper.GetXDevmode();
+    CXString application;
+    SavedSettingsMgr* manager = wrapper.GetSavedSettingsMgr();
+    asksForWrite = part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application) &&
+                   !application.IsEmpty() && !part->HasProperty(XDevmode::kPropertySavedSettingsPresent) && manager &&
+                   !ApplicationDefaultsOf(*manager).empty();
+  }
   DEVMODEW* out = param->pPublicDMOut;
   DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
   ByteBuffer cached;
@@ -390,7 +446,6 @@ bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
       if (named) part->SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
       else part->RemoveProperty(XDevmode::kPropertyDataSourceText);
       part->WritePropertyBag();
-      fromCache = true;
       return true;
     }
   }

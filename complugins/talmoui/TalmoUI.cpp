@@ -10,8 +10,11 @@
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "DllManagerThread.h"
+#include "ExceptionClasses.h"
 #include "Hash32.h"
 #include "IPrintCoreHelperManager.h"
+#include "MergedDevmodeHelpers.h"
+#include "SavedSettingsMgr.h"
 #include "MSDeviceCapabilities.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
@@ -106,6 +109,24 @@ void TerminateNames(DEVMODEW* devmode) {
   if (!devmode || devmode->dmSize <= 219) return;
   devmode->dmDeviceName[CCHDEVICENAME - 1] = 0;
   devmode->dmFormName[CCHFORMNAME - 1] = 0;
+}
+
+// Keeps the hash of the application defaults that the saved-settings manager holds for the
+// DEVMODE's application as property 12 (0 when there are none, or the DEVMODE carries saved
+// settings of its own); `last` gets the hash the property held before. Answers the new hash.
+std::uint32_t RecordSavedSettingsHash(XDevmode& part, SavedSettingsMgr* manager, std::uint32_t& last) {
+  LONG stored = 0;
+  last = part.GetLongPropertyValue(XDevmode::kPropertySavedSettingsHash, stored) ? static_cast<std::uint32_t>(stored) : 0;
+  std::uint32_t hash = 0;
+  if (!part.HasProperty(XDevmode::kPropertySavedSettingsPresent) && manager) {
+    ByteBuffer const saved = ApplicationDefaultsOf(*manager);
+    if (!saved.empty()) hash = Hash32::GetHash32(saved);
+  }
+  ByteBuffer value(4, 0);
+  for (int i = 0; i < 4; ++i) value[i] = static_cast<BYTE>(hash >> (8 * i));
+  part.SetPropertyBagValue(XDevmode::kPropertySavedSettingsHash, value);
+  part.WritePropertyBag();
+  return hash;
 }
 
 }  // namespace
@@ -241,26 +262,44 @@ void TalmoUI::MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash) 
   DEVMODEW* out = param->pPublicDMOut;
   WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
   wrapper.LoadWorkflow(printer);
+  XDevmode* part = wrapper.GetXDevmode();
+  part->AttachDevmode(out);
+  part->MoveIcmMethodToPublicDevmode();
+  // The merged DEVMODE is the calling application's: the first level answers it only to it.
+  if (StampApplicationIntoPrivateDevmode(*part)) part->WritePropertyBag();
   // Without the workflow engine the merged private parts are the answer, remembered as it is.
   if (!wrapper.IsWorkflowOpen()) {
     Devmode1stLevelCache(printer).WriteDevmodeToCache(inputHash, out);
     return;
   }
-  XDevmode* part = wrapper.GetXDevmode();
-  part->AttachDevmode(out);
-  part->MoveIcmMethodToPublicDevmode();
+  if (!wrapper.GetSavedSettingsMgr()) {
+    try {
+      CXString application;
+      part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
+      wrapper.CreateSavedSettingsMgr(application, printer, wrapper.GetWorkFlowType(), false);
+    } catch (ExceptionUserFailure const&) {
+    }
+  }
+  std::uint32_t lastApplied = 0;
+  std::uint32_t const appliedHash = RecordSavedSettingsHash(*part, wrapper.GetSavedSettingsMgr(), lastApplied);
   ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(printer, out, wrapper.GetDeviceCapabilities());
   wrapper.CreateMsFeatureManagerFromDevmode(printer, out, coreHelper_, services);
+  // Settings this DEVMODE has taken in already are not applied to it a second time.
+  if (appliedHash != 0 && appliedHash == lastApplied && wrapper.GetSavedSettingsMgr())
+    wrapper.GetSavedSettingsMgr()->SetApplicationDefaultsApplied(true);
   MsFeatureManager* mapper = wrapper.GetMsFeatureManager();
   ProductData* product = wrapper.GetProductDataObj();
   std::uint32_t const before = mapper->GetMsDmSettingsHash(product);
   DevmodeMergeCache cache(printer);
   // A driver installed anew finds its caches cleared: the user's default settings go in first.
-  if (cache.IsDriverInstallTimeChanged()) PrepopulateCaches(printer, wrapper, cache);
-  bool fromCache = false;
-  if (!ProcessAttributeBytesForDevmodeMerge(wrapper, printer, cache, param, before, fromCache)) return;
+  if (cache.IsDriverInstallTimeChanged()) {
+    PrepopulateCaches(printer, wrapper, cache);
+    if (StampApplicationIntoPrivateDevmode(*part)) part->WritePropertyBag();
+  }
+  bool asksForWrite = false;
+  if (!ProcessAttributeBytesForDevmodeMerge(wrapper, printer, cache, param, before, asksForWrite)) return;
   std::uint32_t const after = mapper->GetMsDmSettingsHash(product);
-  if (!fromCache && before != after) cache.WriteDevmodeToCache(before, after, out);
+  if (before != after || asksForWrite) cache.WriteDevmodeToCache(before, after, out);
   Devmode1stLevelCache(printer).WriteDevmodeToCache(inputHash, out);
 }
 

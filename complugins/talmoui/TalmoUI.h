@@ -12,10 +12,15 @@
 
 class DevmodeMergeCache;
 class Printer;
+class SavedSettingsMgr;
 
 /// Copies the INI section "Defs" into the printer data and lists its keys as "Defs"; true when
 /// every value was written (also for an empty section).
 bool CopyIniDefsSectionToPrinterData(HANDLE printer, CXString const& iniPath);
+
+/// The application defaults the saved-settings manager keeps for its application (by the name it
+/// was made with); empty when none are stored.
+ByteBuffer ApplicationDefaultsOf(SavedSettingsMgr& manager);
 
 class TalmoUI final : public IPrintOemUI2 {
  public:
@@ -67,9 +72,12 @@ class TalmoUI final : public IPrintOemUI2 {
   /// that the second cache level keeps for the settings hash `before` gives its private part
   /// (the application's name kept); else the data model is built over the output DEVMODE and
   /// writes it. False when the printer handle is not usable or the model could not be built.
+  /// `asksForWrite` is set when the application has stored defaults that the DEVMODE does not
+  /// carry as saved settings of its own: the result then goes to the second level even when the
+  /// settings hash did not change.
   bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
                                             DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
-                                            bool& fromCache);
+                                            bool& asksForWrite);
 
  private:
   ~TalmoUI();

@@ -1,12 +1,14 @@
 // tlmhost devmode caches: a DEVMODE kept through the driver leaves an entry in both levels (the
 // merge through the data model), a second-level entry shows the slot and hash of its index line,
-// and --clear empties both.
+// and --clear empties both; a merge keeps the hash of the application defaults it met.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ByteBuffer.h"
+#include "Hash32.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -103,6 +105,41 @@ TEST_F(DevmodeCachesCommand, AReinstalledDriverKeepsTheUsersDevmodeFirst) {
   ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--user"}).exitCode, 0);
   run = Tlmhost({"devmode", "caches", kPrinter});
   EXPECT_EQ(prepopulated(run.out), 1) << run.out;
+}
+
+// A merge remembers in the DEVMODE which application defaults it met (the hash of those the user
+// keeps for the application, 0 for none), so that defaults already taken in are not applied again.
+TEST(DevmodeCachesMerge, RemembersTheApplicationDefaultsItMet) {
+  if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+  struct Case {
+    char const* stored;  // the application's defaults as hex, null for none
+    std::string expected;
+  } const cases[] = {{nullptr, "00000000"}, {"0102030405", ""}, {"FFEE", ""}};
+  for (Case const& c : cases) {
+    tlm::testing::TempRoot root;
+    auto run = [&root](std::vector<std::string> args) { return tlm::testing::RunTlmhost(root.Path(), std::move(args)); };
+    ASSERT_EQ(run({"install"}).exitCode, 0);
+    ASSERT_EQ(run({"printer", "add", kPrinter, "--model", kPrinter}).exitCode, 0);
+    std::string expected = c.expected;
+    if (c.stored) {
+      ASSERT_EQ(run({"reg", "add", "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\ApplicationDefaults\\QKAV", "/v",
+                     "tlmhost", "/t", "REG_BINARY", "/d", c.stored, "/f"})
+                    .exitCode,
+                0);
+      ByteBuffer bytes;
+      for (std::size_t i = 0; c.stored[i] && c.stored[i + 1]; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoul(std::string(c.stored + i, 2), nullptr, 16)));
+      std::uint32_t const hash = Hash32::GetHash32(bytes);
+      char hex[9];
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", hash & 0xFF, (hash >> 8) & 0xFF, (hash >> 16) & 0xFF, hash >> 24);
+      expected = hex;
+    }
+    ASSERT_EQ(run({"devmode", "settings", kPrinter, "tlmd-ms-orientation=ms-landscape"}).exitCode, 0);
+    TlmhostRun const shown = run({"devmode", "show", kPrinter, "--user"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("plugin\tproperty\t12\t4\t" + expected + "\n"), std::string::npos)
+        << (c.stored ? c.stored : "none") << ":\n" << shown.out;
+  }
 }
 
 TEST_F(DevmodeCachesCommand, RefusesWrongUse) {

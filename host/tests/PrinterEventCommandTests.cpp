@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,43 @@ TEST_F(PrinterEventCommandTest, AddingAPrinterOfAModelInitialisesItThroughTheDri
   EXPECT_EQ(Data("xBaseDriverCaps").size(), 16u);
   EXPECT_EQ(Data("xInstallCompleted"), "yes");
   EXPECT_EQ(Data("xUPDCurrentModel"), "Talmo Model 31");
+}
+
+// Installing a printer passes every installation state in order, as another process watching the
+// registry sees it: sqlite3 journals each write of the state value in the database itself.
+TEST_F(PrinterEventCommandTest, InstallationPassesEveryStateInOrder) {
+  if (!tlm::testing::RunTool({"sqlite3", "-version"})) GTEST_SKIP() << "sqlite3 is not installed";
+  std::string const db = (m_root.Path() / "registry.db").string();
+  std::string name;  // the value's name as the database keeps it: UTF-16 bytes
+  for (char c : std::string("xInstallCompleted")) name += std::string(1, c) + '\0';
+  std::string hex;
+  for (unsigned char c : name) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", c);
+    hex += two;
+  }
+  std::string const watch =
+      "CREATE TABLE state_journal(id INTEGER PRIMARY KEY, data BLOB);"
+      "CREATE TRIGGER state_inserted AFTER INSERT ON key_values WHEN new.name = X'" + hex +
+      "' BEGIN INSERT INTO state_journal(data) VALUES(new.data); END;"
+      "CREATE TRIGGER state_updated AFTER UPDATE ON key_values WHEN new.name = X'" + hex +
+      "' BEGIN INSERT INTO state_journal(data) VALUES(new.data); END;";
+  ASSERT_TRUE(tlm::testing::RunTool({"sqlite3", db, watch}));
+  ASSERT_EQ(Tlmhost({"printer", "add", "Journalled", "--model", kPrinter}).exitCode, 0);
+  std::optional<std::string> const journal =
+      tlm::testing::RunTool({"sqlite3", "-readonly", db, "SELECT hex(data) FROM state_journal ORDER BY id"});
+  ASSERT_TRUE(journal);
+  std::vector<std::string> states;
+  for (std::string const& line : Lines(*journal)) {
+    std::string text;  // UTF-16 of ASCII letters, zero-terminated
+    for (std::size_t at = 0; at + 4 <= line.size(); at += 4) {
+      char const c = static_cast<char>(std::stoi(line.substr(at, 2), nullptr, 16));
+      if (c) text += c;
+    }
+    states.push_back(text);
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"Phase1Started", "Phase1Done", "Phase2ADone", "Phase2BDone", "yes"}));
+  EXPECT_EQ(Data("xInstallCompleted", "Journalled"), "yes");
 }
 
 // A package whose INI file does not map the model: the event fails, and so does the add, which

@@ -1,5 +1,6 @@
 // The UI plug-in's DEVMODE merge in front of the data model: a repeated input is answered from
-// the first cache level, made for the calling application, without loading the workflow engine.
+// the first cache level, made for the calling application, without loading the workflow engine;
+// a merged DEVMODE of no particular application becomes the caller's.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,42 @@ TEST_F(DevmodeMergeTest, ARepeatedInputIsAnsweredFromTheFirstLevelWithoutTheWork
   std::vector<BYTE> other = MakeDevmode(2, application);
   Cache(other, MakeDevmode(9, CXString(u"other.exe")));
   EXPECT_EQ(2, reinterpret_cast<DEVMODEW const*>(Merge(other).data())->dmCopies);
+}
+
+// A merged DEVMODE that names no application, or only the shell, is the calling application's
+// from then on: its output and the first level's entry carry that application's name, so the
+// entry answers the application's next request.
+TEST_F(DevmodeMergeTest, AMergedDevmodeOfNoApplicationBecomesTheCallersOwn) {
+  CXString const application = Application().GetCallingApplicationFilename();
+  struct Case {
+    WCHAR const* named;
+    CXString expected;
+  } const cases[] = {
+      {u"", application},                // no name: stamped
+      {u"explorer.exe", application},    // the shell merges for whoever prints next
+      {u"other.exe", CXString(u"other.exe")},  // another application's stays its own
+  };
+  short copies = 40;
+  for (Case const& c : cases) {
+    std::vector<BYTE> input = MakeDevmode(++copies, CXString(c.named));
+    std::vector<BYTE> merged = Merge(input);
+    XDevmode part;
+    part.AttachDevmode(reinterpret_cast<DEVMODEW*>(merged.data()));
+    CXString stamped;
+    SCOPED_TRACE(copies);
+    EXPECT_TRUE(part.GetStringPropertyValue(XDevmode::kPropertyDataSourceText, stamped));
+    EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(stamped)), std::u16string(static_cast<LPCWSTR>(c.expected)));
+
+    std::uint32_t hash = Hash32::GetHash32(reinterpret_cast<DEVMODEW const*>(input.data()));
+    char name[16];
+    std::snprintf(name, sizeof name, "DM_%X", hash);
+    CXString entry(name);
+    CXString path = CXString(u"Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Test Printer\\MergedDms\\1stLevel\\") + entry;
+    std::vector<BYTE> kept(merged.size());
+    DWORD size = static_cast<DWORD>(kept.size());
+    ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, path, entry, RRF_RT_REG_BINARY, nullptr, kept.data(), &size));
+    EXPECT_EQ(kept, merged) << "the first level keeps the stamped DEVMODE";
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
 
 namespace {
 
@@ -167,6 +168,88 @@ TEST_F(PrinterEventTest, AModelListWithoutTheDriverFailsTheEventWithoutAModelIde
   EXPECT_EQ(E_FAIL, Send(PRINTER_EVENT_INITIALIZE));
   EXPECT_EQ(0u, Data(u"xModelId").first);
   EXPECT_EQ(u"A4", Text(u"xPaperDefault")) << "the defaults come before the model";
+}
+
+// Installing a printer chooses its print processor: the system's XPS processor for an XPS
+// driver, the maker's own for a driver that brings it once it is installed; else it stays.
+TEST_F(PrinterEventTest, InstallingAPrinterChoosesItsPrintProcessor) {
+  struct Case {
+    char const* defs;
+    bool ownInstalled;
+    std::u16string expected;
+  } const cases[] = {
+      {"xPDL=xps\r\n", false, u"MS_XPS"},
+      {"xPDL=xps\r\nxPrintProc=YES\r\n", true, u"MS_XPS"},  // an XPS driver's printer: the system's
+      {"xPDL=pclxl\r\nxPrintProc=YES\r\n", true, u"TalmoV5Print"},
+      {"xPDL=pclxl\r\nxPrintProc=YES\r\n", false, u"winprint"},  // not installed: no switch
+      {"xPDL=pclxl\r\nxPrintProc=NO\r\n", true, u"winprint"},    // the driver does not use it
+  };
+  constexpr char16_t kProcessors[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Print Processors";
+  std::u16string const kOwnProcessorKey = std::u16string(kProcessors) + u"\\TalmoV5Print";
+  {
+    // The system's XPS print processor, as every system of this version has it.
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(std::u16string(kProcessors) + u"\\MS_XPS"), 0,
+                                               nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ::RegCloseKey(key);
+  }
+  int n = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.defs);
+    std::u16string const driver = u"Talmo Processor Model " + std::u16string(1, static_cast<char16_t>(u'A' + n++));
+    if (c.ownInstalled) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(kOwnProcessorKey), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                 nullptr, &key, nullptr));
+      ::RegCloseKey(key);
+    } else {
+      ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, W(kOwnProcessorKey));
+    }
+    std::string const ini = std::string("[Defs]\r\n") + c.defs + "[ModelNames]\r\nxModelName1=" +
+                            std::string(driver.begin(), driver.end()) + "\r\n[ModelIds]\r\nxModelId1=QKAP\r\n";
+    AddModelPrinter(driver, ini, nullptr);
+    ASSERT_EQ(S_OK, Send(PRINTER_EVENT_INITIALIZE));
+    Handle printer(kEventPrinter, PRINTER_ALL_ACCESS);
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(::GetPrinterW(printer.get(), 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+    EXPECT_EQ(c.expected, std::u16string(reinterpret_cast<PRINTER_INFO_2W const*>(info.data())->pPrintProcessor));
+    ASSERT_TRUE(::DeletePrinter(printer.get()));
+  }
+}
+
+// In the spooler the user's hive is the default user's: installing or upgrading a printer there
+// marks the hive so; an application's process, and other events, leave the mark alone.
+TEST_F(PrinterEventTest, TheSpoolerMarksTheUsersHiveAsTheDefaultOne) {
+  AddModelPrinter(u"Talmo Event Model", kIni, nullptr);
+  auto hive = []() {
+    WCHAR value[32] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0", u"Hive", RRF_RT_REG_SZ, nullptr,
+                       value, &size) != ERROR_SUCCESS)
+      return std::u16string(u"(missing)");
+    return std::u16string(value);
+  };
+  ASSERT_EQ(S_OK, Send(PRINTER_EVENT_INITIALIZE));
+  EXPECT_EQ(u"(missing)", hive()) << "an application's process";
+  struct Case {
+    INT event;
+    bool marks;
+  } const cases[] = {{PRINTER_EVENT_ATTRIBUTES_CHANGED, false}, {PRINTER_EVENT_INITIALIZE, true}, {10500, true}};
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.event);
+    {
+      HKEY base = nullptr;
+      if (::RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Talmo\\PrinterDriver\\V5.0", 0, KEY_ALL_ACCESS, &base) == ERROR_SUCCESS) {
+        ::RegDeleteValueW(base, u"Hive");
+        ::RegCloseKey(base);
+      }
+    }
+    ui_->PrinterEvent(W(kEventPrinter), c.event, PRINTER_EVENT_FLAG_NO_UI, 0);
+    EXPECT_EQ(c.marks ? u".default" : u"(missing)", hive());
+  }
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
 }
 
 TEST_F(PrinterEventTest, DeletingAPrinterRemovesItsKeysAndOnlyTheUsersOwnCacheFile) {
