@@ -133,7 +133,10 @@ void WatermarkVerticalFeature::Initialize(HANDLE printer, bool fullModel, int) {
 
 int WatermarkVerticalFeature::WatermarkNumber(ValueId const& value) {
   if (value.GetValueEnum() == kUnspecified) return -1;
-  CXString const keyword = value.GetValueName();
+  return WatermarkNumber(value.GetValueName());
+}
+
+int WatermarkVerticalFeature::WatermarkNumber(CXString const& keyword) {
   if (keyword.IsEmpty() || keyword.GetLength() > 9) return -1;
   int number = 0;
   for (int i = 0; i < keyword.GetLength(); ++i) {
@@ -284,12 +287,12 @@ void WatermarkVerticalFeature::ApplyInitialSelections() {
   defaults.GetOptionFeature(At(kWatermark)).SetValue(m_selectedValue, true, false);
   int const type = m_currentWatermark > 0 ? xWmGetType(GetWatermarkIniPath(), m_currentWatermark) : 0;
   defaults.GetOptionFeature(At(kType)).SetValue(Keyword(kType, TypeKeyword(type)), true, false);
-  defaults.GetOptionFeature(At(kDrawMode)).SetValue(ValueId(static_cast<tagValueEnum>(m_drawMode)), true, false);
-  defaults.GetOptionFeature(At(kFirstPage)).SetValue(ValueId(static_cast<tagValueEnum>(m_firstPageMode)), true, false);
+  defaults.GetOptionFeature(At(kDrawMode)).SetValue(ValueId(static_cast<tagValueEnum>(m_job.drawMode)), true, false);
+  defaults.GetOptionFeature(At(kFirstPage)).SetValue(ValueId(static_cast<tagValueEnum>(m_job.firstPageMode)), true, false);
   // Before a job has been read the family is not known; the device's default then stands.
-  if (m_controllerFamily != kUnspecified)
+  if (m_job.controllerFamily != kUnspecified)
     defaults.GetOptionFeature(At(kControllerFamily))
-        .SetValue(ValueId(static_cast<tagValueEnum>(m_controllerFamily)), true, false);
+        .SetValue(ValueId(static_cast<tagValueEnum>(m_job.controllerFamily)), true, false);
 }
 
 // ---- Settings and events -------------------------------------------------------------------------

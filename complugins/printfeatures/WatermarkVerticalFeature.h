@@ -1,6 +1,7 @@
 // WatermarkVerticalFeature: the plug-in's data source for the user's watermarks: the watermark
 // file's entries as the values of "tlmd-watermark", the private interface items and constraints
-// that go with them, the user's choices and deletions in the driver's dialogs.
+// that go with them, the user's choices and deletions in the driver's dialogs, and at the start of
+// a job the watermark's macro sent to the rendering side (WatermarkVerticalFeatureJob.cpp).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,10 @@
 #include "DataSource.h"
 #include "IObserver.h"
 #include "ValueId.h"
+#include "WatermarkJobStart.h"
 #include "tlmwin/spooler.h"
 
+struct IPrintCoreHelper;
 class EventNotification;
 class FeatureChangeNotification;
 class SourceDataIntegratorInterfaces;
@@ -52,6 +55,21 @@ class WatermarkVerticalFeature : public IObserver, public DataSource {
   /// Printer events 1, 3, 10500 and 10501 make the user's driver folder.
   void ProcessPrinterEvent(HANDLE printer, INT event);
 
+  // ---- The job ------------------------------------------------------------------------------
+  /// The job-start hook: nothing in the spooler; elsewhere the job's DEVMODE (per-job item 1)
+  /// bound anew to `printer` and its watermark sent on `dc`. Always 0.
+  int StartWatermarkJob(HANDLE printer, HDC dc, IPrintCoreHelper* helper);
+  /// Sends the job's watermark macro on `dc` (one escape) when the job is marked for it and names
+  /// a watermark of a language of ours. 0 also when nothing is to be sent; E_FAIL when no printer
+  /// name, no workflow or no macro could be had. The DEVMODE's paper fields are as they came on
+  /// every return.
+  HRESULT CreateWatermark(HANDLE printer, HDC dc, DEVMODEW* devmode, IPrintCoreHelper* helper);
+  /// Reads the job's watermark settings from the DEVMODE and its private part; a job laid out on
+  /// a custom paper size gets that size in the DEVMODE.
+  void LoadJobSettingsFromDevmode(HANDLE printer, DEVMODEW* devmode, IPrintCoreHelper* helper);
+  /// The settings the last job read.
+  WatermarkJobSettings const& GetJobSettings() const { return m_job; }
+
   // ---- State, for the plug-in and its tests --------------------------------------------------
   HANDLE GetPrinter() const { return m_printer; }
   bool IsFullModel() const { return m_fullModel; }
@@ -68,6 +86,8 @@ class WatermarkVerticalFeature : public IObserver, public DataSource {
 
   /// The number a "tlmd-watermark" value stands for (its keyword in decimal); -1 for none.
   static int WatermarkNumber(ValueId const& value);
+  /// The number a keyword stands for, read in decimal; -1 for none.
+  static int WatermarkNumber(CXString const& keyword);
 
  private:
   void RebuildWatermarkList(bool onlyCurrent, bool enumerate, bool addConstraints);
@@ -89,9 +109,8 @@ class WatermarkVerticalFeature : public IObserver, public DataSource {
   int m_currentWatermark = 0;
   ValueId m_selectedValue;
   ValueId m_noneValue;
-  LONG m_drawMode = 7172;       // "blended"
-  LONG m_firstPageMode = 7481;  // "wm-first-page-only-off"
-  LONG m_controllerFamily = 5001;
+  /// The job's settings: draw and first-page modes, family, layout, orientation, application.
+  WatermarkJobSettings m_job;
   CXString m_iniPath;
   bool m_iniPathComputed = false;
   HWND m_ownerWindow = nullptr;
