@@ -33,6 +33,7 @@ int RunPrinterWorkflowInModule(const Args& args, std::ostream& out, std::ostream
 int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunWatermarkJobInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
