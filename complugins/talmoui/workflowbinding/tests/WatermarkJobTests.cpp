@@ -7,7 +7,10 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +18,9 @@
 
 #include "AttributeBytes.h"
 #include "CBmpWaterMark.h"
+#include "CTxtWaterMark.h"
+#include "OutsideTool.h"
+#include "WatermarkMacro.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesListValue.h"
 #include "AttributeBytesNameSpaces.h"
@@ -245,6 +251,96 @@ TEST_F(WatermarkJobTest, AMonochromeHpgl2JobCarriesItsHalftoneWithItsSizes) {
                                               nullptr, TRUE)))
       << "the matrix read as 16 x 16 gives the same macro";
   DeleteDC(dc);
+}
+
+/// The ink of a page Ghostscript rendered as PGM: pixel count and mean column.
+struct Ink {
+  long pixels = 0;
+  double column = 0;
+};
+
+Ink InkOf(std::string const& pgm) {
+  Ink ink;
+  // "P5", comment lines, "WIDTH HEIGHT", "255", then a byte a pixel.
+  int width = 0, height = 0;
+  std::size_t const header = pgm.find("\n255\n");
+  if (pgm.rfind("P5", 0) != 0 || header == std::string::npos) return ink;
+  std::size_t line = pgm.find('\n') + 1;
+  while (line < header && pgm[line] == '#') line = pgm.find('\n', line) + 1;
+  if (std::sscanf(pgm.c_str() + line, "%d %d", &width, &height) != 2 || width <= 0) return ink;
+  std::size_t const start = header + 5;
+  double sum = 0;
+  for (std::size_t i = start; i < pgm.size(); ++i) {
+    if (static_cast<unsigned char>(pgm[i]) >= 250) continue;
+    ++ink.pixels;
+    sum += static_cast<double>((i - start) % static_cast<std::size_t>(width));
+  }
+  if (ink.pixels) ink.column = sum / static_cast<double>(ink.pixels);
+  return ink;
+}
+
+// The PostScript job's macro, wrapped in the base driver's prolog the host's tests print with and
+// put on a letter page by Ghostscript: the watermark's ink lies where its offset puts it.
+TEST_F(WatermarkJobTest, ThePostScriptMacroRendersWhereTheSettingsPutIt) {
+  std::string const prolog = [] {
+    std::ifstream in(std::string(TLM_SOURCE_DIR) + "/host/basedriver/WatermarkProlog.ps", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_FALSE(prolog.empty());
+  constexpr int kDpi = 30;  // a letter page of 255 x 330 pixels
+  struct Case {
+    char const* what;
+    short xOffset;  // hundredths of an inch
+  } const cases[] = {{"centred", 0}, {"three inches to the right", 300}};
+  std::vector<Ink> inks;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTxtWaterMark mark;
+    mark.SetFilePath(ini);
+    int const id = mark.AllocateID();
+    mark.SetID(id);
+    mark.SetText(CXString(u"IIII"));
+    mark.SetName(CXString(u"Bars"));
+    LOGFONTW font{};
+    font.lfHeight = 60;
+    font.lfWeight = 700;
+    std::u16string const face = u"Helvetica";
+    face.copy(font.lfFaceName, face.size());
+    mark.SetLogFont(font);
+    mark.SetDensity(100);
+    mark.SetXOffset(c.xOffset);
+    ASSERT_TRUE(mark.Save());
+    std::string const digits = std::to_string(id);
+    std::u16string const keyword(digits.begin(), digits.end());
+    Job job;
+    job.watermark = keyword.c_str();
+    std::vector<BYTE> devmode = Devmode(kPostScript, job);
+    HDC dc = Dc(kPostScript, devmode);
+    ASSERT_EQ(Create(kPostScript, dc, devmode), 0);
+    std::vector<std::vector<BYTE>> const sent = tlm::platform::RecordedMacros(dc);
+    DeleteDC(dc);
+    ASSERT_EQ(sent.size(), 1u);
+    WatermarkMacroParts const parts = WatermarkMacroPartsOf(reinterpret_cast<PDLMACRO const*>(sent[0].data()));
+    // The page the base driver sets up: device pixels, y downwards, as the macro's matrix names.
+    int resolution = 0, length = 0;
+    std::size_t const matrix = parts.definition.find("/WMmatrix [");
+    ASSERT_NE(matrix, std::string::npos) << parts.definition.substr(0, 400);
+    ASSERT_EQ(std::sscanf(parts.definition.c_str() + matrix, "/WMmatrix [72 %d xV 0 0 -72 %*d xV 0 %d]", &resolution,
+                          &length),
+              2);
+    std::string const page = prolog + parts.definition + "[72 " + std::to_string(resolution) + " div 0 0 -72 " +
+                             std::to_string(resolution) + " div 0 " + std::to_string(length) + "] concat\n" +
+                             parts.invocation + "showpage\n";
+    std::optional<std::string> const pgm =
+        tlm::testing::RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw",
+                               "-r" + std::to_string(kDpi), "-sPAPERSIZE=letter", "-sOutputFile=-", "-"},
+                              {}, page);
+    ASSERT_TRUE(pgm.has_value()) << "Ghostscript stopped on the job";
+    inks.push_back(InkOf(*pgm));
+    EXPECT_GT(inks.back().pixels, 100) << "the watermark puts ink on the page";
+  }
+  EXPECT_NEAR(inks[0].column, 8.5 * kDpi / 2, 0.1 * 8.5 * kDpi) << "a watermark without offset sits in the middle";
+  EXPECT_NEAR(inks[1].column - inks[0].column, 3.0 * kDpi, 0.1 * 8.5 * kDpi) << "the offset moves it to the right";
 }
 
 // Jobs that take no watermark: no escape, and the DEVMODE byte for byte as it came.
