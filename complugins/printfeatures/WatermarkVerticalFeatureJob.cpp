@@ -190,6 +190,12 @@ int WatermarkVerticalFeature::StartWatermarkJob(HANDLE printer, HDC dc, IPrintCo
     if (!VirtualizedPDevJobDataMgr(dc, printer).GetJobDataBytes(kJobDevmodeItem, devmode) ||
         devmode.size() < sizeof(DEVMODEW))
       return 0;
+    // The item comes from the rendering side: a DEVMODE whose sizes claim more than it holds is
+    // no DEVMODE to read a private part from.
+    auto const* header = reinterpret_cast<DEVMODEW const*>(devmode.data());
+    if (header->dmSize < offsetof(DEVMODEW, dmFormName) || header->dmSize > sizeof(DEVMODEW) ||
+        std::size_t{header->dmSize} + header->dmDriverExtra > devmode.size())
+      return 0;
     Initialize(printer, m_fullModel, 0);
     CreateWatermark(printer, dc, reinterpret_cast<DEVMODEW*>(devmode.data()), helper);
   } catch (std::exception const& failure) {

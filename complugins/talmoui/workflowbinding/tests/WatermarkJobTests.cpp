@@ -458,6 +458,16 @@ TEST_F(WatermarkJobTest, TheHookTakesTheJobsDevmodeFromItsJobData) {
     EXPECT_EQ(tlm::platform::RecordedMacros(dc).size(), spooler ? 0u : 1u);
     DeleteDC(dc);
   }
+  // A job item cut short of the private part its DEVMODE claims sends nothing (and reads nothing
+  // beyond the item).
+  for (std::size_t kept : {sizeof(DEVMODEW), sizeof(DEVMODEW) + 200, devmode.size() - 1}) {
+    SCOPED_TRACE(kept);
+    HDC dc = Dc(kPclXl, devmode);
+    ASSERT_TRUE(EscapeSetJobData(dc, 1, devmode.data(), static_cast<std::uint32_t>(kept)));
+    EXPECT_EQ(feature.StartWatermarkJob(pclXl.printer.Admin(), dc, nullptr), 0);
+    EXPECT_TRUE(tlm::platform::RecordedMacros(dc).empty());
+    DeleteDC(dc);
+  }
 }
 
 }  // namespace
