@@ -120,8 +120,47 @@ TEST_F(PrinterWorkflowCommand, WrongUseIsRefused) {
   }
 }
 
+/// Whether a feature's name is one the watermark feature makes or fills.
+bool IsWatermarkFeature(std::string const& name) {
+  return name.rfind("tlmd-watermark", 0) == 0 || name.rfind("tlmd-priv-ui-select-watermark-", 0) == 0;
+}
+
+/// A listing without the watermark feature's settings: its lines, and its names in list values.
+std::string WithoutWatermarkFeature(std::string const& listing) {
+  std::string kept;
+  for (std::string const& line : tlm::testing::Lines(listing)) {
+    std::string const path = line.substr(0, line.find('\t'));
+    if (IsWatermarkFeature(path)) continue;
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+      std::size_t const tab = line.find('\t', start);
+      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (cells.size() > 3 && cells[1] == "AVTE_LISTOFVALUES") {
+      std::string values;
+      for (std::size_t start = 0; start <= cells[3].size();) {
+        std::size_t comma = cells[3].find(',', start);
+        if (comma == std::string::npos) comma = cells[3].size();
+        std::string const value = cells[3].substr(start, comma - start);
+        if (!IsWatermarkFeature(value)) values += (values.empty() ? "" : ",") + value;
+        start = comma + 1;
+      }
+      // A list that named the watermark feature's settings only is the feature's own.
+      if (values.empty() && !cells[3].empty()) continue;
+      cells[3] = values;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "\t" : "") + cells[i];
+    kept += joined + "\n";
+  }
+  return kept;
+}
+
 // The model the workflow builds from the plug-in's data sources and the host's settings table is
-// the one model settings builds, for every sample model: settings and capabilities.
+// the one model settings builds, for every sample model: settings and capabilities; the plug-in's
+// model has the watermark feature among its sources besides.
 TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
   std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
   std::string line;
@@ -139,7 +178,8 @@ TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
       TlmhostRun expected = Tlmhost(direct), run = Tlmhost(plugin);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_FALSE(run.out.empty());
-      EXPECT_EQ(run.out, expected.out);
+      EXPECT_NE(run.out.find("tlmd-watermark"), std::string::npos) << "the plug-in lists the user's watermarks";
+      EXPECT_EQ(WithoutWatermarkFeature(run.out), expected.out);
     }
   }
 }

@@ -1,7 +1,7 @@
 // tlmhost watermark job: the start of a document on PostScript, HP-GL/2 and PCL XL printers, with
-// no watermark chosen and with one chosen in the user's kept DEVMODE (the choice also listed by
-// model settings among the user's watermarks), the rendering side's rotation answer reaching the
-// macro's flags, and wrong use refused with nothing on standard output.
+// no watermark chosen and with one chosen in the user's kept DEVMODE (the user's watermarks listed
+// by the plug-in's model, the choice by devmode settings), the rendering side's rotation answer
+// reaching the macro's flags, and wrong use refused with nothing on standard output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,11 +42,12 @@ TEST_F(WatermarkJobCommand, SendsTheChosenWatermarksMacroOnEachLanguage) {
     ASSERT_EQ(none.exitCode, 0) << none.err;
     EXPECT_EQ(none.out, "no watermark for this job\n");
 
-    // The model lists the user's watermarks; choosing one keeps it in the user's DEVMODE.
-    std::vector<std::string> const capabilities = Lines(Tlmhost({"model", "settings", c.printer, "--capabilities"}).out);
+    // The plug-in's model lists the user's watermarks; choosing one keeps it in the user's DEVMODE.
+    std::vector<std::string> const capabilities =
+        Lines(Tlmhost({"model", "settings", c.printer, "--plugin", "--capabilities"}).out);
     EXPECT_EQ(Line(capabilities, "tlmd-watermark-supported\t"), "tlmd-watermark-supported\tAVTE_LISTOFVALUES\tspecified\t0,1,2,3\t");
     ASSERT_EQ(Tlmhost({"devmode", "settings", c.printer, "tlmd-watermark=2"}).exitCode, 0);
-    std::vector<std::string> const settings = Lines(Tlmhost({"model", "settings", c.printer}).out);
+    std::vector<std::string> const settings = Lines(Tlmhost({"devmode", "settings", c.printer}).out);
     EXPECT_EQ(Line(settings, "tlmd-watermark\t"), "tlmd-watermark\tAVTE_OPTION\tspecified\t2\t");
     EXPECT_EQ(Line(settings, "tlmd-watermark-type\t"), "tlmd-watermark-type\tAVTE_OPTION\tspecified\twm-type-text\t");
 
