@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
                                     {"BM_HalftoneCacheHit", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"},
+                                    {"BM_WatermarkFeatureCreateWatermarkText", "BM_Gen5xGenerateWmPDLFeatureWatermarkAlone"},
                                     {"BM_FindPatternPclJobEnd", "BM_PeerMemmemPclJobEnd"},
                                     {"BM_FindPatternWildcardsAbsent", "BM_PeerMemmemLongestRun"},
                                     {"BM_FaxDataFileWrite/50", "BM_PeerPlainWrite/50"},

@@ -1,13 +1,25 @@
 // The halftone choice and the watermark job start on the job's path: SelectHalftoneForJob served
 // from the per-thread cache and read from a settings file of 24 sets, beside one libxml2 parse of
-// that file; and the job-start work of a text watermark beside the macro generator alone.
+// that file; and the job-start work of a text watermark (the feature's, from the job's DEVMODE,
+// and the macro step alone) beside the macro generator alone.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <cstring>
 #include <fstream>
+#include <vector>
 #include <string>
 
+#include "../../complugins/talmoui/workflowbinding/tests/WorkflowPrinter.h"
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesNameSpaces.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
 #include "JobDataEscapes.h"
+#include "PersistentAttributes.h"
+#include "WatermarkVerticalFeature.h"
+#include "XDevmode.h"
 #include "PclHalftone.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -141,5 +153,87 @@ void BM_Gen5xGenerateWmPDLTextAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Gen5xGenerateWmPDLTextAlone);
+
+/// A printer whose driver loads the workflow engine and says HP-GL/2, and a job DEVMODE whose
+/// private part names watermark 1 of the bench's file.
+class FeatureJobFixture {
+ public:
+  FeatureJobFixture() {
+    std::u16string const pdl = u"hpgl2";
+    SetPrinterDataExW(printer_.Admin(), u"PrinterDriverData", u"xPDL", REG_SZ,
+                      reinterpret_cast<BYTE*>(const_cast<char16_t*>(pdl.c_str())), static_cast<DWORD>((pdl.size() + 1) * 2));
+    constexpr WORD kBasePart = 120;
+    constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
+    devmode.assign(kPartOffset + XDevmode::kOemDevmodeSize, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+    *dm = Devmode();
+    std::memcpy(dm->dmDeviceName, kFeaturePrinter, sizeof(kFeaturePrinter));
+    dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
+    WORD offset = kBasePart;
+    std::memcpy(devmode.data() + sizeof(DEVMODEW) + 114, &offset, 2);
+    XDevmode::ClearOemDevmode(devmode.data() + kPartOffset);
+    AttributeBytesRawList list;
+    list.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(155), AttributeBytesOptionValue(AttributeBytesNewValueId(CXString(u"1")))));
+    AttributeBytesNameSpaces spaces;
+    spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
+    XDevmode part;
+    part.AttachDevmode(dm);
+    part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
+    part.WritePropertyBag();
+    feature.Initialize(printer_.Admin(), true, 0);
+  }
+  HANDLE Printer() const { return printer_.Admin(); }
+  static constexpr char16_t kFeaturePrinter[] = u"Bench Watermark Job";
+  std::vector<BYTE> devmode;
+  WatermarkVerticalFeature feature;
+
+ private:
+  tlm::testing::WorkflowPrinter printer_{kFeaturePrinter, u"tlmflow.dll"};
+};
+
+// The feature's whole job start: the job's settings from its DEVMODE, the DEVMODE mapping and the
+// workflow object opened, the macro made and sent (on the bench's printer, watermark 1 of the
+// user's file: "CONFIDENTIAL" or the first predefined one).
+FeatureJobFixture& FeatureJob() {
+  static FeatureJobFixture job;
+  return job;
+}
+
+void BM_WatermarkFeatureCreateWatermarkText(benchmark::State& state) {
+  Fixture();
+  FeatureJobFixture& job = FeatureJob();
+  std::vector<BYTE> devmode = job.devmode;
+  for (auto _ : state) {
+    HDC dc = CreateDCW(nullptr, FeatureJobFixture::kFeaturePrinter, nullptr,
+                       reinterpret_cast<DEVMODEW const*>(devmode.data()));
+    DWORD const marker = WatermarkJobStart::kMarker;
+    EscapeSetJobData(dc, 12, reinterpret_cast<BYTE const*>(&marker), 4);
+    benchmark::DoNotOptimize(
+        job.feature.CreateWatermark(job.Printer(), dc, reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr));
+    DeleteDC(dc);
+  }
+}
+BENCHMARK(BM_WatermarkFeatureCreateWatermarkText);
+
+// The macro generator alone for the same watermark, flags and context as the feature's job start.
+void BM_Gen5xGenerateWmPDLFeatureWatermarkAlone(benchmark::State& state) {
+  Fixture();
+  FeatureJobFixture& job = FeatureJob();
+  std::vector<BYTE> devmode = job.devmode;
+  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  job.feature.LoadJobSettingsFromDevmode(job.Printer(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr);
+  DWORD const flags = WatermarkJobStart::BuildFlags(job.feature.GetJobSettings(), false);
+  CXString const file = job.feature.GetWatermarkIniPath();
+  for (auto _ : state) {
+    HDC dc = CreateDCW(nullptr, FeatureJobFixture::kFeaturePrinter, nullptr, dm);
+    PDLMACRO* macro = Gen5xGenerateWmPDL(dc, dm, FeatureJobFixture::kFeaturePrinter, file, 1, 100, flags, 0x80,
+                                         ByteBuffer(), nullptr, TRUE);
+    benchmark::DoNotOptimize(macro);
+    Gen5xGenerateWmPDLCleanup(macro);
+    DeleteDC(dc);
+  }
+}
+BENCHMARK(BM_Gen5xGenerateWmPDLFeatureWatermarkAlone);
 
 }  // namespace

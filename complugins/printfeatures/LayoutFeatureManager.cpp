@@ -1,8 +1,32 @@
-// The layout's job attributes and imageable areas: one page per side, the DEVMODE's copies and
-// zero margins.
+// The layout's job attributes, imageable areas and layout flag: one page per side, the DEVMODE's
+// copies, zero margins, and a booklet as the only layout of the driver's own.
 #include "LayoutFeatureManager.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
+
+#include "AttributeBytesId.h"
+#include "XDevmode.h"
+
+namespace {
+
+constexpr LONG kBooklet = 216;  // tlmd-booklet
+
+}  // namespace
+
+bool LayoutFeatureManager::ReadLayoutSettings(DEVMODEW const* devmode) {
+  if (!devmode || devmode->dmSize < offsetof(DEVMODEW, dmFormName) || devmode->dmSize > sizeof(DEVMODEW)) return false;
+  // The private part is read from a copy: attaching never writes, but the caller's DEVMODE is const.
+  auto const* bytes = reinterpret_cast<BYTE const*>(devmode);
+  std::vector<BYTE> copy(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+  XDevmode part;
+  part.AttachDevmode(reinterpret_cast<DEVMODEW*>(copy.data()));
+  if (!part.IsAttached() || part.IsAttributeBytesListEmpty()) return false;
+  bool specified = false;
+  bool const booklet = part.GetBooleanValueFromAttributeBytes(AttributeBytesFeatureId(kBooklet), &specified);
+  return specified && booklet;
+}
 
 HRESULT LayoutFeatureManager::QueryJobAttributes(HANDLE, DWORD level, LPBYTE attributes, DEVMODEW const* devmode,
                                                  XDevmode*, MSDeviceCapabilities*, IPrintCoreHelper*) {

@@ -1,6 +1,6 @@
 // LayoutFeatureManager: the print features' layout: the job attributes the printing system asks
-// for and the imageable area of a paper. A stand-in: one page per side, the DEVMODE's copies,
-// zero margins.
+// for, the imageable area of a paper and whether a DEVMODE's job is laid out by the driver. A
+// stand-in: one page per side, the DEVMODE's copies, zero margins; only a booklet is laid out.
 #pragma once
 
 #include "EmptyPrintFeature.h"
@@ -26,6 +26,9 @@ class LayoutFeatureManager : public EmptyPrintFeature {
   /// The imageable area of a paper size (four margins out, in the units asked); none known: zero.
   static void GetImageableAreaForPaperSize(ProductData* product, HANDLE printer, short paperSize, SIZEL const& size,
                                            LONG margins[4], int units);
+  /// The layout flag of a DEVMODE: whether the driver lays the job's pages out itself (a booklet,
+  /// "tlmd-booklet" true in its private attribute list). False without a DEVMODE or a list.
+  static bool ReadLayoutSettings(DEVMODEW const* devmode);
   /// The margins (left, top, right, bottom) of a paper size on the printer; zero.
   static void GetImageableAreaMargins(HANDLE /*printer*/, short /*paperSize*/, LONG margins[4]) {
     margins[0] = margins[1] = margins[2] = margins[3] = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DataCache.h"
 #include "DriverLoadedContext.h"
 #include "Number.h"
 #include "PageSize.h"
@@ -15,7 +16,9 @@
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "TalmoException.h"
+#include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 
 namespace {
@@ -80,9 +83,21 @@ void MSDeviceCapabilities::PublishCapabilities() {
 }
 
 void MSDeviceCapabilities::DeleteCachedDeviceCapabilities() {
-  // The answers are kept in memory only, one set for either store: deleting them in one store
-  // makes the next query collect them again.
-  if (!m_cacheDeletionGuard) DropStoredAnswers();
+  // The guard is set while the capabilities are being collected: deleting them then would
+  // throw away what is being built.
+  if (m_cacheDeletionGuard) return;
+  DropStoredAnswers();
+  if (!m_printer || m_printer == INVALID_HANDLE_VALUE) return;
+  try {
+    DataCache cache(m_printer, GetStoreHive(), kCacheSeed, false);
+    for (WCHAR const* name : kCacheValueNames) cache.DeleteCache(name, false);
+  } catch (TalmoException const&) {
+    // A store that cannot be opened holds nothing of this printer's to delete.
+  }
+}
+
+HKEY MSDeviceCapabilities::GetStoreHive() const {
+  return m_machineWideStore ? HKEY_LOCAL_MACHINE : TalmoUtilities::GetRegistryHiveByContext();
 }
 
 bool MSDeviceCapabilities::IsInSpooler() const { return DriverLoadedContext().IsSpoolerContext(); }

@@ -3,6 +3,8 @@
 // other index leaves the base driver's answer.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "CXString.h"
@@ -34,9 +36,18 @@ class MSDeviceCapabilities : public EmptyPrintFeature {
   /// stays as the DEVMODE held it.
   virtual void FillDeviceCapabilitiesList(AttributeBytesIndexedList& /*list*/) const {}
 
-  /// Deletes the cached device capabilities of the current store (the machine-wide one or the
-  /// calling context's), unless the guard is set; they are collected again on their next use.
+  /// Deletes the cached device capabilities, unless the guard is set: the answers kept here and
+  /// the printer's ten capability cache values in the current store (the machine-wide one or
+  /// the calling context's); they are collected again on their next use.
   virtual void DeleteCachedDeviceCapabilities();
+  /// The printer's capability cache values, by name, and the seed of their cache key.
+  static constexpr std::array<WCHAR const*, 10> kCacheValueNames = {
+      u"XDevCapPapers",     u"XDevCapPaperNames",  u"XDevCapPaperSizes", u"XDevCapBins",
+      u"XDevCapBinNames",   u"XDevCapResolutions", u"XDevCapMediaTypes", u"XDevCapMediaTypeNames",
+      u"XDevCapNupOptions", u"XDevCapFormsRecords"};
+  static constexpr std::uint32_t kCacheSeed = 0x44435043u;
+  /// The hive of the current store: the machine's, or the one of the calling context.
+  HKEY GetStoreHive() const;
   bool GetCacheDeletionGuard() const { return m_cacheDeletionGuard; }
   void SetCacheDeletionGuard(bool guard) { m_cacheDeletionGuard = guard; }
   /// Switches the store between the machine-wide one and the calling context's.

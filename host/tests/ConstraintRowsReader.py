@@ -60,8 +60,9 @@ class Names:
                     self.features.setdefault(row.get("listName") or row["name"], (int(row["feature"]), row["syntax"]))
         # Features made at run time: the listing names them by number, the dictionaries lack them.
         self.private = {}
-        for row in table(os.path.join(source, "complugins", "printfeatures", "tables", "lanfax.private-features.tsv")):
-            self.private[row["name"]] = int(row["feature"])
+        for name in ("lanfax.private-features.tsv", "watermark.private-features.tsv"):
+            for row in table(os.path.join(source, "complugins", "printfeatures", "tables", name)):
+                self.private[row["name"]] = int(row["feature"])
         self.sets = []  # (name, sorted members), in the table's order
         for row in table(os.path.join(source, "constraintengine", "tables", "contextSets.tsv")):
             members = [m.strip() for m in row["members"].split(";")]
@@ -253,7 +254,7 @@ def entry_lines(names, row, set_name, declared, entries):
 def row_files(source):
     folder = os.path.join(source, "deviceinterface", "constraintsets", "tables")
     return sorted(glob.glob(os.path.join(folder, "*.tsv"))) + [
-        os.path.join(source, "complugins", "printfeatures", "tables", "lanfax.tsv")]
+        os.path.join(source, "complugins", "printfeatures", "tables", name) for name in ("lanfax.tsv", "watermark.tsv")]
 
 
 def main(argv):

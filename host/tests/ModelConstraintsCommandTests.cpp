@@ -332,6 +332,8 @@ TEST_F(ModelConstraintsCommand, EverySetReachesEachOfItsLabelsOverItsDevices) {
   // The LAN-fax sets come with the plug-in's fax feature, not with the device interface; their own
   // device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("lanfax", 0) == 0; });
+  // So do the watermark feature's sets, which its own tests drive in a data model.
+  std::erase_if(labels, [](std::string const& label) { return label.rfind("watermark", 0) == 0; });
   // The Cavrel family's rows follow the product id, which the sample model gives one of; their
   // own device table reaches each of their labels.
   std::erase_if(labels, [](std::string const& label) { return label.rfind("cavrel", 0) == 0; });

@@ -133,37 +133,48 @@ bool IsLanFaxName(std::string const& name) {
   return false;
 }
 
-/// Where the `n`th tab (0 the first) of a line stands; its end when it has fewer.
-std::size_t Nth(std::string const& line, int n) {
-  std::size_t at = line.find('\t');
-  while (n-- > 0 && at != std::string::npos) at = line.find('\t', at + 1);
-  return at == std::string::npos ? line.size() : at;
+/// Whether a feature's name is one the watermark feature makes or fills.
+bool IsWatermarkFeature(std::string const& name) {
+  return name.rfind("tlmd-watermark", 0) == 0 || name.rfind("tlmd-priv-ui-select-watermark-", 0) == 0;
 }
 
-/// The listing without the LAN-fax feature's lines, and without its features among the job's.
-std::string WithoutLanFax(std::string const& listing) {
-  std::istringstream in(listing);
-  std::string line, kept;
-  while (std::getline(in, line)) {
+/// A listing without the settings `drop` names: their lines, and their names in list values.
+std::string WithoutSettings(std::string const& listing, bool (*drop)(std::string const&)) {
+  std::string kept;
+  for (std::string const& line : tlm::testing::Lines(listing)) {
     std::string const path = line.substr(0, line.find('\t'));
-    if (IsLanFaxName(path)) continue;
-    if (path == "job-creation-attributes-supported") {
-      // path, syntax, state, the CPSS text (the job's features), product string
-      std::size_t const from = Nth(line, 2) + 1, to = Nth(line, 3);
-      std::istringstream names(line.substr(from, to - from));
-      std::string others;
-      for (std::string name; std::getline(names, name, ',');)
-        if (!IsLanFaxName(name)) others += (others.empty() ? "" : ",") + name;
-      line = line.substr(0, from) + others + line.substr(to);
+    if (drop(path)) continue;
+    std::vector<std::string> cells;
+    for (std::size_t start = 0;;) {
+      std::size_t const tab = line.find('\t', start);
+      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
     }
-    kept += line + "\n";
+    if (cells.size() > 3 && cells[1] == "AVTE_LISTOFVALUES") {
+      std::string values;
+      for (std::size_t start = 0; start <= cells[3].size();) {
+        std::size_t comma = cells[3].find(',', start);
+        if (comma == std::string::npos) comma = cells[3].size();
+        std::string const value = cells[3].substr(start, comma - start);
+        if (!drop(value)) values += (values.empty() ? "" : ",") + value;
+        start = comma + 1;
+      }
+      // A list that named only dropped settings is their own.
+      if (values.empty() && !cells[3].empty()) continue;
+      cells[3] = values;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < cells.size(); ++i) joined += (i ? "\t" : "") + cells[i];
+    kept += joined + "\n";
   }
   return kept;
 }
 
 // The model the workflow builds from the plug-in's data sources and the host's settings table is
-// the one model settings builds, for every sample model: settings and capabilities. A model that
-// sends faxes also gets the plug-in's LAN-fax settings; the rest stays the same.
+// the one model settings builds, for every sample model: settings and capabilities. The plug-in's
+// model has the watermark feature among its sources besides, and a model that sends faxes also
+// gets the plug-in's LAN-fax settings; the rest stays the same.
 TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
   std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
   std::string line;
@@ -181,11 +192,13 @@ TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
       TlmhostRun expected = Tlmhost(direct), run = Tlmhost(plugin);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_FALSE(run.out.empty());
+      EXPECT_NE(run.out.find("tlmd-watermark"), std::string::npos) << "the plug-in lists the user's watermarks";
+      std::string const got = WithoutSettings(run.out, IsWatermarkFeature);
       if (model == kFaxModel) {
-        EXPECT_NE(run.out, WithoutLanFax(run.out)) << "the fax model has the LAN-fax settings";
-        EXPECT_EQ(WithoutLanFax(run.out), WithoutLanFax(expected.out));
+        EXPECT_NE(got, WithoutSettings(got, IsLanFaxName)) << "the fax model has the LAN-fax settings";
+        EXPECT_EQ(WithoutSettings(got, IsLanFaxName), WithoutSettings(expected.out, IsLanFaxName));
       } else {
-        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(got, expected.out);
       }
     }
   }

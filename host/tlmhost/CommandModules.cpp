@@ -93,6 +93,10 @@ int RunAppSettingsInModule(const Args& args, std::ostream& out, std::ostream& er
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunPrinterHalftone", args, out, err);
 }
+
+int RunWatermarkJobInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunWatermarkJob", args, out, err);
+}
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunModelPreferences", args, out, err);
 }

@@ -34,6 +34,7 @@ int RunPrinterTraysInModule(const Args& args, std::ostream& out, std::ostream& e
 int RunDevmodeCachesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunAppSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunWatermarkJobInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.

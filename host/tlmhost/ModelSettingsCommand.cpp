@@ -36,6 +36,7 @@
 #include "TalmoException.h"
 #include "TextResourceLoader.h"
 #include "TsvCell.h"
+#include "WatermarkVerticalFeature.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
 
@@ -255,6 +256,13 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
       sources.push_back(model.device.get());
     }
     sources.push_back(model.host.get());
+    // The DEVMODE commands offer the user's watermarks, as the plug-in lists them, before the
+    // DEVMODE that may choose one.
+    if (withDevmode) {
+      model.watermark = std::make_unique<WatermarkVerticalFeature>();
+      model.watermark->Initialize(model.printer->Get(), true, 0);
+      sources.push_back(model.watermark.get());
+    }
     // The printer's DEVMODE last: the settings it keeps are the job's, over the tables' defaults.
     model.devmode = withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
                                 : PrinterDevmode::Kept(model.printer->Get(), name);

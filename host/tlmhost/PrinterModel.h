@@ -15,6 +15,7 @@ class DeviceInterface;
 class ProductData;
 class ProductStringLoader;
 class Settings;
+class WatermarkVerticalFeature;
 
 namespace tlm::host {
 
@@ -34,6 +35,8 @@ struct PrinterModel {
   std::unique_ptr<ProductStringLoader> loader;
   std::unique_ptr<ApplicationFeatureServices> application;
   std::unique_ptr<HostDataSource> host;
+  /// The user's watermarks as the values of "tlmd-watermark", a data source of the model.
+  std::unique_ptr<WatermarkVerticalFeature> watermark;
   /// The printer's device interface, a data source of the model; none in a model built from a
   /// state file or for a command that runs one device helper of its own.
   std::unique_ptr<DeviceInterface> device;

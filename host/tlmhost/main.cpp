@@ -297,6 +297,15 @@ const std::vector<Command>& Commands() {
        "to OUT: a 32-byte header (size, flags, offset and length of the invocation, removal and\n"
        "definition) and the parts; it lists the parts and what the context's rendering side was sent.",
        true, RunWatermarkInModule},
+      {"watermark job", "watermark job PRINTER [--devmode FILE]",
+       "play the start of a document on a device context of PRINTER as the document events do: the\n"
+       "watermark marker item written first, then the watermark feature's job-start work for the\n"
+       "DEVMODE (this user's kept one, else the driver's default, or the DEVMODE FILE). lists what the\n"
+       "context's rendering side received: a line \"watermark\" with the job's watermark and language,\n"
+       "its answer to the rotation query 0xF4357633, and per macro its size and flags, the offset and\n"
+       "length of its invocation, removal and definition, and whether flag 0x40000 is set; \"no\n"
+       "watermark for this job\" when nothing was sent.",
+       true, RunWatermarkJobInModule},
       {"model settings", "model settings PRINTER [--capabilities] [--plugin] [--save-state FILE | --from-state FILE]",
        "build the data model of PRINTER (a printer of an installed model) over its product data and\n"
        "the model's host settings table, and list its current settings, or with --capabilities its\n"

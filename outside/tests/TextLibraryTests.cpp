@@ -56,7 +56,7 @@ std::u16string Load(HMODULE module, UINT id) {
 
 void ExpectEveryText(HMODULE module, const std::map<UINT, std::u16string>& rows, const std::string& what) {
   for (const auto& [id, text] : rows) EXPECT_EQ(Load(module, id), text) << what << " text " << id;
-  for (UINT absent : {1u, 312u, 65535u}) EXPECT_EQ(Load(module, absent), u"") << what << " text " << absent;
+  for (UINT absent : {1u, 313u, 65535u}) EXPECT_EQ(Load(module, absent), u"") << what << " text " << absent;
 }
 
 }  // namespace

@@ -121,4 +121,39 @@ TEST_F(ApplicationServicesTest, TraysOfAPrinterWithoutMappings) {
   EXPECT_FALSE(services.PersistMappedTrayInformation(text, trays));
 }
 
+// Without a printer there is no tray handler: every tray question gets the answer of a printer
+// without tray mappings, and nothing is made on the way.
+TEST_F(ApplicationServicesTest, EveryTrayAnswerWithoutATrayHandler) {
+  ASSERT_EQ(services.GetTrayHandler(), nullptr);
+  EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(services.GetMappingEntriesDebug(7u))), u"No mapping debug entries");
+  struct Text {
+    char const* what;
+    CXString answer;
+  } const texts[] = {{"driver emulation", services.GetMappingDriverEmulation()},
+                     {"name of a tray value", services.GetTrayName(V(kPlain), false)},
+                     {"name of a bin", services.GetTrayName(7u)}};
+  for (Text const& t : texts) EXPECT_TRUE(t.answer.IsEmpty()) << t.what;
+  struct Number {
+    char const* what;
+    long answer, expected;
+  } const numbers[] = {
+      {"value of a bin", services.GetTrayValueId(7u).GetValueEnum(), 5001},
+      {"media type", services.GetTrayMediaType(V(kPlain)), 5001},
+      {"enum of a bin", services.GetTrayEnum(7u), 5001},
+      {"bin of a tray value", static_cast<long>(services.GetMsTrayId(V(kPlain), false)), 0},
+  };
+  for (Number const& n : numbers) EXPECT_EQ(n.answer, n.expected) << n.what;
+  struct Question {
+    char const* what;
+    bool answer;
+  } const questions[] = {{"mapping enabled", services.IsTrayMappingEnabled()},
+                         {"tray value supported", services.IsTraySupported(V(kPlain))},
+                         {"bin supported", services.IsTraySupported(7u)},
+                         {"media type of a tray", services.IsTrayMediaType(V(kPlain))}};
+  for (Question const& q : questions) EXPECT_FALSE(q.answer) << q.what;
+  services.SetMsTrayId(V(kPlain), 7u);
+  services.ClearTrayMappings(true);
+  EXPECT_EQ(services.GetTrayHandler(), nullptr);
+}
+
 }  // namespace

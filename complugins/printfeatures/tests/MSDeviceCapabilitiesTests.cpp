@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DataCache.h"
 #include "MSDeviceCapabilities.h"
 #include "TempRoot.h"
+#include "TestPrinter.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 
 namespace {
@@ -170,6 +173,49 @@ TEST_F(FormsRecordsTest, AnswersThePageSizesWithoutAFormsDatabase) {
   EXPECT_EQ(records.back().type, FormsInfoTypes::kCustomSize);
   EXPECT_TRUE(std::none_of(records.begin(), records.end(),
                            [](auto const& record) { return record.type == FormsInfoTypes::kUserForm; }));
+}
+
+// The ten capability cache values of the printer: kept while the guard is set, deleted in the
+// current store when it is lifted (the machine's, or the calling context's), the other store left.
+TEST(DeviceCapabilitiesCache, DeletedOnlyWithoutTheGuardAndOnlyInTheCurrentStore) {
+  tlm::testing::TempRoot root;
+  tlm::testing::TestPrinter printer(u"Capability Desk", u"Capability Driver");
+  struct Case {
+    char const* what;
+    bool guard, machineWide;
+    bool machineLeft, contextLeft;
+  } const cases[] = {
+      {"guard set, machine store", true, true, true, true},
+      {"guard set, context store", true, false, true, true},
+      {"guard lifted, machine store", false, true, false, true},
+      {"guard lifted, context store", false, false, true, false},
+  };
+  auto count = [&](HKEY hive) {
+    DataCache cache(printer.Get(), hive, MSDeviceCapabilities::kCacheSeed, false);
+    int found = 0;
+    for (WCHAR const* name : MSDeviceCapabilities::kCacheValueNames) found += cache.DoesCacheExist(name) ? 1 : 0;
+    return found;
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      DataCache cache(printer.Get(), hive, MSDeviceCapabilities::kCacheSeed, false);
+      for (WCHAR const* name : MSDeviceCapabilities::kCacheValueNames)
+        ASSERT_TRUE(cache.SetCachedValue(name, 1L, false));
+    }
+    ASSERT_EQ(count(HKEY_LOCAL_MACHINE), 10);
+    ASSERT_EQ(count(HKEY_CURRENT_USER), 10);
+    MSDeviceCapabilities capabilities;
+    capabilities.PrepareForPrinter(printer.Get(), nullptr, false, false, 0, 1, nullptr, false);
+    capabilities.PublishCapabilities();
+    capabilities.SetCacheDeletionGuard(c.guard);
+    capabilities.UseMachineWideStore(c.machineWide);
+    EXPECT_EQ(capabilities.GetStoreHive(), c.machineWide ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+    capabilities.DeleteCachedDeviceCapabilities();
+    EXPECT_EQ(count(HKEY_LOCAL_MACHINE), c.machineLeft ? 10 : 0);
+    EXPECT_EQ(count(HKEY_CURRENT_USER), c.contextLeft ? 10 : 0);
+    EXPECT_EQ(capabilities.IsPublished(), c.guard) << "the answers kept here go with the values";
+  }
 }
 
 }  // namespace

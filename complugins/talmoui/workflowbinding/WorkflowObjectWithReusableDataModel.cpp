@@ -85,7 +85,8 @@ bool WorkflowObjectWithReusableDataModel::PrepareForPrinter(HANDLE printer, Appl
   GetFinishingFeature()->Initialize(printer);
   GetLayoutFeatureManager()->Initialize(printer, metafile, product);
   CreateUserPreferenceFeature(product ? product->GetControllerFamily() : 0);
-  GetWatermarkFeature()->Initialize(printer, metafile, 0);
+  // The watermark feature takes only a real printer; without one it keeps its last binding.
+  if (printer && printer != INVALID_HANDLE_VALUE) GetWatermarkFeature()->Initialize(printer, metafile, 0);
   GetLanFaxFeature()->Initialize(printer, product, metafile);
   return true;
 }

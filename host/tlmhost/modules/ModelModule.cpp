@@ -13,6 +13,7 @@ int RunPrinterTrays(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeCaches(const Args& args, std::ostream& out, std::ostream& err);
 int RunAppSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftone(const Args& args, std::ostream& out, std::ostream& err);
+int RunWatermarkJob(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
@@ -66,6 +67,9 @@ extern "C" int TlmhostRunAppSettings(const tlm::host::Args& args, std::ostream& 
 }
 extern "C" int TlmhostRunPrinterHalftone(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunPrinterHalftone(args, out, err);
+}
+extern "C" int TlmhostRunWatermarkJob(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunWatermarkJob(args, out, err);
 }
 extern "C" int TlmhostRunModelPreferences(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunModelPreferences(args, out, err);
