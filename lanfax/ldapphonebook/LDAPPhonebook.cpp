@@ -17,6 +17,9 @@ namespace {
 constexpr WCHAR kProgramKey[] = u"PrinterDriver";
 constexpr long kDefaultPort = 389;
 constexpr long kDefaultTlsPort = 636;
+// The device interface's kind of a server it does not know (its 0 is Active Directory), which a
+// type never stored reads as.
+constexpr long kOtherServerKind = 5;
 // The most people one search returns.
 constexpr ULONG kMaxSearchResults = 1000;
 // Bounds of the waits on a server, in seconds.
@@ -66,14 +69,16 @@ bool LDAPPhonebook::GetLDAPSettings() {
   User user{CXString(kProgramKey)};
   CXString key = TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(m_sPrinterName, m_sPortName, nullptr);
   auto text = [&](WCHAR const* name) { return user.GetUserDataStringFromRegistry(key, name, CXString(), true); };
-  auto number = [&](WCHAR const* name) { return user.GetUserDataLongFromRegistry(key, name, 0, true); };
+  auto number = [&](WCHAR const* name, long absent = 0) {
+    return user.GetUserDataLongFromRegistry(key, name, absent, true);
+  };
   m_sPrimaryHost = text(u"XLDAPPriHostName");
   m_sPrimaryIp = text(u"XLDAPPriIP");
   m_nPrimaryPort = number(u"XLDAPPriPort");
   m_sBackupHost = text(u"XLDAPBackHostName");
   m_sBackupIp = text(u"XLDAPBackIP");
   m_nBackupPort = number(u"XLDAPBackPort");
-  m_nServerType = number(u"XLDAPServerType");
+  m_nServerType = number(u"XLDAPServerType", kOtherServerKind);
   m_nFaxMemory = number(u"XLANFaxMem");
   m_sDirRoot = text(u"XLDAPDirRoot");
   m_sAttribLoginName = text(u"XLDAPAttribLoginName");
