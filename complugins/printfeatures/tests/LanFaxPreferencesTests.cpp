@@ -339,6 +339,26 @@ TEST_F(LanFaxPreferences, AnUnsetDirectoryServerTypeKeepsOther) {
   }
 }
 
+// A feature not yet given its printer has no preferences of its own to read: every preference
+// is the fresh user's default, the first-time flag among them.
+TEST_F(LanFaxPreferences, WithoutAPrinterThePreferencesAreTheFreshDefaults) {
+  PreferenceModel model(nullptr);
+  ASSERT_TRUE(model.feature.IsFaxSupported());
+  ASSERT_TRUE(model.feature.GetFaxPreferencesKey().IsEmpty());
+  struct Case {
+    char const* what;
+    FeatureIdWithContext path;
+    bool expected;
+  } const cases[] = {
+      {"duplicate prompt", At({351}), true},  {"remove prompt", At({352}), true},
+      {"persist recipients", At({353}), false}, {"persist notes", At({354}), false},
+      {"first time", At({kFaxOut, 333}), true},
+  };
+  for (Case const& c : cases) EXPECT_EQ(model.Boolean(c.path), c.expected) << c.what;
+  EXPECT_TRUE(model.Text(At({2302})).IsEmpty());
+  EXPECT_EQ(model.Option(At({2304})), 20240);
+}
+
 // OK writes the fax data file only while the job type is fax; Cancel writes nothing.
 TEST_F(LanFaxPreferences, OkWritesTheDataFileOfAFaxJob) {
   struct Case {
