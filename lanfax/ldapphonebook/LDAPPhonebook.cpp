@@ -17,6 +17,7 @@ namespace {
 constexpr WCHAR kProgramKey[] = u"PrinterDriver";
 constexpr long kDefaultPort = 389;
 constexpr long kDefaultTlsPort = 636;
+constexpr long kMaxPort = 65535;
 // The device interface's kind of a server it does not know (its 0 is Active Directory), which a
 // type never stored reads as.
 constexpr long kOtherServerKind = 5;
@@ -32,6 +33,9 @@ void CopyField(WCHAR* to, std::size_t size, WCHAR const* from) {
   for (; from && n + 1 < size && from[n]; ++n) to[n] = from[n];
   for (; n < size; ++n) to[n] = 0;
 }
+
+// Whether a stored number names a TCP port.
+bool IsPortInRange(long port) { return port >= 1 && port <= kMaxPort; }
 
 bool IsAlpha(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
@@ -126,9 +130,10 @@ bool LDAPPhonebook::IsPrinterServer(CXString const& address) const {
 
 namespace {
 
+// Only a port in range is shown: for 0 or any other number the connection uses the default port.
 CXString DisplayName(CXString const& host, CXString const& ip, long port) {
   CXString name = host.IsEmpty() ? ip : host;
-  if (name.IsEmpty() || port == 0) return name;
+  if (name.IsEmpty() || !IsPortInRange(port)) return name;
   return name + TalmoUtilities::SafeFormatString(u":%d", static_cast<int>(port));
 }
 
@@ -206,7 +211,7 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
     m_pConnection = nullptr;
   }
   std::u16string host(static_cast<LPCWSTR>(address));
-  ULONG portNumber = port > 0 && port < 65536 ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
+  ULONG portNumber = IsPortInRange(port) ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
   m_pConnection = m_bUseTls ? ldap_sslinitW(host.data(), portNumber, 1) : ldap_initW(host.data(), portNumber);
   // Without a handle the server cannot be reached: that is a failed connection, so that the
   // backup server is tried.
