@@ -87,8 +87,8 @@ void LanFaxVerticalFeature::UpdateCurrentSettings(FeatureServices& services) {
 }
 
 void LanFaxVerticalFeature::LoadPreferences() {
-  // Without a printer there is no key of its own to read; the defaults stand.
-  if (m_faxPreferencesKey.IsEmpty()) return;
+  // Without a printer there is no key of its own to read: each preference then reads as its
+  // default, which is set all the same (the defaults of the settings know no first-time flag).
   try {
     ListOfFeaturesRef current = m_pServices->GetFeatures();
     current.GetStringFeature(F(kSharedPhonebook)).SetValue(ReadPreferenceString(u"SharedPhonebook"));

@@ -226,6 +226,7 @@ TEST_F(PrinterWorkflowCommand, AFaxPrintersModelHasTheLanFaxFeaturesSettings) {
       "tlmd-lanfax-remove-recipient-prompt\tAVTE_BOOLEAN\tspecified\ttrue\t",
       "tlmd-lanfax-persist-recipients\tAVTE_BOOLEAN\tspecified\tfalse\t",
       "tlmd-lanfax-persist-coversheet-notes\tAVTE_BOOLEAN\tspecified\tfalse\t",
+      "fax-out-col/tlmd-lanfax-firsttime\tAVTE_BOOLEAN\tspecified\ttrue\t",
       "fax-out-col/tlmd-lanfax-coversheet\tAVTE_OPTION\tspecified\tlanfax-coversheet-off\t",
       "fax-out-col/tlmd-lanfax-recipientinfo\tAVTE_OPTION\tspecified\tlanfax-recipientinfo-show\t",
       "fax-out-col/tlmd-lanfax-senderinfo\tAVTE_OPTION\tspecified\tlanfax-senderinfo-show\t",

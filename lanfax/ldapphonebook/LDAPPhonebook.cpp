@@ -17,6 +17,10 @@ namespace {
 constexpr WCHAR kProgramKey[] = u"PrinterDriver";
 constexpr long kDefaultPort = 389;
 constexpr long kDefaultTlsPort = 636;
+constexpr long kMaxPort = 65535;
+// The device interface's kind of a server it does not know (its 0 is Active Directory), which a
+// type never stored reads as.
+constexpr long kOtherServerKind = 5;
 // The most people one search returns.
 constexpr ULONG kMaxSearchResults = 1000;
 // Bounds of the waits on a server, in seconds.
@@ -29,6 +33,9 @@ void CopyField(WCHAR* to, std::size_t size, WCHAR const* from) {
   for (; from && n + 1 < size && from[n]; ++n) to[n] = from[n];
   for (; n < size; ++n) to[n] = 0;
 }
+
+// Whether a stored number names a TCP port.
+bool IsPortInRange(long port) { return port >= 1 && port <= kMaxPort; }
 
 bool IsAlpha(WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
@@ -66,14 +73,16 @@ bool LDAPPhonebook::GetLDAPSettings() {
   User user{CXString(kProgramKey)};
   CXString key = TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(m_sPrinterName, m_sPortName, nullptr);
   auto text = [&](WCHAR const* name) { return user.GetUserDataStringFromRegistry(key, name, CXString(), true); };
-  auto number = [&](WCHAR const* name) { return user.GetUserDataLongFromRegistry(key, name, 0, true); };
+  auto number = [&](WCHAR const* name, long absent = 0) {
+    return user.GetUserDataLongFromRegistry(key, name, absent, true);
+  };
   m_sPrimaryHost = text(u"XLDAPPriHostName");
   m_sPrimaryIp = text(u"XLDAPPriIP");
   m_nPrimaryPort = number(u"XLDAPPriPort");
   m_sBackupHost = text(u"XLDAPBackHostName");
   m_sBackupIp = text(u"XLDAPBackIP");
   m_nBackupPort = number(u"XLDAPBackPort");
-  m_nServerType = number(u"XLDAPServerType");
+  m_nServerType = number(u"XLDAPServerType", kOtherServerKind);
   m_nFaxMemory = number(u"XLANFaxMem");
   m_sDirRoot = text(u"XLDAPDirRoot");
   m_sAttribLoginName = text(u"XLDAPAttribLoginName");
@@ -121,9 +130,10 @@ bool LDAPPhonebook::IsPrinterServer(CXString const& address) const {
 
 namespace {
 
+// Only a port in range is shown: for 0 or any other number the connection uses the default port.
 CXString DisplayName(CXString const& host, CXString const& ip, long port) {
   CXString name = host.IsEmpty() ? ip : host;
-  if (name.IsEmpty() || port == 0) return name;
+  if (name.IsEmpty() || !IsPortInRange(port)) return name;
   return name + TalmoUtilities::SafeFormatString(u":%d", static_cast<int>(port));
 }
 
@@ -201,7 +211,7 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
     m_pConnection = nullptr;
   }
   std::u16string host(static_cast<LPCWSTR>(address));
-  ULONG portNumber = port > 0 && port < 65536 ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
+  ULONG portNumber = IsPortInRange(port) ? static_cast<ULONG>(port) : (m_bUseTls ? kDefaultTlsPort : kDefaultPort);
   m_pConnection = m_bUseTls ? ldap_sslinitW(host.data(), portNumber, 1) : ldap_initW(host.data(), portNumber);
   // Without a handle the server cannot be reached: that is a failed connection, so that the
   // backup server is tried.

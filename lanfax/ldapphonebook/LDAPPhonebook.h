@@ -30,6 +30,8 @@ class LDAPPhonebook {
   long GetHostPort() const { return m_nPrimaryPort; }
   CXString GetBackupHostDisplayName() const;
   long GetBackupPort() const { return m_nBackupPort; }
+  /// The server kind as the device interface stores it (0 Active Directory ... 5 other); 5 when
+  /// none is stored.
   long GetLDAPServerType() const { return m_nServerType; }
   CXString GetSearchDirectoryRoot() const { return m_sDirRoot; }
   CXString GetLoginNameField() const { return m_sAttribLoginName; }

@@ -318,6 +318,47 @@ TEST_F(LanFaxPreferences, AnUnsetDirectoryPortKeepsTheDefault) {
   }
 }
 
+// A server type the device never stored is one the phonebook does not know: the dialog keeps
+// `other`. A stored 0 is the device's own kind for an Active Directory server.
+TEST_F(LanFaxPreferences, AnUnsetDirectoryServerTypeKeepsOther) {
+  struct Case {
+    char const* what;
+    long stored;  // -1: not stored
+    LONG shown;
+  } const cases[] = {
+      {"none stored", -1, 8255},      {"0 stored: active directory", 0, 8252}, {"1 stored: netscape", 1, 8253},
+      {"4 stored: exchange", 4, 8250}, {"5 stored: other", 5, 8255},           {"unknown kind", 9, 8255},
+      {"negative kind", -7, 8255},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Talmo");
+    if (c.stored != -1) user_.StoreUserDataLongInRegistry(DirectoryKey(), u"XLDAPServerType", false, c.stored, true);
+    PreferenceModel model(printer_->Get());
+    EXPECT_EQ(model.Option(At({386, 392})), c.shown);
+  }
+}
+
+// A feature not yet given its printer has no preferences of its own to read: every preference
+// is the fresh user's default, the first-time flag among them.
+TEST_F(LanFaxPreferences, WithoutAPrinterThePreferencesAreTheFreshDefaults) {
+  PreferenceModel model(nullptr);
+  ASSERT_TRUE(model.feature.IsFaxSupported());
+  ASSERT_TRUE(model.feature.GetFaxPreferencesKey().IsEmpty());
+  struct Case {
+    char const* what;
+    FeatureIdWithContext path;
+    bool expected;
+  } const cases[] = {
+      {"duplicate prompt", At({351}), true},  {"remove prompt", At({352}), true},
+      {"persist recipients", At({353}), false}, {"persist notes", At({354}), false},
+      {"first time", At({kFaxOut, 333}), true},
+  };
+  for (Case const& c : cases) EXPECT_EQ(model.Boolean(c.path), c.expected) << c.what;
+  EXPECT_TRUE(model.Text(At({2302})).IsEmpty());
+  EXPECT_EQ(model.Option(At({2304})), 20240);
+}
+
 // OK writes the fax data file only while the job type is fax; Cancel writes nothing.
 TEST_F(LanFaxPreferences, OkWritesTheDataFileOfAFaxJob) {
   struct Case {

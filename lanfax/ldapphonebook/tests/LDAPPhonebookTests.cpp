@@ -100,6 +100,47 @@ TEST_F(LDAPPhonebookTest, GettersGiveTheStoredSettings) {
   EXPECT_EQ(std::u16string(book.GetSearchDirectoryRoot()), u"dc=example,dc=test");
 }
 
+// A server's shown address carries the stored port only where it is one (1 to 65535); the
+// connection goes to the default port otherwise, so 0 or a number out of range is left off.
+TEST(LDAPPhonebookAddress, ShowsOnlyAPortInRange) {
+  tlm::testing::TempRoot root;
+  struct Case {
+    char const* what;
+    WCHAR const* host;
+    WCHAR const* ip;
+    long port;  // -1: not stored
+    std::u16string shown;
+  } const cases[] = {
+      {"name and port", u"ldap.example", u"192.0.2.1", 3268, u"ldap.example:3268"},
+      {"address, no name", u"", u"192.0.2.1", 636, u"192.0.2.1:636"},
+      {"lowest port", u"ldap.example", u"", 1, u"ldap.example:1"},
+      {"highest port", u"ldap.example", u"", 65535, u"ldap.example:65535"},
+      {"no port stored", u"ldap.example", u"", -1, u"ldap.example"},
+      {"port 0", u"ldap.example", u"", 0, u"ldap.example"},
+      {"above the ports", u"ldap.example", u"", 65536, u"ldap.example"},
+      {"far above", u"ldap.example", u"", 70000, u"ldap.example"},
+      {"negative", u"ldap.example", u"", -5, u"ldap.example"},
+      {"no server", u"", u"", 389, u""},
+  };
+  CXString const key = TalmoUtilities::CombinePrinterNameAndPortIntoRegistryKey(u"Fax", u"IP_10.0.0.5", nullptr);
+  User user(u"PrinterDriver");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (WCHAR const* side : {u"Pri", u"Back"}) {
+      CXString const prefix = CXString(u"XLDAP") + side;
+      user.StoreUserDataStringInRegistry(key, prefix + u"HostName", false, c.host, true);
+      user.StoreUserDataStringInRegistry(key, prefix + u"IP", false, c.ip, true);
+      if (c.port == -1)
+        user.DeleteUserDataInRegistry(key, prefix + u"Port", true);
+      else
+        user.StoreUserDataLongInRegistry(key, prefix + u"Port", false, c.port, true);
+    }
+    LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+    EXPECT_EQ(std::u16string(book.GetHostDisplayName()), c.shown);
+    EXPECT_EQ(std::u16string(book.GetBackupHostDisplayName()), c.shown);
+  }
+}
+
 TEST_F(LDAPPhonebookTest, PrefixSearchFindsWhatLdapsearchFinds) {
   LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
   for (std::string prefix : {"an", "AN", "Bert", "nobody"}) {
