@@ -1,11 +1,13 @@
-// Reading one value through the registry (open the key, read, close; or read on an open key) beside
-// one keyed sqlite3 SELECT of the same row of the registry's own database, and their ratio.
+// Reading one value of HKLM or HKCU through the registry (open the key, read, close; read on an open
+// key; RegGetValueW) beside one keyed sqlite3 SELECT of the same row of its file, and their ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "TempRoot.h"
@@ -16,12 +18,13 @@ namespace {
 
 constexpr const char16_t* kKeyPath = u"SOFTWARE\\Bench\\Read";
 
-// A fresh root whose key "SOFTWARE\Bench\Read" holds a few DWORD values, "Value" last.
+// A fresh root whose key "SOFTWARE\Bench\Read" of `top` (HKLM or HKCU) holds a few DWORD values,
+// "Value" last.
 class ReadRoot {
  public:
-  ReadRoot() {
+  explicit ReadRoot(HKEY top) : top_(top) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExW(top, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
       throw std::runtime_error("cannot create the key");
     DWORD data = 7;
@@ -29,10 +32,15 @@ class ReadRoot {
       RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     RegCloseKey(key);
   }
-  std::filesystem::path Database() const { return root_.Path() / "registry.db"; }
+  /// The file that holds the key: the machine's database or the user's hive.
+  std::filesystem::path Database() const {
+    if (top_ != HKEY_CURRENT_USER) return root_.Path() / "registry.db";
+    return root_.Path() / "hives" / ("S-1-22-1-" + std::to_string(geteuid())) / "ntuser.db";
+  }
 
  private:
   tlm::testing::TempRoot root_;
+  HKEY top_;
 };
 
 // The peer: its own connection to the registry's file, one prepared keyed SELECT of the row.
@@ -84,9 +92,9 @@ DWORD QueryOpen(HKEY key) {
   return out;
 }
 
-DWORD OpenQueryClose() {
+DWORD OpenQueryClose(HKEY top) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExW(top, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   DWORD out = QueryOpen(key);
   RegCloseKey(key);
   return out;
@@ -96,8 +104,8 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 // Runs `ours` and the peer's read in each iteration: each one's time per read and the ratio.
 template <class Ours>
-void Ratio(benchmark::State& state, Ours&& ours) {
-  ReadRoot root;
+void Ratio(benchmark::State& state, HKEY top, Ours&& ours) {
+  ReadRoot root(top);
   RawRead raw(root.Database());
   double registry = 0, sqlite = 0;
   for (auto _ : state) {
@@ -115,27 +123,34 @@ void Ratio(benchmark::State& state, Ours&& ours) {
   state.counters["ratio"] = sqlite > 0 ? registry / sqlite : 0;
 }
 
+// The root's handle by the benchmark's argument: 0 for HKEY_LOCAL_MACHINE, 1 for HKEY_CURRENT_USER.
+HKEY Top(const benchmark::State& state) { return state.range(0) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
+
 void BM_ReadOpenKeyRatio(benchmark::State& state) {
-  HKEY key = nullptr;
-  Ratio(state, [&] {
-    if (!key) RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ, &key);
+  HKEY top = Top(state), key = nullptr;
+  Ratio(state, top, [&] {
+    if (!key) RegOpenKeyExW(top, kKeyPath, 0, KEY_READ, &key);
     return QueryOpen(key);
   });
   RegCloseKey(key);
 }
 
-void BM_OpenReadCloseRatio(benchmark::State& state) { Ratio(state, OpenQueryClose); }
+void BM_OpenReadCloseRatio(benchmark::State& state) {
+  HKEY top = Top(state);
+  Ratio(state, top, [&] { return OpenQueryClose(top); });
+}
 
 void BM_GetValueRatio(benchmark::State& state) {
-  Ratio(state, [] {
+  HKEY top = Top(state);
+  Ratio(state, top, [&] {
     DWORD out = 0, size = sizeof out;
-    RegGetValueW(HKEY_LOCAL_MACHINE, kKeyPath, u"Value", RRF_RT_REG_DWORD, nullptr, &out, &size);
+    RegGetValueW(top, kKeyPath, u"Value", RRF_RT_REG_DWORD, nullptr, &out, &size);
     return out;
   });
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadOpenKeyRatio)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenReadCloseRatio)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetValueRatio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadOpenKeyRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenReadCloseRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetValueRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
