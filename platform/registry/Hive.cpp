@@ -33,6 +33,10 @@ REGSAM AllowedRights(const Hive& hive) {
   return 0;
 }
 
+bool ReadByEveryone(const Hive& hive, REGSAM rights) {
+  return hive.kind != Hive::Kind::User && (rights & ~KEY_READ) == 0;
+}
+
 REGSAM GrantAccess(const Hive& hive, REGSAM samDesired) {
   REGSAM requested = samDesired & ~(KEY_WOW64_RES | MAXIMUM_ALLOWED);
   if (requested & (GENERIC_READ | GENERIC_EXECUTE)) requested |= KEY_READ;
@@ -40,8 +44,7 @@ REGSAM GrantAccess(const Hive& hive, REGSAM samDesired) {
   if (requested & GENERIC_ALL) requested |= KEY_ALL_ACCESS;
   requested &= KEY_ALL_ACCESS;
   // Everyone reads every hive but the users' own: no identity is needed to grant that.
-  if (!(samDesired & MAXIMUM_ALLOWED) && hive.kind != Hive::Kind::User && (requested & ~KEY_READ) == 0)
-    return requested;
+  if (!(samDesired & MAXIMUM_ALLOWED) && ReadByEveryone(hive, requested)) return requested;
   REGSAM allowed = AllowedRights(hive);
   Require((requested & ~allowed) == 0, ERROR_ACCESS_DENIED);
   if (!(samDesired & MAXIMUM_ALLOWED)) return requested;
@@ -50,6 +53,7 @@ REGSAM GrantAccess(const Hive& hive, REGSAM samDesired) {
 }
 
 void RequireRights(const Hive& hive, REGSAM rights) {
+  if (ReadByEveryone(hive, rights)) return;
   Require((AllowedRights(hive) & rights) == rights, ERROR_ACCESS_DENIED);
 }
 

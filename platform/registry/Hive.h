@@ -34,6 +34,10 @@ struct Hive {
 /// hive belongs to that user, administrators and SYSTEM; HKEY_USERS itself is only read.
 REGSAM AllowedRights(const Hive& hive);
 
+/// True when `rights` only read and `hive` is one that every identity reads (all but the users'
+/// own hives): no identity need be asked.
+bool ReadByEveryone(const Hive& hive, REGSAM rights);
+
 /// The rights a handle of a key of `hive` gets for `samDesired` (generic rights mapped, views
 /// dropped, MAXIMUM_ALLOWED answered with what is allowed); throws ERROR_ACCESS_DENIED when the
 /// acting identity may not have them.

@@ -55,7 +55,8 @@ SqliteDb& DatabaseOf(const std::filesystem::path& root, const Hive& hive, bool l
 
 }  // namespace
 
-OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined, bool load)
+OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, std::optional<REGSAM> access, bool predefined,
+                     bool load)
     : root_(std::move(root)),
       hive_(std::move(hive)),
       db_(&DatabaseOf(root_, hive_, load)),
@@ -63,7 +64,15 @@ OpenedKey::OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM acc
       access_(access),
       predefined_(predefined) {}
 
-void OpenedKey::RequireAccess(REGSAM rights) const { Require((access_ & rights) == rights, ERROR_ACCESS_DENIED); }
+REGSAM OpenedKey::Access() const {
+  if (!access_) access_ = AllowedRights(hive_);
+  return *access_;
+}
+
+void OpenedKey::RequireAccess(REGSAM rights) const {
+  if (!access_ && ReadByEveryone(hive_, rights)) return;
+  Require((Access() & rights) == rights, ERROR_ACCESS_DENIED);
+}
 
 OpenedKey ResolveKey(HKEY key) {
   Require(key != nullptr, ERROR_INVALID_HANDLE);
@@ -76,8 +85,7 @@ OpenedKey ResolveKey(HKEY key) {
     const bool load = key == HKEY_CURRENT_USER;
     KeyId id = EnsurePath(DatabaseOf(systemRoot, root->hive, load), root->top, root->path);
     // A predefined root used as a handle has the rights its hive gives the acting identity now.
-    REGSAM access = AllowedRights(root->hive);
-    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, access, true, load);
+    return OpenedKey(std::move(systemRoot), std::move(root->hive), id, std::nullopt, true, load);
   }
   auto handle = HandleTable::FindAs<KeyHandle>(reinterpret_cast<HANDLE>(key));
   Require(handle != nullptr, ERROR_INVALID_HANDLE);

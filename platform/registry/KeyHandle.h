@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -38,7 +39,10 @@ class OpenedKey {
  public:
   /// The key `id` of the database that holds `hive`; a user's hive is made first with `load`.
   /// Throws ERROR_KEY_DELETED when a user's hive has no file (and is not to be made).
-  OpenedKey(std::filesystem::path root, Hive hive, KeyId id, REGSAM access, bool predefined, bool load = false);
+  /// No `access` stands for the rights the hive gives the acting identity, asked for only when
+  /// first needed (a predefined root used as a handle).
+  OpenedKey(std::filesystem::path root, Hive hive, KeyId id, std::optional<REGSAM> access, bool predefined,
+            bool load = false);
   SqliteDb& Db() const { return *db_; }
   KeyStore Store() const { return KeyStore(*db_); }
   const std::filesystem::path& Root() const { return root_; }
@@ -48,7 +52,7 @@ class OpenedKey {
   bool IsPredefined() const { return predefined_; }
   /// True for HKEY_USERS itself (in the machine's database or a hive's file).
   bool IsUsersRoot() const { return id_ == kUsersRootId; }
-  REGSAM Access() const { return access_; }
+  REGSAM Access() const;
   /// Throws ERROR_ACCESS_DENIED unless the key was opened with every right of `rights`.
   void RequireAccess(REGSAM rights) const;
 
@@ -57,7 +61,9 @@ class OpenedKey {
   Hive hive_;
   SqliteDb* db_;
   KeyId id_;
-  REGSAM access_;
+  // Asking the acting identity costs more than a read of a value, and reading a hive everyone
+  // reads needs no identity at all: the rights of a predefined root are asked for when needed.
+  mutable std::optional<REGSAM> access_;
   bool predefined_;
 };
 
