@@ -285,6 +285,47 @@ TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities)
   }
 }
 
+// A fixed PDL whose rows leave print quality without a value takes the feature out of what the
+// printer supports: no value of it is offered any more, neither one the table lists nor one it
+// never did, and the refusal changes nothing; other features and another PDL keep theirs.
+TEST_F(ModelSetCommand, AFeatureTheFixedTriggerTakesOutTakesNoValue) {
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  ASSERT_FALSE(settings.empty());
+  std::string table;
+  for (std::string const& line : Lines(tlm::testing::ReadWholeFile(settings)))
+    if (line.rfind("tlmd-driver-pdl\t", 0) != 0) table += line + "\n";
+  std::string const refused = "tlmhost model set: the printer does not offer print-quality-level with its settings\n";
+  struct Case {
+    char const* pdl;  // the table's PDL row
+    char const* assignment;
+    int exitCode;
+    std::string err;
+  } const cases[] = {
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=standard", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=toner-saver", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=fast-draft", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "sides=two-sided-long-edge", 0, ""},
+      // The rows do not hold for PostScript: the values listed are offered, the others are not.
+      {"fixed:pdl-ps\tpdl-ps", "print-quality-level=enhanced", 0, ""},
+      {"fixed:pdl-ps\tpdl-ps", "print-quality-level=fast-draft", 1,
+       "tlmhost model set: print-quality-level does not offer 'fast-draft': the printer offers standard, enhanced, "
+       "toner-saver\n"},
+  };
+  std::string const state = (m_root.Path() / "taken.state").string();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.pdl) + " " + c.assignment);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << table << "tlmd-driver-pdl\t" << c.pdl << "\n";
+    fs::remove(state);
+    TlmhostRun const run = Tlmhost({"model", "set", kPrinter, c.assignment, "--save-state", state});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(fs::exists(state), c.exitCode == 0);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
 TEST_F(ModelSetCommand, WrongUsesAreRefused) {
   std::string const usage =
       "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
