@@ -80,6 +80,18 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
        std::string(kPrefix) + "the printer does not offer print-quality-level with its settings\n"},
       {kPendra, {"print-quality-level=enhanced"}, 0,
        {"print-quality-level\tAVTE_OPTION\tspecified\tenhanced\tEnhanced"}, ""},
+      // The Pendra PostScript driver prints neither the lowest nor the highest resolution its
+      // table lists: they leave the capabilities; the others are offered.
+      {kPendra, {"tlmd-printer-resolution-option=300 x 300 x 3"}, 1, {},
+       std::string(kPrefix) +
+           "tlmd-printer-resolution-option does not offer '300 x 300 x 3': the printer offers 600 x 600 x 3, "
+           "1200 x 1200 x 3\n"},
+      {kPendra, {"tlmd-printer-resolution-option=2400 x 2400 x 3"}, 1, {},
+       std::string(kPrefix) +
+           "tlmd-printer-resolution-option does not offer '2400 x 2400 x 3': the printer offers 600 x 600 x 3, "
+           "1200 x 1200 x 3\n"},
+      {kPendra, {"tlmd-printer-resolution-option=1200 x 1200 x 3"}, 0,
+       {"tlmd-printer-resolution-option\tAVTE_OPTION\tspecified\t1200 x 1200 x 3\t"}, ""},
       // Outside proofs a Pendra job takes the document's name.
       {kPendra, {"tlmd-doc-name-as-job-name=false"}, 3, {},
        std::string(kPrefix) + "tlmd-doc-name-as-job-name=false did not stand: Constraint (pendra#90) set it to true\n" +
