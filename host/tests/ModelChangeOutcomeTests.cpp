@@ -66,11 +66,12 @@ TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAn
     EXPECT_EQ(err[0], prefix + c.lost + number + c.restriction);
     EXPECT_EQ(err[1], undone);
 
-    // The trace names the constraint the same way: its step that took the value away.
+    // The trace names the constraint the same way, with its row: its step that took the value away.
     TlmhostRun traced = Set(c.assignments, {"--trace"});
     EXPECT_EQ(traced.exitCode, 3);
     EXPECT_EQ(traced.err, run.err);
-    std::string const name = c.lost.substr(c.lost.find(": ") + 2) + number;
+    std::string const name =
+        c.lost.substr(c.lost.find(": ") + 2) + number + c.restriction.substr(0, c.restriction.find(')') + 1);
     std::string const path = c.lost.substr(0, c.lost.find('='));
     bool named = false;
     for (std::string const& line : Lines(traced.out)) {

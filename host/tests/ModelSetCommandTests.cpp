@@ -89,12 +89,14 @@ TEST_F(ModelSetCommand, TheTraceShowsEachStepAndHidesSecrets) {
 }
 
 TEST_F(ModelSetCommand, StatesListTheSettingAndEachOfItsValues) {
-  TlmhostRun run = Tlmhost({"model", "states", kPrinter, "print-quality-level"});
+  TlmhostRun run = Tlmhost({"model", "states", kPrinter, "tlmd-cover-options"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"print-quality-level\t-\t-\t-\t-\t\t",
-                                                      "print-quality-level\tenhanced\t-\t-\t-\t\t",
-                                                      "print-quality-level\tstandard\t-\t-\t-\t\t",
-                                                      "print-quality-level\ttoner-saver\t-\t-\t-\t\t"}));
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"tlmd-cover-options\t-\t-\t-\t-\t\t",
+                                                      "tlmd-cover-options\tcover-none\t-\t-\t-\t\t",
+                                                      "tlmd-cover-options\tcover-front-only\t-\t-\t-\t\t",
+                                                      "tlmd-cover-options\tcover-back-only\t-\t-\t-\t\t",
+                                                      "tlmd-cover-options\tcover-both-same\t-\t-\t-\t\t",
+                                                      "tlmd-cover-options\tcover-both-different\t-\t-\t-\t\t"}));
   TlmhostRun all = Tlmhost({"model", "states", kPrinter});
   ASSERT_EQ(all.exitCode, 0) << all.err;
   EXPECT_NE(all.out.find("sides\ttwo-sided-long-edge\t"), std::string::npos) << all.out;
@@ -285,6 +287,47 @@ TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities)
   }
 }
 
+// A fixed PDL whose rows leave print quality without a value takes the feature out of what the
+// printer supports: no value of it is offered any more, neither one the table lists nor one it
+// never did, and the refusal changes nothing; other features and another PDL keep theirs.
+TEST_F(ModelSetCommand, AFeatureTheFixedTriggerTakesOutTakesNoValue) {
+  fs::path const settings = ProductFile("HostSettings.tsv");
+  ASSERT_FALSE(settings.empty());
+  std::string table;
+  for (std::string const& line : Lines(tlm::testing::ReadWholeFile(settings)))
+    if (line.rfind("tlmd-driver-pdl\t", 0) != 0) table += line + "\n";
+  std::string const refused = "tlmhost model set: the printer does not offer print-quality-level with its settings\n";
+  struct Case {
+    char const* pdl;  // the table's PDL row
+    char const* assignment;
+    int exitCode;
+    std::string err;
+  } const cases[] = {
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=standard", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=toner-saver", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "print-quality-level=fast-draft", 1, refused},
+      {"fixed:pdl-pclxl\tpdl-pclxl", "sides=two-sided-long-edge", 0, ""},
+      // The rows do not hold for PostScript: the values listed are offered, the others are not.
+      {"fixed:pdl-ps\tpdl-ps", "print-quality-level=enhanced", 0, ""},
+      {"fixed:pdl-ps\tpdl-ps", "print-quality-level=fast-draft", 1,
+       "tlmhost model set: print-quality-level does not offer 'fast-draft': the printer offers standard, enhanced, "
+       "toner-saver\n"},
+  };
+  std::string const state = (m_root.Path() / "taken.state").string();
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.pdl) + " " + c.assignment);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << table << "tlmd-driver-pdl\t" << c.pdl << "\n";
+    fs::remove(state);
+    TlmhostRun const run = Tlmhost({"model", "set", kPrinter, c.assignment, "--save-state", state});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(fs::exists(state), c.exitCode == 0);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
 TEST_F(ModelSetCommand, WrongUsesAreRefused) {
   std::string const usage =
       "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
@@ -340,11 +383,11 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"copies=0x5"}, 1, "copies takes a whole number, not '0x5'"},
       {{"copies=-"}, 1, "copies takes a whole number, not '-'"},
       {{"copies="}, 1, "copies takes a whole number, not ''"},
-      {{"print-quality-level=fast-draft"},
+      {{"tlmd-ms-orientation=ms-rotated-landscape"},
        1,
-       "print-quality-level does not offer 'fast-draft': the printer offers standard, enhanced, toner-saver"},
-      {{"print-quality-level= toner-saver"}, 1,
-       "print-quality-level takes a value without blanks around it, not ' toner-saver'"},
+       "tlmd-ms-orientation does not offer 'ms-rotated-landscape': the printer offers ms-portrait, ms-landscape"},
+      {{"tlmd-ms-orientation= ms-landscape"}, 1,
+       "tlmd-ms-orientation takes a value without blanks around it, not ' ms-landscape'"},
       {{"sides=one\tsided"}, 1, "unknown value 'one\\tsided' of sides"},
       {{"sides=one-sided\x1b[2J"}, 1, "unknown value 'one-sided\\x1B[2J' of sides"},
       {{"no\tpe=1"}, 1, "unknown feature 'no\\tpe' in 'no\\tpe'"},
@@ -361,7 +404,7 @@ TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
       {{"copies=1"}, 0, ""},
       {{"copies=999"}, 0, "copies\tAVTE_INTEGER\tspecified\t999\t\n"},
       {{"copies=+7"}, 0, "copies\tAVTE_INTEGER\tspecified\t7\t\n"},
-      {{"print-quality-level=enhanced"}, 0, "print-quality-level\tAVTE_OPTION\tspecified\tenhanced\tEnhanced\n"},
+      {{"tlmd-job-type=hold-job"}, 0, "tlmd-job-type\tAVTE_OPTION\tspecified\thold-job\tJob Type\n"},
   };
   fs::path const state = m_root.Path() / "refused.state";
   for (Case const& c : cases) {

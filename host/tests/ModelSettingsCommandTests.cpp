@@ -60,7 +60,7 @@ TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
   ASSERT_EQ(current.exitCode, 0) << current.err;
   for (std::string const& line : Lines(current.out)) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
   for (char const* line : {"copies\tAVTE_INTEGER\tspecified\t1\t", "sheet-collate\tAVTE_OPTION\tspecified\tcollated\t",
-                           "print-quality-level\tAVTE_OPTION\tspecified\tstandard\tStandard",
+                           "tlmd-ms-color-mode\tAVTE_OPTION\tspecified\tcolor\tColor",
                            "sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
                            // The media handler's defaults: the host profile's paper locale is the
                            // United States'.

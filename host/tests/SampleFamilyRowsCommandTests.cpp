@@ -74,6 +74,24 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
       {kSorvik, {"tlmd-cover-options=cover-back-only"}, 0,
        {"cover-back\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-back-only\t"},
        ""},
+      // The Sorvik PCL XL driver leaves print quality without a value, its control disabled and
+      // hidden: the feature its table lists is not offered; the Pendra PostScript driver offers it.
+      {kSorvik, {"print-quality-level=enhanced"}, 1, {},
+       std::string(kPrefix) + "the printer does not offer print-quality-level with its settings\n"},
+      {kPendra, {"print-quality-level=enhanced"}, 0,
+       {"print-quality-level\tAVTE_OPTION\tspecified\tenhanced\tEnhanced"}, ""},
+      // The Pendra PostScript driver prints neither the lowest nor the highest resolution its
+      // table lists: they leave the capabilities; the others are offered.
+      {kPendra, {"tlmd-printer-resolution-option=300 x 300 x 3"}, 1, {},
+       std::string(kPrefix) +
+           "tlmd-printer-resolution-option does not offer '300 x 300 x 3': the printer offers 600 x 600 x 3, "
+           "1200 x 1200 x 3\n"},
+      {kPendra, {"tlmd-printer-resolution-option=2400 x 2400 x 3"}, 1, {},
+       std::string(kPrefix) +
+           "tlmd-printer-resolution-option does not offer '2400 x 2400 x 3': the printer offers 600 x 600 x 3, "
+           "1200 x 1200 x 3\n"},
+      {kPendra, {"tlmd-printer-resolution-option=1200 x 1200 x 3"}, 0,
+       {"tlmd-printer-resolution-option\tAVTE_OPTION\tspecified\t1200 x 1200 x 3\t"}, ""},
       // Outside proofs a Pendra job takes the document's name.
       {kPendra, {"tlmd-doc-name-as-job-name=false"}, 3, {},
        std::string(kPrefix) + "tlmd-doc-name-as-job-name=false did not stand: Constraint (pendra#90) set it to true\n" +
@@ -88,4 +106,7 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
     EXPECT_EQ(Lines(run.out), c.out);
     EXPECT_EQ(WithoutConstraintNumbers(run.err), c.err);
   }
+  TlmhostRun const sorvik = Tlmhost({"model", "states", kSorvik, "print-quality-level"});
+  ASSERT_EQ(sorvik.exitCode, 0) << sorvik.err;
+  EXPECT_EQ(Lines(sorvik.out), (std::vector<std::string>{"print-quality-level\t-\tdisabled\tcleared\thidden\t\t"}));
 }

@@ -11,12 +11,15 @@
 #include "AttributeValue.h"
 #include "BooleanFeatureRef.h"
 #include "CapabilitiesManager.h"
+#include "CapabilityId.h"
+#include "CapabilityIdWithContext.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
 #include "IntegerFeatureRef.h"
 #include "ListOfValuesSettingsReference.h"
 #include "OptionFeatureRef.h"
 #include "SavedStateSecrets.h"
+#include "Settings.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "StringFeatureRef.h"
@@ -147,12 +150,32 @@ bool HasOuterBlank(std::string const& text) {
   return !text.empty() && (blank(text.front()) || blank(text.back()));
 }
 
-/// Refuses a value malformed for its path's syntax, or one the printer does not offer there.
+/// Whether the printer's table offers values of a job feature that the job does not support now:
+/// a device constraint whose trigger the job cannot move took it out of what the job supports,
+/// which leaves the values stored but no longer offered. A feature without values of its own
+/// (the driver's switches) is not one, nor a feature inside a collection, whose values the
+/// driver derives or carries over from other contexts.
+bool IsTakenOutOfTheCapabilities(CapabilitiesManager const& capabilities, FeatureIdWithContext const& path) {
+  std::vector<FeatureIdWithContext> components;
+  path.GetComponents(components);
+  if (components.size() != 1 || capabilities.IsFeatureSupported(path, false, false)) return false;
+  if (!CapabilityId::DoesCapabilityIdExist(path.GetFeatureId(), DataModelIds::CAPTYPE_SUPPORTED_VALUES))
+    return false;
+  int state = Settings::SETTING_NOT_FOUND;
+  (void)capabilities.GetWorkingSettings().GetAttributeValueCopy(
+      CapabilityIdWithContext(path, DataModelIds::CAPTYPE_SUPPORTED_VALUES), state);
+  return state != Settings::SETTING_NOT_FOUND;
+}
+
 }  // namespace
+
+/// Refuses a value malformed for its path's syntax, or one the printer does not offer there.
 
 void Check(CapabilitiesManager const& capabilities, Assignment const& assignment) {
   FeatureIdWithContext const& path = assignment.path;
   std::string const& value = assignment.value;
+  if (IsTakenOutOfTheCapabilities(capabilities, path))
+    throw SpoolerFailure{"the printer does not offer " + PathText(path) + " with its settings", 0};
   OfferedValues const offered(capabilities, path);
   AttributeValue::AttributeValueEnum const syntax = path.GetFeatureId().GetSyntax();
   if (syntax != AttributeValue::AVTE_STRING && HasOuterBlank(value))

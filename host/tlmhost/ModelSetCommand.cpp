@@ -74,10 +74,34 @@ std::string ConstraintName(std::uint32_t number, bool firstGeneration) {
   return (firstGeneration ? "first-generation constraint #" : "Constraint #") + std::to_string(number);
 }
 
-/// Writes a MkII step: priority, step, "Constraint #n", path and value where they apply.
-void WriteStep(std::ostream& out, ConstraintEngineMkIIHost::TraceStep const& step) {
+/// Names a constraint for the trace and the messages: "Constraint #n" and, for a MkII constraint
+/// that names where it was defined (a device constraint set's row), that origin: "(set#label)".
+class ConstraintNames {
+ public:
+  explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
+
+  std::string Name(std::uint32_t number, bool firstGeneration) const {
+    std::string const origin = firstGeneration ? std::string() : MkIIOrigin(number);
+    return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
+  }
+
+ private:
+  std::string MkIIOrigin(std::uint32_t id) const {
+    ConstraintEngineMkII const* engine = m_model.manager->GetConstraintEngineMkII();
+    if (engine == nullptr) return {};
+    for (ConstraintMkII const* constraint : engine->GetConstraints())
+      if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
+    return {};
+  }
+
+  PrinterModel const& m_model;
+};
+
+/// Writes a MkII step: priority, step, the constraint as `names` names it, path and value where
+/// they apply.
+void WriteStep(std::ostream& out, ConstraintNames const& names, ConstraintEngineMkIIHost::TraceStep const& step) {
   out << "trace\t" << step.priority << '\t' << step.what;
-  if (step.constraintId != 0) out << '\t' << ConstraintName(step.constraintId, false);
+  if (step.constraintId != 0) out << '\t' << names.Name(step.constraintId, false);
   if (step.feature) {
     out << '\t' << PathText(*step.feature);
     if (std::string(step.what) == "set") out << '\t' << ValueText(*step.feature, step.value);
@@ -112,8 +136,8 @@ ConstraintEngineMkIIHost* HostOf(DataModelManager& model) {
 /// message can say what took a user's value away.
 class ChangeSteps {
  public:
-  ChangeSteps(DataModelManager& model, bool trace)
-      : m_host(HostOf(model)), m_firstGeneration(FirstGenerationHostOf(model)), m_traced(trace) {
+  ChangeSteps(DataModelManager& model, ConstraintNames const& names, bool trace)
+      : m_host(HostOf(model)), m_firstGeneration(FirstGenerationHostOf(model)), m_names(names), m_traced(trace) {
     if (m_host) m_host->SetTraceSink([this](ConstraintEngineMkIIHost::TraceStep const& step) { Take(step); });
     if (m_firstGeneration)
       m_firstGeneration->SetTraceSink([this](ConstraintEngineHost::TraceStep const& step) { Take(step); });
@@ -147,7 +171,7 @@ class ChangeSteps {
   };
 
   void Take(ConstraintEngineMkIIHost::TraceStep const& step) {
-    if (m_traced) WriteStep(m_trace, step);
+    if (m_traced) WriteStep(m_trace, m_names, step);
     std::string const what = step.what;
     if (step.feature && step.constraintId != 0 && (what == "set" || what == "unspecify"))
       m_changedBy.emplace(PathText(*step.feature), Change{step.constraintId, false});
@@ -161,6 +185,7 @@ class ChangeSteps {
 
   ConstraintEngineMkIIHost* m_host;
   ConstraintEngineHost* m_firstGeneration;
+  ConstraintNames const& m_names;
   bool m_traced;
   std::ostringstream m_trace;
   std::map<std::string, Change> m_changedBy;
@@ -201,29 +226,6 @@ SetRequest ParseSet(Args const& args) {
     throw SpoolerUsage{kSetUsage, "a state FILE must not be empty"};
   return request;
 }
-
-/// Names a constraint for a message: its name in the trace and, for a MkII constraint that names
-/// where it was defined (a device constraint set's row), that origin.
-class ConstraintNames {
- public:
-  explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
-
-  std::string Name(std::uint32_t number, bool firstGeneration) const {
-    std::string const origin = firstGeneration ? std::string() : MkIIOrigin(number);
-    return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
-  }
-
- private:
-  std::string MkIIOrigin(std::uint32_t id) const {
-    ConstraintEngineMkII const* engine = m_model.manager->GetConstraintEngineMkII();
-    if (engine == nullptr) return {};
-    for (ConstraintMkII const* constraint : engine->GetConstraints())
-      if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
-    return {};
-  }
-
-  PrinterModel const& m_model;
-};
 
 /// The exit statuses of a change that did not stand: a value of the user's that the constraints
 /// did not let stand, and constraints that the engines gave up on at their run limit.
@@ -365,12 +367,13 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = Listing(model);
   // The output is written only once the change has gone through: a failure prints nothing.
-  ChangeSteps steps(*model.manager, request.trace);
+  ConstraintNames const names(model);
+  ChangeSteps steps(*model.manager, names, request.trace);
   ChangeReports reports(*model.manager);
   reports.Clear();
   std::vector<UserValue> const values = ApplyChange(*model.manager, assignments);
   steps.Stop();
-  reports.Read(*model.manager, ConstraintNames(model), steps, values);
+  reports.Read(*model.manager, names, steps, values);
   // A change that does not stand is undone whole: none of its values stays, nor anything it set
   // off, and no state is saved.
   if (!reports.Stands())

@@ -354,10 +354,11 @@ const std::vector<Command>& Commands() {
        "list, as model settings --capabilities shows them) or with blanks around it is refused, and\n"
        "nothing changes. --trace first writes each step of the constraints: \"trace\", priority, step (change,\n"
        "gather, start, run, ran, set, unspecify, list, limit, end, and the first-generation engine's\n"
-       "set, unspecify and limit), the constraint (\"Constraint #n\", \"first-generation constraint #n\"),\n"
+       "set, unspecify and limit), the constraint (\"Constraint #n\", followed by \"(set#label)\" for a row of\n"
+       "the device constraint sets, or \"first-generation constraint #n\"),\n"
        "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
        "A value of the change that the constraints do not let stand is named on stderr with the\n"
-       "constraint that took it away (as the trace names it, with its row of the device constraint sets, set#label)\n"
+       "constraint that took it away as the trace names it (with its row of the device constraint sets, set#label)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
        "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
        "one constraint) names them and is undone the same way (exit 4).",
