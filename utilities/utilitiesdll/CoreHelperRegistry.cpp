@@ -1,25 +1,55 @@
-// CoreHelperRegistry: the helpers kept by printer and device context under one lock; references
-// are released outside it, since a release may run the helper's own clean-up.
+// CoreHelperRegistry: the helpers kept by printer and device context under one lock, each tied to
+// the handle it was kept for; references are released outside the lock, since a release may run
+// the helper's own clean-up.
 #include "CoreHelperRegistry.h"
 
-#include <vector>
+namespace {
+
+void ReleaseAll(std::vector<IPrintCoreHelper*> const& helpers) {
+  for (IPrintCoreHelper* each : helpers) each->Release();
+}
+
+}  // namespace
 
 CoreHelperRegistry& CoreHelperRegistry::Instance() {
   static CoreHelperRegistry* registry = new CoreHelperRegistry;  // lives as long as the process
   return *registry;
 }
 
+bool CoreHelperRegistry::IsStale(HANDLE printer, Entry const& entry) {
+  if (!entry.tracked) return false;
+  std::shared_ptr<tlm::platform::KernelObject> const now = tlm::platform::HandleTable::Find(printer);
+  return !now || now != entry.handle.lock();
+}
+
+std::vector<IPrintCoreHelper*> CoreHelperRegistry::TakeStale() {
+  std::vector<IPrintCoreHelper*> stale;
+  for (auto it = m_helpers.begin(); it != m_helpers.end();) {
+    if (IsStale(it->first.first, it->second)) {
+      stale.push_back(it->second.helper);
+      it = m_helpers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return stale;
+}
+
 void CoreHelperRegistry::Register(HANDLE printer, HDC dc, IPrintCoreHelper* helper) {
   if (!printer || !helper) return;
   helper->AddRef();
-  IPrintCoreHelper* previous = nullptr;
+  std::shared_ptr<tlm::platform::KernelObject> const handle = tlm::platform::HandleTable::Find(printer);
+  std::vector<IPrintCoreHelper*> released;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    IPrintCoreHelper*& slot = m_helpers[{printer, dc}];
-    previous = slot;
-    slot = helper;
+    released = TakeStale();
+    auto const [it, added] = m_helpers.insert({{printer, dc}, Entry{helper, handle, handle != nullptr}});
+    if (!added) {
+      released.push_back(it->second.helper);
+      it->second = Entry{helper, handle, handle != nullptr};
+    }
   }
-  if (previous) previous->Release();
+  ReleaseAll(released);
 }
 
 void CoreHelperRegistry::Unregister(HANDLE printer, HDC dc) {
@@ -28,7 +58,7 @@ void CoreHelperRegistry::Unregister(HANDLE printer, HDC dc) {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_helpers.find({printer, dc});
     if (it == m_helpers.end()) return;
-    previous = it->second;
+    previous = it->second.helper;
     m_helpers.erase(it);
   }
   previous->Release();
@@ -40,24 +70,32 @@ void CoreHelperRegistry::UnregisterAll(IPrintCoreHelper const* helper) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     for (auto it = m_helpers.begin(); it != m_helpers.end();) {
-      if (it->second == helper) {
-        released.push_back(it->second);
+      if (it->second.helper == helper) {
+        released.push_back(it->second.helper);
         it = m_helpers.erase(it);
       } else {
         ++it;
       }
     }
   }
-  for (IPrintCoreHelper* each : released) each->Release();
+  ReleaseAll(released);
 }
 
 IPrintCoreHelper* CoreHelperRegistry::Find(HANDLE printer, HDC dc) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  auto it = m_helpers.find({printer, dc});
-  if (it == m_helpers.end() && dc) it = m_helpers.find({printer, nullptr});
-  if (it == m_helpers.end()) return nullptr;
-  it->second->AddRef();
-  return it->second;
+  std::vector<IPrintCoreHelper*> released;
+  IPrintCoreHelper* found = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    released = TakeStale();
+    auto it = m_helpers.find({printer, dc});
+    if (it == m_helpers.end() && dc) it = m_helpers.find({printer, nullptr});
+    if (it != m_helpers.end()) {
+      found = it->second.helper;
+      found->AddRef();
+    }
+  }
+  ReleaseAll(released);
+  return found;
 }
 
 bool CoreHelperRegistry::BeginBinding(HANDLE printer) {

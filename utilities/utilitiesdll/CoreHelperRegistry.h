@@ -3,14 +3,19 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "tlmwin/handles.h"
 #include "tlmwin/printoem.h"
 
 /// Holds a reference on every helper it keeps. A helper is kept only in memory of this process:
-/// nothing another process or a per-job data item can write ever becomes one.
+/// nothing another process or a per-job data item can write ever becomes one. An entry belongs to
+/// the printer handle it was kept for: once that handle is closed the entry is dropped, so a
+/// later handle with the same value never finds the helper of the printer that went before.
 class CoreHelperRegistry {
  public:
   /// The process's registry.
@@ -34,7 +39,20 @@ class CoreHelperRegistry {
  private:
   CoreHelperRegistry() = default;
 
+  struct Entry {
+    IPrintCoreHelper* helper;
+    // What the handle stood for when the helper was kept; none for a value the handle table
+    // does not know, which is then matched by value alone.
+    std::weak_ptr<tlm::platform::KernelObject> handle;
+    bool tracked;
+  };
+
+  static bool IsStale(HANDLE printer, Entry const& entry);
+  /// Removes the entries whose handle was closed (or now stands for another object); their
+  /// helpers are handed back for release outside the lock.
+  std::vector<IPrintCoreHelper*> TakeStale();
+
   std::mutex m_lock;
-  std::map<std::pair<HANDLE, HDC>, IPrintCoreHelper*> m_helpers;
+  std::map<std::pair<HANDLE, HDC>, Entry> m_helpers;
   std::set<HANDLE> m_binding;
 };

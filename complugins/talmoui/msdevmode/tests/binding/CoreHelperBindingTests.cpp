@@ -67,6 +67,28 @@ TEST_F(CoreHelperBindingTest, BindingTheBaseDriversProviderPublishesItsHelperFor
   EXPECT_EQ(CoreHelperRegistry::Instance().Find(printer_, nullptr), nullptr);
 }
 
+// A helper kept for a handle goes with the handle: once it is closed no later handle of that
+// value finds it, while the printer's other handles keep theirs.
+TEST_F(CoreHelperBindingTest, AClosedHandleKeepsNoHelper) {
+  IPrintCoreHelperManager manager;
+  IPrintCoreHelper* helper = manager.GetIPrintCoreHelper(printer_);
+  ASSERT_NE(helper, nullptr);
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office PCL"), &other, nullptr));
+  IPrintCoreHelperManager::RegisterIPrintCoreHelper(other, nullptr, helper);
+  CoreHelperRegistry& registry = CoreHelperRegistry::Instance();
+  IPrintCoreHelper* kept = registry.Find(other, nullptr);
+  ASSERT_EQ(kept, helper);
+  kept->Release();
+  ASSERT_TRUE(ClosePrinter(other));
+  IPrintCoreHelper* stale = registry.Find(other, nullptr);
+  EXPECT_EQ(stale, nullptr);
+  if (stale) stale->Release();
+  IPrintCoreHelper* still = registry.Find(printer_, nullptr);
+  EXPECT_EQ(still, helper);
+  if (still) still->Release();
+}
+
 TEST_F(CoreHelperBindingTest, OutsideAnApplicationNoProviderIsLoaded) {
   for (PRINT_EXECUTION_CONTEXT context : {PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE}) {
     tlm::platform::SetPrintExecutionContext(context, 0);
