@@ -2,6 +2,7 @@
 // job without a dialog; its passcode dialog is not built yet.
 #pragma once
 
+#include "CXString.h"
 #include "EmptyPrintFeature.h"
 #include "tlmwin/spooler.h"
 
@@ -21,6 +22,12 @@ class AdvSecurePrintVerticalFeature : public EmptyPrintFeature {
   virtual bool ShowDialog(HWND /*parent*/) { return true; }
   /// Whether the job may start: its dialog, when one is needed, must not be cancelled.
   bool DoJobStartCheck(HDC dc, DEVMODEW const* devmode) { return !IsDialogNeeded(dc, devmode) || ShowDialog(nullptr); }
+  /// The passcode the job prints under, once the job start check passed; false when the job
+  /// has none (the stand-in never has one).
+  virtual bool GetJobPasscode(HDC /*dc*/, DEVMODEW const* /*devmode*/, CXString& passcode) {
+    passcode = CXString();
+    return false;
+  }
   HANDLE GetPrinter() const { return m_printer; }
 
  private:

@@ -2,6 +2,9 @@
 // the job's parameter list; byte blocks kept in the list as Base64 text.
 #include "ClientJobDataVerticalFeature.h"
 
+#include "DataEncrypter.h"
+#include "TalmoException.h"
+
 ClientJobDataVerticalFeature::ClientJobDataVerticalFeature(HANDLE printer, HDC dc, DWORD jobId)
     : ClientJobDataReaderWriter(printer, jobId), m_channel(dc, printer) {}
 
@@ -12,4 +15,29 @@ bool ClientJobDataVerticalFeature::SetStringParameter(int id, CXString const& te
 
 void ClientJobDataVerticalFeature::SetByteBufferParameter(ByteBuffer const& bytes) {
   AddToParameterList(kByteBufferItem, bytes);
+}
+
+bool ClientJobDataVerticalFeature::SetSecretStringParameter(int id, CXString const& text) {
+  ByteBuffer sealed;
+  try {
+    sealed = DataEncrypter::EncryptString(text);
+  } catch (TalmoException const&) {
+    return false;
+  }
+  AddToParameterList(id, sealed);
+  return m_channel.SetJobDataString(id, text);
+}
+
+bool ClientJobDataVerticalFeature::GetSecretStringParameter(ClientJobDataReaderWriter const& list, int id,
+                                                            CXString& text) {
+  text = CXString();
+  ByteBuffer sealed;
+  if (!list.GetByteBufferFromParameterList(id, sealed) || sealed.empty()) return false;
+  try {
+    text = DataEncrypter::DecryptString(sealed);
+  } catch (TalmoException const&) {
+    text = CXString();
+    return false;
+  }
+  return true;
 }

@@ -23,6 +23,14 @@ class ClientJobDataVerticalFeature : public ClientJobDataReaderWriter {
   bool SetStringParameter(int id, CXString const& text);
   /// Puts `bytes` into the parameter list as Base64 text under item 43.
   void SetByteBufferParameter(ByteBuffer const& bytes);
+  /// Stores a secret text item (a passcode, an accounting value): the rendering side gets it
+  /// through the channel, while the parameter list, which every user of the queue can read,
+  /// holds it only sealed for the calling user (the job's owner). False when the channel
+  /// refused it or the system would not seal it (the list then holds nothing for it).
+  bool SetSecretStringParameter(int id, CXString const& text);
+  /// The secret text item `id` of `list`, opened for the calling user; false and an empty text
+  /// when there is none, or when it is damaged, in the clear or sealed for another user.
+  static bool GetSecretStringParameter(ClientJobDataReaderWriter const& list, int id, CXString& text);
 
  private:
   VirtualizedPDevJobDataMgr m_channel;

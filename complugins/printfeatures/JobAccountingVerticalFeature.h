@@ -2,6 +2,10 @@
 // job; its dialogs and account checks are not built yet.
 #pragma once
 
+#include <utility>
+#include <vector>
+
+#include "CXString.h"
 #include "EmptyPrintFeature.h"
 #include "tlmwin/spooler.h"
 
@@ -16,6 +20,8 @@ class JobAccountingVerticalFeature : public EmptyPrintFeature {
   }
   /// Whether the job may start; refusing cancels it. Accepts every job.
   virtual bool DoJobStartCheck(HANDLE /*printer*/, HDC /*dc*/, DEVMODEW const* /*devmode*/) { return true; }
+  /// The accounting values of an accepted job, by client job data item; the stand-in has none.
+  virtual std::vector<std::pair<int, CXString>> GetJobValues() const { return {}; }
   HANDLE GetPrinter() const { return m_printer; }
 
  private:

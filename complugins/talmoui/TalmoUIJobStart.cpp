@@ -45,7 +45,12 @@ enum JobItem : std::int32_t {
   kOutputItem = 101,
 };
 /// Client job data items.
-enum ClientItem : int { kUserDomainItem = 31, kApplicationNameItem = 33, kApplicationVersionItem = 34 };
+enum ClientItem : int {
+  kPasscodeItem = 30,
+  kUserDomainItem = 31,
+  kApplicationNameItem = 33,
+  kApplicationVersionItem = 34
+};
 
 /// The private property that keeps the job's paper source while the base driver may change it.
 constexpr WORD kPropertyDefaultSource = 11;
@@ -200,6 +205,15 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
       CancelJob(printer, dc, jobId, xpsDriver);
       return DOCUMENTEVENT_SUCCESS;
     }
+    // The accounting values and the passcode travel sealed for the job's owner: every user of
+    // the queue can read the job's parameters.
+    ClientJobDataVerticalFeature client(printer, dc, jobId);
+    for (auto const& [item, value] : model.GetJobAccountingFeature()->GetJobValues())
+      client.SetSecretStringParameter(item, value);
+    CXString passcode;
+    if (model.GetSecurePrintFeature()->GetJobPasscode(dc, public_, passcode) && !passcode.IsEmpty())
+      client.SetSecretStringParameter(kPasscodeItem, passcode);
+    client.CommitAdditions();
   }
   StartJobTracker(printer, dc, jobId, applicationName);
   return DOCUMENTEVENT_SUCCESS;

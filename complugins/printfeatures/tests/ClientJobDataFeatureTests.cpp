@@ -2,6 +2,9 @@
 // context at once and the job's parameter list when committed; byte blocks go to the list only.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "TempRoot.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
@@ -116,6 +120,82 @@ TEST_F(ClientJobDataFeatureTest, WithoutADeviceContextOnlyTheParameterListIsWrit
   EXPECT_TRUE(ClientJobDataReaderWriter(printer, job).GetStringFromParameterList(42, text));
   EXPECT_EQ(Text(text), u"User ID: ann");
   EndDocPrinter(printer);
+}
+
+// The bytes of every file below `folder`.
+std::vector<std::string> FilesBelow(std::filesystem::path const& folder) {
+  std::vector<std::string> files;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// Whether one of `files` holds `text` as UTF-16LE or as single bytes.
+bool AnyHolds(std::vector<std::string> const& files, std::u16string const& text) {
+  std::string narrow, wide;
+  for (char16_t c : text) {
+    narrow.push_back(static_cast<char>(c));
+    wide.push_back(static_cast<char>(c & 0xFF));
+    wide.push_back(static_cast<char>(c >> 8));
+  }
+  for (std::string const& bytes : files)
+    if (bytes.find(narrow) != std::string::npos || bytes.find(wide) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(ClientJobDataFeatureTest, SecretsReachTheRenderingSideButTheJobHoldsThemOnlySealedForItsOwner) {
+  HANDLE printer = AddPrinter(u"Desk", u"PCLXL");
+  HDC dc = CreateDCW(nullptr, u"Desk", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  std::u16string document = u"payroll";
+  DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  int const job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  struct Secret {
+    int item;
+    std::u16string text;
+  } const secrets[] = {{30, u"73914682"}, {13, u"acct-5590217"}, {25, u"billing;=code 88"}};
+  {
+    ClientJobDataVerticalFeature data(printer, dc, static_cast<DWORD>(job));
+    for (auto const& secret : secrets) EXPECT_TRUE(data.SetSecretStringParameter(secret.item, CXString(secret.text.c_str())));
+    data.CommitAdditions();
+  }
+  VirtualizedPDevJobDataMgr channel(dc, printer);
+  ClientJobDataReaderWriter stored(printer, static_cast<DWORD>(job));
+  std::u16string const parameters = Text(stored.GetParameterText());
+  std::vector<std::string> const files = FilesBelow(root_.Path());
+  for (auto const& secret : secrets) {
+    SCOPED_TRACE(secret.item);
+    CXString sent, opened, plain;
+    EXPECT_TRUE(channel.GetJobDataString(secret.item, sent));
+    EXPECT_EQ(Text(sent), secret.text);
+    EXPECT_EQ(parameters.find(secret.text), std::u16string::npos) << "in the clear in the parameters";
+    EXPECT_FALSE(AnyHolds(files, secret.text)) << "in the clear in a stored file";
+    // A reader that takes the item as plain text gets no passcode either.
+    stored.GetStringFromParameterList(secret.item, plain);
+    EXPECT_NE(Text(plain), secret.text);
+    ASSERT_TRUE(ClientJobDataVerticalFeature::GetSecretStringParameter(stored, secret.item, opened));
+    EXPECT_EQ(Text(opened), secret.text);
+  }
+  // Another account of the machine reading the queue finds no secrets.
+  ASSERT_TRUE(tlm::platform::SetThreadActingUserSid(u"S-1-22-1-4242424"));
+  for (auto const& secret : secrets) {
+    CXString opened(u"left over");
+    EXPECT_FALSE(ClientJobDataVerticalFeature::GetSecretStringParameter(stored, secret.item, opened)) << secret.item;
+    EXPECT_TRUE(Text(opened).empty());
+  }
+  tlm::platform::ClearThreadActingUser();
+  // A value some other writer left in the clear is no secret to be trusted: it reads as absent.
+  ClientJobDataReaderWriter forged(printer, static_cast<DWORD>(job));
+  forged.AddToParameterList(30, CXString(u"1234"));
+  CXString opened;
+  EXPECT_FALSE(ClientJobDataVerticalFeature::GetSecretStringParameter(forged, 30, opened));
+  channel.RemoveJobData();
+  EXPECT_EQ(EndDoc(dc), 1);
+  DeleteDC(dc);
 }
 
 }  // namespace
