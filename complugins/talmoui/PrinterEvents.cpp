@@ -435,16 +435,15 @@ bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
   DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
   ByteBuffer cached;
   if (cache.TryToGetAppIndependentMergedDevmodeFromCache(size, before, cached) && cached.size() == size) {
+    // Only the cached settings are taken: the rest of the plug-in's part (the application's name,
+    // what the base driver keeps there) stays the caller's.
+    XDevmode source;
+    source.AttachDevmode(reinterpret_cast<DEVMODEW*>(cached.data()));
+    SharedPtr<ByteBuffer> const state = source.GetPropertyBagValue(XDevmode::kPropertyAttributeState);
     XDevmode* part = wrapper.GetXDevmode();
-    CXString application;
-    bool const named = part->GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
-    void const* source = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(cached.data()));
-    void* destination = XDevmode::GetOemDevmodeFromDevmode(out);
-    if (source && destination && XDevmode::CopyOemDevmode(source, destination)) {
-      // The cached settings are anyone's; the DEVMODE stays the calling application's.
-      part->AttachDevmode(out);
-      if (named) part->SetStringPropertyValue(XDevmode::kPropertyDataSourceText, application);
-      else part->RemoveProperty(XDevmode::kPropertyDataSourceText);
+    if (state.Get() && !state->empty()) part->AttachDevmode(out);
+    if (state.Get() && !state->empty() && part->IsAttached() && part->GetDevmode() == out) {
+      part->SetPropertyBagValue(XDevmode::kPropertyAttributeState, *state.Get());
       part->WritePropertyBag();
       return true;
     }

@@ -268,6 +268,31 @@ TEST_F(BaseDriverTest, MergesItsOwnDevmodeAndConvertsAForeignOne) {
   }
 }
 
+// A merge the driver remembers answers the same settings again, yet only with the settings: a
+// later DEVMODE's other bytes in the plug-in's part stay that DEVMODE's own.
+TEST_F(BaseDriverTest, ARememberedMergeKeepsTheCallersOtherBytes) {
+  for (Printer const& printer : Printers()) {
+    SCOPED_TRACE(printer.name);
+    HANDLE handle = Open(U16(printer.name));
+    std::vector<BYTE> own = Devmode(handle);
+    auto* ownDm = reinterpret_cast<DEVMODEW*>(own.data());
+    BYTE* part = FindPrivatePart(printer.kind, ownDm, own.size());
+    ASSERT_NE(part, nullptr);
+    part[printer.kind.optionsOffset] = 1;
+    BYTE* plugIn = part + printer.kind.privateSize;
+    for (BYTE const reserved : {BYTE{0x5A}, BYTE{0x33}, BYTE{0x00}}) {
+      SCOPED_TRACE(static_cast<int>(reserved));
+      plugIn[20] = reserved;
+      std::vector<BYTE> merged = Devmode(handle, ownDm);
+      BYTE const* mergedPart =
+          FindPrivatePart(printer.kind, reinterpret_cast<DEVMODEW const*>(merged.data()), merged.size());
+      ASSERT_NE(mergedPart, nullptr);
+      EXPECT_EQ(mergedPart[printer.kind.optionsOffset], 1);
+      EXPECT_EQ(mergedPart[printer.kind.privateSize + 20], reserved);
+    }
+  }
+}
+
 // What the driver names as its configuration file decides: no library there keeps the spooler's
 // own answers; a library without the entries fails, naming the missing entry.
 TEST_F(BaseDriverTest, APrinterWhoseDriverNamesNoModuleKeepsTheSpoolersAnswers) {
