@@ -23,6 +23,7 @@
 #include "TalmoException.h"
 #include "TextResourceLoader.h"
 #include "ValueId.h"
+#include "WatermarkListValue.h"
 #include "WatermarkStore.h"
 
 namespace {
@@ -293,11 +294,8 @@ void LanFaxVerticalFeature::SetLanFaxDefaults() {
 LONG LanFaxVerticalFeature::GetOrCreateWatermarkValue(int position, CXString const& name) {
   if (position == 0 && m_noWatermarkValue != 0) return m_noWatermarkValue;
   if (!m_pIntegratorInterfaces) return kUnspecifiedValue;
-  std::string const digits = std::to_string(position);
-  CXString const keyword(std::u16string(digits.begin(), digits.end()).c_str());
-  return m_pIntegratorInterfaces->GetCapabilitiesIntegrator()
-      .GetOrCreateValue(Path(kCoversheetWatermark).GetFeatureId(), keyword,
-                        static_cast<tagValueEnum>(ValueId::kWildcardValue), &name)
+  return GetOrCreateWatermarkListValue(m_pIntegratorInterfaces->GetCapabilitiesIntegrator(),
+                                       Path(kCoversheetWatermark).GetFeatureId(), position, name)
       .GetValueEnum();
 }
 

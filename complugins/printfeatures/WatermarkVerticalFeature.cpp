@@ -37,6 +37,7 @@
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
 #include "User.h"
+#include "WatermarkListValue.h"
 #include "WatermarkStore.h"
 #include "tlmwin/files.h"
 #include "tlmwin/ui.h"
@@ -200,14 +201,7 @@ void WatermarkVerticalFeature::IntegrateSourceData(SourceDataIntegratorInterface
 }
 
 ValueId WatermarkVerticalFeature::MakeWatermarkValue(int number, CXString const& name) {
-  std::string const digits = std::to_string(number);
-  CXString const keyword(std::u16string(digits.begin(), digits.end()).c_str());
-  ICapabilitiesIntegrator& caps = m_pIntegratorInterfaces->GetCapabilitiesIntegrator();
-  ValueId const value =
-      caps.GetOrCreateValue(F(kWatermark), keyword, static_cast<tagValueEnum>(ValueId::kWildcardValue), &name);
-  // A value found from an earlier list keeps the name it had then; a renamed watermark shows its new one.
-  if (value.GetDisplayString() != name) caps.ChangeValueDisplayString(value, name);
-  return value;
+  return GetOrCreateWatermarkListValue(m_pIntegratorInterfaces->GetCapabilitiesIntegrator(), F(kWatermark), number, name);
 }
 
 void WatermarkVerticalFeature::RebuildWatermarkList(bool onlyCurrent, bool enumerate, bool addConstraints) {

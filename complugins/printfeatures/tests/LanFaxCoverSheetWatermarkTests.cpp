@@ -14,6 +14,7 @@
 #include "ApplicationFeatureServices.h"
 #include "BooleanFeatureRef.h"
 #include "CBmpWaterMark.h"
+#include "CTxtWaterMark.h"
 #include "DataModelManager.h"
 #include "EventId.h"
 #include "EventNotification.h"
@@ -197,6 +198,25 @@ TEST_F(LanFaxCoverSheetWatermark, TheListEventsAddOrRebuildAndSelect) {
     EXPECT_EQ(model.Selected(), s.selected);
     EXPECT_EQ(model.Option(kWatermarkType), s.type);
   }
+}
+
+// The update event reads the file again: a watermark renamed since the list was made shows its
+// new name, not the one its value was first made with.
+TEST_F(LanFaxCoverSheetWatermark, ARenamedWatermarkShowsItsNewName) {
+  WriteWatermarks();
+  FaxModel model;
+  ASSERT_EQ(model.Offered(), (std::vector<int>{0, 1, 2, 3, 4}));
+  CTxtWaterMark renamed;
+  renamed.SetFilePath(ini_);
+  renamed.SetID(1);
+  renamed.SetText(CXString(u"Internal"));
+  renamed.SetName(CXString(u"Internal"));
+  ASSERT_TRUE(renamed.Save());
+  model.Event(EVENT_UPDATE_LANFAX_WATERMARK_LIST_UPDATE, 1);
+  std::vector<ValueId> values;
+  model.fixture.manager->GetCapabilitiesIntegrator().GetSupportedValues(kWatermark, values);
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(std::u16string(values[1].GetDisplayString()), u"Internal");
 }
 
 // A selection in the dialog: the type follows the watermark's kind; a watermark deleted from the
