@@ -332,6 +332,9 @@ int LanFaxVerticalFeature::StartFaxJob(void*, HDC dc, DWORD) {
   if (!VirtualizedPDevJobDataMgr(dc, m_printer).GetJobDataBytes(kJobDevmodeItem, devmode) ||
       devmode.size() < sizeof(DEVMODEW))
     return 0;
+  // The item comes from the job's channel: its DEVMODE is read only within the bytes it holds.
+  auto const* job = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  if (std::size_t{job->dmSize} + job->dmDriverExtra > devmode.size()) return 0;
   TextResourceLoader::Initialize(m_printer, false);
   FaxJob(dc, reinterpret_cast<DEVMODEW const*>(devmode.data()), nullptr, nullptr);
   return 0;

@@ -22,12 +22,15 @@
 #include "LanFaxVerticalFeature.h"
 #include "ListOfFeaturesRef.h"
 #include "BooleanFeatureRef.h"
+#include "ByteBuffer.h"
 #include "WatermarkStore.h"
 #include "RegistryKey.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "User.h"
 #include "ValueId.h"
+#include "VirtualizedPDevJobDataMgr.h"
+#include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
@@ -127,6 +130,26 @@ TEST_F(LanFaxFeatureTest, StartFaxJobInTheSpoolerTouchesNothing) {
   tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
   EXPECT_EQ(feature_.StartFaxJob(nullptr, nullptr, 7), 0);
   EXPECT_TRUE(fs::exists(Mapped(feature_.GetFaxDataFilePath())));
+}
+
+// A job DEVMODE item cut short of the private part its DEVMODE claims is no fax job: nothing is
+// read beyond the item (AddressSanitizer watches), and the fax file stays.
+TEST_F(LanFaxFeatureTest, AJobDevmodeItemShorterThanItsDevmodeClaimsIsNoFaxJob) {
+  WriteDataFile();
+  std::vector<BYTE> devmode(sizeof(DEVMODEW), 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = 4000;
+  dm->dmSpecVersion = DM_SPECVERSION;
+  HDC dc = CreateDCW(nullptr, u"Fax Desk", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  VirtualizedPDevJobDataMgr jobData(dc, printer_->Get());
+  ASSERT_TRUE(jobData.SetJobDevmode(ByteBuffer(devmode.data(), static_cast<DWORD>(devmode.size()))));
+  // The job is marked as the start of a document marks it, so the fax job reads its DEVMODE.
+  ASSERT_TRUE(jobData.SetJobDataInt(19, 0x474B5321u));
+  EXPECT_EQ(feature_.StartFaxJob(nullptr, dc, 7), 0);
+  EXPECT_TRUE(fs::exists(Mapped(feature_.GetFaxDataFilePath())));
+  DeleteDC(dc);
 }
 
 // ---- In a data model ---------------------------------------------------------------------------
