@@ -115,7 +115,10 @@ HMODULE LoadLibraryInOwnActivationContext(LPCWSTR path) {
 
 void LoadWorkflowDllAndCreateWorkflowObject(HANDLE printer, HMODULE& library, WorkflowBase*& object) {
   if (object) return;
-  TextResourceLoader::Initialize(printer, true);
+  // A printer whose own text library cannot be loaded leaves the thread unbound: the maker's
+  // English texts serve it then, or the features it builds (the user's watermark file first
+  // of all) would store empty texts.
+  if (!TextResourceLoader::Initialize(printer, true)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
   DWORD choice = StoredChoice(printer);
   if (choice == 0) choice = static_cast<DWORD>(DetermineWorkflowDllType(printer));
   if (!library && choice != 0) {

@@ -24,6 +24,7 @@
 #include "PrintWarningVerticalFeature.h"
 #include "RunSelfAs.h"
 #include "TempRoot.h"
+#include "TextResourceLoader.h"
 #include "UserPreferenceVerticalFeature.h"
 #include "WatermarkVerticalFeature.h"
 #include "WorkflowBase.h"
@@ -145,6 +146,30 @@ TEST_F(WorkflowBindingTest, LoadWorkflowTwiceLoadsOnce) {
   workflow.UnloadWorkflow();
   EXPECT_FALSE(Mapped("libtlmflow.so"));
   EXPECT_THROW(workflow.GetWorkFlowType(), ExceptionWorkflowObjectNotInitialized);
+}
+
+// The printer has no text library of its own: binding the workflow must leave the thread with
+// the maker's English texts, whatever it held before, for the features the workflow builds.
+TEST_F(WorkflowBindingTest, APrinterWithoutItsOwnTextLibraryLeavesTheThreadWithTheMakersTexts) {
+  WorkflowPrinter printer(u"Texts", u"tlmflow.dll");
+  struct Case {
+    char const* name;
+    bool boundBefore;
+  } const cases[] = {{"thread bound to English before", true}, {"thread unbound before", false}};
+  for (Case const& c : cases) {
+    std::u16string text;
+    bool instance = false;
+    std::thread([&] {
+      if (c.boundBefore) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+      WorkflowObject workflow;
+      if (!workflow.LoadWorkflow(printer.Admin())) return;
+      instance = TextResourceLoader::GetInstance() != nullptr;
+      CXString const loaded = TextResourceLoader::LoadStringW(35003);
+      text.assign(static_cast<LPCWSTR>(loaded), loaded.GetLength());
+    }).join();
+    EXPECT_TRUE(instance) << c.name;
+    EXPECT_EQ(text, u"Printer Driver") << c.name;
+  }
 }
 
 TEST_F(WorkflowBindingTest, NestedLocksReleaseTheModelOnceWhenTheOuterLockEnds) {
