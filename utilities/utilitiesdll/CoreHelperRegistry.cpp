@@ -26,7 +26,9 @@ std::vector<IPrintCoreHelper*> CoreHelperRegistry::TakeStale() {
   std::vector<IPrintCoreHelper*> stale;
   for (auto it = m_helpers.begin(); it != m_helpers.end();) {
     if (IsStale(it->first.first, it->second)) {
-      stale.push_back(it->second.helper);
+      // The helper's module may have been unloaded with the printer's last handle: calling its
+      // release could run code that is gone. It is retired instead, kept but never found again.
+      m_retired.push_back(it->second.helper);
       it = m_helpers.erase(it);
     } else {
       ++it;

@@ -48,11 +48,13 @@ class CoreHelperRegistry {
   };
 
   static bool IsStale(HANDLE printer, Entry const& entry);
-  /// Removes the entries whose handle was closed (or now stands for another object); their
-  /// helpers are handed back for release outside the lock.
+  /// Removes the entries whose handle was closed (or now stands for another object) and retires
+  /// their helpers; answers nothing to release.
   std::vector<IPrintCoreHelper*> TakeStale();
 
   std::mutex m_lock;
   std::map<std::pair<HANDLE, HDC>, Entry> m_helpers;
   std::set<HANDLE> m_binding;
+  // Helpers of closed handles: held, never released or found (their code may be unloaded).
+  std::vector<IPrintCoreHelper*> m_retired;
 };
