@@ -60,6 +60,9 @@ class TalmoUI final : public IPrintOemUI2 {
   void PrinterEvent_Phase1Initialization(CXString const& printerName, Printer& printer, INT event);
   void PrinterEvent_Phase2Initialization(CXString const& printerName, Printer& printer, INT event);
   bool UnpackProductCabAndWriteProductMappings(HANDLE printer, INT event);
+  /// Stores the ICM method of the DEVMODE in its private part; for a new connection (event 1)
+  /// the DEVMODE becomes the user's own, at installation and upgrade (3, 10500) the printer's.
+  void PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event);
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);
@@ -82,6 +85,9 @@ class TalmoUI final : public IPrintOemUI2 {
  private:
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
+  /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the
+  /// driver's default) written by a data model over it and published, the states 8, 16 and 32.
+  void WritePrinterDefaultDevmode(CXString const& printerName, Printer& printer, INT event);
   /// The merge outside the spooler once the private parts are merged: the output DEVMODE goes
   /// through the data model (or the second cache level) and is written to both cache levels.
   void MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash);
