@@ -63,6 +63,12 @@ class TalmoUI final : public IPrintOemUI2 {
   /// Stores the ICM method of the DEVMODE in its private part; for a new connection (event 1)
   /// the DEVMODE becomes the user's own, at installation and upgrade (3, 10500) the printer's.
   void PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event);
+  /// Readies the device capabilities for one capability query: prepared for the printer, and
+  /// (except for the fields and collation) the workflow loaded. Their own answer, or a miss
+  /// where no data model was ever cached, is answered as it is (S_OK, E_NOTIMPL); otherwise,
+  /// after the installation has left state 2, a data model is built for the printer and the
+  /// capabilities published (S_OK; E_FAIL when the workflow cannot be loaded).
+  HRESULT SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capability, DEVMODEW* devmode);
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);
