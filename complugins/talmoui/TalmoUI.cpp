@@ -257,15 +257,36 @@ HRESULT TalmoUI::MergeOemDevmode(OEMDMPARAM* param) {
   DEVMODEW* out = param->pPublicDMOut;
   bool const marked = in && in->dmSize > 219 && (in->dmMediaType == kSpoolerMergeMarker ||
                                                  in->dmDisplayFrequency == kMergeMarkerFrequency);
+  bool const spooler = DriverLoadedContext().IsSpoolerContext();
+  if (spooler && out && !(in && in->dmSize > 219 && in->dmMediaType == kSpoolerMergeMarker)) SpoolerMerge(param);
   if (in && out && in->dmSize > 219 && out->dmSize > 219 && in->dmDisplayFrequency == kMergeMarkerFrequency)
     out->dmDisplayFrequency = kMergeMarkerFrequency;
   if (!SUCCEEDED(result) || !input || FullSize(out) != inputSize) return result;
-  if (!marked && !DriverLoadedContext().IsSpoolerContext()) {
+  if (!marked && !spooler) {
     MergeThroughDataModel(param, inputHash);
     return result;
   }
   Devmode1stLevelCache(param->hPrinter).WriteDevmodeToCache(inputHash, out);
   return result;
+}
+
+void TalmoUI::SpoolerMerge(OEMDMPARAM* param) {
+  HANDLE const printer = param->hPrinter;
+  DEVMODEW* out = param->pPublicDMOut;
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  if (!wrapper.IsWorkflowOpen()) wrapper.LoadWorkflow(printer);
+  XDevmode* part = wrapper.GetXDevmode();
+  part->AttachDevmode(out);
+  bool const attached = part->IsAttached() && part->GetDevmode() == out;
+  if (attached) part->MoveIcmMethodToPublicDevmode();
+  ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(printer, out, wrapper.GetDeviceCapabilities());
+  XDevmode::ResolvePaperSize(printer, out, services);
+  // The paper as the spooler left it, for the application's side to tell what it changed.
+  constexpr DWORD kSpoolerMergeOrigin = 3;
+  if (attached) {
+    part->SavePaperSizeSnapshot(out, kSpoolerMergeOrigin);
+    part->WritePropertyBag();
+  }
 }
 
 void TalmoUI::MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash) {

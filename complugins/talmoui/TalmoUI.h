@@ -94,6 +94,10 @@ class TalmoUI final : public IPrintOemUI2 {
   /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the
   /// driver's default) written by a data model over it and published, the states 8, 16 and 32.
   void WritePrinterDefaultDevmode(CXString const& printerName, Printer& printer, INT event);
+  /// The spooler's merge once the private parts are merged: the output DEVMODE's ICM method back
+  /// in its public field, its paper resolved against the printer's page sizes and the result
+  /// kept as the paper-size snapshot of the spooler.
+  void SpoolerMerge(OEMDMPARAM* param);
   /// The merge outside the spooler once the private parts are merged: the output DEVMODE goes
   /// through the data model (or the second cache level) and is written to both cache levels.
   void MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash);

@@ -18,6 +18,7 @@
 #include "XDevmode.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
 
 namespace {
 
@@ -153,6 +154,66 @@ TEST_F(DevmodeMergeTest, AMergedDevmodeOfNoApplicationBecomesTheCallersOwn) {
     ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, path, entry, RRF_RT_REG_BINARY, nullptr, kept.data(), &size));
     EXPECT_EQ(kept, merged) << "the first level keeps the stamped DEVMODE";
   }
+}
+
+// In the spooler a merged DEVMODE names one paper the printer's page sizes know: the paper id
+// over the form name, tabloid-extra as tabloid, the sides width first, an unknown paper as the
+// default size; the result is kept as the spooler's paper snapshot. A DEVMODE the spooler merged
+// already (its marker in dmMediaType) is left as it is.
+TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaper) {
+  struct Case {
+    char const* what;
+    DWORD fields;
+    short paper, width, length;
+    char16_t const* form;
+    DWORD mediaType;
+    DWORD fieldsOut;  // the paper bits of dmFields after the merge
+    short paperOut, widthOut, lengthOut;
+    std::u16string formOut;
+  } const cases[] = {
+      // The test printer has no product texts: its page sizes are named by their sides.
+      {"id and form name: the id", DM_PAPERSIZE | DM_FORMNAME, 9, 0, 0, u"Letter", 0, DM_PAPERSIZE, 9, 2100, 2970,
+       u"210 x 297 mm"},
+      {"tabloid-extra", DM_PAPERSIZE, 3, 0, 0, u"", 0, DM_PAPERSIZE, 17, 2794, 4318, u"11 x 17"},
+      {"sides, length first", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2970, 2100, u"", 0, DM_PAPERWIDTH | DM_PAPERLENGTH, 0,
+       2100, 2970, u""},
+      {"form name only", DM_FORMNAME, 0, 0, 0, u"11 x 17", 0, DM_FORMNAME, 17, 2794, 4318, u"11 x 17"},
+      // Without a data model there are no current units: A4.
+      {"an id nobody knows", DM_PAPERSIZE, 999, 0, 0, u"", 0, DM_PAPERSIZE, 999, 2100, 2970, u"210 x 297 mm"},
+      {"merged by the spooler already", DM_PAPERSIZE, 3, 5000, 10, u"", 0xBAADF00D, DM_PAPERSIZE, 3, 5000, 10, u""},
+  };
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+  short copies = 60;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> input = MakeDevmode(++copies, CXString(u"app.exe"));
+    auto* dm = reinterpret_cast<DEVMODEW*>(input.data());
+    dm->dmFields = DM_COPIES | c.fields;
+    dm->dmPaperSize = c.paper;
+    dm->dmPaperWidth = c.width;
+    dm->dmPaperLength = c.length;
+    std::copy(c.form, c.form + std::char_traits<char16_t>::length(c.form), dm->dmFormName);
+    dm->dmMediaType = c.mediaType;
+    std::vector<BYTE> merged = Merge(input);
+    auto const* out = reinterpret_cast<DEVMODEW const*>(merged.data());
+    EXPECT_EQ(out->dmFields & (DM_PAPERSIZE | DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH), c.fieldsOut);
+    EXPECT_EQ(out->dmPaperSize, c.paperOut);
+    EXPECT_EQ(out->dmPaperWidth, c.widthOut);
+    EXPECT_EQ(out->dmPaperLength, c.lengthOut);
+    EXPECT_EQ(std::u16string(out->dmFormName), c.formOut);
+    XDevmode part;
+    part.AttachDevmode(reinterpret_cast<DEVMODEW*>(merged.data()));
+    SharedPtr<ByteBuffer> const snapshot = part.GetPropertyBagValue(XDevmode::kPropertyPaperSizeSnapshot);
+    if (c.mediaType == 0) {
+      ASSERT_TRUE(snapshot.Get());
+      ASSERT_EQ(snapshot->size(), 20u);
+      EXPECT_EQ((*snapshot.Get())[0] | (*snapshot.Get())[1] << 8, static_cast<WORD>(c.paperOut));
+      EXPECT_EQ((*snapshot.Get())[16], 3) << "the spooler's origin";
+    } else {
+      EXPECT_FALSE(snapshot.Get()) << "no spooler merge";
+    }
+  }
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
 }
 
 }  // namespace
