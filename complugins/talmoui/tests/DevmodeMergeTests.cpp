@@ -2,6 +2,7 @@
 // the first cache level, made for the calling application, without loading the workflow engine;
 // a merged DEVMODE of no particular application becomes the caller's.
 #include <dlfcn.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,10 +16,12 @@
 #include "Hash32.h"
 #include "PrintDriver.h"
 #include "SpoolerFixture.h"
+#include "TlmhostRun.h"
 #include "XDevmode.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -214,6 +217,57 @@ TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaper) {
     }
   }
   tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
+}
+
+// A merge through the data model by a plug-in object the base driver gave no core helper: the
+// helper found by binding the base driver's own provider serves the whole merge, and is let go
+// only with the data model that uses it.
+TEST(DevmodeMergeWithoutAPublishedHelper, TheBoundHelperLivesAsLongAsTheMergesDataModel) {
+  if (!std::filesystem::exists(std::filesystem::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+    GTEST_SKIP() << "the driver package is not built";
+  tlm::testing::TempRoot root;
+  ASSERT_EQ(tlm::testing::RunTlmhost(root.Path(), {"install"}).exitCode, 0);
+  ASSERT_EQ(tlm::testing::RunTlmhost(root.Path(), {"printer", "add", "Merge Printer", "--model", "Talmo Model 31"}).exitCode, 0);
+  std::u16string name = u"Merge Printer";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  LONG const size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> input(static_cast<std::size_t>(size));
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<PDEVMODEW>(input.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+  in->dmCopies = 7;  // an input no cache level knows
+  in->dmFields |= DM_COPIES;
+  input.resize(std::size_t{in->dmSize} + in->dmDriverExtra);
+  in = reinterpret_cast<DEVMODEW*>(input.data());
+  std::vector<BYTE> out = input;
+
+  void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
+  void* factory = nullptr;
+  ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
+  void* object = nullptr;
+  ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  static_cast<IClassFactory*>(factory)->Release();
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPublicDMIn = in;
+  param.pPublicDMOut = reinterpret_cast<DEVMODEW*>(out.data());
+  param.pOEMDMIn = XDevmode::GetOemDevmodeFromDevmode(in);
+  param.pOEMDMOut = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+  param.cbBufSize = XDevmode::kOemDevmodeSize;
+  EXPECT_EQ(S_OK, ui->DevMode(OEMDM_MERGE, &param));
+  EXPECT_EQ(7, reinterpret_cast<DEVMODEW const*>(out.data())->dmCopies);
+  XDevmode part;
+  part.AttachDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+  EXPECT_TRUE(part.HasAttributeStateProperty()) << "the data model wrote the merged DEVMODE";
+  ui->Release();
+  ClosePrinter(printer);
 }
 
 }  // namespace
