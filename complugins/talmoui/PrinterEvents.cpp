@@ -1,6 +1,7 @@
 // The printer events of the UI plug-in: installation (the INI defaults, the model identity, the
-// install time and base-driver facts, the product cabinets, the administrator's defaults and the
-// installation states), upgrade, cache refresh, connections and deletion of a printer's keys.
+// install time and base-driver facts, the product cabinets, the administrator's defaults, the
+// printer's DEVMODE written by its data model, and the installation states), upgrade, cache
+// refresh, connections and deletion of a printer's keys.
 #include <cstring>
 #include <exception>
 #include <memory>
