@@ -195,7 +195,8 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
   if (!accepted) {
     CancelJob(printer, dc, jobId, xpsDriver);
   } else {
-    model.GetWatermarkFeature()->DoJobStartCheck(dc, public_);
+    // The job's watermark goes to the rendering side as its macro before the first page.
+    model.GetWatermarkFeature()->CreateWatermark(printer, dc, public_, coreHelper_);
   }
   if (accepted) {
     XDevmode part;
