@@ -184,7 +184,10 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     client.CommitAdditions();
   }
   RestoreDefaultSource(devmode);
-  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) return DOCUMENTEVENT_SUCCESS;
+  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) {
+    WriteIdentificationText(printer, dc, jobId, devmode);
+    return DOCUMENTEVENT_SUCCESS;
+  }
   auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
   ApplicationFeatureServices* services =
       model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
@@ -217,6 +220,7 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     client.CommitAdditions();
   }
   StartJobTracker(printer, dc, jobId, applicationName);
+  WriteIdentificationText(printer, dc, jobId, devmode);
   return DOCUMENTEVENT_SUCCESS;
 }
 
