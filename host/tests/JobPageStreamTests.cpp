@@ -175,6 +175,23 @@ TEST_F(JobPageStream, PostScriptPagesCarryTheWatermarkInTheMiddleInItsGrey) {
   }
 }
 
+// A background watermark for the first page alone: drawn before page 1's content, and page 2
+// carries nothing of it.
+TEST_F(JobPageStream, AFirstPageOnlyBackgroundWatermarkLiesUnderPageOneAlone) {
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-watermark-firstpage=wm-first-page-only-on",
+                     "tlmd-watermark-drawmode=background", "--default"})
+                .exitCode,
+            0);
+  std::string const job = PrintTwoPages("PS", true);
+  EXPECT_EQ(Count(job, kDefinition), 1u);
+  EXPECT_EQ(Count(job, "\nDoWatermark_23456\n"), 1u);
+  EXPECT_LT(job.find("\nDoWatermark_23456\n"), job.find("(Page 1) show")) << "under the page's content";
+  std::vector<Ink> const inks = WatermarkInk();
+  ASSERT_EQ(inks.size(), 2u);
+  EXPECT_GT(inks[0].pixels, 300);
+  EXPECT_EQ(inks[1].pixels, 0);
+}
+
 // The PCL job resets the printer, defines the watermark's macro once, calls it after each page's
 // content and deletes it at the end; its HP-GL/2 part, drawn by hp2xx, lies where the PostScript
 // printer's watermark lies.
