@@ -75,7 +75,9 @@ PageLanguage PageStream::LanguageOf(HANDLE printer, BaseDriverKind const& kind) 
 }
 
 bool PageStream::AfterEvent(INT event) {
-  if (language_ == PageLanguage::kNone) return true;
+  // Only a printer device context with a document open has a stream: not the XPS path's
+  // pseudo-context, nor a context made only to measure or render.
+  if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
     case DOCUMENTEVENT_ENDPAGE: return Page();

@@ -40,7 +40,8 @@ class PageStream {
   /// and XPS are written by no stream here), else the base driver's own.
   static PageLanguage LanguageOf(HANDLE printer, BaseDriverKind const& kind);
 
-  /// Writes what `event` adds to the stream; false when the spool file did not take it.
+  /// Writes what `event` adds to the stream of a context that prints a document; false when
+  /// the spool file did not take it.
   bool AfterEvent(INT event);
 
  private:
