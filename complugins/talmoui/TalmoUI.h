@@ -123,6 +123,9 @@ class TalmoUI final : public IPrintOemUI2 {
   INT StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize, PVOID in);
   /// Starts the job tracker for the job when the job, the user and the process want one.
   void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName);
+  /// Puts the job's identification line and its measurement into the client job data when the
+  /// job's DEVMODE asks for the line.
+  void WriteIdentificationText(HANDLE printer, HDC dc, DWORD jobId, ByteBuffer& devmode);
   /// The end marker of item 12 (ENDDOC) or, `fax`, item 19 (ENDDOCPOST) when the feature exists.
   INT EndDocumentMarker(HANDLE printer, HDC dc, bool fax);
   /// Cancels the job a feature refused and remembers that it did.

@@ -184,7 +184,10 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     client.CommitAdditions();
   }
   RestoreDefaultSource(devmode);
-  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) return DOCUMENTEVENT_SUCCESS;
+  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) {
+    WriteIdentificationText(printer, dc, jobId, devmode);
+    return DOCUMENTEVENT_SUCCESS;
+  }
   auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
   ApplicationFeatureServices* services =
       model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
@@ -195,7 +198,8 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
   if (!accepted) {
     CancelJob(printer, dc, jobId, xpsDriver);
   } else {
-    model.GetWatermarkFeature()->DoJobStartCheck(dc, public_);
+    // The job's watermark goes to the rendering side as its macro before the first page.
+    model.GetWatermarkFeature()->CreateWatermark(printer, dc, public_, coreHelper_);
   }
   if (accepted) {
     XDevmode part;
@@ -216,6 +220,7 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     client.CommitAdditions();
   }
   StartJobTracker(printer, dc, jobId, applicationName);
+  WriteIdentificationText(printer, dc, jobId, devmode);
   return DOCUMENTEVENT_SUCCESS;
 }
 
