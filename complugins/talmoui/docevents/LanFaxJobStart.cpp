@@ -3,6 +3,8 @@
 // description.
 #include "LanFaxJobStart.h"
 
+#include <cstdint>
+
 #include "LanFaxVerticalFeature.h"
 #include "TextResourceLoader.h"
 #include "tlmwin/files.h"
@@ -13,10 +15,13 @@ namespace {
 /// The warning tone before the box: frequency and length.
 constexpr DWORD kWarningToneHz = 800, kWarningToneMs = 200;
 
+/// A printer device context; the XPS path's -1 stands for the printer and has none.
+bool IsDeviceContext(HDC dc) { return dc && dc != reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1)); }
+
 }  // namespace
 
 LanFaxJobStart::DialogKind LanFaxJobStart::DialogWanted(HDC dc, DEVMODEW const* devmode) {
-  if (!dc || !devmode) return kNoDialog;
+  if (!IsDeviceContext(dc) || !devmode) return kNoDialog;
   bool hasRecipients = false;
   if (!fax_.IsFaxJob(dc, devmode, hasRecipients)) return kNoDialog;
   return hasRecipients ? kNoDialog : kDialog;
@@ -35,6 +40,9 @@ bool LanFaxJobStart::RecipientsReady(DialogKind wanted, bool interactive, HWND o
 }
 
 void LanFaxJobStart::StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features) {
+  // The fax escapes need the job's device context; the XPS path's rendering side reads the
+  // fax job's description instead.
+  if (!IsDeviceContext(dc)) return;
   fax_.FaxJob(dc, devmode, mapping, features);
 }
 

@@ -22,13 +22,14 @@ class LanFaxJobStart {
   explicit LanFaxJobStart(LanFaxVerticalFeature& fax) : fax_(fax) {}
 
   /// A fax job whose data file names no recipients wants its recipients dialog; without a
-  /// device context, or for any other job, nothing is asked.
+  /// device context (null, or the XPS path's -1), or for any other job, nothing is asked.
   DialogKind DialogWanted(HDC dc, DEVMODEW const* devmode);
   /// Whether a job that wanted the dialog may go on: never in a process that may not show
   /// windows; else only when the recipients are there now. Refused, a warning tone and a
   /// top-most warning box tell the user why.
   bool RecipientsReady(DialogKind wanted, bool interactive, HWND owner);
-  /// The fax job's start: its options, recipients and cover sheet handed to the rendering side.
+  /// The fax job's start: its options, recipients and cover sheet handed to the rendering side
+  /// through the device context; nothing without one.
   void StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features);
   /// The end of a cancelled fax job: its data file goes unless it is to stay.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* features);

@@ -174,25 +174,26 @@ class LanFaxJobStartTest : public ::testing::Test {
 // Whether the job may go on: a fax job goes only with recipients in its data file; where it has
 // none, a process that may show windows warns once (tone and a top-most box with the tables'
 // texts), any other refuses quietly. A print job, a job without a device context and the cover
-// sheet's own job (item 11) want no dialog.
+// sheet's own job (item 11) want no dialog; nor does the XPS path, which has no device context.
 TEST_F(LanFaxJobStartTest, RecipientsDecideWhetherAFaxJobGoesOn) {
   struct Case {
     char const* what;
     LONG jobType;
     bool recipients;  // a data file naming two recipients; else none
-    bool withDc;
+    int dc;  // 1: the job's device context, 0: none, -1: the XPS path's
     bool coverSheetJob;
     bool interactive;
     LanFaxJobStart::DialogKind wanted;
     bool goesOn;
     bool warned;
   } const cases[] = {
-      {"a print job", 7890, false, true, false, true, LanFaxJobStart::kNoDialog, true, false},
-      {"fax with recipients", 7894, true, true, false, true, LanFaxJobStart::kNoDialog, true, false},
-      {"fax without recipients", 7894, false, true, false, true, LanFaxJobStart::kDialog, false, true},
-      {"fax without recipients, no windows", 7894, false, true, false, false, LanFaxJobStart::kDialog, false, false},
-      {"no device context", 7894, false, false, false, true, LanFaxJobStart::kNoDialog, true, false},
-      {"the cover sheet's own job", 7894, false, true, true, true, LanFaxJobStart::kNoDialog, true, false},
+      {"a print job", 7890, false, 1, false, true, LanFaxJobStart::kNoDialog, true, false},
+      {"fax with recipients", 7894, true, 1, false, true, LanFaxJobStart::kNoDialog, true, false},
+      {"fax without recipients", 7894, false, 1, false, true, LanFaxJobStart::kDialog, false, true},
+      {"fax without recipients, no windows", 7894, false, 1, false, false, LanFaxJobStart::kDialog, false, false},
+      {"no device context", 7894, false, 0, false, true, LanFaxJobStart::kNoDialog, true, false},
+      {"the XPS path", 7894, false, -1, false, true, LanFaxJobStart::kNoDialog, true, false},
+      {"the cover sheet's own job", 7894, false, 1, true, true, LanFaxJobStart::kNoDialog, true, false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,7 +213,10 @@ TEST_F(LanFaxJobStartTest, RecipientsDecideWhetherAFaxJobGoesOn) {
     tlm::platform::ClearRecordedBeeps();
     LanFaxJobStart start(feature_);
     LanFaxJobStart::DialogKind const wanted =
-        start.DialogWanted(c.withDc ? dc : nullptr, reinterpret_cast<DEVMODEW const*>(dm.data()));
+        start.DialogWanted(c.dc == 1    ? dc
+                           : c.dc == 0 ? nullptr
+                                       : reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1)),
+                           reinterpret_cast<DEVMODEW const*>(dm.data()));
     EXPECT_EQ(wanted, c.wanted);
     EXPECT_EQ(start.RecipientsReady(wanted, c.interactive, nullptr), c.goesOn);
     auto const calls = boxes->Calls();
