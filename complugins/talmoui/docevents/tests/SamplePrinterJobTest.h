@@ -27,7 +27,8 @@ namespace tlm::testing {
 class SamplePrinterJobTest : public ::testing::Test {
  protected:
   static constexpr char kPrinter[] = "Sample Desk";
-  static constexpr LONG kJobType = 36, kFax = 7894, kSecurePrint = 7891, kNormalPrint = 7890, kFaxOut = 332;
+  static constexpr LONG kJobType = 36, kFax = 7894, kSecurePrint = 7891, kNormalPrint = 7890, kFaxOut = 332,
+                          kCoverSheetCol = 363;
 
   /// Installs the driver package and adds the printer of `model`, its driver rendering through
   /// the document writer when `documentWriter` (the job's DEVMODE then travels as its item 1).
@@ -51,8 +52,9 @@ class SamplePrinterJobTest : public ::testing::Test {
   TlmhostRun Tlmhost(std::vector<std::string> args) { return RunTlmhost(root_.Path(), std::move(args)); }
 
   /// The user's DEVMODE with the job type `type` and the fax settings the print dialog gives a
-  /// fax job (no cover sheet, recipients from the list), as a file for `job print --devmode`.
-  std::string DevmodeOfJobType(LONG type) {
+  /// fax job (no cover sheet, recipients from the list; with `cover`, a cover sheet of these
+  /// settings), as a file for `job print --devmode`.
+  std::string DevmodeOfJobType(LONG type, std::vector<AttributeBytes> const& cover = {}) {
     std::vector<BYTE> bytes = devmode_;
     XDevmode part;
     part.AttachDevmode(reinterpret_cast<DEVMODEW*>(bytes.data()));
@@ -67,9 +69,14 @@ class SamplePrinterJobTest : public ::testing::Test {
     list.ImportFromRawList(raw);
     list.SetAttributeBytes(AttributeBytesFeatureId(kJobType), AttributeBytesOptionValue(AttributeBytesValueId(type)));
     AttributeBytesRawList fax;
-    for (auto [feature, value] : {std::pair<LONG, LONG>{334, 8210}, {335, 8360}, {336, 8370}})
+    for (auto [feature, value] : {std::pair<LONG, LONG>{334, cover.empty() ? 8210 : 8211}, {335, 8360}, {336, 8370}})
       fax.AddAttributeBytes(
           AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesOptionValue(AttributeBytesValueId(value))));
+    if (!cover.empty()) {
+      AttributeBytesRawList sheet;
+      for (AttributeBytes const& a : cover) sheet.AddAttributeBytes(a);
+      fax.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(kCoverSheetCol), AttributeBytesListValue(0, sheet)));
+    }
     list.SetAttributeBytes(AttributeBytesFeatureId(kFaxOut), AttributeBytesListValue(0, fax));
     raw.ImportFromIndexedList(list);
     spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), raw);
