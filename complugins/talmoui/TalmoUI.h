@@ -121,6 +121,9 @@ class TalmoUI final : public IPrintOemUI2 {
   /// The start-of-job work (STARTDOCPOST; `in` holds the job id): client job data, the print
   /// features' checks (a refusal cancels the job), the job tracker.
   INT StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize, PVOID in);
+  /// The job information an XPS driver's rendering side reads (the watermark and fax items),
+  /// written as client job data; nothing for another driver or a DEVMODE without settings.
+  void WriteJobInformation(HANDLE printer, HDC dc, DWORD jobId, DEVMODEW* devmode);
   /// Starts the job tracker for the job when the job, the user and the process want one.
   void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName);
   /// Puts the job's identification line and its measurement into the client job data when the

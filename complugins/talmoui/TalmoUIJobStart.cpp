@@ -10,6 +10,7 @@
 #include "JobAccountingVerticalFeature.h"
 #include "JobCanceller.h"
 #include "JobTrackerLauncher.h"
+#include "LanFaxJobStart.h"
 #include "LanFaxVerticalFeature.h"
 #include "MSDeviceCapabilities.h"
 #include "PrintDriver.h"
@@ -193,13 +194,23 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
       model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
   model.CreateMsFeatureManagerFromDevmode(printer, public_, coreHelper_, services);
   model.PrepareForPrinter(printer, services, false);
+  // A fax job that still has no recipients goes nowhere.
+  LanFaxJobStart fax(*model.GetLanFaxFeature());
+  LanFaxJobStart::DialogKind const faxDialog = fax.DialogWanted(dc, public_);
+  if (!fax.RecipientsReady(faxDialog, tlm::platform::IsInteractiveProcess(), nullptr)) {
+    CancelJob(printer, dc, jobId, xpsDriver);
+    fax.AbortJob(public_, model.GetWorkflowPtr());
+    return DOCUMENTEVENT_SUCCESS;
+  }
   // Every feature that refuses the job cancels it; the print warning and the passcode come last.
   bool accepted = model.GetJobAccountingFeature()->DoJobStartCheck(printer, dc, public_);
   if (!accepted) {
     CancelJob(printer, dc, jobId, xpsDriver);
   } else {
+    fax.StartJob(dc, public_, model.GetMsFeatureManager(), model.GetWorkflowPtr());
     // The job's watermark goes to the rendering side as its macro before the first page.
     model.GetWatermarkFeature()->CreateWatermark(printer, dc, public_, coreHelper_);
+    WriteJobInformation(printer, dc, jobId, public_);
   }
   if (accepted) {
     XDevmode part;
