@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
 
+#include "DialogAnswers.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
@@ -21,7 +23,8 @@ namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] =
-    "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] | "
+    "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
+    "[--answers FILE] | "
     "cancel PRINTER ID | items PRINTER ID";
 // The most pages a printed job may have.
 constexpr unsigned long kMaxPages = 9999;
@@ -157,7 +160,7 @@ unsigned long PageCount(const Options& options) {
 // (each says its number), the document ended and the context deleted; the printer's driver sees
 // every step as its document events.
 int Print(const Args& args, std::ostream& out) {
-  Options options(args, 1, {"--pages", "--document", "--devmode"}, kUsage);
+  Options options(args, 1, {"--pages", "--document", "--devmode", "--answers"}, kUsage);
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   const std::string& printer = options.positional[0];
   unsigned long const pages = PageCount(options);
@@ -167,6 +170,11 @@ int Print(const Args& args, std::ostream& out) {
     if (options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
     devmode = DevmodeFile(options.Value("--devmode"));
   }
+  if (options.Has("--answers") && options.Value("--answers").empty()) throw SpoolerUsage{kUsage, "--answers needs a file"};
+  // The driver's dialogs are answered from the file, else on the terminal, before the job starts.
+  std::unique_ptr<ScopedDialogHost> dialogs =
+      options.Has("--answers") ? std::make_unique<ScopedDialogHost>(ReadDialogAnswers(options.Value("--answers")))
+                               : std::make_unique<ScopedDialogHost>();
   PrinterHandle check(U16(printer), PRINTER_ACCESS_USE);  // a clear error for a printer that is not there
   PrinterDc dc(printer, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
   DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};

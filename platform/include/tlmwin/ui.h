@@ -1256,6 +1256,9 @@ unsigned CreatedActivationContexts();
 /// Called on a dialog's thread once a modal dialog has finished WM_INITDIALOG (tests use it to
 /// play the user: post WM_CLOSE, read controls). Null removes it.
 void SetDialogHook(std::function<void(HWND)> hook);
+/// Whether a modal dialog was ended (or is no dialog): a hook that played the user ends a dialog
+/// its answers left open.
+bool HasDialogEnded(HWND dialog);
 
 /// One tone of Beep, in order.
 struct BeepCall {
