@@ -30,5 +30,7 @@ int main(int argc, char** argv) {
                                     {"BM_ImportDataFile/50", "BM_PeerPlainRead/50"},
                                     {"BM_ImportDataFile/200", "BM_PeerPlainRead/200"},
                                     {"BM_ImportDataFile/1000", "BM_PeerPlainRead/1000"},
-                                    {"BM_FaxJobWithCoverSheet", "BM_FaxJobWithoutCoverSheet"}});
+                                    {"BM_FaxJobWithCoverSheet", "BM_FaxJobWithoutCoverSheet"},
+                                    {"BM_OnePageJobDocumentEvents/min_time:4.000", "BM_PeerOnePageJobWithoutPlugin/min_time:4.000"},
+                                    {"BM_XpsPathTicketToDevmodePerJob", "BM_PeerXmlReadMemoryOfTheTicket"}});
 }

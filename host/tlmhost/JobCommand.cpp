@@ -18,14 +18,14 @@
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
+#include "XpsJobPrint.h"
 
 namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] =
     "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-    "[--answers FILE] | "
-    "cancel PRINTER ID | items PRINTER ID";
+    "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID";
 // The most pages a printed job may have.
 constexpr unsigned long kMaxPages = 9999;
 #ifndef ERROR_PRINT_CANCELLED
@@ -156,25 +156,65 @@ unsigned long PageCount(const Options& options) {
   return pages;
 }
 
+// Takes the valueless option `name` out of `args` (before "--"): whether it was there.
+bool TakeSwitch(const Args& args, const std::string& name, Args& rest) {
+  bool found = false, ended = false;
+  for (const std::string& arg : args) {
+    ended = ended || arg == "--";
+    if (!ended && arg == name) {
+      if (found) throw SpoolerUsage{kUsage, name + " is given twice"};
+      found = true;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return found;
+}
+
+// print --xps: the job through the XPS print path, with the application's ticket when given.
+int PrintXps(const Options& options, bool xps, unsigned long pages, const std::u16string& document, std::ostream& out) {
+  // The largest ticket an application hands the path here.
+  constexpr std::size_t kMaxTicket = 4u * 1024u * 1024u;
+  if (!xps) throw SpoolerUsage{kUsage, "--ticket is for --xps"};
+  if (options.Has("--devmode")) throw SpoolerUsage{kUsage, "--xps takes a ticket, not a DEVMODE"};
+  XpsJobRequest request{options.positional[0], document, pages, {}};
+  if (options.Has("--ticket")) {
+    std::string const file = options.Value("--ticket");
+    if (file.empty()) throw SpoolerUsage{kUsage, "--ticket needs a file"};
+    try {
+      request.ticket = ReadRegularFile(CommandLinePath(file), kMaxTicket);
+    } catch (const FileError& error) {
+      throw SpoolerFailure{"cannot read " + file + ": " + error.what(), 0};
+    }
+  }
+  DWORD const job = PrintXpsJob(request);
+  out << "printed job " << job << " of " << pages << (pages == 1 ? " page" : " pages") << " to " << request.printer
+      << "\n";
+  return 0;
+}
+
 // Prints pages as an application does: a device context of the printer, a document of N pages
 // (each says its number), the document ended and the context deleted; the printer's driver sees
-// every step as its document events.
+// every step as its document events. With --xps the job goes the XPS print path instead.
 int Print(const Args& args, std::ostream& out) {
-  Options options(args, 1, {"--pages", "--document", "--devmode", "--answers"}, kUsage);
+  Args rest;
+  bool const xps = TakeSwitch(args, "--xps", rest);
+  Options options(rest, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket"}, kUsage);
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   const std::string& printer = options.positional[0];
   unsigned long const pages = PageCount(options);
   std::u16string const document = U16(options.Value("--document", "Document"));
-  std::vector<BYTE> devmode;
-  if (options.Has("--devmode")) {
-    if (options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
-    devmode = DevmodeFile(options.Value("--devmode"));
-  }
   if (options.Has("--answers") && options.Value("--answers").empty()) throw SpoolerUsage{kUsage, "--answers needs a file"};
   // The driver's dialogs are answered from the file, else on the terminal, before the job starts.
   std::unique_ptr<ScopedDialogHost> dialogs =
       options.Has("--answers") ? std::make_unique<ScopedDialogHost>(ReadDialogAnswers(options.Value("--answers")))
                                : std::make_unique<ScopedDialogHost>();
+  if (xps || options.Has("--ticket")) return PrintXps(options, xps, pages, document, out);
+  std::vector<BYTE> devmode;
+  if (options.Has("--devmode")) {
+    if (options.Value("--devmode").empty()) throw SpoolerUsage{kUsage, "--devmode needs a file"};
+    devmode = DevmodeFile(options.Value("--devmode"));
+  }
   PrinterHandle check(U16(printer), PRINTER_ACCESS_USE);  // a clear error for a printer that is not there
   PrinterDc dc(printer, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
   DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};

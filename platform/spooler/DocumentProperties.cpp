@@ -1,6 +1,6 @@
-// DocumentPropertiesW and DeviceCapabilitiesW: through the user-interface module the printer's
-// driver names, as the spooler calls it; without one, the spooler's own DEVMODE of the printer
-// and no capabilities.
+// DocumentPropertiesW, DeviceCapabilitiesW and DocumentEvent: through the user-interface module
+// the printer's driver names, as the spooler calls it; without one, the spooler's own DEVMODE of
+// the printer, no capabilities and no events.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -165,5 +165,30 @@ int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWSTR pOut
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
+  }
+}
+
+int DocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
+  try {
+    auto handle = FindPrinterHandle(hPrinter);
+    if (!handle) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return DOCUMENTEVENT_FAILURE;
+    }
+    if (!RequireSpoolerReady()) return DOCUMENTEVENT_FAILURE;
+    auto printer = PrinterRecord::Load(handle->Name());
+    if (!printer) {
+      SetLastError(ERROR_INVALID_PRINTER_NAME);
+      return DOCUMENTEVENT_FAILURE;
+    }
+    std::optional<DriverUiModule> module = DriverUiModule::ForPrinter(*printer);
+    if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+    return module->DocumentEvent()(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut);
+  } catch (const SpoolerLockError& error) {
+    SetLastError(error.Error());
+    return DOCUMENTEVENT_FAILURE;
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return DOCUMENTEVENT_FAILURE;
   }
 }

@@ -778,6 +778,11 @@ TLM_API LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                  PDEVMODEW pDevModeInput, DWORD fMode);
 TLM_API int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                 const DEVMODEW* pDevMode);
+/// Raises a document event in the driver of the printer `hPrinter` is open on, as the printing
+/// system does for a job it prints without a device context of its own (`hdc` -1 on the XPS
+/// path); the driver's result, 0 (unsupported) when its module has no document events, -1 with
+/// the last error set when the handle is no printer's.
+TLM_API int DocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);
 
 /// PrintUIEntryW of the printer user-interface library "printui.dll" (load it by name).
 using PFN_PrintUIEntryW = DWORD(WINAPI*)(HWND hwnd, HINSTANCE hinst, LPCWSTR pszCmdLine, int nCmdShow);

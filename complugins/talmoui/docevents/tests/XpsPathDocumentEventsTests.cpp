@@ -10,6 +10,7 @@
 #include "DocumentEventFilter.h"
 #include "PrintPropertiesReader.h"
 #include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
 #include "XpsPathDocumentEvents.h"
 
 namespace {
@@ -205,6 +206,30 @@ TEST_F(XpsPathTest, TicketsBelowTheThresholdAreIgnored) {
       Send(8, ticket);
       EXPECT_EQ(tickets_.size(), 1u);
     }
+  }
+}
+
+// The blob is the application's text in the system's ANSI code page, whatever the thread uses.
+TEST_F(XpsPathTest, TicketTextIsReadInTheAnsiCodePage) {
+  struct Case {
+    char const* codePage;
+    char16_t letter;
+  } const cases[] = {{"1252", u'\u00E9'}, {"1251", u'\u0439'}, {"1253", u'\u03B9'}};
+  DWORD job = 60;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    tlm::platform::HostProfile::Set("locale", "ansi_code_page", c.codePage);
+    tickets_.clear();
+    Properties start;
+    start.Int(u"JobIdentifier", static_cast<LONG>(++job));
+    Send(1, start);
+    Properties ticket;
+    std::string text = "<t>\xE9</t>";
+    text.resize(2001, ' ');
+    ticket.Blob(u"PrintTicket", text);
+    Send(7, ticket);
+    ASSERT_EQ(tickets_.size(), 1u);
+    EXPECT_EQ(tickets_[0].substr(0, 8), std::u16string(u"<t>") + c.letter + u"</t>");
   }
 }
 
