@@ -202,7 +202,8 @@ void HandBackDriverSettings(spooler::DriverUiModule const* module, HANDLE printe
   RaiseEvent(module, printer, handle, postEvent, sizeof handedBack, &handedBack);
 }
 
-// The caller's DEVMODE copied whole, or the printer's own; nothing for one whose sizes are not sane.
+// The caller's DEVMODE copied whole, or the one DocumentPropertiesW answers (the user's own, else
+// the printer's); nothing for one whose sizes are not sane.
 bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
   std::vector<BYTE> bytes;
   if (given) {
