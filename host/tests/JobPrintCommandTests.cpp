@@ -81,6 +81,25 @@ void JobPrintCommand::ExpectPrintedWithTheDriversItems(std::string const& printe
   EXPECT_TRUE(has("33\t16\ttlmhost")) << items.out;                        // the printing program
 }
 
+// The settings a user keeps as their own (without --default) reach that user's next job from its
+// start, before the printer's own kept settings.
+TEST_F(JobPrintCommand, TheUsersOwnKeptSettingsReachTheirJobs) {
+  auto identificationItem = [&]() -> std::string {
+    auto const printed = Tlmhost({"job", "print", kPrinter});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+    for (std::string const& line : Lines(Tlmhost({"job", "items", kPrinter, job}).out))
+      if (line.rfind("42\t", 0) == 0) return line;
+    return {};
+  };
+  auto const global = Tlmhost({"devmode", "settings", kPrinter, "copies=2", "--default"});
+  ASSERT_EQ(global.exitCode, 0) << global.err;
+  EXPECT_EQ(identificationItem(), "") << "no identification line asked for";
+  auto const kept = Tlmhost({"devmode", "settings", kPrinter, "tlmd-job-identification=print-id-all-pages"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  EXPECT_NE(identificationItem().find("Document Name: Document"), std::string::npos) << "the user's kept setting";
+}
+
 // The tracker starts for a job an interactive program prints, one argument a value whatever the
 // document's name holds: the printer, the job's key (the user's, padded), the document, the
 // device's address (none on a printer port). A program that may not show windows starts none.

@@ -39,8 +39,23 @@ class OwnPrinterHandle {
   HANDLE handle_ = nullptr;
 };
 
+// The DEVMODE a call without input starts from: the calling user's own of the printer (their
+// printing preferences), else the printer's stored one; none when neither is kept or sane.
+std::optional<std::vector<BYTE>> StartingDevmode(const PrinterRecord& record) {
+  std::vector<BYTE> const user = UserDevmode(record.name);
+  // The user's value is read from their own registry: it must hold the DEVMODE it claims.
+  if (user.size() >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
+    DEVMODEW head{};
+    std::memcpy(&head, user.data(), offsetof(DEVMODEW, dmFields));
+    if (std::size_t{head.dmSize} + head.dmDriverExtra <= user.size())
+      if (auto copy = CopyDevmode(user.data())) return copy;
+  }
+  if (!record.devmode.empty()) return CopyDevmode(record.devmode.data());
+  return std::nullopt;
+}
+
 // DocumentPropertiesW through the driver's module: the size, or the driver's DEVMODE (its default
-// merged with the caller's input, else with the printer's stored DEVMODE when there is one).
+// merged with the caller's input, else with the user's or the printer's stored DEVMODE).
 LONG ThroughDriver(const DriverUiModule& module, HANDLE printer, std::u16string name, const PrinterRecord& record,
                    PDEVMODEW output, PDEVMODEW input, DWORD mode) {
   DOCUMENTPROPERTYHEADER header{};
@@ -56,8 +71,8 @@ LONG ThroughDriver(const DriverUiModule& module, HANDLE printer, std::u16string 
       SetLastError(ERROR_INVALID_PARAMETER);
       return -1;
     }
-  } else if (!record.devmode.empty()) {
-    in = CopyDevmode(record.devmode.data());
+  } else {
+    in = StartingDevmode(record);
   }
   if ((mode & DM_OUT_BUFFER) && !output) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -99,7 +114,8 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
       if (!own.Get()) return -1;
       return ThroughDriver(*module, own.Get(), name, *printer, pDevModeOutput, pDevModeInput, fMode);
     }
-    std::vector<BYTE> devmode = PrinterDevmode(*printer);
+    std::optional<std::vector<BYTE>> starting = StartingDevmode(*printer);
+    std::vector<BYTE> devmode = starting ? std::move(*starting) : PrinterDevmode(*printer);
     if (fMode == 0) return static_cast<LONG>(devmode.size());
     if (fMode & DM_IN_PROMPT) {
       SetLastError(ERROR_NOT_SUPPORTED);  // no driver user interface here

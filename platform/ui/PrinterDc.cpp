@@ -159,6 +159,26 @@ std::vector<BYTE> DevmodeBytes(const DEVMODEW* devmode) {
   return bytes;
 }
 
+// A document whose driver failed one of its events (a page stream the spool file refused, say):
+// the job is removed rather than left to print incomplete, the driver hears the document is
+// aborted, and the application's call fails. A context with no document open only fails.
+int GiveUpDocument(PrinterDc& dc, HDC handle) {
+  bool open = false;
+  {
+    std::lock_guard<std::mutex> guard(dc.lock);
+    open = dc.job != 0;
+  }
+  if (open) RaiseEvent(dc, handle, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+  {
+    std::lock_guard<std::mutex> guard(dc.lock);
+    if (dc.job) AbortPrinter(dc.printer);
+    dc.job = 0;
+    dc.inPage = false;
+  }
+  SetLastError(ERROR_PRINT_CANCELLED);
+  return SP_ERROR;
+}
+
 // Asks the driver for the settings of a context being made (CREATEDCPRE) or reset (RESETDCPRE):
 // the DEVMODE it hands back replaces the caller's when it is sane. The driver's DEVMODE is
 // answered, to be handed back at the matching POST event for the driver to release; false when
@@ -182,7 +202,8 @@ void HandBackDriverSettings(spooler::DriverUiModule const* module, HANDLE printe
   RaiseEvent(module, printer, handle, postEvent, sizeof handedBack, &handedBack);
 }
 
-// The caller's DEVMODE copied whole, or the printer's own; nothing for one whose sizes are not sane.
+// The caller's DEVMODE copied whole, or the one DocumentPropertiesW answers (the user's own, else
+// the printer's); nothing for one whose sizes are not sane.
 bool TakeDevmode(PrinterDc& dc, const DEVMODEW* given, LPCWSTR name) {
   std::vector<BYTE> bytes;
   if (given) {
@@ -531,14 +552,16 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   dc->pagesBegun = 0;
   guard.unlock();
   PVOID id = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(job));
-  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
+  if (tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id) == DOCUMENTEVENT_FAILURE)
+    return tlm::platform::ui::GiveUpDocument(*dc, hdc);
   return static_cast<int>(job);
 }
 
 int StartPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+  if (tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return tlm::platform::ui::GiveUpDocument(*dc, hdc);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job || dc->inPage || !StartPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = true;
@@ -549,7 +572,8 @@ int StartPage(HDC hdc) {
 int EndPage(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
-  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
+  if (tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return tlm::platform::ui::GiveUpDocument(*dc, hdc);
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->inPage || !EndPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = false;
@@ -560,7 +584,8 @@ int EndDoc(HDC hdc) {
   auto dc = PrinterDcs::Instance().Find(hdc);
   if (!dc) return SP_ERROR;
   // The driver's last items of the job come in at the end of the document, before the list is written.
-  tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  if (tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return tlm::platform::ui::GiveUpDocument(*dc, hdc);
   std::unique_lock<std::mutex> guard(dc->lock);
   if (!dc->job) return SP_ERROR;
   if (dc->inPage) EndPagePrinter(dc->printer);

@@ -7,6 +7,7 @@
 
 #include "SpoolerFixture.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/registry.h"
 
 using namespace spoolertest;
 
@@ -162,6 +163,51 @@ TEST_F(SpoolerTest, DriverAndProcessorFoldersAndDatatypes) {
   std::vector<std::u16string> names;
   for (DWORD i = 0; i < returned; ++i) names.push_back(reinterpret_cast<DATATYPES_INFO_1W*>(types.data())[i].pName);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"RAW", u"NT EMF 1.008", u"TEXT", u"XPS2GDI"}));
+}
+
+// With no DEVMODE given, the calling user's own (level 9) comes first, then the printer's
+// (level 8), then the spooler's default; a user's value that does not hold the DEVMODE it claims
+// is passed over.
+TEST_F(SpoolerTest, DocumentPropertiesStartsFromTheUsersDevmodeThenThePrinters) {
+  std::u16string name = u"Office";
+  auto copiesAnswered = [&] {
+    DEVMODEW dm{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), &dm, nullptr, DM_OUT_BUFFER), 1);
+    return dm.dmCopies;
+  };
+  auto withCopies = [](short copies) {
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_COPIES;
+    dm.dmCopies = copies;
+    return dm;
+  };
+  EXPECT_EQ(copiesAnswered(), 1);
+  DEVMODEW printers = withCopies(2), users = withCopies(3);
+  PRINTER_INFO_8W global{&printers};
+  ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&global), 0));
+  EXPECT_EQ(copiesAnswered(), 2);
+  PRINTER_INFO_9W user{&users};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&user), 0));
+  EXPECT_EQ(copiesAnswered(), 3) << "the user's own settings come first";
+  DEVMODEW given = withCopies(4);
+  DEVMODEW out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), &out, &given, DM_IN_BUFFER | DM_OUT_BUFFER), 1);
+  EXPECT_EQ(out.dmCopies, 4) << "a caller's DEVMODE comes before both";
+
+  // A user's value cut short of what its sizes claim.
+  std::vector<BYTE> cut(reinterpret_cast<BYTE const*>(&users), reinterpret_cast<BYTE const*>(&users) + 80);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Printers\\DevModePerUser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_BINARY, cut.data(), static_cast<DWORD>(cut.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(copiesAnswered(), 2);
+  PRINTER_INFO_9W none{nullptr};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&none), 0));
+  EXPECT_EQ(copiesAnswered(), 2);
 }
 
 TEST_F(SpoolerTest, DocumentPropertiesAnswersTheStoredDevmodeWithoutADriver) {

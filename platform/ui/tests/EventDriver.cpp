@@ -1,6 +1,7 @@
 // A driver user-interface module for the printer device-context tests: it answers no DEVMODE and
 // no capability, records every document event it gets (a line each into the file that
-// TLM_EVENT_LOG names), refuses the start of a document while TLM_EVENT_REFUSE is set, and while
+// TLM_EVENT_LOG names), refuses the start of a document while TLM_EVENT_REFUSE is set, fails the
+// event whose number TLM_EVENT_FAIL holds (as a driver whose page stream the spool file refused), and while
 // TLM_EVENT_DPI is set hands back a DEVMODE of its own at CREATEDCPRE and RESETDCPRE (that
 // resolution) and releases it when it gets it back.
 #include <cstdio>
@@ -67,5 +68,6 @@ TLM_TEST_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG in
     }
   }
   if (event == DOCUMENTEVENT_STARTDOC && std::getenv("TLM_EVENT_REFUSE")) return DOCUMENTEVENT_FAILURE;
+  if (char const* fail = std::getenv("TLM_EVENT_FAIL"); fail && std::atoi(fail) == event) return DOCUMENTEVENT_FAILURE;
   return DOCUMENTEVENT_SUCCESS;
 }

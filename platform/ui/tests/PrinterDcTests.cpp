@@ -15,6 +15,7 @@
 #include "tlmwin/errors.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
+#include "tlmwin/printoem.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
 
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr int kSet = static_cast<int>(0xF43574AAu);
 constexpr int kSize = static_cast<int>(0xF43574ABu);
 constexpr int kGet = static_cast<int>(0xF43574ACu);
+constexpr DWORD kPrintCancelled = 63;  // ERROR_PRINT_CANCELLED
 
 LPWSTR W(std::u16string& text) { return text.data(); }
 
@@ -302,6 +304,7 @@ class EventPrinterTest : public PrinterDcTest {
   void TearDown() override {
     unsetenv("TLM_EVENT_LOG");
     unsetenv("TLM_EVENT_DPI");
+    unsetenv("TLM_EVENT_FAIL");
     if (handle_) ClosePrinter(handle_);
     PrinterDcTest::TearDown();
   }
@@ -351,6 +354,54 @@ TEST_F(EventPrinterTest, DocumentEventsReachTheDriverModule) {
   std::vector<BYTE> jobs(needed ? needed : 1);
   ASSERT_TRUE(EnumJobsW(handle_, 0, 10, 1, jobs.data(), static_cast<DWORD>(jobs.size()), &needed, &count));
   EXPECT_EQ(count, 1u);  // the refused document made no job
+}
+
+// A driver that fails an event of a document (its page stream refused by the spool file) fails
+// the application's call, and the job is given up: nothing incomplete is left to print. The
+// context itself stays usable for the next document.
+TEST_F(EventPrinterTest, AFailedDocumentEventFailsTheCallAndGivesUpTheJob) {
+  enum Step { kStartDoc, kStartPage, kEndPage, kEndDoc };
+  struct Case {
+    int failing;
+    Step failedStep;
+    char const* expectedLog;
+  } const cases[] = {
+      {DOCUMENTEVENT_STARTDOCPOST, kStartDoc, "5 printer dc\n13 printer dc\n9 printer dc\n"},
+      {DOCUMENTEVENT_STARTPAGE, kStartPage, "5 printer dc\n13 printer dc\n6 printer dc\n9 printer dc\n"},
+      {DOCUMENTEVENT_ENDPAGE, kEndPage, "5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n9 printer dc\n"},
+      {DOCUMENTEVENT_ENDDOC, kEndDoc,
+       "5 printer dc\n13 printer dc\n6 printer dc\n7 printer dc\n8 printer dc\n9 printer dc\n"},
+  };
+  std::u16string document = u"Report";
+  DOCINFOW doc{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.failing);
+    HDC dc = CreateDCW(nullptr, events_.c_str(), nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    TakeLog();
+    setenv("TLM_EVENT_FAIL", std::to_string(c.failing).c_str(), 1);
+    int const answers[] = {StartDocW(dc, &doc), c.failedStep > kStartDoc ? StartPage(dc) : 1,
+                           c.failedStep > kStartPage ? EndPage(dc) : 1, c.failedStep > kEndPage ? EndDoc(dc) : 1};
+    DWORD const error = GetLastError();
+    unsetenv("TLM_EVENT_FAIL");
+    for (int step = kStartDoc; step < c.failedStep; ++step) EXPECT_GT(answers[step], 0) << "step " << step;
+    EXPECT_LE(answers[c.failedStep], 0);
+    EXPECT_EQ(error, kPrintCancelled);
+    EXPECT_EQ(TakeLog(), c.expectedLog);
+    DWORD needed = 0, count = 0;
+    EnumJobsW(handle_, 0, 10, 1, nullptr, 0, &needed, &count);
+    EXPECT_EQ(needed, 0u) << "the failed job is no longer queued";
+    EXPECT_EQ(EndDoc(dc), SP_ERROR) << "no document is left open";
+
+    int const job = StartDocW(dc, &doc);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(StartPage(dc), 1);
+    EXPECT_EQ(EndPage(dc), 1);
+    EXPECT_EQ(EndDoc(dc), 1);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(SetJobW(handle_, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
+    TakeLog();
+  }
 }
 
 // The driver sees the caller's create-DC and reset-DC records and may hand back its own DEVMODE,
