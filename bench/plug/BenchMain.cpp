@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
                                     {"BM_FirstLevelHit", "BM_PeerDevmodeMemcpy"},
                                     {"BM_FirstLevelMiss", "BM_PeerDevmodeMemcpy"},
                                     {"BM_SecondLevelLookup", "BM_PeerSqliteKeyedRead"},
+                                    {"BM_DevModeMergeFirstLevelHit", "BM_PeerMergeDevmodeMemcpy"},
+                                    {"BM_DevModeMergeMiss/iterations:20", "BM_PeerMergeDevmodeMemcpy"},
                                     {"BM_HalftoneCacheHit", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_HalftoneSettingsFileMiss", "BM_PeerLibxml2ParseOfTheFile"},
                                     {"BM_WatermarkJobStartText", "BM_Gen5xGenerateWmPDLTextAlone"},

@@ -198,6 +198,13 @@ bool ApplicationFeatureServices::IsSupportedSize(PageSize const& size) const {
                      [value](ValueId const& v) { return v.GetValueEnum() == value; });
 }
 
+ValueId ApplicationFeatureServices::GetCurrentSizeUnits() const {
+  ValueId units;
+  if (m_pServices == nullptr) return units;
+  m_pServices->GetOptionFeature(MediaColPath(kSizeUnits)).GetValue(units, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
+  return units;
+}
+
 bool ApplicationFeatureServices::DefaultUnitsAreMillimetres() const {
   if (m_pServices == nullptr) return false;
   ValueId units;

@@ -92,6 +92,9 @@ class ApplicationFeatureServices : public ApplicationFeatureServicesBase {
   bool IsResolutionSupported(int crossFeed, int feed);
   /// The data model's default resolution; false, leaving both untouched, when there is none.
   bool GetDefaultResolution(int& crossFeed, int& feed);
+  /// The data model's current units of the job's paper sizes (media-col's size units); an
+  /// invalid value without a data model.
+  ValueId GetCurrentSizeUnits() const;
   /// Whether a DEVMODE may name the bin: the form source always, any other one only when the
   /// printer's trays offer it.
   bool IsBinValid(unsigned int msBin);

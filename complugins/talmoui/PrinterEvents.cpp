@@ -1,6 +1,7 @@
 // The printer events of the UI plug-in: installation (the INI defaults, the model identity, the
-// install time and base-driver facts, the product cabinets, the administrator's defaults and the
-// installation states), upgrade, cache refresh, connections and deletion of a printer's keys.
+// install time and base-driver facts, the product cabinets, the administrator's defaults, the
+// printer's DEVMODE written by its data model, and the installation states), upgrade, cache
+// refresh, connections and deletion of a printer's keys.
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
+#include "LanFaxVerticalFeature.h"
+#include "MSDeviceCapabilities.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
 #include "PersistentAttributes.h"
@@ -29,12 +32,14 @@
 #include "TextResourceLoader.h"
 #include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
+#include "WatermarkVerticalFeature.h"
 #include "WorkflowObject.h"
 #include "XDevmode.h"
 #include "tlmwin/profile.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/system.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -147,6 +152,37 @@ CXString DeletePerPrinterKey(HKEY rootKey, CXString const& path) {
   std::unique_ptr<RegistryKey> parent = RegistryKey::OpenRegistryKey(root, path.Left(slash), KEY_ALL_ACCESS);
   if (parent) parent->DeleteKeyAndSubkeys(path.Mid(slash + 1));
   return recorded;
+}
+
+// The printer's global DEVMODE, public and private part; empty when it has none of more than the
+// oldest public part, or none that carries the driver's private part (as the spooler keeps the
+// one a printer was added with).
+ByteBuffer GlobalDevmodeOf(HANDLE printer) {
+  ByteBuffer devmode;
+  try {
+    devmode = Printer::GetRawSystemDefaultDevmode(printer);
+  } catch (TalmoException const&) {
+    return ByteBuffer();
+  }
+  constexpr WORD kOldestPublicSize = 219;
+  if (devmode.size() < sizeof(DEVMODEW)) return ByteBuffer();
+  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  if (dm->dmSize <= kOldestPublicSize || std::size_t{dm->dmSize} + dm->dmDriverExtra > devmode.size()) return ByteBuffer();
+  if (!XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()))) return ByteBuffer();
+  return devmode;
+}
+
+// The driver's default DEVMODE of the printer, as the base driver makes it; raises the printer
+// failure when it makes none.
+ByteBuffer DriverDefaultDevmode(HANDLE printer, CXString const& printerName) {
+  LPWSTR const device = const_cast<LPWSTR>(static_cast<LPCWSTR>(printerName));
+  LONG const size = ::DocumentPropertiesW(nullptr, printer, device, nullptr, nullptr, 0);
+  ByteBuffer devmode(size > 0 ? static_cast<std::size_t>(size) : 0, 0);
+  if (size < static_cast<LONG>(sizeof(DEVMODEW)) ||
+      ::DocumentPropertiesW(nullptr, printer, device, reinterpret_cast<PDEVMODEW>(devmode.data()), nullptr,
+                            DM_OUT_BUFFER) != IDOK)
+    TLM_THROW_EXCEPTION(ExceptionPrinterFailure, u"DriverDefaultDevmode", u"");
+  return devmode;
 }
 
 // In the spooler the current user's hive is the default user's: the per-user "Hive" value says so
@@ -318,14 +354,83 @@ void TalmoUI::PrinterEvent_Phase2Initialization(CXString const& printerName, Pri
       }
     }
     if (event == kTerminalServerUserInstall || !devmodeWorkflow_.IsWorkflowOpen()) return;
-    // The data model of the printer's defaults comes with the DEVMODE path; the states record
-    // that the printer's data is complete.
-    PrintDriver::SetInstallationState(handle, Phase2ADone);
-    PrintDriver::SetInstallationState(handle, Phase2BDone);
-    PrintDriver::SetInstallationState(handle, Installed);
+    WritePrinterDefaultDevmode(printerName, printer, event);
   } catch (std::exception const& failure) {
     Show(&failure, u"TalmoUI::PrinterEvent_Phase2Initialization", __LINE__);
     throw;
+  }
+}
+
+// The printer's default DEVMODE written by a data model built over it, and the capabilities
+// published; the installation states record each stage.
+void TalmoUI::WritePrinterDefaultDevmode(CXString const& printerName, Printer& printer, INT event) {
+  HANDLE const handle = printer.GetPrinterHandle();
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  ByteBuffer devmode = GlobalDevmodeOf(handle);
+  bool const fromDriverDefault = devmode.empty();
+  if (fromDriverDefault) {
+    devmode = DriverDefaultDevmode(handle, printerName);
+    // The driver's default carries no settings yet: its private part starts empty.
+    if (void* part = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(devmode.data())))
+      XDevmode::ClearOemDevmode(part);
+  }
+  auto* kept = reinterpret_cast<DEVMODEW*>(wrapper.KeepDevmodeCopy(reinterpret_cast<DEVMODEW const*>(devmode.data())));
+  wrapper.GetXDevmode()->AttachDevmode(kept);
+  MSDeviceCapabilities* capabilities = wrapper.GetDeviceCapabilities();
+  if (event == kInitialize || event == kUpgradePrinter || event == kForceInstall)
+    capabilities->DeleteCachedDeviceCapabilities();
+  capabilities->PrepareForPrinter(handle, nullptr, false, false, 0, wrapper.GetWorkFlowType(),
+                                  wrapper.GetProductDataObj(), false);
+  if (!wrapper.GetSavedSettingsMgr()) {
+    try {
+      wrapper.CreateSavedSettingsMgr(CXString(u"spoolsv.exe"), handle, wrapper.GetWorkFlowType(), false);
+    } catch (ExceptionUserFailure const&) {
+    }
+  }
+  constexpr unsigned kPrinterDefaultsSession = 3;
+  wrapper.PrepareForPrinterWithDevmode(kPrinterDefaultsSession, handle, kept, coreHelper_);
+  PrintDriver::SetInstallationState(handle, Phase2ADone);
+  wrapper.LoadSettingsInitializeDataModelAndWriteDevmode(wrapper.GetMsFeatureManager(), event == kInitialize ? 3 : 2,
+                                                         fromDriverDefault ? 1 : 0);
+  capabilities->PublishCapabilities();
+  PrintDriver::SetInstallationState(handle, Phase2BDone);
+  wrapper.GetWatermarkFeature()->ProcessPrinterEvent(handle, event);
+  wrapper.GetLanFaxFeature()->ProcessPrinterEvent(event);
+  wrapper.UpdateRegistryWithDataModelData(nullptr, nullptr, nullptr);
+  PublishDevmode(printerName, kept, event);
+  if (!printer.IsRemotePrinterConnection(handle)) {
+    RevertToPrinterSelfWrapper revert;
+    revert.RemoveImpersonationTokenOnlyIfInSpooler();
+    printer.RepublishInformation(handle);
+  }
+  PrintDriver::SetInstallationState(handle, Installed);
+}
+
+void TalmoUI::PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event) {
+  if (!devmode) return;
+  try {
+    XDevmode part;
+    part.AttachDevmode(devmode);
+    std::uint32_t const icm = devmode->dmICMMethod;
+    ByteBuffer value(4, 0);
+    for (int i = 0; i < 4; ++i) value[i] = static_cast<BYTE>(icm >> (8 * i));
+    part.SetPropertyBagValue(XDevmode::kPropertyIcmMethod, value);
+    part.WritePropertyBag();
+    if (event == kAddConnection) {
+      Printer owner;
+      HANDLE const handle = owner.CreateHandle(printerName);
+      PRINTER_INFO_9W info{devmode};
+      owner.SetPrinterInfo(handle, 9, reinterpret_cast<BYTE*>(&info), 0);
+    } else if (event == kInitialize || event == kUpgradePrinter) {
+      RevertToPrinterSelfWrapper revert;
+      revert.RemoveImpersonationTokenOnlyIfInSpooler();
+      Printer owner;
+      HANDLE const handle = owner.CreateAllAccessHandle(printerName);
+      PRINTER_INFO_8W info{devmode};
+      owner.SetPrinterInfo(handle, 8, reinterpret_cast<BYTE*>(&info), 0);
+    }
+  } catch (std::exception const& failure) {
+    Show(&failure, u"TalmoUI::PublishDevmode", __LINE__);
   }
 }
 

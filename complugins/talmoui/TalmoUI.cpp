@@ -51,6 +51,17 @@ constexpr DWORD kMergeMarkerFrequency = 4321;
 /// The private capability of the driver's own DEVMODE size, answered in every state.
 constexpr WORD kPrivateDevmodeSizeCapability = 0xFFEE;
 
+/// The capabilities the plug-in answers through its device capabilities; every other one keeps
+/// the base driver's answer.
+bool AnsweredByPlugin(WORD capability) {
+  if ((capability >= 1 && capability <= 7) || (capability >= 12 && capability <= 14) || capability == 16 ||
+      capability == 18 || capability == 22 || (capability >= 26 && capability <= 32) || capability == 34 ||
+      capability == 35)
+    return true;
+  return capability == 0xFFED || capability == 0xFFF0 || capability == 0xFFF1 ||
+         (capability >= kFormsInfoCapability && capability <= 0xFFFD);
+}
+
 HANDLE const kInvalidPrinter = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 
 bool IsUsablePrinter(HANDLE printer) { return printer && printer != kInvalidPrinter; }
@@ -246,15 +257,36 @@ HRESULT TalmoUI::MergeOemDevmode(OEMDMPARAM* param) {
   DEVMODEW* out = param->pPublicDMOut;
   bool const marked = in && in->dmSize > 219 && (in->dmMediaType == kSpoolerMergeMarker ||
                                                  in->dmDisplayFrequency == kMergeMarkerFrequency);
+  bool const spooler = DriverLoadedContext().IsSpoolerContext();
+  if (spooler && out && !(in && in->dmSize > 219 && in->dmMediaType == kSpoolerMergeMarker)) SpoolerMerge(param);
   if (in && out && in->dmSize > 219 && out->dmSize > 219 && in->dmDisplayFrequency == kMergeMarkerFrequency)
     out->dmDisplayFrequency = kMergeMarkerFrequency;
   if (!SUCCEEDED(result) || !input || FullSize(out) != inputSize) return result;
-  if (!marked && !DriverLoadedContext().IsSpoolerContext()) {
+  if (!marked && !spooler) {
     MergeThroughDataModel(param, inputHash);
     return result;
   }
   Devmode1stLevelCache(param->hPrinter).WriteDevmodeToCache(inputHash, out);
   return result;
+}
+
+void TalmoUI::SpoolerMerge(OEMDMPARAM* param) {
+  HANDLE const printer = param->hPrinter;
+  DEVMODEW* out = param->pPublicDMOut;
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  if (!wrapper.IsWorkflowOpen()) wrapper.LoadWorkflow(printer);
+  XDevmode* part = wrapper.GetXDevmode();
+  part->AttachDevmode(out);
+  bool const attached = part->IsAttached() && part->GetDevmode() == out;
+  if (attached) part->MoveIcmMethodToPublicDevmode();
+  ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(printer, out, wrapper.GetDeviceCapabilities());
+  XDevmode::ResolvePaperSize(printer, out, services);
+  // The paper as the spooler left it, for the application's side to tell what it changed.
+  constexpr DWORD kSpoolerMergeOrigin = 3;
+  if (attached) {
+    part->SavePaperSizeSnapshot(out, kSpoolerMergeOrigin);
+    part->WritePropertyBag();
+  }
 }
 
 void TalmoUI::MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash) {
@@ -397,17 +429,48 @@ HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE printer, PWSTR, WORD capa
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   return Guarded(u"TalmoUI::DeviceCapabilitiesW", false, false, [&]() -> HRESULT {
     TerminateNames(devmode);
-    if (result) *result = old;  // the capabilities the data model answers come with it
-    if (capability == kFormsInfoCapability && result && IsUsablePrinter(printer) &&
-        CapabilityAnswerable(printer, capability)) {
-      MSDeviceCapabilities& capabilities = *devmodeWorkflow_.GetDeviceCapabilities();
-      if (!capabilities.IsPrepared() || capabilities.GetPrinter() != printer)
-        capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, 0, nullptr, false);
-      DWORD answer = old;
-      if (capabilities.GetDeviceCapability(capability, output, answer)) *result = answer;
-    }
+    if (result) *result = old;
+    if (!result || !IsUsablePrinter(printer) || !AnsweredByPlugin(capability) ||
+        !CapabilityAnswerable(printer, capability))
+      return S_OK;
+    SetupForDeviceCapabilitiesCollection(printer, capability, devmode);
+    DWORD answer = old;
+    if (devmodeWorkflow_.GetDeviceCapabilities()->GetDeviceCapability(capability, output, answer)) *result = answer;
     return S_OK;
   });
+}
+
+HRESULT TalmoUI::SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capability, DEVMODEW* devmode) {
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  MSDeviceCapabilities& capabilities = *wrapper.GetDeviceCapabilities();
+  if (!capabilities.IsPrepared() || capabilities.GetPrinter() != printer)
+    capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, 0, nullptr, false);
+  constexpr std::uint8_t kNoCachedData = 255;
+  bool cached = false;
+  if (capability != DC_FIELDS && capability != DC_COLLATE) {
+    cached = wrapper.CheckDataModelInfoNuggets(printer) != kNoCachedData;
+    if (!wrapper.IsWorkflowOpen()) wrapper.LoadWorkflow(printer);
+  }
+  // Asked without an output: whether the capabilities answer this index themselves.
+  DWORD probe = 0;
+  HRESULT const answer = capabilities.GetDeviceCapability(capability, nullptr, probe) ? S_OK : E_NOTIMPL;
+  if (answer != E_FAIL && !(answer == E_NOTIMPL && cached)) return answer;
+  // A data model described in the cache answers what the capabilities alone do not.
+  constexpr WORD kInstallationUnderWay = 2;
+  constexpr int kInstallationWaits = 31;
+  for (int wait = 0; wait < kInstallationWaits &&
+                     PrintDriver().GetInstallationStateFromHandle(printer) == kInstallationUnderWay;
+       ++wait)
+    ::Sleep(1000);
+  if (!wrapper.LoadWorkflow(printer)) return E_FAIL;
+  capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, wrapper.GetWorkFlowType(),
+                                 wrapper.GetProductDataObj(), false);
+  ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(printer, devmode, &capabilities);
+  if (devmode) wrapper.CreateMsFeatureManagerFromDevmode(printer, devmode, coreHelper_, services);
+  wrapper.PrepareForPrinter(printer, services, false);
+  wrapper.InstantiateDatamodel(1, 1);
+  capabilities.PublishCapabilities();
+  return S_OK;
 }
 
 HRESULT TalmoUI::UpgradePrinter(DWORD level, PBYTE info) {

@@ -60,6 +60,15 @@ class TalmoUI final : public IPrintOemUI2 {
   void PrinterEvent_Phase1Initialization(CXString const& printerName, Printer& printer, INT event);
   void PrinterEvent_Phase2Initialization(CXString const& printerName, Printer& printer, INT event);
   bool UnpackProductCabAndWriteProductMappings(HANDLE printer, INT event);
+  /// Stores the ICM method of the DEVMODE in its private part; for a new connection (event 1)
+  /// the DEVMODE becomes the user's own, at installation and upgrade (3, 10500) the printer's.
+  void PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event);
+  /// Readies the device capabilities for one capability query: prepared for the printer, and
+  /// (except for the fields and collation) the workflow loaded. Their own answer, or a miss
+  /// where no data model was ever cached, is answered as it is (S_OK, E_NOTIMPL); otherwise,
+  /// after the installation has left state 2, a data model is built for the printer and the
+  /// capabilities published (S_OK; E_FAIL when the workflow cannot be loaded).
+  HRESULT SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capability, DEVMODEW* devmode);
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);
@@ -82,6 +91,13 @@ class TalmoUI final : public IPrintOemUI2 {
  private:
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
+  /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the
+  /// driver's default) written by a data model over it and published, the states 8, 16 and 32.
+  void WritePrinterDefaultDevmode(CXString const& printerName, Printer& printer, INT event);
+  /// The spooler's merge once the private parts are merged: the output DEVMODE's ICM method back
+  /// in its public field, its paper resolved against the printer's page sizes and the result
+  /// kept as the paper-size snapshot of the spooler.
+  void SpoolerMerge(OEMDMPARAM* param);
   /// The merge outside the spooler once the private parts are merged: the output DEVMODE goes
   /// through the data model (or the second cache level) and is written to both cache levels.
   void MergeThroughDataModel(OEMDMPARAM* param, std::uint32_t inputHash);
@@ -105,8 +121,14 @@ class TalmoUI final : public IPrintOemUI2 {
   /// The start-of-job work (STARTDOCPOST; `in` holds the job id): client job data, the print
   /// features' checks (a refusal cancels the job), the job tracker.
   INT StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize, PVOID in);
+  /// The job information an XPS driver's rendering side reads (the watermark and fax items),
+  /// written as client job data; nothing for another driver or a DEVMODE without settings.
+  void WriteJobInformation(HANDLE printer, HDC dc, DWORD jobId, DEVMODEW* devmode);
   /// Starts the job tracker for the job when the job, the user and the process want one.
   void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName);
+  /// Puts the job's identification line and its measurement into the client job data when the
+  /// job's DEVMODE asks for the line.
+  void WriteIdentificationText(HANDLE printer, HDC dc, DWORD jobId, ByteBuffer& devmode);
   /// The end marker of item 12 (ENDDOC) or, `fax`, item 19 (ENDDOCPOST) when the feature exists.
   INT EndDocumentMarker(HANDLE printer, HDC dc, bool fax);
   /// Cancels the job a feature refused and remembers that it did.

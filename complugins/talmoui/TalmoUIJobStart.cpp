@@ -3,24 +3,25 @@
 // job data and the markers the rendering side reads, and the job tracker started.
 #include <cstring>
 
-#include "AdvSecurePrintVerticalFeature.h"
 #include "Application.h"
 #include "ApplicationFeatureServices.h"
 #include "ClientJobDataVerticalFeature.h"
 #include "JobAccountingVerticalFeature.h"
 #include "JobCanceller.h"
 #include "JobTrackerLauncher.h"
+#include "LanFaxJobStart.h"
 #include "LanFaxVerticalFeature.h"
 #include "MSDeviceCapabilities.h"
 #include "PrintDriver.h"
+#include "PrintFeatureJobStart.h"
 #include "PrintJob.h"
-#include "PrintWarningVerticalFeature.h"
 #include "ProductData.h"
 #include "Spooler.h"
 #include "TalmoException.h"
 #include "TalmoUI.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "WatermarkVerticalFeature.h"
+#include "WorkflowBase.h"
 #include "XDevmode.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/security.h"
@@ -46,7 +47,6 @@ enum JobItem : std::int32_t {
 };
 /// Client job data items.
 enum ClientItem : int {
-  kPasscodeItem = 30,
   kUserDomainItem = 31,
   kApplicationNameItem = 33,
   kApplicationVersionItem = 34
@@ -184,38 +184,55 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     client.CommitAdditions();
   }
   RestoreDefaultSource(devmode);
-  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) return DOCUMENTEVENT_SUCCESS;
+  if (!model.IsWorkflowOpen() || devmode.size() < sizeof(DEVMODEW)) {
+    WriteIdentificationText(printer, dc, jobId, devmode);
+    return DOCUMENTEVENT_SUCCESS;
+  }
   auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());
   ApplicationFeatureServices* services =
       model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
   model.CreateMsFeatureManagerFromDevmode(printer, public_, coreHelper_, services);
+  bool const interactive = tlm::platform::IsInteractiveProcess();
+  PrintFeatureJobStart::Job job;
+  job.printer = printer;
+  job.dc = dc;
+  job.jobId = jobId;
+  job.xpsDriver = xpsDriver;
+  job.interactive = interactive;
+  job.devmode = public_;
+  job.workflow = model.GetWorkflowPtr();
+  PrintFeatureJobStart checks(model, job);
+  // The workflow's print-time hook is asked first; a job it refuses is not faxed either.
+  if (!checks.HookAnswered(job.workflow->DoNothing(printer, interactive ? 1 : 0, 1))) {
+    jobCancelled_ = true;
+    model.GetLanFaxFeature()->AbortJob(public_, job.workflow);
+    return DOCUMENTEVENT_SUCCESS;
+  }
   model.PrepareForPrinter(printer, services, false);
-  // Every feature that refuses the job cancels it; the print warning and the passcode come last.
-  bool accepted = model.GetJobAccountingFeature()->DoJobStartCheck(printer, dc, public_);
-  if (!accepted) {
+  // A fax job that still has no recipients goes nowhere.
+  LanFaxJobStart fax(*model.GetLanFaxFeature());
+  LanFaxJobStart::DialogKind const faxDialog = fax.DialogWanted(dc, public_);
+  if (!fax.RecipientsReady(faxDialog, interactive, nullptr)) {
     CancelJob(printer, dc, jobId, xpsDriver);
-  } else {
-    model.GetWatermarkFeature()->DoJobStartCheck(dc, public_);
+    jobCancelled_ = true;
+    fax.AbortJob(public_, job.workflow);
+    return DOCUMENTEVENT_SUCCESS;
   }
-  if (accepted) {
-    XDevmode part;
-    part.AttachDevmode(public_);
-    if (!model.GetPrintWarningFeature()->CheckAdobeReaderPrintSettings(dc, jobId, part) ||
-        !model.GetSecurePrintFeature()->DoJobStartCheck(dc, public_)) {
-      CancelJob(printer, dc, jobId, xpsDriver);
-      return DOCUMENTEVENT_SUCCESS;
-    }
-    // The accounting values and the passcode travel sealed for the job's owner: every user of
-    // the queue can read the job's parameters.
-    ClientJobDataVerticalFeature client(printer, dc, jobId);
-    for (auto const& [item, value] : model.GetJobAccountingFeature()->GetJobValues())
-      client.SetSecretStringParameter(item, value);
-    CXString passcode;
-    if (model.GetSecurePrintFeature()->GetJobPasscode(dc, public_, passcode) && !passcode.IsEmpty())
-      client.SetSecretStringParameter(kPasscodeItem, passcode);
-    client.CommitAdditions();
+  // A job the accounting refused is asked nothing more: no warning or passcode for a job that
+  // will not print.
+  if (checks.AccountingCheck()) {
+    fax.StartJob(dc, public_, model.GetMsFeatureManager(), job.workflow);
+    // The job's watermark goes to the rendering side as its macro before the first page.
+    model.GetWatermarkFeature()->CreateWatermark(printer, dc, public_, coreHelper_);
+    WriteJobInformation(printer, dc, jobId, public_);
   }
+  if (!checks.Cancelled() && !checks.WarningAndPasscodeCheck()) {
+    jobCancelled_ = true;
+    return DOCUMENTEVENT_SUCCESS;
+  }
+  jobCancelled_ = checks.Cancelled();
   StartJobTracker(printer, dc, jobId, applicationName);
+  WriteIdentificationText(printer, dc, jobId, devmode);
   return DOCUMENTEVENT_SUCCESS;
 }
 

@@ -16,6 +16,8 @@
 #include "tlmwin/spooler.h"
 #include "tlmwin/types.h"
 
+class ApplicationFeatureServices;
+
 /// The paper the default request gives a public DEVMODE for a country code.
 struct LocalePaper {
   short paperSize;
@@ -104,6 +106,15 @@ class XDevmode : public AttributeBytesReader {
   static HRESULT SizeOrDefaultOemDevmode(DWORD request, OEMDMPARAM* param);
   /// Requests 3 (convert) and 4 (merge); E_FAIL with ERROR_INVALID_PARAMETER for anything else.
   static HRESULT ConvertOrMergeOemDevmode(DWORD request, OEMDMPARAM* param);
+
+  /// Makes the paper fields of `devmode` name one paper the services know: the paper id wins over
+  /// the form name, tabloid-extra (3) becomes tabloid (17), the sides go width before length, and
+  /// the paper is looked up by its sides, else its id, else its form name; a paper of none of them
+  /// becomes the default size of the current units (Letter for inches, else A4). A spreadsheet's
+  /// user-defined form, where the printer's settings ask for it, becomes the country's paper.
+  /// False, with nothing changed, without a DEVMODE of at least 220 bytes or without services.
+  /// (Built into the plug-in, beside the services it asks.)
+  static bool ResolvePaperSize(HANDLE printer, DEVMODEW* devmode, ApplicationFeatureServices* services);
 
   /// The paper of a country code: Letter for 0-2, 50-59 and 500-599, else A4.
   static LocalePaper LocalePaperForCountry(DWORD countryCode);

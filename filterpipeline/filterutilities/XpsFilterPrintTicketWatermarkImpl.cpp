@@ -11,6 +11,8 @@
 #include "AttributeBytesId.h"
 #include "AttributeBytesValue.h"
 #include "ClientJobDataReaderWriter.h"
+#include "DataEncrypter.h"
+#include "TalmoException.h"
 #include "ThreadTokenScope.h"
 #include "TicketDocResult.h"
 #include "User.h"
@@ -145,6 +147,25 @@ bool XpsFilterPrintTicketWatermarkImpl::GetClientJobData(DWORD jobId, int itemId
   PrinterHandle printer = OpenByName(GetPrinterName());
   ClientJobDataReaderWriter items(printer.get(), jobId);
   return items.GetStringFromParameterList(itemId, value);
+}
+
+bool XpsFilterPrintTicketWatermarkImpl::GetSecretClientJobData(DWORD jobId, int itemId, CXString& value) {
+  value = CXString();
+  // The seal opens only with the key of the account the thread acts for: the job's user.
+  ThreadTokenScope impersonation(GetUserToken());
+  if (!impersonation.Active()) return false;
+  PrinterHandle printer = OpenByName(GetPrinterName());
+  if (!printer) return false;
+  ClientJobDataReaderWriter items(printer.get(), jobId);
+  ByteBuffer sealed;
+  if (!items.GetByteBufferFromParameterList(itemId, sealed) || sealed.empty()) return false;
+  try {
+    value = DataEncrypter::DecryptString(sealed);
+  } catch (TalmoException const&) {
+    value = CXString();
+    return false;
+  }
+  return true;
 }
 
 WatermarkData XpsFilterPrintTicketWatermarkImpl::ParseWatermarkData(CXString const* data, bool* found, HRESULT* status) {

@@ -58,6 +58,11 @@ class XpsFilterPrintTicketWatermarkImpl : public XpsFilterPrintTicketBase {
 
   /// One item of the job's client job data; false when none was read.
   bool GetClientJobData(DWORD jobId, int itemId, CXString& value);
+  /// One secret item of the job's client job data (a passcode, an accounting value), opened as
+  /// the job's user: the job keeps it sealed for its owner only. False and an empty text when
+  /// there is none, when the reader's token cannot act, or when the item is damaged, in the clear
+  /// or sealed for another account. The thread is given back as it was.
+  bool GetSecretClientJobData(DWORD jobId, int itemId, CXString& value);
   /// The watermark record of `data` (the tagged job text). Null data: E_POINTER in `status`.
   /// The record is kept until the tickets change.
   PrintSchema::Watermark::WatermarkData ParseWatermarkData(CXString const* data, bool* found, HRESULT* status);

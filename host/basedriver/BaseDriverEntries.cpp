@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BaseDriver.h"
+#include "PageStream.h"
 #include "TicketProvider.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -97,13 +98,19 @@ TLM_DRIVER_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, 
 }
 
 /// A document event of a printer device context: the plug-in answers it, as the base driver hands
-/// its events on; a driver that cannot be made answers DOCUMENTEVENT_UNSUPPORTED.
+/// its events on, and then the document's page stream gets its part of the event; a driver that
+/// cannot be made answers DOCUMENTEVENT_UNSUPPORTED, a stream the spool file refuses
+/// DOCUMENTEVENT_FAILURE.
 TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize,
                                        PVOID out) {
   return Guarded(INT{DOCUMENTEVENT_UNSUPPORTED}, [&]() -> INT {
     if (!printer) throw BaseDriverFailure{ERROR_INVALID_HANDLE};
     BaseDriver driver(OwnKind(), printer, std::u16string());
-    return driver.DocumentEvent(dc, event, inSize, in, outSize, out);
+    INT const result = driver.DocumentEvent(dc, event, inSize, in, outSize, out);
+    if (event != DOCUMENTEVENT_STARTDOCPOST && event != DOCUMENTEVENT_ENDPAGE && event != DOCUMENTEVENT_ENDDOC)
+      return result;
+    PageStream stream(printer, dc, PageStream::LanguageOf(printer, OwnKind()));
+    return stream.AfterEvent(event) ? result : INT{DOCUMENTEVENT_FAILURE};
   });
 }
 

@@ -3,6 +3,7 @@
 // frees the plug-in; and the command's refusals of wrong use.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,27 @@ class AppSettingsCommand : public tlm::testing::SamplePrinterTest {
     return run.out;
   }
 };
+
+// A printer just added, whose only DEVMODE is the one its installation stored: the printing
+// preferences and the printing defaults open and read it, and a change is stored.
+TEST(AppSettingsOnAFreshPrinter, PreferencesAndDefaultsSessionsReadTheInstalledDevmode) {
+  if (!std::filesystem::exists(std::filesystem::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+    GTEST_SKIP() << "the driver package is not built";
+  tlm::testing::TempRoot root;
+  auto tlmhost = [&root](std::vector<std::string> args) { return tlm::testing::RunTlmhost(root.Path(), std::move(args)); };
+  ASSERT_EQ(tlmhost({"install"}).exitCode, 0);
+  ASSERT_EQ(tlmhost({"printer", "add", tlm::testing::kSamplePrinter, "--model", tlm::testing::kSamplePrinter}).exitCode, 0);
+  for (char const* session : {"preferences", "defaults"}) {
+    SCOPED_TRACE(session);
+    TlmhostRun run = tlmhost({"app", "settings", "get", tlm::testing::kSamplePrinter, "copies:int", "sides", "--session", session});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "copies\t1\tspecified\nsides\tone-sided\tspecified\n");
+  }
+  TlmhostRun set = tlmhost({"app", "settings", "set", tlm::testing::kSamplePrinter, "copies:int=3", "--apply"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(tlmhost({"app", "settings", "get", tlm::testing::kSamplePrinter, "copies:int"}).out, "copies\t3\tspecified\n");
+}
 
 TEST_F(AppSettingsCommand, ReadsChangesAndStoresTheSessionsSettings) {
   EXPECT_EQ(Out("get", {"copies:int", "sides", "copies:int"}),

@@ -54,12 +54,15 @@ TEST_F(DevmodeCachesCommand, ListsBothLevelsAndClearsThem) {
 
   run = Tlmhost({"devmode", "caches", kPrinter});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The printer's DEVMODE as the command read it and as it kept it: two inputs, two entries.
   std::vector<std::string> const first = Level(run.out, '1');
-  ASSERT_EQ(first.size(), 1u) << run.out;
-  EXPECT_EQ(first[0].rfind("1\tDM_", 0), 0u) << first[0];
-  EXPECT_NE(first[0].find("\t-\t"), std::string::npos) << "no slot in the first level: " << first[0];
+  ASSERT_EQ(first.size(), 2u) << run.out;
+  for (std::string const& line : first) {
+    EXPECT_EQ(line.rfind("1\tDM_", 0), 0u) << line;
+    EXPECT_NE(line.find("\t-\t"), std::string::npos) << "no slot in the first level: " << line;
+  }
   std::vector<std::string> const second = Level(run.out, '2');
-  ASSERT_EQ(second.size(), 3u) << run.out;
+  ASSERT_GE(second.size(), 3u) << run.out;
   std::vector<std::string> merged;
   for (std::string const& line : second) {
     if (line.rfind("2\t1A2B-3C4D\t", 0) == 0)
@@ -69,17 +72,20 @@ TEST_F(DevmodeCachesCommand, ListsBothLevelsAndClearsThem) {
     else
       merged.push_back(line);
   }
-  // The merge through the data model, kept under the settings hashes before and after it.
-  ASSERT_EQ(merged.size(), 1u) << run.out;
-  std::vector<std::string> cells;
-  for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
-    tab = merged[0].find('\t', start);
-    cells.push_back(merged[0].substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+  // The merges through the data model (the printer's DEVMODE as installed among them), each kept
+  // under the settings hashes before and after it.
+  ASSERT_FALSE(merged.empty()) << run.out;
+  for (std::string const& line : merged) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+      tab = line.find('\t', start);
+      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    }
+    ASSERT_EQ(cells.size(), 6u) << line;
+    EXPECT_NE(cells[1].find('-'), std::string::npos) << "named before-after: " << line;
+    EXPECT_NE(cells[2], "-") << "the merge's entry has a slot";
+    EXPECT_EQ(cells[3].size(), 8u) << "and a record hash";
   }
-  ASSERT_EQ(cells.size(), 6u) << merged[0];
-  EXPECT_NE(cells[1].find('-'), std::string::npos) << "named before-after: " << merged[0];
-  EXPECT_NE(cells[2], "-") << "the merge's entry has a slot";
-  EXPECT_EQ(cells[3].size(), 8u) << "and a record hash";
 
   ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
   run = Tlmhost({"devmode", "caches", kPrinter});
@@ -99,7 +105,12 @@ TEST_F(DevmodeCachesCommand, AReinstalledDriverKeepsTheUsersDevmodeFirst) {
     }
     return found;
   };
+  // The first merge after the printer was installed kept its DEVMODE already; cleared, the
+  // levels hold none until the driver is installed anew.
   TlmhostRun run = Tlmhost({"devmode", "caches", kPrinter});
+  EXPECT_EQ(prepopulated(run.out), 1) << run.out;
+  ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
+  run = Tlmhost({"devmode", "caches", kPrinter});
   EXPECT_EQ(prepopulated(run.out), 0) << run.out;
   ASSERT_EQ(Tlmhost({"driver", "upgrade", kPrinter}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--user"}).exitCode, 0);

@@ -3,6 +3,7 @@
 // back by a python3 reader of the layout of its own; DEVMODE files that lie about their sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,7 +73,11 @@ TEST_F(DevmodeShowTest, ShowsTheDefaultAConvertedAndAMergedDevmodeAsThePythonRea
     std::string const base = File(std::string(printer.module) + ".default");
     std::vector<std::string> shown = ShowAndReadBack({printer.name}, base);
     EXPECT_TRUE(Has(shown, std::string("driver\tmodule\t") + printer.module));
-    EXPECT_TRUE(Has(shown, "plugin\tcount\t0"));
+    // The printer's DEVMODE as its installation stored it: the data model's settings in the
+    // plug-in's part.
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](std::string const& line) { return line.rfind("plugin\tproperty\t1\t", 0) == 0; }))
+        << "the settings of the printer's data model";
     EXPECT_TRUE(Has(shown, "plugin\tvalid\tyes"));
     EXPECT_TRUE(Has(shown, "public\tdmICMMethod\t4"));
     EXPECT_TRUE(Has(shown, "public\tdmSpecVersion\t0x0401"));

@@ -97,7 +97,9 @@ TEST_F(DictPageSizesCommand, CustomAddsTheUsersSizesWithTheirFormIds) {
     EXPECT_EQ(cells[3], "150000");
     EXPECT_EQ(cells[4], "mm");
     EXPECT_EQ(cells[5], "PSTE_USER_CUSTOM");
-    EXPECT_EQ(cells[6], "10000");
+    // The installation's data model gave the first id to the default paper size, which this
+    // model does not offer and so keeps as a custom one.
+    EXPECT_EQ(cells[6], "10001");
     EXPECT_EQ(cells[10], "Photo");
   }
 }
@@ -132,10 +134,11 @@ TEST_F(DictPageSizesCommand, AListingLeavesTheRegistryAsItWas) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(RegistryDigests(m_root.Path()), before) << listing[1];
   }
-  // The size still has no form id: the first listing with --custom hands out the first.
+  // The size still has no form id: the first listing with --custom hands out the next one (the
+  // installation's data model handed the first to the default paper size).
   TlmhostRun custom = Tlmhost({"dict", "pagesizes", "--custom", "P"});
   ASSERT_EQ(custom.exitCode, 0) << custom.err;
-  EXPECT_NE(custom.out.find("\tcustom_size[Photo]\t100000\t150000\tin\tPSTE_USER_CUSTOM\t10000\t"), std::string::npos)
+  EXPECT_NE(custom.out.find("\tcustom_size[Photo]\t100000\t150000\tin\tPSTE_USER_CUSTOM\t10001\t"), std::string::npos)
       << custom.out;
 }
 

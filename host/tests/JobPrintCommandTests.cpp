@@ -107,6 +107,7 @@ TEST_F(JobPrintCommand, JobTrackerGetsEveryValueAsOneArgument) {
 }
 
 TEST_F(JobPrintCommand, WrongUseAndFailuresPrintNothing) {
+  std::string const badAnswers = Write("bad answers", "passcode\t1017=2468\tok\nprinter\tok\n").string();
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -119,6 +120,9 @@ TEST_F(JobPrintCommand, WrongUseAndFailuresPrintNothing) {
       {{"job", "print", kPrinter, "--copies", "2"}, 2},
       {{"job", "print", "No Such Printer"}, 1},
       {{"job", "print", kPrinter, "--devmode", "missing.bin"}, 1},
+      {{"job", "print", kPrinter, "--answers", ""}, 2},
+      {{"job", "print", kPrinter, "--answers", "missing.txt"}, 1},
+      {{"job", "print", kPrinter, "--answers", badAnswers}, 1},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.args.size() > 3 ? c.args[3] : c.args.back());

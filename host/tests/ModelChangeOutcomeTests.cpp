@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SamplePrinterTest.h"
+#include "KeptDevmode.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAn
       {{"tlmd-booklet=true", "sides=two-sided-long-edge"}, "sides=two-sided-long-edge did not stand: Constraint #",
        " (Common#84) set it to two-sided-short-edge"},
   };
+  // The constraints of the product tables alone, numbered as the command's own model numbers them:
+  // a merge of the DEVMODE the installation stored would build the driver's data model in the
+  // same process first (until the merge cache holds it), and that model numbers its constraints
+  // before the command's.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kPrinter));
   fs::path const state = m_root.Path() / "refused.state";
   for (Case const& c : cases) {
     SCOPED_TRACE(c.assignments.front() + " " + c.assignments.back());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SamplePrinterTest.h"
+#include "KeptDevmode.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -243,6 +244,9 @@ TEST_F(ModelSetCommand, TheJobTicketSwitchOffDisablesAndClearsTheJobFeatures) {
 // a colour management method other than the device's holds the colour adjustment at none
 // (capabilities may go), and the application's collation clears the collation (they stay).
 TEST_F(ModelSetCommand, AFixedTriggerTakesTheRuledOutValuesOutOfTheCapabilities) {
+  // The product tables alone: the DEVMODE the installation stored is read last and brings the
+  // base driver's features with their own capabilities over the table's rows.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kPrinter));
   fs::path const settings = ProductFile("HostSettings.tsv");
   ASSERT_FALSE(settings.empty());
   std::string const settingsText = tlm::testing::ReadWholeFile(settings);
@@ -364,6 +368,9 @@ TEST_F(ModelSetCommand, WrongUsesAreRefused) {
 // values model settings --capabilities lists) and against its syntax before anything changes: a
 // refused one leaves no state file and the settings as they were; the values offered still work.
 TEST_F(ModelSetCommand, ValuesThePrinterDoesNotOfferAreRefused) {
+  // The product tables alone: the DEVMODE the installation stored is read last and brings the
+  // base driver's features with their own capabilities over the table's rows.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kPrinter));
   std::string const prefix = "tlmhost model set: ";
   std::string const copies = ": the printer offers 1 to 999";
   struct Case {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "HostDataSource.h"
+#include "KeptDevmode.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -56,6 +57,9 @@ class ModelSettingsCommand : public ::testing::Test {
 };
 
 TEST_F(ModelSettingsCommand, ListsTheFactoryDefaultsAndTheCapabilities) {
+  // The factory defaults: the DEVMODE the installation stored (read last, with the base driver's
+  // default colour and ICM method) is not in the way.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kPrinter));
   TlmhostRun current = Tlmhost({"model", "settings", kPrinter});
   ASSERT_EQ(current.exitCode, 0) << current.err;
   for (std::string const& line : Lines(current.out)) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;

@@ -21,6 +21,7 @@
 #include "AttributeBytesValue.h"
 #include "DeviceSettingsManager.h"
 #include "DeviceSettingsStore.h"
+#include "KeptDevmode.h"
 #include "LoopbackPort.h"
 #include "Printer.h"
 #include "SamplePrinterTest.h"
@@ -202,6 +203,9 @@ TEST_F(ModelSettingsDevice, WithoutAPortOfNoKnownModelOrWithCommunicationOffTheD
 TEST_F(ModelSettingsDevice, ADeviceThatNeverAnswersCostsOnlyTheTimeLimits) {
   tlm::testing::UdpPeer silent;
   SnmpAt(silent.Port());
+  // The job ticket's model alone: merging a DEVMODE the printer keeps through its driver builds
+  // the driver's own data model, whose device interface asks the device.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kDevicePrinter));
   auto jotf = Tlmhost({"model", "jotf", kDevicePrinter});
   EXPECT_EQ(jotf.exitCode, 0) << jotf.err;
   EXPECT_TRUE(silent.Receive(0).empty()) << "the job ticket's model asked the device";

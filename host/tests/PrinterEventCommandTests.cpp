@@ -83,6 +83,34 @@ TEST_F(PrinterEventCommandTest, InstallationPassesEveryStateInOrder) {
   EXPECT_EQ(Data("xInstallCompleted", "Journalled"), "yes");
 }
 
+// The initialise event builds the data model once over the printer's DEVMODE and stores what it
+// wrote as the printer's own: the stored DEVMODE, taken from the database by sqlite3 and read by
+// the independent python reader, carries the model's settings and the ICM method in its private part.
+TEST_F(PrinterEventCommandTest, InitialisingStoresThePrintersDevmodeWrittenByTheDataModel) {
+  if (!tlm::testing::RunTool({"sqlite3", "-version"}) || !tlm::testing::RunTool({"python3", "-c", "pass"}))
+    GTEST_SKIP() << "sqlite3 and python3 are needed for this test";
+  std::string hex;  // the spooler's value name, as UTF-16 bytes
+  for (char c : std::string("Default DevMode")) {
+    char two[5];
+    std::snprintf(two, sizeof two, "%02X00", static_cast<unsigned char>(c));
+    hex += two;
+  }
+  std::string const file = (m_root.Path() / "stored devmode.bin").string();
+  ASSERT_TRUE(tlm::testing::RunTool({"sqlite3", "-readonly", (m_root.Path() / "registry.db").string(),
+                                     "SELECT writefile('" + file + "', data) FROM key_values WHERE name = X'" + hex +
+                                         "'"}));
+  std::optional<std::string> const read =
+      tlm::testing::RunTool({"python3", TLM_SOURCE_DIR "/host/tests/DevmodeReader.py", "read", file});
+  ASSERT_TRUE(read);
+  std::vector<std::string> const lines = Lines(*read);
+  auto has = [&lines](std::string const& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](std::string const& line) { return line.rfind(start, 0) == 0; });
+  };
+  EXPECT_TRUE(has("plugin\tvalid\tyes")) << *read;
+  EXPECT_TRUE(has("plugin\tproperty\t1\t")) << "the model's settings: " << *read;
+  EXPECT_TRUE(has("plugin\tproperty\t19\t4\t04000000")) << "the ICM method: " << *read;
+}
+
 // A package whose INI file does not map the model: the event fails, and so does the add, which
 // leaves no printer behind.
 TEST_F(PrinterEventCommandTest, AModelTheIniFileDoesNotMapAddsNoPrinter) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TempRoot.h"
+#include "KeptDevmode.h"
 #include "TlmhostRun.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -184,6 +185,9 @@ TEST_F(PrinterWorkflowCommand, ThePluginsModelIsTheModelSettingsModel) {
     SCOPED_TRACE(model);
     std::string const printer = "W " + model;
     ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", model}).exitCode, 0);
+    // Both models from the product tables: the plug-in's maps a DEVMODE the printer keeps with the
+    // base driver's features, which model settings does not list.
+    ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(printer));
     for (std::vector<std::string> extra : {std::vector<std::string>{}, std::vector<std::string>{"--capabilities"}}) {
       std::vector<std::string> direct = {"model", "settings", printer};
       direct.insert(direct.end(), extra.begin(), extra.end());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
 
+#include "DialogAnswers.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
@@ -23,7 +25,7 @@ namespace {
 
 constexpr char kUsage[] =
     "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-    "[--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID";
+    "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID";
 // The most pages a printed job may have.
 constexpr unsigned long kMaxPages = 9999;
 #ifndef ERROR_PRINT_CANCELLED
@@ -197,11 +199,16 @@ int PrintXps(const Options& options, bool xps, unsigned long pages, const std::u
 int Print(const Args& args, std::ostream& out) {
   Args rest;
   bool const xps = TakeSwitch(args, "--xps", rest);
-  Options options(rest, 1, {"--pages", "--document", "--devmode", "--ticket"}, kUsage);
+  Options options(rest, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket"}, kUsage);
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   const std::string& printer = options.positional[0];
   unsigned long const pages = PageCount(options);
   std::u16string const document = U16(options.Value("--document", "Document"));
+  if (options.Has("--answers") && options.Value("--answers").empty()) throw SpoolerUsage{kUsage, "--answers needs a file"};
+  // The driver's dialogs are answered from the file, else on the terminal, before the job starts.
+  std::unique_ptr<ScopedDialogHost> dialogs =
+      options.Has("--answers") ? std::make_unique<ScopedDialogHost>(ReadDialogAnswers(options.Value("--answers")))
+                               : std::make_unique<ScopedDialogHost>();
   if (xps || options.Has("--ticket")) return PrintXps(options, xps, pages, document, out);
   std::vector<BYTE> devmode;
   if (options.Has("--devmode")) {

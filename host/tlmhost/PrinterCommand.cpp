@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ constexpr char kUsage[] =
     "       tlmhost printer event initialize|delete|cache-refresh|cache-delete|add-connection|delete-connection|"
     "attributes-changed PRINTER [--no-ui]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
+/// How deep below the users' folder a printer's data model adds folders (a user's application data).
+constexpr int kUserFoldersDepth = 4;
 
 // A printer name that the spooler, the port and share lists and the registry path can all hold,
 // and a terminal shows as it is: not empty, no control character (C0, C1 or bidirectional), no
@@ -152,6 +155,21 @@ int Add(const Args& args, std::ostream& out) {
   info.pDatatype = datatype.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
   info.Priority = 1;
+  if (model) {
+    // Building the printer's data model makes the user's application-data folders and the lock
+    // files of named mutexes, and so may the driver's events when the printer is taken away
+    // again: undone after the printer, a failed or killed add leaves none of them.
+    const std::filesystem::path root = tlm::platform::SystemRoot::Path();
+    const std::filesystem::path locks = root / "locks";
+    std::error_code error;
+    if (!std::filesystem::is_directory(locks, error)) {
+      // Made here, after it is recorded, so that undoing empties it and then removes it.
+      journal.Record(ChangeJournal::Kind::File, locks.string());
+      std::filesystem::create_directory(locks, error);
+    }
+    journal.RecordFolder(locks, 0);
+    journal.RecordFolder(root / "c" / "Users", kUserFoldersDepth);
+  }
   journal.Record(ChangeJournal::Kind::Printer, given);
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (!printer) {
@@ -167,6 +185,7 @@ int Add(const Args& args, std::ostream& out) {
     // secrets may make a key file through a temporary: a failed or killed add leaves none of them.
     journal.RecordFolder(DriverFoldersRoot(), kDriverFoldersDepth);
     const std::filesystem::path root = tlm::platform::SystemRoot::Path();
+
     const std::string pid = std::to_string(getpid());
     journal.RecordTemporaries(root / "protect", "machine.key.tmp." + pid + ".");
     journal.RecordTemporaries(root / "users" / ("S-1-22-1-" + std::to_string(geteuid())), "protect.key.tmp." + pid + ".");

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "kernel/NameSearch.h"
+#include "kernel/UnloadGate.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
 #include "tlmwin/paths.h"
@@ -367,7 +368,10 @@ BOOL FreeLibrary(HMODULE hLibModule) {
     --it->second.references;
     module = it->second;
   }
+  // A process that is exiting keeps its libraries: their destructors may be running right now.
+  if (!BeginUnload()) return TRUE;
   dlclose(handle);  // outside our lock: it may run the library's destructors
+  EndUnload();
   if (module.references == 0) {
     void* again = dlopen(module.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (again)

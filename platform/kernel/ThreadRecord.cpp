@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "kernel/Mutex.h"
+#include "kernel/UnloadGate.h"
 
 namespace tlm::platform {
 namespace {
@@ -17,6 +18,7 @@ thread_local DWORD t_tid = 0;
 struct RecordOwner {
   ThreadRecord* record = nullptr;
   ~RecordOwner() {
+    if (gettid() == getpid()) BeginProcessExit();  // the main thread: the process is ending
     if (record) {
       record->Finish();
       delete record;

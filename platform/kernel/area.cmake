@@ -2,7 +2,7 @@
 tlm_platform_area(kernel
   SOURCES AreaModule.cpp Calendar.cpp Clock.cpp CommandLine.cpp CriticalSection.cpp CurrentDirectory.cpp Environment.cpp
           Event.cpp LockFile.cpp Module.cpp Mutex.cpp NamedObjects.cpp NameSearch.cpp Process.cpp Thread.cpp
-          ThreadDetach.cpp ThreadRecord.cpp TimeZone.cpp Tls.cpp Waitable.cpp
+          ThreadDetach.cpp ThreadRecord.cpp TimeZone.cpp Tls.cpp UnloadGate.cpp Waitable.cpp
   TESTS SyncTests.cpp TimeTests.cpp WaitTests.cpp MutexTests.cpp ModuleTests.cpp ProcessTests.cpp
         EnvironmentTests.cpp AreaModuleTests.cpp)
 

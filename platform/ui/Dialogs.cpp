@@ -178,6 +178,11 @@ void SetDialogHook(std::function<void(HWND)> hook) {
   state.hook = std::move(hook);
 }
 
+bool HasDialogEnded(HWND dialog) {
+  auto state = ui::StateOf(dialog);
+  return !state || state->ended;
+}
+
 }  // namespace tlm::platform
 
 LRESULT DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -58,6 +58,7 @@ struct PrinterDc {
   std::vector<std::vector<BYTE>> macros;
   std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> faxEscapes;
   DWORD job = 0;
+  DWORD pagesBegun = 0;
   bool inPage = false;
 };
 
@@ -412,6 +413,14 @@ std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> RecordedFaxEscapes(HDC 
 
 std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs() { return ui::PrinterDcs::Instance().Closed(); }
 
+std::optional<PrinterDcDocument> PrinterDcDocumentOf(HDC hdc) {
+  auto dc = ui::PrinterDcs::Instance().Find(hdc);
+  if (!dc) return std::nullopt;
+  std::lock_guard<std::mutex> guard(dc->lock);
+  if (!dc->job) return std::nullopt;
+  return PrinterDcDocument{dc->job, dc->pagesBegun};
+}
+
 }  // namespace tlm::platform
 
 using tlm::platform::ui::PrinterDcs;
@@ -519,6 +528,7 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!job) return SP_ERROR;
   dc->job = job;
+  dc->pagesBegun = 0;
   guard.unlock();
   PVOID id = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(job));
   tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id);
@@ -532,6 +542,7 @@ int StartPage(HDC hdc) {
   std::lock_guard<std::mutex> guard(dc->lock);
   if (!dc->job || dc->inPage || !StartPagePrinter(dc->printer)) return SP_ERROR;
   dc->inPage = true;
+  ++dc->pagesBegun;
   return 1;
 }
 

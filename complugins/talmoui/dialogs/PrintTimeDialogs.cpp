@@ -55,6 +55,7 @@ void Prepare(PrintTimeDialogRecord& record, HWND owner, PrintTimeDialogOptions& 
   record.helpFile = values.helpFile;
   record.secondHelpSystem = values.secondHelpSystem;
   record.hotKeyId = values.hotKeyId;
+  record.dialogModule = values.dialogModule;
   record.dialogId = dialogId;
   record.propertyName = property;
   record.textModule = TextResourceLoader::GetInstance();

@@ -13,6 +13,8 @@ struct PrintTimeDialogOptions {
   CXString helpFile;
   bool secondHelpSystem = false;  ///< the help file is for the second help system
   int hotKeyId = 0;
+  /// The module whose dialog resources are shown; null: the module that holds the dialogs.
+  HINSTANCE dialogModule = nullptr;
 };
 
 /// What the secure-print feature hands the passcode dialog and gets back.

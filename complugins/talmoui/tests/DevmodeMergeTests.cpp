@@ -2,6 +2,7 @@
 // the first cache level, made for the calling application, without loading the workflow engine;
 // a merged DEVMODE of no particular application becomes the caller's.
 #include <dlfcn.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,9 +16,12 @@
 #include "Hash32.h"
 #include "PrintDriver.h"
 #include "SpoolerFixture.h"
+#include "TlmhostRun.h"
 #include "XDevmode.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
 
 namespace {
 
@@ -153,6 +157,117 @@ TEST_F(DevmodeMergeTest, AMergedDevmodeOfNoApplicationBecomesTheCallersOwn) {
     ASSERT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, path, entry, RRF_RT_REG_BINARY, nullptr, kept.data(), &size));
     EXPECT_EQ(kept, merged) << "the first level keeps the stamped DEVMODE";
   }
+}
+
+// In the spooler a merged DEVMODE names one paper the printer's page sizes know: the paper id
+// over the form name, tabloid-extra as tabloid, the sides width first, an unknown paper as the
+// default size; the result is kept as the spooler's paper snapshot. A DEVMODE the spooler merged
+// already (its marker in dmMediaType) is left as it is.
+TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaper) {
+  struct Case {
+    char const* what;
+    DWORD fields;
+    short paper, width, length;
+    char16_t const* form;
+    DWORD mediaType;
+    DWORD fieldsOut;  // the paper bits of dmFields after the merge
+    short paperOut, widthOut, lengthOut;
+    std::u16string formOut;
+  } const cases[] = {
+      // The test printer has no product texts: its page sizes are named by their sides.
+      {"id and form name: the id", DM_PAPERSIZE | DM_FORMNAME, 9, 0, 0, u"Letter", 0, DM_PAPERSIZE, 9, 2100, 2970,
+       u"210 x 297 mm"},
+      {"tabloid-extra", DM_PAPERSIZE, 3, 0, 0, u"", 0, DM_PAPERSIZE, 17, 2794, 4318, u"11 x 17"},
+      {"sides, length first", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 2970, 2100, u"", 0, DM_PAPERWIDTH | DM_PAPERLENGTH, 0,
+       2100, 2970, u""},
+      {"form name only", DM_FORMNAME, 0, 0, 0, u"11 x 17", 0, DM_FORMNAME, 17, 2794, 4318, u"11 x 17"},
+      // Without a data model there are no current units: A4.
+      {"an id nobody knows", DM_PAPERSIZE, 999, 0, 0, u"", 0, DM_PAPERSIZE, 999, 2100, 2970, u"210 x 297 mm"},
+      {"merged by the spooler already", DM_PAPERSIZE, 3, 5000, 10, u"", 0xBAADF00D, DM_PAPERSIZE, 3, 5000, 10, u""},
+  };
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+  short copies = 60;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> input = MakeDevmode(++copies, CXString(u"app.exe"));
+    auto* dm = reinterpret_cast<DEVMODEW*>(input.data());
+    dm->dmFields = DM_COPIES | c.fields;
+    dm->dmPaperSize = c.paper;
+    dm->dmPaperWidth = c.width;
+    dm->dmPaperLength = c.length;
+    std::copy(c.form, c.form + std::char_traits<char16_t>::length(c.form), dm->dmFormName);
+    dm->dmMediaType = c.mediaType;
+    std::vector<BYTE> merged = Merge(input);
+    auto const* out = reinterpret_cast<DEVMODEW const*>(merged.data());
+    EXPECT_EQ(out->dmFields & (DM_PAPERSIZE | DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH), c.fieldsOut);
+    EXPECT_EQ(out->dmPaperSize, c.paperOut);
+    EXPECT_EQ(out->dmPaperWidth, c.widthOut);
+    EXPECT_EQ(out->dmPaperLength, c.lengthOut);
+    EXPECT_EQ(std::u16string(out->dmFormName), c.formOut);
+    XDevmode part;
+    part.AttachDevmode(reinterpret_cast<DEVMODEW*>(merged.data()));
+    SharedPtr<ByteBuffer> const snapshot = part.GetPropertyBagValue(XDevmode::kPropertyPaperSizeSnapshot);
+    if (c.mediaType == 0) {
+      ASSERT_TRUE(snapshot.Get());
+      ASSERT_EQ(snapshot->size(), 20u);
+      EXPECT_EQ((*snapshot.Get())[0] | (*snapshot.Get())[1] << 8, static_cast<WORD>(c.paperOut));
+      EXPECT_EQ((*snapshot.Get())[16], 3) << "the spooler's origin";
+    } else {
+      EXPECT_FALSE(snapshot.Get()) << "no spooler merge";
+    }
+  }
+  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
+}
+
+// A merge through the data model by a plug-in object the base driver gave no core helper: the
+// helper found by binding the base driver's own provider serves the whole merge, and is let go
+// only with the data model that uses it.
+TEST(DevmodeMergeWithoutAPublishedHelper, TheBoundHelperLivesAsLongAsTheMergesDataModel) {
+  if (!std::filesystem::exists(std::filesystem::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv"))
+    GTEST_SKIP() << "the driver package is not built";
+  tlm::testing::TempRoot root;
+  ASSERT_EQ(tlm::testing::RunTlmhost(root.Path(), {"install"}).exitCode, 0);
+  ASSERT_EQ(tlm::testing::RunTlmhost(root.Path(), {"printer", "add", "Merge Printer", "--model", "Talmo Model 31"}).exitCode, 0);
+  std::u16string name = u"Merge Printer";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  LONG const size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> input(static_cast<std::size_t>(size));
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<PDEVMODEW>(input.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+  in->dmCopies = 7;  // an input no cache level knows
+  in->dmFields |= DM_COPIES;
+  input.resize(std::size_t{in->dmSize} + in->dmDriverExtra);
+  in = reinterpret_cast<DEVMODEW*>(input.data());
+  std::vector<BYTE> out = input;
+
+  void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
+  void* factory = nullptr;
+  ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
+  void* object = nullptr;
+  ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  static_cast<IClassFactory*>(factory)->Release();
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPublicDMIn = in;
+  param.pPublicDMOut = reinterpret_cast<DEVMODEW*>(out.data());
+  param.pOEMDMIn = XDevmode::GetOemDevmodeFromDevmode(in);
+  param.pOEMDMOut = XDevmode::GetOemDevmodeFromDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+  param.cbBufSize = XDevmode::kOemDevmodeSize;
+  EXPECT_EQ(S_OK, ui->DevMode(OEMDM_MERGE, &param));
+  EXPECT_EQ(7, reinterpret_cast<DEVMODEW const*>(out.data())->dmCopies);
+  XDevmode part;
+  part.AttachDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+  EXPECT_TRUE(part.HasAttributeStateProperty()) << "the data model wrote the merged DEVMODE";
+  ui->Release();
+  ClosePrinter(printer);
 }
 
 }  // namespace

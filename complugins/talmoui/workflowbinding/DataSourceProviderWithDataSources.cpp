@@ -74,6 +74,16 @@ PrintWarningVerticalFeature* DataSourceProviderWithDataSources::GetPrintWarningF
 WatermarkVerticalFeature* DataSourceProviderWithDataSources::GetWatermarkFeature() { return CreatedOnFirstUse(m_pWatermark); }
 LanFaxVerticalFeature* DataSourceProviderWithDataSources::GetLanFaxFeature() { return CreatedOnFirstUse(m_pLanFax); }
 
+void DataSourceProviderWithDataSources::UseJobAccountingFeature(std::unique_ptr<JobAccountingVerticalFeature> feature) {
+  m_pJobAccounting = std::move(feature);
+}
+void DataSourceProviderWithDataSources::UseSecurePrintFeature(std::unique_ptr<AdvSecurePrintVerticalFeature> feature) {
+  m_pSecurePrint = std::move(feature);
+}
+void DataSourceProviderWithDataSources::UsePrintWarningFeature(std::unique_ptr<PrintWarningVerticalFeature> feature) {
+  m_pPrintWarning = std::move(feature);
+}
+
 UserPreferenceVerticalFeature* DataSourceProviderWithDataSources::CreateUserPreferenceFeature(int controllerFamily) {
   m_pUserPreference = std::make_unique<UserPreferenceVerticalFeature>(controllerFamily);
   return m_pUserPreference.get();

@@ -68,6 +68,12 @@ class DataSourceProviderWithDataSources : public DataSourceProvider {
   UserPreferenceVerticalFeature* GetUserPreferenceFeature() const { return m_pUserPreference.get(); }
   SavedSettingsMgr* GetSavedSettingsMgr() const { return m_pSavedSettingsMgr.get(); }
 
+  /// Puts a feature object of the caller's in place of the one made on first use (a test's
+  /// feature that answers as the test wants); it goes with the data model like the others.
+  void UseJobAccountingFeature(std::unique_ptr<JobAccountingVerticalFeature> feature);
+  void UseSecurePrintFeature(std::unique_ptr<AdvSecurePrintVerticalFeature> feature);
+  void UsePrintWarningFeature(std::unique_ptr<PrintWarningVerticalFeature> feature);
+
   /// Replaces the user-preference feature by one for the controller family.
   UserPreferenceVerticalFeature* CreateUserPreferenceFeature(int controllerFamily);
   /// Replaces the saved-settings manager by one made with these arguments.

@@ -45,6 +45,8 @@ constexpr unsigned kPrinterPropertiesSession = 1;
 
 }  // namespace
 
+WorkflowObjectWithReusableDataModel::WorkflowObjectWithReusableDataModel() = default;
+
 WorkflowObjectWithReusableDataModel::~WorkflowObjectWithReusableDataModel() {
   try {
     ReleaseDataModel();
@@ -111,10 +113,13 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(HAND
   XDevmode* xdevmode = GetXDevmode();
   bool const carried = xdevmode->AttachDevmode(devmode);
   if (!carried && !xdevmode->GetDevmode()) AttachUserDefaultDevmode(printer, *xdevmode);
-  // Without a helper from the caller, the one the base driver published for the printer.
-  IPrintCoreHelperManager helpers;
-  if (!helper) helper = helpers.GetIPrintCoreHelper(printer);
+  // Without a helper from the caller, the one the base driver published for the printer. The
+  // manager that found it keeps it (and the code behind it) while a feature manager uses it; the
+  // one the previous feature manager used goes only after that feature manager.
+  auto helpers = std::make_unique<IPrintCoreHelperManager>();
+  if (!helper) helper = helpers->GetIPrintCoreHelper(printer);
   DataSourceProviderWithDataSources::SetMsFeatureManager(MsFeatureManager::Create(printer, xdevmode, helper, services));
+  m_pHelperManager = std::move(helpers);
   if (!GetMsFeatureManager()) ThrowCreateFailed(244);
   WorkflowObject::SetMsFeatureManager(GetMsFeatureManager());
   return carried;
@@ -146,6 +151,7 @@ BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(DEVMODEW const* devmo
 void WorkflowObjectWithReusableDataModel::ReleaseDataModel() {
   UnloadWorkflow();
   ReleaseFeatureObjects();
+  m_pHelperManager.reset();
   m_pDevmodeCopy.reset();
   m_oUserDefaultDevmode.clear();
 }

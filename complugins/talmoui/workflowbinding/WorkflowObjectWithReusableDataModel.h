@@ -11,12 +11,13 @@
 #include "tlmwin/printoem.h"
 
 class ApplicationFeatureServices;
+class IPrintCoreHelperManager;
 class MSDeviceCapabilities;
 class XDevmode;
 
 class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSourceProviderWithDataSources {
  public:
-  WorkflowObjectWithReusableDataModel() = default;
+  WorkflowObjectWithReusableDataModel();
   ~WorkflowObjectWithReusableDataModel() override;
 
   /// The base operation; once open the workflow's provider is this object.
@@ -51,6 +52,9 @@ class WorkflowObjectWithReusableDataModel : public WorkflowObject, public DataSo
 
   unsigned m_sessionKind = 0;
   int m_useCount = 0;
+  /// What found the core helper of the feature manager when the caller gave none: it holds the
+  /// helper and the base driver's code behind it, so it lives as long as the feature manager.
+  std::unique_ptr<IPrintCoreHelperManager> m_pHelperManager;
   std::unique_ptr<ByteBuffer> m_pDevmodeCopy;
   ByteBuffer m_oUserDefaultDevmode;
 };

@@ -1,10 +1,13 @@
 // The XPS filter's watermark reader: the record per watermark type, user texts that hold tag
-// characters read back whole, the draw mode's source, and the filter's thread given back as it was.
+// characters read back whole, the draw mode's source, the job's sealed values opened only as the
+// job's user, and the filter's thread given back as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "ClientJobDataReaderWriter.h"
+#include "DataEncrypter.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "UTF8Ini.h"
@@ -182,6 +185,55 @@ TEST_F(XpsFilterWatermarkTest, RecordIsKeptUntilTheTicketsChange) {
   EXPECT_EQ(reader_.ParseWatermarkData(&second, nullptr, nullptr).type, 0);
   reader_.Initialize(kPTJobScope, nullptr, nullptr, nullptr, nullptr, nullptr, CXString(u"Filter Desk"), token_);
   EXPECT_EQ(reader_.ParseWatermarkData(&second, nullptr, nullptr).type, 2);
+}
+
+// The passcode and accounting values a job keeps sealed for its owner: the filter acting for the
+// job's user opens them; acting for another account of the machine it finds none, and a value
+// some writer left in the clear is no secret to trust. The thread acts for nobody afterwards.
+TEST_F(XpsFilterWatermarkTest, SealedJobValuesOpenOnlyAsTheJobsUser) {
+  std::u16string document = u"payroll", datatype = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  DWORD const job = StartDocPrinterW(printer_.Get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  struct Secret {
+    int item;
+    LPCWSTR text;
+  } const secrets[] = {{30, u"73914682"}, {13, u"acct-5590217"}, {25, u"billing;=code 88"}};
+  {
+    ClientJobDataReaderWriter list(printer_.Get(), job);
+    for (Secret const& secret : secrets) list.AddToParameterList(secret.item, DataEncrypter::EncryptString(CXString(secret.text)));
+    list.AddToParameterList(14, CXString(u"1234"));  // in the clear
+    list.CommitAdditions();
+  }
+  HANDLE const stranger = tlm::platform::MakeTokenHandle(u"S-1-22-1-4242424");
+  ASSERT_NE(stranger, nullptr);
+  struct Reader {
+    HANDLE token;
+    bool opens;
+  } const readers[] = {{token_, true}, {stranger, false}, {INVALID_HANDLE_VALUE, false}};
+  for (Reader const& r : readers) {
+    SCOPED_TRACE(r.opens);
+    reader_.Initialize(kPTJobScope, nullptr, nullptr, nullptr, nullptr, nullptr, CXString(u"Filter Desk"), r.token);
+    for (Secret const& secret : secrets) {
+      CXString value(u"left over");
+      EXPECT_EQ(reader_.GetSecretClientJobData(job, secret.item, value), r.opens) << secret.item;
+      EXPECT_EQ(Text(value), r.opens ? Text(secret.text) : u"") << secret.item;
+      EXPECT_FALSE(ThreadImpersonates());
+    }
+    CXString clear(u"left over");
+    EXPECT_FALSE(reader_.GetSecretClientJobData(job, 14, clear));
+    EXPECT_TRUE(Text(clear).empty());
+    EXPECT_FALSE(reader_.GetSecretClientJobData(job, 31, clear));  // no such item
+  }
+  // A filter already acting for someone gets that token back.
+  ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+  reader_.Initialize(kPTJobScope, nullptr, nullptr, nullptr, nullptr, nullptr, CXString(u"Filter Desk"), stranger);
+  CXString value;
+  EXPECT_FALSE(reader_.GetSecretClientJobData(job, 30, value));
+  EXPECT_TRUE(ThreadImpersonates());
+  RevertToSelf();
+  CloseHandle(stranger);
+  EndDocPrinter(printer_.Get());
 }
 
 }  // namespace

@@ -175,6 +175,31 @@ TEST_F(BaseDriverTest, AnswersTheFormsRecordsOfThePrivateCapability) {
   }
 }
 
+// Every capability the plug-in takes part in goes through its device capabilities: where they
+// have no answer of their own (all but the forms records so far) the base driver's stands, asked
+// again and again, before and after the forms records were built.
+TEST_F(BaseDriverTest, CapabilitiesThePlugInHasNoAnswerForKeepTheBaseDriversOwn) {
+  struct Case {
+    WORD capability;
+    int answer;
+  } const cases[] = {
+      {DC_FIELDS, static_cast<int>(DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE |
+                                   DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME)},
+      {DC_PAPERS, -1}, {DC_DUPLEX, 1}, {DC_COPIES, 999}, {DC_COLLATE, 1}, {DC_BINS, -1},
+      {DC_ORIENTATION, 90},  // not one the plug-in answers
+      {0xFFF0, -1}, {0xFFFD, -1},
+  };
+  for (Printer const& printer : Printers()) {
+    SCOPED_TRACE(printer.name);
+    std::u16string const device = U16(printer.name);
+    for (int round = 0; round < 2; ++round) {
+      for (Case const& c : cases)
+        EXPECT_EQ(DeviceCapabilitiesW(device.c_str(), nullptr, c.capability, nullptr, nullptr), c.answer) << c.capability;
+      EXPECT_GT(DeviceCapabilitiesW(device.c_str(), nullptr, 0xFFF5, nullptr, nullptr), 2);
+    }
+  }
+}
+
 // The forms records come only from a driver whose installation is complete (a state above 15)
 // and a printer whose driver lists the plug-in's files; the fields and collation are answered
 // in every state.

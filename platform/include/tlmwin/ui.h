@@ -1237,6 +1237,13 @@ struct ClosedPrinterDc {
 };
 /// The printer device contexts deleted in the process, oldest first (the last 16 are kept).
 std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs();
+/// The document a printer device context is printing: its job and the pages begun in it so far
+/// (a page counts from StartPage on). None for a context that is no printer's or prints nothing.
+struct PrinterDcDocument {
+  DWORD job;
+  DWORD pagesBegun;
+};
+std::optional<PrinterDcDocument> PrinterDcDocumentOf(HDC dc);
 std::vector<DrawOp> TakeDrawing();
 
 /// The synthetic input batches sent in the process, oldest first; ClearRecordedInput forgets them.
@@ -1249,6 +1256,9 @@ unsigned CreatedActivationContexts();
 /// Called on a dialog's thread once a modal dialog has finished WM_INITDIALOG (tests use it to
 /// play the user: post WM_CLOSE, read controls). Null removes it.
 void SetDialogHook(std::function<void(HWND)> hook);
+/// Whether a modal dialog was ended (or is no dialog): a hook that played the user ends a dialog
+/// its answers left open.
+bool HasDialogEnded(HWND dialog);
 
 /// One tone of Beep, in order.
 struct BeepCall {

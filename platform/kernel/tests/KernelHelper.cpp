@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tlmwin/errors.h"
@@ -67,6 +70,37 @@ int UseMutex(char** argv) {
   return 0;
 }
 
+// exit-race <library>: the process ends while another thread frees the library's only reference,
+// just as the library's static destructors run on the exiting thread; the exit must end cleanly.
+std::mutex g_raceLock;
+std::condition_variable g_raceChanged;
+bool g_destructorRunning = false;
+
+void LibraryDestructorRuns() {
+  {
+    std::lock_guard<std::mutex> guard(g_raceLock);
+    g_destructorRunning = true;
+  }
+  g_raceChanged.notify_all();
+  Sleep(300);  // the other thread's FreeLibrary runs meanwhile; then this returns into the library
+}
+
+int RaceExitAgainstUnload(char** argv) {
+  HMODULE library = LoadLibraryW(Utf8ToUtf16(argv[2]).c_str());
+  if (!library) return 101;
+  auto setHook = reinterpret_cast<void (*)(void (*)())>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "TlmKernelTestOnUnload")));
+  if (!setHook) return 102;
+  setHook(&LibraryDestructorRuns);
+  std::thread([library] {
+    std::unique_lock<std::mutex> guard(g_raceLock);
+    g_raceChanged.wait(guard, [] { return g_destructorRunning; });
+    guard.unlock();
+    FreeLibrary(library);
+  }).detach();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,5 +113,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "mutex" && argc >= 5) return UseMutex(argv);
+  if (mode == "exit-race" && argc >= 3) return RaceExitAgainstUnload(argv);
   return 100;
 }

@@ -11,6 +11,8 @@
 
 using tlm::platform::UnmapPath;
 using tlm::testing::BinFolder;
+using tlm::testing::HelperProcess;
+using tlm::testing::Quoted;
 using tlm::testing::TempRoot;
 
 extern "C" __attribute__((visibility("default"))) int TlmKernelTestsProgramExport() { return 7; }
@@ -300,4 +302,13 @@ TEST(Module, FreeLibraryAndExitThreadUnloadsOnlyOnceTheThreadHasLeftTheLibrary) 
     }
     EXPECT_FALSE(Mapped(kLibrary));
   }
+}
+
+// Windows ends a process's other threads before its libraries see the process detach. Here they run
+// on while the exiting thread runs the libraries' static destructors: a library another thread
+// unloads then must stay mapped under the destructor, and the process ends cleanly.
+TEST(Module, ALibraryFreedWhileTheProcessExitsStaysMappedUnderItsDestructors) {
+  HelperProcess race(u"exit-race " + Quoted(kLibrary));
+  ASSERT_TRUE(race.Started());
+  EXPECT_EQ(race.ExitCode(), 0u);
 }

@@ -14,6 +14,16 @@ __attribute__((constructor)) void OnLoad() { tlm::platform::RegisterThreadDetach
 
 __attribute__((destructor)) void OnUnload() { tlm::platform::UnregisterThreadDetach(&g_detachCalls); }
 
+// A static object of the library whose destruction calls back into the program that loaded it, so
+// that a test can act while the library's destructors run.
+struct UnloadHook {
+  void (*hook)() = nullptr;
+  ~UnloadHook() {
+    if (hook) hook();
+  }
+};
+UnloadHook g_unloadHook;
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int TlmKernelTestAnswer() { return 42; }
@@ -25,3 +35,6 @@ extern "C" __attribute__((visibility("default"))) int TlmKernelTestDetachCalls()
 extern "C" __attribute__((visibility("default"))) DWORD TlmKernelTestFreeAndExit(LPVOID module) {
   FreeLibraryAndExitThread(static_cast<HMODULE>(module), 7);
 }
+
+/// Sets the function the library's static destruction calls.
+extern "C" __attribute__((visibility("default"))) void TlmKernelTestOnUnload(void (*hook)()) { g_unloadHook.hook = hook; }

@@ -289,17 +289,6 @@ TEST_F(WorkflowBindingTest, ADevmodeWithoutThePrivatePartGivesWayToTheUsersDefau
   EXPECT_EQ(foreign.dmCopies, 2);
 }
 
-// A secure-print feature whose passcode dialog is needed, answered by the test.
-class DialogSecurePrint final : public AdvSecurePrintVerticalFeature {
- public:
-  explicit DialogSecurePrint(bool answer) : answer_(answer) {}
-  bool IsDialogNeeded(HDC, DEVMODEW const*) override { return true; }
-  bool ShowDialog(HWND) override { return answer_; }
-
- private:
-  bool answer_;
-};
-
 // Every stand-in answers as its callers expect until its own behaviour is built: the engine's
 // operations through the loaded library, and the print features the plug-in lists.
 TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
@@ -314,7 +303,6 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
   LONG number = 7;
   WCHAR text[8] = u"kept";
   DWORD result = 0xABCD;
-  DialogSecurePrint accepted(true), cancelled(false);
   struct Case {
     char const* call;
     std::function<long long()> answer;
@@ -337,12 +325,12 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
       {"LoadCommonlyUsedFeaturesFromXmlConfigFile", [&] { return engine->LoadCommonlyUsedFeaturesFromXmlConfigFile(); }, TRUE},
       {"GetDevmodeReader of an object made with 0", [&] { return engine->GetDevmodeReader() != nullptr; }, 0},
       {"GetDataModelManager before InstantiateDatamodel", [&] { return engine->GetDataModelManager() != nullptr; }, 0},
-      // The print features: every job accepted, no fax job, no dialog needed.
+      // The print features: without a data model no accounting system and no passcode job, so
+      // every job is accepted without a dialog, even where nobody could answer one.
       {"accounting DoJobStartCheck",
-       [&] { return provider.GetJobAccountingFeature()->DoJobStartCheck(printer.Admin(), nullptr, &devmode); }, 1},
-      {"secure print DoJobStartCheck", [&] { return provider.GetSecurePrintFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
-      {"secure print, dialog needed and accepted", [&] { return accepted.DoJobStartCheck(nullptr, &devmode); }, 1},
-      {"secure print, dialog needed and cancelled", [&] { return cancelled.DoJobStartCheck(nullptr, &devmode); }, 0},
+       [&] { return provider.GetJobAccountingFeature()->DoJobStartCheck(printer.Admin(), nullptr, &devmode, false); }, 1},
+      {"secure print DoJobStartCheck",
+       [&] { return provider.GetSecurePrintFeature()->DoJobStartCheck(nullptr, &devmode, CXString(), CXString()); }, 1},
       {"finishing DoJobStartCheck", [&] { return provider.GetFinishingFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
       {"watermark DoJobStartCheck", [&] { return provider.GetWatermarkFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
       {"user preference DoJobStartCheck",

@@ -1,0 +1,161 @@
+// PageStream: the page stream the base driver writes into a printed document's spool file: the
+// job's opening, the watermark macros' definitions once, each page with its content and the
+// macros' invocations, and the end.
+#include "PageStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PageStreamProlog.h"
+#include "tlmwin/gdi.h"
+#include "tlmwin/printoem.h"
+#include "tlmwin/registry.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+
+namespace {
+
+constexpr std::size_t kMacroHeader = 32;
+// Watermark flags the page reads: drawn under the page's content, and on the first page alone.
+constexpr DWORD kBackgroundFlag = 0x10;
+constexpr DWORD kFirstPageOnlyFlag = 0x20;
+// Where the page's own content goes, in device units from the top left, and its size in points.
+constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
+// The longest language name read from the driver data.
+constexpr DWORD kMaxLanguageBytes = 64;
+constexpr char kEscape = '\x1b';
+
+DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
+  DWORD value = 0;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+// The printer's driver data "xPDL", lower case; empty when it has none.
+std::string DriverDataLanguage(HANDLE printer) {
+  BYTE data[kMaxLanguageBytes] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataExW(printer, u"PrinterDriverData", u"xPDL", &type, data, sizeof data - 2, &needed) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return {};
+  std::string text;
+  for (DWORD i = 0; i + 1 < needed; i += 2) {
+    char16_t const unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    if (unit == 0) break;
+    text.push_back(unit < 0x80 ? static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit) : '?');
+  }
+  return text;
+}
+
+// Points of `units` device units at `dpi`, rounded.
+long Points(int units, int dpi) { return dpi > 0 ? (static_cast<long>(units) * 72 + dpi / 2) / dpi : 0; }
+
+}  // namespace
+
+std::optional<PageStreamMacro> PageStreamMacro::Parse(std::vector<BYTE> const& block) {
+  if (block.size() < kMacroHeader || Word(block, 0) != block.size()) return std::nullopt;
+  PageStreamMacro macro;
+  macro.flags = Word(block, 4);
+  std::string* const parts[] = {&macro.invocation, &macro.removal, &macro.definition};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::size_t const offset = Word(block, 8 + 8 * i), length = Word(block, 12 + 8 * i);
+    if (length == 0) continue;
+    if (offset < kMacroHeader || offset > block.size() || length > block.size() - offset) return std::nullopt;
+    parts[i]->assign(reinterpret_cast<char const*>(block.data()) + offset, length);
+  }
+  return macro;
+}
+
+PageLanguage PageStream::LanguageOf(HANDLE printer, BaseDriverKind const& kind) {
+  std::string const language = DriverDataLanguage(printer);
+  if (language == "postscript") return PageLanguage::kPostScript;
+  if (language == "hpgl2") return PageLanguage::kPcl;
+  if (!language.empty()) return PageLanguage::kNone;
+  return &kind == &BaseDriverKind::PostScript() ? PageLanguage::kPostScript : PageLanguage::kPcl;
+}
+
+bool PageStream::AfterEvent(INT event) {
+  // Only a printer device context with a document open has a stream: not the XPS path's
+  // pseudo-context, nor a context made only to measure or render.
+  if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
+  switch (event) {
+    case DOCUMENTEVENT_STARTDOCPOST: return Opening();
+    case DOCUMENTEVENT_ENDPAGE: return Page();
+    case DOCUMENTEVENT_ENDDOC: return Closing();
+    default: return true;
+  }
+}
+
+std::vector<PageStreamMacro> PageStream::Macros() const {
+  std::vector<PageStreamMacro> macros;
+  for (std::vector<BYTE> const& block : tlm::platform::RecordedMacros(dc_))
+    if (std::optional<PageStreamMacro> macro = PageStreamMacro::Parse(block)) macros.push_back(std::move(*macro));
+  return macros;
+}
+
+bool PageStream::Opening() {
+  std::string stream;
+  if (language_ == PageLanguage::kPostScript) {
+    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+    stream = kPageStreamProlog;
+    stream += "%%BeginSetup\n<< /PageSize [" + std::to_string(Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX)) + " " +
+              std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] >> setpagedevice\n";
+  } else {
+    stream = std::string{kEscape} + "E" + kEscape + "&u" + std::to_string(GetDeviceCaps(dc_, LOGPIXELSY)) + "D";
+  }
+  for (PageStreamMacro const& macro : Macros()) stream += macro.definition;
+  if (language_ == PageLanguage::kPostScript) stream += "\n%%EndSetup\n";
+  return Write(stream);
+}
+
+std::string PageStream::PageContent(DWORD page) const {
+  std::string const text = "Page " + std::to_string(page);
+  if (language_ == PageLanguage::kPcl)
+    return std::string{kEscape} + "*p" + std::to_string(kContentX) + "x" + std::to_string(kContentY) + "Y" + text;
+  long const size = static_cast<long>(kContentPoints) * GetDeviceCaps(dc_, LOGPIXELSY) / 72;
+  return "/Helvetica findfont [" + std::to_string(size) + " 0 0 " + std::to_string(-size) +
+         " 0 0] makefont setfont " + std::to_string(kContentX) + " " + std::to_string(kContentY) + " moveto (" + text +
+         ") show\n";
+}
+
+bool PageStream::Page() {
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc_);
+  if (!document) return true;
+  DWORD const page = std::max<DWORD>(document->pagesBegun, 1);
+  std::vector<PageStreamMacro> const macros = Macros();
+  auto invocations = [&](bool background) {
+    std::string parts;
+    for (PageStreamMacro const& macro : macros) {
+      if (((macro.flags & kBackgroundFlag) != 0) != background) continue;
+      if ((macro.flags & kFirstPageOnlyFlag) && page != 1) continue;
+      parts += language_ == PageLanguage::kPostScript ? "gsave\n" + macro.invocation + "\ngrestore\n" : macro.invocation;
+    }
+    return parts;
+  };
+  std::string stream;
+  if (language_ == PageLanguage::kPostScript) {
+    // Device units, y downwards from the top left: the page the watermark macros are made for.
+    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n[72 " + std::to_string(dpiX) +
+             " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " +
+             std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] concat\n";
+    stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+  } else {
+    stream = invocations(true) + PageContent(page) + invocations(false) + "\x0c";
+  }
+  return Write(stream);
+}
+
+bool PageStream::Closing() {
+  std::string stream;
+  for (PageStreamMacro const& macro : Macros()) stream += macro.removal;
+  stream += language_ == PageLanguage::kPostScript ? std::string("%%EOF\n") : std::string{kEscape} + "E";
+  return Write(stream);
+}
+
+bool PageStream::Write(std::string_view bytes) {
+  DWORD written = 0;
+  return bytes.empty() || (WritePrinter(printer_, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                                        &written) &&
+                           written == bytes.size());
+}

@@ -1,0 +1,58 @@
+// PageStream: the base driver's rendering side of a printed document: the page stream it writes
+// into the job's spool file around the plug-in's document events, in the printer's language.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BaseDriverKind.h"
+#include "tlmwin/types.h"
+
+/// The three parts of one watermark macro the plug-in sent on the device context, and its
+/// watermark flags.
+struct PageStreamMacro {
+  DWORD flags = 0;
+  std::string invocation, removal, definition;
+
+  /// The parts of a macro block (the header with the parts' offsets, then their bytes); none
+  /// when a part lies outside the block or the block's size is not its own.
+  static std::optional<PageStreamMacro> Parse(std::vector<BYTE> const& block);
+};
+
+/// What the stream is written in.
+enum class PageLanguage { kNone, kPostScript, kPcl };
+
+/// The stream of one device context's document. The plug-in answers each event first; then:
+///   STARTDOCPOST  the job's opening (PostScript: the prolog and page size; PCL: reset and
+///                 units) and the definition of every macro the plug-in sent for the job;
+///   ENDPAGE       the page: its content (the page's number) and each macro's invocation,
+///                 before the content for a background watermark, after it otherwise, on the
+///                 first page only when the macro says so;
+///   ENDDOC        each macro's removal and the job's end.
+/// A macro that comes after the job's opening has no definition in the stream and is not drawn.
+class PageStream {
+ public:
+  PageStream(HANDLE printer, HDC dc, PageLanguage language) : printer_(printer), dc_(dc), language_(language) {}
+
+  /// The language of the printer's jobs: its driver data "xPDL" ("postscript", "hpgl2"; PCL XL
+  /// and XPS are written by no stream here), else the base driver's own.
+  static PageLanguage LanguageOf(HANDLE printer, BaseDriverKind const& kind);
+
+  /// Writes what `event` adds to the stream of a context that prints a document; false when
+  /// the spool file did not take it.
+  bool AfterEvent(INT event);
+
+ private:
+  bool Opening();
+  bool Page();
+  bool Closing();
+  bool Write(std::string_view bytes);
+  std::vector<PageStreamMacro> Macros() const;
+  std::string PageContent(DWORD page) const;
+
+  HANDLE printer_;
+  HDC dc_;
+  PageLanguage language_;
+};

@@ -1,0 +1,253 @@
+// tlmhost job print: the page stream the base driver writes into the job's spool file, read by
+// outside renderers: Ghostscript draws a PostScript job's pages, hp2xx the HP-GL/2 watermark of a
+// PCL job; the job's watermark lies on every page, where and as grey as its settings say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SamplePrinterTest.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDpi = 30;                          // a letter page of 255 x 330 pixels
+constexpr int kPageWidth = 255, kPageHeight = 330;
+constexpr int kDensity = 50;                      // the watermark's grey: 255 x (100 - 50) / 100
+constexpr char kDefinition[] = "/DoWatermark_23456 30 dict begin";
+constexpr char kEscape = '\x1b';
+
+/// One grey page as Ghostscript's pgmraw device writes it.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  unsigned char At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]); }
+};
+
+/// The pages of a pgmraw stream: "P5", comment lines, "W H", "255", a byte a pixel, page after page.
+std::vector<GreyPage> ReadPages(std::string const& stream) {
+  std::vector<GreyPage> pages;
+  std::size_t at = 0;
+  while (stream.compare(at, 2, "P5") == 0) {
+    std::size_t line = stream.find('\n', at) + 1;
+    while (line < stream.size() && stream[line] == '#') line = stream.find('\n', line) + 1;
+    GreyPage page;
+    if (std::sscanf(stream.c_str() + line, "%d %d", &page.width, &page.height) != 2) break;
+    std::size_t const data = stream.find("\n255\n", line) + 5;
+    std::size_t const size = static_cast<std::size_t>(page.width) * page.height;
+    if (data < 5 || data + size > stream.size()) break;
+    page.pixels = stream.substr(data, size);
+    pages.push_back(std::move(page));
+    at = data + size;
+  }
+  return pages;
+}
+
+/// Where pixels lie: their number and their bounding box.
+struct Ink {
+  long pixels = 0;
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  void Add(int x, int y) {
+    ++pixels;
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  double CentreX() const { return (left + right) / 2.0; }
+  double CentreY() const { return (top + bottom) / 2.0; }
+};
+
+std::size_t Count(std::string const& text, std::string const& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+class JobPageStream : public SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+    // The package has no HP-GL/2 model: a PCL XL model whose driver data says HP-GL/2.
+    ASSERT_EQ(Tlmhost({"printer", "add", "HP", "--model", kPrinter}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "data", "set", "HP", "xPDL", "hpgl2", "--key", "PrinterDriverData"}).exitCode, 0);
+    TlmhostRun const added =
+        Tlmhost({"watermark", "add-text", "WWWW", "--density", std::to_string(kDensity), "--size", "48"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    ASSERT_EQ(added.out.rfind("added watermark ", 0), 0u) << added.out;
+    m_watermark = added.out.substr(16, added.out.size() - 17);
+  }
+  /// Prints two pages on `printer` with the watermark chosen (or none) and answers the job's spool file.
+  std::string PrintTwoPages(std::string const& printer, bool watermark) {
+    TlmhostRun const chosen =
+        Tlmhost({"devmode", "settings", printer, "tlmd-watermark=" + (watermark ? m_watermark : "0"), "--default"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    TlmhostRun const printed = Tlmhost({"job", "print", printer, "--pages", "2"});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    if (printed.exitCode != 0) return {};
+    std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  }
+  /// The pages Ghostscript draws of a PostScript job.
+  static std::vector<GreyPage> Render(std::string const& job) {
+    std::optional<std::string> const pgm =
+        RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r" + std::to_string(kDpi),
+                 "-sOutputFile=-", "-"},
+                {}, job);
+    return pgm ? ReadPages(*pgm) : std::vector<GreyPage>{};
+  }
+  /// The watermark's ink on each page of a PostScript job: the pixels that differ from the same
+  /// job printed without it, each checked to be of the watermark's grey.
+  std::vector<Ink> WatermarkInk() {
+    std::vector<GreyPage> const marked = Render(PrintTwoPages("PS", true));
+    std::vector<GreyPage> const plain = Render(PrintTwoPages("PS", false));
+    EXPECT_EQ(marked.size(), 2u) << "Ghostscript draws both pages";
+    EXPECT_EQ(plain.size(), 2u);
+    std::vector<Ink> inks;
+    for (std::size_t p = 0; p < std::min(marked.size(), plain.size()); ++p) {
+      GreyPage const& a = marked[p];
+      EXPECT_EQ(a.width, kPageWidth);
+      EXPECT_EQ(a.height, kPageHeight);
+      Ink ink;
+      long otherGrey = 0;
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+          if (a.At(x, y) == plain[p].At(x, y)) continue;
+          ink.Add(x, y);
+          otherGrey += std::abs(a.At(x, y) - 255 * (100 - kDensity) / 100) > 2;
+        }
+      EXPECT_EQ(otherGrey, 0) << "page " << p + 1 << ": watermark pixels of another grey than its density's";
+      inks.push_back(ink);
+    }
+    return inks;
+  }
+  std::string m_watermark;
+};
+
+// Both pages carry the watermark in the middle of the page, in its density's grey, and nothing
+// else of the page changes; the job's stream defines the macro once and draws it on each page.
+TEST_F(JobPageStream, PostScriptPagesCarryTheWatermarkInTheMiddleInItsGrey) {
+  std::string const job = PrintTwoPages("PS", true);
+  EXPECT_EQ(job.rfind("%!PS", 0), 0u);
+  EXPECT_EQ(Count(job, kDefinition), 1u) << "the macro is defined once";
+  EXPECT_EQ(Count(job, "%%Page: "), 2u);
+  EXPECT_EQ(Count(job, "\nDoWatermark_23456\n"), 2u) << "and drawn on each page";
+
+  std::vector<Ink> const inks = WatermarkInk();
+  ASSERT_EQ(inks.size(), 2u);
+  for (std::size_t p = 0; p < inks.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_GT(inks[p].pixels, 300) << "the watermark puts ink on the page";
+    // "WWWW" at 48 points turned by 45 degrees: about two inches square, centred without offsets;
+    // no pixel of it lies outside an inch and a half around the middle.
+    EXPECT_NEAR(inks[p].CentreX(), kPageWidth / 2.0, 0.3 * kDpi);
+    EXPECT_NEAR(inks[p].CentreY(), kPageHeight / 2.0, 0.3 * kDpi);
+    EXPECT_GE(inks[p].left, kPageWidth / 2 - 1.5 * kDpi);
+    EXPECT_LE(inks[p].right, kPageWidth / 2 + 1.5 * kDpi);
+    EXPECT_GE(inks[p].top, kPageHeight / 2 - 1.5 * kDpi);
+    EXPECT_LE(inks[p].bottom, kPageHeight / 2 + 1.5 * kDpi);
+    EXPECT_GT(inks[p].right - inks[p].left, 1.5 * kDpi);
+  }
+  EXPECT_EQ(inks[0].pixels, inks[1].pixels) << "the same watermark on both pages";
+
+  // Without a watermark the job's pages still carry their own content, and no macro.
+  std::string const plain = PrintTwoPages("PS", false);
+  EXPECT_EQ(Count(plain, kDefinition), 0u);
+  std::vector<GreyPage> const pages = Render(plain);
+  ASSERT_EQ(pages.size(), 2u);
+  for (GreyPage const& page : pages) {
+    Ink content;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x)
+        if (page.At(x, y) < 128) content.Add(x, y);
+    EXPECT_GT(content.pixels, 10);
+    EXPECT_LT(content.bottom, kDpi) << "the page's number lies in its top inch";
+  }
+}
+
+// A background watermark for the first page alone: drawn before page 1's content, and page 2
+// carries nothing of it.
+TEST_F(JobPageStream, AFirstPageOnlyBackgroundWatermarkLiesUnderPageOneAlone) {
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-watermark-firstpage=wm-first-page-only-on",
+                     "tlmd-watermark-drawmode=background", "--default"})
+                .exitCode,
+            0);
+  std::string const job = PrintTwoPages("PS", true);
+  EXPECT_EQ(Count(job, kDefinition), 1u);
+  EXPECT_EQ(Count(job, "\nDoWatermark_23456\n"), 1u);
+  EXPECT_LT(job.find("\nDoWatermark_23456\n"), job.find("(Page 1) show")) << "under the page's content";
+  std::vector<Ink> const inks = WatermarkInk();
+  ASSERT_EQ(inks.size(), 2u);
+  EXPECT_GT(inks[0].pixels, 300);
+  EXPECT_EQ(inks[1].pixels, 0);
+}
+
+// The PCL job resets the printer, defines the watermark's macro once, calls it after each page's
+// content and deletes it at the end; its HP-GL/2 part, drawn by hp2xx, lies where the PostScript
+// printer's watermark lies.
+TEST_F(JobPageStream, PclPagesCallTheHpgl2MacroThatHp2xxDrawsWhereThePostScriptOneLies) {
+  std::string const job = PrintTwoPages("HP", true);
+  std::string const select = std::string{kEscape} + "&f23456Y";
+  std::string const reset = std::string{kEscape} + "E";
+  EXPECT_EQ(job.rfind(reset, 0), 0u);
+  EXPECT_EQ(job.substr(job.size() - 2), reset);
+  EXPECT_EQ(Count(job, select + kEscape + "&f0X"), 1u) << "the macro is defined once";
+  EXPECT_EQ(Count(job, select + kEscape + "&f3X\x0c"), 2u) << "and called at the end of each page";
+  EXPECT_EQ(Count(job, select + kEscape + "&f8X" + reset), 1u) << "and deleted at the end";
+  EXPECT_LT(job.find("Page 1"), job.find("Page 2"));
+
+  std::size_t const begin = job.find(std::string{kEscape} + "%1B"), end = job.find(std::string{kEscape} + "%0A");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_LT(begin, end);
+  std::string hpgl = job.substr(begin + 4, end - begin - 4);
+  EXPECT_NE(hpgl.find("PE"), std::string::npos) << "the outline travels as encoded polylines";
+  // hp2xx applies no point-factor scaling on the input-relative corners, so it plots the
+  // polylines in their own units: device units, y downwards, without the scaling and corners.
+  for (char const* instruction : {"SC", "IR"}) {
+    std::size_t const at = hpgl.find(instruction);
+    ASSERT_NE(at, std::string::npos) << instruction;
+    hpgl.erase(at, hpgl.find(';', at) + 1 - at);
+  }
+  std::string const units = "600";  // the printer's resolution
+  EXPECT_NE(job.find(std::string{kEscape} + "&u" + units + "D"), std::string::npos);
+  std::optional<std::string> const pbm =
+      RunTool({"hp2xx", "-q", "-m", "pbm", "-x", "0", "-X", "5100", "-y", "0", "-Y", "6600", "-w", "215.9", "-h",
+               "279.4", "-d", std::to_string(kDpi), "-f", "-"},
+              {}, hpgl);
+  ASSERT_TRUE(pbm.has_value()) << "hp2xx refused the HP-GL/2 part";
+  // "P4", "W H", then rows of bits, a set bit being ink; hp2xx's y runs upwards.
+  int width = 0, height = 0;
+  std::size_t const size = pbm->find('\n', 3);
+  ASSERT_EQ(pbm->rfind("P4\n", 0), 0u);
+  ASSERT_EQ(std::sscanf(pbm->c_str() + 3, "%d %d", &width, &height), 2);
+  std::size_t const rows = size + 1, rowBytes = static_cast<std::size_t>(width + 7) / 8;
+  ASSERT_GE(pbm->size(), rows + rowBytes * static_cast<std::size_t>(height));
+  Ink drawn;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (static_cast<unsigned char>((*pbm)[rows + static_cast<std::size_t>(y) * rowBytes + x / 8]) >> (7 - x % 8) & 1)
+        drawn.Add(x, height - 1 - y);
+  ASSERT_GT(drawn.pixels, 300) << "hp2xx draws the watermark";
+
+  std::vector<Ink> const postScript = WatermarkInk();
+  ASSERT_FALSE(postScript.empty());
+  Ink const& expected = postScript[0];
+  EXPECT_NEAR(drawn.left, expected.left, 2);
+  EXPECT_NEAR(drawn.right, expected.right, 2);
+  EXPECT_NEAR(drawn.top, expected.top, 2);
+  EXPECT_NEAR(drawn.bottom, expected.bottom, 2);
+}
+
+}  // namespace
+}  // namespace tlm::testing

@@ -1,0 +1,134 @@
+// tlmhost job print of a secure-print job with the passcode dialog answered from a file: the
+// passcode reaches the rendering side through the device context's channel only; the job's
+// parameters hold it sealed, and neither the registry databases (read by sqlite3) nor the spool
+// folder hold it in the clear.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AttributeBytes.h"
+#include "AttributeBytesId.h"
+#include "AttributeBytesIndexedList.h"
+#include "AttributeBytesNameSpaces.h"
+#include "AttributeBytesRawList.h"
+#include "AttributeBytesValue.h"
+#include "ClientJobDataReaderWriter.h"
+#include "PersistentAttributes.h"
+#include "SamplePrinterTest.h"
+#include "XDevmode.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
+
+namespace {
+
+using tlm::testing::Lines;
+
+constexpr LONG kJobType = 36, kSecurePrint = 7891;
+constexpr char kPasscode[] = "9317";
+
+/// `devmode` with its job type made secure print, in the attribute state of its private part.
+bool MakeSecurePrintJob(std::vector<BYTE>& devmode) {
+  XDevmode part;
+  if (!part.AttachDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()))) return false;
+  SharedPtr<ByteBuffer> state = part.GetPropertyBagValue(XDevmode::kPropertyAttributeState);
+  if (!state.Get()) return false;
+  AttributeBytesNameSpaces spaces = PersistentAttributes(*state.Get(), false, nullptr).GetAttributeBytesNameSpaces();
+  AttributeBytesNameSpacesId const& document = PersistentAttributes::GetDataModelDocPropNameSpaceId();
+  AttributeBytesRawList raw;
+  if (spaces.Exists(document)) spaces.GetNameSpaceAttributes(document, raw);
+  AttributeBytesIndexedList list;
+  list.ImportFromRawList(raw);
+  list.SetAttributeBytes(AttributeBytesFeatureId(kJobType), AttributeBytesOptionValue(AttributeBytesValueId(kSecurePrint)));
+  AttributeBytesRawList changed;
+  changed.ImportFromIndexedList(list);
+  spaces.SetNameSpaceAttributes(document, changed);
+  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
+  return part.WritePropertyBag();
+}
+
+/// Whether `bytes` hold `text` in the clear: as UTF-16 (little-endian), or written as hexadecimal
+/// digits of its UTF-16 or UTF-8 form (as sqlite3 dumps blobs and the item list keeps items); with
+/// `plain`, also as UTF-8 itself (not in hexadecimal text, where four digits occur by chance).
+bool HoldsClear(std::string bytes, std::string const& text, bool plain) {
+  std::string wide, wideHex, narrowHex;
+  char const* digits = "0123456789abcdef";
+  for (char c : text) {
+    auto const u = static_cast<unsigned char>(c);
+    wide += {c, '\0'};
+    wideHex += {digits[u >> 4], digits[u & 15], '0', '0'};
+    narrowHex += {digits[u >> 4], digits[u & 15]};
+  }
+  if (bytes.find(wide) != std::string::npos || (plain && bytes.find(text) != std::string::npos)) return true;
+  std::transform(bytes.begin(), bytes.end(), bytes.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return bytes.find(wideHex) != std::string::npos || bytes.find(narrowHex) != std::string::npos;
+}
+
+using JobPrintPasscode = tlm::testing::SamplePrinterTest;
+
+TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTheChannel) {
+  // An XPS driver's device context hands the job's DEVMODE on to the start of the job.
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", kPrinter, "xBaseDriverCaps", "0800000000000000", "--type", "REG_BINARY"})
+                .exitCode,
+            0);
+  // The user's DEVMODE of the printer, which carries the settings as its attribute state.
+  auto const kept = Tlmhost({"devmode", "settings", kPrinter, "copies=2"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  std::filesystem::path const printerDevmode = m_root.Path() / "printer.bin";
+  auto const shown = Tlmhost({"devmode", "show", kPrinter, "--user", "--out", printerDevmode.string()});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  std::string const original = tlm::testing::ReadWholeFile(printerDevmode);
+  std::vector<BYTE> devmode(original.begin(), original.end());
+  ASSERT_TRUE(MakeSecurePrintJob(devmode));
+  std::filesystem::path const job = Write("secure print.bin", std::string(devmode.begin(), devmode.end()));
+  std::filesystem::path const answers =
+      Write("answers", std::string("# the passcode, twice\npasscode\t1017=") + kPasscode + "\t1019=" + kPasscode + "\tok\n");
+
+  auto const printed = Tlmhost({"job", "print", kPrinter, "--devmode", job.string(), "--answers", answers.string()});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  EXPECT_EQ(printed.err.find("no answer"), std::string::npos) << printed.err;
+  std::string const id = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+
+  // The rendering side got item 30; its list keeps no value of a secret.
+  auto const items = Tlmhost({"job", "items", kPrinter, id});
+  ASSERT_EQ(items.exitCode, 0) << items.err;
+  std::vector<std::string> const lines = Lines(items.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("30\t10\t(hidden)")), lines.end()) << items.out;
+
+  // The job's parameters, which every user of the queue reads: item 30 there is no clear text.
+  HANDLE printer = nullptr;
+  std::u16string const name = u"Talmo Model 31";
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr));
+  CXString stored;
+  {
+    ClientJobDataReaderWriter const list(printer, static_cast<DWORD>(std::stoul(id)));
+    EXPECT_TRUE(list.GetStringFromParameterList(30, stored)) << "item 30 is in the parameters";
+  }
+  ClosePrinter(printer);
+  EXPECT_FALSE(stored.IsEmpty());
+  EXPECT_NE(stored, CXString(u"9317"));
+  EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(stored)).find(u"9317"), std::u16string::npos);
+
+  // Neither the registry's databases, dumped by sqlite3, nor the spool folder hold it.
+  int databases = 0;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(m_root.Path())) {
+    if (!entry.is_regular_file() || !entry.path().filename().string().ends_with(".db")) continue;
+    ++databases;
+    std::optional<std::string> const dump = tlm::testing::RunTool({"sqlite3", "-readonly", entry.path().string(), ".dump"});
+    ASSERT_TRUE(dump) << entry.path();
+    EXPECT_FALSE(HoldsClear(*dump, kPasscode, false)) << entry.path();
+  }
+  EXPECT_GE(databases, 2) << "the machine's registry and the user's hive";
+  std::filesystem::path const spool = m_root.Path() / "spool";
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(spool)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_FALSE(HoldsClear(tlm::testing::ReadWholeFile(entry.path()), kPasscode, entry.path().extension() != ".ITM"))
+        << entry.path();
+  }
+}
+
+}  // namespace
