@@ -22,6 +22,7 @@
 #include "VirtualizedPDevJobDataMgr.h"
 #include "WatermarkVerticalFeature.h"
 #include "WorkflowBase.h"
+#include "WorkflowJobStart.h"
 #include "XDevmode.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/security.h"
@@ -202,16 +203,20 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
   job.devmode = public_;
   job.workflow = model.GetWorkflowPtr();
   PrintFeatureJobStart checks(model, job);
+  LanFaxJobStart fax(*model.GetLanFaxFeature());
+  WorkflowJobStart workflowSteps(*job.workflow, checks, fax, public_);
   // The workflow's print-time hook is asked first; a job it refuses is not faxed either.
-  if (!checks.HookAnswered(job.workflow->DoNothing(printer, interactive ? 1 : 0, 1))) {
+  if (!workflowSteps.PrintTimeHook(printer, interactive)) {
     jobCancelled_ = true;
-    model.GetLanFaxFeature()->AbortJob(public_, job.workflow);
     return DOCUMENTEVENT_SUCCESS;
   }
   model.PrepareForPrinter(printer, services, false);
-  // A fax job that still has no recipients goes nowhere.
-  LanFaxJobStart fax(*model.GetLanFaxFeature());
   LanFaxJobStart::DialogKind const faxDialog = fax.DialogWanted(dc, public_);
+  if (!workflowSteps.StartOfJob(printer, services, faxDialog)) {
+    jobCancelled_ = true;
+    return DOCUMENTEVENT_SUCCESS;
+  }
+  // A fax job that still has no recipients goes nowhere.
   if (!fax.RecipientsReady(faxDialog, interactive, nullptr)) {
     CancelJob(printer, dc, jobId, xpsDriver);
     jobCancelled_ = true;

@@ -10,6 +10,7 @@
 #include "../../communications/commdll/tests/SnmpdPeer.h"
 #include "../../communications/commdll/tests/WsdPeer.h"
 #include "LoopbackPort.h"
+#include "KeptDevmode.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -53,6 +54,9 @@ TEST_F(DeviceDetectCommand, DetectWithoutADeviceSaysNotLive) {
 }
 
 TEST_F(DeviceDetectCommand, WsdShowsTheClockDifferenceAndCounter) {
+  // The command's own requests, timed: a DEVMODE the printer keeps would first be merged through
+  // the driver, whose data model (built on the first merge of it) asks the device on its own.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kDevicePrinter));
   tlm::testing::WsdPeer wsd(m_root.Path() / "wsd");
   ASSERT_GT(wsd.Port(), 0);
   HostProfile::Set("network", "ports",

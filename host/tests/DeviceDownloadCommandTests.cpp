@@ -14,6 +14,7 @@
 #include "AttributeBytesValue.h"
 #include "DeviceSettingsStore.h"
 #include "LoopbackPort.h"
+#include "KeptDevmode.h"
 #include "OutgrownAnswersDevice.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
@@ -206,6 +207,9 @@ TEST_F(DeviceDownloadCommand, EveryCommandUsesThePrintersOwnCommunities) {
 // and against one whose answers outgrow a datagram (each row's GET refused, its table endless);
 // either fails with a clear message and leaves the printer's saved data as it was.
 TEST_F(DeviceDownloadCommand, JobsEndByTheDeadlineAgainstASilentOrOutgrownDevice) {
+  // The command's own requests, timed: a DEVMODE the printer keeps would first be merged through
+  // the driver, whose data model (built on the first merge of it) asks the device on its own.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode("Port Talmo Model 31"));
   constexpr double kDeadlineSeconds = 3.0;
   ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
                      "REG_DWORD", "/d", "3000", "/f"})
@@ -245,6 +249,10 @@ TEST_F(DeviceDownloadCommand, AJobListThatFailsOverHttpNamesItsCause) {
     ASSERT_EQ(Tlmhost({"printer", "add", std::string("Port ") + model, "--model", model, "--port", "127.0.0.1"})
                   .exitCode,
               0);
+  // The command's own requests, timed: a DEVMODE the printer keeps would first be merged through
+  // the driver, whose data model (built on the first merge of it) asks the device on its own.
+  for (char const* model : {"Talmo Model 25", "Talmo Model 26"})
+    ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(std::string("Port ") + model));
   for (auto const& [key, value, data] :
        {std::tuple{"HKLM\\SOFTWARE\\Talmo\\utility\\device", "DownloadDeadline", "8000"},
         std::tuple{"HKLM\\SOFTWARE\\Talmo\\utility\\http", "StallTimeout", "1000"},

@@ -7,6 +7,7 @@
 
 #include "../../communications/commdll/tests/SnmpdPeer.h"
 #include "LoopbackPort.h"
+#include "KeptDevmode.h"
 #include "OutgrownAnswersDevice.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/SystemRoot.h"
@@ -69,6 +70,9 @@ TEST_F(DeviceStatusCommand, StatusRecordsFromTheDevice) {
 // and against one whose answers outgrow a datagram (every GET refused, the alert table endless):
 // the cycle that ran out fails with a clear message, and the printer's saved data stays as it was.
 TEST_F(DeviceStatusCommand, ACycleEndsByTheDeadlineAgainstASilentOrOutgrownDevice) {
+  // The command's own requests, timed: a DEVMODE the printer keeps would first be merged through
+  // the driver, whose data model (built on the first merge of it) asks the device on its own.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kDevicePrinter));
   constexpr double kDeadlineSeconds = 3.0;
   ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\SOFTWARE\\Talmo\\utility\\device", "/v", "DownloadDeadline", "/t",
                      "REG_DWORD", "/d", "3000", "/f"})

@@ -99,6 +99,23 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
   }
 }
 
+// The driver keeps a DEVMODE through its own data model, whose constraints may take a value back:
+// Model 33 offers the fax job type, but without its fax unit installed the driver keeps a print
+// job. What is listed is what was kept; the value taken back is named (exit 3), the rest stays.
+TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
+  char const* const printer = "Talmo Model 33";
+  ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", printer}).exitCode, 0);
+  ASSERT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-job-type"), "normal-print");
+  TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-job-type=fax", "tlmd-ms-copies=4"});
+  EXPECT_EQ(change.exitCode, 3) << change.err;
+  EXPECT_EQ(change.err, "tlmhost devmode settings: tlmd-job-type=fax did not stand: the driver kept normal-print\n");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "(absent)");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "4");
+  std::string const next = Tlmhost({"devmode", "settings", printer}).out;
+  EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "normal-print");
+  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
   struct Case {
     std::vector<std::string> args;

@@ -12,6 +12,7 @@
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "TempRoot.h"
+#include "KeptDevmode.h"
 #include "TlmhostRun.h"
 
 namespace {
@@ -59,6 +60,9 @@ class ModelConstraintsCommand : public ::testing::Test {
 };
 
 TEST_F(ModelConstraintsCommand, AllRowsAreTheRowFilesAsAnIndependentReaderRendersThem) {
+  // The row files alone: the DEVMODE the installation stored brings the base driver's features,
+  // whose feature manager adds a row of its own that no row file holds.
+  ASSERT_TRUE(tlm::testing::ForgetThePrintersDevmode(kPrinter));
   std::vector<std::string> const all = Reader({});
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(Constraints({"--all-rows"}), all);

@@ -198,8 +198,17 @@ TEST_F(TicketSnapshotCommand, DevmodesThatDoNotCheckOutAreRefused) {
   EXPECT_EQ(lying.exitCode, 1);
   EXPECT_NE(lying.err.find("is no DEVMODE"), std::string::npos) << lying.err;
   EXPECT_FALSE(fs::exists(File("short.xml")));
-  // The printer's own default DEVMODE holds no settings yet.
-  TlmhostRun plain = Tlmhost({"ticket", "attributes", Snapshot(File("driver.devmode"), "plain.xml")});
+  // The printer's own default DEVMODE carries the settings its installation stored; one whose
+  // private part is empty holds none.
+  TlmhostRun installed = Tlmhost({"ticket", "attributes", Snapshot(File("driver.devmode"), "installed.xml")});
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  Bytes empty = devmode;
+  auto const* emptyDm = reinterpret_cast<DEVMODEW const*>(empty.data());
+  WORD offset = 0;
+  std::memcpy(&offset, empty.data() + emptyDm->dmSize + 114, 2);
+  std::memset(empty.data() + emptyDm->dmSize + offset + 56, 0, kPart - 56);  // no properties, CRC 0
+  WriteBytes(File("empty.devmode"), empty);
+  TlmhostRun plain = Tlmhost({"ticket", "attributes", Snapshot(File("empty.devmode"), "plain.xml")});
   EXPECT_EQ(plain.exitCode, 1);
   EXPECT_NE(plain.err.find("without settings"), std::string::npos) << plain.err;
 }

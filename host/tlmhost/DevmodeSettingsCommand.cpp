@@ -1,6 +1,7 @@
 // tlmhost devmode settings: the printer's DEVMODE mapped into its data model through the feature
 // manager and listed as model settings lists; with assignments, the changed settings written back
-// into the DEVMODE, which is kept as the user's own (or the printer's), and what changed listed.
+// into the DEVMODE, which is kept as the user's own (or the printer's), and what the kept DEVMODE
+// changed listed, each value the driver did not keep named.
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "PrinterDevmode.h"
 #include "PrinterModel.h"
 #include "Settings.h"
+#include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
 
@@ -66,7 +68,16 @@ std::map<std::string, std::string> Listing(PrinterModel& model) {
   return lines;
 }
 
-int Run(Request const& request, std::ostream& out) {
+// The value column (the fourth) of a listing's line.
+std::string ValueColumn(std::string const& line) {
+  std::istringstream in(line);
+  std::string cell;
+  for (int column = 0; column < 4 && std::getline(in, cell, '\t'); ++column) {
+  }
+  return cell;
+}
+
+int Run(Request const& request, std::ostream& out, std::ostream& err) {
   PrinterModel model = BuildDevmodePrinterModel(request.printer);
   if (request.assignments.empty()) {
     ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), out);
@@ -84,16 +95,31 @@ int Run(Request const& request, std::ostream& out) {
     throw;
   }
   model.manager->EndMassSet();
+  std::map<std::string, std::string> const asked = Listing(model);
   // The model's settings into the DEVMODE, then kept where the user's (or the printer's) is.
   model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());
   model.devmode->Keep(model.printer->Get(), request.printer, request.printerDefault);
+  // The driver merges the DEVMODE it keeps through its own data model, whose constraints (a fax
+  // job on a printer without its fax unit, among others) may take a value back: what is listed
+  // is what the kept DEVMODE holds.
+  PrinterModel kept = BuildDevmodePrinterModel(request.printer);
+  std::map<std::string, std::string> const stored = Listing(kept);
   std::ostringstream changed;
-  for (auto const& [path, line] : Listing(model)) {
+  for (auto const& [path, line] : stored) {
     auto const found = before.find(path);
     if (found == before.end() || found->second != line) changed << line << '\n';
   }
+  int status = 0;
+  for (auto const& [path, value] : request.assignments) {
+    auto const wanted = asked.find(path);
+    auto const got = stored.find(path);
+    if (wanted == asked.end() || got == stored.end() || wanted->second == got->second) continue;
+    err << "tlmhost devmode settings: " << ShownText(path + "=" + value, false)
+        << " did not stand: the driver kept " << ShownText(ValueColumn(got->second), false) << "\n";
+    status = 3;
+  }
   out << changed.str();
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -101,7 +127,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunDevmodeSettings(Args const& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("devmode settings", err, [&]() -> int {
     Request const request = Parse(args);
-    return AsModelFailures([&] { return Run(request, out); });
+    return AsModelFailures([&] { return Run(request, out, err); });
   });
 }
 

@@ -193,6 +193,31 @@ int PrintXps(const Options& options, bool xps, unsigned long pages, const std::u
   return 0;
 }
 
+// Whether the spooler no longer has job `job` of `printer`: the driver deleted it.
+bool JobGone(const std::string& printer, DWORD job) {
+  PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
+  DWORD needed = 0;
+  return !GetJobW(handle.Get(), job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+}
+
+// A job the printer's driver cancelled at its start (a fax without recipients, a refused account):
+// reported as the refusal it is, the way a document the driver refuses outright is.
+[[noreturn]] void FailCancelledByDriver(const std::string& printer, DWORD job) {
+  throw SpoolerFailure{"the driver of '" + printer + "' cancelled job " + std::to_string(job) +
+                       ": The printer's driver refused the document."};
+}
+
+// A page of a printed job failed: the job is aborted, and the failure is reported with the
+// error of the failed call (the abort's own events must not replace it), or as the driver's
+// cancellation when the driver deleted the job.
+[[noreturn]] void FailPrintedJob(HDC dc, const std::string& printer, DWORD job, const std::string& what) {
+  DWORD const error = GetLastError();
+  AbortDoc(dc);
+  if (JobGone(printer, job)) FailCancelledByDriver(printer, job);
+  SetLastError(error);
+  FailWithLastError(what);
+}
+
 // Prints pages as an application does: a device context of the printer, a document of N pages
 // (each says its number), the document ended and the context deleted; the printer's driver sees
 // every step as its document events. With --xps the job goes the XPS print path instead.
@@ -222,19 +247,20 @@ int Print(const Args& args, std::ostream& out) {
   if (job <= 0)
     FailWithLastError("cannot start a document on '" + printer + "'",
                       {{ERROR_PRINT_CANCELLED, "The printer's driver refused the document."}});
+  DWORD const id = static_cast<DWORD>(job);
   for (unsigned long page = 1; page <= pages; ++page) {
-    if (StartPage(dc.Get()) <= 0) {
-      AbortDoc(dc.Get());
-      FailWithLastError("cannot start page " + std::to_string(page) + " of job " + std::to_string(job));
-    }
+    std::string const pageOfJob = "page " + std::to_string(page) + " of job " + std::to_string(job);
+    if (StartPage(dc.Get()) <= 0) FailPrintedJob(dc.Get(), printer, id, "cannot start " + pageOfJob);
     std::u16string const text = u"Page " + U16(std::to_string(page));
     TextOutW(dc.Get(), 300, 300, text.c_str(), static_cast<int>(text.size()));
-    if (EndPage(dc.Get()) <= 0) {
-      AbortDoc(dc.Get());
-      FailWithLastError("cannot end page " + std::to_string(page) + " of job " + std::to_string(job));
-    }
+    if (EndPage(dc.Get()) <= 0) FailPrintedJob(dc.Get(), printer, id, "cannot end " + pageOfJob);
   }
-  if (EndDoc(dc.Get()) <= 0) FailWithLastError("cannot end job " + std::to_string(job) + " on '" + printer + "'");
+  if (EndDoc(dc.Get()) <= 0) {
+    DWORD const error = GetLastError();
+    if (JobGone(printer, id)) FailCancelledByDriver(printer, id);
+    SetLastError(error);
+    FailWithLastError("cannot end job " + std::to_string(job) + " on '" + printer + "'");
+  }
   out << "printed job " << job << " of " << pages << (pages == 1 ? " page" : " pages") << " to " << printer << "\n";
   return 0;
 }

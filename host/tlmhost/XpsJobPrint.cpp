@@ -139,8 +139,8 @@ class XpsJob {
     DWORD needed = 0;
     if (!GetJobW(printer_, id_, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
       ended_ = true;  // nothing is left to cancel
-      throw SpoolerFailure{"the driver of '" + request_.printer + "' cancelled job " + std::to_string(id_), 0,
-                           "The printer's driver refused the document."};
+      throw SpoolerFailure{"the driver of '" + request_.printer + "' cancelled job " + std::to_string(id_) +
+                           ": The printer's driver refused the document."};
     }
     if (!EndDocPrinter(printer_))
       FailWithLastError("cannot end job " + std::to_string(id_) + " on '" + request_.printer + "'");

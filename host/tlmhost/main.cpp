@@ -273,8 +273,10 @@ const std::vector<Command>& Commands() {
        "default) into its data model through the driver's feature manager and list the settings as\n"
        "model settings does. With assignments (as model set takes them) the changed settings go back\n"
        "into the DEVMODE, which is kept as this user's own (with --default as the printer's, which\n"
-       "needs an administrator), and the settings that changed are listed; model settings and model\n"
-       "set then start from that DEVMODE.",
+       "needs an administrator), and the settings that changed in the DEVMODE as the driver kept it\n"
+       "are listed; model settings and model set then start from that DEVMODE. A value of the change\n"
+       "that the driver's own constraints took back as it kept the DEVMODE (a fax job on a printer\n"
+       "without its fax unit) is named on stderr with the value kept (exit 3).",
        true, RunDevmodeSettingsInModule},
       {"devmode caches", "devmode caches PRINTER [--clear]",
        "this user's DEVMODE caches of PRINTER, a line an entry: level (1: by the application's input\n"
@@ -560,7 +562,8 @@ void PrintHelp(std::ostream& out) {
          "  1  failed: the reason on stderr, nothing on stdout (reg also for wrong use, as reg.exe)\n"
          "  2  wrong use: the usage on stderr\n"
          "  3  model set: a value of the change did not stand; each such value and the constraint that\n"
-         "     took it away on stderr, and the change undone\n"
+         "     took it away on stderr, and the change undone; devmode settings: a value the driver did\n"
+         "     not keep, each such value on stderr, the rest of the change kept\n"
          "  4  model set: the constraints did not settle: the engine gave up on the constraints named on\n"
          "     stderr at its run limit, and the change undone\n";
 }

@@ -6,6 +6,7 @@
 #include "AttributeBytesIndexedList.h"
 #include "WatermarkIni.h"
 #include "WatermarkJobText.h"
+#include "WatermarkVerticalFeature.h"
 
 namespace {
 
@@ -26,21 +27,11 @@ int NumberOfOption(AttributeBytesIndexedList const& list, LONG feature, JobInfor
   LONG const value = list.GetOptionValueOrNewId(A(feature), keyword, &specified);
   if (!specified) return 0;
   if (keyword.IsEmpty() && value != kUnspecified && valueName) keyword = valueName(value);
-  int const number = JobInformationItems::WatermarkNumber(keyword);
+  int const number = WatermarkVerticalFeature::WatermarkNumber(keyword);
   return number > 0 ? number : 0;
 }
 
 }  // namespace
-
-int JobInformationItems::WatermarkNumber(CXString const& keyword) {
-  if (keyword.IsEmpty() || keyword.GetLength() > 9) return -1;
-  int number = 0;
-  for (int i = 0; i < keyword.GetLength(); ++i) {
-    if (keyword[i] < u'0' || keyword[i] > u'9') return -1;
-    number = number * 10 + (keyword[i] - u'0');
-  }
-  return number;
-}
 
 JobInformationItems::Settings JobInformationItems::ReadSettings(AttributeBytesIndexedList const& list,
                                                                 ValueName valueName) {

@@ -39,7 +39,4 @@ class JobInformationItems {
   /// only with a cover-sheet watermark). `faxWatermarks` may be null when there is no fax feature.
   static std::vector<std::pair<int, CXString>> Build(Settings const& settings, WatermarkIni const& watermarks,
                                                      WatermarkIni const* faxWatermarks);
-
-  /// The watermark number a value's keyword names (decimal digits); -1 for any other text.
-  static int WatermarkNumber(CXString const& keyword);
 };

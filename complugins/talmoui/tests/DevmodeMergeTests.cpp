@@ -14,6 +14,7 @@
 #include "Application.h"
 #include "ByteBuffer.h"
 #include "Hash32.h"
+#include "PluginObjects.h"
 #include "PrintDriver.h"
 #include "SpoolerFixture.h"
 #include "TlmhostRun.h"
@@ -27,7 +28,6 @@ namespace {
 
 using namespace spoolertest;
 
-constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 constexpr WORD kBasePart = 120;
 constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
 
@@ -66,15 +66,9 @@ class DevmodeMergeTest : public SpoolerFixture {
     ::RegCloseKey(talmo);
     printer_ = std::make_unique<Handle>(kPrinter, PRINTER_ALL_ACCESS);
     PrintDriver::SetInstallationState(printer_->get(), 32);
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    void* factory = nullptr;
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
-    void* object = nullptr;
-    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
-    static_cast<IClassFactory*>(factory)->Release();
-    ui_ = static_cast<IPrintOemUI2*>(object);
+    std::string error;
+    ui_ = tlm::testing::NewPluginUiObject(error);
+    ASSERT_NE(ui_, nullptr) << error;
   }
   void TearDown() override {
     if (ui_) ui_->Release();
@@ -244,15 +238,9 @@ TEST(DevmodeMergeWithoutAPublishedHelper, TheBoundHelperLivesAsLongAsTheMergesDa
   in = reinterpret_cast<DEVMODEW*>(input.data());
   std::vector<BYTE> out = input;
 
-  void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
-  auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-  void* factory = nullptr;
-  ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
-  void* object = nullptr;
-  ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
-  static_cast<IClassFactory*>(factory)->Release();
-  auto* ui = static_cast<IPrintOemUI2*>(object);
+  std::string error;
+  IPrintOemUI2* ui = tlm::testing::NewPluginUiObject(error);
+  ASSERT_NE(ui, nullptr) << error;
   OEMDMPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = printer;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DriverTestPrinter.h"
+#include "PluginObjects.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/printoem.h"
@@ -16,20 +17,12 @@
 
 namespace {
 
-constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-
 class DocumentEventTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    void* factory = nullptr;
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
-    void* object = nullptr;
-    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
-    static_cast<IClassFactory*>(factory)->Release();
-    ui_ = static_cast<IPrintOemUI2*>(object);
+    std::string error;
+    ui_ = tlm::testing::NewPluginUiObject(error);
+    ASSERT_NE(ui_, nullptr) << error;
     tlm::testing::TestDriver driver{u"Talmo Event Driver"};
     driver.dependentFiles = {u"libtlmbase.so"};
     printer_ = std::make_unique<tlm::testing::DriverTestPrinter>(root_, u"Event Desk", driver);

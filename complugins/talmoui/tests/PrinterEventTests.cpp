@@ -14,6 +14,7 @@
 #include "AttributeBytesNameSpaces.h"
 #include "Hash32.h"
 #include "PersistentAttributes.h"
+#include "PluginObjects.h"
 #include "PrintDriver.h"
 #include "SpoolerFixture.h"
 #include "User.h"
@@ -27,7 +28,6 @@ namespace {
 using namespace spoolertest;
 namespace fs = std::filesystem;
 
-constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 constexpr char16_t kEventPrinter[] = u"Event Printer";
 constexpr char16_t kPerPrinterKey[] = u"Software\\Talmo\\PrinterDriver\\V5.0\\Event Printer";
 
@@ -56,15 +56,9 @@ class PrinterEventTest : public SpoolerFixture {
  protected:
   void SetUp() override {
     SpoolerFixture::SetUp();
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    void* factory = nullptr;
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
-    void* object = nullptr;
-    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
-    static_cast<IClassFactory*>(factory)->Release();
-    ui_ = static_cast<IPrintOemUI2*>(object);
+    std::string error;
+    ui_ = tlm::testing::NewPluginUiObject(error);
+    ASSERT_NE(ui_, nullptr) << error;
   }
   void TearDown() override {
     if (ui_) ui_->Release();

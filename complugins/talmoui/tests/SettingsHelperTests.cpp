@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginObjects.h"
 #include "SpoolerFixture.h"
 #include "TlmhostRun.h"
 #include "TalmoPrintDriverApiHandler.h"
@@ -23,7 +24,6 @@ namespace {
 using namespace spoolertest;
 using namespace SettingsHelperResult;
 
-constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 constexpr char16_t kSecondPrinter[] = u"Second Printer";
 constexpr LONG kWritable = 3694, kOtherWritable = 7635, kReadOnlyScope = -4729;
 constexpr WORD kBasePart = 120;
@@ -74,10 +74,9 @@ class SettingsHelperTest : public SpoolerFixture {
       PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
       ASSERT_TRUE(::SetPrinterW(handle.get(), 8, reinterpret_cast<LPBYTE>(&info), 0));
     }
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory_), S_OK);
+    std::string error;
+    factory_ = tlm::testing::PluginClassFactory(error);
+    ASSERT_NE(factory_, nullptr) << error;
   }
   void TearDown() override {
     if (factory_) static_cast<IClassFactory*>(factory_)->Release();
@@ -245,10 +244,9 @@ class InstalledSettingsHelperTest : public ::testing::Test {
       ASSERT_EQ(Tlmhost({"devmode", "settings", Narrow(printer), "tlmd-ms-orientation=ms-landscape", "--default"}).exitCode, 0);
     }
     OfferFinishingsAndColourEffects();
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory_), S_OK);
+    std::string error;
+    factory_ = tlm::testing::PluginClassFactory(error);
+    ASSERT_NE(factory_, nullptr) << error;
   }
   void TearDown() override {
     if (factory_) static_cast<IClassFactory*>(factory_)->Release();

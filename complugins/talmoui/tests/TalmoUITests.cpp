@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PluginObjects.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
@@ -14,21 +15,13 @@
 
 namespace {
 
-constexpr CLSID kClsidOemUi = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-
 /// A TalmoUI made through the dlopen'ed plug-in's factory.
 class TalmoUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    void* module = dlopen((std::string(TLM_BINARY_DIR) + "/bin/tlmplug.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, LPVOID*)>(dlsym(module, "DllGetClassObject"));
-    void* factory = nullptr;
-    ASSERT_EQ(get(kClsidOemUi, IID_IClassFactory, &factory), S_OK);
-    void* object = nullptr;
-    ASSERT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
-    static_cast<IClassFactory*>(factory)->Release();
-    ui_ = static_cast<IPrintOemUI2*>(object);
+    std::string error;
+    ui_ = tlm::testing::NewPluginUiObject(error);
+    ASSERT_NE(ui_, nullptr) << error;
   }
   void TearDown() override {
     if (ui_) ui_->Release();

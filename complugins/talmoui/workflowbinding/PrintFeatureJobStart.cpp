@@ -38,6 +38,12 @@ bool PrintFeatureJobStart::HookAnswered(int answer) {
   return false;
 }
 
+bool PrintFeatureJobStart::WorkflowStartAnswered(BOOL succeeded) {
+  if (succeeded) return true;
+  Cancel();
+  return false;
+}
+
 bool PrintFeatureJobStart::AccountingCheck() {
   if (m_features.GetJobAccountingFeature()->DoJobStartCheck(m_job.printer, m_job.dc, m_job.devmode, m_job.interactive))
     return true;

@@ -1,7 +1,7 @@
 // PrintFeatureJobStart: what the print features say at the start of a job on a printer device
-// context: the workflow's print-time hook, the accounting check, the print warning and the
-// passcode; a refusal cancels the job, an accepted job's account and passcode are handed to the
-// rendering side sealed.
+// context: the workflow's print-time hook and start-of-job operation, the accounting check, the
+// print warning and the passcode; a refusal cancels the job, an accepted job's account and
+// passcode are handed to the rendering side sealed.
 #pragma once
 
 #include "tlmwin/spooler.h"
@@ -26,6 +26,9 @@ class PrintFeatureJobStart {
 
   /// The workflow's print-time hook answered `answer`: nonzero cancels the job. Whether it goes on.
   bool HookAnswered(int answer);
+  /// The workflow's start-of-job operation answered `succeeded`: FALSE cancels the job. Whether
+  /// it goes on.
+  bool WorkflowStartAnswered(BOOL succeeded);
   /// The accounting feature's check; a refusal cancels the job. Whether it goes on.
   bool AccountingCheck();
   /// The print warning, then the job's passcode (the user's stored one, or the passcode dialog);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "FaxDataFile.h"
@@ -72,8 +73,9 @@ class FaxJobPrint : public tlm::testing::SamplePrinterJobTest {
 };
 
 // The job's fate as its job type, the data file and the program's windows decide it: a fax job
-// without recipients is deleted (quietly, or after its warning in a program with windows), one
-// with recipients goes on and its start consumes the data file; a print job is left alone.
+// without recipients is deleted (quietly, or after its warning in a program with windows) and
+// the print command says the driver cancelled it; one with recipients goes on and its start
+// consumes the data file; a print job is left alone.
 TEST_F(FaxJobPrint, AFaxJobGoesOnlyWithRecipients) {
   struct Case {
     char const* what;
@@ -95,6 +97,15 @@ TEST_F(FaxJobPrint, AFaxJobGoesOnlyWithRecipients) {
     bool kept = false;
     std::map<int, std::string> const items = PrintAndReadItems(DevmodeOfJobType(c.jobType), kept);
     EXPECT_EQ(kept, c.kept);
+    // A job the driver deleted is reported as refused by it, as a document it refuses is.
+    if (!c.kept) {
+      EXPECT_EQ(lastPrint_.exitCode, 1);
+      std::vector<std::string> const lines = tlm::testing::Lines(lastPrint_.err);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_TRUE(std::regex_match(lines.back(), std::regex("tlmhost job: the driver of 'Sample Desk' cancelled job "
+                                                            "[0-9]+: The printer's driver refused the document\\.")))
+          << lastPrint_.err;
+    }
     if (kept) {
       EXPECT_EQ(items.count(19), 1u) << "the fax marker";
       EXPECT_EQ(items.count(1), 1u) << "the job's DEVMODE";

@@ -92,6 +92,7 @@ class SamplePrinterJobTest : public ::testing::Test {
   std::map<int, std::string> PrintAndReadItems(std::string const& devmode, bool& kept) {
     std::size_t const before = Lines(Tlmhost({"job", "list", kPrinter}).out).size();
     auto const printed = Tlmhost({"job", "print", kPrinter, "--devmode", devmode, "--document", "a job"});
+    lastPrint_ = printed;
     EXPECT_FALSE(HoldsSanitizerReport(printed.err)) << printed.err;
     std::vector<std::string> const after = Lines(Tlmhost({"job", "list", kPrinter}).out);
     kept = after.size() > before;
@@ -110,6 +111,8 @@ class SamplePrinterJobTest : public ::testing::Test {
 
   TempRoot root_;
   std::vector<BYTE> devmode_;
+  /// What the last `job print` of PrintAndReadItems answered.
+  TlmhostRun lastPrint_{};
 };
 
 }  // namespace tlm::testing
