@@ -467,4 +467,22 @@ TEST_F(EventPrinterTest, DriverMakesTheSettingsOfTheContext) {
   EXPECT_TRUE(DeleteDC(dc));
 }
 
+// The printing system's own events (the XPS print path raises them without a device context of
+// an application's): one event to the driver module of the printer the handle is open on, the
+// module's answer returned; a printer whose driver has no module answers unsupported, a handle
+// that is no printer's fails.
+TEST_F(EventPrinterTest, DocumentEventReachesTheDriverOfTheHandlesPrinter) {
+  HDC const xpsPath = reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1));
+  EXPECT_EQ(DocumentEvent(handle_, xpsPath, 7, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+  setenv("TLM_EVENT_REFUSE", "1", 1);
+  EXPECT_EQ(DocumentEvent(handle_, xpsPath, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+  unsetenv("TLM_EVENT_REFUSE");
+  EXPECT_EQ(TakeLog(), "7 printer dc\n5 printer dc\n");
+  EXPECT_EQ(DocumentEvent(printer_, xpsPath, 7, 0, nullptr, 0, nullptr), DOCUMENTEVENT_UNSUPPORTED);
+  SetLastError(0);
+  EXPECT_EQ(DocumentEvent(nullptr, xpsPath, 7, 0, nullptr, 0, nullptr), DOCUMENTEVENT_FAILURE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(TakeLog(), "");
+}
+
 }  // namespace
