@@ -10,6 +10,7 @@
 #include <vector>
 #include <string>
 
+#include "../../complugins/talmoui/tests/DevmodeWithAttributes.h"
 #include "../../complugins/talmoui/workflowbinding/tests/WorkflowPrinter.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -162,25 +163,11 @@ class FeatureJobFixture {
     std::u16string const pdl = u"hpgl2";
     SetPrinterDataExW(printer_.Admin(), u"PrinterDriverData", u"xPDL", REG_SZ,
                       reinterpret_cast<BYTE*>(const_cast<char16_t*>(pdl.c_str())), static_cast<DWORD>((pdl.size() + 1) * 2));
-    constexpr WORD kBasePart = 120;
-    constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
-    devmode.assign(kPartOffset + XDevmode::kOemDevmodeSize, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    *dm = Devmode();
-    std::memcpy(dm->dmDeviceName, kFeaturePrinter, sizeof(kFeaturePrinter));
-    dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
-    WORD offset = kBasePart;
-    std::memcpy(devmode.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-    XDevmode::ClearOemDevmode(devmode.data() + kPartOffset);
     AttributeBytesRawList list;
     list.AddAttributeBytes(
         AttributeBytes(AttributeBytesFeatureId(155), AttributeBytesOptionValue(AttributeBytesNewValueId(CXString(u"1")))));
-    AttributeBytesNameSpaces spaces;
-    spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-    XDevmode part;
-    part.AttachDevmode(dm);
-    part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
-    part.WritePropertyBag();
+    DEVMODEW const start = Devmode();
+    devmode = tlm::testing::DevmodeWithAttributes(kFeaturePrinter, list, &start);
     feature.Initialize(printer_.Admin(), true, 0);
   }
   HANDLE Printer() const { return printer_.Admin(); }

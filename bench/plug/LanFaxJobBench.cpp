@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../complugins/talmoui/tests/DevmodeWithAttributes.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesListValue.h"
@@ -154,28 +155,12 @@ BENCHMARK(BM_PeerPlainRead)->Arg(50)->Arg(200)->Arg(1000);
 
 /// A fax job's DEVMODE with its fax collection.
 std::vector<BYTE> FaxDevmode() {
-  constexpr WORD kBasePart = 120;
-  constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
-  std::vector<BYTE> bytes(kPartOffset + XDevmode::kOemDevmodeSize, 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
-  std::memcpy(dm->dmDeviceName, kPrinter, sizeof(kPrinter));
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
-  WORD offset = kBasePart;
-  std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-  XDevmode::ClearOemDevmode(bytes.data() + kPartOffset);
   AttributeBytesRawList fax;
   fax.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(334), AttributeBytesOptionValue(AttributeBytesValueId(8211))));
   AttributeBytesRawList list;
   list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(36), AttributeBytesOptionValue(AttributeBytesValueId(7894))));
   list.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(332), AttributeBytesListValue(0, fax)));
-  AttributeBytesNameSpaces spaces;
-  spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-  XDevmode part;
-  part.AttachDevmode(dm);
-  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
-  part.WritePropertyBag();
-  return bytes;
+  return tlm::testing::DevmodeWithAttributes(kPrinter, list);
 }
 
 void FaxJobLatency(benchmark::State& state, bool coverSheet) {

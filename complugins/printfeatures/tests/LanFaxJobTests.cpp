@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../talmoui/tests/DevmodeWithAttributes.h"
 #include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -77,17 +78,6 @@ struct JobSettings {
 
 /// A DEVMODE whose private part holds the job's attribute list.
 std::vector<BYTE> MakeDevmode(JobSettings const& s) {
-  constexpr WORD kBasePart = 120;
-  constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
-  std::vector<BYTE> bytes(kPartOffset + XDevmode::kOemDevmodeSize, 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
-  std::memcpy(dm->dmDeviceName, kPrinter, sizeof(kPrinter));
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
-  WORD offset = kBasePart;
-  std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-  XDevmode::ClearOemDevmode(bytes.data() + kPartOffset);
-
   AttributeBytesRawList list;
   list.AddAttributeBytes(Option(36, s.jobType));
   list.AddAttributeBytes(Boolean(286, s.jotf));
@@ -100,13 +90,7 @@ std::vector<BYTE> MakeDevmode(JobSettings const& s) {
                                    Integer(376, 2794), Option(372, 7170)}));
     list.AddAttributeBytes(Collection(332, fax));
   }
-  AttributeBytesNameSpaces spaces;
-  spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-  XDevmode part;
-  part.AttachDevmode(dm);
-  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
-  part.WritePropertyBag();
-  return bytes;
+  return tlm::testing::DevmodeWithAttributes(kPrinter, list);
 }
 
 RecipientRecord Recipient(char16_t const* name, char16_t const* fax, std::int32_t mailbox, std::int32_t typeIndex) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/DevmodeWithAttributes.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesIndexedList.h"
@@ -91,25 +92,9 @@ std::vector<AttributeBytes> Attributes(JobSettings const& s) {
 
 /// A DEVMODE whose private part holds the job's attribute list.
 std::vector<BYTE> MakeDevmode(JobSettings const& s) {
-  constexpr WORD kBasePart = 120;
-  constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
-  std::vector<BYTE> bytes(kPartOffset + XDevmode::kOemDevmodeSize, 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
-  std::memcpy(dm->dmDeviceName, kPrinter, sizeof(kPrinter));
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
-  WORD offset = kBasePart;
-  std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-  XDevmode::ClearOemDevmode(bytes.data() + kPartOffset);
   AttributeBytesRawList list;
   for (AttributeBytes const& a : Attributes(s)) list.AddAttributeBytes(a);
-  AttributeBytesNameSpaces spaces;
-  spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-  XDevmode part;
-  part.AttachDevmode(dm);
-  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
-  part.WritePropertyBag();
-  return bytes;
+  return tlm::testing::DevmodeWithAttributes(kPrinter, list);
 }
 
 /// A fax data file (version 5) with a note and recipients of these names.

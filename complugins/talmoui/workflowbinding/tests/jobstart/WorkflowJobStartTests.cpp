@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../tests/DevmodeWithAttributes.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
 #include "AttributeBytesNameSpaces.h"
@@ -77,24 +78,10 @@ class ScriptedWorkflow final : public WorkflowBase {
 
 /// A DEVMODE whose private part makes the job a fax job.
 std::vector<BYTE> FaxDevmode() {
-  constexpr WORD kBasePart = 120;
-  constexpr std::size_t kPartOffset = sizeof(DEVMODEW) + kBasePart;
-  std::vector<BYTE> bytes(kPartOffset + XDevmode::kOemDevmodeSize, 0);
-  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
-  dm->dmSize = sizeof(DEVMODEW);
-  dm->dmDriverExtra = kBasePart + XDevmode::kOemDevmodeSize;
-  std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &kBasePart, 2);
-  XDevmode::ClearOemDevmode(bytes.data() + kPartOffset);
   AttributeBytesRawList list;
   list.AddAttributeBytes(
       AttributeBytes(AttributeBytesFeatureId(36), AttributeBytesOptionValue(AttributeBytesValueId(7894))));
-  AttributeBytesNameSpaces spaces;
-  spaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(), list);
-  XDevmode part;
-  part.AttachDevmode(dm);
-  part.SetPropertyBagValue(XDevmode::kPropertyAttributeState, PersistentAttributes(spaces).GetPersistentAttributesState());
-  part.WritePropertyBag();
-  return bytes;
+  return tlm::testing::DevmodeWithAttributes(u"", list);
 }
 
 class WorkflowJobStartTest : public tlm::testing::ScriptedJobStart {
