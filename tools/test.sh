@@ -79,7 +79,11 @@ check_homes "the dev tests"
 
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target tlm_threaded_tests
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# The suppressions go by a path without spaces: the sanitizer's option parser splits at them.
+tsan_supp=$(mktemp)
+trap 'rm -f "$tsan_supp"; own_home_remove' EXIT
+cp tools/tsan.supp "$tsan_supp"
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_supp}
 ctest --preset tsan -j "$jobs" -L threaded
 check_homes "the ThreadSanitizer build and tests"
 
