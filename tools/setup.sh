@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
   gcab cabextract libxml2-dev libxml2-utils libzip-dev zip unzip
   libldap-dev slapd ldap-utils ghostscript wsdd
-  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info libglib2.0-bin
   libsnmp-dev snmpd snmp tshark
   libcurl4-openssl-dev uuid-dev nginx-light socat
   libproxy-dev libproxy1-plugin-webkit
