@@ -131,6 +131,11 @@ class TalmoUI final : public IPrintOemUI2 {
   void WriteIdentificationText(HANDLE printer, HDC dc, DWORD jobId, ByteBuffer& devmode);
   /// The end marker of item 12 (ENDDOC) or, `fax`, item 19 (ENDDOCPOST) when the feature exists.
   INT EndDocumentMarker(HANDLE printer, HDC dc, bool fax);
+  /// RESETDCPOST: the watermark made again for the device context from the DEVMODE the reset
+  /// handed back (one with a private part, outside the spooler); the DEVMODE is released.
+  INT ResetDcWatermarkWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in);
+  /// The workflow's operation for a device context's document event, when the workflow is loaded.
+  void WorkflowOperation(INT event, HANDLE printer, void const* first, void* second);
   /// Cancels the job a feature refused and remembers that it did.
   void CancelJob(HANDLE printer, HDC dc, DWORD jobId, bool xpsDriver);
   /// Makes the job's DEVMODE for a document event from `given` (null: none): a zeroed LocalAlloc

@@ -8,6 +8,7 @@
 #include "DocumentEventFilter.h"
 #include "PrintDriver.h"
 #include "DllDelayLoader.h"
+#include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
 #include "Printer.h"
 #include "TalmoThrow.h"
@@ -19,6 +20,7 @@
 #include "MSDeviceCapabilities.h"
 #include "TalmoException.h"
 #include "WatermarkVerticalFeature.h"
+#include "WorkflowBase.h"
 #include "XDevmode.h"
 #include "tlmwin/memory.h"
 #include "tlmwin/kernel.h"
@@ -216,6 +218,7 @@ INT TalmoUI::CreateOrResetDcWork(HANDLE printer, HDC dc, bool reset, bool xpsDri
       part.SetPropertyBagValue(kPropertyDefaultSource, source);
       part.WritePropertyBag();
     }
+    WorkflowOperation(reset ? DOCUMENTEVENT_RESETDCPRE : DOCUMENTEVENT_CREATEDCPRE, printer, made, out);
     if (reset && xpsDriver) {
       VirtualizedPDevJobDataMgr channel(dc, printer);
       ByteBuffer bytes(reinterpret_cast<BYTE const*>(made), static_cast<DWORD>(FullSize(made)));
@@ -263,16 +266,19 @@ INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, 
         ByteBuffer bytes(reinterpret_cast<BYTE const*>(made), static_cast<DWORD>(size));
         if (size) channel.SetJobDevmode(bytes);
       }
+      WorkflowOperation(event, printer, made, out);
       if (made) LocalFree(made);
       return DOCUMENTEVENT_SUCCESS;
     }
     case DOCUMENTEVENT_RESETDCPOST:
-      if (PDEVMODEW const made = HandedBackDevmode(inSize, in)) LocalFree(made);
-      return DOCUMENTEVENT_SUCCESS;
+      return ResetDcWatermarkWork(printer, dc, inSize, in);
     case DOCUMENTEVENT_STARTPAGE:
     case DOCUMENTEVENT_ENDPAGE:
-      return xpsDriver ? DOCUMENTEVENT_UNSUPPORTED : DOCUMENTEVENT_SUCCESS;
+      if (xpsDriver) return DOCUMENTEVENT_UNSUPPORTED;
+      WorkflowOperation(event, printer, in, out);
+      return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_DELETEDC:
+      WorkflowOperation(event, printer, in, out);
       if (xpsDriver) VirtualizedPDevJobDataMgr(dc, printer).RemoveJobData();
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_STARTDOC:
@@ -280,12 +286,37 @@ INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, 
     case DOCUMENTEVENT_STARTDOCPOST:
       return StartOfJobWork(printer, dc, xpsDriver, inSize, in);
     case DOCUMENTEVENT_ENDDOC:
+      WorkflowOperation(event, printer, in, out);
       return EndDocumentMarker(printer, dc, false);
-    case DOCUMENTEVENT_ENDDOCPOST:
-      return EndDocumentMarker(printer, dc, true);
+    case DOCUMENTEVENT_ENDDOCPOST: {
+      INT const marked = EndDocumentMarker(printer, dc, true);
+      WorkflowOperation(event, printer, in, out);
+      return marked;
+    }
     case DOCUMENTEVENT_ABORTDOC:
+      WorkflowOperation(event, printer, in, out);
       return DOCUMENTEVENT_SUCCESS;
     default:
       return DOCUMENTEVENT_UNSUPPORTED;
   }
+}
+
+INT TalmoUI::ResetDcWatermarkWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in) {
+  PDEVMODEW const made = HandedBackDevmode(inSize, in);
+  XDevmode part;
+  // The spooler draws no watermark: it has no application's device context to draw on.
+  if (made && part.AttachDevmode(made) && !DriverLoadedContext().IsSpoolerContext()) {
+    WatermarkVerticalFeature* watermark = devmodeWorkflow_.GetWatermarkFeature();
+    watermark->Initialize(printer, watermark->IsFullModel(), 1);
+    watermark->CreateWatermark(printer, dc, made, coreHelper_);
+  }
+  WorkflowOperation(DOCUMENTEVENT_RESETDCPOST, printer, made, nullptr);
+  if (made) LocalFree(made);
+  return DOCUMENTEVENT_SUCCESS;
+}
+
+void TalmoUI::WorkflowOperation(INT event, HANDLE printer, void const* first, void* second) {
+  if (!devmodeWorkflow_.IsWorkflowOpen()) return;
+  devmodeWorkflow_.GetWorkflowPtr()->DocumentEventOperation(event, printer, reinterpret_cast<ULONG_PTR>(first),
+                                                            reinterpret_cast<ULONG_PTR>(second));
 }

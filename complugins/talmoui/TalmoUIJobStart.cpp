@@ -159,6 +159,7 @@ INT TalmoUI::StartDocumentWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in) {
     ApplicationFeatureServices* services =
         model.GetApplicationFeatureServices(printer, public_, model.GetDeviceCapabilities());
     model.CreateMsFeatureManagerFromDevmode(printer, public_, coreHelper_, services);
+    WorkflowOperation(DOCUMENTEVENT_STARTDOC, printer, public_, nullptr);
   }
   if (DOCINFOW const* document = DocumentInfoOf(inSize, in); document && document->lpszOutput) {
     CXString const output(document->lpszOutput);

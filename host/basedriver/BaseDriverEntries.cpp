@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "BaseDriver.h"
@@ -106,11 +107,14 @@ TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
   return Guarded(INT{DOCUMENTEVENT_UNSUPPORTED}, [&]() -> INT {
     if (!printer) throw BaseDriverFailure{ERROR_INVALID_HANDLE};
     BaseDriver driver(OwnKind(), printer, std::u16string());
+    std::optional<PageStream> stream;
+    if (PageStream::Writes(event)) {
+      stream.emplace(printer, dc, PageStream::LanguageOf(printer, OwnKind()));
+      stream->BeforeEvent(event);
+    }
     INT const result = driver.DocumentEvent(dc, event, inSize, in, outSize, out);
-    if (event != DOCUMENTEVENT_STARTDOCPOST && event != DOCUMENTEVENT_ENDPAGE && event != DOCUMENTEVENT_ENDDOC)
-      return result;
-    PageStream stream(printer, dc, PageStream::LanguageOf(printer, OwnKind()));
-    return stream.AfterEvent(event) ? result : INT{DOCUMENTEVENT_FAILURE};
+    if (!stream) return result;
+    return stream->AfterEvent(event) ? result : INT{DOCUMENTEVENT_FAILURE};
   });
 }
 

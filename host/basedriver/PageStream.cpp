@@ -74,12 +74,22 @@ PageLanguage PageStream::LanguageOf(HANDLE printer, BaseDriverKind const& kind) 
   return &kind == &BaseDriverKind::PostScript() ? PageLanguage::kPostScript : PageLanguage::kPcl;
 }
 
+bool PageStream::Writes(INT event) {
+  return event == DOCUMENTEVENT_STARTDOCPOST || event == DOCUMENTEVENT_RESETDCPOST || event == DOCUMENTEVENT_ENDPAGE ||
+         event == DOCUMENTEVENT_ENDDOC;
+}
+
+void PageStream::BeforeEvent(INT event) {
+  if (event == DOCUMENTEVENT_RESETDCPOST) macrosBefore_ = tlm::platform::RecordedMacros(dc_).size();
+}
+
 bool PageStream::AfterEvent(INT event) {
   // Only a printer device context with a document open has a stream: not the XPS path's
   // pseudo-context, nor a context made only to measure or render.
   if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
+    case DOCUMENTEVENT_RESETDCPOST: return Definitions(macrosBefore_);
     case DOCUMENTEVENT_ENDPAGE: return Page();
     case DOCUMENTEVENT_ENDDOC: return Closing();
     default: return true;
@@ -88,9 +98,26 @@ bool PageStream::AfterEvent(INT event) {
 
 std::vector<PageStreamMacro> PageStream::Macros() const {
   std::vector<PageStreamMacro> macros;
-  for (std::vector<BYTE> const& block : tlm::platform::RecordedMacros(dc_))
-    if (std::optional<PageStreamMacro> macro = PageStreamMacro::Parse(block)) macros.push_back(std::move(*macro));
+  for (std::vector<BYTE> const& block : tlm::platform::RecordedMacros(dc_)) {
+    std::optional<PageStreamMacro> macro = PageStreamMacro::Parse(block);
+    if (!macro) continue;
+    auto const same = std::find_if(macros.begin(), macros.end(), [&](PageStreamMacro const& earlier) {
+      return earlier.invocation == macro->invocation;
+    });
+    if (same != macros.end())
+      *same = std::move(*macro);
+    else
+      macros.push_back(std::move(*macro));
+  }
   return macros;
+}
+
+bool PageStream::Definitions(std::size_t from) {
+  std::vector<std::vector<BYTE>> const blocks = tlm::platform::RecordedMacros(dc_);
+  std::string stream;
+  for (std::size_t i = from; i < blocks.size(); ++i)
+    if (std::optional<PageStreamMacro> macro = PageStreamMacro::Parse(blocks[i])) stream += macro->definition;
+  return Write(stream);
 }
 
 bool PageStream::Opening() {

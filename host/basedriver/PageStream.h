@@ -2,6 +2,7 @@
 // into the job's spool file around the plug-in's document events, in the printer's language.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,15 @@ enum class PageLanguage { kNone, kPostScript, kPcl };
 /// The stream of one device context's document. The plug-in answers each event first; then:
 ///   STARTDOCPOST  the job's opening (PostScript: the prolog and page size; PCL: reset and
 ///                 units) and the definition of every macro the plug-in sent for the job;
-///   ENDPAGE       the page: its content (the page's number) and each macro's invocation,
+///   RESETDCPOST   the definition of each macro the plug-in sent while the context was reset
+///                 (between two pages: the printer has it before the next page);
+///   ENDPAGE       the page: its content (the page's number) and the invocation of each macro,
 ///                 before the content for a background watermark, after it otherwise, on the
 ///                 first page only when the macro says so;
 ///   ENDDOC        each macro's removal and the job's end.
-/// A macro that comes after the job's opening has no definition in the stream and is not drawn.
+/// A macro sent again with an earlier one's invocation redefines it, as a printer takes a macro
+/// defined again under its number: pages invoke it once. A macro that comes at any other time has
+/// no definition in the stream and is not drawn.
 class PageStream {
  public:
   PageStream(HANDLE printer, HDC dc, PageLanguage language) : printer_(printer), dc_(dc), language_(language) {}
@@ -39,13 +44,19 @@ class PageStream {
   /// The language of the printer's jobs: its driver data "xPDL" ("postscript", "hpgl2"; PCL XL
   /// and XPS are written by no stream here), else the base driver's own.
   static PageLanguage LanguageOf(HANDLE printer, BaseDriverKind const& kind);
+  /// Whether `event` adds to the stream.
+  static bool Writes(INT event);
 
+  /// Notes what the stream needs to know before the plug-in answers `event`: the macros sent
+  /// before a reset.
+  void BeforeEvent(INT event);
   /// Writes what `event` adds to the stream of a context that prints a document; false when
   /// the spool file did not take it.
   bool AfterEvent(INT event);
 
  private:
   bool Opening();
+  bool Definitions(std::size_t from);
   bool Page();
   bool Closing();
   bool Write(std::string_view bytes);
@@ -55,4 +66,6 @@ class PageStream {
   HANDLE printer_;
   HDC dc_;
   PageLanguage language_;
+  /// The number of macros the context had before the event.
+  std::size_t macrosBefore_ = 0;
 };

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "SamplePrinterTest.h"
+#include "tlmwin/gdi.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
 
 namespace tlm::testing {
 namespace {
@@ -190,6 +193,59 @@ TEST_F(JobPageStream, AFirstPageOnlyBackgroundWatermarkLiesUnderPageOneAlone) {
   ASSERT_EQ(inks.size(), 2u);
   EXPECT_GT(inks[0].pixels, 300);
   EXPECT_EQ(inks[1].pixels, 0);
+}
+
+// An application that resets its device context between two pages gets the watermark made again
+// for the context: the job defines the macro a second time after the first page, and Ghostscript
+// draws it on both pages as on a job without the reset.
+TEST_F(JobPageStream, AResetBetweenPagesMakesTheWatermarkAgain) {
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-watermark=" + m_watermark, "--default"}).exitCode, 0);
+  std::u16string name = u"PS";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  LONG const size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ASSERT_GE(size, static_cast<LONG>(sizeof(DEVMODEW)));
+  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
+  auto* settings = reinterpret_cast<DEVMODEW*>(devmode.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), settings, nullptr, DM_OUT_BUFFER), IDOK);
+  ClosePrinter(printer);
+
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, settings);
+  ASSERT_NE(dc, nullptr);
+  std::u16string const document = u"Reset";
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  int const job = StartDocW(dc, &info);
+  ASSERT_GT(job, 0);
+  for (int page = 1; page <= 2; ++page) {
+    if (page == 2) {
+      EXPECT_EQ(ResetDCW(dc, settings), dc);
+    }
+    ASSERT_GT(StartPage(dc), 0);
+    std::u16string const text = u"Page " + std::u16string(1, static_cast<char16_t>(u'0' + page));
+    TextOutW(dc, 300, 300, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  char file[32];
+  std::snprintf(file, sizeof file, "%05d.SPL", job);
+  std::string const spooled = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / file);
+  EXPECT_EQ(Count(spooled, kDefinition), 2u) << "defined at the start and again after the reset";
+  EXPECT_GT(spooled.rfind(kDefinition), spooled.find("(Page 1) show"));
+  EXPECT_EQ(Count(spooled, "\nDoWatermark_23456\n"), 2u);
+  std::vector<GreyPage> const pages = Render(spooled);
+  std::vector<Ink> const expected = WatermarkInk();
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(expected.size(), 2u);
+  std::vector<GreyPage> const plain = Render(PrintTwoPages("PS", false));
+  ASSERT_EQ(plain.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p) {
+    long differing = 0;
+    for (int y = 0; y < pages[p].height; ++y)
+      for (int x = 0; x < pages[p].width; ++x) differing += pages[p].At(x, y) != plain[p].At(x, y);
+    EXPECT_EQ(differing, expected[p].pixels) << "page " << p + 1 << " carries the watermark";
+  }
 }
 
 // The PCL job resets the printer, defines the watermark's macro once, calls it after each page's

@@ -13,7 +13,7 @@
 class DataSource;
 class DeviceInterface;
 
-class TraditionalWorkflow final : public WorkflowBase {
+class TraditionalWorkflow : public WorkflowBase {
  public:
   explicit TraditionalWorkflow(DataSourceProvider* provider);
   ~TraditionalWorkflow() override;
@@ -23,6 +23,9 @@ class TraditionalWorkflow final : public WorkflowBase {
   LONG DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override;
   LONG DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) override;
   INT DoNothing(HANDLE, ULONG_PTR, ULONG_PTR) override { return 0; }
+  INT DocumentEventOperation(INT, HANDLE printer, ULONG_PTR first, ULONG_PTR second) override {
+    return DoNothing(printer, first, second);
+  }
   BOOL RunSettingsUI(HANDLE, PVOID, ApplicationFeatureServicesBase*, PVOID) override { return TRUE; }
   BOOL CreateUIManager(INT) override { return TRUE; }
   void SetUIMode(INT mode) override { m_uiMode = mode; }

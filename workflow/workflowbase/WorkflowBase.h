@@ -24,6 +24,11 @@ class WorkflowBase {
   virtual LONG DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) = 0;
   /// A document-event step that needs no work of the workflow: answers 0.
   virtual INT DoNothing(HANDLE printer, ULONG_PTR first, ULONG_PTR second) = 0;
+  /// The workflow's part in a document event of a device context (CREATEDCPRE to DELETEDC but
+  /// STARTDOCPOST, which is RunSettingsUI): `first` is the event's DEVMODE where it has one (the
+  /// new DEVMODE of create-DC and reset-DC, the job's at STARTDOC) or its input, `second` its
+  /// output. The answer is not used.
+  virtual INT DocumentEventOperation(INT event, HANDLE printer, ULONG_PTR first, ULONG_PTR second) = 0;
   /// Shows the settings UI at a document event and answers whether it succeeded.
   virtual BOOL RunSettingsUI(HANDLE printer, PVOID devmodeData, ApplicationFeatureServicesBase* services,
                              PVOID buffers) = 0;

@@ -51,6 +51,7 @@ class ScriptedWorkflow final : public WorkflowBase {
   LONG DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return 0; }
   LONG DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) override { return 0; }
   INT DoNothing(HANDLE, ULONG_PTR, ULONG_PTR) override { return hookAnswer; }
+  INT DocumentEventOperation(INT, HANDLE, ULONG_PTR, ULONG_PTR) override { return 0; }
   BOOL RunSettingsUI(HANDLE, PVOID devmode, ApplicationFeatureServicesBase*, PVOID buffers) override {
     ++startCalls;
     startDevmode = devmode;
