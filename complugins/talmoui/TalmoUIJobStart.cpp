@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ApplicationFeatureServices.h"
 #include "ClientJobDataVerticalFeature.h"
+#include "ExceptionClasses.h"
 #include "JobAccountingVerticalFeature.h"
 #include "JobCanceller.h"
 #include "JobTrackerLauncher.h"
@@ -139,6 +140,24 @@ CXString DocumentNameOf(HANDLE printer, DWORD jobId) {
   return info && info->pDocument ? CXString(info->pDocument) : CXString();
 }
 
+/// The job's data sources get the saved settings of the application the job's DEVMODE names,
+/// unless the DEVMODE says its saved settings were taken already. A data model that exists
+/// already (a nested user's) keeps the manager it was built with: it holds it as a data source.
+void TakeApplicationOfJob(WorkflowObjectWithReusableDataModel& model, HANDLE printer, ByteBuffer& devmode) {
+  if (devmode.size() < sizeof(DEVMODEW) || model.GetWorkflowPtr()->GetDataModelManager()) return;
+  XDevmode part;
+  CXString application;
+  if (!part.AttachDevmode(reinterpret_cast<DEVMODEW*>(devmode.data())) ||
+      !part.GetStringPropertyValue(XDevmode::kPropertyDataSourceText, application) || application.IsEmpty() ||
+      part.HasProperty(XDevmode::kPropertySavedSettingsPresent))
+    return;
+  try {
+    model.CreateSavedSettingsMgr(application, printer, model.GetWorkFlowType(), false);
+  } catch (ExceptionUserFailure const&) {
+    // Without the user's profile the job goes on with the settings it has.
+  }
+}
+
 }  // namespace
 
 void TalmoUI::CancelJob(HANDLE printer, HDC dc, DWORD jobId, bool xpsDriver) {
@@ -153,6 +172,7 @@ INT TalmoUI::StartDocumentWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in) {
   VirtualizedPDevJobDataMgr channel(dc, printer);
   ByteBuffer devmode = JobDevmode(channel, printer);
   RestoreDefaultSource(devmode);
+  if (model.IsWorkflowOpen()) TakeApplicationOfJob(model, printer, devmode);
   if (model.IsWorkflowOpen() && devmode.size() >= sizeof(DEVMODEW)) {
     model.GetJobAccountingFeature()->Initialize(printer, model.GetProductDataObj());
     auto* public_ = reinterpret_cast<DEVMODEW*>(devmode.data());

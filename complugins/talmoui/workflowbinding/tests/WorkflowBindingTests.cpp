@@ -222,6 +222,14 @@ TEST_F(WorkflowBindingTest, ConcurrentWrappersEachReleaseTheirModelOnce) {
     });
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << t;
+  // The loader keeps a library whose last reference goes while another thread still has
+  // thread-exit work registered in it, and does not come back to it when that thread ends. One
+  // more load and release, with no other thread left, unloads it unless a wrapper kept a
+  // reference.
+  if (Mapped("libtlmflow.so")) {
+    WorkflowObject again;
+    EXPECT_TRUE(again.LoadWorkflow(printer.Admin()));
+  }
   EXPECT_FALSE(Mapped("libtlmflow.so"));
 }
 
