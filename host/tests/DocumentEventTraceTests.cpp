@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintProperties.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/printoem.h"
@@ -123,18 +124,12 @@ class DocumentEventTrace : public tlm::testing::SamplePrinterTest {
 
   /// A job of one page on the XPS print path, every event with the job's properties.
   static std::vector<Step> XpsPathJob(WorkflowRecording const& recording, HANDLE printer, DWORD job) {
-    std::u16string identifier = u"JobIdentifier", name = u"JobName", document = u"Trace job";
-    PRINT_NAMED_PROPERTY properties[2] = {};
-    properties[0].propertyName = identifier.data();
-    properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
-    properties[0].propertyValue.value.propertyInt32 = static_cast<LONG>(job);
-    properties[1].propertyName = name.data();
-    properties[1].propertyValue.ePropertyType = kPropertyTypeString;
-    properties[1].propertyValue.value.propertyString = document.data();
-    PRINT_PROPERTIES_COLLECTION collection{2, properties};
+    tlm::testing::PrintProperties properties;
+    PRINT_PROPERTIES_COLLECTION* collection =
+        properties.Int(u"JobIdentifier", static_cast<LONG>(job)).String(u"JobName", u"Trace job").Get();
     std::vector<Step> trace;
     for (int event : {1, 7, 12, 2, 8, 11, 3, 9, 10, 4, 5, 13, 15}) {
-      int const result = DocumentEvent(printer, kXpsPathDc, event, sizeof collection, &collection, 0, nullptr);
+      int const result = DocumentEvent(printer, kXpsPathDc, event, sizeof *collection, collection, 0, nullptr);
       trace.push_back({event, recording.Take(), result});
     }
     return trace;

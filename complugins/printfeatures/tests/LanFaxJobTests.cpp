@@ -26,6 +26,7 @@
 #include "AttributeBytesValue.h"
 #include "FaxDataFile.h"
 #include "JobDataEscapes.h"
+#include "LanFaxFeatureFixture.h"
 #include "LanFaxVerticalFeature.h"
 #include "PersistentAttributes.h"
 #include "TempRoot.h"
@@ -43,7 +44,6 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Fax Desk";
 constexpr std::uint32_t kOptionsEscape = 0xF43575CFu, kRecipientsEscape = 0xF43575CCu, kCoverEscape = 0xF43575CDu;
-constexpr DWORD kMarker = 0x474B5321u;
 constexpr std::uint64_t kPcl = 0x80;
 
 fs::path Mapped(CXString const& path) { return tlm::platform::MapPath(std::u16string_view(path, path.GetLength())); }
@@ -159,43 +159,15 @@ class SeamFeature : public LanFaxVerticalFeature {
   bool pausedDuringCoverSheet = false;
 };
 
-class LanFaxJobTest : public ::testing::Test {
+class LanFaxJobTest : public tlm::testing::LanFaxFeatureFixture<SeamFeature> {
  protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", (root_.Path() / "xdgdata").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_.Path() / "xdgconfig").c_str(), 1);
-    printer_ = std::make_unique<tlm::testing::TestPrinter>(kPrinter, u"Fax Driver");
-    feature_.Initialize(printer_->Get(), nullptr, false);
-    feature_.SetPdlFlags(kPcl);
-    data_ = Mapped(feature_.GetFaxDataFilePath());
-  }
-  void TearDown() override {
-    for (char const* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
-  }
-  void PutDataFile(std::string const& text) {
-    fs::create_directories(data_.parent_path());
-    fs::remove(data_);
-    std::ofstream(data_, std::ios::binary) << text;
-  }
+  LanFaxJobTest() : LanFaxFeatureFixture(kPrinter, u"Fax Driver", kPcl) {}
+  using LanFaxFeatureFixture::PutDataFile;
   void PutDataFile(std::vector<RecipientRecord> const& records) {
     PutDataFile(DataFileText(5, static_cast<long long>(records.size()), records, u""));
   }
   /// A printer device context with a started job, marked as the document events mark a fax job.
-  HDC StartJob(std::vector<BYTE> const& devmode, bool marker = true) {
-    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<DEVMODEW const*>(devmode.data()));
-    EXPECT_NE(dc, nullptr);
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = u"fax";
-    int const job = StartDocW(dc, &info);
-    EXPECT_GT(job, 0);
-    feature_.jobId = static_cast<DWORD>(job);
-    if (marker) {
-      EXPECT_TRUE(EscapeSetJobData(dc, 19, reinterpret_cast<BYTE const*>(&kMarker), 4));
-    }
-    EXPECT_TRUE(EscapeSetJobData(dc, 16, reinterpret_cast<BYTE const*>(&feature_.jobId), 4));
-    return dc;
-  }
+  HDC StartJob(std::vector<BYTE> const& devmode, bool marker = true) { return StartFaxJob(devmode, feature_.jobId, marker); }
   std::vector<std::uint32_t> Codes(HDC dc) {
     std::vector<std::uint32_t> codes;
     for (auto const& [code, bytes] : tlm::platform::RecordedFaxEscapes(dc)) codes.push_back(code);
@@ -206,11 +178,6 @@ class LanFaxJobTest : public ::testing::Test {
     DWORD needed = 0;
     return GetJobW(printer_->Get(), feature_.jobId, 1, info.data(), static_cast<DWORD>(info.size()), &needed) != 0;
   }
-
-  tlm::testing::TempRoot root_;
-  std::unique_ptr<tlm::testing::TestPrinter> printer_;
-  SeamFeature feature_;
-  fs::path data_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "DriverTestPrinter.h"
 #include "PluginObjects.h"
+#include "PrintProperties.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/printoem.h"
@@ -159,15 +160,9 @@ TEST_F(DocumentEventTest, XpsPathJobStartIsTheStartOfDocumentAndJob) {
   DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
   DWORD const job = StartDocPrinterW(printer_->Handle(), 1, reinterpret_cast<LPBYTE>(&doc));
   ASSERT_NE(job, 0u);
-  std::u16string identifier = u"JobIdentifier", name = u"JobName";
-  PRINT_NAMED_PROPERTY properties[2] = {};
-  properties[0].propertyName = identifier.data();
-  properties[0].propertyValue.ePropertyType = kPropertyTypeInt32;
-  properties[0].propertyValue.value.propertyInt32 = static_cast<LONG>(job);
-  properties[1].propertyName = name.data();
-  properties[1].propertyValue.ePropertyType = kPropertyTypeString;
-  properties[1].propertyValue.value.propertyString = document.data();
-  PRINT_PROPERTIES_COLLECTION collection{2, properties};
+  tlm::testing::PrintProperties properties;
+  PRINT_PROPERTIES_COLLECTION& collection =
+      *properties.Int(u"JobIdentifier", static_cast<LONG>(job)).String(u"JobName", document).Get();
   HDC const xpsPath = reinterpret_cast<HDC>(static_cast<std::intptr_t>(-1));
   EXPECT_EQ(Event(printer_->Handle(), xpsPath, DOCUMENTEVENT_CREATEDCPRE, sizeof collection, &collection, 0, nullptr).second,
             DOCUMENTEVENT_SUCCESS);

@@ -9,6 +9,7 @@
 
 #include "../../../host/tests/TlmhostRun.h"
 #include "CXString.h"
+#include "FilterThreadSupport.h"
 #include "TempRoot.h"
 #include "UTF8Ini.h"
 #include "User.h"
@@ -25,14 +26,8 @@ using PrintSchema::Watermark::WatermarkData;
 constexpr char kPrinter[] = "Xps Desk";
 constexpr char16_t kPrinter16[] = u"Xps Desk";
 
-std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
-
-bool ThreadImpersonates() {
-  HANDLE token = nullptr;
-  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return false;
-  CloseHandle(token);
-  return true;
-}
+using tlm::testing::Text;
+using tlm::testing::ThreadImpersonates;
 
 /// One watermark of the user's file, as the watermark dialog writes it.
 struct Watermark {

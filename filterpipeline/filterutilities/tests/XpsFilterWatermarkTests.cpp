@@ -8,6 +8,7 @@
 
 #include "ClientJobDataReaderWriter.h"
 #include "DataEncrypter.h"
+#include "FilterThreadSupport.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "UTF8Ini.h"
@@ -24,15 +25,8 @@ namespace {
 
 using PrintSchema::Watermark::WatermarkData;
 
-std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
-
-/// True when the calling thread acts for a token of its own.
-bool ThreadImpersonates() {
-  HANDLE token = nullptr;
-  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return false;
-  CloseHandle(token);
-  return true;
-}
+using tlm::testing::Text;
+using tlm::testing::ThreadImpersonates;
 
 class XpsFilterWatermarkTest : public ::testing::Test {
  protected:

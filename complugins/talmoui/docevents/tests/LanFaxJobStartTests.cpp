@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../printfeatures/tests/LanFaxFeatureFixture.h"
 #include "../../tests/DevmodeWithAttributes.h"
 #include "AttributeBytes.h"
 #include "AttributeBytesId.h"
@@ -41,7 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Fax Start Desk";
-constexpr DWORD kMarker = 0x474B5321u;
 constexpr std::uint32_t kOptionsEscape = 0xF43575CFu, kRecipientsEscape = 0xF43575CCu;
 
 AttributeBytes Option(LONG feature, LONG value) {
@@ -119,41 +119,14 @@ std::string DataFileText(std::vector<std::u16string> const& names, std::u16strin
   return file.Serialize();
 }
 
-class LanFaxJobStartTest : public ::testing::Test {
+class LanFaxJobStartTest : public tlm::testing::LanFaxFeatureFixture<LanFaxVerticalFeature> {
  protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", (root_.Path() / "xdgdata").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_.Path() / "xdgconfig").c_str(), 1);
-    printer_ = std::make_unique<tlm::testing::TestPrinter>(kPrinter, u"Fax Start Driver");
-    feature_.Initialize(printer_->Get(), nullptr, false);
-    feature_.SetPdlFlags(0x80);
-    data_ = tlm::platform::MapPath(static_cast<LPCWSTR>(feature_.GetFaxDataFilePath()));
-  }
-  void TearDown() override {
-    for (char const* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) unsetenv(name);
-  }
-  void PutDataFile(std::string const& text) {
-    fs::create_directories(data_.parent_path());
-    fs::remove(data_);
-    std::ofstream(data_, std::ios::binary) << text;
-  }
+  LanFaxJobStartTest() : LanFaxFeatureFixture(kPrinter, u"Fax Start Driver", 0x80) {}
   /// A device context with a started job, marked as the start of the document marks a fax job.
   HDC StartJob(std::vector<BYTE> const& devmode) {
-    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<DEVMODEW const*>(devmode.data()));
-    EXPECT_NE(dc, nullptr);
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = u"fax";
-    DWORD const job = static_cast<DWORD>(StartDocW(dc, &info));
-    EXPECT_TRUE(EscapeSetJobData(dc, 19, reinterpret_cast<BYTE const*>(&kMarker), 4));
-    EXPECT_TRUE(EscapeSetJobData(dc, 16, reinterpret_cast<BYTE const*>(&job), 4));
-    return dc;
+    DWORD job = 0;
+    return StartFaxJob(devmode, job);
   }
-
-  tlm::testing::TempRoot root_;
-  std::unique_ptr<tlm::testing::TestPrinter> printer_;
-  LanFaxVerticalFeature feature_;
-  fs::path data_;
 };
 
 // Whether the job may go on: a fax job goes only with recipients in its data file; where it has

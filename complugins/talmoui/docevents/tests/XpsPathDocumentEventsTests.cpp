@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DocumentEventFilter.h"
+#include "PrintProperties.h"
 #include "PrintPropertiesReader.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
@@ -60,53 +61,7 @@ TEST(DocumentEventFilter, ListWrittenOnlyWhenItFits) {
   EXPECT_EQ(DocumentEventFilter::Fill(nullptr, 100, {1}), DocumentEventFilter::Outcome::kNothing);
 }
 
-/// A print-properties collection as the printing system hands it.
-struct Properties {
-  Properties& Int(std::u16string name, LONG value) {
-    Add(std::move(name), kPropertyTypeInt32).propertyValue.value.propertyInt32 = value;
-    return *this;
-  }
-  Properties& String(std::u16string name, std::u16string value) {
-    strings.push_back(std::move(value));
-    pending.push_back(strings.size());
-    Add(std::move(name), kPropertyTypeString);
-    return *this;
-  }
-  Properties& Blob(std::u16string name, std::string bytes) {
-    blobs.push_back(std::move(bytes));
-    pendingBlobs.push_back(blobs.size());
-    Add(std::move(name), kPropertyTypeBuffer);
-    return *this;
-  }
-  PRINT_PROPERTIES_COLLECTION* Get() {
-    // Pointers are taken only once every vector has its final size.
-    std::size_t s = 0, b = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      list[i].propertyName = names[i].data();
-      PrintPropertyValue& value = list[i].propertyValue;
-      if (value.ePropertyType == kPropertyTypeString) value.value.propertyString = strings[s++].data();
-      if (value.ePropertyType == kPropertyTypeBuffer) {
-        std::string& blob = blobs[b++];
-        value.value.propertyBlob.cbBuf = static_cast<DWORD>(blob.size());
-        value.value.propertyBlob.pBuf = blob.data();
-      }
-    }
-    collection.numberOfProperties = static_cast<ULONG>(list.size());
-    collection.propertiesCollection = list.data();
-    return &collection;
-  }
-  PRINT_NAMED_PROPERTY& Add(std::u16string name, EPrintPropertyType type) {
-    names.push_back(std::move(name));
-    list.push_back(PRINT_NAMED_PROPERTY{});
-    list.back().propertyValue.ePropertyType = type;
-    return list.back();
-  }
-  std::vector<std::u16string> names, strings;
-  std::vector<std::string> blobs;
-  std::vector<std::size_t> pending, pendingBlobs;
-  std::vector<PRINT_NAMED_PROPERTY> list;
-  PRINT_PROPERTIES_COLLECTION collection{};
-};
+using Properties = tlm::testing::PrintProperties;
 
 TEST(PrintPropertiesReader, ReadsOnlyAWholeCollection) {
   Properties p;
