@@ -131,19 +131,6 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// Deletes the fax data file; a missing file is no failure.
   void DeleteFaxDataFile();
 
-  // ---- Calls of the plug-in's job side that no job reaches yet -------------------------------
-  /// Whether the job needs the fax dialog: no job is a fax job.
-  virtual bool IsDialogNeeded(HDC /*dc*/, DEVMODEW const* /*devmode*/) { return false; }
-  /// The job-start work of a fax job; true: nothing to do.
-  virtual bool DoJobStart(HDC /*dc*/, DEVMODEW const* /*devmode*/) { return true; }
-  /// Ends the fax job; there is none.
-  virtual void AbortFaxJob() {}
-  /// Reads the feature's data file again; there is none.
-  virtual bool ReloadDataFile() { return false; }
-  /// The cover sheet's notes and the recipients of the LAN-fax job; empty.
-  virtual CXString GetCoverSheetNotes() const { return CXString(); }
-  virtual CXString GetRecipientList() const { return CXString(); }
-
   // ---- State, for the plug-in and its tests --------------------------------------------------
   HANDLE GetPrinter() const { return m_printer; }
   bool IsFaxSupported() const { return m_faxSupported; }

@@ -139,7 +139,6 @@ TEST(DataSourceProvider, StandInsAnswerAsTheirCallersExpect) {
   LONG margins[4] = {1, 2, 3, 4};
   LayoutFeatureManager::GetImageableAreaForPaperSize(nullptr, nullptr, 9, SIZEL{210000, 297000}, margins, 8);
   EXPECT_EQ(margins[0] + margins[1] + margins[2] + margins[3], 0);
-  EXPECT_FALSE(provider.GetLanFaxFeature()->IsDialogNeeded(nullptr, &devmode)) << "no fax job";
 }
 
 // ---- The configuration policy -----------------------------------------------------------------

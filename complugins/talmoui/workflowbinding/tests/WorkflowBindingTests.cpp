@@ -343,11 +343,6 @@ TEST_F(WorkflowBindingTest, EveryStandInAnswersAsItsCallersExpect) {
       {"watermark DoJobStartCheck", [&] { return provider.GetWatermarkFeature()->DoJobStartCheck(nullptr, &devmode); }, 1},
       {"user preference DoJobStartCheck",
        [&] { return provider.CreateUserPreferenceFeature(5001)->DoJobStartCheck(nullptr, &devmode); }, 1},
-      {"LAN fax IsDialogNeeded", [&] { return provider.GetLanFaxFeature()->IsDialogNeeded(nullptr, &devmode); }, 0},
-      {"LAN fax DoJobStart", [&] { return provider.GetLanFaxFeature()->DoJobStart(nullptr, &devmode); }, 1},
-      {"LAN fax ReloadDataFile", [&] { return provider.GetLanFaxFeature()->ReloadDataFile(); }, 0},
-      {"LAN fax cover-sheet notes", [&] { return provider.GetLanFaxFeature()->GetCoverSheetNotes().GetLength(); }, 0},
-      {"LAN fax recipients", [&] { return provider.GetLanFaxFeature()->GetRecipientList().GetLength(); }, 0},
       // Device capabilities: any index but the forms records leaves the base driver's answer.
       {"device capabilities DC_PAPERS",
        [&] {
