@@ -80,7 +80,7 @@ bool PageStream::Writes(INT event) {
 }
 
 void PageStream::BeforeEvent(INT event) {
-  if (event == DOCUMENTEVENT_RESETDCPOST) macrosBefore_ = tlm::platform::RecordedMacros(dc_).size();
+  if (event == DOCUMENTEVENT_RESETDCPOST) macrosBefore_ = tlm::platform::RecordedMacros(dc_);
 }
 
 bool PageStream::AfterEvent(INT event) {
@@ -89,7 +89,7 @@ bool PageStream::AfterEvent(INT event) {
   if (language_ == PageLanguage::kNone || !tlm::platform::PrinterDcDocumentOf(dc_)) return true;
   switch (event) {
     case DOCUMENTEVENT_STARTDOCPOST: return Opening();
-    case DOCUMENTEVENT_RESETDCPOST: return Definitions(macrosBefore_);
+    case DOCUMENTEVENT_RESETDCPOST: return DefinitionsSentSince(macrosBefore_);
     case DOCUMENTEVENT_ENDPAGE: return Page();
     case DOCUMENTEVENT_ENDDOC: return Closing();
     default: return true;
@@ -112,8 +112,12 @@ std::vector<PageStreamMacro> PageStream::Macros() const {
   return macros;
 }
 
-bool PageStream::Definitions(std::size_t from) {
+bool PageStream::DefinitionsSentSince(std::vector<std::vector<BYTE>> const& before) {
+  // A macro sent again moves to the end of the context's list: from the first place where the
+  // lists part, every macro is defined again, so the printer ends with the newest of each.
   std::vector<std::vector<BYTE>> const blocks = tlm::platform::RecordedMacros(dc_);
+  std::size_t from = 0;
+  while (from < blocks.size() && from < before.size() && blocks[from] == before[from]) ++from;
   std::string stream;
   for (std::size_t i = from; i < blocks.size(); ++i)
     if (std::optional<PageStreamMacro> macro = PageStreamMacro::Parse(blocks[i])) stream += macro->definition;

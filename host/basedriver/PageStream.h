@@ -2,7 +2,6 @@
 // into the job's spool file around the plug-in's document events, in the printer's language.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +28,8 @@ enum class PageLanguage { kNone, kPostScript, kPcl };
 ///   STARTDOCPOST  the job's opening (PostScript: the prolog and page size; PCL: reset and
 ///                 units) and the definition of every macro the plug-in sent for the job;
 ///   RESETDCPOST   the definition of each macro the plug-in sent while the context was reset
-///                 (between two pages: the printer has it before the next page);
+///                 (between two pages: the printer has it before the next page), and of each
+///                 later one in the context's list;
 ///   ENDPAGE       the page: its content (the page's number) and the invocation of each macro,
 ///                 before the content for a background watermark, after it otherwise, on the
 ///                 first page only when the macro says so;
@@ -47,8 +47,8 @@ class PageStream {
   /// Whether `event` adds to the stream.
   static bool Writes(INT event);
 
-  /// Notes what the stream needs to know before the plug-in answers `event`: the macros sent
-  /// before a reset.
+  /// Notes what the stream needs to know before the plug-in answers `event`: the context's
+  /// macros before a reset.
   void BeforeEvent(INT event);
   /// Writes what `event` adds to the stream of a context that prints a document; false when
   /// the spool file did not take it.
@@ -56,7 +56,7 @@ class PageStream {
 
  private:
   bool Opening();
-  bool Definitions(std::size_t from);
+  bool DefinitionsSentSince(std::vector<std::vector<BYTE>> const& before);
   bool Page();
   bool Closing();
   bool Write(std::string_view bytes);
@@ -66,6 +66,6 @@ class PageStream {
   HANDLE printer_;
   HDC dc_;
   PageLanguage language_;
-  /// The number of macros the context had before the event.
-  std::size_t macrosBefore_ = 0;
+  /// The context's macros before the event, in the order they were last sent.
+  std::vector<std::vector<BYTE>> macrosBefore_;
 };

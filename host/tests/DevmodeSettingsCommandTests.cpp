@@ -163,9 +163,13 @@ TEST_F(DevmodeSettingsTest, JobItemsListWhatTheDeviceContextHandedOverWithoutSec
 
   TlmhostRun run = Tlmhost({"job", "items", "Talmo Model 31", std::to_string(job)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  // The driver's own items beside the test's: its watermark marker ended at the end of the
-  // document, its LAN-fax marker and the printing program's name and version.
-  EXPECT_EQ(run.out,
+  // The context's DEVMODE first (the rendering side's job item 1, in hexadecimal), then the
+  // driver's own items beside the test's: its watermark marker ended at the end of the document,
+  // its LAN-fax marker and the printing program's name and version.
+  std::size_t const firstLine = run.out.find('\n');
+  ASSERT_NE(firstLine, std::string::npos);
+  EXPECT_EQ(run.out.rfind("1\t6304\t540061006c006d006f", 0), 0u) << "\"Talmo Model 31\" as dmDeviceName";
+  EXPECT_EQ(run.out.substr(firstLine + 1),
             "7\t8\tRep\n12\t4\t3098848478\n19\t4\t1196118817\n30\t6\t(hidden)\n33\t22\thost_tests\n34\t2\t\n"
             "43\t3\t010203\n");
   EXPECT_EQ(run.out.find("12\t6\t"), std::string::npos);

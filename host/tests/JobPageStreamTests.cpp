@@ -195,56 +195,77 @@ TEST_F(JobPageStream, AFirstPageOnlyBackgroundWatermarkLiesUnderPageOneAlone) {
   EXPECT_EQ(inks[1].pixels, 0);
 }
 
-// An application that resets its device context between two pages gets the watermark made again
-// for the context: the job defines the macro a second time after the first page, and Ghostscript
-// draws it on both pages as on a job without the reset.
-TEST_F(JobPageStream, AResetBetweenPagesMakesTheWatermarkAgain) {
-  ASSERT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-watermark=" + m_watermark, "--default"}).exitCode, 0);
+// An application that resets its device context between two pages, to settings with another
+// watermark, gets that watermark made for the context: the job defines the macro again after the
+// first page, and Ghostscript draws the first watermark on page 1 and the second, in its own
+// grey, on page 2. A reset to the same settings sends the same macro, which the printer has.
+TEST_F(JobPageStream, AResetBetweenPagesMakesTheResetsWatermark) {
+  constexpr int kSecondDensity = 20;
+  TlmhostRun const added =
+      Tlmhost({"watermark", "add-text", "ZZZZ", "--density", std::to_string(kSecondDensity), "--size", "48"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  std::string const second = added.out.substr(16, added.out.size() - 17);
   std::u16string name = u"PS";
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-  LONG const size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
-  ASSERT_GE(size, static_cast<LONG>(sizeof(DEVMODEW)));
-  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
-  auto* settings = reinterpret_cast<DEVMODEW*>(devmode.data());
-  ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), settings, nullptr, DM_OUT_BUFFER), IDOK);
-  ClosePrinter(printer);
+  // The application's two DEVMODEs: the printer's with the first watermark, then with the second.
+  auto devmodeWith = [&](std::string const& watermark) {
+    EXPECT_EQ(Tlmhost({"devmode", "settings", "PS", "tlmd-watermark=" + watermark, "--default"}).exitCode, 0);
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    LONG const size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<BYTE> devmode(static_cast<std::size_t>(std::max<LONG>(size, sizeof(DEVMODEW))));
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(printer);
+    return devmode;
+  };
+  std::vector<BYTE> const first = devmodeWith(m_watermark), reset = devmodeWith(second);
 
-  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, settings);
-  ASSERT_NE(dc, nullptr);
-  std::u16string const document = u"Reset";
-  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
-  int const job = StartDocW(dc, &info);
-  ASSERT_GT(job, 0);
-  for (int page = 1; page <= 2; ++page) {
-    if (page == 2) {
-      EXPECT_EQ(ResetDCW(dc, settings), dc);
+  auto print = [&](std::vector<BYTE> const& afterReset) {
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<DEVMODEW const*>(first.data()));
+    EXPECT_NE(dc, nullptr);
+    std::u16string const document = u"Reset";
+    DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+    int const job = StartDocW(dc, &info);
+    EXPECT_GT(job, 0);
+    for (int page = 1; page <= 2; ++page) {
+      if (page == 2) {
+        EXPECT_EQ(ResetDCW(dc, reinterpret_cast<DEVMODEW const*>(afterReset.data())), dc);
+      }
+      EXPECT_GT(StartPage(dc), 0);
+      std::u16string const text = u"Page " + std::u16string(1, static_cast<char16_t>(u'0' + page));
+      TextOutW(dc, 300, 300, text.c_str(), static_cast<int>(text.size()));
+      EXPECT_GT(EndPage(dc), 0);
     }
-    ASSERT_GT(StartPage(dc), 0);
-    std::u16string const text = u"Page " + std::u16string(1, static_cast<char16_t>(u'0' + page));
-    TextOutW(dc, 300, 300, text.c_str(), static_cast<int>(text.size()));
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    char file[32];
+    std::snprintf(file, sizeof file, "%05d.SPL", job);
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / file);
+  };
 
-  char file[32];
-  std::snprintf(file, sizeof file, "%05d.SPL", job);
-  std::string const spooled = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / file);
+  std::string const spooled = print(reset);
   EXPECT_EQ(Count(spooled, kDefinition), 2u) << "defined at the start and again after the reset";
   EXPECT_GT(spooled.rfind(kDefinition), spooled.find("(Page 1) show"));
-  EXPECT_EQ(Count(spooled, "\nDoWatermark_23456\n"), 2u);
+  EXPECT_EQ(Count(spooled, "\nDoWatermark_23456\n"), 2u) << "each page draws the macro once";
+  EXPECT_EQ(Count(print(first), kDefinition), 1u) << "a reset to the same watermark sends nothing new";
+
   std::vector<GreyPage> const pages = Render(spooled);
-  std::vector<Ink> const expected = WatermarkInk();
-  ASSERT_EQ(pages.size(), 2u);
-  ASSERT_EQ(expected.size(), 2u);
   std::vector<GreyPage> const plain = Render(PrintTwoPages("PS", false));
+  ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(plain.size(), 2u);
   for (std::size_t p = 0; p < 2; ++p) {
-    long differing = 0;
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    int const grey = 255 * (100 - (p == 0 ? kDensity : kSecondDensity)) / 100;
+    long ink = 0, otherGrey = 0;
     for (int y = 0; y < pages[p].height; ++y)
-      for (int x = 0; x < pages[p].width; ++x) differing += pages[p].At(x, y) != plain[p].At(x, y);
-    EXPECT_EQ(differing, expected[p].pixels) << "page " << p + 1 << " carries the watermark";
+      for (int x = 0; x < pages[p].width; ++x) {
+        if (pages[p].At(x, y) == plain[p].At(x, y)) continue;
+        ++ink;
+        otherGrey += std::abs(pages[p].At(x, y) - grey) > 2;
+      }
+    EXPECT_GT(ink, 300) << "the page carries its watermark";
+    EXPECT_EQ(otherGrey, 0) << "in that watermark's grey";
   }
 }
 

@@ -42,6 +42,8 @@ constexpr std::uint32_t kMaxItem = 16u * 1024u * 1024u;
 // Items whose values are secrets of the job (accounting values, the secure-print passcode): the
 // item list names their ids and sizes only.
 constexpr std::int32_t kSecretItems[] = {13, 14, 15, 25, 26, 27, 30};
+// The job's DEVMODE among the items.
+constexpr std::int32_t kJobDevmodeItem = 1;
 // Dots per inch when the DEVMODE names no resolution.
 constexpr int kDefaultDpi = 600;
 
@@ -195,6 +197,15 @@ bool AskDriverSettings(PrinterDc& dc, HDC handle, int preEvent, const DEVMODEW* 
   return true;
 }
 
+// The rendering side keeps the context's DEVMODE as the job's DEVMODE item (1), as a base driver
+// does when it enables its device: the driver's start of the job reads the job's settings there.
+void KeepJobDevmode(PrinterDc& dc) {
+  auto const* public_ = reinterpret_cast<const DEVMODEW*>(dc.devmode.data());
+  std::size_t const size = std::size_t{public_->dmSize} + public_->dmDriverExtra;
+  if (size < offsetof(DEVMODEW, dmFormName) || size > dc.devmode.size()) return;
+  dc.items[kJobDevmodeItem].assign(dc.devmode.begin(), dc.devmode.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
 // Hands the driver its DEVMODE of the PRE event back (CREATEDCPOST, RESETDCPOST).
 void HandBackDriverSettings(spooler::DriverUiModule const* module, HANDLE printer, HDC handle, int postEvent,
                             PDEVMODEW driverDevmode) {
@@ -251,6 +262,7 @@ HDC NewPrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) 
     return nullptr;
   }
   if (!settings.empty()) dc->devmode = std::move(settings);
+  KeepJobDevmode(*dc);
   auto const module = dc->module;
   HANDLE const printer = dc->printer;
   // A printer DC draws as any DC does (fonts, paths, bitmaps) at the printer's resolution.
@@ -332,7 +344,12 @@ int HandleEscape(PrinterDc& dc, std::uint32_t code, int inSize, const BYTE* in, 
     }
     case kMacro: {
       if (!cbIn) return SP_ERROR;
-      dc.macros.emplace_back(in, in + cbIn);
+      // A macro sent again is the printer's newest, kept once: a context reset for every page
+      // sends its watermark each time.
+      std::vector<BYTE> block(in, in + cbIn);
+      auto const same = std::find(dc.macros.begin(), dc.macros.end(), block);
+      if (same != dc.macros.end()) dc.macros.erase(same);
+      dc.macros.push_back(std::move(block));
       if (cbOut) out[0] = 1;
       return 1;
     }
@@ -477,6 +494,8 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
   {
     std::lock_guard<std::mutex> guard(dc->lock);
     dc->devmode = settings.empty() ? tlm::platform::ui::DevmodeBytes(lpdm) : std::move(settings);
+    if (dc->devmode.size() < sizeof(DEVMODEW)) dc->devmode.resize(sizeof(DEVMODEW), 0);
+    tlm::platform::ui::KeepJobDevmode(*dc);
   }
   tlm::platform::ui::HandBackDriverSettings(dc->module.get(), dc->printer, hdc, DOCUMENTEVENT_RESETDCPOST,
                                             driverDevmode);

@@ -1224,7 +1224,8 @@ struct DrawOp {
 };
 /// The operations recorded so far in the process, oldest first; TakeDrawing also forgets them.
 std::vector<DrawOp> RecordedDrawing();
-/// The macros a printer device context received through the macro escape, in order.
+/// The macros a printer device context received through the macro escape, in the order they
+/// were last sent: a macro sent again moves to the end instead of being kept twice.
 std::vector<std::vector<BYTE>> RecordedMacros(HDC dc);
 /// The LAN-fax escapes (fax options, recipients, cover sheet) a printer device context received,
 /// each with its code, in order.

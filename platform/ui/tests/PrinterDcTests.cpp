@@ -112,19 +112,50 @@ TEST_F(PrinterDcTest, ItemsAreKeptPerDeviceContextAndAnsweredWithinTheBuffersGiv
   EXPECT_EQ(Send(dc, kSize, Id(16), out), SP_ERROR);
 }
 
+// The rendering side keeps the context's DEVMODE as the job's first item, from its creation and
+// from each reset, where the driver's start of a job reads the job's settings.
+TEST_F(PrinterDcTest, TheContextsDevmodeIsTheJobsFirstItem) {
+  auto item = [](HDC dc) {
+    std::vector<BYTE> size(4, 0);
+    EXPECT_EQ(Send(dc, kSize, Id(1), size), 1);
+    std::uint32_t length = 0;
+    std::memcpy(&length, size.data(), 4);
+    std::vector<BYTE> bytes(length, 0);
+    if (length) {
+      EXPECT_EQ(Send(dc, kGet, Id(1), bytes), 1);
+    }
+    return bytes;
+  };
+  DEVMODEW devmode{};
+  devmode.dmSize = sizeof devmode;
+  devmode.dmFields = DM_COPIES;
+  devmode.dmCopies = 3;
+  HDC dc = Dc(&devmode);
+  ASSERT_NE(dc, nullptr);
+  std::vector<BYTE> kept = item(dc);
+  ASSERT_EQ(kept.size(), sizeof devmode);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW const*>(kept.data())->dmCopies, 3);
+  devmode.dmCopies = 5;
+  EXPECT_EQ(ResetDCW(dc, &devmode), dc);
+  kept = item(dc);
+  ASSERT_EQ(kept.size(), sizeof devmode);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW const*>(kept.data())->dmCopies, 5);
+  DeleteDC(dc);
+}
+
 TEST_F(PrinterDcTest, AStoreBlockWhoseLengthPassesItsEndIsRefused) {
   HDC dc = Dc();
   std::vector<BYTE> none, out(4, 9);
   struct Case {
     std::vector<BYTE> block;
   } const cases[] = {
-      {SetBlock(1, {1, 2}, 14)},          // length beyond the block
-      {SetBlock(1, {1, 2}, 0xFFFFFFFFu)}, // a length that wraps
-      {{1, 0, 0, 0, 2, 0}},               // shorter than its header
+      {SetBlock(2, {1, 2}, 14)},          // length beyond the block
+      {SetBlock(2, {1, 2}, 0xFFFFFFFFu)}, // a length that wraps
+      {{2, 0, 0, 0, 2, 0}},               // shorter than its header
   };
   for (auto const& c : cases) {
     EXPECT_EQ(Send(dc, kSet, c.block, none), SP_ERROR);
-    EXPECT_EQ(Send(dc, kSize, Id(1), out), 1);
+    EXPECT_EQ(Send(dc, kSize, Id(2), out), 1);
     EXPECT_EQ(out, (std::vector<BYTE>{0, 0, 0, 0}));
   }
   DeleteDC(dc);
@@ -137,6 +168,14 @@ TEST_F(PrinterDcTest, MacrosAreRecordedAndTheRenderingQueryAnswersTheHostProfile
   EXPECT_EQ(out[0], 1);
   ASSERT_EQ(tlm::platform::RecordedMacros(dc).size(), 1u);
   EXPECT_EQ(tlm::platform::RecordedMacros(dc)[0], macro);
+  // A macro sent again is kept once, as the newest: a context reset for every page of a long
+  // job sends its watermark each time.
+  std::vector<BYTE> other = {'O', 't', 'h', 'e', 'R'};
+  for (int round = 0; round < 100; ++round) {
+    EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), other, out), 1);
+    EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), macro, out), 1);
+  }
+  EXPECT_EQ(tlm::platform::RecordedMacros(dc), (std::vector<std::vector<BYTE>>{other, macro}));
   EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 0);
   tlm::platform::HostProfile::Set("rendering", "rotates_180", "1");
   EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 1);
@@ -209,7 +248,11 @@ TEST_F(PrinterDcTest, PassThroughGoesIntoTheJobAndTheItemListKeepsNoSecretValue)
   std::ifstream items(SpoolFolder() / (std::string(name) + ".ITM"));
   std::stringstream text;
   text << items.rdbuf();
-  EXPECT_EQ(text.str(), "12\t4\t21534b47\n14\t4\t\n30\t6\t\n");
+  // The context's DEVMODE is the job's first item; secrets are named by id and size only.
+  std::string const listed = text.str();
+  EXPECT_EQ(listed.rfind("1\t220\t", 0), 0u) << listed;
+  ASSERT_NE(listed.find('\n'), std::string::npos);
+  EXPECT_EQ(listed.substr(listed.find('\n') + 1), "12\t4\t21534b47\n14\t4\t\n30\t6\t\n");
 
   // The job's removal takes its item list along.
   HANDLE printer = nullptr;
