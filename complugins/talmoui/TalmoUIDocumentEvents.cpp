@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "DocumentEventFilter.h"
 #include "PrintDriver.h"
@@ -74,10 +75,15 @@ PDEVMODEW NewDevmodeBlock(std::size_t size) {
   return block;
 }
 
-/// The DEVMODE a POST event hands back (a pointer to the pointer the PRE event gave out), or null.
-PDEVMODEW HandedBackDevmode(ULONG inSize, PVOID in) {
+/// The DEVMODE a POST event hands back (a pointer to the pointer the PRE event gave out), or
+/// null; released when the event's work is done, whichever way it ends.
+struct LocalFreeDevmode {
+  void operator()(DEVMODEW* devmode) const { LocalFree(devmode); }
+};
+using HandedBack = std::unique_ptr<DEVMODEW, LocalFreeDevmode>;
+HandedBack HandedBackDevmode(ULONG inSize, PVOID in) {
   if (!in || inSize < sizeof(PDEVMODEW)) return nullptr;
-  return *static_cast<PDEVMODEW*>(in);
+  return HandedBack(*static_cast<PDEVMODEW*>(in));
 }
 
 }  // namespace
@@ -259,15 +265,14 @@ INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, 
     case DOCUMENTEVENT_RESETDCPRE:
       return CreateOrResetDcWork(printer, dc, true, xpsDriver, inSize, in, outSize, out);
     case DOCUMENTEVENT_CREATEDCPOST: {
-      PDEVMODEW const made = HandedBackDevmode(inSize, in);
+      HandedBack const made = HandedBackDevmode(inSize, in);
       if (made && xpsDriver) {
         VirtualizedPDevJobDataMgr channel(dc, printer);
-        std::size_t const size = made->dmSize ? FullSize(made) : 0;
-        ByteBuffer bytes(reinterpret_cast<BYTE const*>(made), static_cast<DWORD>(size));
+        std::size_t const size = made->dmSize ? FullSize(made.get()) : 0;
+        ByteBuffer bytes(reinterpret_cast<BYTE const*>(made.get()), static_cast<DWORD>(size));
         if (size) channel.SetJobDevmode(bytes);
       }
-      WorkflowOperation(event, printer, made, out);
-      if (made) LocalFree(made);
+      WorkflowOperation(event, printer, made.get(), out);
       return DOCUMENTEVENT_SUCCESS;
     }
     case DOCUMENTEVENT_RESETDCPOST:
@@ -302,16 +307,15 @@ INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, 
 }
 
 INT TalmoUI::ResetDcWatermarkWork(HANDLE printer, HDC dc, ULONG inSize, PVOID in) {
-  PDEVMODEW const made = HandedBackDevmode(inSize, in);
+  HandedBack const made = HandedBackDevmode(inSize, in);
   XDevmode part;
   // The spooler draws no watermark: it has no application's device context to draw on.
-  if (made && part.AttachDevmode(made) && !DriverLoadedContext().IsSpoolerContext()) {
+  if (made && part.AttachDevmode(made.get()) && !DriverLoadedContext().IsSpoolerContext()) {
     WatermarkVerticalFeature* watermark = devmodeWorkflow_.GetWatermarkFeature();
     watermark->Initialize(printer, watermark->IsFullModel(), 1);
-    watermark->CreateWatermark(printer, dc, made, coreHelper_);
+    watermark->CreateWatermark(printer, dc, made.get(), coreHelper_);
   }
-  WorkflowOperation(DOCUMENTEVENT_RESETDCPOST, printer, made, nullptr);
-  if (made) LocalFree(made);
+  WorkflowOperation(DOCUMENTEVENT_RESETDCPOST, printer, made.get(), nullptr);
   return DOCUMENTEVENT_SUCCESS;
 }
 
