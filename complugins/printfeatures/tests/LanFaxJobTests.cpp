@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../talmoui/tests/JobAttributes.h"
 #include "../../talmoui/tests/DevmodeWithAttributes.h"
 #include "../../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "AttributeBytes.h"
@@ -40,6 +41,8 @@
 
 namespace {
 
+using namespace tlm::testing::job_attributes;
+
 namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Fax Desk";
@@ -48,23 +51,6 @@ constexpr std::uint64_t kPcl = 0x80;
 
 fs::path Mapped(CXString const& path) { return tlm::platform::MapPath(std::u16string_view(path, path.GetLength())); }
 
-AttributeBytes Option(LONG feature, LONG value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesOptionValue(AttributeBytesValueId(value)));
-}
-AttributeBytes Boolean(LONG feature, bool value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesBooleanValue(value));
-}
-AttributeBytes Text(LONG feature, char16_t const* value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesStringValue(CXString(value)));
-}
-AttributeBytes Integer(LONG feature, LONG value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(value));
-}
-AttributeBytes Collection(LONG feature, std::vector<AttributeBytes> const& members) {
-  AttributeBytesRawList nested;
-  for (AttributeBytes const& m : members) nested.AddAttributeBytes(m);
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesListValue(0, nested));
-}
 
 /// What a job's settings say, as the tests vary them.
 struct JobSettings {

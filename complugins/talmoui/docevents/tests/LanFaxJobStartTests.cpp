@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/JobAttributes.h"
 #include "../../../printfeatures/tests/LanFaxFeatureFixture.h"
 #include "../../tests/DevmodeWithAttributes.h"
 #include "AttributeBytes.h"
@@ -39,29 +40,13 @@
 
 namespace {
 
+using namespace tlm::testing::job_attributes;
+
 namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Fax Start Desk";
 constexpr std::uint32_t kOptionsEscape = 0xF43575CFu, kRecipientsEscape = 0xF43575CCu;
 
-AttributeBytes Option(LONG feature, LONG value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesOptionValue(AttributeBytesValueId(value)));
-}
-AttributeBytes NewValue(LONG feature, LPCWSTR keyword) {
-  return AttributeBytes(AttributeBytesFeatureId(feature),
-                        AttributeBytesOptionValue(AttributeBytesNewValueId(CXString(keyword))));
-}
-AttributeBytes Text(LONG feature, LPCWSTR value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesStringValue(CXString(value)));
-}
-AttributeBytes Integer(LONG feature, LONG value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesIntegerValue(value));
-}
-AttributeBytes Collection(LONG feature, std::vector<AttributeBytes> const& members) {
-  AttributeBytesRawList nested;
-  for (AttributeBytes const& m : members) nested.AddAttributeBytes(m);
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesListValue(0, nested));
-}
 
 std::u16string U16(CXString const& text) { return std::u16string(static_cast<LPCWSTR>(text), text.GetLength()); }
 

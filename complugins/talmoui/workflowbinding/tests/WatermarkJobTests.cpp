@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/JobAttributes.h"
 #include "AttributeBytes.h"
 #include "CBmpWaterMark.h"
 #include "CTxtWaterMark.h"
@@ -46,6 +47,8 @@
 
 namespace {
 
+using namespace tlm::testing::job_attributes;
+
 constexpr std::uint64_t kPostScript = 0x200, kHpgl2 = 0x80, kPclXl = 0x40;
 
 /// A printer of the test's root for one language, its driver saying so as drivers do ("xPDL").
@@ -60,21 +63,6 @@ struct LanguagePrinter {
   tlm::testing::WorkflowPrinter printer;
 };
 
-AttributeBytes Option(LONG feature, LONG value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesOptionValue(AttributeBytesValueId(value)));
-}
-AttributeBytes Boolean(LONG feature, bool value) {
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesBooleanValue(value));
-}
-AttributeBytes Size(LONG feature, double millimetres) {
-  return AttributeBytes(AttributeBytesFeatureId(feature),
-                        AttributeBytesDimensionValue(Dimension(Number(millimetres), Dimension::MMs)));
-}
-AttributeBytes Collection(LONG feature, std::vector<AttributeBytes> const& members) {
-  AttributeBytesRawList nested;
-  for (AttributeBytes const& m : members) nested.AddAttributeBytes(m);
-  return AttributeBytes(AttributeBytesFeatureId(feature), AttributeBytesListValue(0, nested));
-}
 
 /// What the job's private attribute list and properties say, as the tests vary them.
 struct Job {
