@@ -43,7 +43,7 @@ class DrawPCLBitmap {
   void WriteBytes(ByteBuffer& bytes);
 
  private:
-  HDC m_dc;
+  [[maybe_unused]] HDC m_dc;
   unsigned char const* m_colourTable;
   bool m_colour;
   HANDLE m_output = INVALID_HANDLE_VALUE;

@@ -31,7 +31,7 @@ class DrawPSBitmap {
   void WriteAscii85Group(unsigned char const* bytes, int count);
 
  private:
-  HDC m_dc;
+  [[maybe_unused]] HDC m_dc;
   unsigned char const* m_colourTable;
   bool m_colour;
   HANDLE m_output = INVALID_HANDLE_VALUE;

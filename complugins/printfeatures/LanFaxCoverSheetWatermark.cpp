@@ -21,7 +21,7 @@ namespace {
 
 using namespace DataModelIds;
 
-constexpr LONG kFaxOut = 332, kCoversheetCol = 363, kWatermark = 365, kWatermarkType = 373, kMediaSize = 374,
+constexpr LONG kFaxOut = 332, kCoversheetCol = 363, kWatermarkType = 373, kMediaSize = 374,
                kMediaWidth = 375, kMediaHeight = 376;
 constexpr LONG kTypeNone = 7200, kTypeBitmap = 7201, kTypeText = 7202;
 constexpr LONG kLetter = 6430;

@@ -52,14 +52,12 @@ constexpr tagValueEnum kPermissionsFull = static_cast<tagValueEnum>(8705);
 constexpr tagValueEnum kPermissionsNone = static_cast<tagValueEnum>(8706);
 constexpr tagValueEnum kTwoSidedLongEdge = static_cast<tagValueEnum>(5421);
 constexpr tagValueEnum kSheetsNone = static_cast<tagValueEnum>(9585);
-constexpr tagValueEnum kUnspecified = static_cast<tagValueEnum>(5001);
 constexpr tagValueEnum kSettingsModes[] = {static_cast<tagValueEnum>(9775), static_cast<tagValueEnum>(9776),
                                            static_cast<tagValueEnum>(9777), static_cast<tagValueEnum>(9778)};
 constexpr ULONGLONG kEcoPresetNameText = 42146;
 constexpr WCHAR kAdminDefaultsValue[] = u"AdminDocDefaults";
 constexpr WCHAR kUserDefaultsValue[] = u"UserDefaults";
 constexpr WCHAR kSupportedMarker[] = u"NamedSettingsSupported";
-constexpr WCHAR kPrinterDataKey[] = u"PrinterDriverData";
 constexpr WCHAR kEcoPresetKey[] = u"Ecolet";
 constexpr EventEnum kRegisteredEvents[] = {
     EVENT_DRIVER_UI_ADD,          EVENT_DRIVER_UI_MODIFY,

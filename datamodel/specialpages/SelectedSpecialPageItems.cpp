@@ -9,9 +9,12 @@ void SelectedSpecialPageItems::AddSelectedItem(SpecialPageSummaryItem const& lin
 
 bool SelectedSpecialPageItems::AreItemsOfOneType() const {
   if (m_items.size() < 2) return true;
-  std::type_info const& first = typeid(*m_items.front().Get());
-  for (SharedSpecialPageSummaryItem const& item : m_items)
-    if (typeid(*item.Get()) != first) return false;
+  auto const& front = *m_items.front().Get();
+  std::type_info const& first = typeid(front);
+  for (SharedSpecialPageSummaryItem const& item : m_items) {
+    auto const& each = *item.Get();
+    if (typeid(each) != first) return false;
+  }
   return true;
 }
 

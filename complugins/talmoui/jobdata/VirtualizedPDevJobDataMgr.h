@@ -58,7 +58,7 @@ class VirtualizedPDevJobDataMgr {
 
   bool m_bEscapeMode = true;
   HANDLE m_hKey = nullptr;
-  HANDLE m_hPrinter = nullptr;
+  [[maybe_unused]] HANDLE m_hPrinter = nullptr;
   std::uint32_t m_instance = 0;
   JobListHeader m_header{};
   bool m_bCreatedHere = false;

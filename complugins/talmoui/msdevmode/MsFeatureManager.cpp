@@ -55,7 +55,7 @@
 namespace {
 
 // Data-model features this mapping touches besides the base-driver ones.
-constexpr LONG kJobList = 2, kCopiesRange = 43, kSides = 46, kMediaCol = 210, kMediaSize = 164, kSizeOption = 168,
+constexpr LONG kCopiesRange = 43, kSides = 46, kMediaCol = 210, kMediaSize = 164, kSizeOption = 168,
                kXDimension = 172, kYDimension = 173, kInputTray = 193, kValue = 201, kBooklet = 216,
                kFitToPage = 219, kColorSupported = 247, kMargins = 311, kEffectiveCol = 477, kApplicationCol = 478;
 constexpr LONG kUnspecifiedValue = 5001, kColor = 5970, kMonochrome = 5971, kCustomSizeOption = 6732,

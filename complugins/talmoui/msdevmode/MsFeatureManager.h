@@ -109,6 +109,7 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
   void UpdateCurrentSettings(FeatureServices& services) override;
   void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& interfaces) override;
   void Dump() const override {}
+  using IObserver::Dump;
   // IObserver
   void ProcessNotification(INotification const& notification, unsigned int priority) override;
 
