@@ -196,15 +196,7 @@ int PrintXps(const Options& options, bool xps, unsigned long pages, const std::u
 // Whether the spooler no longer has job `job` of `printer`: the driver deleted it.
 bool JobGone(const std::string& printer, DWORD job) {
   PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
-  DWORD needed = 0;
-  return !GetJobW(handle.Get(), job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
-}
-
-// A job the printer's driver cancelled at its start (a fax without recipients, a refused account):
-// reported as the refusal it is, the way a document the driver refuses outright is.
-[[noreturn]] void FailCancelledByDriver(const std::string& printer, DWORD job) {
-  throw SpoolerFailure{"the driver of '" + printer + "' cancelled job " + std::to_string(job) +
-                       ": The printer's driver refused the document."};
+  return tlm::host::JobGone(handle.Get(), job);
 }
 
 // A page of a printed job failed: the job is aborted, and the failure is reported with the

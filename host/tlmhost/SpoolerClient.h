@@ -191,4 +191,18 @@ inline bool DriverExists(const std::u16string& name) {
   return false;
 }
 
+/// Whether the spooler no longer has job `job` of the printer `printer` is open on: its driver
+/// deleted it.
+inline bool JobGone(HANDLE printer, DWORD job) {
+  DWORD needed = 0;
+  return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+}
+
+/// A job the printer's driver cancelled at its start (a fax without recipients, a refused account),
+/// reported as the refusal it is, the way a document the driver refuses outright is.
+[[noreturn]] inline void FailCancelledByDriver(const std::string& printer, DWORD job) {
+  throw SpoolerFailure{"the driver of '" + printer + "' cancelled job " + std::to_string(job) +
+                       ": The printer's driver refused the document."};
+}
+
 }  // namespace tlm::host

@@ -136,11 +136,9 @@ class XpsJob {
   }
   /// Ends the job in the spooler; a job the driver cancelled is reported as refused.
   void End() {
-    DWORD needed = 0;
-    if (!GetJobW(printer_, id_, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    if (JobGone(printer_, id_)) {
       ended_ = true;  // nothing is left to cancel
-      throw SpoolerFailure{"the driver of '" + request_.printer + "' cancelled job " + std::to_string(id_) +
-                           ": The printer's driver refused the document."};
+      FailCancelledByDriver(request_.printer, id_);
     }
     if (!EndDocPrinter(printer_))
       FailWithLastError("cannot end job " + std::to_string(id_) + " on '" + request_.printer + "'");
