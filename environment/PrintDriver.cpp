@@ -34,8 +34,8 @@ using printdriversupport::ThrowDriverFailure;
 
 constexpr WCHAR kPrinterDriverData[] = u"PrinterDriverData";
 
-constexpr std::uint64_t kBaseDriverGroup = 0xF;
-constexpr std::uint64_t kPdlGroup = 0x7C0;
+constexpr std::uint64_t kBaseDriverGroup = PrintDriver::kBaseDriverGroup;
+constexpr std::uint64_t kPdlGroup = PrintDriver::kPdlGroup;
 constexpr std::uint64_t kColorGroup = 0x1800;
 constexpr std::uint64_t kInboxGroup = 0x6000;
 constexpr std::uint64_t kPrintProcessorGroup = 0x18000;
@@ -188,7 +188,8 @@ std::uint64_t PrintDriver::GetPDLTypeFromHandle(HANDLE printer) {
     std::uint64_t bit;
   };
   static constexpr Language kLanguages[] = {
-      {u"postscript", 0x200}, {u"hpgl2", 0x80}, {u"pclxl", 0x40}, {u"xraster", 0x100}, {u"xps", 0x400},
+      {u"postscript", kPdlPostScript}, {u"hpgl2", kPdlHpgl2}, {u"pclxl", kPdlPclXl}, {u"xraster", kPdlXRaster},
+      {u"xps", kPdlXps},
   };
   CXString pdl;
   try {

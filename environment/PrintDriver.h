@@ -33,6 +33,12 @@ class PrintDriver {
 
   // ---- Capabilities -------------------------------------------------------------------------
 
+  /// The base-driver group and the page-description-language group of GetDriverCapability, and
+  /// the languages' bits.
+  static constexpr std::uint64_t kBaseDriverGroup = 0xF, kPdlGroup = 0x7C0;
+  static constexpr std::uint64_t kPdlPclXl = 0x40, kPdlHpgl2 = 0x80, kPdlXRaster = 0x100, kPdlPostScript = 0x200,
+                                 kPdlXps = 0x400;
+
   /// Determines the base-driver, PDL, colour and in-box groups and answers the whole word.
   std::uint64_t GetCapabilities(HANDLE printer);
   std::uint64_t GetCapabilities(CXString const& printerName);

@@ -25,7 +25,7 @@ constexpr WCHAR kQuellis[] = u"QLIS";
 constexpr int kNoValue = 5001;
 constexpr int kSorvik = 8434;
 constexpr int kOlvarin = 8433;
-constexpr std::uint64_t kPdlMask = 0x7C0;
+constexpr std::uint64_t kPdlMask = PrintDriver::kPdlGroup;
 
 // The mapping key that GetInfo reads for a type; null when GetInfo answers false for it.
 WCHAR const* InfoKey(ProductData::InfoType type) {

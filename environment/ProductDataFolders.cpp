@@ -25,7 +25,7 @@ namespace {
 constexpr WCHAR kPrinterDriverData[] = u"PrinterDriverData";
 constexpr WCHAR kLiberaSuffix[] = u".Libera";
 constexpr int kLiberaSuffixLength = 7;
-constexpr std::uint64_t kPdlGroup = 0x7C0;
+constexpr std::uint64_t kPdlGroup = PrintDriver::kPdlGroup;
 constexpr std::uint64_t kPostScript = 0x200;
 
 // One entry of a folder listing.

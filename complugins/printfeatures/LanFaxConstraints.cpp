@@ -47,8 +47,8 @@ constexpr LONG kCoversheetWatermark = 365;         // tlmd-lanfax-coversheet-wat
 constexpr LONG kIsoA4 = 6436, kNaLetter = 6430;
 constexpr WCHAR kZvtkSupport[] = u"ZVTK_SUPPORT";
 
-// The driver's PDL flags (driver capability 1984).
-constexpr std::uint64_t kHpgl2 = 0x80, kPostScript = 0x200;
+// The driver's PDL flags.
+constexpr std::uint64_t kHpgl2 = PrintDriver::kPdlHpgl2, kPostScript = PrintDriver::kPdlPostScript;
 
 /// A set's rows by their labels, first to last inclusive, with the variables the frame bound.
 class LanFaxRows {

@@ -59,7 +59,6 @@ constexpr LONG kAddDuplicatePrompt = 351, kRemoveRecipientPrompt = 352, kPersist
 /// changes come with the features that keep settings in step.
 constexpr unsigned int kCapabilityPriority = 26017, kSettingsPriority = 26007;
 /// The PDL-type group of the driver's capabilities.
-constexpr std::uint64_t kPdlCapability = 1984;
 /// Per-job item 1: the job's DEVMODE.
 constexpr std::int32_t kJobDevmodeItem = 1;
 
@@ -113,7 +112,7 @@ void LanFaxVerticalFeature::Initialize(HANDLE printer, ProductData* product, boo
   reader.GetPrinterName(printer, m_printerName);
   reader.GetPrinterPort(printer, m_portName);
   m_faxPreferencesKey = TalmoUtilities::ConvertPrinterNameToRegistryKey(m_printerName, printer) + u"\\FaxPreferences";
-  m_pdlType = PrintDriver().GetDriverCapability(printer, kPdlCapability);
+  m_pdlType = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
   m_driverName = PrintDriver().GetDriverName(printer);
   SetFaxDataFilePath(m_printerName);
 }

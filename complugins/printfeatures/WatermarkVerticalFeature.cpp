@@ -59,7 +59,6 @@ constexpr LONG kUnspecified = 5001;
 /// Settings changes are followed with the features that keep settings in step; dialog events
 /// with the other print features.
 constexpr unsigned int kSettingsPriority = 26017, kEventPriority = 26022;
-constexpr std::uint64_t kPdlCapability = 1984, kPdlXps = 0x400;
 /// The watermark kinds of the store.
 constexpr int kBitmap = 1, kText = 2;
 /// The dialogs' buttons: OK, Cancel, and the remove button of the watermark.
@@ -252,7 +251,7 @@ void WatermarkVerticalFeature::AddWatermarkUiFeaturesAndConstraints() {
   if (!m_pIntegratorInterfaces) return;
   if (!m_pdlFlagsGiven && IsValidHandle(m_printer)) {
     try {
-      m_pdlFlags = PrintDriver().GetDriverCapability(m_printer, kPdlCapability);
+      m_pdlFlags = PrintDriver().GetDriverCapability(m_printer, PrintDriver::kPdlGroup);
     } catch (TalmoException const&) {
       m_pdlFlags = 0;  // a driver that cannot be asked offers no language of ours
     }
@@ -271,7 +270,7 @@ void WatermarkVerticalFeature::AddWatermarkUiFeaturesAndConstraints() {
   std::span<constraintrows::RowRecord const> const rows = Rows("watermark", kAllRows);
   constraintrows::AddRows(constraints, rows.first(kInterfaceRows), device, bindings);
   // An XPS driver draws its watermarks itself, whatever its page layout.
-  if (m_fullModel && (m_pdlFlags & kPdlXps) == 0)
+  if (m_fullModel && (m_pdlFlags & PrintDriver::kPdlXps) == 0)
     constraintrows::AddRows(constraints, rows.subspan(kInterfaceRows), device, bindings);
 }
 

@@ -45,7 +45,8 @@ constexpr int kMsOrientation = 3, kMsResolution = 8, kMsGraphicsMode = 31, kMsHa
 constexpr WORD kApplicationProperty = 2, kPaperSourceProperty = 11;
 // Per-job items: the job's DEVMODE and the job id.
 constexpr std::int32_t kJobDevmodeItem = 1, kJobIdItem = 16;
-constexpr std::uint64_t kPdlCapability = 1984, kPdlPclXl = 0x40, kPdlHpgl2 = 0x80, kPdlPostScript = 0x200;
+constexpr std::uint64_t kPdlPclXl = PrintDriver::kPdlPclXl, kPdlHpgl2 = PrintDriver::kPdlHpgl2,
+                        kPdlPostScript = PrintDriver::kPdlPostScript;
 // The custom paper size of a DEVMODE, and the fields a custom size drops and takes.
 constexpr short kCustomPaper = 256;
 constexpr DWORD kDroppedFields = 0x2 | 0x10000, kCustomFields = 0xC;
@@ -152,7 +153,7 @@ void WatermarkVerticalFeature::LoadJobSettingsFromDevmode(HANDLE printer, DEVMOD
   m_job.fax = list.GetOptionValue(A(kJobType), &specified) == kFax;
   if (!m_pdlFlagsGiven && IsValidHandle(printer)) {
     try {
-      m_pdlFlags = PrintDriver().GetDriverCapability(printer, kPdlCapability);
+      m_pdlFlags = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
     } catch (TalmoException const&) {
       m_pdlFlags = 0;
     }

@@ -58,8 +58,6 @@ constexpr DWORD kSectionCharacters = 1024;
 constexpr DWORD kModelNameCharacters = 50;
 constexpr unsigned kLastModelNumber = 99;
 /// The PDL-type capability group and its XPS bit.
-constexpr std::uint64_t kPdlCapability = 1984;
-constexpr std::uint64_t kXpsPdl = 0x400;
 /// Administrator defaults shorter than this carry no settings.
 constexpr std::size_t kLeastDefaultsSize = 101;
 
@@ -206,7 +204,7 @@ void CheckPrintProcessor(HANDLE handle, INT event, CXString const& printerName) 
     if (!OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0)) return;
     Printer printer(handle);
     PrintDriver driver;
-    if (driver.GetDriverCapability(handle, kPdlCapability) & kXpsPdl) {
+    if (driver.GetDriverCapability(handle, PrintDriver::kPdlGroup) & PrintDriver::kPdlXps) {
       if (!printer.IsUsingMs_XpsPrintProcessor(handle)) printer.SetPrintProcessorName(handle, CXString(kXpsProcessor));
     } else if ((driver.GetPrintProcessorInstalledFromHandle(handle) & kOwnPrintProcessor) &&
                Printer::IsPrintProcessorInstalled(CXString(kOwnProcessor)) &&
@@ -314,7 +312,7 @@ void TalmoUI::PrinterEvent_Phase1Initialization(CXString const& printerName, Pri
       version.dwOSVersionInfoSize = sizeof version;
       ::GetVersionExW(&version);
       SetDword(handle, u"xServerOsVersion", ((version.dwMajorVersion & 0xFFFF) << 16) | (version.dwMinorVersion & 0xFFFF));
-      if (PrintDriver().GetDriverCapability(handle, kPdlCapability) & kXpsPdl)
+      if (PrintDriver().GetDriverCapability(handle, PrintDriver::kPdlGroup) & PrintDriver::kPdlXps)
         SetDword(handle, u"ForceClientSideRendering", 1);
     }
     if (InSpooler() || User::IsUserAdmin()) UnpackProductCabAndWriteProductMappings(handle, event);

@@ -440,6 +440,15 @@ HRESULT TalmoUI::DeviceCapabilitiesW(POEMUIOBJ, HANDLE printer, PWSTR, WORD capa
   });
 }
 
+void TalmoUI::WaitOutInstallation(HANDLE printer) {
+  // A driver still being installed (state 2) is waited for, a second at a time, at most 31 times.
+  constexpr WORD kInstalling = 2;
+  constexpr int kWaits = 31;
+  constexpr DWORD kWaitMs = 1000;
+  for (int wait = 0; wait < kWaits && PrintDriver().GetInstallationStateFromHandle(printer) == kInstalling; ++wait)
+    ::Sleep(kWaitMs);
+}
+
 HRESULT TalmoUI::SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capability, DEVMODEW* devmode) {
   WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
   MSDeviceCapabilities& capabilities = *wrapper.GetDeviceCapabilities();
@@ -454,14 +463,9 @@ HRESULT TalmoUI::SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capab
   // Asked without an output: whether the capabilities answer this index themselves.
   DWORD probe = 0;
   HRESULT const answer = capabilities.GetDeviceCapability(capability, nullptr, probe) ? S_OK : E_NOTIMPL;
-  if (answer != E_FAIL && !(answer == E_NOTIMPL && cached)) return answer;
+  if (answer == S_OK || !cached) return answer;
   // A data model described in the cache answers what the capabilities alone do not.
-  constexpr WORD kInstallationUnderWay = 2;
-  constexpr int kInstallationWaits = 31;
-  for (int wait = 0; wait < kInstallationWaits &&
-                     PrintDriver().GetInstallationStateFromHandle(printer) == kInstallationUnderWay;
-       ++wait)
-    ::Sleep(1000);
+  WaitOutInstallation(printer);
   if (!wrapper.LoadWorkflow(printer)) return E_FAIL;
   capabilities.PrepareForPrinter(printer, nullptr, false, false, 0, wrapper.GetWorkFlowType(),
                                  wrapper.GetProductDataObj(), false);

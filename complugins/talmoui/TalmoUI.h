@@ -69,6 +69,9 @@ class TalmoUI final : public IPrintOemUI2 {
   /// after the installation has left state 2, a data model is built for the printer and the
   /// capabilities published (S_OK; E_FAIL when the workflow cannot be loaded).
   HRESULT SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capability, DEVMODEW* devmode);
+  /// Waits while the printer's driver is still being installed (installation state 2), at most
+  /// about half a minute.
+  static void WaitOutInstallation(HANDLE printer);
   /// Writes "xModelId" and "xModelVersion" of the model the INI file maps the driver name to;
   /// raises ExceptionMapInfModelNameToIniModelIdStringFailure when it names none.
   void Generate_xModelIdRegEntry(HANDLE printer);

@@ -31,11 +31,7 @@
 namespace {
 
 /// Base-driver kinds that render through the XPS document writer.
-constexpr std::uint64_t kBaseDriverGroup = 0xF, kXpsRendering = 0x4 | 0x8;
-/// The installation state of a driver still being installed, and how long it is waited for.
-constexpr WORD kInstalling = 2;
-constexpr int kInstallWaits = 31;
-constexpr DWORD kInstallWaitMs = 1000;
+constexpr std::uint64_t kXpsRendering = 0x4 | 0x8;
 /// The smallest public DEVMODE with a private part the job's DEVMODE is made from.
 constexpr std::size_t kMinDevmodeBytes = 220;
 
@@ -97,7 +93,7 @@ HRESULT TalmoUI::DispatchDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
     result = DOCUMENTEVENT_UNSUPPORTED;
     return S_OK;
   }
-  bool const xpsRendering = (PrintDriver().GetDriverCapability(printer, kBaseDriverGroup) & kXpsRendering) != 0;
+  bool const xpsRendering = (PrintDriver().GetDriverCapability(printer, PrintDriver::kBaseDriverGroup) & kXpsRendering) != 0;
   if (!xpsRendering)
     result = DcDocumentEvent(printer, dc, false, event, inSize, in, outSize, out, result);
   else if (dc == kXpsPathDc)
@@ -244,13 +240,12 @@ INT TalmoUI::CreateOrResetDcWork(HANDLE printer, HDC dc, bool reset, bool xpsDri
 
 INT TalmoUI::DcDocumentEvent(HANDLE printer, HDC dc, bool xpsDriver, INT event, ULONG inSize, PVOID in,
                              ULONG outSize, PVOID out, INT result) {
-  PrintDriver driver;
-  if (driver.GetInstallationStateFromHandle(printer) & 1) return DOCUMENTEVENT_UNSUPPORTED;
-  for (int wait = 0; wait < kInstallWaits && driver.GetInstallationStateFromHandle(printer) == kInstalling; ++wait)
-    Sleep(kInstallWaitMs);
-  // Escapes come by the hundred in a job and none is ours to answer: no data model for them.
+  // Escapes come by the hundred in a job and none is ours to answer: they are answered before
+  // the printer's installation state is read or a data model made for them.
   if (event == DOCUMENTEVENT_ESCAPE || event < DOCUMENTEVENT_CREATEDCPRE || event > DOCUMENTEVENT_QUERYFILTER)
     return DOCUMENTEVENT_UNSUPPORTED;
+  if (PrintDriver().GetInstallationStateFromHandle(printer) & 1) return DOCUMENTEVENT_UNSUPPORTED;
+  WaitOutInstallation(printer);
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
   if (event != DOCUMENTEVENT_QUERYFILTER) PrepareReusableModel(printer);
   switch (event) {

@@ -23,7 +23,6 @@ namespace {
 constexpr LONG kIdentificationFeature = 931;
 constexpr LONG kResolutionFeature = 8;
 constexpr int kTextItem = 42;
-constexpr std::uint64_t kPdlCapability = 1984, kPdlPclXl = 0x40, kPdlPostScript = 0x200;
 
 using DcHandle = std::unique_ptr<std::remove_pointer_t<HDC>, BOOL (*)(HDC)>;
 
@@ -49,13 +48,13 @@ void TalmoUI::WriteIdentificationText(HANDLE printer, HDC dc, DWORD jobId, ByteB
     CXString const text = IdentificationText::Text(info->pUserName ? CXString(info->pUserName) : CXString(), local,
                                                    info->pDocument ? CXString(info->pDocument) : CXString());
 
-    std::uint64_t const pdl = PrintDriver().GetDriverCapability(printer, kPdlCapability);
+    std::uint64_t const pdl = PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup);
     CXString name;
     if (!Printer(printer).GetPrinterName(printer, name)) return;
     DcHandle const measuring(CreateDCW(nullptr, name, nullptr, public_), DeleteDC);
     std::vector<DWORD> block;
-    if (!measuring || !IdentificationText::Measure(measuring.get(), text, (pdl & kPdlPostScript) != 0,
-                                                   (pdl & kPdlPclXl) != 0, resolution, block))
+    if (!measuring || !IdentificationText::Measure(measuring.get(), text, (pdl & PrintDriver::kPdlPostScript) != 0,
+                                                   (pdl & PrintDriver::kPdlPclXl) != 0, resolution, block))
       return;
     ClientJobDataVerticalFeature client(printer, dc, jobId);
     client.SetStringParameter(kTextItem, text);

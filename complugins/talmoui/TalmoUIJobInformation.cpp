@@ -17,14 +17,11 @@
 
 namespace {
 
-/// The driver capability of the page-description language, and its XPS bit.
-constexpr std::uint64_t kPdlCapability = 1984, kXpsPdl = 0x400;
-
 CXString ValueNameOf(LONG value) { return ValueId(static_cast<DataModelIds::tagValueEnum>(value)).GetValueName(); }
 
 bool IsXpsDriver(HANDLE printer) {
   try {
-    return (PrintDriver().GetDriverCapability(printer, kPdlCapability) & kXpsPdl) != 0;
+    return (PrintDriver().GetDriverCapability(printer, PrintDriver::kPdlGroup) & PrintDriver::kPdlXps) != 0;
   } catch (TalmoException const&) {
     return false;
   }

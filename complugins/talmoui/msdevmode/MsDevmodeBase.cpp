@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::uint64_t kBaseDriverGroup = 0xF;
-constexpr std::uint64_t kPdlGroup = 0x7C0;
+constexpr std::uint64_t kPdlGroup = PrintDriver::kPdlGroup;
 constexpr std::uint64_t kColorGroup = 0x1800;
 // Base-driver abilities that widen the orientation and pages-per-sheet tables.
 constexpr std::uint64_t kAbilityBits = 0x4 | 0x10;
