@@ -114,8 +114,13 @@ LONG DocumentPropertiesW(HWND, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pD
       if (!own.Get()) return -1;
       return ThroughDriver(*module, own.Get(), name, *printer, pDevModeOutput, pDevModeInput, fMode);
     }
-    std::optional<std::vector<BYTE>> starting = StartingDevmode(*printer);
-    std::vector<BYTE> devmode = starting ? std::move(*starting) : PrinterDevmode(*printer);
+    // Without a driver the printer's own DEVMODE fixes the size callers make their buffers by: a
+    // user's DEVMODE of another size (another process may write one between a caller's size
+    // query and its fill) is not taken.
+    std::vector<BYTE> devmode = PrinterDevmode(*printer);
+    if (std::optional<std::vector<BYTE>> starting = StartingDevmode(*printer);
+        starting && starting->size() == devmode.size())
+      devmode = std::move(*starting);
     if (fMode == 0) return static_cast<LONG>(devmode.size());
     if (fMode & DM_IN_PROMPT) {
       SetLastError(ERROR_NOT_SUPPORTED);  // no driver user interface here

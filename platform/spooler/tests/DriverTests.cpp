@@ -208,6 +208,24 @@ TEST_F(SpoolerTest, DocumentPropertiesStartsFromTheUsersDevmodeThenThePrinters) 
   PRINTER_INFO_9W none{nullptr};
   ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&none), 0));
   EXPECT_EQ(copiesAnswered(), 2);
+
+  // A user's DEVMODE of another size, kept after a caller sized its buffer: the fill stays within
+  // the size the printer's DEVMODE gives.
+  LONG const size = DocumentPropertiesW(nullptr, printer_, W(name), nullptr, nullptr, 0);
+  ASSERT_EQ(size, static_cast<LONG>(sizeof(DEVMODEW)));
+  std::vector<BYTE> larger(sizeof(DEVMODEW) + 400, 0);
+  auto* extended = reinterpret_cast<DEVMODEW*>(larger.data());
+  *extended = withCopies(5);
+  extended->dmDriverExtra = 400;
+  PRINTER_INFO_9W bigger{extended};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&bigger), 0));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), nullptr, nullptr, 0), size);
+  auto buffer = std::make_unique<BYTE[]>(static_cast<std::size_t>(size));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, W(name), reinterpret_cast<PDEVMODEW>(buffer.get()), nullptr,
+                                DM_OUT_BUFFER),
+            1);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW const*>(buffer.get())->dmCopies, 2) << "the printer's";
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&none), 0));
 }
 
 TEST_F(SpoolerTest, DocumentPropertiesAnswersTheStoredDevmodeWithoutADriver) {
