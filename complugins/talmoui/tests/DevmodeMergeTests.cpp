@@ -179,7 +179,11 @@ TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaper) {
       {"an id nobody knows", DM_PAPERSIZE, 999, 0, 0, u"", 0, DM_PAPERSIZE, 999, 2100, 2970, u"210 x 297 mm"},
       {"merged by the spooler already", DM_PAPERSIZE, 3, 5000, 10, u"", 0xBAADF00D, DM_PAPERSIZE, 3, 5000, 10, u""},
   };
-  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
+  // The process acts as the spooler for this test only, whichever way it leaves.
+  struct AsSpooler {
+    AsSpooler() { tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0); }
+    ~AsSpooler() { tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0); }
+  } const asSpooler;
   short copies = 60;
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +214,6 @@ TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaper) {
       EXPECT_FALSE(snapshot.Get()) << "no spooler merge";
     }
   }
-  tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
 }
 
 // A merge through the data model by a plug-in object the base driver gave no core helper: the
