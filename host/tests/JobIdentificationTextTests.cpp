@@ -75,7 +75,7 @@ TEST_F(JobIdentificationText, TheLineAndItsWidthReachTheRenderingSideOnEachLangu
     // Without the identification asked for, no line.
     TlmhostRun plain = Tlmhost({"job", "print", c.printer, "--document", "Report (7) of 2027"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    std::string job = plain.out.substr(12, plain.out.find(' ', 12) - 12);
+    std::string job = tlm::testing::PrintedJob(plain.out);
     EXPECT_EQ(Tlmhost({"job", "items", c.printer, job}).out.find("\n42\t"), std::string::npos);
     EXPECT_TRUE(Block(c.printer, static_cast<DWORD>(std::stoul(job))).empty());
 
@@ -84,7 +84,7 @@ TEST_F(JobIdentificationText, TheLineAndItsWidthReachTheRenderingSideOnEachLangu
               0);
     TlmhostRun const printed = Tlmhost({"job", "print", c.printer, "--document", "Report (7) of 2027"});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
-    job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+    job = tlm::testing::PrintedJob(printed.out);
     std::string text;
     for (std::string const& item : Lines(Tlmhost({"job", "items", c.printer, job}).out))
       if (item.rfind("42\t", 0) == 0) text = item.substr(item.find('\t', 3) + 1);

@@ -96,7 +96,7 @@ class JobPageStream : public SamplePrinterTest {
     TlmhostRun const printed = Tlmhost({"job", "print", printer, "--pages", "2"});
     EXPECT_EQ(printed.exitCode, 0) << printed.err;
     if (printed.exitCode != 0) return {};
-    std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+    std::string const job = tlm::testing::PrintedJob(printed.out);
     char name[32];
     std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
     return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);

@@ -62,7 +62,7 @@ void JobPrintCommand::ExpectPrintedWithTheDriversItems(std::string const& printe
   auto const printed = Tlmhost({"job", "print", printer, "--pages", "2", "--document", "a \"b\" c"});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
   // Job numbers are the spooler's, counted over every printer.
-  std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+  std::string const job = tlm::testing::PrintedJob(printed.out);
   EXPECT_EQ(printed.out, "printed job " + job + " of 2 pages to " + printer + "\n");
   auto const list = Tlmhost({"job", "list", printer});
   ASSERT_EQ(list.exitCode, 0) << list.err;
@@ -87,7 +87,7 @@ TEST_F(JobPrintCommand, TheUsersOwnKeptSettingsReachTheirJobs) {
   auto identificationItem = [&]() -> std::string {
     auto const printed = Tlmhost({"job", "print", kPrinter});
     EXPECT_EQ(printed.exitCode, 0) << printed.err;
-    std::string const job = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+    std::string const job = tlm::testing::PrintedJob(printed.out);
     for (std::string const& line : Lines(Tlmhost({"job", "items", kPrinter, job}).out))
       if (line.rfind("42\t", 0) == 0) return line;
     return {};

@@ -91,7 +91,7 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTh
   auto const printed = Tlmhost({"job", "print", kPrinter, "--devmode", job.string(), "--answers", answers.string()});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
   EXPECT_EQ(printed.err.find("no answer"), std::string::npos) << printed.err;
-  std::string const id = printed.out.substr(12, printed.out.find(' ', 12) - 12);
+  std::string const id = tlm::testing::PrintedJob(printed.out);
 
   // The rendering side got item 30; its list keeps no value of a secret.
   auto const items = Tlmhost({"job", "items", kPrinter, id});

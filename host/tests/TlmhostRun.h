@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct TlmhostRun {
   std::string out;
   std::string err;
 };
+
+/// The job number `tlmhost job print` reports ("printed job N of ..."); empty for another text.
+inline std::string PrintedJob(std::string const& printed) {
+  constexpr std::string_view kPrinted = "printed job ";
+  if (printed.compare(0, kPrinted.size(), kPrinted) != 0) return {};
+  return printed.substr(kPrinted.size(), printed.find(' ', kPrinted.size()) - kPrinted.size());
+}
 
 /// The lines of a program's output, without their line ends.
 inline std::vector<std::string> Lines(std::string const& text) {

@@ -31,9 +31,6 @@ class XpsJobPrintCommand : public tlm::testing::SamplePrinterTest {
     ASSERT_EQ(set.exitCode, 0) << set.err;
   }
   /// The job number of "printed job N of ..." (the spooler counts jobs over every printer).
-  static std::string JobOf(std::string const& printed) {
-    return printed.substr(12, printed.find(' ', 12) - 12);
-  }
   /// The tracker's records (a count, then a line an argument), waited for until `count` are there.
   std::vector<std::vector<std::string>> TrackerRecords(std::size_t count) {
     std::vector<std::vector<std::string>> records;
@@ -79,7 +76,7 @@ TEST_F(XpsJobPrintCommand, EachJobStartsFromItsOwnPrintProperties) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     auto const printed = Tlmhost(args);
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
-    std::string const job = JobOf(printed.out);
+    std::string const job = tlm::testing::PrintedJob(printed.out);
     jobs.push_back(job);
     EXPECT_EQ(printed.out, "printed job " + job + " of " + c.pages + (c.pages == "1" ? " page" : " pages") + " to " +
                                kXpsPrinter + "\n");

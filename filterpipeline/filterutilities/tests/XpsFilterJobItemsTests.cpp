@@ -92,7 +92,7 @@ class XpsFilterJobItemsTest : public ::testing::Test {
     auto const printed = Tlmhost({"job", "print", kPrinter, "--pages", "1", "--devmode", devmode});
     EXPECT_EQ(printed.exitCode, 0) << printed.err;
     if (printed.out.rfind("printed job ", 0) != 0) return 0;
-    return static_cast<DWORD>(std::stoul(printed.out.substr(12)));
+    return static_cast<DWORD>(std::stoul(tlm::testing::PrintedJob(printed.out)));
   }
 
   tlm::testing::TempRoot root_;

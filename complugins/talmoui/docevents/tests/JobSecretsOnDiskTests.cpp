@@ -13,6 +13,7 @@
 #include "SamplePrinterJobTest.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ struct Secret {
   char16_t const* text;
 };
 constexpr Secret kSecrets[] = {{30, u"73914682"}, {13, u"acct-5590217"}, {25, u"billing code 88"}};
-
-std::string Narrow(std::u16string const& text) { return std::string(text.begin(), text.end()); }
 
 /// The parameter list's own encoding of a text item: reversible, so a secret in it is in the clear.
 struct ParameterText : ClientJobDataReaderWriter {
@@ -46,28 +45,13 @@ std::string Utf16Bytes(std::u16string const& text) {
   for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   return bytes;
 }
-std::string Utf8(std::u16string const& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    }
-  }
-  return out;
-}
-
 /// The forms a secret takes in `sqlite3 .dump`'s text and blobs, as it stands and as the
 /// parameter list would encode it.
 std::vector<std::string> DumpFormsOf(std::u16string const& text) {
   std::vector<std::string> forms;
   for (std::u16string const& t : {text, ParameterText::Encoded(text)}) {
-    forms.push_back(Utf8(t));
-    forms.push_back(Hex(Utf8(t)));
+    forms.push_back(tlm::platform::Utf16ToUtf8(t));
+    forms.push_back(Hex(tlm::platform::Utf16ToUtf8(t)));
     forms.push_back(Hex(Utf16Bytes(t)));
   }
   return forms;
@@ -145,7 +129,7 @@ TEST_F(JobSecretsOnDisk, NoClearPasscodeInTheRegistryOrTheSpoolFolder) {
     for (std::string const& form : DumpFormsOf(s.text)) {
       for (std::string const& dump : dumps) EXPECT_EQ(dump.find(form), std::string::npos) << "sqlite3: " << form;
     }
-    for (std::string const& found : strings) EXPECT_EQ(found.find(Narrow(s.text)), std::string::npos) << "strings";
+    for (std::string const& found : strings) EXPECT_EQ(found.find(tlm::platform::Utf16ToUtf8(s.text)), std::string::npos) << "strings";
     std::string const encoded = Utf16Bytes(ParameterText::Encoded(s.text));
     for (std::string const& bytes : spoolBytes) EXPECT_EQ(bytes.find(encoded), std::string::npos) << "encoded";
   }
