@@ -37,8 +37,10 @@ constexpr std::uint32_t kMacro = 0xF4357504u;
 constexpr std::uint32_t kRenderingQuery = 0xF4357633u;
 // The LAN-fax job's escapes: its fax options, its recipient list and its cover sheet.
 constexpr std::uint32_t kFaxEscapes[] = {0xF43575CFu, 0xF43575CCu, 0xF43575CDu};
-// The largest item the rendering side keeps; a larger one is refused, not cut.
+// The largest item (or macro) the rendering side keeps; a larger one is refused, not cut.
 constexpr std::uint32_t kMaxItem = 16u * 1024u * 1024u;
+// The most macros of different content a context keeps; a further one is refused.
+constexpr std::size_t kMaxMacros = 256;
 // Items whose values are secrets of the job (accounting values, the secure-print passcode): the
 // item list names their ids and sizes only.
 constexpr std::int32_t kSecretItems[] = {13, 14, 15, 25, 26, 27, 30};
@@ -343,12 +345,15 @@ int HandleEscape(PrinterDc& dc, std::uint32_t code, int inSize, const BYTE* in, 
       return 1;
     }
     case kMacro: {
-      if (!cbIn) return SP_ERROR;
+      if (!cbIn || static_cast<std::uint32_t>(cbIn) > kMaxItem) return SP_ERROR;
       // A macro sent again is the printer's newest, kept once: a context reset for every page
       // sends its watermark each time.
       std::vector<BYTE> block(in, in + cbIn);
       auto const same = std::find(dc.macros.begin(), dc.macros.end(), block);
-      if (same != dc.macros.end()) dc.macros.erase(same);
+      if (same != dc.macros.end())
+        dc.macros.erase(same);
+      else if (dc.macros.size() >= kMaxMacros)
+        return SP_ERROR;  // no printer keeps more macros of a job
       dc.macros.push_back(std::move(block));
       if (cbOut) out[0] = 1;
       return 1;

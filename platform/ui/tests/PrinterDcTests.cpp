@@ -176,6 +176,16 @@ TEST_F(PrinterDcTest, MacrosAreRecordedAndTheRenderingQueryAnswersTheHostProfile
     EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), macro, out), 1);
   }
   EXPECT_EQ(tlm::platform::RecordedMacros(dc), (std::vector<std::vector<BYTE>>{other, macro}));
+  // The record is bounded: 256 macros of different content, then a further one is refused; a
+  // macro sent again is still taken.
+  for (std::uint32_t n = 0; n < 300; ++n) {
+    std::vector<BYTE> distinct = Id(n);
+    Send(dc, static_cast<int>(0xF4357504u), distinct, out);
+  }
+  EXPECT_EQ(tlm::platform::RecordedMacros(dc).size(), 256u);
+  EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), Id(1000), out), SP_ERROR);
+  EXPECT_EQ(Send(dc, static_cast<int>(0xF4357504u), macro, out), 1);
+  EXPECT_EQ(tlm::platform::RecordedMacros(dc).back(), macro);
   EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 0);
   tlm::platform::HostProfile::Set("rendering", "rotates_180", "1");
   EXPECT_EQ(ExtEscape(dc, static_cast<int>(0xF4357633u), 0, nullptr, 0, nullptr), 1);
