@@ -192,10 +192,10 @@ inline bool DriverExists(const std::u16string& name) {
 }
 
 /// Whether the spooler no longer has job `job` of the printer `printer` is open on: its driver
-/// deleted it.
+/// deleted it. Any other failure to read the job (a locked or closed spooler) is not that.
 inline bool JobGone(HANDLE printer, DWORD job) {
   DWORD needed = 0;
-  return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER;
+  return !GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
 /// A job the printer's driver cancelled at its start (a fax without recipients, a refused account),
