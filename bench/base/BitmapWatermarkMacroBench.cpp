@@ -17,6 +17,7 @@
 #define XMD_H
 #include <jpeglib.h>
 
+#include "../PeakMemory.h"
 #include "RasterConversion.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -104,17 +105,8 @@ Setting& TheSetting() {
   return *setting;
 }
 
-// The process's peak resident size is reset, so that a run's own peak can be read after it.
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
+using tlm::bench::PeakMegabytes;
+using tlm::bench::ResetPeak;
 
 DEVMODEW A4(int dpi, bool colour) {
   DEVMODEW dm{};

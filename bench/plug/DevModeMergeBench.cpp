@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../PeakMemory.h"
 #include "TempRoot.h"
 #include "XDevmode.h"
 #include "tlmwin/printoem.h"
@@ -52,11 +52,6 @@ bool Tlmhost(std::vector<std::string> args) {
   return started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-long PeakResidentKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 /// A fresh root with the sample printer installed, its DEVMODE, and the plug-in's UI object.
 class MergeRoot {
@@ -93,8 +88,9 @@ class MergeRoot {
   MergeRoot& operator=(MergeRoot const&) = delete;
 
   bool Ready() const { return ui_ && !devmode.empty(); }
-  /// The merge of `input` into `out` (a copy of it), as the base driver asks for it.
-  void Merge(std::vector<BYTE>& input, std::vector<BYTE>& out) {
+  /// The merge of `input` into `out` (a copy of it), as the base driver asks for it; false when
+  /// the plug-in failed it.
+  bool Merge(std::vector<BYTE>& input, std::vector<BYTE>& out) {
     std::memcpy(out.data(), input.data(), input.size());
     auto* in = reinterpret_cast<DEVMODEW*>(input.data());
     auto* merged = reinterpret_cast<DEVMODEW*>(out.data());
@@ -106,7 +102,7 @@ class MergeRoot {
     param.pOEMDMIn = XDevmode::GetOemDevmodeFromDevmode(in);
     param.pOEMDMOut = XDevmode::GetOemDevmodeFromDevmode(merged);
     param.cbBufSize = XDevmode::kOemDevmodeSize;
-    ui_->DevMode(OEMDM_MERGE, &param);
+    return SUCCEEDED(ui_->DevMode(OEMDM_MERGE, &param));
   }
 
   tlm::testing::TempRoot root;
@@ -132,7 +128,10 @@ void BM_DevModeMergeFirstLevelHit(benchmark::State& state) {
   std::vector<BYTE> input = root.devmode, out(input.size());
   root.Merge(input, out);  // the miss that fills the first level for this input
   for (auto _ : state) {
-    root.Merge(input, out);
+    if (!root.Merge(input, out)) {
+      state.SkipWithError("the plug-in failed the merge");
+      break;
+    }
     benchmark::ClobberMemory();
   }
 }
@@ -146,16 +145,21 @@ void BM_DevModeMergeMiss(benchmark::State& state) {
   }
   std::vector<BYTE> input = root.devmode, out(input.size());
   auto* dm = reinterpret_cast<DEVMODEW*>(input.data());
-  long const before = PeakResidentKib();
-  short copies = 100;
+  tlm::bench::ResetPeak();
+  double const before = tlm::bench::StatusMegabytes("VmRSS:");
+  // Kept across the benchmark's runs: a number of copies never asked for before in this root.
+  static short copies = 100;
   for (auto _ : state) {
-    // A number of copies never asked for before: no cache level knows the input.
+    // No cache level knows an input with a number of copies never asked for.
     dm->dmCopies = ++copies;
     dm->dmFields |= DM_COPIES;
-    root.Merge(input, out);
+    if (!root.Merge(input, out)) {
+      state.SkipWithError("the plug-in failed the merge");
+      break;
+    }
     benchmark::ClobberMemory();
   }
-  state.counters["peak_rss_growth_kib"] = static_cast<double>(PeakResidentKib() - before);
+  state.counters["peak_rss_growth_kib"] = (tlm::bench::PeakMegabytes() - before) * 1024.0;
   state.counters["devmode_bytes"] = static_cast<double>(input.size());
 }
 // In nanoseconds as its peer, so that the ratio compares like with like.

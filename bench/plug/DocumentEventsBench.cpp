@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../PeakMemory.h"
 #include "../ProcessTiming.h"
 #include "DriverTestPrinter.h"
 #include "TempRoot.h"
@@ -46,16 +47,8 @@ class BenchPrinters {
   bool ready_ = false;
 };
 
-/// Makes the process's peak resident size its present one.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-/// A line of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
-double StatusMegabytes(char const* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::string(field).size()) / 1024.0;
-  return 0;
-}
+using tlm::bench::ResetPeak;
+using tlm::bench::StatusMegabytes;
 
 /// One page printed as an application prints it; the job's number, 0 when a call failed.
 int OnePageJob(char16_t const* printer) {
