@@ -70,11 +70,22 @@ bool ResolvePath(const std::optional<std::u16string>& name, fs::path& out, DWORD
   return tlm::platform::MapPathChecked(windowsName, out, error);
 }
 
-/// The file's bytes; nothing with `error` set when it cannot be read.
+/// The largest INI file read; a larger one is refused as a whole.
+constexpr off_t kMaxProfileBytes = 32 * 1024 * 1024;
+
+/// The file's bytes; nothing with `error` set when it cannot be read. Only a regular file of at
+/// most kMaxProfileBytes is read: a FIFO or device at the name would block or never end, and it
+/// is opened without waiting for a writer.
 std::optional<std::string> ReadBytes(const fs::path& path, DWORD& error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : tlm::platform::ErrorFromErrno(errno, path);
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxProfileBytes) {
+    error = S_ISREG(info.st_mode) ? ERROR_FILE_TOO_LARGE : ERROR_ACCESS_DENIED;
+    ::close(fd);
     return std::nullopt;
   }
   std::string bytes;
@@ -89,6 +100,11 @@ std::optional<std::string> ReadBytes(const fs::path& path, DWORD& error) {
     }
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > static_cast<std::size_t>(kMaxProfileBytes)) {  // grown while it was read
+      error = ERROR_FILE_TOO_LARGE;
+      ::close(fd);
+      return std::nullopt;
+    }
   }
   ::close(fd);
   return bytes;

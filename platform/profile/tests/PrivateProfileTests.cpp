@@ -1,6 +1,7 @@
 // Tests of the private-profile functions: reads and their size rules, writes and deletes, struct
 // values, file names, refused names and concurrent writers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,22 @@ class ProfileTest : public ::testing::Test {
   static constexpr const char* kFile = "C:\\Data\\t.ini";
   tlm::testing::TempRoot root_;
 };
+
+// A FIFO or a folder where the file belongs is not read (a FIFO would wait for a writer, a device
+// might never end): reads answer the default at once, and a write refuses rather than replace it.
+TEST_F(ProfileTest, SomethingOtherThanAFileIsNeitherReadNorReplaced) {
+  fs::path const fifo = tlm::platform::MapPath(u"C:\\Data\\fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(tlm::platform::MapPath(u"C:\\Data\\folder.ini"));
+  for (char const* file : {"C:\\Data\\fifo.ini", "C:\\Data\\folder.ini"}) {
+    SCOPED_TRACE(file);
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringA("s", "k", "dflt", buffer, sizeof buffer, file), 4u);
+    EXPECT_STREQ(buffer, "dflt");
+    EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", file));
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO stays";
+}
 
 TEST_F(ProfileTest, ReadsValuesWithoutCaseTrimmedAndUnquoted) {
   WriteFile("; a comment\r\n[Main]\r\n  Name = Value one \r\nquoted=\"in quotes\"\r\nempty=\r\n[Other]\nname=2\n");
