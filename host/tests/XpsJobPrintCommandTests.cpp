@@ -126,6 +126,9 @@ TEST_F(XpsJobPrintCommand, WrongUseAndFailuresPrintNothing) {
   }
   for (char const* printer : {kXpsPrinter, kPrinter})  // no job was left behind
     EXPECT_EQ(Lines(Tlmhost({"job", "list", printer}).out).size(), 0u) << printer;
+  // An option's value is the option's, even when it reads like the switch.
+  auto const named = Tlmhost({"job", "print", kXpsPrinter, "--xps", "--document", "--xps"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
 }
 
 }  // namespace

@@ -156,21 +156,6 @@ unsigned long PageCount(const Options& options) {
   return pages;
 }
 
-// Takes the valueless option `name` out of `args` (before "--"): whether it was there.
-bool TakeSwitch(const Args& args, const std::string& name, Args& rest) {
-  bool found = false, ended = false;
-  for (const std::string& arg : args) {
-    ended = ended || arg == "--";
-    if (!ended && arg == name) {
-      if (found) throw SpoolerUsage{kUsage, name + " is given twice"};
-      found = true;
-    } else {
-      rest.push_back(arg);
-    }
-  }
-  return found;
-}
-
 // print --xps: the job through the XPS print path, with the application's ticket when given.
 int PrintXps(const Options& options, bool xps, unsigned long pages, const std::u16string& document, std::ostream& out) {
   // The largest ticket an application hands the path here.
@@ -214,9 +199,8 @@ bool JobGone(const std::string& printer, DWORD job) {
 // (each says its number), the document ended and the context deleted; the printer's driver sees
 // every step as its document events. With --xps the job goes the XPS print path instead.
 int Print(const Args& args, std::ostream& out) {
-  Args rest;
-  bool const xps = TakeSwitch(args, "--xps", rest);
-  Options options(rest, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket"}, kUsage);
+  Options options(args, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket"}, kUsage, {}, {"--xps"});
+  bool const xps = options.Has("--xps");
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   const std::string& printer = options.positional[0];
   unsigned long const pages = PageCount(options);

@@ -80,9 +80,10 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> options;
 
   /// Reads args[from...]; `known` are the options with a value, `repeatable` those that may
-  /// come more than once. Throws a SpoolerUsage for an unknown, repeated or valueless option.
+  /// come more than once, `switches` the options without a value (kept with an empty one).
+  /// Throws a SpoolerUsage for an unknown, repeated or valueless option.
   Options(const Args& args, std::size_t from, std::initializer_list<const char*> known, const std::string& usage,
-          std::initializer_list<const char*> repeatable = {}) {
+          std::initializer_list<const char*> repeatable = {}, std::initializer_list<const char*> switches = {}) {
     bool optionsEnded = false;
     for (std::size_t i = from; i < args.size(); ++i) {
       const std::string& arg = args[i];
@@ -92,6 +93,11 @@ struct Options {
       }
       if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
         positional.push_back(arg);
+        continue;
+      }
+      if (Contains(switches, arg)) {
+        if (Has(arg)) throw SpoolerUsage{usage, arg + " is given twice"};
+        options.emplace_back(arg, std::string());
         continue;
       }
       if (!Contains(known, arg)) throw SpoolerUsage{usage, "unknown option " + arg};
