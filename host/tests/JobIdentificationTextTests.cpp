@@ -39,24 +39,6 @@ class JobIdentificationText : public SamplePrinterTest {
     ClosePrinter(handle);
     return block;
   }
-  /// Ghostscript's width of `text` in 9 points of the face fontconfig gives for `face`, in
-  /// units of 1/600 inch.
-  std::optional<double> GhostscriptWidth(std::string const& face, std::string const& text) {
-    std::optional<std::string> const file = RunTool({"fc-match", "-f", "%{file}", face});
-    if (!file || file->empty()) return std::nullopt;
-    std::filesystem::path const fontmap = m_root.Path() / "Fontmap";
-    std::ofstream(fontmap) << "/TlmMeasuredFace (" << *file << ") ;\n";
-    std::string literal;
-    for (char c : text) {
-      if (c == '(' || c == ')' || c == '\\') literal += '\\';
-      literal += c;
-    }
-    std::optional<std::string> const width =
-        RunTool({"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-sFONTMAP=" + fontmap.string(), "-c",
-                 "/TlmMeasuredFace findfont 9 scalefont setfont (" + literal + ") stringwidth pop 600 mul 72 div == quit"});
-    if (!width) return std::nullopt;
-    return std::stod(*width);
-  }
 };
 
 TEST_F(JobIdentificationText, TheLineAndItsWidthReachTheRenderingSideOnEachLanguage) {
@@ -92,7 +74,7 @@ TEST_F(JobIdentificationText, TheLineAndItsWidthReachTheRenderingSideOnEachLangu
 
     std::vector<DWORD> const block = Block(c.printer, static_cast<DWORD>(std::stoul(job)));
     ASSERT_EQ(block.size(), 5u + (c.perCharacter ? text.size() : 0u));
-    std::optional<double> const expected = GhostscriptWidth(c.face, text);
+    std::optional<double> const expected = tlm::testing::GhostscriptTextWidth(m_root.Path(), c.face, text, 9, 600);
     ASSERT_TRUE(expected.has_value()) << "Ghostscript could not measure the line";
     EXPECT_LE(std::fabs(static_cast<double>(block[0]) - *expected), 1.0) << "ours " << block[0] << ", gs " << *expected;
     EXPECT_EQ(block[3], 600u);  // the resolution of the job's settings

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -108,6 +110,28 @@ inline bool XmllintAccepts(std::string const& xml) {
   const bool accepted = written && RunTool({"xmllint", "--noout", "--nonet", name}).has_value();
   ::unlink(name);
   return accepted;
+}
+
+/// Ghostscript's width, in units of 1/`dpi` inch, of the text `text` (Latin-1 or ASCII) set in
+/// `points` points of the face fontconfig gives for `face`; none when either tool cannot tell.
+/// The Fontmap that names the face's file is written into `folder`.
+inline std::optional<double> GhostscriptTextWidth(std::filesystem::path const& folder, std::string const& face,
+                                                  std::string const& text, int points, int dpi) {
+  std::optional<std::string> const file = RunTool({"fc-match", "-f", "%{file}", face});
+  if (!file || file->empty()) return std::nullopt;
+  std::filesystem::path const fontmap = folder / "Fontmap";
+  std::ofstream(fontmap) << "/TlmMeasuredFace (" << *file << ") ;\n";
+  std::string literal;
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  std::optional<std::string> const width =
+      RunTool({"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-sFONTMAP=" + fontmap.string(), "-c",
+               "/TlmMeasuredFace findfont " + std::to_string(points) + " scalefont setfont (" + literal +
+                   ") stringwidth pop " + std::to_string(dpi) + " mul 72 div == quit"});
+  if (!width) return std::nullopt;
+  return std::stod(*width);
 }
 
 }  // namespace tlm::testing

@@ -62,24 +62,6 @@ TEST(IdentificationText, ResolutionsOfTheOption) {
   }
 }
 
-/// Ghostscript's width in device units at `dpi` of `text` in 9 points of the font file `file`.
-std::optional<double> GhostscriptWidth(std::filesystem::path const& folder, std::string const& file,
-                                       std::string const& text, int dpi) {
-  std::filesystem::path const fontmap = folder / "Fontmap";
-  std::ofstream(fontmap) << "/TlmMeasuredFace (" << file << ") ;\n";
-  std::string literal;
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') literal += '\\';
-    literal += c;
-  }
-  std::optional<std::string> const answer =
-      tlm::testing::RunTool({"gs", "-q", "-dSAFER", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-sFONTMAP=" + fontmap.string(),
-                             "-c", "/TlmMeasuredFace findfont 9 scalefont setfont (" + literal + ") stringwidth pop " +
-                                       std::to_string(dpi) + " mul 72 div == quit"});
-  if (!answer) return std::nullopt;
-  return std::stod(*answer);
-}
-
 // The face fontconfig gives for "Helvetica" (PostScript printers) and for "Arial" (the others):
 // the line's width measured on a 600 dpi context lies within one device unit of Ghostscript's
 // stringwidth of the same text in that face's file; the PCL XL block adds a width per character.
@@ -93,10 +75,9 @@ TEST(IdentificationText, WidthIsGhostscriptsStringwidthOfTheFace) {
   for (bool const postScript : {true, false}) {
     std::string const face = Narrow(IdentificationText::Face(postScript));
     SCOPED_TRACE(face);
-    std::optional<std::string> const file = tlm::testing::RunTool({"fc-match", "-f", "%{file}", face});
-    ASSERT_TRUE(file.has_value() && !file->empty()) << "fc-match found no face";
-    std::optional<double> const expected = GhostscriptWidth(root.Path(), *file, Narrow(text), kDpi);
-    ASSERT_TRUE(expected.has_value()) << "Ghostscript could not measure with " << *file;
+    std::optional<double> const expected =
+        tlm::testing::GhostscriptTextWidth(root.Path(), face, Narrow(text), IdentificationText::kPoints, kDpi);
+    ASSERT_TRUE(expected.has_value()) << "fc-match and Ghostscript could not measure in " << face;
 
     std::vector<DWORD> block;
     ASSERT_TRUE(IdentificationText::Measure(dc, text, postScript, false, 5026, block));
