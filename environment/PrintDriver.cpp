@@ -34,8 +34,6 @@ using printdriversupport::ThrowDriverFailure;
 
 constexpr WCHAR kPrinterDriverData[] = u"PrinterDriverData";
 
-constexpr std::uint64_t kBaseDriverGroup = PrintDriver::kBaseDriverGroup;
-constexpr std::uint64_t kPdlGroup = PrintDriver::kPdlGroup;
 constexpr std::uint64_t kColorGroup = 0x1800;
 constexpr std::uint64_t kInboxGroup = 0x6000;
 constexpr std::uint64_t kPrintProcessorGroup = 0x18000;
