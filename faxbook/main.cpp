@@ -11,6 +11,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Answered before any window or book is opened, so that a desktop or a script can check the
+  // program the file association names.
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::printf("tlmfaxbook %s\n", TLM_VERSION);
+    return 0;
+  }
 #ifdef TLM_FAXBOOK_GTK
   return faxbook::gtk::RunGtkEditor(arguments);
 #else

@@ -9,9 +9,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <system_error>
 #include <vector>
+
+#include "tlmwin/SystemRoot.h"
+#include "tlmwin/identity.h"
+#include "tlmwin/unicode.h"
 
 extern char** environ;
 
@@ -58,9 +63,21 @@ bool WriteWhole(fs::path const& target, std::string const& text) {
   return false;
 }
 
-// Runs a program found on the search path with its arguments, no shell; its standard output
-// when `output` is given. False when it cannot start or does not end with 0.
-bool Run(std::vector<std::string> args, std::string* output = nullptr) {
+// This process's environment with the XDG data and configuration folders of `desktop`, so that the
+// desktop tools read and write that desktop's files and no other.
+std::vector<std::string> EnvironmentFor(PhonebookDesktopEntry::Desktop const& desktop) {
+  std::vector<std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry)
+    if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0)
+      env.emplace_back(*entry);
+  env.push_back("XDG_DATA_HOME=" + desktop.data.string());
+  env.push_back("XDG_CONFIG_HOME=" + desktop.config.string());
+  return env;
+}
+
+// Runs a program found on the search path with its arguments and environment, no shell; its
+// standard output when `output` is given. False when it cannot start or does not end with 0.
+bool Run(std::vector<std::string> args, std::vector<std::string> env, std::string* output = nullptr) {
   int pipeFds[2] = {-1, -1};
   if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -75,7 +92,10 @@ bool Run(std::vector<std::string> args, std::string* output = nullptr) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  int const started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  int const started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (output) {
     ::close(pipeFds[1]);
@@ -98,10 +118,25 @@ bool Run(std::vector<std::string> args, std::string* output = nullptr) {
 
 }  // namespace
 
-fs::path PhonebookDesktopEntry::DataHome() {
-  if (char const* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return fs::path(data);
-  if (char const* home = std::getenv("HOME"); home && *home == '/') return fs::path(home) / ".local" / "share";
-  return fs::path();
+PhonebookDesktopEntry::Desktop PhonebookDesktopEntry::RootDesktop() {
+  fs::path const user = tlm::platform::SystemRoot::Path() / "users" /
+                        tlm::platform::Utf16ToUtf8(tlm::platform::CurrentUserSid()) / "desktop";
+  return {user / "data", user / "config"};
+}
+
+PhonebookDesktopEntry::Desktop PhonebookDesktopEntry::UserDesktop() {
+  Desktop desktop;
+  char const* home = std::getenv("HOME");
+  bool const homeKnown = home && *home == '/';
+  if (char const* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+    desktop.data = data;
+  else if (homeKnown)
+    desktop.data = fs::path(home) / ".local" / "share";
+  if (char const* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    desktop.config = config;
+  else if (homeKnown)
+    desktop.config = fs::path(home) / ".config";
+  return desktop;
 }
 
 std::string PhonebookDesktopEntry::ExecLine(fs::path const& editor) {
@@ -120,10 +155,12 @@ std::string PhonebookDesktopEntry::ExecLine(fs::path const& editor) {
   return quoted + "\" -f %f";
 }
 
-bool PhonebookDesktopEntry::Write(fs::path const& editor) {
-  fs::path const data = DataHome();
+bool PhonebookDesktopEntry::Write(fs::path const& editor, Desktop const& desktop) {
+  fs::path const& data = desktop.data;
   std::string const exec = ExecLine(editor);
-  if (data.empty() || exec.empty()) return false;
+  if (data.empty() || desktop.config.empty() || exec.empty()) return false;
+  std::error_code error;
+  if (!fs::is_regular_file(editor, error) || ::access(editor.c_str(), X_OK) != 0) return false;
   std::string const entry = std::string("[Desktop Entry]\n") +
                             "Type=Application\n"
                             "Name=Talmo fax phonebook\n"
@@ -132,10 +169,12 @@ bool PhonebookDesktopEntry::Write(fs::path const& editor) {
                             "NoDisplay=true\n";
   if (!WriteWhole(data / "mime" / "packages" / kPackageFile, kPackage)) return false;
   if (!WriteWhole(data / "applications" / kDesktopFile, entry)) return false;
-  Run({"update-mime-database", (data / "mime").string()});
+  std::vector<std::string> const env = EnvironmentFor(desktop);
+  Run({"update-mime-database", (data / "mime").string()}, env);
   // A default the user chose stays: only a type without one gets ours.
+  fs::create_directories(desktop.config, error);
   std::string current;
-  Run({"xdg-mime", "query", "default", kMimeType}, &current);
-  if (current.find_first_not_of(" \n") == std::string::npos) Run({"xdg-mime", "default", kDesktopFile, kMimeType});
+  Run({"xdg-mime", "query", "default", kMimeType}, env, &current);
+  if (current.find_first_not_of(" \n") == std::string::npos) Run({"xdg-mime", "default", kDesktopFile, kMimeType}, env);
   return true;
 }

@@ -36,11 +36,12 @@ bool PhonebookFileType::Register(HANDLE printer) {
     self.RemoveImpersonationTokenOnlyIfInSpooler();
     registered = registration.RegisterExtension() && registration.RegisterDocumentType();
   }
-  // No desktop reads the registry here: a user process also tells its user's desktop. The
+  // No desktop reads the registry here: a user process also tells the emulated machine's desktop
+  // of its user, inside the system root (the user's own desktop only on the user's request). The
   // spooler's identity writes no file into any user's folders.
   if (!DriverLoadedContext().IsSpoolerOrFilterPipelineExeContext()) {
     std::filesystem::path const path = tlm::platform::MapPath(std::u16string_view(editor, editor.GetLength()));
-    registered = PhonebookDesktopEntry::Write(path) || registered;
+    registered = PhonebookDesktopEntry::Write(path, PhonebookDesktopEntry::RootDesktop()) || registered;
   }
   return registered;
 }

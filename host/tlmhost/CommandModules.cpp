@@ -103,6 +103,9 @@ int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostrea
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunUserPasscodes", args, out, err);
 }
+int RunDesktopInstallInModule(const Args& args, std::ostream& out, std::ostream& err) {
+  return RunInModule(kModelModule, "TlmhostRunDesktopInstall", args, out, err);
+}
 
 int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kModelModule, "TlmhostRunDevmodeSettings", args, out, err);

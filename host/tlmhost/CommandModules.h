@@ -37,6 +37,7 @@ int RunPrinterHalftoneInModule(const Args& args, std::ostream& out, std::ostream
 int RunWatermarkJobInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferencesInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodesInModule(const Args& args, std::ostream& out, std::ostream& err);
+int RunDesktopInstallInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The data-model listing, in tlmhost_model.so.
 int RunDevmodeSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelSettingsInModule(const Args& args, std::ostream& out, std::ostream& err);

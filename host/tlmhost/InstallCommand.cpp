@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -126,6 +127,30 @@ void CopyInto(const fs::path& file, const fs::path& folder, ChangeJournal& journ
   }
 }
 
+// Puts a link to `program` into a folder under `name`, replacing one there whole: a program that
+// finds its libraries beside itself keeps finding them beside its real file. A link that was not
+// there before is journalled, as a copied file is.
+void LinkInto(const fs::path& program, const fs::path& folder, ChangeJournal& journal, const fs::path& name) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  fs::path const target = folder / name;
+  if (!fs::exists(fs::symlink_status(target, ec))) journal.Record(ChangeJournal::Kind::File, target.string());
+  std::string const prefix = TemporaryPrefix(target);
+  journal.RecordTemporaries(folder, prefix);
+  // symlink() never follows or replaces what is at its name: a name planted there fails it.
+  std::random_device random;
+  fs::path const temporary = folder / (prefix + std::to_string(random()) + std::to_string(random()));
+  fs::create_symlink(program, temporary, ec);
+  if (!ec) {
+    fs::rename(temporary, target, ec);
+    std::error_code ignored;
+    if (ec) fs::remove(temporary, ignored);
+  }
+  if (ec)
+    throw SpoolerFailure{"cannot put " + program.filename().string() + " into the driver folder as " +
+                             name.string() + ": " + ec.message(), 0};
+}
+
 std::u16string Windows(const fs::path& path) { return tlm::platform::UnmapPath(path); }
 
 // The engine of the package a model's workflow column names (compared without case, as file
@@ -223,6 +248,10 @@ int Install(const Args& args, std::ostream& out) {
     fs::permissions(copy, run, fs::perm_options::add, ec);
     if (ec) throw SpoolerFailure{"cannot make the job tracker in the driver folder runnable: " + ec.message(), 0};
   }
+
+  // The phonebook editor the driver starts for phonebook files, under the name the driver lists.
+  if (fs::path const editor = ProgramFolder() / "tlmfaxbook"; fs::is_regular_file(editor, ec))
+    LinkInto(editor, drivers, journal, "tlmfaxbook.exe");
 
   std::ostringstream done;
   for (const InstalledModel& model : models) {

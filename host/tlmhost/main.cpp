@@ -107,6 +107,14 @@ const std::vector<Command>& Commands() {
        "on the entry the last store wrote; else -). The passcodes are never shown. --printer: only the\n"
        "entry PRINTER uses.",
        true, RunUserPasscodesInModule},
+      {"desktop install", "desktop install",
+       "tell the user's own desktop to open phonebook files (*.tpb) with the installed phonebook\n"
+       "editor: a desktop entry and a MIME package below $XDG_DATA_HOME (else ~/.local/share), the\n"
+       "entry made the type's default there unless the user chose another. Its Exec names the\n"
+       "editor tlmhost install put into the driver folder, at its real path. No other command\n"
+       "writes into the user's home outside the system root: printers tell only the system root's\n"
+       "own desktop.",
+       true, RunDesktopInstallInModule},
       {"driver", "driver add NAME [--file F]...\ndriver list | delete NAME | upgrade NAME",
        "add a driver record, copying its files (the first .gpd or .ppd file is its data file),\n"
        "list the drivers, or delete one that no printer uses (with its files no other driver uses).\n"

@@ -1,8 +1,9 @@
 // The registration of phonebook files with the phonebook editor: the shell-class keys read back,
 // the quoted editor path with blanks, a second registration alike, nothing for a printer whose
-// driver files cannot be read; the user's desktop entry accepted by desktop-file-validate and
-// answered by xdg-mime after update-mime-database, and a default the user chose kept; the
-// spooler's identity writes no file of the user's desktop.
+// driver files cannot be read; the emulated machine's desktop entry (inside the system root)
+// accepted by desktop-file-validate and answered by xdg-mime after update-mime-database, and a
+// default the user chose kept; no entry for an editor that is not there; nothing written into the
+// user's own home; the spooler's identity writes no desktop file.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -10,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "FileTypeRegistration.h"
 #include "HiveValue.h"
 #include "PhonebookDesktopEntry.h"
 #include "PhonebookFileType.h"
+#include "PrintDriver.h"
 #include "RegistryKey.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -39,31 +42,57 @@ std::string ClassDefault(char16_t const* key) {
   return opened ? Narrow(opened->GetStringValue(u"", u"(unset)")) : "(none)";
 }
 
-// A desktop of the test's own: XDG data and configuration folders in the root.
+// Everything below the folder, a path a line; empty when the folder is empty or missing.
+std::vector<std::string> Below(fs::path const& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    found.push_back(it->path().string());
+  return found;
+}
+
+// The emulated machine's desktop, in the test's root, read through the XDG variables; the user's
+// own home and XDG folders (empty folders of the test) must stay empty.
 class PhonebookFileTypeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // xdg-mime, a shell script, cannot read a data folder whose path has blanks; the editor's
-    // path with blanks is what matters here.
-    data_ = root_.Path() / "xdgdata";
-    config_ = root_.Path() / "xdg config";
-    fs::create_directories(config_);
-    setenv("XDG_DATA_HOME", data_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    home_ = root_.Path() / "the user's home";
+    fs::create_directories(home_);
+    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"})
+      if (char const* value = std::getenv(name)) saved_.emplace_back(name, value);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     setenv("XDG_DATA_DIRS", (root_.Path() / "no system data").c_str(), 1);
+    PhonebookDesktopEntry::Desktop const desktop = PhonebookDesktopEntry::RootDesktop();
+    data_ = desktop.data;
+    config_ = desktop.config;
   }
   void TearDown() override {
-    for (char const* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"}) unsetenv(name);
+    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"}) unsetenv(name);
+    for (auto const& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
   }
+  // xdg-mime as the emulated desktop's user runs it.
   std::string Xdg(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdg-mime");
+    args.insert(args.begin(), {"env", "XDG_DATA_HOME=" + data_.string(), "XDG_CONFIG_HOME=" + config_.string(), "xdg-mime"});
     std::string out = tlm::testing::RunProgram(args).output;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
+  // The editor the driver names for the printer, made a program that exists.
+  static void InstallEditor(HANDLE printer) {
+    CXString const editor = PrintDriver().GetDriverFiles(printer, 19, CXString());
+    fs::path const path = tlm::platform::MapPath(std::u16string_view(editor, editor.GetLength()));
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\necho tlmfaxbook\n";
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+  }
   tlm::testing::TempRoot root_;
-  fs::path data_, config_;
+  fs::path home_, data_, config_;
+  std::vector<std::pair<std::string, std::string>> saved_;
 };
+
+
 
 // The keys as the shell reads them, the paths in quotes; a second registration changes nothing.
 TEST_F(PhonebookFileTypeTest, WritesTheShellClasses) {
@@ -85,6 +114,7 @@ TEST_F(PhonebookFileTypeTest, WritesTheShellClasses) {
 // desktop association that the desktop's own tools accept and answer.
 TEST_F(PhonebookFileTypeTest, RegistersThePrintersEditorForTheShellAndTheDesktop) {
   tlm::testing::TestPrinter printer(u"Fax Desk", u"Fax Driver");
+  InstallEditor(printer.Get());
   ASSERT_TRUE(PhonebookFileType::Register(printer.Get()));
   std::string const command = ClassDefault(u".tpb\\shell\\open\\command");
   ASSERT_EQ(command.front(), '"');
@@ -107,6 +137,21 @@ TEST_F(PhonebookFileTypeTest, RegistersThePrintersEditorForTheShellAndTheDesktop
   Xdg({"default", "other-editor.desktop", PhonebookDesktopEntry::kMimeType});
   ASSERT_TRUE(PhonebookFileType::Register(printer.Get()));
   EXPECT_EQ(Xdg({"query", "default", PhonebookDesktopEntry::kMimeType}), "other-editor.desktop");
+  EXPECT_EQ(Below(home_), std::vector<std::string>()) << "nothing in the user's own home";
+}
+
+// An editor that is not there gets no desktop entry: its Exec would name a missing program. The
+// shell's classes are still written (Windows writes them whether or not the file is there).
+TEST_F(PhonebookFileTypeTest, NoDesktopEntryNamesAMissingEditor) {
+  tlm::testing::TestPrinter printer(u"Fax Desk", u"Fax Driver");
+  EXPECT_TRUE(PhonebookFileType::Register(printer.Get()));
+  EXPECT_FALSE(fs::exists(data_ / "applications" / PhonebookDesktopEntry::kDesktopFile));
+  fs::path const plain = root_.Path() / "not a program";
+  std::ofstream(plain) << "x";
+  for (fs::path const& editor : {root_.Path() / "missing", plain, root_.Path()})
+    EXPECT_FALSE(PhonebookDesktopEntry::Write(editor, PhonebookDesktopEntry::RootDesktop())) << editor;
+  EXPECT_FALSE(fs::exists(data_ / "applications" / PhonebookDesktopEntry::kDesktopFile));
+  EXPECT_EQ(Below(home_), std::vector<std::string>());
 }
 
 // The Exec line of an editor path: quoted as the desktop entry format quotes, or none at all.
@@ -148,13 +193,15 @@ TEST_F(PhonebookFileTypeTest, AnUnreadableDriverRegistersNothing) {
 // folders: only a process of the user tells the user's desktop.
 TEST_F(PhonebookFileTypeTest, TheSpoolerWritesNoDesktopFile) {
   tlm::testing::TestPrinter printer(u"Fax Desk", u"Fax Driver");
+  InstallEditor(printer.Get());
   tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 0);
   bool const registered = PhonebookFileType::Register(printer.Get());
   tlm::platform::SetPrintExecutionContext(PRINT_EXECUTION_CONTEXT_APPLICATION, 0);
   EXPECT_TRUE(registered);
   EXPECT_NE(ClassDefault(u".tpb\\shell\\open\\command").find("tlmfaxbook.exe\" -f \"%1\""), std::string::npos);
-  EXPECT_FALSE(fs::exists(data_)) << "nothing below the user's data folder";
+  EXPECT_FALSE(fs::exists(data_)) << "nothing below the desktop's data folder";
   EXPECT_FALSE(fs::exists(config_ / "mimeapps.list")) << "no default application chosen";
+  EXPECT_EQ(Below(home_), std::vector<std::string>());
 }
 
 }  // namespace

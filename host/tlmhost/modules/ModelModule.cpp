@@ -15,6 +15,7 @@ int RunAppSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunPrinterHalftone(const Args& args, std::ostream& out, std::ostream& err);
 int RunWatermarkJob(const Args& args, std::ostream& out, std::ostream& err);
 int RunUserPasscodes(const Args& args, std::ostream& out, std::ostream& err);
+int RunDesktopInstall(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelPreferences(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeSettings(const Args& args, std::ostream& out, std::ostream& err);
 int RunModelVcdl(const Args& args, std::ostream& out, std::ostream& err);
@@ -76,6 +77,9 @@ extern "C" int TlmhostRunModelPreferences(const tlm::host::Args& args, std::ostr
 }
 extern "C" int TlmhostRunUserPasscodes(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunUserPasscodes(args, out, err);
+}
+extern "C" int TlmhostRunDesktopInstall(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
+  return tlm::host::RunDesktopInstall(args, out, err);
 }
 
 extern "C" int TlmhostRunModelSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
