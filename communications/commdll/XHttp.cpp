@@ -343,6 +343,11 @@ bool XHttp::Attempt(CXString const& host, CXString const& path, BodySink& sink, 
                          WINHTTP_OPTION_RECEIVE_TIMEOUT, WINHTTP_OPTION_RESOLVE_TIMEOUT, WINHTTP_OPTION_SEND_TIMEOUT}) {
       if (!WinHttpSetOption(request, option, &timeout, sizeof timeout)) break;
     }
+    // The connection is made within the attempt's own limit: the connector shares that time out
+    // among the name's addresses, so one address that never answers leaves the next its turn
+    // instead of holding the whole attempt.
+    DWORD connectTimeout = std::min({kPlatformTimeout, m_dwTimeLimit, m_dwDownloadDeadline});
+    WinHttpSetOption(request, WINHTTP_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof connectTimeout);
 
     if (userName && password &&
         !WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, userName, password,

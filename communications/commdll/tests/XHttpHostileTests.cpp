@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../../host/tests/TlmhostRun.h"
+#include "../../../platform/http/tests/TwoAddressPeers.h"
 #include "HostileHttpPeer.h"
 #include "TempRoot.h"
 #include "XHttp.h"
@@ -184,6 +185,46 @@ TEST_F(XHttpHostile, TlmhostHttpGetOfAStalledBodyFails) {
   EXPECT_EQ(stalled.exitCode, 1);
   EXPECT_LT(Milliseconds(Clock::now() - start), 5000);
   EXPECT_NE(stalled.err.find("incomplete"), std::string::npos) << stalled.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The download itself, in a child that sees a hosts file of the test: "printer.test" names
+// 127.0.0.1, which drops every connection attempt, then 127.0.0.2, which answers.
+TEST(XHttpAddresses, ChildDownloadsFromTheSecondAddress) {
+  char const* port = std::getenv("TLM_TWO_ADDRESS_PORT");
+  if (!port) GTEST_SKIP() << "run by OneDeadAddressDoesNotFailAReachableHost";
+  tlm::testing::TempRoot root;
+  HostProfile::Set("network", "ports", std::string("80:") + port);
+  XHttp http(nullptr, 4000, nullptr);
+  ByteBuffer buffer;
+  auto const start = Clock::now();
+  bool const fetched = http.DownloadHttpContent(u"printer.test", u"/", buffer, true, nullptr, nullptr, kHttp);
+  auto const took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  std::string const body(reinterpret_cast<char const*>(buffer.data()), buffer.size());
+  EXPECT_TRUE(fetched) << "after " << took << " ms";
+  EXPECT_EQ(body, "second address");
+  EXPECT_LT(took, 4000);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// A caller's time limit leaves time for the name's next address: the first one that never
+// answers takes only its share of the limit, so the host is reached within the limit.
+TEST(XHttpAddresses, OneDeadAddressDoesNotFailAReachableHost) {
+  tlm::testing::TempRoot root;
+  tlm::testing::DroppingListener first("127.0.0.1");
+  ASSERT_GT(first.Port(), 0);
+  tlm::testing::SecondAddressServer second(first.Port());
+  if (!second.Listening()) GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+  std::filesystem::path const hosts = root.Path() / "hosts";
+  std::ofstream(hosts) << "127.0.0.1 printer.test\n127.0.0.2 printer.test\n127.0.0.1 localhost\n";
+  int const code = tlm::testing::RunWithHostsFile(hosts, "XHttpAddresses.ChildDownloadsFromTheSecondAddress",
+                                                  "TLM_TWO_ADDRESS_PORT", std::to_string(first.Port()));
+  ASSERT_NE(code, -1) << "the child did not end";
+  if (code == 77) GTEST_SKIP() << "no user namespace here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "../../../communications/commdll/tests/NginxPeer.h"
 #include "LoopbackHttpServer.h"
+#include "TwoAddressPeers.h"
 #include "WinHttpFixture.h"
 #include "tlmwin/SystemRoot.h"
 
@@ -32,8 +33,6 @@ using tlm::testing::WinHttpTest;
 std::string Ok(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
-
-std::string OkAnswer(const std::string& body) { return Ok(body); }
 
 std::string Found(const std::string& location) {
   return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
@@ -158,83 +157,6 @@ TEST_F(FaultTest, AChainThatComesBackDownToHttpIsRefused) {
 
 // --- A name with two addresses, the first of which drops what is sent to it ---
 
-// A listener whose queue is full: the connection attempts sent to it are dropped, not refused.
-class DroppingListener {
- public:
-  explicit DroppingListener(const char* address) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0) return;
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    // Fill the queue; it is never accepted from.
-    for (int i = 0; i < 3; ++i) {
-      int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-      fillers_[i] = c;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ~DroppingListener() {
-    for (int c : fillers_)
-      if (c >= 0) ::close(c);
-    ::close(fd_);
-  }
-  DroppingListener(const DroppingListener&) = delete;
-  DroppingListener& operator=(const DroppingListener&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int fd_ = -1, port_ = 0;
-  int fillers_[3] = {-1, -1, -1};
-};
-
-// A one-request server on 127.0.0.2 at a given port.
-class SecondAddressServer {
- public:
-  explicit SecondAddressServer(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
-    ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0;
-    if (ok_) thread_ = std::thread([this] { Serve(); });
-  }
-  ~SecondAddressServer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    ::close(fd_);
-  }
-  SecondAddressServer(const SecondAddressServer&) = delete;
-  SecondAddressServer& operator=(const SecondAddressServer&) = delete;
-  bool Listening() const { return ok_; }
-
- private:
-  void Serve() {
-    int c = ::accept(fd_, nullptr, nullptr);
-    if (c < 0) return;
-    char buffer[4096];
-    std::string head;
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      head.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::string answer = OkAnswer("second address");
-    ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-    ::close(c);
-  }
-  int fd_ = -1;
-  bool ok_ = false;
-  std::thread thread_;
-};
-
 // The request itself, run in a child that sees a hosts file of the test (its own user and mount
 // namespace): "printer.test" names 127.0.0.1 (which drops) and 127.0.0.2 (which answers).
 TEST(WinHttpAddresses, ChildFetchesTheTwoAddressName) {
@@ -259,46 +181,17 @@ TEST(WinHttpAddresses, ChildFetchesTheTwoAddressName) {
 
 TEST(WinHttpAddresses, SecondAddressIsTriedWhenTheFirstDrops) {
   tlm::testing::TempRoot root;
-  DroppingListener first("127.0.0.1");
+  tlm::testing::DroppingListener first("127.0.0.1");
   ASSERT_GT(first.Port(), 0);
-  SecondAddressServer second(first.Port());
+  tlm::testing::SecondAddressServer second(first.Port());
   if (!second.Listening()) GTEST_SKIP() << "127.0.0.2 cannot be bound here";
   std::filesystem::path hosts = root.Path() / "hosts";
   std::ofstream(hosts) << "127.0.0.1 printer.test\n127.0.0.2 printer.test\n127.0.0.1 localhost\n";
-  uid_t uid = ::getuid();
-  gid_t gid = ::getgid();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // A user and mount namespace of its own, in which the test's hosts file is the machine's.
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) std::_Exit(77);
-    std::ofstream("/proc/self/setgroups") << "deny";
-    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
-      std::_Exit(77);
-    std::string port = std::to_string(first.Port());
-    ::setenv("TLM_TWO_ADDRESS_PORT", port.c_str(), 1);
-    char self[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=WinHttpAddresses.ChildFetchesTheTwoAddressName";
-    char* argv[] = {self, filter, nullptr};
-    ::execv(self, argv);
-    std::_Exit(78);
-  }
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  auto start = std::chrono::steady_clock::now();
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      FAIL() << "the child did not end";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int const code = tlm::testing::RunWithHostsFile(hosts, "WinHttpAddresses.ChildFetchesTheTwoAddressName",
+                                                  "TLM_TWO_ADDRESS_PORT", std::to_string(first.Port()));
+  ASSERT_NE(code, -1) << "the child did not end";
+  if (code == 77) GTEST_SKIP() << "no user namespace here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
