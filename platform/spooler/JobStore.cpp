@@ -134,7 +134,19 @@ DWORD NextJobId() {
 }
 
 int CreateSpoolFile(DWORD id) {
-  return ::open(SpoolFile(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  int const folder = OpenSpoolFolder();
+  if (folder < 0) return -1;
+  int const fd = ::openat(folder, SpoolFileName(id).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  ::close(folder);
+  return fd;
+}
+
+int OpenSpoolFileForReading(DWORD id) {
+  int const folder = OpenSpoolFolder();
+  if (folder < 0) return -1;
+  int const fd = ::openat(folder, SpoolFileName(id).c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  ::close(folder);
+  return fd;
 }
 
 std::filesystem::path SpoolFile(DWORD id) { return SpoolFolder() / SpoolFileName(id); }
@@ -146,9 +158,17 @@ std::filesystem::path JobItemsFile(DWORD id) {
 }
 
 bool WriteJobItemsFile(DWORD id, const std::string& content) {
-  std::string temporary = (SpoolFolder() / "items-XXXXXX").string();
+  // The temporary and the rename both go through the opened spool folder, never its path.
+  int const folder = OpenSpoolFolder();
+  if (folder < 0) return false;
+  std::string const through = "/proc/self/fd/" + std::to_string(folder) + "/";
+  std::string temporary = through + "items-XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    ::close(folder);
+    return false;
+  }
+  std::string const name = temporary.substr(through.size());
   bool written = true;
   for (std::size_t done = 0; written && done < content.size();) {
     ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -158,10 +178,13 @@ bool WriteJobItemsFile(DWORD id, const std::string& content) {
   }
   written = ::fsync(fd) == 0 && written;
   written = ::close(fd) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), JobItemsFile(id).c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  std::string const target = JobItemsFile(id).filename().string();
+  if (!written || ::renameat(folder, name.c_str(), folder, target.c_str()) != 0) {
+    ::unlinkat(folder, name.c_str(), 0);
+    ::close(folder);
     return false;
   }
+  ::close(folder);
   return true;
 }
 

@@ -52,6 +52,9 @@ DWORD NextJobId();
 /// Creates the new, empty spool file of a job for writing: never through a link and never over
 /// anything already of that name. A descriptor, or -1 with errno.
 int CreateSpoolFile(DWORD id);
+/// Opens a job's spool file for reading, through the spool folder only when it is the root's own
+/// (OpenSpoolFolder); -1 otherwise.
+int OpenSpoolFileForReading(DWORD id);
 /// The spool file of a job: its Linux path and its Windows path.
 std::filesystem::path SpoolFile(DWORD id);
 std::u16string SpoolFileWindowsPath(DWORD id);

@@ -315,7 +315,7 @@ bool CopySpoolFileTo(DWORD id, const std::u16string& windowsPath) {
     SetLastError(error);
     return false;
   }
-  int in = ::open(SpoolFile(id).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int in = OpenSpoolFileForReading(id);
   if (in < 0) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;

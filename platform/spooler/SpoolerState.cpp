@@ -183,6 +183,28 @@ fs::path DriverFilesFolder() { return SystemRoot::Path() / "drivers" / "x64" / "
 
 fs::path SpoolFolder() { return SystemRoot::Path() / "spool" / "PRINTERS"; }
 
+int OpenSpoolFolder() {
+  const fs::path root = SystemRoot::Path();
+  struct stat rootInfo {};
+  if (::stat(root.c_str(), &rootInfo) != 0) return -1;
+  // Each step opened without following a link, then checked on the open folder itself, so that
+  // nothing swapped in between the check and the use is taken.
+  auto own = [&](int fd) {
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == rootInfo.st_uid) return fd;
+    if (fd >= 0) ::close(fd);
+    errno = fd >= 0 ? EPERM : errno;
+    return -1;
+  };
+  int spool = own(::open((root / "spool").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (spool < 0) return -1;
+  int printers = own(::openat(spool, "PRINTERS", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  int const saved = errno;
+  ::close(spool);
+  errno = saved;
+  return printers;
+}
+
 bool IsAdministrator() { return IsUserAnAdmin() != FALSE; }
 
 std::u16string ComputerName() {

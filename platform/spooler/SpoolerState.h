@@ -65,6 +65,9 @@ bool EnsureSpoolerReady();
 std::filesystem::path DriverFilesFolder();
 /// The Linux spool folder (<root>/spool/PRINTERS).
 std::filesystem::path SpoolFolder();
+/// The spool folder opened as a folder (O_DIRECTORY, close-on-exec): only when it and <root>/spool
+/// are real folders, no link at either, owned by the owner of the root. -1 otherwise, errno set.
+int OpenSpoolFolder();
 
 /// Whether the calling thread's user administers the print server (root, SYSTEM, or a member
 /// of the host profile's administrators groups).

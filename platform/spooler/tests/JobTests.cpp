@@ -183,6 +183,33 @@ TEST_F(SpoolerTest, ASpoolFileIsNeverWrittenThroughOrOverWhatHoldsItsName) {
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(printers / "00005.SPL")));
 }
 
+// The spool folder is only the root's own folder: one replaced by a link (to a folder elsewhere,
+// or to a missing one) is not written through; no spool file, job items or copy reaches its
+// target, and the document fails instead.
+TEST_F(SpoolerTest, ASpoolFolderReplacedByALinkIsNotWrittenThrough) {
+  const auto spool = root_.Path() / "spool", printers = spool / "PRINTERS", elsewhere = root_.Path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::remove_all(printers);
+  for (const auto& target : {elsewhere, root_.Path() / "missing"}) {
+    std::filesystem::remove(printers);
+    std::filesystem::create_symlink(target, printers);
+    std::u16string name = u"through a link";
+    DOC_INFO_1W doc{W(name), nullptr, nullptr};
+    EXPECT_EQ(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u) << target;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_MAKE));
+    BYTE answer[512];
+    DWORD needed = 0;
+    EXPECT_FALSE(AddJobW(printer_, 1, answer, sizeof answer, &needed));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(root_.Path() / "missing"));
+    EXPECT_TRUE(Documents(printer_, 0, 10).empty()) << "a failed document leaves no job";
+  }
+  // Back as a folder of its own, the spooler writes there again.
+  std::filesystem::remove(printers);
+  std::filesystem::create_directory(printers);
+  EXPECT_NE(PrintDocument(printer_, u"own folder", "data"), 0u);
+}
+
 // The spooler's lock is only ever a regular file of its own name: a link planted in its place is
 // not followed (its missing target is not made) and a call that cannot have the lock fails
 // instead of changing anything unlocked.
