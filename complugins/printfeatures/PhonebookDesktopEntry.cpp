@@ -119,8 +119,10 @@ bool Run(std::vector<std::string> args, std::vector<std::string> env, std::strin
 }  // namespace
 
 PhonebookDesktopEntry::Desktop PhonebookDesktopEntry::RootDesktop() {
-  fs::path const user = tlm::platform::SystemRoot::Path() / "users" /
-                        tlm::platform::Utf16ToUtf8(tlm::platform::CurrentUserSid()) / "desktop";
+  // A folder of its own per user: the root's "users" folders hold each user's key, which must
+  // stay the user's alone.
+  fs::path const user = tlm::platform::SystemRoot::Path() / "desktop" /
+                        tlm::platform::Utf16ToUtf8(tlm::platform::CurrentUserSid());
   return {user / "data", user / "config"};
 }
 

@@ -86,7 +86,7 @@ TEST_F(DesktopCommand, ThePrinterTellsTheRootsDesktopAndTheUserAsksForTheirOwn) 
 
   // The root's own desktop names the driver folder's editor, which is there and runs.
   fs::path rootEntry;
-  for (auto const& entry : fs::recursive_directory_iterator(root_.Path() / "users"))
+  for (auto const& entry : fs::recursive_directory_iterator(root_.Path() / "desktop"))
     if (entry.path().filename() == "talmo-phonebook.desktop") rootEntry = entry.path();
   ASSERT_FALSE(rootEntry.empty()) << "no desktop entry in the system root";
   std::string const rootProgram = ExecProgram(tlm::testing::ReadWholeFile(rootEntry));

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "flow") return Flow(args[1], args[2], args[3]);
   if (args.size() == 3 && args[0] == "size") return StoreSize(std::stoi(args[1]), std::stoi(args[2]));
   // The user's desktop association of phonebook files with the editor, as the driver writes it.
-  if (args.size() == 2 && args[0] == "desktop-entry") return PhonebookDesktopEntry::Write(args[1]) ? 0 : 1;
+  if (args.size() == 2 && args[0] == "desktop-entry") return PhonebookDesktopEntry::Write(args[1], PhonebookDesktopEntry::UserDesktop()) ? 0 : 1;
   std::fputs(
       "usage: faxbook_display_fixture book|oldbook <path> <name>=<fax>... | flow <path> <search> <row> | size <w> <h>"
       " | desktop-entry <editor>\n",
