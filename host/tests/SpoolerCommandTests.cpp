@@ -118,6 +118,17 @@ TEST_F(SpoolerCommand, DriversFormsPortsAndJobs) {
   ASSERT_EQ(driver.exitCode, 0) << driver.err;
   EXPECT_TRUE(std::filesystem::exists(root_.Path() / "drivers/x64/3/tlmplug.dll"));
   EXPECT_EQ(Tlmhost({"driver", "list"}).out, "Talmo Model\tC:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\unidrv.dll\n");
+  // A PPD makes a PostScript driver, with the PostScript base driver's modules.
+  std::filesystem::path ppd = root_.Path() / "model.ppd";
+  std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"";
+  ASSERT_EQ(Tlmhost({"driver", "add", "Talmo PS", "--file", ppd.string()}).exitCode, 0);
+  EXPECT_NE(Tlmhost({"driver", "list"}).out.find("Talmo PS\tC:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\pscript5.dll\n"),
+            std::string::npos);
+  EXPECT_NE(Tlmhost({"reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\Talmo PS",
+                     "/v", "Configuration File"})
+                .out.find("ps5ui.dll"),
+            std::string::npos);
+  ASSERT_EQ(Tlmhost({"driver", "delete", "Talmo PS"}).exitCode, 0);
 
   ASSERT_EQ(Tlmhost({"form", "add", "Banner", "210", "900.5"}).exitCode, 0);
   CommandRun forms = Tlmhost({"form", "list"});

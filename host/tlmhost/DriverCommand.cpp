@@ -39,6 +39,11 @@ int Add(const Args& args, std::ostream& out) {
     if (!dataChosen && (EndsWithNoCase(windows, u".gpd") || EndsWithNoCase(windows, u".ppd"))) {
       data = windows;
       dataChosen = true;
+      // A PPD is a PostScript driver's: the PostScript base driver and its user-interface module.
+      if (EndsWithNoCase(windows, u".ppd")) {
+        driver = u"pscript5.dll";
+        config = u"ps5ui.dll";
+      }
       continue;
     }
     dependent += windows;
