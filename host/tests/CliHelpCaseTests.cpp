@@ -117,3 +117,28 @@ TEST_F(CliHelpCases, AGroupsUsageHoldsEveryFormTheHelpLists) {
     EXPECT_EQ(bare.err, usage.out.substr(0, usage.out.find("\n\n") + 1)) << group;
   }
 }
+
+// A command whose name heads further commands ("printer" and "printer workflow", "dict" and
+// "dict strings") names every form of them in its own help, as --help lists them.
+TEST_F(CliHelpCases, ACommandsHelpNamesTheCommandsItHeads) {
+  TlmhostRun help = Tlmhost({"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  for (std::string const command : {"printer", "dict", "job"}) {
+    SCOPED_TRACE(command);
+    TlmhostRun own = Tlmhost({command, "--help"});
+    ASSERT_EQ(own.exitCode, 0);
+    std::vector<std::string> const lines = Lines(own.out);
+    bool heads = false;
+    for (std::string const& line : Lines(help.out)) {
+      if (line.rfind("  tlmhost " + command + " ", 0) != 0) continue;
+      // The command's own forms are in its usage; the others in the list that follows it.
+      std::string const form = line.substr(2);
+      bool const listed = std::find(lines.begin(), lines.end(), "  " + form) != lines.end() ||
+                          std::find(lines.begin(), lines.end(), "usage: " + form) != lines.end() ||
+                          std::find(lines.begin(), lines.end(), "       " + form) != lines.end();
+      EXPECT_TRUE(listed) << form << "\n" << own.out;
+      heads = heads || own.out.find("further " + command + " commands:") != std::string::npos;
+    }
+    EXPECT_TRUE(heads || command == "job") << own.out;
+  }
+}

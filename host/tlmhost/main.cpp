@@ -707,6 +707,15 @@ int main(int argc, char** argv) {
     // "COMMAND --help" (or -h) shows that command's usage and what it does.
     if (words < args.size() && (args[words] == "--help" || args[words] == "-h")) {
       PrintCommandHelp(c, out);
+      // A command whose name also heads others ("printer" and "printer workflow") names them too.
+      if (const std::vector<const Command*> further = GroupCommands(c.name); !further.empty()) {
+        out << "\nfurther " << c.name << " commands:\n";
+        for (const Command* other : further) {
+          std::istringstream usage(other->usage);
+          for (std::string line; std::getline(usage, line);) out << "  tlmhost " << line << "\n";
+        }
+        out << "tlmhost " << c.name << " COMMAND --help shows that command's usage and what it does.\n";
+      }
       return Finish(0, out.str());
     }
     if (c.usesRoot && !RootUsable(std::cerr)) return 1;
