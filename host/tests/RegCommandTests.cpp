@@ -244,6 +244,32 @@ TEST_F(RegCommand, DeleteValuesAndKeys) {
   EXPECT_EQ(Reg({"delete", "HKLM", "/f"}).exitCode, 1);
 }
 
+// A deleted value leaves no trace in the database files: its bytes are wiped from the freed
+// space, not only unlinked (the machine's database and the user's hive alike).
+TEST_F(RegCommand, ADeletedValueLeavesNoBytesInTheDatabaseFiles) {
+  const std::string secret = "wiped-secret-4711-wiped-secret-4711";
+  for (const char* key : {"HKLM\\SOFTWARE\\Wiped", "HKCU\\Software\\Wiped"}) {
+    ASSERT_EQ(Reg({"add", key, "/v", "kept", "/d", "stays"}).exitCode, 0);
+    ASSERT_EQ(Reg({"add", key, "/v", "gone", "/t", "REG_BINARY", "/d",
+                   [&] {
+                     std::string hex;
+                     for (unsigned char c : secret) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+                     return hex;
+                   }()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Reg({"delete", key, "/v", "gone", "/f"}).exitCode, 0);
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || !(name.ends_with(".db") || name.ends_with(".db-wal"))) continue;
+    ++files;
+    EXPECT_EQ(ReadWholeFile(entry.path()).find(secret), std::string::npos) << entry.path();
+  }
+  EXPECT_GE(files, 2);
+}
+
 TEST_F(RegCommand, ExportWritesTheEditorsFormat) {
   HKEY key = nullptr, sub = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Export", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,

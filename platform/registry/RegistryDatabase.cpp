@@ -183,6 +183,9 @@ std::unique_ptr<SqliteDb> Open(const std::filesystem::path& file, std::function<
   db->Exec("PRAGMA journal_size_limit = 0");
   db->Exec("PRAGMA synchronous = NORMAL");
   db->Exec("PRAGMA foreign_keys = ON");
+  // Deleted rows are overwritten, not left in free pages: values that held secrets (sealed or
+  // not) leave nothing behind, whatever SQLite's build defaults to.
+  db->Exec("PRAGMA secure_delete = ON");
   CreateSchema(*db, isMachine);
   RemoveStaleVolatileKeys(*db);
   return db;
