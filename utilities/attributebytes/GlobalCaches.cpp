@@ -7,9 +7,20 @@
 
 namespace {
 
+// Every per-thread cache is bounded: a spooler's thread merges every user's DEVMODEs, and the
+// keys come from the DEVMODEs themselves. Past the capacity the lowest-scored quarter goes.
+GenericCacheSettings Bounded() {
+  GenericCacheSettings settings;
+  settings.limitEnabled = true;
+  settings.capacity = 512;
+  settings.evictionCount = 128;
+  return settings;
+}
+
 template <class Cache>
 GlobalCaches::OwnedCache Create(WCHAR const* /*diagnostic name*/) {
-  return GlobalCaches::OwnedCache(new (std::nothrow) Cache(), [](void* cache) { delete static_cast<Cache*>(cache); });
+  return GlobalCaches::OwnedCache(new (std::nothrow) Cache(Bounded()),
+                                  [](void* cache) { delete static_cast<Cache*>(cache); });
 }
 
 GlobalCaches::XDevmodePropertyBagCache& PropertyBagCache() {

@@ -27,10 +27,14 @@ class MultipleCache {
     auto it = m_caches.find(id);
     return it == m_caches.end() ? nullptr : &it->second;
   }
-  /// The cache of `id`, created when needed.
+  /// The cache of `id`, created when needed. A bounded cache keeps at most kMaxIds of them (the
+  /// ids come from outside input): a new one past that starts the set afresh, and every earlier
+  /// reference is then gone.
   PerIdCache& GetOrCreate(AttributeBytesNameSpacesId const& id) {
+    if (m_settings.limitEnabled && m_caches.size() >= kMaxIds && m_caches.find(id) == m_caches.end()) m_caches.clear();
     return m_caches.try_emplace(id, m_settings).first->second;
   }
+  static constexpr std::size_t kMaxIds = 64;
   std::size_t GetNumberOfCaches() const { return m_caches.size(); }
 
  private:

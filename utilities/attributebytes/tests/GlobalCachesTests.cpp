@@ -188,3 +188,34 @@ TEST(GlobalCaches, EveryCacheGoesWithItsThread) {
   // The leak checker of the sanitizer build reports any cache that outlived its thread.
   EXPECT_EQ(UtilitiesDllPerThreadStorage::GetAllocatedObjectCount(), before);
 }
+
+// However many distinct DEVMODEs pass through a thread (a spooler's thread merges every user's),
+// each per-thread cache keeps a bounded number of entries; an entry just added is found.
+TEST(GlobalCaches, EveryCacheStaysBoundedHoweverManyDistinctEntriesPass) {
+  std::thread([] {
+    constexpr unsigned long kDistinct = 20000;
+    GlobalCaches::XDevmodePropertyList properties;
+    properties.emplace_back(new GlobalCaches::XDevmodeProperty(7, SharedPtr<ByteBuffer>(new ByteBuffer(16, 0xAB))));
+    for (unsigned long crc = 1; crc <= kDistinct; ++crc) {
+      GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, properties);
+      GlobalCaches::AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(crc, ListWith(3));
+      GlobalCaches::AddXDevmodeAttributeBytesIndexedListCacheEntry(u"", AttributeBytesNameSpacesId(1), crc, ListWith(2));
+      // Name spaces come from the DEVMODE too: their number is bounded as well.
+      GlobalCaches::AddXDevmodeAttributeBytesIndexedListCacheEntry(
+          u"", AttributeBytesNameSpacesId(static_cast<LONG>(crc % 5000 + 2)), crc, ListWith(2));
+      EXPECT_NE(GlobalCaches::CheckXDevmodePropertyBagCache(crc), nullptr);
+    }
+    auto* bags = static_cast<GlobalCaches::XDevmodePropertyBagCache*>(UtilitiesDllPerThreadStorage::GetXDevmodePropertyBagCache());
+    auto* settings = static_cast<GlobalCaches::DeviceSettingsManagerCache*>(UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache());
+    auto* lists = static_cast<GlobalCaches::XDevmodeAttributeBytesIndexedListCache*>(
+        UtilitiesDllPerThreadStorage::GetXDevmodeAttributeBytesIndexedListCache());
+    EXPECT_LE(bags->Size(), 1024u);
+    EXPECT_LE(settings->Size(), 1024u);
+    EXPECT_LE(lists->GetNumberOfCaches(), 64u);
+    MultipleCache::PerIdCache* one = lists->Find(AttributeBytesNameSpacesId(1));
+    ASSERT_NE(one, nullptr);
+    EXPECT_LE(one->Size(), 1024u);
+    AttributeBytesIndexedList out;
+    EXPECT_TRUE(GlobalCaches::CheckDeviceSettingsManagerAttributeBytesIndexedListCache(kDistinct, out));
+  }).join();
+}
