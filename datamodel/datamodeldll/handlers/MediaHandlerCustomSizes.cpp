@@ -13,6 +13,7 @@
 #include "FeatureRef.h"
 #include "FeatureServices.h"
 #include "HandlerIds.h"
+#include "XMutex.h"
 #include "ICapabilitiesIntegrator.h"
 #include "MassSetScope.h"
 #include "OptionFeatureRef.h"
@@ -126,8 +127,17 @@ void MediaHandler::ProcessCustomSizeEvent(EventWithFeatureNotification const& ev
   // The registry keeps the sizes under their names compared without case: a save under the name
   // of another saved size, in any case, would overwrite its sides and form id. A new size may not
   // take a saved size's name; a modified one may keep its own in another case.
+  // The check and the save are one step under the lock the user's processes share, and the check
+  // asks the registry too: a size another process saved after this model was built is refused as
+  // one of this process's own.
+  XMutex lock{CXString(PageSizeDictionary::kCustomSizesLockName)};
+  DWORD const waited = lock.Wait(INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+    TLM_THROW_EXCEPTION(ExceptionNotATlmCustomSize, u"MediaHandler::ProcessNotification",
+                        u"the lock of the user's custom sizes cannot be had");
   PageSizeDictionaryEntry const* const holder = dictionary.FindCustomSize(name);
-  if (holder != nullptr && !(id == kSaveModified && userSize && holder->GetValueEnum() == S.GetValueEnum()))
+  bool const ownName = id == kSaveModified && userSize && holder != nullptr && holder->GetValueEnum() == S.GetValueEnum();
+  if ((holder != nullptr && !ownName) || (holder == nullptr && PageSizeDictionary::IsCustomSizeStored(name)))
     TLM_THROW_EXCEPTION(ExceptionNotATlmCustomSize, u"MediaHandler::ProcessNotification",
                         u"the user has a custom size of that name already (names are compared without case)");
   ValueId const units = Read(services.GetOptionFeature(Path({kCustomUnits})));

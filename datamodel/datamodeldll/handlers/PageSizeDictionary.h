@@ -116,6 +116,12 @@ class PageSizeDictionary {
   /// Deletes the named size's own key (never another); nothing for a name that fails
   /// IsValidCustomSizeName.
   static void DeleteCustomSize(CXString const& name);
+  /// Whether the user's registry holds a size of that name (compared as the registry compares
+  /// key names), whoever saved it: this process or another one.
+  static bool IsCustomSizeStored(CXString const& name);
+  /// The name of the lock all the user's processes share while they hand out form ids and save
+  /// sizes: a check of a name and the save under it are one step under it.
+  static constexpr WCHAR kCustomSizesLockName[] = u"TalmoCustomFormIdMutex";
   /// Deletes the form id handed out to the name; nothing for a name that fails
   /// IsValidCustomSizeName, so the counter is never deleted.
   static void DeleteCustomSizeMsId(CXString const& name);

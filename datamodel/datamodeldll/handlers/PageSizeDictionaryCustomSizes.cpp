@@ -25,7 +25,7 @@ constexpr WCHAR kMetricValue[] = u"IsMetricUnits";
 constexpr WCHAR kFormIdsKey[] = u"Generated Custom Form Ids";
 constexpr WCHAR kNextFormIdValue[] = u"Next Custom Form Id";
 // Serialises the reading and advancing of the counter between the driver's processes.
-constexpr WCHAR kFormIdMutexName[] = u"TalmoCustomFormIdMutex";
+constexpr WCHAR const* kFormIdMutexName = PageSizeDictionary::kCustomSizesLockName;
 
 Dimension Thousandths(long value) { return Dimension(Number(static_cast<double>(value)), Dimension::ThousandthsOfMMs); }
 
@@ -126,6 +126,12 @@ void PageSizeDictionary::StoreCustomSize(CXString const& name, Dimension const& 
 void PageSizeDictionary::DeleteCustomSize(CXString const& name) {
   if (!IsValidCustomSizeName(name)) return;
   User().DeleteUserKeyInRegistry(CustomSizeKey(name), false);
+}
+
+bool PageSizeDictionary::IsCustomSizeStored(CXString const& name) {
+  if (!IsValidCustomSizeName(name)) return false;
+  User user;
+  return user.GetUserDataLongFromRegistry(CustomSizeKey(name), kWidthValue, 0, false) != 0;
 }
 
 void PageSizeDictionary::DeleteCustomSizeMsId(CXString const& name) {

@@ -366,6 +366,25 @@ TEST(MediaHandlerCustomSizes, ANameIsComparedAsTheRegistryComparesIt) {
   }
 }
 
+// Another process of the user saves a size after this model was built: its name, in any case,
+// is refused here too, and its stored sides and form id stay as the other process wrote them.
+TEST(MediaHandlerCustomSizes, ASizeAnotherProcessSavedIsNotOverwritten) {
+  UiModel model;
+  model.Raise(kAddInit);
+  // What the other process's save leaves: the size's key and its form id.
+  PageSizeDictionary::StoreCustomSize(u"Banner", Dimension(Number(210.0), Dimension::MMs),
+                                      Dimension(Number(900.0), Dimension::MMs), true);
+  LONG const formId = PageSizeDictionary::GetCustomSizeMsId(u"Banner");
+  ASSERT_NE(formId, 0);
+  for (char const* name : {"BANNER", "banner", "Banner"}) {
+    SCOPED_TRACE(name);
+    model.Input(name, 120, 180);
+    EXPECT_THROW(model.Raise(kSaveNew), ExceptionNotATlmCustomSize);
+    EXPECT_EQ(StoredSizes(model), std::vector<std::string>{Row("Banner", 210000, 900000)});
+    EXPECT_EQ(model.FormId("Banner"), HiveDword(static_cast<unsigned long>(formId)));
+  }
+}
+
 // A renamed size gives up its old name: a new size may take it, in any case.
 TEST(MediaHandlerCustomSizes, ARenamedSizesOldNameIsFreeAgain) {
   UiModel model;
