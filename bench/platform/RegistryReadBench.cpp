@@ -149,8 +149,23 @@ void BM_GetValueRatio(benchmark::State& state) {
   });
 }
 
+// A value that is not there, of a key that is not there: what a driver's optional settings mostly
+// meet. HKLM against HKCU, each time per read.
+void BM_MissingValue(benchmark::State& state) {
+  HKEY top = Top(state);
+  ReadRoot root(top);
+  for (auto _ : state) {
+    DWORD out = 0, size = sizeof out;
+    if (RegGetValueW(top, u"SOFTWARE\\Bench\\Missing", u"Value", RRF_RT_REG_DWORD, nullptr, &out, &size) !=
+        ERROR_FILE_NOT_FOUND)
+      state.SkipWithError("a missing value was found");
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_MissingValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOpenKeyRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenReadCloseRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetValueRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
