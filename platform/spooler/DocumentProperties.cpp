@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,13 +199,30 @@ int DocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, UL
       return DOCUMENTEVENT_FAILURE;
     }
     if (!RequireSpoolerReady()) return DOCUMENTEVENT_FAILURE;
-    auto printer = PrinterRecord::Load(handle->Name());
-    if (!printer) {
-      SetLastError(ERROR_INVALID_PRINTER_NAME);
-      return DOCUMENTEVENT_FAILURE;
+    // A handle may raise events from several threads: its kept module is taken under a lock.
+    static std::mutex keptModules;
+    std::unique_lock<std::mutex> kept(keptModules);
+    std::shared_ptr<DriverUiModule> module = handle->eventModule;
+    kept.unlock();
+    if (!module) {
+      auto printer = PrinterRecord::Load(handle->Name());
+      if (!printer) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return DOCUMENTEVENT_FAILURE;
+      }
+      std::optional<DriverUiModule> loaded = DriverUiModule::ForPrinter(*printer);
+      if (!loaded || !loaded->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+      module = std::make_shared<DriverUiModule>(std::move(*loaded));
+      kept.lock();
+      if (!handle->eventModule) handle->eventModule = module;
+      kept.unlock();
     }
-    std::optional<DriverUiModule> module = DriverUiModule::ForPrinter(*printer);
-    if (!module || !module->DocumentEvent()) return DOCUMENTEVENT_UNSUPPORTED;
+    // The device context's last event lets the module go (after the call, which it may still be in).
+    if (iEsc == DOCUMENTEVENT_DELETEDC) {
+      kept.lock();
+      handle->eventModule.reset();
+      kept.unlock();
+    }
     return module->DocumentEvent()(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut);
   } catch (const SpoolerLockError& error) {
     SetLastError(error.Error());

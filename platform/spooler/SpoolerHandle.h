@@ -11,6 +11,8 @@
 
 namespace tlm::platform::spooler {
 
+class DriverUiModule;
+
 enum class HandleKind { Server, Printer, XcvPort, XcvMonitor };
 
 /// The document a printer handle is writing (StartDocPrinterW to EndDocPrinter).
@@ -42,6 +44,10 @@ class SpoolerHandle : public KernelObject {
   std::unique_ptr<OpenDocument> document;
   /// The job of AddJobW that ScheduleJob has not yet handed over.
   DWORD addedJob = 0;
+  /// The driver's user-interface module DocumentEvent loaded for this handle's job: kept from the
+  /// job's first event to the device context's deletion (or the handle's close), not loaded anew
+  /// for each event.
+  std::shared_ptr<DriverUiModule> eventModule;
 
  private:
   HandleKind kind_;

@@ -1,4 +1,5 @@
-// A driver user-interface module for the printer device-context tests: it answers no DEVMODE and
+// A driver user-interface module for the printer device-context tests (each load noted in the file
+// TLM_EVENT_LOADS names): it answers no DEVMODE and
 // no capability, records every document event it gets (a line each into the file that
 // TLM_EVENT_LOG names), refuses the start of a document while TLM_EVENT_REFUSE is set, fails the
 // event whose number TLM_EVENT_FAIL holds (as a driver whose page stream the spool file refused), and while
@@ -35,6 +36,16 @@ std::string HandedBackText(ULONG inSize, PVOID in) {
   std::string const text = " own" + std::to_string(devmode->dmPrintQuality);
   LocalFree(devmode);
   return text;
+}
+
+// Each load of the module adds a line to the file TLM_EVENT_LOADS names: how often a caller
+// loaded it.
+__attribute__((constructor)) void NoteLoad() {
+  if (char const* loads = std::getenv("TLM_EVENT_LOADS"))
+    if (FILE* file = std::fopen(loads, "a")) {
+      std::fputs("loaded\n", file);
+      std::fclose(file);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // written at its end, and page metrics from the DEVMODE.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,33 @@ class EventPrinterTest : public PrinterDcTest {
   HANDLE handle_ = nullptr;
   std::string log_;
 };
+
+// The spooler's DocumentEvent (a driver that renders through the XPS document writer raises its
+// events there) loads the printer's driver module once for a printer handle's job, not once an
+// event: the module stays loaded from the first event to the device context's deletion.
+TEST_F(EventPrinterTest, TheSpoolersDocumentEventLoadsTheModuleOncePerJob) {
+  std::string const loads = (root_.Path() / "loads").string();
+  setenv("TLM_EVENT_LOADS", loads.c_str(), 1);
+  HDC const dc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(-1));
+  auto count = [&] {
+    std::ifstream in(loads);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+  };
+  for (int job = 1; job <= 2; ++job) {
+    EXPECT_EQ(DocumentEvent(handle_, dc, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    for (int page = 0; page < 5; ++page) {
+      EXPECT_EQ(DocumentEvent(handle_, dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+      EXPECT_EQ(DocumentEvent(handle_, dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    }
+    EXPECT_EQ(DocumentEvent(handle_, dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(DocumentEvent(handle_, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(count(), job) << "one load for each job's events";
+  }
+  EXPECT_EQ(TakeLog().size() > 0, true);
+  unsetenv("TLM_EVENT_LOADS");
+}
 
 // The document events reach the printer's driver module in the order the calls raise them, and
 // a driver that refuses the document keeps the job from starting.
