@@ -324,8 +324,15 @@ bool JobStatus::GetVONTJobStatus() {
 
 bool JobStatus::ParseVelmoorJobs(ByteBuffer const& answer, bool completed, std::vector<_ActiveJob>& active,
                                  std::vector<_CompletedJob>& done) {
-  std::string_view root = completed ? "<completedJobs>" : "<activeJobs>";
-  if (Text(answer).find(root) == std::string_view::npos) return false;
+  // The list's element in any of its forms: with jobs, or empty ("<activeJobs/>", "<activeJobs />").
+  std::string_view const root = completed ? "<completedJobs" : "<activeJobs";
+  std::string_view const text = Text(answer);
+  bool listed = false;
+  for (std::size_t at = text.find(root); !listed && at != std::string_view::npos; at = text.find(root, at + 1)) {
+    std::size_t const next = at + root.size();
+    listed = next < text.size() && std::string_view(">/ \t\r\n").find(text[next]) != std::string_view::npos;
+  }
+  if (!listed) return false;
   try {
     MicrosoftComLibrary com;
     MicrosoftXmlParser parser(u"Don't know", false);

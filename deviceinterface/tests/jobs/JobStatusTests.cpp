@@ -117,6 +117,28 @@ TEST(JobStatusVelmoor, ParsesBothListsAndRefusesOtherAnswers) {
   }
 }
 
+// A device with no job of a kind answers that list as an empty element, in any of its forms: an
+// answer, with no job in it, never a failed download.
+TEST(JobStatusVelmoor, AnEmptyListIsAnAnswerWithoutJobs) {
+  for (std::string const& answer :
+       {std::string("<device><activeJobs/><completedJobs/></device>"),
+        std::string("<device><activeJobs /><completedJobs\t/></device>"),
+        std::string("<device><activeJobs></activeJobs><completedJobs>\n</completedJobs></device>")}) {
+    SCOPED_TRACE(answer);
+    for (bool completed : {false, true}) {
+      std::vector<JobStatus::_ActiveJob> active;
+      std::vector<JobStatus::_CompletedJob> done;
+      EXPECT_TRUE(JobStatus::ParseVelmoorJobs(Bytes(answer), completed, active, done)) << completed;
+      EXPECT_TRUE(active.empty());
+      EXPECT_TRUE(done.empty());
+    }
+  }
+  // A name that only begins like the list's is not the list.
+  std::vector<JobStatus::_ActiveJob> active;
+  std::vector<JobStatus::_CompletedJob> done;
+  EXPECT_FALSE(JobStatus::ParseVelmoorJobs(Bytes("<device><activeJobsOld/></device>"), false, active, done));
+}
+
 // A helper of the family the test names, over the printer of the test.
 class TestJobStatus : public JobStatus {
  public:
