@@ -11,6 +11,7 @@
 #include "PackedDib.h"
 #include "PrintDriver.h"
 #include "Printer.h"
+#include "WatermarkStoreLock.h"
 #include "tlmwin/gdi.h"
 
 namespace {
@@ -167,7 +168,9 @@ void CBmpWaterMark::LoadKind() {
 }
 
 int CBmpWaterMark::Save() {
-  if (!BeginSave(false)) return 0;
+  // The id, the kind test and every key under one lock: no other writer's keys mix in.
+  WatermarkStoreLock lock(m_path);
+  if (!lock.Held() || !BeginSave(false)) return 0;
   WriteIniString(u"BmpFile", m_imageFile);
   WriteIniInt(u"Scale", GetScale());
   return 1;

@@ -5,6 +5,7 @@
 
 #include "PrintDriver.h"
 #include "Printer.h"
+#include "WatermarkStoreLock.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ void CTxtWaterMark::LoadKind() {
 }
 
 int CTxtWaterMark::Save() {
-  if (!BeginSave(true)) return 0;
+  // The id, the kind test and every key under one lock: no other writer's keys mix in.
+  WatermarkStoreLock lock(m_path);
+  if (!lock.Held() || !BeginSave(true)) return 0;
   WriteIniString(u"Text", m_text);
   WriteIniInt(u"Red", m_red);
   WriteIniInt(u"Blue", m_blue);

@@ -2,6 +2,7 @@
 #include "CWaterMark.h"
 
 #include "OperatingSystem.h"
+#include "WatermarkStoreLock.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ void CWaterMark::Initialize(int id) {
 }
 
 int CWaterMark::AllocateID() {
+  // Read and written under the store's lock, so that two writers never hand out one id.
+  WatermarkStoreLock lock(m_path);
+  if (!lock.Held()) return kNoId;
   WatermarkIni ini = Ini();
   CXString next = ini.ReadRaw(kGeneral, u"NextID");
   int id = 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "../../watermark/tests/PclXlReader.h"
 #include "SamplePrinterTest.h"
@@ -97,6 +98,43 @@ TEST_F(WatermarkCommand, ListAddShowDelete) {
     EXPECT_FALSE(run.err.empty());
   }
   EXPECT_EQ(ReadWholeFile(WatermarkFile()), before);
+}
+
+// Programs adding watermarks at once, the first of them making the file: one set of predefined
+// watermarks, every add reported with its own id, and each section one add's keys.
+TEST_F(WatermarkCommand, AddsAtOnceKeepEveryWatermark) {
+  constexpr int kAdds = 12;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kAdds; ++i) {
+    std::string const out = (m_root.Path() / ("add" + std::to_string(i) + ".out")).string();
+    pids.push_back(StartTlmhost({"watermark", "add-text", "mark " + std::to_string(i), "--density",
+                                 std::to_string(i + 1)}, out, out + ".err"));
+    ASSERT_GT(pids.back(), 0);
+  }
+  std::set<std::string> reported;
+  for (int i = 0; i < kAdds; ++i) {
+    int status = 0;
+    while (waitpid(pids[static_cast<std::size_t>(i)], &status, 0) < 0 && errno == EINTR) {
+    }
+    std::string const out = (m_root.Path() / ("add" + std::to_string(i) + ".out")).string();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(out + ".err");
+    reported.insert(ReadWholeFile(out));
+  }
+  EXPECT_EQ(reported.size(), static_cast<std::size_t>(kAdds)) << "two adds reported one id";
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(Lines(list.out).size(), static_cast<std::size_t>(3 + kAdds)) << list.out;
+  EXPECT_EQ(Get("General", "NextID"), std::to_string(4 + kAdds));
+  std::set<std::string> texts;
+  for (int id = 4; id < 4 + kAdds; ++id) {
+    std::string const section = std::to_string(id), text = Get(section, "Text");
+    SCOPED_TRACE(section + " " + text);
+    ASSERT_EQ(text.rfind("mark ", 0), 0u);
+    texts.insert(text);
+    EXPECT_EQ(Get(section, "Name"), text);
+    EXPECT_EQ(Get(section, "Density"), std::to_string(std::stoi(text.substr(5)) + 1)) << "another add's density";
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kAdds));
 }
 
 TEST_F(WatermarkCommand, RendersForThePrintersLanguage) {

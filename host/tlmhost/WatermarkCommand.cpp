@@ -24,6 +24,7 @@
 #include "WatermarkDraw.h"
 #include "WatermarkMacroGenerator.h"
 #include "WatermarkStore.h"
+#include "WatermarkStoreLock.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
@@ -62,6 +63,9 @@ std::u16string WatermarkFile() {
   std::u16string const file(static_cast<LPCWSTR>(path), static_cast<std::size_t>(path.GetLength()));
   std::error_code ec;
   std::filesystem::path const mapped = tlm::platform::MapPath(file);
+  // Looked for and made under the store's lock, so that two first runs make one set.
+  WatermarkStoreLock lock(path);
+  if (!lock.Held()) throw SpoolerFailure{"cannot lock the watermark file: another program holds it", 0};
   if (!std::filesystem::exists(mapped, ec)) {
     std::filesystem::create_directories(mapped.parent_path(), ec);
     if (ec) throw SpoolerFailure{"cannot make the folder of the watermark file: " + ec.message(), 0};
