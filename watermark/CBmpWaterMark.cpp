@@ -11,7 +11,6 @@
 #include "PackedDib.h"
 #include "PrintDriver.h"
 #include "Printer.h"
-#include "WatermarkStoreLock.h"
 #include "tlmwin/gdi.h"
 
 namespace {
@@ -168,12 +167,9 @@ void CBmpWaterMark::LoadKind() {
 }
 
 int CBmpWaterMark::Save() {
-  // The id, the kind test and every key under one lock: no other writer's keys mix in.
-  WatermarkStoreLock lock(m_path);
-  if (!lock.Held() || !BeginSave(false)) return 0;
-  WriteIniString(u"BmpFile", m_imageFile);
-  WriteIniInt(u"Scale", GetScale());
-  return 1;
+  CXString scale;
+  scale.Format(u"%d", GetScale());
+  return SaveSection(false, {{u"Scale", scale}, {u"BmpFile", m_imageFile}});
 }
 
 int CBmpWaterMark::Draw(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,

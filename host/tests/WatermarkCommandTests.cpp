@@ -3,11 +3,16 @@
 // PostScript, a PCL XL and a PCL printer: drawn by Ghostscript, read back as PCL XL, framed as
 // HP-GL/2 in PCL; an output that is a FIFO or a folder refused; BMP pictures added as bitmap
 // watermarks (files that are no BMP refused) and rendered as PCL raster and PostScript.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "../../watermark/tests/PclXlReader.h"
 #include "SamplePrinterTest.h"
@@ -135,6 +140,57 @@ TEST_F(WatermarkCommand, AddsAtOnceKeepEveryWatermark) {
     EXPECT_EQ(Get(section, "Density"), std::to_string(std::stoi(text.substr(5)) + 1)) << "another add's density";
   }
   EXPECT_EQ(texts.size(), static_cast<std::size_t>(kAdds));
+}
+
+// The sections of an INI file and their keys, read plainly: "[name]" lines and "key=value" lines.
+std::map<std::string, std::set<std::string>> SectionKeys(std::string const& text) {
+  std::map<std::string, std::set<std::string>> sections;
+  std::string current;
+  for (std::string line : Lines(text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+      sections[current];
+    } else if (line.find('=') != std::string::npos) {
+      sections[current].insert(line.substr(0, line.find('=')));
+    }
+  }
+  return sections;
+}
+
+// Adds killed at any moment: the file is always the old or the new one, every watermark section
+// whole (a text watermark with all of its keys), and the temporaries of killed writers go with
+// the next add.
+TEST_F(WatermarkCommand, KilledAddsLeaveEveryWatermarkWhole) {
+  ASSERT_EQ(Tlmhost({"watermark", "list"}).exitCode, 0);
+  fs::path const file = WatermarkFile();
+  std::set<std::string> const textKeys = SectionKeys(ReadWholeFile(file)).at("1");
+  ASSERT_EQ(textKeys.size(), 23u);
+  auto const start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Tlmhost({"watermark", "add-text", "timed"}).exitCode, 0);
+  auto const runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20270103);
+  std::uniform_int_distribution<long> delay(0, runTime.count() * 11 / 10);
+  for (int i = 0; i < 27; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    pid_t const pid = StartTlmhost({"watermark", "add-text", "killed " + std::to_string(i), "--density", "33"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (auto const& [section, keys] : SectionKeys(ReadWholeFile(file))) {
+      if (section == "General") continue;
+      EXPECT_EQ(keys, textKeys) << "section " << section << " is not whole";
+    }
+  }
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (std::string const& line : Lines(list.out)) EXPECT_NE(line.find("\ttext\t"), std::string::npos) << line;
+  ASSERT_EQ(Tlmhost({"watermark", "add-text", "after"}).exitCode, 0);
+  for (auto const& entry : fs::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "TlmWmV5.ini") << "left by a killed writer";
 }
 
 TEST_F(WatermarkCommand, RendersForThePrintersLanguage) {

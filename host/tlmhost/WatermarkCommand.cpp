@@ -188,7 +188,7 @@ int AddText(const Args& args, std::ostream& out) {
     mark.SetDateTimeAutoUpdate(1);
     mark.SetTimeStampFormat(Number(options.Value("--timestamp"), 0, 7, "--timestamp"));
   }
-  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids or cannot be written", 0};
   out << "added watermark " << mark.GetID() << "\n";
   return 0;
 }
@@ -217,7 +217,7 @@ int AddBitmap(const Args& args, std::ostream& out) {
   mark.SetName(name);
   mark.SetScale(scale);
   mark.SetDensity(density);
-  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids or cannot be written", 0};
   out << "added watermark " << mark.GetID() << "\n";
   return 0;
 }
