@@ -95,6 +95,7 @@ int CTxtWaterMark::Save() {
 }
 
 COLORREF CTxtWaterMark::MixedColour(BYTE red, BYTE green, BYTE blue, int density) {
+  density = DrawnDensity(density);
   auto mix = [density](BYTE channel) {
     return static_cast<BYTE>(static_cast<int>(255.0 - density * (255.0 - channel) / 100.0));
   };
