@@ -435,6 +435,21 @@ TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
   EXPECT_FALSE(fs::exists(dir / "none.bin"));
 }
 
+// The PCL XL stream header names the language levels of the printer's product data, high
+// then low, as a PCL XL reader takes them from the stream's opening line.
+TEST_F(WatermarkCommand, ThePclXlStreamHeaderNamesTheModelsLanguageLevels) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "M33", "--model", "Talmo Model 33"}).exitCode, 0);
+  fs::path const out = m_root.Path() / "m33.bin";
+  TlmhostRun const run = Tlmhost({"watermark", "macro", "M33", "1", out.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(Lines(run.out).at(0).rfind("macro of watermark 1 for PCL XL: ", 0), 0u) << run.out;
+  std::string const block = ReadWholeFile(out);
+  std::size_t const at = block.find(") HP-PCL XL;");
+  ASSERT_NE(at, std::string::npos);
+  std::string const line = block.substr(at, block.find('\n', at) - at);
+  EXPECT_EQ(line.substr(0, line.find(";Comment ")), ") HP-PCL XL;3.0;2.0") << line;
+}
+
 // The paper a macro is drawn for: the DEVMODE's own width and length, else the driver's paper
 // record of its paper number, else of its form name, else Letter or A4 by the paper preference.
 TEST_F(WatermarkCommand, TheMacrosPaperComesFromTheDriversPaperRecords) {

@@ -369,12 +369,11 @@ DWORD FlagWord(std::string const& text) {
   return static_cast<DWORD>(value);
 }
 
-// The printer's product data for the PCL XL stream header; none when it cannot be read.
+// The printer's product data for the PCL XL stream header, matched by the printer's model so
+// that its mapping (the language levels among it) is read; none when it cannot be read.
 std::unique_ptr<ProductData> PrinterProductData(HANDLE printer) {
   try {
-    Printer reader(printer);
-    return std::make_unique<ProductData>(printer, reader.GetPrinterProductUniqueIdFromIniFile(),
-                                         ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+    return std::make_unique<ProductData>(printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
   } catch (...) {
     return nullptr;
   }
