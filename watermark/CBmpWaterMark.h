@@ -79,6 +79,11 @@ HGLOBAL LoadBmpAsDib(LPCWSTR path);
 /// whole picture within the platform's size bound, or not a plain file.
 HGLOBAL LoadImageAsDib(LPCWSTR path);
 
+/// Whether a picture file looks loadable by LoadImageAsDib from its header alone, without
+/// decoding it: a plain file within the size bound, a BMP, JPEG, PNG or GIF whose header is whole
+/// and whose pixels fit the bound (a BMP's rows also within the file). Reads a few bytes only.
+bool PictureFileFits(LPCWSTR path);
+
 /// Stretches the whole packed DIB into `target` of `dc` (stretch mode COLORONCOLOR, the logical
 /// palette selected and realized when there is one) with the raster operation; 1 when drawn.
 int StretchDibToDevice(HDC dc, unsigned char const* block, std::size_t size, RECT const& target,

@@ -4,6 +4,7 @@
 // HP-GL/2 in PCL; an output that is a FIFO or a folder refused; BMP pictures added as bitmap
 // watermarks (files that are no BMP refused) and rendered as PCL raster and PostScript.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -358,6 +359,35 @@ TEST_F(WatermarkCommand, AddsABmpPictureAndRendersIt) {
 // The job-start macro made on the printer's own context: the block's header and parts per
 // language, what the context's rendering side was sent (item 11, the marker macro unless the
 // language is PostScript), and bad targets and flags refused with nothing written.
+// The peak memory (kilobytes of resident set) of one tlmhost run, which must succeed.
+long PeakKilobytes(std::vector<std::string> const& args, std::filesystem::path const& dir) {
+  std::string const out = (dir / "peak.out").string();
+  pid_t const pid = StartTlmhost(args, out, out + ".err");
+  EXPECT_GT(pid, 0);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(out + ".err");
+  return usage.ru_maxrss;
+}
+
+// A large picture is taken by its header, not decoded to be checked: adding a white PNG of
+// 6000 x 6000 pixels (144 MB decoded, 120 KB on disk) costs about what adding a tiny one costs.
+TEST_F(WatermarkCommand, AddsALargePictureByItsHeaderWithoutDecodingIt) {
+  fs::path const dir = m_root.Path() / "pictures";
+  fs::create_directories(dir);
+  std::string const writer = std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py";
+  ASSERT_TRUE(RunTool({"python3", writer, "png", (dir / "small.png").string()}));
+  ASSERT_TRUE(RunTool({"python3", writer, "pngwhite", (dir / "large.png").string(), "6000"}));
+  ASSERT_EQ(Tlmhost({"watermark", "list"}).exitCode, 0);
+  long const small = PeakKilobytes({"watermark", "add-bitmap", (dir / "small.png").string()}, dir);
+  long const large = PeakKilobytes({"watermark", "add-bitmap", (dir / "large.png").string()}, dir);
+  EXPECT_LT(large - small, 40 * 1024) << "kilobytes more for the large picture";
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  EXPECT_NE(list.out.find("large.png"), std::string::npos) << list.out;
+}
+
 TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
   ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);

@@ -193,8 +193,8 @@ int AddText(const Args& args, std::ostream& out) {
   return 0;
 }
 
-// A picture as a bitmap watermark: the picture is read once here so that a file the drawing
-// would refuse is never stored.
+// A picture as a bitmap watermark: the picture's header is read here, without decoding it, so
+// that a file that is no picture or too large for the drawing is never stored.
 int AddBitmap(const Args& args, std::ostream& out) {
   Options options(args, 1, {"--scale", "--density"}, kUsage);
   if (options.positional.size() != 1 || options.positional[0].empty()) throw SpoolerUsage{kUsage};
@@ -206,10 +206,8 @@ int AddBitmap(const Args& args, std::ostream& out) {
     throw SpoolerFailure{options.positional[0] + " is not a file", 0};
   std::u16string const stored = tlm::platform::UnmapPath(picture);
   CXString const path = FileText(tlm::platform::Utf16ToUtf8(stored), kMaxPicturePath, "the picture's path");
-  HGLOBAL const dib = LoadImageAsDib(path);
-  if (!dib)
+  if (!PictureFileFits(path))
     throw SpoolerFailure{options.positional[0] + " is not a whole BMP, JPEG, PNG or GIF picture within the size a watermark may have", 0};
-  GlobalFree(dib);
   CXString const name = FileText(picture.filename().string(), kMaxText, "the picture's name");
   std::u16string const file = WatermarkFile();
   CBmpWaterMark mark(CWaterMark::kNewId, CXString(file.c_str()), nullptr, false);
