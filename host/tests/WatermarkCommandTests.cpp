@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -386,6 +387,30 @@ TEST_F(WatermarkCommand, AddsALargePictureByItsHeaderWithoutDecodingIt) {
   EXPECT_LT(large - small, 40 * 1024) << "kilobytes more for the large picture";
   TlmhostRun const list = Tlmhost({"watermark", "list"});
   EXPECT_NE(list.out.find("large.png"), std::string::npos) << list.out;
+}
+
+// A render holds one decoded copy of a large picture: the picture is lightened where it was
+// loaded and handed to the writer as it is. Rendering a white PNG of 6000 x 6000 pixels (144 MB
+// as the decoder holds it, 108 MB as a 24-bit DIB) for a PCL XL and a PostScript printer costs
+// less than twice the decoded picture beyond what a tiny picture's render costs; the load itself
+// holds the decoder's bitmap and the DIB for a moment.
+TEST_F(WatermarkCommand, RendersALargePictureHoldingOneDecodedCopy) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "pictures";
+  fs::create_directories(dir);
+  std::string const writer = std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py";
+  ASSERT_TRUE(RunTool({"python3", writer, "png", (dir / "small.png").string()}));
+  ASSERT_TRUE(RunTool({"python3", writer, "pngwhite", (dir / "large.png").string(), "6000"}));
+  ASSERT_EQ(Tlmhost({"watermark", "add-bitmap", (dir / "small.png").string(), "--scale", "1000"}).exitCode, 0);  // 4
+  ASSERT_EQ(Tlmhost({"watermark", "add-bitmap", (dir / "large.png").string(), "--scale", "1"}).exitCode, 0);    // 5
+  long const decoded = 6000L * 6000 * 4 / 1024;
+  for (char const* printer : {kPrinter, "PS"}) {
+    SCOPED_TRACE(printer);
+    long const small = PeakKilobytes({"watermark", "render", printer, "4", (dir / "small.out").string()}, dir);
+    long const large = PeakKilobytes({"watermark", "render", printer, "5", (dir / "large.out").string()}, dir);
+    std::cout << printer << ": small " << small << " kB, large " << large << " kB, decoded " << decoded << " kB\n";
+    EXPECT_LT(large - small, 2 * decoded) << "kilobytes more for the large picture";
+  }
 }
 
 TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
