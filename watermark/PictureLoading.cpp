@@ -137,6 +137,10 @@ bool PngFits(HeaderReader const& file) {
   return Be32(h + 8) == 13 && std::memcmp(h + 12, "IHDR", 4) == 0 && SidesFit(Be32(h + 16), Be32(h + 20));
 }
 
+// The most extension sub-blocks read before a GIF's first image: every one is a read, and real
+// files hold a handful (a comment, an application block, a few of metadata).
+constexpr int kMaxGifSubBlocks = 65536;
+
 // A GIF: the logical screen, or when it has no size, the first image's extent.
 bool GifFits(HeaderReader const& file) {
   unsigned char h[13];
@@ -144,6 +148,7 @@ bool GifFits(HeaderReader const& file) {
   std::uint64_t const screenWidth = Le16(h + 6), screenHeight = Le16(h + 8);
   std::uint64_t at = 13 + ((h[10] & 0x80) ? 3u << ((h[10] & 7) + 1) : 0);
   // The blocks before the first image: extensions of sub-blocks ending in an empty one.
+  int subBlocks = 0;
   for (int blocks = 0; blocks < 4096; ++blocks) {
     unsigned char b[10];
     if (!file.Read(at, b, 1)) return false;
@@ -156,7 +161,7 @@ bool GifFits(HeaderReader const& file) {
     if (b[0] != 0x21) return false;
     at += 2;
     for (;;) {
-      if (!file.Read(at, b, 1)) return false;
+      if (++subBlocks > kMaxGifSubBlocks || !file.Read(at, b, 1)) return false;
       at += 1 + b[0];
       if (b[0] == 0) break;
     }

@@ -192,6 +192,13 @@ TEST_F(PictureLoading, HeadersTellWhatFitsWithoutDecoding) {
       {"PNG 0 pixels wide", patch(png, 16, be32(0)), false},
       {"GIF screen 65535 x 65535", patch(gif, 6, "\xff\xff\xff\xff"), false},
       {"GIF without an image", gif.substr(0, 13 + 128 * 3) + ";", false},
+      // Each sub-block is a read of its own: a walk of millions of them would take minutes.
+      {"GIF with a comment of 70000 sub-blocks before its image",
+       gif.substr(0, 13 + 128 * 3) + "\x21\xfe" + [] {
+         std::string blocks;
+         for (int i = 0; i < 70000; ++i) blocks += std::string("\x01x", 2);
+         return blocks + std::string(1, '\0');
+       }() + gif.substr(13 + 128 * 3), false},
       {"no known format", std::string(64, 'x'), false},
   };
   for (auto const& c : cases) {
