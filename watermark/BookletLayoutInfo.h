@@ -2,9 +2,17 @@
 // and the page of each sheet that carries its once-a-sheet annotation.
 #pragma once
 
-/// Sheets in list order, each with two pairs of logical page numbers (0: blank).
+#include <cstdint>
+
+/// Sheets in list order, each with two pairs of logical page numbers (0: blank). A sheet's
+/// numbers follow from its place in the list, so a sheet is made only when a question needs it:
+/// a document of any page count costs the same small, fixed room.
 class BookletLayoutInfo {
  public:
+  /// The largest page count laid out: four times the sheet count stays a 32-bit number. A larger
+  /// (or a negative) count has no sheets.
+  static constexpr int kMaxPageCount = 0x7FFFFFFC;
+
   BookletLayoutInfo(int pageCount, bool reversed);
   BookletLayoutInfo(BookletLayoutInfo const& other);
   BookletLayoutInfo& operator=(BookletLayoutInfo const& other);
@@ -18,22 +26,18 @@ class BookletLayoutInfo {
   struct Sheet {
     int first[2] = {0, 0};
     int second[2] = {0, 0};
-    Sheet* previous = nullptr;
-    Sheet* next = nullptr;
   };
 
   void GenerateBookletLayoutInfo();
   void PopulateLastLogPageInfo();
   bool RetreiveLayoutForLogPageNo(int page, int& sheetNumber, int numbers[4]);
-  void BuildSheets();
-  void FreeSheets();
-  void CopyFrom(BookletLayoutInfo const& other);
+  /// The sheet at `index` (0 is the first record of the list).
+  Sheet SheetAt(std::int64_t index) const;
+  /// The annotation page of the sheet at `index`: its last page, or its first when that is blank.
+  int AnnotationPageAt(std::int64_t index) const;
 
   int m_pageCount;
   bool m_reversed;
   int m_sheetCount;
-  Sheet* m_firstSheet = nullptr;
-  Sheet* m_lastSheet = nullptr;
   bool m_generated = false;
-  int* m_annotationPages = nullptr;
 };

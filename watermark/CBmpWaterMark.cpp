@@ -33,16 +33,42 @@ bool DriverAllowsColour(HANDLE printer) {
 
 int Lighten(int c, int max, int density) { return c + (max - c) * (100 - density) / 100; }
 
-// A copy of a global block's bytes.
-std::vector<unsigned char> CopyOf(HGLOBAL handle) {
-  std::vector<unsigned char> bytes;
-  if (!handle) return bytes;
-  auto const* p = static_cast<unsigned char const*>(GlobalLock(handle));
-  if (!p) return bytes;
-  bytes.assign(p, p + GlobalSize(handle));
+// A new movable global block holding a copy of `handle`'s bytes; null when it cannot be made.
+HGLOBAL GlobalCopy(HGLOBAL handle) {
+  auto const* from = handle ? static_cast<unsigned char const*>(GlobalLock(handle)) : nullptr;
+  if (!from) return nullptr;
+  SIZE_T const size = GlobalSize(handle);
+  HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+  void* to = copy ? GlobalLock(copy) : nullptr;
+  if (to) std::memcpy(to, from, size);
   GlobalUnlock(handle);
-  return bytes;
+  if (!to) {
+    if (copy) GlobalFree(copy);
+    return nullptr;
+  }
+  GlobalUnlock(copy);
+  return copy;
 }
+
+// A global block locked for a scope: its bytes and size.
+class LockedBlock {
+ public:
+  explicit LockedBlock(HGLOBAL handle)
+      : m_handle(handle), m_bytes(handle ? static_cast<unsigned char*>(GlobalLock(handle)) : nullptr),
+        m_size(m_bytes ? GlobalSize(handle) : 0) {}
+  ~LockedBlock() {
+    if (m_bytes) GlobalUnlock(m_handle);
+  }
+  LockedBlock(LockedBlock const&) = delete;
+  LockedBlock& operator=(LockedBlock const&) = delete;
+  unsigned char* data() const { return m_bytes; }
+  std::size_t size() const { return m_size; }
+
+ private:
+  HGLOBAL m_handle;
+  unsigned char* m_bytes;
+  std::size_t m_size;
+};
 
 // A global block that frees itself.
 class OwnedGlobal {
@@ -167,10 +193,9 @@ void CBmpWaterMark::LoadKind() {
 }
 
 int CBmpWaterMark::Save() {
-  if (!BeginSave(false)) return 0;
-  WriteIniString(u"BmpFile", m_imageFile);
-  WriteIniInt(u"Scale", GetScale());
-  return 1;
+  CXString scale;
+  scale.Format(u"%d", GetScale());
+  return SaveSection(false, {{u"Scale", scale}, {u"BmpFile", m_imageFile}});
 }
 
 int CBmpWaterMark::Draw(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
@@ -180,12 +205,24 @@ int CBmpWaterMark::Draw(HDC dc, DWORD flags, int orientation, int paperWidth, in
     if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return 0;
   }
-  return DrawDib(dib.Get(), dc, flags, orientation, paperWidth, paperLength, resolution, output, languageFlags,
-                 matrix);
+  // The loaded picture is this draw's own: it is lightened where it lies, the one decoded copy.
+  return DrawInPlace(dib.Get(), dc, flags, orientation, paperWidth, paperLength, resolution, output, languageFlags,
+                     matrix);
 }
 
 int CBmpWaterMark::DrawDib(HGLOBAL source, HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength,
                            int resolution, HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix) {
+  OwnedGlobal copy(GlobalCopy(source));
+  if (!copy.Get()) {
+    if (output && output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    return 0;
+  }
+  return DrawInPlace(copy.Get(), dc, flags, orientation, paperWidth, paperLength, resolution, output, languageFlags,
+                     matrix);
+}
+
+int CBmpWaterMark::DrawInPlace(HGLOBAL source, HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength,
+                               int resolution, HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix) {
   // The writers take the output over; a draw that stops early closes it here.
   struct Output {
     HANDLE handle;
@@ -194,7 +231,7 @@ int CBmpWaterMark::DrawDib(HGLOBAL source, HDC dc, DWORD flags, int orientation,
     }
     HANDLE Release() { return std::exchange(handle, INVALID_HANDLE_VALUE); }
   } out{output};
-  std::vector<unsigned char> block = CopyOf(source);
+  LockedBlock const block(source);
   PackedDib const check(block.data(), block.size());
   int const R = resolution;
   if (!check.Valid() || R <= 0) return 0;
@@ -237,14 +274,9 @@ int CBmpWaterMark::DrawDib(HGLOBAL source, HDC dc, DWORD flags, int orientation,
   if (!(flags & kPostScript) && (languageFlags & kPclXl)) {
     auto const t = target(true);
     if (IW > 65535 || IH > 65535) return 0;
-    // The writer reads the lightened copy.
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, block.size());
-    if (!copy) return 0;
-    std::memcpy(GlobalLock(copy), block.data(), block.size());
-    GlobalUnlock(copy);
-    OwnedGlobal owned(copy);
+    // The writer reads the lightened block itself.
     DrawPCLBitmap writer(dc, logical, colour);
-    return writer.DrawPclXlImage(copy, asRect(t), static_cast<int>(IW), static_cast<int>(IH), flags, out.Release())
+    return writer.DrawPclXlImage(source, asRect(t), static_cast<int>(IW), static_cast<int>(IH), flags, out.Release())
                ? 1 : 0;
   }
 
@@ -267,20 +299,26 @@ int CBmpWaterMark::DrawDib(HGLOBAL source, HDC dc, DWORD flags, int orientation,
   bool const monochromePcl = !(flags & kPostScript) && !colour;
   // Monochrome PCL rows are sent at device size, so the dither works on device pixels.
   int const outWidth = monochromePcl ? visibleWidth : cutWidth, outHeight = monochromePcl ? visibleHeight : cutHeight;
-  HGLOBAL cut = Make24(
+  // A 24-bit bottom-up picture wholly on the page at its own size is sent as it is: a copy made
+  // of it would be the same bytes.
+  bool const whole = srcLeft == 0 && srcTop == 0 && srcRight == w && srcBottom == h && outWidth == w &&
+                     outHeight == h && dib.BitCount() == 24 && dib.Header().biHeight > 0 &&
+                     dib.Header().biCompression == BI_RGB;
+  HGLOBAL const cut = whole ? nullptr : Make24(
       dib, logical, outWidth, outHeight,
       [&](int x) { return srcLeft + static_cast<int>(static_cast<long long>(x) * cutWidth / outWidth); },
       [&](int y) { return srcTop + static_cast<int>(static_cast<long long>(y) * cutHeight / outHeight); });
-  if (!cut) return 0;
+  if (!whole && !cut) return 0;
   OwnedGlobal owned(cut);
+  HGLOBAL const rows = whole ? source : cut;
   if (flags & kPostScript) {
     DrawPSBitmap writer(dc, nullptr, colour);
-    return writer.Draw(cut, visible, static_cast<int>(X), static_cast<int>(Y), visibleWidth, visibleHeight, R,
+    return writer.Draw(rows, visible, static_cast<int>(X), static_cast<int>(Y), visibleWidth, visibleHeight, R,
                        orientation, flags, out.Release())
                ? 1 : 0;
   }
   DrawPCLBitmap writer(dc, nullptr, colour);
-  return writer.DrawPcl5Raster(cut, visible, visibleWidth, visibleHeight, R, flags, out.Release(), matrix) ? 1 : 0;
+  return writer.DrawPcl5Raster(rows, visible, visibleWidth, visibleHeight, R, flags, out.Release(), matrix) ? 1 : 0;
 }
 
 int CBmpWaterMark::DrawPreview(HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
@@ -293,7 +331,8 @@ int CBmpWaterMark::DrawPreview(HDC dc, DWORD flags, int orientation, int paperWi
   } out{output};
   OwnedGlobal source(m_imageFile.IsEmpty() ? nullptr : LoadImageAsDib(m_imageFile));
   if (!source.Get() || !dc) return 0;
-  std::vector<unsigned char> block = CopyOf(source.Get());
+  // The loaded picture is the preview's own: lightened where it lies.
+  LockedBlock const block(source.Get());
   PackedDib const check(block.data(), block.size());
   int const R = resolution;
   SIZE physical{};
@@ -321,18 +360,9 @@ int CBmpWaterMark::DrawPreview(HDC dc, DWORD flags, int orientation, int paperWi
   RECT const target{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + IW),
                     static_cast<LONG>(top + IH)};
   if (flags & kPostScript) {
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, block.size());
-    void* at = copy ? GlobalLock(copy) : nullptr;
-    if (!at) {
-      if (copy) GlobalFree(copy);
-      return 0;
-    }
-    std::memcpy(at, block.data(), block.size());
-    GlobalUnlock(copy);
-    OwnedGlobal owned(copy);
     DrawPSBitmap writer(dc, m_gdi.Palette(), ColourAllowed());
     HANDLE const handle = std::exchange(out.handle, INVALID_HANDLE_VALUE);
-    return writer.Draw(copy, target, static_cast<int>(X), static_cast<int>(Y), static_cast<int>(IW), static_cast<int>(IH),
+    return writer.Draw(source.Get(), target, static_cast<int>(X), static_cast<int>(Y), static_cast<int>(IW), static_cast<int>(IH),
                        R, orientation, flags, handle)
                ? 1 : 0;
   }

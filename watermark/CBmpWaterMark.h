@@ -48,6 +48,10 @@ class CBmpWaterMark : public CWaterMark {
   /// The same over an already decoded packed DIB (a copy is lightened; `dib` is left as it is).
   int DrawDib(HGLOBAL dib, HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
               HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix);
+  /// The same over a packed DIB this call may change: it is lightened where it lies and handed to
+  /// the writers, so that a draw holds one decoded copy of the picture.
+  int DrawInPlace(HGLOBAL dib, HDC dc, DWORD flags, int orientation, int paperWidth, int paperLength, int resolution,
+                  HANDLE output, DWORD languageFlags, HalftoneMatrix const& matrix);
   /// Draws the image on `dc` as a preview of a page of `paperWidth` x `paperLength` tenths of a
   /// millimetre at `resolution` pixels an inch, placed as Draw places it: through the PostScript
   /// writer into `output` with flag 0x4, else stretched onto the context (ANDed with flag 0x2).
@@ -78,6 +82,11 @@ HGLOBAL LoadBmpAsDib(LPCWSTR path);
 /// 24-bit DIB in movable global memory, with the file's resolution; null for a file that is not a
 /// whole picture within the platform's size bound, or not a plain file.
 HGLOBAL LoadImageAsDib(LPCWSTR path);
+
+/// Whether a picture file looks loadable by LoadImageAsDib from its header alone, without
+/// decoding it: a plain file within the size bound, a BMP, JPEG, PNG or GIF whose header is whole
+/// and whose pixels fit the bound (a BMP's rows also within the file). Reads a few bytes only.
+bool PictureFileFits(LPCWSTR path);
 
 /// Stretches the whole packed DIB into `target` of `dc` (stretch mode COLORONCOLOR, the logical
 /// palette selected and realized when there is one) with the raster operation; 1 when drawn.

@@ -73,25 +73,29 @@ void CTxtWaterMark::LoadKind() {
 }
 
 int CTxtWaterMark::Save() {
-  if (!BeginSave(true)) return 0;
-  WriteIniString(u"Text", m_text);
-  WriteIniInt(u"Red", m_red);
-  WriteIniInt(u"Blue", m_blue);
-  WriteIniInt(u"Green", m_green);
-  WriteIniInt(u"FontHeight", m_font.lfHeight);
-  WriteIniInt(u"FontEscapement", m_font.lfEscapement);
-  WriteIniInt(u"FontWeight", m_font.lfWeight);
-  WriteIniInt(u"FontItalic", m_font.lfItalic);
-  WriteIniInt(u"FontUnderline", m_font.lfUnderline);
-  WriteIniInt(u"FontStrikeOut", m_font.lfStrikeOut);
-  WriteIniInt(u"FontCharSet", m_font.lfCharSet);
-  WriteIniString(u"FontFaceName", CXString(m_font.lfFaceName).Left(kFaceLimit));
-  WriteIniInt(u"DateTimeAutoUpdate", GetDateTimeAutoUpdate());
-  WriteIniInt(u"TimeStampFormat", m_timeStampFormat);
-  return 1;
+  auto number = [](int value) {
+    CXString text;
+    text.Format(u"%d", value);
+    return text;
+  };
+  return SaveSection(true, {{u"Text", m_text},
+                            {u"Red", number(m_red)},
+                            {u"Blue", number(m_blue)},
+                            {u"Green", number(m_green)},
+                            {u"FontHeight", number(m_font.lfHeight)},
+                            {u"FontEscapement", number(m_font.lfEscapement)},
+                            {u"FontWeight", number(m_font.lfWeight)},
+                            {u"FontItalic", number(m_font.lfItalic)},
+                            {u"FontUnderline", number(m_font.lfUnderline)},
+                            {u"FontStrikeOut", number(m_font.lfStrikeOut)},
+                            {u"FontCharSet", number(m_font.lfCharSet)},
+                            {u"FontFaceName", CXString(m_font.lfFaceName).Left(kFaceLimit)},
+                            {u"DateTimeAutoUpdate", number(GetDateTimeAutoUpdate())},
+                            {u"TimeStampFormat", number(m_timeStampFormat)}});
 }
 
 COLORREF CTxtWaterMark::MixedColour(BYTE red, BYTE green, BYTE blue, int density) {
+  density = DrawnDensity(density);
   auto mix = [density](BYTE channel) {
     return static_cast<BYTE>(static_cast<int>(255.0 - density * (255.0 - channel) / 100.0));
   };

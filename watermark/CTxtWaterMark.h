@@ -54,6 +54,9 @@ class CTxtWaterMark : public CWaterMark {
 
   /// The colour mixed towards white by the density: 255 - density × (255 - channel) / 100.
   static COLORREF MixedColour(BYTE red, BYTE green, BYTE blue, int density);
+  /// The density as drawn: a value of the file outside 0 to 100 is its nearest end, as the
+  /// bitmap watermark takes it.
+  static int DrawnDensity(int density) { return density < 0 ? 0 : density > 100 ? 100 : density; }
   /// The page centre in device pixels for a paper in tenths of a millimetre.
   static POINT PageCentre(int width, int length, int resolution);
 

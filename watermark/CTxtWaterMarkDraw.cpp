@@ -83,7 +83,8 @@ int CTxtWaterMark::Draw(Target target, HDC dc, DWORD flags, short dmColor, int w
       anchor.x += static_cast<LONG>(std::sin(a) * metrics.tmHeight / 4);
       anchor.y += static_cast<LONG>(std::cos(a) * metrics.tmHeight / 4);
     }
-    COLORREF const colour = MixedColour(m_red, m_green, m_blue, m_density);
+    int const density = DrawnDensity(m_density);
+    COLORREF const colour = MixedColour(m_red, m_green, m_blue, density);
     SetBkMode(dc, TRANSPARENT);
     CXString const drawnText = target == Target::Device ? text + CXString(u" ") : text;
     BeginPath(dc);
@@ -92,11 +93,11 @@ int CTxtWaterMark::Draw(Target target, HDC dc, DWORD flags, short dmColor, int w
     if (target == Target::Stream) {
       if (postScript) {
         int const mode = (flags & kBlended) ? 128 : 0;
-        WritePostScript(dc, text, dmColor, resolution, colour, m_density, mode, centre, POINT{0, 0}, flags, anchor);
+        WritePostScript(dc, text, dmColor, resolution, colour, density, mode, centre, POINT{0, 0}, flags, anchor);
       } else if (languageFlags & kLanguagePclXl) {
         WritePclXl(dc, text, dmColor, colour, centre, flags, anchor);
       } else {
-        WriteHpgl2(dc, text, dmColor, resolution, colour, m_density, centre, flags, anchor);
+        WriteHpgl2(dc, text, dmColor, resolution, colour, density, centre, flags, anchor);
       }
     } else {
       HBRUSH brush = CreateSolidBrush(colour);

@@ -56,7 +56,7 @@ void CTxtWaterMark::WriteHpgl2(HDC dc, CXString const& text, short dmColor, int 
     out += "IW;PC7," + std::to_string(colour & 0xFF) + "," + std::to_string((colour >> 8) & 0xFF) + "," +
            std::to_string((colour >> 16) & 0xFF) + ";";
   } else {
-    int const level = static_cast<int>(std::floor(density * 256 / 100.0 + 0.5));
+    int const level = static_cast<int>(std::floor(DrawnDensity(density) * 256 / 100.0 + 0.5));
     out += "IW;RF1,16,16,";
     for (int i = 0; i < 256; ++i) {
       out += Bayer(i % 16, i / 16) + 1 <= level ? "1" : "0";

@@ -2,12 +2,20 @@
 #include "CWaterMark.h"
 
 #include "OperatingSystem.h"
+#include "WatermarkStoreLock.h"
 
 namespace {
 
 constexpr WCHAR kGeneral[] = u"General";
 // Names and texts are cut to this many characters when read.
 constexpr int kTextLimit = 255;
+
+// A number as the file keeps it.
+CXString Decimal(int value) {
+  CXString text;
+  text.Format(u"%d", value);
+  return text;
+}
 
 }  // namespace
 
@@ -36,7 +44,7 @@ void CWaterMark::Initialize(int id) {
   }
 }
 
-int CWaterMark::AllocateID() {
+int CWaterMark::OfferedID() const {
   WatermarkIni ini = Ini();
   CXString next = ini.ReadRaw(kGeneral, u"NextID");
   int id = 1;
@@ -44,9 +52,16 @@ int CWaterMark::AllocateID() {
     id = ini.ReadInt(kGeneral, u"NextID");
     if (id == 0) id = 1;
   }
-  if (id > CWaterMark::kLastId || id < 1) return kNoId;
-  ini.WriteString(kGeneral, u"Version", u"1");
-  ini.WriteInt(kGeneral, u"NextID", id + 1);
+  return id > CWaterMark::kLastId || id < 1 ? kNoId : id;
+}
+
+int CWaterMark::AllocateID() {
+  // Read and written under the store's lock, so that two writers never hand out one id.
+  WatermarkStoreLock lock(m_path);
+  if (!lock.Held()) return kNoId;
+  int const id = OfferedID();
+  if (id == kNoId) return kNoId;
+  if (!Ini().WriteChanges({{kGeneral, u"Version", u"1"}, {kGeneral, u"NextID", Decimal(id + 1)}})) return kNoId;
   return id;
 }
 
@@ -64,30 +79,45 @@ void CWaterMark::LoadCommon() {
   m_version = static_cast<short>(ReadIniInt(u"Version"));
 }
 
-void CWaterMark::SaveCommon() {
-  WriteIniInt(u"XOffset", m_xOffset);
-  WriteIniInt(u"YOffset", m_yOffset);
-  WriteIniString(u"Name", m_name);
-  WriteIniInt(u"Density", m_density);
-  WriteIniInt(u"PaperID", m_paperId);
-  WriteIniInt(u"PaperX_in10thMm", m_paperWidth);
-  WriteIniInt(u"PaperY_in10thMm", m_paperLength);
-  WriteIniInt(u"Portrait", m_portrait);
-  WriteIniInt(u"Version", kVersion);
+CWaterMark::Keys CWaterMark::CommonKeys() const {
+  return {{u"XOffset", Decimal(m_xOffset)},
+          {u"YOffset", Decimal(m_yOffset)},
+          {u"Name", m_name},
+          {u"Density", Decimal(m_density)},
+          {u"PaperID", Decimal(m_paperId)},
+          {u"PaperX_in10thMm", Decimal(m_paperWidth)},
+          {u"PaperY_in10thMm", Decimal(m_paperLength)},
+          {u"Portrait", Decimal(m_portrait)},
+          {u"Version", Decimal(kVersion)}};
 }
 
-bool CWaterMark::BeginSave(bool text) {
-  if (m_id == kNoId) return false;
-  if (m_id == kNewId) {
-    int const id = AllocateID();
-    if (id == kNoId) return false;
-    m_id = id;
-  } else if (IsBitmapWatermark(m_id, m_path) == text) {
-    // The section holds the other kind: none of its keys may survive.
-    DeleteSection();
+void CWaterMark::SaveCommon() {
+  std::vector<WatermarkIni::Change> changes;
+  for (auto const& [key, text] : CommonKeys()) changes.push_back({Section(), key, text});
+  Ini().WriteChanges(changes);
+}
+
+int CWaterMark::SaveSection(bool text, Keys const& kindKeys) {
+  if (m_id == kNoId) return 0;
+  // The id, the kind test and every key under one lock: no other writer's keys mix in.
+  WatermarkStoreLock lock(m_path);
+  if (!lock.Held()) return 0;
+  std::vector<WatermarkIni::Change> changes;
+  int id = m_id;
+  if (id == kNewId) {
+    id = OfferedID();
+    if (id == kNoId) return 0;
+    changes.push_back({kGeneral, u"Version", u"1"});
+    changes.push_back({kGeneral, u"NextID", Decimal(id + 1)});
   }
-  SaveCommon();
-  return true;
+  CXString const section = WatermarkIni::SectionOf(id);
+  // A section of the other kind goes first, so that none of its keys survive.
+  if (m_id != kNewId && IsBitmapWatermark(id, m_path) == text) changes.push_back({section, {}, {}, true});
+  for (auto const& [key, value] : CommonKeys()) changes.push_back({section, key, value});
+  for (auto const& [key, value] : kindKeys) changes.push_back({section, key, value});
+  if (!Ini().WriteChanges(changes)) return 0;
+  m_id = id;
+  return 1;
 }
 
 int CWaterMark::ReadIniInt(LPCWSTR key) const { return Ini().ReadInt(Section(), key); }

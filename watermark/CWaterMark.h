@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "CXString.h"
 #include "WatermarkIni.h"
@@ -63,9 +65,13 @@ class CWaterMark {
   void WriteIniString(LPCWSTR key, CXString const& value);
 
  protected:
-  /// The common part of saving: the id handed out for a new object, a section of the other kind
-  /// removed first, then the common keys. False when there is no id to save under.
-  bool BeginSave(bool text);
+  /// The keys of a section and their texts, in the order they are written.
+  using Keys = std::vector<std::pair<LPCWSTR, CXString>>;
+  /// Saves the object under the store's lock in one replacement of the file: the id handed out
+  /// for a new object (with "General"), a section of the other kind removed first, then the
+  /// common keys and `kindKeys`. A writer killed at any moment leaves the old or the new file
+  /// whole. 1 on success; 0 when there is no id to save under, or nothing could be written.
+  int SaveSection(bool text, Keys const& kindKeys);
   /// Loads the kind's own keys.
   virtual void LoadKind() = 0;
   /// The kind's defaults for a new object.
@@ -74,6 +80,10 @@ class CWaterMark {
   virtual bool SectionIsOwnKind() const = 0;
 
   WatermarkIni Ini() const { return WatermarkIni(m_path); }
+  /// The id "NextID" offers (missing or 0 means 1), or -2 when it lies outside 1 to 65535.
+  int OfferedID() const;
+  /// The common keys in their order.
+  Keys CommonKeys() const;
   CXString Section() const { return WatermarkIni::SectionOf(m_id); }
 
   std::uint32_t m_typeTag;

@@ -48,6 +48,14 @@ void PixelOfRow(unsigned char const* row, int x, int bitsPerPixel, unsigned char
   }
 }
 
+// The gray level that is the paper itself: never inked, whatever a matrix cell holds. A matrix
+// of 256 thresholds parts 257 levels, so a cell of 255 would otherwise print on white.
+constexpr unsigned kPaperWhite = 255;
+
+// The luminance 0.3 R + 0.59 G + 0.11 B rounded to the nearest level, in exact integers: white
+// is 255 and black 0 (truncating each term would make white 254).
+unsigned GrayLevel(unsigned red, unsigned green, unsigned blue) { return (30 * red + 59 * green + 11 * blue + 50) / 100; }
+
 }  // namespace
 
 int ConvertPixels24(unsigned char const* source, int sourceBytes, unsigned char* destination, bool colour,
@@ -258,9 +266,9 @@ void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceR
     for (int x = 0; x < width; ++x) {
       unsigned red, green, blue;
       PixelOfRow(row, x, bitsPerPixel, colourTable, colourCount, red, green, blue);
-      unsigned gray = static_cast<unsigned>(0.3 * red) + static_cast<unsigned>(0.59 * green) +
-                      static_cast<unsigned>(0.11 * blue);
-      if (matrixRow[x % sizeX] < gray) outRow[x / 8] &= static_cast<unsigned char>(~(0x80u >> (x % 8)));
+      unsigned const gray = GrayLevel(red, green, blue);
+      if (gray == kPaperWhite || matrixRow[x % sizeX] < gray)
+        outRow[x / 8] &= static_cast<unsigned char>(~(0x80u >> (x % 8)));
     }
   }
 }

@@ -38,8 +38,9 @@ int DeltaRowCompress(unsigned char* destination, int capacity, unsigned char con
                      unsigned char const* current, int length);
 
 /// Ordered dither of DIB rows (stride rounded up to 4 bytes) into rows of (width + 7) / 8 bytes
-/// that the caller set to all ones: a pixel whose gray lies above its entry of the 16 x 16
-/// `matrix` is cleared. `colourTable` holds `colourCount` entries of blue, green, red, reserved
+/// that the caller set to all ones: a pixel whose gray (0.3 R + 0.59 G + 0.11 B, rounded) lies
+/// above its entry of the 16 x 16 `matrix` is cleared, and white (255) always, so that white
+/// paper gets no dot and black every dot with any matrix. `colourTable` holds `colourCount` entries of blue, green, red, reserved
 /// for 1 to 8 bits a pixel; an index beyond it is black. Bits per pixel 1, 2, 4, 8, 16, 24, 32.
 void DitherToMonochrome(unsigned char* destination, unsigned char const* sourceRows,
                         unsigned char const* colourTable, int colourCount, int bitsPerPixel, int width, int height,

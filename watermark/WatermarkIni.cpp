@@ -7,6 +7,7 @@
 
 #include "UTF8Ini.h"
 #include "tlmwin/files.h"
+#include "tlmwin/profile.h"
 
 namespace {
 
@@ -94,15 +95,30 @@ std::vector<int> WatermarkIni::SectionIds() const {
   return ids;
 }
 
-bool WatermarkIni::Write(LPCWSTR section, LPCWSTR key, LPCWSTR text) const {
+template <class Body>
+bool WatermarkIni::Framed(Body const& write) const {
   // The marks are lifted only around the write; a file whose attributes cannot be read is
   // written without touching them.
   DWORD const attributes = GetFileAttributesW(path_);
   bool const known = attributes != INVALID_FILE_ATTRIBUTES;
   if (known) SetFileAttributesW(path_, attributes & ~kBetweenWrites);
-  UTF8Ini ini;
-  bool const written = ini.WritePrivateProfileStringW(section, key, text, path_);
+  bool const written = write();
   DWORD const now = GetFileAttributesW(path_);
   if (now != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(path_, (now & ~FILE_ATTRIBUTE_NORMAL) | kBetweenWrites);
   return written;
+}
+
+bool WatermarkIni::Write(LPCWSTR section, LPCWSTR key, LPCWSTR text) const {
+  return Framed([&] { return UTF8Ini().WritePrivateProfileStringW(section, key, text, path_) != FALSE; });
+}
+
+bool WatermarkIni::WriteChanges(std::vector<Change> const& changes) const {
+  std::vector<tlm::platform::ProfileChange> list;
+  list.reserve(changes.size());
+  for (Change const& change : changes)
+    list.push_back({change.section, change.remove ? nullptr : static_cast<LPCWSTR>(change.key),
+                    change.remove ? nullptr : static_cast<LPCWSTR>(change.text)});
+  return Framed([&] {
+    return tlm::platform::WritePrivateProfileChangesW(list.data(), static_cast<DWORD>(list.size()), path_) != FALSE;
+  });
 }

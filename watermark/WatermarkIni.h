@@ -33,6 +33,18 @@ class WatermarkIni {
   /// Removes a whole section, with the same framing.
   bool DeleteSection(CXString const& section) const;
 
+  /// One change of a list: a key's text (`remove` false), or the whole section removed.
+  struct Change {
+    CXString section;
+    CXString key;
+    CXString text;
+    bool remove = false;
+  };
+  /// Makes the changes in order in one replacement of the file, with the same framing: a writer
+  /// killed at any moment leaves all of them or none. False, with nothing written, when one of
+  /// them cannot be stored.
+  bool WriteChanges(std::vector<Change> const& changes) const;
+
   /// The section name of a watermark id ("1", "2", ...).
   static CXString SectionOf(int id);
   /// The ids of the file's sections named as `SectionOf` names them, ascending, from one read.
@@ -42,6 +54,9 @@ class WatermarkIni {
 
  private:
   bool Write(LPCWSTR section, LPCWSTR key, LPCWSTR text) const;
+  /// Lifts the file's marks around `write`, then sets them again.
+  template <class Body>
+  bool Framed(Body const& write) const;
 
   CXString path_;
 };

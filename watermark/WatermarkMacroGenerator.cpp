@@ -3,9 +3,14 @@
 // "XWM" temporary file and the file built into the macro.
 #include "WatermarkMacroGenerator.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,27 +109,41 @@ void SendMarkerMacro(HDC dc) {
             static_cast<int>(sizeof out), reinterpret_cast<LPSTR>(out));
 }
 
-// The "XWM" temporary file: made new by the name call (never one already there), readable by its
-// owner only, removed again whatever happens to the drawing.
+// The "XWM" temporary file, made as the JPEG compressor makes its own: by mkstemp, so that it is
+// new (never a file or link planted at the name), the owner's alone (0600) from its first moment
+// and unpredictably named, and kept open until the drawing is done. The drawing writes through a
+// handle of the same name, which is used only once a random cookie written through the first
+// descriptor reads back through it: a name that came to mean another file meanwhile is refused,
+// and nothing else is ever cut or written. The file is removed again whatever happens.
 class RenderedFile {
  public:
   RenderedFile() {
     WCHAR folder[MAX_PATH] = {};
     DWORD const length = GetTempPathW(MAX_PATH, folder);
     if (length == 0 || length >= MAX_PATH) return;
-    WCHAR name[MAX_PATH] = {};
-    if (!GetTempFileNameW(folder, u"XWM", 0, name)) return;
-    m_name = name;
-    // The drawing is the user's own: nobody else reads it while it waits to be built.
-    std::error_code ec;
-    std::filesystem::permissions(tlm::platform::MapPath(m_name), std::filesystem::perms::owner_read |
-                                                                     std::filesystem::perms::owner_write, ec);
-    if (ec) return;
-    m_handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string pattern = (tlm::platform::MapPath(std::u16string_view(folder, length)) / "XWMXXXXXX").string();
+    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_fd < 0) return;
+    m_path = pattern;
+    m_name = tlm::platform::UnmapPath(m_path);
+    HANDLE handle = CreateFileW(m_name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || !handle) return;
+    if (!SameFile(handle)) {
+      CloseHandle(handle);
+      return;
+    }
+    m_handle = handle;
   }
   ~RenderedFile() {
-    if (!m_name.empty()) DeleteFileW(m_name.c_str());
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+    // The macro's builder removes the file by its name; what is left at the name is removed
+    // only while it is still this file, never one made there since.
+    struct stat mine {}, named {};
+    if (m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::lstat(m_path.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+      ::unlink(m_path.c_str());
+    if (m_fd >= 0) ::close(m_fd);
   }
   RenderedFile(RenderedFile const&) = delete;
   RenderedFile& operator=(RenderedFile const&) = delete;
@@ -134,6 +153,23 @@ class RenderedFile {
   LPCWSTR Name() const { return m_name.c_str(); }
 
  private:
+  // Whether `handle` is the file of m_fd: a cookie written through the descriptor reads back
+  // through the handle; the file is then emptied again and the handle stands at its start.
+  bool SameFile(HANDLE handle) const {
+    unsigned char cookie[16];
+    std::random_device random;
+    for (unsigned char& byte : cookie) byte = static_cast<unsigned char>(random());
+    if (::pwrite(m_fd, cookie, sizeof cookie, 0) != static_cast<ssize_t>(sizeof cookie)) return false;
+    unsigned char back[sizeof cookie] = {};
+    DWORD got = 0;
+    if (!ReadFile(handle, back, sizeof back, &got, nullptr) || got != sizeof back ||
+        std::memcmp(cookie, back, sizeof cookie) != 0)
+      return false;
+    return ::ftruncate(m_fd, 0) == 0 && SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == 0;
+  }
+
+  int m_fd = -1;
+  std::string m_path;
   std::u16string m_name;
   HANDLE m_handle = INVALID_HANDLE_VALUE;
 };

@@ -6,6 +6,7 @@
 #include "CTxtWaterMark.h"
 #include "TextResourceLoader.h"
 #include "WatermarkIni.h"
+#include "WatermarkStoreLock.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ int xWmFindWatermark(LPCWSTR path, int id, LPWSTR name, int nameSize, int* nextI
 
 int xWmDelete(LPCWSTR path, int id) {
   if (!path || id <= 0) return 0;
+  // Not while another writer is saving that section.
+  WatermarkStoreLock lock(path);
   WatermarkIni(path).DeleteSection(WatermarkIni::SectionOf(id));
   return 1;
 }

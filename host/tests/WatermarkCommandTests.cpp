@@ -3,10 +3,18 @@
 // PostScript, a PCL XL and a PCL printer: drawn by Ghostscript, read back as PCL XL, framed as
 // HP-GL/2 in PCL; an output that is a FIFO or a folder refused; BMP pictures added as bitmap
 // watermarks (files that are no BMP refused) and rendered as PCL raster and PostScript.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "../../watermark/tests/PclXlReader.h"
 #include "SamplePrinterTest.h"
@@ -97,6 +105,94 @@ TEST_F(WatermarkCommand, ListAddShowDelete) {
     EXPECT_FALSE(run.err.empty());
   }
   EXPECT_EQ(ReadWholeFile(WatermarkFile()), before);
+}
+
+// Programs adding watermarks at once, the first of them making the file: one set of predefined
+// watermarks, every add reported with its own id, and each section one add's keys.
+TEST_F(WatermarkCommand, AddsAtOnceKeepEveryWatermark) {
+  constexpr int kAdds = 12;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kAdds; ++i) {
+    std::string const out = (m_root.Path() / ("add" + std::to_string(i) + ".out")).string();
+    pids.push_back(StartTlmhost({"watermark", "add-text", "mark " + std::to_string(i), "--density",
+                                 std::to_string(i + 1)}, out, out + ".err"));
+    ASSERT_GT(pids.back(), 0);
+  }
+  std::set<std::string> reported;
+  for (int i = 0; i < kAdds; ++i) {
+    int status = 0;
+    while (waitpid(pids[static_cast<std::size_t>(i)], &status, 0) < 0 && errno == EINTR) {
+    }
+    std::string const out = (m_root.Path() / ("add" + std::to_string(i) + ".out")).string();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(out + ".err");
+    reported.insert(ReadWholeFile(out));
+  }
+  EXPECT_EQ(reported.size(), static_cast<std::size_t>(kAdds)) << "two adds reported one id";
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(Lines(list.out).size(), static_cast<std::size_t>(3 + kAdds)) << list.out;
+  EXPECT_EQ(Get("General", "NextID"), std::to_string(4 + kAdds));
+  std::set<std::string> texts;
+  for (int id = 4; id < 4 + kAdds; ++id) {
+    std::string const section = std::to_string(id), text = Get(section, "Text");
+    SCOPED_TRACE(section + " " + text);
+    ASSERT_EQ(text.rfind("mark ", 0), 0u);
+    texts.insert(text);
+    EXPECT_EQ(Get(section, "Name"), text);
+    EXPECT_EQ(Get(section, "Density"), std::to_string(std::stoi(text.substr(5)) + 1)) << "another add's density";
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kAdds));
+}
+
+// The sections of an INI file and their keys, read plainly: "[name]" lines and "key=value" lines.
+std::map<std::string, std::set<std::string>> SectionKeys(std::string const& text) {
+  std::map<std::string, std::set<std::string>> sections;
+  std::string current;
+  for (std::string line : Lines(text)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+      sections[current];
+    } else if (line.find('=') != std::string::npos) {
+      sections[current].insert(line.substr(0, line.find('=')));
+    }
+  }
+  return sections;
+}
+
+// Adds killed at any moment: the file is always the old or the new one, every watermark section
+// whole (a text watermark with all of its keys), and the temporaries of killed writers go with
+// the next add.
+TEST_F(WatermarkCommand, KilledAddsLeaveEveryWatermarkWhole) {
+  ASSERT_EQ(Tlmhost({"watermark", "list"}).exitCode, 0);
+  fs::path const file = WatermarkFile();
+  std::set<std::string> const textKeys = SectionKeys(ReadWholeFile(file)).at("1");
+  ASSERT_EQ(textKeys.size(), 23u);
+  auto const start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Tlmhost({"watermark", "add-text", "timed"}).exitCode, 0);
+  auto const runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20270103);
+  std::uniform_int_distribution<long> delay(0, runTime.count() * 11 / 10);
+  for (int i = 0; i < 27; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    pid_t const pid = StartTlmhost({"watermark", "add-text", "killed " + std::to_string(i), "--density", "33"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    for (auto const& [section, keys] : SectionKeys(ReadWholeFile(file))) {
+      if (section == "General") continue;
+      EXPECT_EQ(keys, textKeys) << "section " << section << " is not whole";
+    }
+  }
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (std::string const& line : Lines(list.out)) EXPECT_NE(line.find("\ttext\t"), std::string::npos) << line;
+  ASSERT_EQ(Tlmhost({"watermark", "add-text", "after"}).exitCode, 0);
+  for (auto const& entry : fs::directory_iterator(file.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "TlmWmV5.ini") << "left by a killed writer";
 }
 
 TEST_F(WatermarkCommand, RendersForThePrintersLanguage) {
@@ -264,6 +360,59 @@ TEST_F(WatermarkCommand, AddsABmpPictureAndRendersIt) {
 // The job-start macro made on the printer's own context: the block's header and parts per
 // language, what the context's rendering side was sent (item 11, the marker macro unless the
 // language is PostScript), and bad targets and flags refused with nothing written.
+// The peak memory (kilobytes of resident set) of one tlmhost run, which must succeed.
+long PeakKilobytes(std::vector<std::string> const& args, std::filesystem::path const& dir) {
+  std::string const out = (dir / "peak.out").string();
+  pid_t const pid = StartTlmhost(args, out, out + ".err");
+  EXPECT_GT(pid, 0);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(out + ".err");
+  return usage.ru_maxrss;
+}
+
+// A large picture is taken by its header, not decoded to be checked: adding a white PNG of
+// 6000 x 6000 pixels (144 MB decoded, 120 KB on disk) costs about what adding a tiny one costs.
+TEST_F(WatermarkCommand, AddsALargePictureByItsHeaderWithoutDecodingIt) {
+  fs::path const dir = m_root.Path() / "pictures";
+  fs::create_directories(dir);
+  std::string const writer = std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py";
+  ASSERT_TRUE(RunTool({"python3", writer, "png", (dir / "small.png").string()}));
+  ASSERT_TRUE(RunTool({"python3", writer, "pngwhite", (dir / "large.png").string(), "6000"}));
+  ASSERT_EQ(Tlmhost({"watermark", "list"}).exitCode, 0);
+  long const small = PeakKilobytes({"watermark", "add-bitmap", (dir / "small.png").string()}, dir);
+  long const large = PeakKilobytes({"watermark", "add-bitmap", (dir / "large.png").string()}, dir);
+  EXPECT_LT(large - small, 40 * 1024) << "kilobytes more for the large picture";
+  TlmhostRun const list = Tlmhost({"watermark", "list"});
+  EXPECT_NE(list.out.find("large.png"), std::string::npos) << list.out;
+}
+
+// A render holds one decoded copy of a large picture: the picture is lightened where it was
+// loaded and handed to the writer as it is. Rendering a white PNG of 6000 x 6000 pixels (144 MB
+// as the decoder holds it, 108 MB as a 24-bit DIB) for a PCL XL and a PostScript printer costs
+// less than twice the decoded picture beyond what a tiny picture's render costs; the load itself
+// holds the decoder's bitmap and the DIB for a moment.
+TEST_F(WatermarkCommand, RendersALargePictureHoldingOneDecodedCopy) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  fs::path const dir = m_root.Path() / "pictures";
+  fs::create_directories(dir);
+  std::string const writer = std::string(TLM_SOURCE_DIR) + "/watermark/tests/picture_writer.py";
+  ASSERT_TRUE(RunTool({"python3", writer, "png", (dir / "small.png").string()}));
+  ASSERT_TRUE(RunTool({"python3", writer, "pngwhite", (dir / "large.png").string(), "6000"}));
+  ASSERT_EQ(Tlmhost({"watermark", "add-bitmap", (dir / "small.png").string(), "--scale", "1000"}).exitCode, 0);  // 4
+  ASSERT_EQ(Tlmhost({"watermark", "add-bitmap", (dir / "large.png").string(), "--scale", "1"}).exitCode, 0);    // 5
+  long const decoded = 6000L * 6000 * 4 / 1024;
+  for (char const* printer : {kPrinter, "PS"}) {
+    SCOPED_TRACE(printer);
+    long const small = PeakKilobytes({"watermark", "render", printer, "4", (dir / "small.out").string()}, dir);
+    long const large = PeakKilobytes({"watermark", "render", printer, "5", (dir / "large.out").string()}, dir);
+    std::cout << printer << ": small " << small << " kB, large " << large << " kB, decoded " << decoded << " kB\n";
+    EXPECT_LT(large - small, 2 * decoded) << "kilobytes more for the large picture";
+  }
+}
+
 TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
   ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"printer", "add", "Plain"}).exitCode, 0);
@@ -339,6 +488,21 @@ TEST_F(WatermarkCommand, WritesTheJobStartMacroMadeOnThePrintersContext) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(fs::exists(dir / "none.bin"));
+}
+
+// The PCL XL stream header names the language levels of the printer's product data, high
+// then low, as a PCL XL reader takes them from the stream's opening line.
+TEST_F(WatermarkCommand, ThePclXlStreamHeaderNamesTheModelsLanguageLevels) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "M33", "--model", "Talmo Model 33"}).exitCode, 0);
+  fs::path const out = m_root.Path() / "m33.bin";
+  TlmhostRun const run = Tlmhost({"watermark", "macro", "M33", "1", out.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(Lines(run.out).at(0).rfind("macro of watermark 1 for PCL XL: ", 0), 0u) << run.out;
+  std::string const block = ReadWholeFile(out);
+  std::size_t const at = block.find(") HP-PCL XL;");
+  ASSERT_NE(at, std::string::npos);
+  std::string const line = block.substr(at, block.find('\n', at) - at);
+  EXPECT_EQ(line.substr(0, line.find(";Comment ")), ") HP-PCL XL;3.0;2.0") << line;
 }
 
 // The paper a macro is drawn for: the DEVMODE's own width and length, else the driver's paper

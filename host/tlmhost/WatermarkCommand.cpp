@@ -24,6 +24,7 @@
 #include "WatermarkDraw.h"
 #include "WatermarkMacroGenerator.h"
 #include "WatermarkStore.h"
+#include "WatermarkStoreLock.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
@@ -62,6 +63,9 @@ std::u16string WatermarkFile() {
   std::u16string const file(static_cast<LPCWSTR>(path), static_cast<std::size_t>(path.GetLength()));
   std::error_code ec;
   std::filesystem::path const mapped = tlm::platform::MapPath(file);
+  // Looked for and made under the store's lock, so that two first runs make one set.
+  WatermarkStoreLock lock(path);
+  if (!lock.Held()) throw SpoolerFailure{"cannot lock the watermark file: another program holds it", 0};
   if (!std::filesystem::exists(mapped, ec)) {
     std::filesystem::create_directories(mapped.parent_path(), ec);
     if (ec) throw SpoolerFailure{"cannot make the folder of the watermark file: " + ec.message(), 0};
@@ -184,13 +188,13 @@ int AddText(const Args& args, std::ostream& out) {
     mark.SetDateTimeAutoUpdate(1);
     mark.SetTimeStampFormat(Number(options.Value("--timestamp"), 0, 7, "--timestamp"));
   }
-  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids or cannot be written", 0};
   out << "added watermark " << mark.GetID() << "\n";
   return 0;
 }
 
-// A picture as a bitmap watermark: the picture is read once here so that a file the drawing
-// would refuse is never stored.
+// A picture as a bitmap watermark: the picture's header is read here, without decoding it, so
+// that a file that is no picture or too large for the drawing is never stored.
 int AddBitmap(const Args& args, std::ostream& out) {
   Options options(args, 1, {"--scale", "--density"}, kUsage);
   if (options.positional.size() != 1 || options.positional[0].empty()) throw SpoolerUsage{kUsage};
@@ -202,10 +206,8 @@ int AddBitmap(const Args& args, std::ostream& out) {
     throw SpoolerFailure{options.positional[0] + " is not a file", 0};
   std::u16string const stored = tlm::platform::UnmapPath(picture);
   CXString const path = FileText(tlm::platform::Utf16ToUtf8(stored), kMaxPicturePath, "the picture's path");
-  HGLOBAL const dib = LoadImageAsDib(path);
-  if (!dib)
+  if (!PictureFileFits(path))
     throw SpoolerFailure{options.positional[0] + " is not a whole BMP, JPEG, PNG or GIF picture within the size a watermark may have", 0};
-  GlobalFree(dib);
   CXString const name = FileText(picture.filename().string(), kMaxText, "the picture's name");
   std::u16string const file = WatermarkFile();
   CBmpWaterMark mark(CWaterMark::kNewId, CXString(file.c_str()), nullptr, false);
@@ -213,7 +215,7 @@ int AddBitmap(const Args& args, std::ostream& out) {
   mark.SetName(name);
   mark.SetScale(scale);
   mark.SetDensity(density);
-  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids", 0};
+  if (!mark.Save()) throw SpoolerFailure{"cannot add the watermark: the file hands out no more ids or cannot be written", 0};
   out << "added watermark " << mark.GetID() << "\n";
   return 0;
 }
@@ -365,12 +367,11 @@ DWORD FlagWord(std::string const& text) {
   return static_cast<DWORD>(value);
 }
 
-// The printer's product data for the PCL XL stream header; none when it cannot be read.
+// The printer's product data for the PCL XL stream header, matched by the printer's model so
+// that its mapping (the language levels among it) is read; none when it cannot be read.
 std::unique_ptr<ProductData> PrinterProductData(HANDLE printer) {
   try {
-    Printer reader(printer);
-    return std::make_unique<ProductData>(printer, reader.GetPrinterProductUniqueIdFromIniFile(),
-                                         ProductData::MODEL_TYPE_PRODUCT_UNIQUE_ID, CXString());
+    return std::make_unique<ProductData>(printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
   } catch (...) {
     return nullptr;
   }

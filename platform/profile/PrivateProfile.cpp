@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "files/Errors.h"
@@ -150,6 +151,22 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+/// The temporary a writer of `name` makes beside it: this prefix and six characters of mkostemp.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".tlmini."; }
+
+/// Removes the temporaries of `name` that writers killed before their rename left in the folder.
+/// Called with the folder's lock held: a live writer holds that lock for as long as its
+/// temporary exists, so every temporary found then belongs to a writer that is gone.
+void RemoveDeadWritersTemporaries(int folderFd, const fs::path& folder, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0)
+      ::unlinkat(folderFd, entry.c_str(), 0);
+  }
+}
+
 /// Reads the file, lets `change` alter it and writes it back when it changed. Writers of one
 /// folder hold the folder's lock, so no change of another thread or process is lost; the new
 /// text goes to a temporary file that replaces the old one whole.
@@ -165,6 +182,7 @@ bool Change(const std::optional<std::u16string>& name, const std::function<bool(
   while (::flock(folderFd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return tlm::platform::Fail(tlm::platform::ErrorFromErrno(errno, folder));
   }
+  RemoveDeadWritersTemporaries(folderFd.get(), folder, path.filename().string());
   std::optional<std::string> bytes = ReadBytes(path, error);
   if (!bytes && error != ERROR_FILE_NOT_FOUND) return tlm::platform::Fail(error);
   IniDocument doc = bytes ? IniDocument::Parse(*bytes) : IniDocument::Parse({});
@@ -176,7 +194,7 @@ bool Change(const std::optional<std::u16string>& name, const std::function<bool(
   mode_t mode = 0644;
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-  std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / (TemporaryPrefix(path.filename().string()) + "XXXXXX")).string();
   FdCloser tempFd(::mkostemp(temp.data(), O_CLOEXEC));
   if (tempFd.get() < 0) return tlm::platform::Fail(tlm::platform::ErrorFromErrno(errno, folder));
   bool written = ::fchmod(tempFd.get(), mode) == 0 && WriteAll(tempFd.get(), text) && ::fsync(tempFd.get()) == 0;
@@ -375,21 +393,39 @@ DWORD GetSectionNames(Ch* buffer, DWORD size, const Ch* file) {
       0);
 }
 
+/// One change of WritePrivateProfileString in UTF-8: a value, a key removed, or a section removed.
+struct KeyChange {
+  std::string section;
+  std::optional<std::string> key;
+  std::optional<std::string> value;
+};
+
+/// The change of one call's arguments; nothing when a name or value would be refused.
+template <class Ch>
+std::optional<KeyChange> MakeKeyChange(const Ch* app, const Ch* key, const Ch* text) {
+  std::optional<std::string> section = In(app);
+  std::optional<std::string> name = In(key);
+  std::optional<std::string> value = In(text);
+  if (!section || !ValidSection(*section) || (name && !ValidKey(*name)) || (value && HasLineBreak(*value)))
+    return std::nullopt;
+  return KeyChange{*section, name, value};
+}
+
+/// Applies one change; true when the text changed.
+bool Apply(IniDocument& doc, const KeyChange& change) {
+  if (!change.key) return doc.DeleteSection(change.section);
+  if (!change.value) return doc.DeleteKey(change.section, *change.key);
+  return doc.SetValue(change.section, *change.key, *change.value);
+}
+
 template <class Ch>
 BOOL WriteString(const Ch* app, const Ch* key, const Ch* text, const Ch* file) {
   return Guard(
       [&]() -> BOOL {
         if (!app && !key && !text) return FALSE;  // the cache flush of Windows, which answers FALSE
-        std::optional<std::string> section = In(app);
-        std::optional<std::string> name = In(key);
-        std::optional<std::string> value = In(text);
-        if (!section || !ValidSection(*section) || (name && !ValidKey(*name)) || (value && HasLineBreak(*value)))
-          return tlm::platform::Fail(ERROR_INVALID_PARAMETER);
-        return Change(FileName(file), [&](IniDocument& doc) {
-          if (!name) return doc.DeleteSection(*section);
-          if (!value) return doc.DeleteKey(*section, *name);
-          return doc.SetValue(*section, *name, *value);
-        });
+        std::optional<KeyChange> change = MakeKeyChange(app, key, text);
+        if (!change) return tlm::platform::Fail(ERROR_INVALID_PARAMETER);
+        return Change(FileName(file), [&](IniDocument& doc) { return Apply(doc, *change); });
       },
       FALSE);
 }
@@ -541,4 +577,24 @@ BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVOID lpStr
 BOOL WritePrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct,
                                 LPCWSTR szFile) {
   return WriteStruct(lpszSection, lpszKey, lpStruct, uSizeStruct, szFile);
+}
+
+BOOL tlm::platform::WritePrivateProfileChangesW(const ProfileChange* changes, DWORD count, LPCWSTR lpFileName) {
+  return Guard(
+      [&]() -> BOOL {
+        if (!changes && count > 0) return tlm::platform::Fail(ERROR_INVALID_PARAMETER);
+        std::vector<KeyChange> list;
+        list.reserve(count);
+        for (DWORD i = 0; i < count; ++i) {
+          std::optional<KeyChange> change = MakeKeyChange(changes[i].section, changes[i].key, changes[i].value);
+          if (!change) return tlm::platform::Fail(ERROR_INVALID_PARAMETER);
+          list.push_back(std::move(*change));
+        }
+        return Change(FileName(lpFileName), [&](IniDocument& doc) {
+          bool changed = false;
+          for (const KeyChange& change : list) changed = Apply(doc, change) || changed;
+          return changed;
+        });
+      },
+      FALSE);
 }

@@ -136,6 +136,66 @@ TEST_F(BitmapOutput, MonochromePcl5RowsFollowTheMatrixOfTheirSize) {
   EXPECT_EQ(*rows, expected);
 }
 
+// The halftone matrices of the project's table, read from the table itself: name, sizes, cells.
+struct TableMatrix {
+  std::string name;
+  int sizeX, sizeY;
+  Bytes cells;
+};
+std::vector<TableMatrix> HalftoneTable() {
+  std::ifstream in(std::filesystem::path(TLM_SOURCE_DIR) / "complugins/printfeatures/tables/halftones.tsv");
+  std::vector<TableMatrix> matrices;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("name\t", 0) == 0) continue;
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+      std::size_t const tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (fields.size() < 4) continue;
+    TableMatrix m{fields[0], std::stoi(fields[1]), std::stoi(fields[2]), {}};
+    for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2)
+      m.cells.push_back(static_cast<unsigned char>(std::stoi(fields[3].substr(i, 2), nullptr, 16)));
+    matrices.push_back(m);
+  }
+  return matrices;
+}
+
+TEST_F(BitmapOutput, MonochromePcl5LeavesWhitePaperAndInksBlackWithEveryMatrix) {
+  std::vector<TableMatrix> matrices = HalftoneTable();
+  ASSERT_GE(matrices.size(), 20u) << "the project's halftone table";
+  matrices.insert(matrices.begin(), TableMatrix{"built-in (no matrix given)", 16, 16, {}});
+  // Rows 0-47 white, 48-95 black; 48 columns meet every column of the 12-, 16- and 24-wide
+  // matrices, and 48 rows every row of them.
+  int const width = 48, height = 96;
+  for (auto const& m : matrices) {
+    SCOPED_TRACE(m.name);
+    if (!m.cells.empty()) {
+      ASSERT_EQ(m.cells.size(), static_cast<std::size_t>(m.sizeX) * m.sizeY);
+    }
+    HalftoneMatrix const matrix{m.cells.empty() ? nullptr : m.cells.data(), m.cells.size(), m.sizeX, m.sizeY};
+    {
+      DrawPCLBitmap writer(nullptr, nullptr, false);
+      ASSERT_TRUE(writer.DrawPcl5Raster(Dib(width, height, [](int, int y) { return y < 48 ? 0xFFFFFFu : 0u; }),
+                                        RECT{0, 0, width, height}, width, height, 600, 0, Open(), matrix));
+    }
+    auto rows = tlm::testing::Pcl5RasterReader::Read(Written(), width / 8);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), static_cast<std::size_t>(height));
+    int whiteDots = 0, blackGaps = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        bool const inked = ((*rows)[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+        if (y < 48 && inked) ++whiteDots;
+        if (y >= 48 && !inked) ++blackGaps;
+      }
+    EXPECT_EQ(whiteDots, 0) << "dots printed on white paper";
+    EXPECT_EQ(blackGaps, 0) << "gaps left in black";
+  }
+}
+
 // The bytes of one PackBits stream.
 Bytes UnpackBits(Bytes const& in) {
   Bytes out;

@@ -2,7 +2,10 @@
 // orders, and copies that own their records.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <optional>
+#include <vector>
 
 #include "BookletLayoutInfo.h"
 
@@ -70,6 +73,70 @@ TEST(BookletLayout, CopiesAndTheirSourcesFreeTheirOwnRecords) {
   }
   EXPECT_EQ(Annotation(source, 6), false);
   EXPECT_EQ(Annotation(copy, 11).has_value() || Annotation(copy, 12).has_value(), true);
+}
+
+// Counts at and past the bound: the largest whole booklet answers at once from sheets made on
+// demand; counts past it (whose sheet arithmetic would overflow) and negative ones have no sheets.
+TEST(BookletLayout, HugeCountsAreBoundedAndAnsweredWithoutMakingEverySheet) {
+  struct Case {
+    int pages;
+    bool reversed;
+    int page;
+    std::optional<bool> expected;
+  } const cases[] = {
+      {0x7FFFFFFD, false, 0x7FFFFFFD, std::nullopt},
+      {0x7FFFFFFE, true, 1, std::nullopt},
+      {INT_MAX, false, INT_MAX, std::nullopt},
+      {INT_MIN, true, 0, std::nullopt},
+      // 0x7FFFFFFC pages, S = 0x1FFFFFFF sheets: the first sheet ends with the last page, the
+      // last sheet's annotation page is 2S + 2.
+      {0x7FFFFFFC, false, 0x7FFFFFFC, true},
+      {0x7FFFFFFC, false, 0x40000000, false},
+      {0x7FFFFFFC, false, 0x7FFFFFFB, std::nullopt},
+      // Reversed: the first sheet's annotation page is 2S + 1, the last sheet's 4S - 1.
+      {0x7FFFFFFC, true, 0x3FFFFFFF, true},
+      {0x7FFFFFFC, true, 0x7FFFFFFB, false},
+      {0x7FFFFFFC, true, 0x7FFFFFFC, std::nullopt},
+  };
+  auto const start = std::chrono::steady_clock::now();
+  for (auto const& c : cases) {
+    BookletLayoutInfo layout(c.pages, c.reversed);
+    EXPECT_EQ(Annotation(layout, c.page), c.expected) << c.pages << (c.reversed ? " reversed" : "") << " page " << c.page;
+    BookletLayoutInfo copy(layout);
+    EXPECT_EQ(Annotation(copy, c.page), c.expected) << "copy of " << c.pages;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The layout agrees with sheets dealt out one by one as the imposition is described, for every
+// small page count, both orders and every page a caller may ask about.
+TEST(BookletLayout, AgreesWithSheetsDealtOneByOne) {
+  for (int pages = -2; pages <= 70; ++pages)
+    for (bool reversed : {false, true}) {
+      int const sheets = pages > 0 ? (pages + 3) / 4 : 0;
+      std::vector<std::vector<int>> dealt(static_cast<std::size_t>(sheets), std::vector<int>(4, 0));
+      int pair = 0;
+      auto deal = [&](int sheet, int slot) {
+        int odd = 2 * pair + 1 > pages ? 0 : 2 * pair + 1, even = 2 * pair + 2 > pages ? 0 : 2 * pair + 2;
+        dealt[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(slot)] = reversed ? even : odd;
+        dealt[static_cast<std::size_t>(sheet)][static_cast<std::size_t>(slot) + 1] = reversed ? odd : even;
+        ++pair;
+      };
+      for (int i = 0; i < sheets; ++i) deal(reversed ? sheets - 1 - i : i, 0);
+      for (int i = 0; i < sheets; ++i) deal(reversed ? i : sheets - 1 - i, 2);
+      std::vector<int> annotation;
+      for (auto const& sheet : dealt) annotation.push_back(sheet[3] != 0 ? sheet[3] : sheet[0]);
+      BookletLayoutInfo layout(pages, reversed);
+      for (int page = -1; page <= pages + 5; ++page) {
+        std::optional<bool> expected;
+        for (int a : annotation)
+          if (a == page) {
+            expected = annotation.front() == page;
+            break;
+          }
+        EXPECT_EQ(Annotation(layout, page), expected) << pages << (reversed ? " reversed" : "") << " page " << page;
+      }
+    }
 }
 
 }  // namespace

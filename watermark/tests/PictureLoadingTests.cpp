@@ -148,4 +148,69 @@ TEST_F(PictureLoading, TruncatedOversizedAndBrokenPicturesAreRefused) {
   EXPECT_EQ(LoadImageAsDib(kPicture), nullptr) << "a folder";
 }
 
+// The header check takes what the decoders take by the header alone: every format's whole
+// picture; no file cut inside its header, past the size bound, of no known format, a BMP whose
+// rows the file does not hold, nor something other than a plain file. A file cut inside its
+// compressed pixels passes: only the decoding tells.
+TEST_F(PictureLoading, HeadersTellWhatFitsWithoutDecoding) {
+  for (char const* kind : {"bmp1", "bmp4", "bmp8", "bmp16", "bmp24", "bmp32", "jpeg", "png", "pngalpha", "gif"}) {
+    SCOPED_TRACE(kind);
+    Write(kind);
+    EXPECT_TRUE(PictureFileFits(kPicture));
+    std::string const whole = Bytes();
+    for (std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{12}, std::size_t{20}}) {
+      SetBytes(whole.substr(0, keep));
+      EXPECT_FALSE(PictureFileFits(kPicture)) << "cut to " << keep;
+    }
+  }
+  Write("bmp24");
+  std::string const bmp = Bytes();
+  SetBytes(bmp.substr(0, bmp.size() - 3));
+  EXPECT_FALSE(PictureFileFits(kPicture)) << "BMP rows cut short";
+  Write("png");
+  std::string const png = Bytes();
+  SetBytes(png.substr(0, png.size() - 20));
+  EXPECT_TRUE(PictureFileFits(kPicture)) << "a PNG cut in its pixels";
+  auto patch = [](std::string bytes, std::size_t at, std::string const& with) { return bytes.replace(at, with.size(), with); };
+  auto le32 = [](unsigned v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto be32 = [](unsigned v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  Write("gif");
+  std::string const gif = Bytes();
+  Write("pnghuge");
+  std::string const huge = Bytes();
+  struct Case {
+    char const* what;
+    std::string bytes;
+    bool fits;
+  } const cases[] = {
+      {"BMP 40000 x 40000", patch(patch(bmp, 14 + 4, le32(40000)), 14 + 8, le32(40000)), false},
+      {"BMP compressed", patch(bmp, 14 + 16, le32(1)), false},
+      {"BMP of 12 bits", patch(bmp, 14 + 14, "\x0c\x00"), false},
+      {"PNG 30000 x 30000 (past the bound)", huge, false},
+      {"PNG 17000 x 17000 (inside it)", patch(patch(png, 16, be32(17000)), 20, be32(17000)), true},
+      {"PNG whose first chunk is no IHDR", patch(png, 12, "IDAT"), false},
+      {"PNG 0 pixels wide", patch(png, 16, be32(0)), false},
+      {"GIF screen 65535 x 65535", patch(gif, 6, "\xff\xff\xff\xff"), false},
+      {"GIF without an image", gif.substr(0, 13 + 128 * 3) + ";", false},
+      // Each sub-block is a read of its own: a walk of millions of them would take minutes.
+      {"GIF with a comment of 70000 sub-blocks before its image",
+       gif.substr(0, 13 + 128 * 3) + "\x21\xfe" + [] {
+         std::string blocks;
+         for (int i = 0; i < 70000; ++i) blocks += std::string("\x01x", 2);
+         return blocks + std::string(1, '\0');
+       }() + gif.substr(13 + 128 * 3), false},
+      {"no known format", std::string(64, 'x'), false},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBytes(c.bytes);
+    EXPECT_EQ(PictureFileFits(kPicture), c.fits);
+  }
+  std::filesystem::remove(Path());
+  EXPECT_FALSE(PictureFileFits(kPicture)) << "a missing file";
+  EXPECT_FALSE(PictureFileFits(nullptr));
+  std::filesystem::create_directory(Path());
+  EXPECT_FALSE(PictureFileFits(kPicture)) << "a folder";
+}
+
 }  // namespace

@@ -233,7 +233,7 @@ TEST(Dither, PixelsAboveTheirMatrixEntryTurnWhite) {
     unsigned char expected;
   } const cases[] = {
       // The matrix entry of column x is x here.
-      {"entry 5 is gray 1 + 2 + 0 = 3: columns 0-2 white, 3 (equal) on set", 8, {5, 5, 5, 5, 5, 5, 5, 5}, 8, 0x1F},
+      {"entry 5 is gray 1.5 + 2.95 + 0.55 = 5: columns 0-4 white, 5 (equal) on set", 8, {5, 5, 5, 5, 5, 5, 5, 5}, 8, 0x07},
       {"24-bit white everywhere: all white", 24, Bytes(24, 255), 8, 0x00},
       {"24-bit black: all set", 24, Bytes(24, 0), 8, 0xFF},
       {"16-bit 0x7FFF is white", 16, {0xFF, 0x7F, 0xFF, 0x7F, 0, 0, 0, 0}, 2, 0x3F},
@@ -258,8 +258,9 @@ TEST(Dither, AGrayEqualToItsMatrixEntryLeavesTheBitSet) {
     unsigned char expected;
   } const cases[] = {
       {100, 100, 100, 0x80},  // 30 + 59 + 11 = 100: equal to the entry, stays set
-      {101, 101, 101, 0x80},  // 30.3 + 59.59 + 11.11, each truncated: 100 again
-      {102, 102, 102, 0x00},  // 30 + 60 + 11 = 101: white
+      {99, 100, 101, 0x80},   // 29.7 + 59 + 11.11 = 99.81, rounded to 100: equal, stays set
+      {101, 101, 101, 0x00},  // 30.3 + 59.59 + 11.11 = 101: white
+      {102, 102, 102, 0x00},  // 102
       {200, 0, 0, 0x80},      // 60
       {0, 200, 0, 0x00},      // 118
   };
@@ -271,21 +272,45 @@ TEST(Dither, AGrayEqualToItsMatrixEntryLeavesTheBitSet) {
   }
 }
 
-// An ordered dither written apart from the code under test: cell (y mod Y, x mod X), the gray of
-// truncated terms, a bit cleared where the cell lies below the gray.
+TEST(Dither, WhitePaperTakesNoDotEvenFromACellOf255) {
+  unsigned char matrix[256];
+  for (int i = 0; i < 256; ++i) matrix[i] = 255;
+  struct Case {
+    unsigned char red, green, blue;
+    unsigned char expected;
+  } const cases[] = {
+      {255, 255, 255, 0x00},  // white is the paper
+      {254, 254, 254, 0x80},  // the lightest gray below white is still inked by a cell of 255
+      {255, 255, 253, 0x00},  // 76.5 + 150.45 + 27.83 = 254.78, rounded to white
+      {0, 0, 0, 0x80},
+  };
+  for (auto const& c : cases) {
+    Bytes row = {c.blue, c.green, c.red, 0};
+    unsigned char out[1] = {0xFF};
+    DitherToMonochrome(out, row.data(), nullptr, 0, 24, 1, 1, matrix);
+    EXPECT_EQ(out[0] & 0x80, c.expected) << int(c.red) << " " << int(c.green) << " " << int(c.blue);
+  }
+}
+
+// An ordered dither written apart from the code under test, from what a dither must do: the
+// luminance 0.3 R + 0.59 G + 0.11 B taken exactly and rounded to the nearest of the 256 levels;
+// a level at or below its cell (y mod Y, x mod X) inks the dot, except white, which is paper.
+// Bits past the width stay set, as the caller prefills them.
 constexpr char kPythonDither[] = R"(import sys
+from fractions import Fraction
 w, h, sx, sy = map(int, sys.stdin.readline().split())
 matrix = bytes.fromhex(sys.stdin.readline().strip())
 pixels = bytes.fromhex(sys.stdin.readline().strip())
 out = []
 for y in range(h):
-    row = [0xFF] * ((w + 7) // 8)
+    bits = []
     for x in range(w):
         r, g, b = pixels[(y * w + x) * 3:(y * w + x) * 3 + 3]
-        gray = int(0.3 * r) + int(0.59 * g) + int(0.11 * b)
-        if matrix[(y % sy) * sx + x % sx] < gray:
-            row[x // 8] &= ~(0x80 >> (x % 8)) & 0xFF
-    out += row
+        luminance = Fraction(3, 10) * r + Fraction(59, 100) * g + Fraction(11, 100) * b
+        level = int(luminance + Fraction(1, 2))
+        bits.append(level < 255 and level <= matrix[(y % sy) * sx + x % sx])
+    bits += [True] * (-w % 8)
+    out += [sum(0x80 >> i for i in range(8) if bits[k + i]) for k in range(0, len(bits), 8)]
 print(bytes(out).hex())
 )";
 
@@ -304,7 +329,11 @@ TEST(Dither, MatricesOfEverySizeAgreeWithAnIndependentOrderedDither) {
     return static_cast<unsigned char>(seed >> 16);
   };
   Bytes rgb;  // red, green, blue a pixel, the rows in the order the dither reads them
-  for (int i = 0; i < width * height * 3; ++i) rgb.push_back(next());
+  for (int i = 0; i < width * height; ++i) {
+    // Paper white and full black among the random colours: the two levels every matrix must keep.
+    unsigned char const fixed = i % 7 == 0 ? 255 : 0;
+    for (int c = 0; c < 3; ++c) rgb.push_back(i % 7 == 0 || i % 11 == 0 ? fixed : next());
+  }
   std::size_t const stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
   Bytes rows(stride * height, 0);
   for (int y = 0; y < height; ++y)

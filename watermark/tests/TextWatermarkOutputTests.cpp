@@ -278,6 +278,29 @@ TEST(Hpgl2, PeNumbers) {
   }
 }
 
+// A density outside 0 to 100 in the user's file draws as the nearest end of the range, in every
+// language and colour mode (the HP-GL/2 pattern level of the largest one would overflow).
+TEST_F(OutputFixture, DensityOutsideItsRangeDrawsAsItsNearestEnd) {
+  struct Language {
+    char const* what;
+    DWORD flags, languageFlags;
+  } const languages[] = {{"PostScript", kPortrait | 0x4, 0}, {"PCL XL", kPortrait, 0x40}, {"HP-GL/2", kPortrait, 0x80}};
+  struct Case {
+    int stored, drawnAs;
+  } const cases[] = {{-1, 0}, {-2147483647 - 1, 0}, {101, 100}, {1000, 100}, {2147483647, 100}};
+  for (auto const& language : languages)
+    for (short colour : {short(1), short(2)})
+      for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(language.what) + (colour == 2 ? " colour, " : " monochrome, ") +
+                     std::to_string(c.stored));
+        Store(u"HP", c.drawnAs, 450, 200, 40, 10);
+        std::string const expected = Draw(language.flags, language.languageFlags, colour);
+        ASSERT_FALSE(expected.empty());
+        Store(u"HP", c.stored, 450, 200, 40, 10);
+        EXPECT_EQ(Draw(language.flags, language.languageFlags, colour), expected);
+      }
+}
+
 // The monochrome density pattern at 0 and 100, the output drawn by hp2xx with ink where the
 // glyphs are, and an empty text writing nothing at all.
 TEST_F(OutputFixture, Hpgl2PatternsRenderingAndEmptyText) {

@@ -2,7 +2,11 @@
 // context is sent (the skip item, the marker macro), the halftone matrix's sizes reaching the
 // dither, the paper it is drawn for, and the temporary file left nowhere.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -213,6 +217,47 @@ TEST_F(MacroGenerator, PaperWithoutSizesFallsBackByThePaperPreference) {
     EXPECT_EQ(size.cx, c.cx);
     EXPECT_EQ(size.cy, c.cy);
   }
+}
+
+// The drawing's temporary is made private and open in one step and stays open while it is drawn:
+// as the temporary folder sees it, the file is made and written without being closed, having its
+// mode changed or being cut to nothing first (each such step is a moment in which another program
+// could read it or put something else at the name). Made under an open umask, it is still the
+// owner's alone.
+TEST_F(MacroGenerator, TheDrawingsTemporaryIsMadePrivateAndKeptOpen) {
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  std::filesystem::path const temp = tlm::platform::MapPath(folder);
+  std::filesystem::create_directories(temp);
+  int const watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, temp.c_str(), IN_ALL_EVENTS), 0);
+  mode_t const mask = umask(0);
+  DEVMODEW const dm = Devmode();
+  PDLMACRO* macro = Gen5xGenerateWmPDL(nullptr, &dm, kPrinter, kFile, 2, 100, 0x800, 0x40, ByteBuffer(), nullptr, FALSE);
+  umask(mask);
+  EXPECT_NE(macro, nullptr);
+  Gen5xGenerateWmPDLCleanup(macro);
+  std::vector<std::uint32_t> events;  // of the XWM file, in order
+  alignas(inotify_event) char buffer[1 << 16];
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + got;) {
+      auto const* event = reinterpret_cast<inotify_event const*>(at);
+      if (event->len && std::strncmp(event->name, "XWM", 3) == 0) events.push_back(event->mask);
+      at += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(events.front() & IN_CREATE);
+  bool written = false;
+  for (std::uint32_t event : events) {
+    if (event & IN_MODIFY) written = true;
+    if (written) break;
+    EXPECT_FALSE(event & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) << "closed before it was drawn: 0x" << std::hex << event;
+    EXPECT_FALSE(event & IN_ATTRIB) << "its mode changed after it was made: 0x" << std::hex << event;
+  }
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 }  // namespace

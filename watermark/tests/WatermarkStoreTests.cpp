@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "CTxtWaterMark.h"
@@ -218,6 +220,41 @@ TEST_F(StoreFixture, LoadingAppliesKeyLimits) {
   EXPECT_EQ(mark.GetTimeStampFormat(), 0);
   EXPECT_EQ(mark.GetDateTimeAutoUpdate(), 0);
   EXPECT_EQ(mark.GetLogFont().lfEscapement, 50);
+}
+
+// Writers that save at once, as several programs adding watermarks do: every save gets its own
+// id, and each section holds one save's keys only.
+TEST_F(StoreFixture, SavesAtOnceKeepEveryWatermarkWhole) {
+  constexpr int kWriters = 12;
+  std::vector<std::thread> writers;
+  std::vector<int> saved(kWriters, 0);
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([w, &saved] {
+      CTxtWaterMark mark;
+      mark.SetFilePath(kFile);
+      mark.SetID(CWaterMark::kNewId);
+      CXString text;
+      text.Format(u"mark %d", w);
+      mark.SetText(text);
+      mark.SetName(text);
+      mark.SetDensity(w + 1);
+      saved[static_cast<std::size_t>(w)] = mark.Save();
+    });
+  for (auto& writer : writers) writer.join();
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(saved[static_cast<std::size_t>(w)], 1) << w;
+  EXPECT_EQ(Crudini("General", "NextID"), std::to_string(kWriters + 1));
+  std::vector<bool> seen(kWriters, false);
+  for (int id = 1; id <= kWriters; ++id) {
+    SCOPED_TRACE(id);
+    std::string const text = Crudini(std::to_string(id), "Text");
+    ASSERT_EQ(text.rfind("mark ", 0), 0u) << text;
+    int const w = std::stoi(text.substr(5));
+    ASSERT_TRUE(w >= 0 && w < kWriters);
+    EXPECT_FALSE(seen[static_cast<std::size_t>(w)]) << "two sections of one save";
+    seen[static_cast<std::size_t>(w)] = true;
+    EXPECT_EQ(Crudini(std::to_string(id), "Name"), text);
+    EXPECT_EQ(Crudini(std::to_string(id), "Density"), std::to_string(w + 1)) << "another save's density";
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # A 16 x 16 image in four quadrants: red top-left, green top-right, blue bottom-left, white
 # bottom-right; 1-bit pictures are black on the left, white on the right. 300 dpi where the
 # format names a resolution; "pngalpha" makes the bottom-left quadrant transparent; "pnghuge" is a
-# whole-looking PNG that says 30000 x 30000 (past the decoders' bound) over a few rows.
+# whole-looking PNG that says 30000 x 30000 (past the decoders' bound) over a few rows; "pngwhite"
+# is a whole white PNG of SIDE x SIDE pixels (the third argument), small on disk however large.
 import struct, sys, zlib
 
 kind, path = sys.argv[1], sys.argv[2]
@@ -86,5 +87,12 @@ elif kind == 'pnghuge':
     ihdr = struct.pack('>IIBBBBB', 30000, 30000, 8, 2, 0, 0, 0)
     out = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', zlib.compress(b'\0' * 90001 * 4)) +
            chunk(b'IEND', b''))
+elif kind == 'pngwhite':
+    side = int(sys.argv[3])
+    packer = zlib.compressobj(9)
+    row = b'\0' + b'\xff' * (3 * side)
+    idat = b''.join(packer.compress(row) for _ in range(side)) + packer.flush()
+    ihdr = struct.pack('>IIBBBBB', side, side, 8, 2, 0, 0, 0)
+    out = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', idat) + chunk(b'IEND', b'')
 else: sys.exit('unknown kind ' + kind)
 open(path, 'wb').write(out)

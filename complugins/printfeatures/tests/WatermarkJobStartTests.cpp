@@ -28,12 +28,12 @@ constexpr char16_t kFile[] = u"C:\\wm\\TlmWmV5.ini";
 constexpr char16_t kImage[] = u"C:\\wm\\gray.bmp";
 constexpr std::uint64_t kPostScript = 0x200, kHpgl2 = 0x80, kPclXl = 0x40;
 
-// A 24-bit BMP of 48 x 16 pixels of gray 128 at 254 dpi, from an independent writer.
+// A 24-bit BMP of 48 x 16 pixels of gray 127 at 254 dpi, from an independent writer.
 constexpr char kGrayWriter[] = R"PY(
 import struct, sys
 w, h = 48, 16
 stride = (24 * w + 31) // 32 * 4
-rows = (b'\x80' * 3 * w + b'\x00' * (stride - 3 * w)) * h
+rows = (b'\x7f' * 3 * w + b'\x00' * (stride - 3 * w)) * h
 info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(rows), 10000, 10000, 0, 0)
 open(sys.argv[1], 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(rows), 0, 0, 54) + info + rows)
 )PY";

@@ -40,3 +40,20 @@ TLM_API BOOL WritePrivateProfileStructA(LPCSTR lpszSection, LPCSTR lpszKey, LPVO
                                         LPCSTR szFile);
 TLM_API BOOL WritePrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct, UINT uSizeStruct,
                                         LPCWSTR szFile);
+
+namespace tlm::platform {
+
+/// One change of a private-profile file, as WritePrivateProfileStringW takes it: a value set, a
+/// key removed (null value) or a whole section removed (null key).
+struct ProfileChange {
+  LPCWSTR section;
+  LPCWSTR key;
+  LPCWSTR value;
+};
+
+/// Makes `count` changes, in order, in one replacement of the file, so that a reader, or a
+/// writer killed at any moment, sees all of them or none. A change that WritePrivateProfileStringW
+/// would refuse refuses the whole list (ERROR_INVALID_PARAMETER) with nothing written.
+TLM_API BOOL WritePrivateProfileChangesW(const ProfileChange* changes, DWORD count, LPCWSTR lpFileName);
+
+}  // namespace tlm::platform

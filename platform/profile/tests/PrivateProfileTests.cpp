@@ -262,4 +262,44 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(entry.path().filename(), "t.ini");  // no temporary file is left
 }
 
+// A list of changes is made in order and whole, or, when one of them would be refused, not at all.
+TEST_F(ProfileTest, ChangesAreMadeTogetherOrNotAtAll) {
+  WriteFile("[keep]\r\nk=v\r\n[old]\r\ngone=1\r\n[s]\r\na=1\r\nb=2\r\n");
+  constexpr char16_t kWide[] = u"C:\\Data\\t.ini";
+  tlm::platform::ProfileChange const changes[] = {
+      {u"s", u"a", u"10"},       // a value replaced
+      {u"s", u"b", nullptr},     // a key removed
+      {u"old", nullptr, nullptr},  // a section removed
+      {u"new", u"c", u"3"},      // a section made
+      {u"new", u"c", u"4"},      // a later change of the same key wins
+  };
+  ASSERT_TRUE(tlm::platform::WritePrivateProfileChangesW(changes, 5, kWide));
+  EXPECT_EQ(ReadFile(), "[keep]\r\nk=v\r\n[s]\r\na=10\r\n[new]\r\nc=4\r\n");
+
+  std::string const before = ReadFile();
+  tlm::platform::ProfileChange const refused[] = {{u"s", u"a", u"11"}, {u"s", u"x", u"line\nbreak"}};
+  EXPECT_FALSE(tlm::platform::WritePrivateProfileChangesW(refused, 2, kWide));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(ReadFile(), before) << "nothing of a refused list is written";
+  EXPECT_FALSE(tlm::platform::WritePrivateProfileChangesW(nullptr, 1, kWide));
+  EXPECT_TRUE(tlm::platform::WritePrivateProfileChangesW(nullptr, 0, kWide));
+  EXPECT_EQ(ReadFile(), before);
+}
+
+// A writer killed between making its temporary and renaming it leaves the temporary behind; the
+// next writer of the file, which holds the folder's lock as every writer does, removes it. Files
+// that only look alike stay.
+TEST_F(ProfileTest, TemporariesOfKilledWritersGoWithTheNextWrite) {
+  WriteFile("[s]\r\nk=v\r\n");
+  fs::path const folder = tlm::platform::MapPath(u"C:\\Data");
+  std::vector<std::string> const left = {".t.ini.tlmini.Ab3xYz", ".t.ini.tlmini.000000"};
+  std::vector<std::string> const kept = {".t.ini.backup", ".t.ini.tlmini.toolong7", ".u.ini.tlmini.Ab3xYz", "t.ini.tlmini.Ab3xYz"};
+  for (auto const& name : left) std::ofstream(folder / name) << "[half";
+  for (auto const& name : kept) std::ofstream(folder / name) << "x";
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "w", kFile));
+  for (auto const& name : left) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (auto const& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_EQ(Get("s", "k"), "w");
+}
+
 }  // namespace
