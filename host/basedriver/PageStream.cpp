@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "JobSettings.h"
 #include "PageStreamProlog.h"
+#include "PclXlPageStream.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
@@ -24,6 +26,8 @@ constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
 // The longest language name read from the driver data.
 constexpr DWORD kMaxLanguageBytes = 64;
 constexpr char kEscape = '\x1b';
+// The DEVMODE's automatic tray: the printer picks, the stream asks for none.
+constexpr short kAutoBin = 7;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -45,6 +49,23 @@ std::string DriverDataLanguage(HANDLE printer) {
     text.push_back(unit < 0x80 ? static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + 32 : unit) : '?');
   }
   return text;
+}
+
+// The PCL XL protocol class of the printer's product data: the highest it takes
+// ("XPCL6LangLevelHigh", "3.0"), 2.0 when it names none or something else.
+PclXlClass ProtocolClassOf(HANDLE printer) {
+  BYTE data[32] = {};
+  DWORD type = 0, needed = 0;
+  PclXlClass protocol;
+  if (GetPrinterDataExW(printer, u"PrinterDriverData", u"XPCL6LangLevelHigh", &type, data, sizeof data - 2, &needed) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return protocol;
+  std::string text;
+  for (DWORD i = 0; i + 1 < needed && data[i + 1] == 0 && data[i] != 0; i += 2) text.push_back(static_cast<char>(data[i]));
+  if (text.size() != 3 || text[1] != '.' || text[0] < '1' || text[0] > '9' || text[2] < '0' || text[2] > '9')
+    return protocol;
+  return PclXlClass{text[0] - '0', text[2] - '0'};
 }
 
 // Points of `units` device units at `dpi`, rounded.
@@ -70,6 +91,7 @@ PageLanguage PageStream::LanguageOf(HANDLE printer, BaseDriverKind const& kind) 
   std::string const language = DriverDataLanguage(printer);
   if (language == "postscript") return PageLanguage::kPostScript;
   if (language == "hpgl2") return PageLanguage::kPcl;
+  if (language == "pclxl") return PageLanguage::kPclXl;
   if (!language.empty()) return PageLanguage::kNone;
   return &kind == &BaseDriverKind::PostScript() ? PageLanguage::kPostScript : PageLanguage::kPcl;
 }
@@ -124,13 +146,51 @@ bool PageStream::DefinitionsSentSince(std::vector<std::vector<BYTE>> const& befo
   return Write(stream);
 }
 
+JobSettings const& PageStream::Settings() const {
+  if (!settings_) settings_ = JobSettings::OfDc(kind_, dc_);
+  return *settings_;
+}
+
+std::string PageStream::PostScriptSetup() const {
+  // The media's own size: the device context turns its page for landscape, the page matrix
+  // turns the drawing instead.
+  int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+  JobSettings const& settings = Settings();
+  long width = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX), height = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
+  if (settings.landscape) {
+    width = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
+    height = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX);
+  }
+  std::string request = "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "]";
+  request += " /NumCopies " + std::to_string(settings.copies);
+  request += std::string(" /Collate ") + (settings.collate ? "true" : "false");
+  request += std::string(" /Duplex ") + (settings.sides == JobSides::kOneSided ? "false" : "true");
+  request += std::string(" /Tumble ") + (settings.sides == JobSides::kShortEdge ? "true" : "false");
+  if (std::string const type = settings.MediaTypeName(); !type.empty()) request += " /MediaType (" + type + ")";
+  if (settings.source > 0 && settings.source != kAutoBin) request += " /MediaPosition " + std::to_string(settings.source);
+  // The bin's keyword is the driver's own (letters only): it goes into the string as it stands.
+  if (!settings.outputBin.empty()) request += " /OutputType (" + settings.outputBin + ")";
+  return request + " >> setpagedevice\n";
+}
+
+std::string PageStream::PostScriptPageMatrix() const {
+  // Device units, y downwards from the top left: the page the watermark macros are made for; a
+  // landscape page turned a quarter counter-clockwise onto the media, its top along the left edge.
+  int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+  if (Settings().landscape)
+    return "[0 72 " + std::to_string(dpiX) + " div 72 " + std::to_string(dpiY) + " div 0 0 0] concat\n";
+  return "[72 " + std::to_string(dpiX) + " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " +
+         std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] concat\n";
+}
+
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
     stream = kPageStreamProlog;
-    stream += "%%BeginSetup\n<< /PageSize [" + std::to_string(Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX)) + " " +
-              std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] >> setpagedevice\n";
+    stream += "%%BeginSetup\n" + PostScriptSetup();
+  } else if (language_ == PageLanguage::kPclXl) {
+    stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY),
+                                      ProtocolClassOf(printer_), {});
   } else {
     stream = std::string{kEscape} + "E" + kEscape + "&u" + std::to_string(GetDeviceCaps(dc_, LOGPIXELSY)) + "D";
   }
@@ -141,9 +201,11 @@ bool PageStream::Opening() {
 
 std::string PageStream::PageContent(DWORD page) const {
   std::string const text = "Page " + std::to_string(page);
+  long const size = static_cast<long>(kContentPoints) * GetDeviceCaps(dc_, LOGPIXELSY) / 72;
+  if (language_ == PageLanguage::kPclXl)
+    return PclXlPageStream::PageContent(Settings(), page, kContentX, kContentY, static_cast<int>(size));
   if (language_ == PageLanguage::kPcl)
     return std::string{kEscape} + "*p" + std::to_string(kContentX) + "x" + std::to_string(kContentY) + "Y" + text;
-  long const size = static_cast<long>(kContentPoints) * GetDeviceCaps(dc_, LOGPIXELSY) / 72;
   return "/Helvetica findfont [" + std::to_string(size) + " 0 0 " + std::to_string(-size) +
          " 0 0] makefont setfont " + std::to_string(kContentX) + " " + std::to_string(kContentY) + " moveto (" + text +
          ") show\n";
@@ -165,12 +227,12 @@ bool PageStream::Page() {
   };
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    // Device units, y downwards from the top left: the page the watermark macros are made for.
-    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
-    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n[72 " + std::to_string(dpiX) +
-             " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " +
-             std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] concat\n";
+    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n" + PostScriptPageMatrix();
     stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+  } else if (language_ == PageLanguage::kPclXl) {
+    JobSettings const& settings = Settings();
+    stream = PclXlPageStream::PageBegin(settings, page) + invocations(true) + PageContent(page) + invocations(false) +
+             PclXlPageStream::PageEnd(settings);
   } else {
     stream = invocations(true) + PageContent(page) + invocations(false) + "\x0c";
   }
@@ -180,7 +242,12 @@ bool PageStream::Page() {
 bool PageStream::Closing() {
   std::string stream;
   for (PageStreamMacro const& macro : Macros()) stream += macro.removal;
-  stream += language_ == PageLanguage::kPostScript ? std::string("%%EOF\n") : std::string{kEscape} + "E";
+  if (language_ == PageLanguage::kPostScript)
+    stream += "%%EOF\n";
+  else if (language_ == PageLanguage::kPclXl)
+    stream += PclXlPageStream::Closing();
+  else
+    stream += std::string{kEscape} + "E";
   return Write(stream);
 }
 

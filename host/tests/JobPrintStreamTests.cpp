@@ -1,0 +1,219 @@
+// tlmhost job print on every sample printer: the job's settings (copies, two-sided, landscape,
+// a tray of the model's, a watermark) reach the stream in the printer's own language, read by
+// readers that are not the writer: a PCL XL reader of the tests' own, Ghostscript for PostScript.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GreyPages.h"
+#include "PclXlStreamReader.h"
+#include "SamplePrinterTest.h"
+#include "tlmwin/spooler.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace xl = pclxlref;
+
+constexpr std::size_t kDefaultSourceOffset = offsetof(DEVMODEW, dmDefaultSource);
+constexpr unsigned kPages = 3, kCopies = 2;
+// Ghostscript draws the watermark's fine pattern turned a quarter only from this resolution up.
+constexpr int kDpi = 150;
+
+struct SampleModel {
+  std::string model, language;
+};
+
+// The sample models of the built package: its model list's model and language columns.
+std::vector<SampleModel> SampleModels() {
+  std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
+  std::vector<SampleModel> models;
+  std::string line;
+  std::getline(list, line);
+  while (std::getline(list, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    if (cells.size() >= 4) models.push_back({cells[0], cells[3]});
+  }
+  return models;
+}
+
+// Trays a DEVMODE names by number, and the media source the PCL XL protocol names each by.
+struct Tray {
+  short bin;
+  int mediaSource;
+};
+constexpr Tray kTrays[] = {{2, 5} /* lower cassette */, {1, 4} /* upper cassette */, {4, 2} /* manual feed */};
+
+class JobPrintStream : public SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    TlmhostRun const added = Tlmhost({"watermark", "add-text", "WWWW", "--density", "50", "--size", "48"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    m_watermark = added.out.substr(16, added.out.size() - 17);
+  }
+
+  /// A tray the printer's driver offers (its DC_BINS), of those the test knows; the lower one
+  /// when it offers none of them.
+  static Tray TrayOf(std::string const& printer) {
+    std::u16string const name(printer.begin(), printer.end());
+    int const count = DeviceCapabilitiesW(name.c_str(), nullptr, DC_BINS, nullptr, nullptr);
+    std::vector<WORD> bins(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (count > 0) DeviceCapabilitiesW(name.c_str(), nullptr, DC_BINS, reinterpret_cast<LPWSTR>(bins.data()), nullptr);
+    for (Tray const& tray : kTrays)
+      for (WORD bin : bins)
+        if (bin == static_cast<WORD>(tray.bin)) return tray;
+    return kTrays[0];
+  }
+
+  /// Prints `kPages` pages on `printer` with `settings` set in its DEVMODE, and `tray` in the
+  /// DEVMODE the application hands the job; answers the job's spool file.
+  std::string Print(std::string const& printer, std::vector<std::string> settings, short tray) {
+    settings.insert(settings.begin(), {"devmode", "settings", printer});
+    settings.push_back("--default");
+    TlmhostRun const set = Tlmhost(settings);
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const devmode = m_root.Path() / (printer + ".devmode");
+    TlmhostRun const shown = Tlmhost({"devmode", "show", printer, "--out", devmode.string()});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    std::string bytes = ReadWholeFile(devmode);
+    EXPECT_GT(bytes.size(), kDefaultSourceOffset + 2);
+    if (bytes.size() < sizeof(DEVMODEW)) return {};
+    std::memcpy(bytes.data() + kDefaultSourceOffset, &tray, sizeof tray);
+    std::ofstream(devmode, std::ios::binary | std::ios::trunc) << bytes;
+    TlmhostRun const printed =
+        Tlmhost({"job", "print", printer, "--pages", std::to_string(kPages), "--devmode", devmode.string()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    if (printed.exitCode != 0) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  }
+  std::vector<std::string> Changed() const {
+    return {"tlmd-watermark=" + m_watermark, "tlmd-ms-copies=" + std::to_string(kCopies), "sides=two-sided-long-edge",
+            "tlmd-ms-orientation=ms-landscape"};
+  }
+
+  void CheckPclXl(std::string const& stream, Tray const& tray) {
+    std::optional<PclXlJob> const job = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(job.has_value()) << "the reader takes the whole job";
+    auto has = [&](std::string const& line) {
+      return std::find(job->pjl.begin(), job->pjl.end(), line) != job->pjl.end();
+    };
+    EXPECT_EQ(job->pjl.front(), "@PJL JOB");
+    EXPECT_TRUE(has("@PJL SET QTY=" + std::to_string(kCopies))) << "collated copies of the whole job";
+    EXPECT_EQ(job->trailer, "\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X");
+    ASSERT_FALSE(job->operators.empty());
+    EXPECT_EQ(job->operators.front().tag, xl::kBeginSession);
+    EXPECT_EQ(job->operators.back().tag, xl::kEndSession);
+    EXPECT_EQ(job->operators.front().attributes.at(xl::kUnitsPerMeasure), (std::vector<double>{600, 600}));
+
+    std::vector<PclXlOperator const*> const pages = job->All(xl::kBeginPage);
+    ASSERT_EQ(pages.size(), kPages);
+    ASSERT_EQ(job->All(xl::kEndPage).size(), kPages);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_EQ(pages[p]->Number(xl::kOrientation), xl::kLandscape);
+      EXPECT_EQ(pages[p]->Number(xl::kMediaSource), tray.mediaSource);
+      EXPECT_EQ(pages[p]->Number(xl::kDuplexPageMode), xl::kVerticalBinding) << "long-edge binding";
+      EXPECT_EQ(pages[p]->Number(xl::kDuplexPageSide), p % 2 == 0 ? xl::kFrontSide : xl::kBackSide);
+      EXPECT_FALSE(pages[p]->Has(xl::kSimplexPageMode));
+      EXPECT_EQ(pages[p]->Number(xl::kMediaSize), xl::kLetter) << "the model's default paper";
+    }
+    // The watermark: one user stream defined before the first page, run inside every page.
+    std::vector<PclXlOperator const*> const defined = job->All(xl::kBeginStream);
+    ASSERT_EQ(defined.size(), 1u);
+    std::string const streamName = defined[0]->Array(xl::kStreamName);
+    EXPECT_EQ(streamName.rfind("TlMUserStream ", 0), 0u) << streamName;
+    std::size_t runs = 0;
+    bool inPage = false, definedBeforePages = false;
+    for (PclXlOperator const& op : job->operators) {
+      if (op.tag == xl::kBeginStream) definedBeforePages = !inPage && runs == 0;
+      if (op.tag == xl::kReadStream) {
+        EXPECT_GT(op.embedded, 0u) << "the stream carries the watermark";
+      }
+      if (op.tag == xl::kBeginPage) inPage = true;
+      if (op.tag == xl::kEndPage) inPage = false;
+      if (op.tag == xl::kExecStream) {
+        EXPECT_TRUE(inPage);
+        EXPECT_EQ(op.Array(xl::kStreamName), streamName);
+        ++runs;
+      }
+    }
+    EXPECT_TRUE(definedBeforePages);
+    EXPECT_EQ(runs, kPages);
+  }
+
+  void CheckPostScript(std::string const& stream, Tray const& tray) {
+    // The setup's page-device request, as a PostScript program would read it back.
+    std::size_t const request = stream.find("setpagedevice");
+    ASSERT_NE(request, std::string::npos);
+    std::string const setup = stream.substr(stream.rfind("<<", request), request - stream.rfind("<<", request));
+    for (std::string const& part : {"/NumCopies " + std::to_string(kCopies), std::string("/Duplex true"),
+                                    std::string("/Tumble false"), "/MediaPosition " + std::to_string(tray.bin),
+                                    std::string("/PageSize [612 792]")})
+      EXPECT_NE(setup.find(part), std::string::npos) << part << " in " << setup;
+    std::optional<std::string> const pgm =
+        RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r" + std::to_string(kDpi),
+                 "-sOutputFile=-", "-"},
+                {}, stream);
+    ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+    std::vector<GreyPage> const pages = ReadPages(*pgm);
+    ASSERT_EQ(pages.size(), kPages * kCopies) << "every page, each copy";
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("drawn page " + std::to_string(p + 1));
+      GreyPage const& page = pages[p];
+      EXPECT_LT(page.width, page.height) << "landscape pages go on the paper turned, not on turned paper";
+      long watermark = 0, text = 0, textLeft = 0;
+      for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+          unsigned char const v = page.At(x, y);
+          if (v < 64) {
+            ++text;
+            textLeft += x < page.width / 4;
+          } else if (v < 250 && std::abs(x - page.width / 2) < page.width / 3 && std::abs(y - page.height / 2) < page.height / 3) {
+            ++watermark;
+          }
+        }
+      EXPECT_GT(watermark, 100) << "the watermark in the middle of the page";
+      EXPECT_GT(text, 10);
+      EXPECT_EQ(textLeft, text) << "the page's top-left content along the paper's left edge";
+    }
+  }
+
+  std::string m_watermark;
+};
+
+// Every sample model prints a whole job in its language with the settings it was given.
+TEST_F(JobPrintStream, EverySampleModelsJobCarriesItsSettingsInItsLanguage) {
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model + " (" + sample.language + ")");
+    std::string const printer = "P" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    Tray const tray = TrayOf(printer);
+    std::string const stream = Print(printer, Changed(), tray.bin);
+    ASSERT_FALSE(stream.empty()) << "the job's stream is spooled";
+    if (sample.language == "pclxl")
+      CheckPclXl(stream, tray);
+    else if (sample.language == "postscript")
+      CheckPostScript(stream, tray);
+    else
+      ADD_FAILURE() << "a sample model of a language the test does not read";
+  }
+}
+
+}  // namespace
+}  // namespace tlm::testing
