@@ -57,6 +57,10 @@ class JobPageStream : public SamplePrinterTest {
     // The package has no HP-GL/2 model: a PCL XL model whose driver data says HP-GL/2.
     ASSERT_EQ(Tlmhost({"printer", "add", "HP", "--model", kPrinter}).exitCode, 0);
     ASSERT_EQ(Tlmhost({"printer", "data", "set", "HP", "xPDL", "hpgl2", "--key", "PrinterDriverData"}).exitCode, 0);
+    // The pages are measured in the watermark's grey: the jobs of these colour models print in
+    // monochrome.
+    for (char const* printer : {"PS", "HP"})
+      ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "tlmd-ms-color-mode=monochrome-grayscale", "--default"}).exitCode, 0);
     TlmhostRun const added =
         Tlmhost({"watermark", "add-text", "WWWW", "--density", std::to_string(kDensity), "--size", "48"});
     ASSERT_EQ(added.exitCode, 0) << added.err;

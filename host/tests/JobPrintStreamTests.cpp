@@ -3,7 +3,9 @@
 // readers that are not the writer: a PCL XL reader of the tests' own, Ghostscript for PostScript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -212,6 +214,81 @@ TEST_F(JobPrintStream, EverySampleModelsJobCarriesItsSettingsInItsLanguage) {
       CheckPostScript(stream, tray);
     else
       ADD_FAILURE() << "a sample model of a language the test does not read";
+  }
+}
+
+// A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
+// otherwise, and is grey on a monochrome one: Ghostscript finds red pixels in the one and only
+// grey in the other; the PCL XL models' jobs say the same in PJL and in their pages' colour space.
+TEST_F(JobPrintStream, AColourModelsJobKeepsItsColourAndAMonochromeOnesIsGrey) {
+  TlmhostRun const added = Tlmhost({"watermark", "add-text", "RRRR", "--density", "100", "--size", "48", "--rgb", "255,0,0"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  std::string const red = added.out.substr(16, added.out.size() - 17);
+  struct Case {
+    char const* model;
+    bool colour;
+  };
+  // The sample models are colour ones but for two PCL XL ones; a PostScript printer whose
+  // product information says monochrome stands for a monochrome PostScript model.
+  ASSERT_EQ(Tlmhost({"printer", "add", "Mono", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Mono", "xColor", "Monochrome", "--key", "PrinterDriverData"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Colour", "--model", "Talmo Model 24"}).exitCode, 0);
+  for (Case const& c : {Case{"Colour", true}, Case{"Mono", false}}) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Tlmhost({"devmode", "settings", c.model, "tlmd-watermark=" + red, "--default"}).exitCode, 0);
+    TlmhostRun const printed = Tlmhost({"job", "print", c.model});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    std::string const job = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::optional<std::string> const ppm = RunTool(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r" + std::to_string(kDpi), "-sOutputFile=-", "-"},
+        {}, job);
+    ASSERT_TRUE(ppm.has_value());
+    int width = 0, height = 0;
+    // "P6", Ghostscript's comment lines, "W H", "255", three bytes a pixel.
+    ASSERT_EQ(ppm->rfind("P6\n", 0), 0u);
+    std::size_t size = 3;
+    while (size < ppm->size() && (*ppm)[size] == '#') size = ppm->find('\n', size) + 1;
+    ASSERT_EQ(std::sscanf(ppm->c_str() + size, "%d %d", &width, &height), 2);
+    std::size_t const pixels = static_cast<std::size_t>(width) * height * 3;
+    ASSERT_GE(ppm->size(), pixels);
+    std::string const rgb = ppm->substr(ppm->size() - pixels);
+    long redPixels = 0, greyInk = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      int const r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+                b = static_cast<unsigned char>(rgb[i + 2]);
+      redPixels += r > 200 && g < 60 && b < 60;
+      greyInk += r < 250 && r == g && g == b;
+    }
+    if (c.colour) {
+      EXPECT_GT(redPixels, 1000) << "the watermark is red";
+    } else {
+      EXPECT_EQ(redPixels, 0);
+      EXPECT_GT(greyInk, 1000) << "the watermark is grey";
+    }
+  }
+  // PCL XL: the first two sample models of the language with each colour.
+  std::map<bool, std::string> pclXl;
+  int added2 = 0;
+  for (SampleModel const& sample : SampleModels()) {
+    if (sample.language != "pclxl") continue;
+    std::string const printer = "X" + std::to_string(++added2);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    TlmhostRun const colour = Tlmhost({"printer", "data", "get", printer, "xColor"});
+    pclXl.emplace(colour.out.find("Color") != std::string::npos, printer);
+  }
+  ASSERT_EQ(pclXl.size(), 2u) << "colour and monochrome PCL XL models";
+  for (auto const& [colour, printer] : pclXl) {
+    SCOPED_TRACE(printer);
+    std::string const stream = Print(printer, {"tlmd-watermark=" + red}, kTrays[0].bin);
+    std::optional<PclXlJob> const job = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_NE(std::find(job->pjl.begin(), job->pjl.end(),
+                        std::string("@PJL SET RENDERMODE=") + (colour ? "COLOR" : "GRAYSCALE")),
+              job->pjl.end());
+    for (PclXlOperator const* space : job->All(xl::kSetColorSpace))
+      EXPECT_EQ(space->Number(xl::kColorSpace), colour ? 1 : 0) << "RGB or grey";
   }
 }
 
