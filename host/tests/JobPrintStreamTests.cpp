@@ -217,6 +217,54 @@ TEST_F(JobPrintStream, EverySampleModelsJobCarriesItsSettingsInItsLanguage) {
   }
 }
 
+// job show reads a job's stream back: the PCL XL job's PJL lines and each page's settings, the
+// PostScript job's page-device request and pages; a stream cut anywhere is shown as far as it
+// goes with its damage named, never as a whole one.
+TEST_F(JobPrintStream, JobShowReadsTheSpooledStreamBack) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  auto show = [&](std::string const& printer, std::string const& job) {
+    TlmhostRun const shown = Tlmhost({"job", "show", printer, job});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    return Lines(shown.out);
+  };
+  auto has = [](std::vector<std::string> const& lines, std::string const& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  std::string const stream = Print(kPrinter, Changed(), kTrays[0].bin);
+  std::vector<std::string> const lines = show(kPrinter, "1");
+  for (std::string const& line :
+       {std::string("job\t1"), std::string("language\tpclxl"), std::string("pjl\t@PJL SET QTY=2"), std::string("pages\t3"),
+        std::string("page\t1\torientation=landscape\tmedia-size=letter\tmedia-source=lower-cassette\t"
+                    "sides=two-sided-long-edge\tside=front\tstream=TlMUserStream 23456"),
+        std::string("page\t2\torientation=landscape\tmedia-size=letter\tmedia-source=lower-cassette\t"
+                    "sides=two-sided-long-edge\tside=back\tstream=TlMUserStream 23456")})
+    EXPECT_TRUE(has(lines, line)) << line;
+  for (std::string const& line : lines) EXPECT_NE(line.rfind("damage", 0), 0u) << line;
+
+  Print("PS", Changed(), kTrays[0].bin);
+  std::vector<std::string> const ps = show("PS", "2");
+  for (std::string const& line : {std::string("language\tpostscript"), std::string("setup\tNumCopies=2"),
+                                  std::string("setup\tDuplex=true"), std::string("setup\tMediaPosition=2"),
+                                  std::string("page\t3\torientation=landscape"), std::string("pages\t3")})
+    EXPECT_TRUE(has(ps, line)) << line;
+  // Another printer's job is not this one's.
+  TlmhostRun const other = Tlmhost({"job", "show", "PS", "1"});
+  EXPECT_NE(other.exitCode, 0);
+  EXPECT_TRUE(other.out.empty());
+
+  // The PCL XL stream cut short at points throughout it: shown, its damage named.
+  fs::path const spooled = m_root.Path() / "c/Windows/System32/spool/PRINTERS/00001.SPL";
+  for (std::size_t cut = 1; cut < stream.size(); cut += stream.size() / 23 + 1) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    std::ofstream(spooled, std::ios::binary | std::ios::trunc) << stream.substr(0, cut);
+    std::vector<std::string> const cutLines = show(kPrinter, "1");
+    bool const named = std::any_of(cutLines.begin(), cutLines.end(),
+                                   [](std::string const& line) { return line.rfind("damage\t", 0) == 0; });
+    bool const unknown = has(cutLines, "language\tunknown");
+    EXPECT_TRUE(named || unknown) << "a cut stream is never shown as a whole one";
+  }
+}
+
 // A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
 // otherwise, and is grey on a monochrome one: Ghostscript finds red pixels in the one and only
 // grey in the other; the PCL XL models' jobs say the same in PJL and in their pages' colour space.
