@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -263,6 +266,36 @@ TEST_F(JobPrintStream, JobShowReadsTheSpooledStreamBack) {
     bool const unknown = has(cutLines, "language\tunknown");
     EXPECT_TRUE(named || unknown) << "a cut stream is never shown as a whole one";
   }
+}
+
+// job print killed while its pages are spooled: the job stays a spooling one, its stream is shown
+// as one that does not end, and it has no item list, which only a document's end writes.
+TEST_F(JobPrintStream, AJobPrintKilledMidStreamLeavesNoJobThatClaimsToBeWhole) {
+  fs::path const folder = m_root.Path() / "c/Windows/System32/spool/PRINTERS";
+  pid_t const pid = StartTlmhost({"job", "print", kPrinter, "--pages", "9999"});
+  ASSERT_GT(pid, 0);
+  // Killed once its stream holds a page or two.
+  bool spooling = false;
+  for (int wait = 0; wait < 600 && !spooling; ++wait) {
+    std::error_code ec;
+    spooling = fs::file_size(folder / "00001.SPL", ec) > 400 && !ec;
+    if (!spooling) usleep(50 * 1000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(spooling) << "the job's pages were being spooled";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
+  std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", kPrinter}).out);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
+  TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, "1"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  std::vector<std::string> const lines = Lines(shown.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "damage\tthe PCL XL session does not end"), lines.end()) << shown.out;
+  EXPECT_FALSE(fs::exists(folder / "00001.ITM"));
 }
 
 // A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
