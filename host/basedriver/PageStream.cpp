@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "JobSettings.h"
-#include "PageStreamProlog.h"
+#include "PostScriptPageStream.h"
 #include "PclXlPageStream.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/printoem.h"
@@ -26,8 +26,6 @@ constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
 // The longest language name read from the driver data.
 constexpr DWORD kMaxLanguageBytes = 64;
 constexpr char kEscape = '\x1b';
-// The DEVMODE's automatic tray: the printer picks, the stream asks for none.
-constexpr short kAutoBin = 7;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -155,39 +153,21 @@ std::string PageStream::PostScriptSetup() const {
   // The media's own size: the device context turns its page for landscape, the page matrix
   // turns the drawing instead.
   int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
-  JobSettings const& settings = Settings();
-  long width = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX), height = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
-  if (settings.landscape) {
-    width = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
-    height = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX);
-  }
-  std::string request = "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "]";
-  request += " /NumCopies " + std::to_string(settings.copies);
-  request += std::string(" /Collate ") + (settings.collate ? "true" : "false");
-  request += std::string(" /Duplex ") + (settings.sides == JobSides::kOneSided ? "false" : "true");
-  request += std::string(" /Tumble ") + (settings.sides == JobSides::kShortEdge ? "true" : "false");
-  if (std::string const type = settings.MediaTypeName(); !type.empty()) request += " /MediaType (" + type + ")";
-  if (settings.source > 0 && settings.source != kAutoBin) request += " /MediaPosition " + std::to_string(settings.source);
-  // The bin's keyword is the driver's own (letters only): it goes into the string as it stands.
-  if (!settings.outputBin.empty()) request += " /OutputType (" + settings.outputBin + ")";
-  return request + " >> setpagedevice\n";
+  long const width = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX), height = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
+  return Settings().landscape ? PostScriptPageStream::Setup(Settings(), height, width)
+                              : PostScriptPageStream::Setup(Settings(), width, height);
 }
 
 std::string PageStream::PostScriptPageMatrix() const {
-  // Device units, y downwards from the top left: the page the watermark macros are made for; a
-  // landscape page turned a quarter counter-clockwise onto the media, its top along the left edge.
+  // Device units, y downwards from the top left: the page the watermark macros are made for.
   int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
-  if (Settings().landscape)
-    return "[0 72 " + std::to_string(dpiX) + " div 72 " + std::to_string(dpiY) + " div 0 0 0] concat\n";
-  return "[72 " + std::to_string(dpiX) + " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " +
-         std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] concat\n";
+  return PostScriptPageStream::PageMatrix(Settings(), dpiX, dpiY, Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY));
 }
 
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = kPageStreamProlog;
-    stream += "%%BeginSetup\n" + PostScriptSetup();
+    stream = PostScriptPageStream::Prolog() + "%%BeginSetup\n" + PostScriptSetup();
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY),
                                       ProtocolClassOf(printer_), {});
@@ -206,9 +186,7 @@ std::string PageStream::PageContent(DWORD page) const {
     return PclXlPageStream::PageContent(Settings(), page, kContentX, kContentY, static_cast<int>(size));
   if (language_ == PageLanguage::kPcl)
     return std::string{kEscape} + "*p" + std::to_string(kContentX) + "x" + std::to_string(kContentY) + "Y" + text;
-  return "/Helvetica findfont [" + std::to_string(size) + " 0 0 " + std::to_string(-size) +
-         " 0 0] makefont setfont " + std::to_string(kContentX) + " " + std::to_string(kContentY) + " moveto (" + text +
-         ") show\n";
+  return PostScriptPageStream::PageContent(page, kContentX, kContentY, size);
 }
 
 bool PageStream::Page() {

@@ -268,6 +268,46 @@ TEST_F(JobPrintStream, JobShowReadsTheSpooledStreamBack) {
   }
 }
 
+// A job through the XPS print path spools its stream too, the document writer rendering it in
+// the printer's language: with the application's ticket that asks for two sides, its pages ask
+// for them though the printer's own settings say one side; without a ticket they say one side.
+// job list answers for the job with the stream's size.
+TEST_F(JobPrintStream, AnXpsPathJobSpoolsItsStreamWithItsTicketsSettings) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Xps", "--model", kPrinter}).exitCode, 0);
+  // The document writer as the base driver, with the PCL driver's user interface (0x428).
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Xps", "xBaseDriverCaps", "2804000000000000", "--type", "REG_BINARY", "--key",
+                     "PrinterDriverData"})
+                .exitCode,
+            0);
+  std::string const ticket = (m_root.Path() / "two-sided.xml").string();
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=two-sided-long-edge", "--default"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"ticket", "snapshot", "Xps", ticket}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=one-sided", "--default"}).exitCode, 0);
+  for (bool withTicket : {true, false}) {
+    SCOPED_TRACE(withTicket ? "with the ticket" : "without a ticket");
+    std::vector<std::string> args = {"job", "print", "Xps", "--xps", "--pages", std::to_string(kPages)};
+    if (withTicket) args.insert(args.end(), {"--ticket", ticket});
+    TlmhostRun const printed = Tlmhost(args);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
+    std::string const stream = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::optional<PclXlJob> const read = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(read.has_value()) << "a whole PCL XL job";
+    std::vector<PclXlOperator const*> const pages = read->All(xl::kBeginPage);
+    ASSERT_EQ(pages.size(), kPages);
+    for (PclXlOperator const* page : pages) {
+      EXPECT_EQ(page->Has(xl::kDuplexPageMode), withTicket);
+      EXPECT_EQ(page->Has(xl::kSimplexPageMode), !withTicket);
+    }
+    std::vector<std::string> const listed = Lines(Tlmhost({"job", "list", "Xps"}).out);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back().substr(0, job.size() + 1), job + "\t");
+    EXPECT_EQ(listed.back().substr(listed.back().rfind('\t') + 1), std::to_string(stream.size()));
+  }
+}
+
 // job print killed while its pages are spooled: the job stays a spooling one, its stream is shown
 // as one that does not end, and it has no item list, which only a document's end writes.
 TEST_F(JobPrintStream, AJobPrintKilledMidStreamLeavesNoJobThatClaimsToBeWhole) {
