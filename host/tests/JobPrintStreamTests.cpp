@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
@@ -266,6 +267,13 @@ TEST_F(JobPrintStream, JobShowReadsTheSpooledStreamBack) {
     bool const unknown = has(cutLines, "language\tunknown");
     EXPECT_TRUE(named || unknown) << "a cut stream is never shown as a whole one";
   }
+  // A FIFO where the stream belongs is refused at once, not waited on.
+  fs::remove(spooled);
+  ASSERT_EQ(mkfifo(spooled.c_str(), 0600), 0);
+  TlmhostRun const fifo = Tlmhost({"job", "show", kPrinter, "1"});
+  EXPECT_NE(fifo.exitCode, 0);
+  EXPECT_TRUE(fifo.out.empty());
+  EXPECT_NE(fifo.err.find("cannot read the stream of job 1"), std::string::npos) << fifo.err;
 }
 
 // A job through the XPS print path spools its stream too, the document writer rendering it in
