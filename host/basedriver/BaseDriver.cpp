@@ -8,6 +8,7 @@
 #include "PrivatePart.h"
 #include "TableFeatures.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/registry.h"
 
 namespace {
 
@@ -75,6 +76,21 @@ void MergePublicFields(DEVMODEW const* input, DEVMODEW* out) {
   }
 }
 
+// Whether the printer's product data calls the device a colour one: its driver data "xColor"
+// names colour ("Color"), as the model's product information has it; a printer without it is
+// taken for a monochrome one.
+bool IsColourDevice(HANDLE printer) {
+  char16_t data[32] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataExW(printer, u"PrinterDriverData", u"xColor", &type, reinterpret_cast<LPBYTE>(data),
+                        sizeof data - sizeof data[0], &needed) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return false;
+  std::u16string text;
+  for (char16_t const* c = data; *c; ++c) text.push_back(*c >= u'A' && *c <= u'Z' ? static_cast<char16_t>(*c + 32) : *c);
+  return text.find(u"color") != std::u16string::npos || text.find(u"colour") != std::u16string::npos;
+}
+
 // The recorder of a property-sheet call: hComPropSheet is its address.
 struct SheetRecorder {
   PropertySheetRecord* record;
@@ -138,7 +154,7 @@ std::vector<BYTE> BaseDriver::Default() {
   dm->dmDefaultSource = kAutoSource;
   dm->dmPrintQuality = 600;
   dm->dmYResolution = 600;
-  dm->dmColor = DMCOLOR_MONOCHROME;
+  dm->dmColor = IsColourDevice(printer_) ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
   dm->dmDuplex = DMDUP_SIMPLEX;
   dm->dmCollate = DMCOLLATE_TRUE;
   BYTE* part = out.data() + sizeof(DEVMODEW);
@@ -219,6 +235,9 @@ DWORD BaseDriver::DeviceCapabilities(WORD capability, PVOID output, std::vector<
       break;
     case DC_ORIENTATION:
       answer = 90;
+      break;
+    case DC_COLORDEVICE:
+      answer = IsColourDevice(printer_) ? 1 : 0;
       break;
     default:
       break;

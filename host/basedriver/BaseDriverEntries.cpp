@@ -109,7 +109,7 @@ TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
     BaseDriver driver(OwnKind(), printer, std::u16string());
     std::optional<PageStream> stream;
     if (PageStream::Writes(event)) {
-      stream.emplace(printer, dc, PageStream::LanguageOf(printer, OwnKind()));
+      stream.emplace(printer, dc, PageStream::LanguageOf(printer, OwnKind()), OwnKind());
       stream->BeforeEvent(event);
     }
     INT const result = driver.DocumentEvent(dc, event, inSize, in, outSize, out);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PageStreamProlog.h"
+#include "JobSettings.h"
+#include "PostScriptPageStream.h"
+#include "PclXlPageStream.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
@@ -47,6 +49,23 @@ std::string DriverDataLanguage(HANDLE printer) {
   return text;
 }
 
+// The PCL XL protocol class of the printer's product data: the highest it takes
+// ("XPCL6LangLevelHigh", "3.0"), 2.0 when it names none or something else.
+PclXlClass ProtocolClassOf(HANDLE printer) {
+  BYTE data[32] = {};
+  DWORD type = 0, needed = 0;
+  PclXlClass protocol;
+  if (GetPrinterDataExW(printer, u"PrinterDriverData", u"XPCL6LangLevelHigh", &type, data, sizeof data - 2, &needed) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ)
+    return protocol;
+  std::string text;
+  for (DWORD i = 0; i + 1 < needed && data[i + 1] == 0 && data[i] != 0; i += 2) text.push_back(static_cast<char>(data[i]));
+  if (text.size() != 3 || text[1] != '.' || text[0] < '1' || text[0] > '9' || text[2] < '0' || text[2] > '9')
+    return protocol;
+  return PclXlClass{text[0] - '0', text[2] - '0'};
+}
+
 // Points of `units` device units at `dpi`, rounded.
 long Points(int units, int dpi) { return dpi > 0 ? (static_cast<long>(units) * 72 + dpi / 2) / dpi : 0; }
 
@@ -70,6 +89,7 @@ PageLanguage PageStream::LanguageOf(HANDLE printer, BaseDriverKind const& kind) 
   std::string const language = DriverDataLanguage(printer);
   if (language == "postscript") return PageLanguage::kPostScript;
   if (language == "hpgl2") return PageLanguage::kPcl;
+  if (language == "pclxl") return PageLanguage::kPclXl;
   if (!language.empty()) return PageLanguage::kNone;
   return &kind == &BaseDriverKind::PostScript() ? PageLanguage::kPostScript : PageLanguage::kPcl;
 }
@@ -124,13 +144,33 @@ bool PageStream::DefinitionsSentSince(std::vector<std::vector<BYTE>> const& befo
   return Write(stream);
 }
 
+JobSettings const& PageStream::Settings() const {
+  if (!settings_) settings_ = JobSettings::OfDc(kind_, dc_);
+  return *settings_;
+}
+
+std::string PageStream::PostScriptSetup() const {
+  // The media's own size: the device context turns its page for landscape, the page matrix
+  // turns the drawing instead.
+  int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+  long const width = Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX), height = Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY);
+  return Settings().landscape ? PostScriptPageStream::Setup(Settings(), height, width)
+                              : PostScriptPageStream::Setup(Settings(), width, height);
+}
+
+std::string PageStream::PostScriptPageMatrix() const {
+  // Device units, y downwards from the top left: the page the watermark macros are made for.
+  int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+  return PostScriptPageStream::PageMatrix(Settings(), dpiX, dpiY, Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY));
+}
+
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
-    stream = kPageStreamProlog;
-    stream += "%%BeginSetup\n<< /PageSize [" + std::to_string(Points(GetDeviceCaps(dc_, PHYSICALWIDTH), dpiX)) + " " +
-              std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] >> setpagedevice\n";
+    stream = PostScriptPageStream::Prolog() + "%%BeginSetup\n" + PostScriptSetup();
+  } else if (language_ == PageLanguage::kPclXl) {
+    stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY),
+                                      ProtocolClassOf(printer_), {});
   } else {
     stream = std::string{kEscape} + "E" + kEscape + "&u" + std::to_string(GetDeviceCaps(dc_, LOGPIXELSY)) + "D";
   }
@@ -141,12 +181,12 @@ bool PageStream::Opening() {
 
 std::string PageStream::PageContent(DWORD page) const {
   std::string const text = "Page " + std::to_string(page);
+  long const size = static_cast<long>(kContentPoints) * GetDeviceCaps(dc_, LOGPIXELSY) / 72;
+  if (language_ == PageLanguage::kPclXl)
+    return PclXlPageStream::PageContent(Settings(), page, kContentX, kContentY, static_cast<int>(size));
   if (language_ == PageLanguage::kPcl)
     return std::string{kEscape} + "*p" + std::to_string(kContentX) + "x" + std::to_string(kContentY) + "Y" + text;
-  long const size = static_cast<long>(kContentPoints) * GetDeviceCaps(dc_, LOGPIXELSY) / 72;
-  return "/Helvetica findfont [" + std::to_string(size) + " 0 0 " + std::to_string(-size) +
-         " 0 0] makefont setfont " + std::to_string(kContentX) + " " + std::to_string(kContentY) + " moveto (" + text +
-         ") show\n";
+  return PostScriptPageStream::PageContent(page, kContentX, kContentY, size);
 }
 
 bool PageStream::Page() {
@@ -165,12 +205,12 @@ bool PageStream::Page() {
   };
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    // Device units, y downwards from the top left: the page the watermark macros are made for.
-    int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
-    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n[72 " + std::to_string(dpiX) +
-             " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " +
-             std::to_string(Points(GetDeviceCaps(dc_, PHYSICALHEIGHT), dpiY)) + "] concat\n";
+    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n" + PostScriptPageMatrix();
     stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
+  } else if (language_ == PageLanguage::kPclXl) {
+    JobSettings const& settings = Settings();
+    stream = PclXlPageStream::PageBegin(settings, page) + invocations(true) + PageContent(page) + invocations(false) +
+             PclXlPageStream::PageEnd(settings);
   } else {
     stream = invocations(true) + PageContent(page) + invocations(false) + "\x0c";
   }
@@ -180,7 +220,12 @@ bool PageStream::Page() {
 bool PageStream::Closing() {
   std::string stream;
   for (PageStreamMacro const& macro : Macros()) stream += macro.removal;
-  stream += language_ == PageLanguage::kPostScript ? std::string("%%EOF\n") : std::string{kEscape} + "E";
+  if (language_ == PageLanguage::kPostScript)
+    stream += "%%EOF\n";
+  else if (language_ == PageLanguage::kPclXl)
+    stream += PclXlPageStream::Closing();
+  else
+    stream += std::string{kEscape} + "E";
   return Write(stream);
 }
 

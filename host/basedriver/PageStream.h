@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BaseDriverKind.h"
+#include "JobSettings.h"
 #include "tlmwin/types.h"
 
 /// The three parts of one watermark macro the plug-in sent on the device context, and its
@@ -21,28 +22,31 @@ struct PageStreamMacro {
   static std::optional<PageStreamMacro> Parse(std::vector<BYTE> const& block);
 };
 
-/// What the stream is written in.
-enum class PageLanguage { kNone, kPostScript, kPcl };
+/// What the stream is written in: PostScript, PCL with HP-GL/2 watermarks, or PCL XL.
+enum class PageLanguage { kNone, kPostScript, kPcl, kPclXl };
 
 /// The stream of one device context's document. The plug-in answers each event first; then:
-///   STARTDOCPOST  the job's opening (PostScript: the prolog and page size; PCL: reset and
-///                 units) and the definition of every macro the plug-in sent for the job;
+///   STARTDOCPOST  the job's opening (PostScript: the prolog and the job's settings as page
+///                 device requests; PCL: reset and units; PCL XL: the PJL job with its settings
+///                 and the session) and the definition of every macro the plug-in sent for the job;
 ///   RESETDCPOST   the definition of each macro the plug-in sent while the context was reset
 ///                 (between two pages: the printer has it before the next page), and of each
 ///                 later one in the context's list;
-///   ENDPAGE       the page: its content (the page's number) and the invocation of each macro,
+///   ENDPAGE       the page (PCL XL: begun with its media, tray, orientation and sides, ended
+///                 with its copies): its content (the page's number) and the invocation of each macro,
 ///                 before the content for a background watermark, after it otherwise, on the
 ///                 first page only when the macro says so;
-///   ENDDOC        each macro's removal and the job's end.
+///   ENDDOC        each macro's removal and the job's end (PCL XL: the session's and PJL's).
 /// A macro sent again with an earlier one's invocation redefines it, as a printer takes a macro
 /// defined again under its number: pages invoke it once. A macro that comes at any other time has
 /// no definition in the stream and is not drawn.
 class PageStream {
  public:
-  PageStream(HANDLE printer, HDC dc, PageLanguage language) : printer_(printer), dc_(dc), language_(language) {}
+  PageStream(HANDLE printer, HDC dc, PageLanguage language, BaseDriverKind const& kind)
+      : printer_(printer), dc_(dc), language_(language), kind_(kind) {}
 
-  /// The language of the printer's jobs: its driver data "xPDL" ("postscript", "hpgl2"; PCL XL
-  /// and XPS are written by no stream here), else the base driver's own.
+  /// The language of the printer's jobs: its driver data "xPDL" ("postscript", "hpgl2",
+  /// "pclxl"; XPS is written by no stream here), else the base driver's own.
   static PageLanguage LanguageOf(HANDLE printer, BaseDriverKind const& kind);
   /// Whether `event` adds to the stream.
   static bool Writes(INT event);
@@ -62,10 +66,16 @@ class PageStream {
   bool Write(std::string_view bytes);
   std::vector<PageStreamMacro> Macros() const;
   std::string PageContent(DWORD page) const;
+  /// The job's settings, read once an event from the context's DEVMODE.
+  JobSettings const& Settings() const;
+  std::string PostScriptSetup() const;
+  std::string PostScriptPageMatrix() const;
 
   HANDLE printer_;
   HDC dc_;
   PageLanguage language_;
+  BaseDriverKind const& kind_;
+  mutable std::optional<JobSettings> settings_;
   /// The context's macros before the event, in the order they were last sent.
   std::vector<std::vector<BYTE>> macrosBefore_;
 };

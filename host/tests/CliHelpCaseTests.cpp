@@ -142,3 +142,21 @@ TEST_F(CliHelpCases, ACommandsHelpNamesTheCommandsItHeads) {
     EXPECT_TRUE(heads || command == "job") << own.out;
   }
 }
+
+// job's help, its wrong-use message and tlmhost --help show the same forms, and job print's form
+// names every switch job print takes.
+TEST_F(CliHelpCases, JobsHelpNamesEverySwitchOfJobPrint) {
+  TlmhostRun const wrong = Tlmhost({"job"});
+  EXPECT_NE(wrong.exitCode, 0);
+  std::string const usage = FirstLine(wrong.err);
+  TlmhostRun const help = Tlmhost({"job", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(FirstLine(help.out), usage);
+  TlmhostRun const all = Tlmhost({"--help"});
+  std::vector<std::string> const lines = Lines(all.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  " + usage.substr(std::string("usage: ").size())), lines.end())
+      << usage;
+  for (char const* part : {"--pages N", "--document NAME", "--devmode FILE", "--answers FILE", "--xps", "--ticket FILE",
+                           "show PRINTER ID", "items PRINTER ID"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+}

@@ -72,7 +72,8 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
     char const* field;  // the public field as the python reader shows it
   } const cases[] = {
       {"tlmd-ms-orientation=ms-landscape", "tlmd-ms-orientation", "ms-landscape", "public\tdmOrientation\t2"},
-      {"tlmd-ms-color-mode=color", "tlmd-ms-color-mode", "color", "public\tdmColor\t2"},
+      // Colour models print in colour unless told otherwise.
+      {"tlmd-ms-color-mode=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale", "public\tdmColor\t1"},
       {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1"},
       {"tlmd-ms-copies=3", "tlmd-ms-copies", "3", "public\tdmCopies\t3"},  // an integer feature
   };

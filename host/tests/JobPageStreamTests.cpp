@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GreyPages.h"
 #include "SamplePrinterTest.h"
 #include "tlmwin/gdi.h"
 #include "tlmwin/spooler.h"
@@ -25,32 +26,6 @@ constexpr int kPageWidth = 255, kPageHeight = 330;
 constexpr int kDensity = 50;                      // the watermark's grey: 255 x (100 - 50) / 100
 constexpr char kDefinition[] = "/DoWatermark_23456 30 dict begin";
 constexpr char kEscape = '\x1b';
-
-/// One grey page as Ghostscript's pgmraw device writes it.
-struct GreyPage {
-  int width = 0, height = 0;
-  std::string pixels;
-  unsigned char At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]); }
-};
-
-/// The pages of a pgmraw stream: "P5", comment lines, "W H", "255", a byte a pixel, page after page.
-std::vector<GreyPage> ReadPages(std::string const& stream) {
-  std::vector<GreyPage> pages;
-  std::size_t at = 0;
-  while (stream.compare(at, 2, "P5") == 0) {
-    std::size_t line = stream.find('\n', at) + 1;
-    while (line < stream.size() && stream[line] == '#') line = stream.find('\n', line) + 1;
-    GreyPage page;
-    if (std::sscanf(stream.c_str() + line, "%d %d", &page.width, &page.height) != 2) break;
-    std::size_t const data = stream.find("\n255\n", line) + 5;
-    std::size_t const size = static_cast<std::size_t>(page.width) * page.height;
-    if (data < 5 || data + size > stream.size()) break;
-    page.pixels = stream.substr(data, size);
-    pages.push_back(std::move(page));
-    at = data + size;
-  }
-  return pages;
-}
 
 /// Where pixels lie: their number and their bounding box.
 struct Ink {
@@ -82,6 +57,10 @@ class JobPageStream : public SamplePrinterTest {
     // The package has no HP-GL/2 model: a PCL XL model whose driver data says HP-GL/2.
     ASSERT_EQ(Tlmhost({"printer", "add", "HP", "--model", kPrinter}).exitCode, 0);
     ASSERT_EQ(Tlmhost({"printer", "data", "set", "HP", "xPDL", "hpgl2", "--key", "PrinterDriverData"}).exitCode, 0);
+    // The pages are measured in the watermark's grey: the jobs of these colour models print in
+    // monochrome.
+    for (char const* printer : {"PS", "HP"})
+      ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "tlmd-ms-color-mode=monochrome-grayscale", "--default"}).exitCode, 0);
     TlmhostRun const added =
         Tlmhost({"watermark", "add-text", "WWWW", "--density", std::to_string(kDensity), "--size", "48"});
     ASSERT_EQ(added.exitCode, 0) << added.err;

@@ -15,6 +15,7 @@
 #include "tlmwin/ui.h"
 
 #include "DialogAnswers.h"
+#include "JobStream.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "UserFile.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr char kUsage[] =
     "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-    "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID";
+    "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID";
 // The most pages a printed job may have.
 constexpr unsigned long kMaxPages = 9999;
 #ifndef ERROR_PRINT_CANCELLED
@@ -33,6 +34,8 @@ constexpr unsigned long kMaxPages = 9999;
 #endif
 // The largest item list read; the rendering side keeps items of at most 16 MB each.
 constexpr std::size_t kMaxItemList = 64u * 1024u * 1024u;
+// The largest spooled stream job show reads back.
+constexpr std::size_t kMaxShownStream = 256u * 1024u * 1024u;
 
 std::string StatusText(DWORD status) {
   if (status & JOB_STATUS_SPOOLING) return "spooling";
@@ -282,21 +285,35 @@ std::string ItemValue(const std::vector<BYTE>& bytes, const std::string& hex) {
   return hex;
 }
 
+// The record of job `id` of the printer (level 1); the job must be this printer's: its record
+// answers through the printer's handle.
+std::vector<BYTE> JobRecord(HANDLE printer, DWORD id, const Args& args) {
+  DWORD needed = 0;
+  auto fail = [&] {
+    FailWithLastError("cannot read job " + args[2] + " of '" + args[1] + "'",
+                      {{ERROR_INVALID_PARAMETER, "The printer has no job of that number; `tlmhost job list PRINTER` "
+                                                 "lists its jobs."}});
+  };
+  if (!GetJobW(printer, id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) fail();
+  std::vector<BYTE> record(std::max<DWORD>(needed, sizeof(JOB_INFO_1W)));
+  if (!GetJobW(printer, id, 1, record.data(), static_cast<DWORD>(record.size()), &needed)) fail();
+  return record;
+}
+
+// The job's file of `extension` ("SPL", "ITM") in the spool folder.
+std::filesystem::path JobFile(DWORD id, char const* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.%s", id, extension);
+  return tlm::platform::MapPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" + U16(name));
+}
+
 int Items(const Args& args, std::ostream& out) {
   if (args.size() != 3) throw SpoolerUsage{kUsage};
   DWORD const id = JobNumber(args[2]);
   PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
-  DWORD needed = 0;
-  // The job must be this printer's: its record answers through the printer's handle.
-  if (!GetJobW(printer.Get(), id, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    FailWithLastError("cannot read job " + args[2] + " of '" + args[1] + "'",
-                      {{ERROR_INVALID_PARAMETER, "The printer has no job of that number; `tlmhost job list PRINTER` "
-                                                 "lists its jobs."}});
-  char name[32];
-  std::snprintf(name, sizeof name, "%05u.ITM", id);
-  std::u16string const windows = u"C:\\Windows\\System32\\spool\\PRINTERS\\" + U16(name);
+  JobRecord(printer.Get(), id, args);
   std::error_code ec;
-  std::filesystem::path const file = tlm::platform::MapPath(windows);
+  std::filesystem::path const file = JobFile(id, "ITM");
   if (!std::filesystem::exists(file, ec))
     throw SpoolerFailure{"job " + args[2] + " of '" + args[1] + "' has no item list: it was not printed through a "
                          "device context, or its document did not end", 0};
@@ -339,6 +356,42 @@ int Items(const Args& args, std::ostream& out) {
   return 0;
 }
 
+// job show: the job's spooled stream read back: its state, language, PJL lines, job ticket,
+// setup and the settings each page asks for, a line each, tab-separated, every value as it
+// shows on a terminal.
+int Show(const Args& args, std::ostream& out) {
+  if (args.size() != 3) throw SpoolerUsage{kUsage};
+  DWORD const id = JobNumber(args[2]);
+  PrinterHandle printer(U16(args[1]), PRINTER_ACCESS_USE);
+  std::vector<BYTE> const record = JobRecord(printer.Get(), id, args);
+  DWORD const status = reinterpret_cast<JOB_INFO_1W const*>(record.data())->Status;
+  std::vector<BYTE> bytes;
+  try {
+    bytes = ReadRegularFile(JobFile(id, "SPL"), kMaxShownStream);
+  } catch (const FileError& error) {
+    throw SpoolerFailure{"cannot read the stream of job " + args[2] + ": " + error.what(), 0};
+  }
+  JobStreamSummary const summary =
+      ReadJobStream(std::string_view(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+  std::ostringstream shown;
+  shown << "job\t" << id << "\n";
+  shown << "status\t" << StatusText(status) << "\n";
+  shown << "bytes\t" << bytes.size() << "\n";
+  shown << "language\t" << ShownText(summary.language) << "\n";
+  for (std::string const& line : summary.pjl) shown << "pjl\t" << ShownText(line) << "\n";
+  for (std::string const& line : summary.ticket) shown << "ticket\t" << ShownText(line) << "\n";
+  for (std::string const& setting : summary.setup) shown << "setup\t" << ShownText(setting) << "\n";
+  for (std::size_t p = 0; p < summary.pages.size(); ++p) {
+    shown << "page\t" << p + 1;
+    for (std::string const& setting : summary.pages[p].settings) shown << "\t" << ShownText(setting);
+    shown << "\n";
+  }
+  shown << "pages\t" << summary.pages.size() << "\n";
+  if (!summary.damage.empty()) shown << "damage\t" << ShownText(summary.damage) << "\n";
+  out << shown.str();
+  return 0;
+}
+
 }  // namespace
 
 int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
@@ -349,6 +402,7 @@ int RunJob(const Args& args, std::ostream& out, std::ostream& err) {
     if (args[0] == "print") return Print(args, out);
     if (args[0] == "cancel") return Cancel(WithoutOptionsEnd(args), out);
     if (args[0] == "items") return Items(WithoutOptionsEnd(args), out);
+    if (args[0] == "show") return Show(WithoutOptionsEnd(args), out);
     throw SpoolerUsage{kUsage};
   });
 }

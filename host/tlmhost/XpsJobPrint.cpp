@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandModules.h"
 #include "SpoolerClient.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
@@ -134,6 +135,18 @@ class XpsJob {
       throw SpoolerFailure{"the driver of '" + request_.printer + "' failed job " + std::to_string(id_) +
                                " at its document event " + std::to_string(event), 0};
   }
+  /// Spools the job's stream as the document writer renders it (in the base module, which has
+  /// the page streams); nothing for a job the driver cancelled, which End reports.
+  void Spool() {
+    if (JobGone(printer_, id_)) return;
+    using WriteStream = DWORD (*)(HANDLE, char16_t const*, BYTE const*, std::size_t, unsigned long);
+    auto const write = ModuleEntry<WriteStream>(kBaseModule, "TlmhostWriteXpsJobStream");
+    std::u16string const name = U16(request_.printer);
+    DWORD const error = write(printer_, name.c_str(), request_.ticket.data(), request_.ticket.size(), request_.pages);
+    if (error == 0) return;
+    SetLastError(error);
+    FailWithLastError("cannot write job " + std::to_string(id_) + " on '" + request_.printer + "'");
+  }
   /// Ends the job in the spooler; a job the driver cancelled is reported as refused.
   void End() {
     if (JobGone(printer_, id_)) {
@@ -177,6 +190,7 @@ DWORD PrintXpsJob(XpsJobRequest const& request) {
   }
   job.Raise(kXpsDocumentEnd, false);
   job.Raise(kXpsJobEnd, false);
+  job.Spool();
   job.End();
   return job.Id();
 }

@@ -146,17 +146,23 @@ const std::vector<Command>& Commands() {
        true, RunPort},
       {"job",
        "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-       "[--answers FILE] | cancel PRINTER ID | items PRINTER ID",
+       "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID",
        "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown),\n"
        "print N pages (default 1, at most 9999) through a device context of PRINTER as an application\n"
        "does (the driver sees every document event; the DEVMODE of FILE, else the printer's; the\n"
        "driver's dialogs answered from the --answers FILE, a line a dialog, tab-separated: passcode,\n"
        "accounting or warning, then ID=TEXT typed into control ID, click=ID, ok or cancel; else on\n"
-       "the terminal; a dialog nobody answers is cancelled),\n"
-       "cancel a job, or show the data items the job's device context handed to the rendering side.\n"
+       "the terminal; a dialog nobody answers is cancelled; --xps: through the XPS print path instead,\n"
+       "with the print ticket of the --ticket FILE, when given, as the application's),\n"
+       "cancel a job, show the data items the job's device context handed to the rendering side, or\n"
+       "show the job's spooled stream read back.\n"
        "list columns: id, document, user, status (queued, spooling, paused, printed, error), size in\n"
        "bytes. items columns: item id, size in bytes, value (a 32-bit number, a text, or the bytes in\n"
-       "hexadecimal; \"(hidden)\" for a secret, whose value is never kept).",
+       "hexadecimal; \"(hidden)\" for a secret, whose value is never kept). show lines, tab-separated:\n"
+       "job, status, bytes, language (pclxl, postscript, pcl, unknown or empty), pjl (a PJL command),\n"
+       "ticket (a line of the job ticket), setup (a setting of the job's page-device request), page\n"
+       "(its number, then NAME=VALUE for each setting the page asks for), pages (their number), and\n"
+       "damage (where the stream stops making sense) for a stream that is not whole.",
        true, RunJob},
       {"dict", "dict features|values|capabilities",
        "write the feature, value or capability dictionary as this build makes it, as TSV: a header\n"

@@ -10,9 +10,9 @@ namespace {
 TEST(PageStream, AContextWithoutADocumentGetsNothingAndFailsNothing) {
   HDC const xpsPath = reinterpret_cast<HDC>(static_cast<LONG_PTR>(-1));
   for (HDC dc : {xpsPath, static_cast<HDC>(nullptr)})
-    for (PageLanguage language : {PageLanguage::kPostScript, PageLanguage::kPcl})
+    for (PageLanguage language : {PageLanguage::kPostScript, PageLanguage::kPcl, PageLanguage::kPclXl})
       for (INT event : {DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_ENDDOC})
-        EXPECT_TRUE(PageStream(nullptr, dc, language).AfterEvent(event)) << event;
+        EXPECT_TRUE(PageStream(nullptr, dc, language, BaseDriverKind::Pcl()).AfterEvent(event)) << event;
 }
 
 }  // namespace

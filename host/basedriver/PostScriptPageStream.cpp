@@ -1,0 +1,42 @@
+// The PostScript job stream's parts.
+#include "PostScriptPageStream.h"
+
+#include "PageStreamProlog.h"
+
+namespace {
+
+// The DEVMODE's automatic tray: the printer picks, the stream asks for none.
+constexpr short kAutoBin = 7;
+
+}  // namespace
+
+namespace PostScriptPageStream {
+
+std::string Prolog() { return kPageStreamProlog; }
+
+std::string Setup(JobSettings const& settings, long width, long height) {
+  std::string request = "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "]";
+  request += " /NumCopies " + std::to_string(settings.copies);
+  request += std::string(" /Collate ") + (settings.collate ? "true" : "false");
+  request += std::string(" /Duplex ") + (settings.sides == JobSides::kOneSided ? "false" : "true");
+  request += std::string(" /Tumble ") + (settings.sides == JobSides::kShortEdge ? "true" : "false");
+  if (std::string const type = settings.MediaTypeName(); !type.empty()) request += " /MediaType (" + type + ")";
+  if (settings.source > 0 && settings.source != kAutoBin) request += " /MediaPosition " + std::to_string(settings.source);
+  // The bin's keyword is the driver's own (letters only): it goes into the string as it stands.
+  if (!settings.outputBin.empty()) request += " /OutputType (" + settings.outputBin + ")";
+  return request + " >> setpagedevice\n";
+}
+
+std::string PageMatrix(JobSettings const& settings, int dpiX, int dpiY, long height) {
+  if (settings.landscape)
+    return "[0 72 " + std::to_string(dpiX) + " div 72 " + std::to_string(dpiY) + " div 0 0 0] concat\n";
+  return "[72 " + std::to_string(dpiX) + " div 0 0 -72 " + std::to_string(dpiY) + " div 0 " + std::to_string(height) +
+         "] concat\n";
+}
+
+std::string PageContent(DWORD page, int x, int y, long size) {
+  return "/Helvetica findfont [" + std::to_string(size) + " 0 0 " + std::to_string(-size) + " 0 0] makefont setfont " +
+         std::to_string(x) + " " + std::to_string(y) + " moveto (Page " + std::to_string(page) + ") show\n";
+}
+
+}  // namespace PostScriptPageStream

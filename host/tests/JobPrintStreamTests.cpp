@@ -1,0 +1,425 @@
+// tlmhost job print on every sample printer: the job's settings (copies, two-sided, landscape,
+// a tray of the model's, a watermark) reach the stream in the printer's own language, read by
+// readers that are not the writer: a PCL XL reader of the tests' own, Ghostscript for PostScript.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GreyPages.h"
+#include "PclXlStreamReader.h"
+#include "SamplePrinterTest.h"
+#include "tlmwin/spooler.h"
+
+namespace tlm::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace xl = pclxlref;
+
+constexpr std::size_t kDefaultSourceOffset = offsetof(DEVMODEW, dmDefaultSource);
+constexpr unsigned kPages = 3, kCopies = 2;
+// Ghostscript draws the watermark's fine pattern turned a quarter only from this resolution up.
+constexpr int kDpi = 150;
+
+struct SampleModel {
+  std::string model, language;
+};
+
+// The sample models of the built package: its model list's model and language columns.
+std::vector<SampleModel> SampleModels() {
+  std::ifstream list(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv");
+  std::vector<SampleModel> models;
+  std::string line;
+  std::getline(list, line);
+  while (std::getline(list, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    if (cells.size() >= 4) models.push_back({cells[0], cells[3]});
+  }
+  return models;
+}
+
+// Trays a DEVMODE names by number, and the media source the PCL XL protocol names each by.
+struct Tray {
+  short bin;
+  int mediaSource;
+};
+constexpr Tray kTrays[] = {{2, 5} /* lower cassette */, {1, 4} /* upper cassette */, {4, 2} /* manual feed */};
+
+class JobPrintStream : public SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    TlmhostRun const added = Tlmhost({"watermark", "add-text", "WWWW", "--density", "50", "--size", "48"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    m_watermark = added.out.substr(16, added.out.size() - 17);
+  }
+
+  /// A tray the printer's driver offers (its DC_BINS), of those the test knows; the lower one
+  /// when it offers none of them.
+  static Tray TrayOf(std::string const& printer) {
+    std::u16string const name(printer.begin(), printer.end());
+    int const count = DeviceCapabilitiesW(name.c_str(), nullptr, DC_BINS, nullptr, nullptr);
+    std::vector<WORD> bins(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (count > 0) DeviceCapabilitiesW(name.c_str(), nullptr, DC_BINS, reinterpret_cast<LPWSTR>(bins.data()), nullptr);
+    for (Tray const& tray : kTrays)
+      for (WORD bin : bins)
+        if (bin == static_cast<WORD>(tray.bin)) return tray;
+    return kTrays[0];
+  }
+
+  /// Prints `kPages` pages on `printer` with `settings` set in its DEVMODE, and `tray` in the
+  /// DEVMODE the application hands the job; answers the job's spool file.
+  std::string Print(std::string const& printer, std::vector<std::string> settings, short tray) {
+    settings.insert(settings.begin(), {"devmode", "settings", printer});
+    settings.push_back("--default");
+    TlmhostRun const set = Tlmhost(settings);
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const devmode = m_root.Path() / (printer + ".devmode");
+    TlmhostRun const shown = Tlmhost({"devmode", "show", printer, "--out", devmode.string()});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    std::string bytes = ReadWholeFile(devmode);
+    EXPECT_GT(bytes.size(), kDefaultSourceOffset + 2);
+    if (bytes.size() < sizeof(DEVMODEW)) return {};
+    std::memcpy(bytes.data() + kDefaultSourceOffset, &tray, sizeof tray);
+    std::ofstream(devmode, std::ios::binary | std::ios::trunc) << bytes;
+    TlmhostRun const printed =
+        Tlmhost({"job", "print", printer, "--pages", std::to_string(kPages), "--devmode", devmode.string()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    if (printed.exitCode != 0) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  }
+  std::vector<std::string> Changed() const {
+    return {"tlmd-watermark=" + m_watermark, "tlmd-ms-copies=" + std::to_string(kCopies), "sides=two-sided-long-edge",
+            "tlmd-ms-orientation=ms-landscape"};
+  }
+
+  void CheckPclXl(std::string const& stream, Tray const& tray) {
+    std::optional<PclXlJob> const job = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(job.has_value()) << "the reader takes the whole job";
+    auto has = [&](std::string const& line) {
+      return std::find(job->pjl.begin(), job->pjl.end(), line) != job->pjl.end();
+    };
+    EXPECT_EQ(job->pjl.front(), "@PJL JOB");
+    EXPECT_TRUE(has("@PJL SET QTY=" + std::to_string(kCopies))) << "collated copies of the whole job";
+    EXPECT_EQ(job->trailer, "\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X");
+    ASSERT_FALSE(job->operators.empty());
+    EXPECT_EQ(job->operators.front().tag, xl::kBeginSession);
+    EXPECT_EQ(job->operators.back().tag, xl::kEndSession);
+    EXPECT_EQ(job->operators.front().attributes.at(xl::kUnitsPerMeasure), (std::vector<double>{600, 600}));
+
+    std::vector<PclXlOperator const*> const pages = job->All(xl::kBeginPage);
+    ASSERT_EQ(pages.size(), kPages);
+    ASSERT_EQ(job->All(xl::kEndPage).size(), kPages);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_EQ(pages[p]->Number(xl::kOrientation), xl::kLandscape);
+      EXPECT_EQ(pages[p]->Number(xl::kMediaSource), tray.mediaSource);
+      EXPECT_EQ(pages[p]->Number(xl::kDuplexPageMode), xl::kVerticalBinding) << "long-edge binding";
+      EXPECT_EQ(pages[p]->Number(xl::kDuplexPageSide), p % 2 == 0 ? xl::kFrontSide : xl::kBackSide);
+      EXPECT_FALSE(pages[p]->Has(xl::kSimplexPageMode));
+      EXPECT_EQ(pages[p]->Number(xl::kMediaSize), xl::kLetter) << "the model's default paper";
+    }
+    // The watermark: one user stream defined before the first page, run inside every page.
+    std::vector<PclXlOperator const*> const defined = job->All(xl::kBeginStream);
+    ASSERT_EQ(defined.size(), 1u);
+    std::string const streamName = defined[0]->Array(xl::kStreamName);
+    EXPECT_EQ(streamName.rfind("TlMUserStream ", 0), 0u) << streamName;
+    std::size_t runs = 0;
+    bool inPage = false, definedBeforePages = false;
+    for (PclXlOperator const& op : job->operators) {
+      if (op.tag == xl::kBeginStream) definedBeforePages = !inPage && runs == 0;
+      if (op.tag == xl::kReadStream) {
+        EXPECT_GT(op.embedded, 0u) << "the stream carries the watermark";
+      }
+      if (op.tag == xl::kBeginPage) inPage = true;
+      if (op.tag == xl::kEndPage) inPage = false;
+      if (op.tag == xl::kExecStream) {
+        EXPECT_TRUE(inPage);
+        EXPECT_EQ(op.Array(xl::kStreamName), streamName);
+        ++runs;
+      }
+    }
+    EXPECT_TRUE(definedBeforePages);
+    EXPECT_EQ(runs, kPages);
+  }
+
+  void CheckPostScript(std::string const& stream, Tray const& tray) {
+    // The setup's page-device request, as a PostScript program would read it back.
+    std::size_t const request = stream.find("setpagedevice");
+    ASSERT_NE(request, std::string::npos);
+    std::string const setup = stream.substr(stream.rfind("<<", request), request - stream.rfind("<<", request));
+    for (std::string const& part : {"/NumCopies " + std::to_string(kCopies), std::string("/Duplex true"),
+                                    std::string("/Tumble false"), "/MediaPosition " + std::to_string(tray.bin),
+                                    std::string("/PageSize [612 792]")})
+      EXPECT_NE(setup.find(part), std::string::npos) << part << " in " << setup;
+    std::optional<std::string> const pgm =
+        RunTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r" + std::to_string(kDpi),
+                 "-sOutputFile=-", "-"},
+                {}, stream);
+    ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+    std::vector<GreyPage> const pages = ReadPages(*pgm);
+    ASSERT_EQ(pages.size(), kPages * kCopies) << "every page, each copy";
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("drawn page " + std::to_string(p + 1));
+      GreyPage const& page = pages[p];
+      EXPECT_LT(page.width, page.height) << "landscape pages go on the paper turned, not on turned paper";
+      long watermark = 0, text = 0, textLeft = 0;
+      for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+          unsigned char const v = page.At(x, y);
+          if (v < 64) {
+            ++text;
+            textLeft += x < page.width / 4;
+          } else if (v < 250 && std::abs(x - page.width / 2) < page.width / 3 && std::abs(y - page.height / 2) < page.height / 3) {
+            ++watermark;
+          }
+        }
+      EXPECT_GT(watermark, 100) << "the watermark in the middle of the page";
+      EXPECT_GT(text, 10);
+      EXPECT_EQ(textLeft, text) << "the page's top-left content along the paper's left edge";
+    }
+  }
+
+  std::string m_watermark;
+};
+
+// Every sample model prints a whole job in its language with the settings it was given.
+TEST_F(JobPrintStream, EverySampleModelsJobCarriesItsSettingsInItsLanguage) {
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model + " (" + sample.language + ")");
+    std::string const printer = "P" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    Tray const tray = TrayOf(printer);
+    std::string const stream = Print(printer, Changed(), tray.bin);
+    ASSERT_FALSE(stream.empty()) << "the job's stream is spooled";
+    if (sample.language == "pclxl")
+      CheckPclXl(stream, tray);
+    else if (sample.language == "postscript")
+      CheckPostScript(stream, tray);
+    else
+      ADD_FAILURE() << "a sample model of a language the test does not read";
+  }
+}
+
+// job show reads a job's stream back: the PCL XL job's PJL lines and each page's settings, the
+// PostScript job's page-device request and pages; a stream cut anywhere is shown as far as it
+// goes with its damage named, never as a whole one.
+TEST_F(JobPrintStream, JobShowReadsTheSpooledStreamBack) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  auto show = [&](std::string const& printer, std::string const& job) {
+    TlmhostRun const shown = Tlmhost({"job", "show", printer, job});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    return Lines(shown.out);
+  };
+  auto has = [](std::vector<std::string> const& lines, std::string const& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  std::string const stream = Print(kPrinter, Changed(), kTrays[0].bin);
+  std::vector<std::string> const lines = show(kPrinter, "1");
+  for (std::string const& line :
+       {std::string("job\t1"), std::string("language\tpclxl"), std::string("pjl\t@PJL SET QTY=2"), std::string("pages\t3"),
+        std::string("page\t1\torientation=landscape\tmedia-size=letter\tmedia-source=lower-cassette\t"
+                    "sides=two-sided-long-edge\tside=front\tstream=TlMUserStream 23456"),
+        std::string("page\t2\torientation=landscape\tmedia-size=letter\tmedia-source=lower-cassette\t"
+                    "sides=two-sided-long-edge\tside=back\tstream=TlMUserStream 23456")})
+    EXPECT_TRUE(has(lines, line)) << line;
+  for (std::string const& line : lines) EXPECT_NE(line.rfind("damage", 0), 0u) << line;
+
+  Print("PS", Changed(), kTrays[0].bin);
+  std::vector<std::string> const ps = show("PS", "2");
+  for (std::string const& line : {std::string("language\tpostscript"), std::string("setup\tNumCopies=2"),
+                                  std::string("setup\tDuplex=true"), std::string("setup\tMediaPosition=2"),
+                                  std::string("page\t3\torientation=landscape"), std::string("pages\t3")})
+    EXPECT_TRUE(has(ps, line)) << line;
+  // Another printer's job is not this one's.
+  TlmhostRun const other = Tlmhost({"job", "show", "PS", "1"});
+  EXPECT_NE(other.exitCode, 0);
+  EXPECT_TRUE(other.out.empty());
+
+  // The PCL XL stream cut short at points throughout it: shown, its damage named.
+  fs::path const spooled = m_root.Path() / "c/Windows/System32/spool/PRINTERS/00001.SPL";
+  for (std::size_t cut = 1; cut < stream.size(); cut += stream.size() / 23 + 1) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    std::ofstream(spooled, std::ios::binary | std::ios::trunc) << stream.substr(0, cut);
+    std::vector<std::string> const cutLines = show(kPrinter, "1");
+    bool const named = std::any_of(cutLines.begin(), cutLines.end(),
+                                   [](std::string const& line) { return line.rfind("damage\t", 0) == 0; });
+    bool const unknown = has(cutLines, "language\tunknown");
+    EXPECT_TRUE(named || unknown) << "a cut stream is never shown as a whole one";
+  }
+  // A FIFO where the stream belongs is refused at once, not waited on.
+  fs::remove(spooled);
+  ASSERT_EQ(mkfifo(spooled.c_str(), 0600), 0);
+  TlmhostRun const fifo = Tlmhost({"job", "show", kPrinter, "1"});
+  EXPECT_NE(fifo.exitCode, 0);
+  EXPECT_TRUE(fifo.out.empty());
+  EXPECT_NE(fifo.err.find("cannot read the stream of job 1"), std::string::npos) << fifo.err;
+}
+
+// A job through the XPS print path spools its stream too, the document writer rendering it in
+// the printer's language: with the application's ticket that asks for two sides, its pages ask
+// for them though the printer's own settings say one side; without a ticket they say one side.
+// job list answers for the job with the stream's size.
+TEST_F(JobPrintStream, AnXpsPathJobSpoolsItsStreamWithItsTicketsSettings) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Xps", "--model", kPrinter}).exitCode, 0);
+  // The document writer as the base driver, with the PCL driver's user interface (0x428).
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Xps", "xBaseDriverCaps", "2804000000000000", "--type", "REG_BINARY", "--key",
+                     "PrinterDriverData"})
+                .exitCode,
+            0);
+  std::string const ticket = (m_root.Path() / "two-sided.xml").string();
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=two-sided-long-edge", "--default"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"ticket", "snapshot", "Xps", ticket}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=one-sided", "--default"}).exitCode, 0);
+  for (bool withTicket : {true, false}) {
+    SCOPED_TRACE(withTicket ? "with the ticket" : "without a ticket");
+    std::vector<std::string> args = {"job", "print", "Xps", "--xps", "--pages", std::to_string(kPages)};
+    if (withTicket) args.insert(args.end(), {"--ticket", ticket});
+    TlmhostRun const printed = Tlmhost(args);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
+    std::string const stream = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::optional<PclXlJob> const read = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(read.has_value()) << "a whole PCL XL job";
+    std::vector<PclXlOperator const*> const pages = read->All(xl::kBeginPage);
+    ASSERT_EQ(pages.size(), kPages);
+    for (PclXlOperator const* page : pages) {
+      EXPECT_EQ(page->Has(xl::kDuplexPageMode), withTicket);
+      EXPECT_EQ(page->Has(xl::kSimplexPageMode), !withTicket);
+    }
+    std::vector<std::string> const listed = Lines(Tlmhost({"job", "list", "Xps"}).out);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back().substr(0, job.size() + 1), job + "\t");
+    EXPECT_EQ(listed.back().substr(listed.back().rfind('\t') + 1), std::to_string(stream.size()));
+  }
+}
+
+// job print killed while its pages are spooled: the job stays a spooling one, its stream is shown
+// as one that does not end, and it has no item list, which only a document's end writes.
+TEST_F(JobPrintStream, AJobPrintKilledMidStreamLeavesNoJobThatClaimsToBeWhole) {
+  fs::path const folder = m_root.Path() / "c/Windows/System32/spool/PRINTERS";
+  pid_t const pid = StartTlmhost({"job", "print", kPrinter, "--pages", "9999"});
+  ASSERT_GT(pid, 0);
+  // Killed once its stream holds a page or two.
+  bool spooling = false;
+  for (int wait = 0; wait < 600 && !spooling; ++wait) {
+    std::error_code ec;
+    spooling = fs::file_size(folder / "00001.SPL", ec) > 400 && !ec;
+    if (!spooling) usleep(50 * 1000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(spooling) << "the job's pages were being spooled";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "killed before the job's end";
+  std::vector<std::string> const jobs = Lines(Tlmhost({"job", "list", kPrinter}).out);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("\tspooling\t"), std::string::npos) << jobs[0];
+  TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, "1"});
+  EXPECT_EQ(shown.exitCode, 0) << shown.err;
+  std::vector<std::string> const lines = Lines(shown.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "status\tspooling"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "damage\tthe PCL XL session does not end"), lines.end()) << shown.out;
+  EXPECT_FALSE(fs::exists(folder / "00001.ITM"));
+}
+
+// A red watermark keeps its colour on a colour model, whose jobs are colour ones unless told
+// otherwise, and is grey on a monochrome one: Ghostscript finds red pixels in the one and only
+// grey in the other; the PCL XL models' jobs say the same in PJL and in their pages' colour space.
+TEST_F(JobPrintStream, AColourModelsJobKeepsItsColourAndAMonochromeOnesIsGrey) {
+  TlmhostRun const added = Tlmhost({"watermark", "add-text", "RRRR", "--density", "100", "--size", "48", "--rgb", "255,0,0"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  std::string const red = added.out.substr(16, added.out.size() - 17);
+  struct Case {
+    char const* model;
+    bool colour;
+  };
+  // The sample models are colour ones but for two PCL XL ones; a PostScript printer whose
+  // product information says monochrome stands for a monochrome PostScript model.
+  ASSERT_EQ(Tlmhost({"printer", "add", "Mono", "--model", "Talmo Model 24"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Mono", "xColor", "Monochrome", "--key", "PrinterDriverData"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "add", "Colour", "--model", "Talmo Model 24"}).exitCode, 0);
+  for (Case const& c : {Case{"Colour", true}, Case{"Mono", false}}) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Tlmhost({"devmode", "settings", c.model, "tlmd-watermark=" + red, "--default"}).exitCode, 0);
+    TlmhostRun const printed = Tlmhost({"job", "print", c.model});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    std::string const job = ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+    std::optional<std::string> const ppm = RunTool(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r" + std::to_string(kDpi), "-sOutputFile=-", "-"},
+        {}, job);
+    ASSERT_TRUE(ppm.has_value());
+    int width = 0, height = 0;
+    // "P6", Ghostscript's comment lines, "W H", "255", three bytes a pixel.
+    ASSERT_EQ(ppm->rfind("P6\n", 0), 0u);
+    std::size_t size = 3;
+    while (size < ppm->size() && (*ppm)[size] == '#') size = ppm->find('\n', size) + 1;
+    ASSERT_EQ(std::sscanf(ppm->c_str() + size, "%d %d", &width, &height), 2);
+    std::size_t const pixels = static_cast<std::size_t>(width) * height * 3;
+    ASSERT_GE(ppm->size(), pixels);
+    std::string const rgb = ppm->substr(ppm->size() - pixels);
+    long redPixels = 0, greyInk = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+      int const r = static_cast<unsigned char>(rgb[i]), g = static_cast<unsigned char>(rgb[i + 1]),
+                b = static_cast<unsigned char>(rgb[i + 2]);
+      redPixels += r > 200 && g < 60 && b < 60;
+      greyInk += r < 250 && r == g && g == b;
+    }
+    if (c.colour) {
+      EXPECT_GT(redPixels, 1000) << "the watermark is red";
+    } else {
+      EXPECT_EQ(redPixels, 0);
+      EXPECT_GT(greyInk, 1000) << "the watermark is grey";
+    }
+  }
+  // PCL XL: the first two sample models of the language with each colour.
+  std::map<bool, std::string> pclXl;
+  int added2 = 0;
+  for (SampleModel const& sample : SampleModels()) {
+    if (sample.language != "pclxl") continue;
+    std::string const printer = "X" + std::to_string(++added2);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    TlmhostRun const colour = Tlmhost({"printer", "data", "get", printer, "xColor"});
+    pclXl.emplace(colour.out.find("Color") != std::string::npos, printer);
+  }
+  ASSERT_EQ(pclXl.size(), 2u) << "colour and monochrome PCL XL models";
+  for (auto const& [colour, printer] : pclXl) {
+    SCOPED_TRACE(printer);
+    std::string const stream = Print(printer, {"tlmd-watermark=" + red}, kTrays[0].bin);
+    std::optional<PclXlJob> const job = PclXlStreamReader::Read(stream);
+    ASSERT_TRUE(job.has_value());
+    EXPECT_NE(std::find(job->pjl.begin(), job->pjl.end(),
+                        std::string("@PJL SET RENDERMODE=") + (colour ? "COLOR" : "GRAYSCALE")),
+              job->pjl.end());
+    for (PclXlOperator const* space : job->All(xl::kSetColorSpace))
+      EXPECT_EQ(space->Number(xl::kColorSpace), colour ? 1 : 0) << "RGB or grey";
+  }
+}
+
+}  // namespace
+}  // namespace tlm::testing
