@@ -95,8 +95,9 @@ void* Open(const std::string& uri, int networkTimeoutSeconds, unsigned long& cod
   }
   SetProtocolVersion(ld, LDAP_VERSION3);
   SetNetworkTimeout(ld, networkTimeoutSeconds);
-  int off = 0;
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, &off);
+  // Referrals are never chased: libldap turns chasing off only for a null value, any pointer
+  // turns it on.
+  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
   code = 0;
   return ld;
 }

@@ -35,8 +35,10 @@ std::string Person(std::string const& cn, std::string const& fax) {
          "\nfacsimileTelephoneNumber: " + fax + "\ntelephoneNumber: 100\nphysicalDeliveryOfficeName: HQ\n\n";
 }
 
-std::string Fixture() {
-  std::string ldif;
+// The directory refers a part of its tree to `elsewhere`, which must never be reached.
+std::string Fixture(std::string const& elsewhere) {
+  std::string ldif = "dn: cn=zz elsewhere,dc=example,dc=test\nobjectClass: referral\nobjectClass: extensibleObject\n"
+                     "cn: zz elsewhere\nref: " + elsewhere + "/dc=example,dc=test\n\n";
   for (auto const* cn : {"Anna Adams", "Andrew Brown", "anita", "Bert Clark"}) ldif += Person(cn, "+49 30 1");
   // A name that holds filter syntax, to be found literally.
   ldif += "dn: cn=\\2A\\29\\28cn\\3D\\2A literal,dc=example,dc=test\nobjectClass: organizationalPerson\n"
@@ -50,11 +52,15 @@ std::u16string U(std::string const& s) { return tlm::platform::Utf8ToUtf16(s); }
 class LDAPPhonebookTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (tlm::testing::SlapdServer::Available()) server_ = new tlm::testing::SlapdServer(Fixture());
+    if (!tlm::testing::SlapdServer::Available()) return;
+    elsewhere_ = new tlm::testing::SlapdServer("");
+    server_ = new tlm::testing::SlapdServer(Fixture(elsewhere_->Uri()));
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
+    delete elsewhere_;
+    elsewhere_ = nullptr;
   }
   void SetUp() override {
     if (!server_) GTEST_SKIP() << "slapd is not installed";
@@ -84,9 +90,11 @@ class LDAPPhonebookTest : public ::testing::Test {
 
   tlm::testing::TempRoot root_;
   static tlm::testing::SlapdServer* server_;
+  static tlm::testing::SlapdServer* elsewhere_;
 };
 
 tlm::testing::SlapdServer* LDAPPhonebookTest::server_ = nullptr;
+tlm::testing::SlapdServer* LDAPPhonebookTest::elsewhere_ = nullptr;
 
 TEST_F(LDAPPhonebookTest, GettersGiveTheStoredSettings) {
   Store(u"XLDAPBackHostName", u"backup.example");
@@ -166,6 +174,18 @@ TEST_F(LDAPPhonebookTest, SearchStopsAtTheSizeLimit) {
   EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
   ASSERT_TRUE(book.SearchLDAPPhonebook(u"", found));  // every named person, still bounded
   EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
+}
+
+// The directory's referral is neither followed nor does it cost the entries found.
+TEST_F(LDAPPhonebookTest, ReferralsAreNotFollowed) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  for (auto text : {u"zz", u"", u"Bert"}) ASSERT_TRUE(book.SearchLDAPPhonebook(text, found));
+  EXPECT_EQ(found.size(), 1u);
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"zz", found));
+  EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
+  EXPECT_EQ(elsewhere_->Requests(), 0u);
+  EXPECT_TRUE(elsewhere_->BindRequests().empty());
 }
 
 TEST_F(LDAPPhonebookTest, TypedFilterSyntaxIsSearchedLiterally) {
