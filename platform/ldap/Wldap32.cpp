@@ -134,7 +134,12 @@ ULONG ldap_connect(PLDAP ld, l_timeval* timeout) {
 }
 
 ULONG ldap_set_optionW(PLDAP ld, int option, const void* invalue) {
-  if (!ld || !invalue) return Answer(LDAP_PARAM_ERROR);
+  if (!ld) return Answer(LDAP_PARAM_ERROR);
+  // Referrals are never chased: a search stays on the server it was sent to. The option takes
+  // LDAP_OPT_ON and LDAP_OPT_OFF themselves, which are not pointers to a value, as well as a
+  // pointer to a number; each is taken and none is read.
+  if (option == LDAP_OPT_REFERRALS) return Answer(LDAP_SUCCESS);
+  if (!invalue) return Answer(LDAP_PARAM_ERROR);
   int value = *static_cast<const int*>(invalue);
   switch (option) {
     case LDAP_OPT_PROTOCOL_VERSION:
@@ -147,9 +152,6 @@ ULONG ldap_set_optionW(PLDAP ld, int option, const void* invalue) {
       return Answer(LDAP_SUCCESS);
     case LDAP_OPT_SIZELIMIT:
       ld->sizeLimit = value;
-      return Answer(LDAP_SUCCESS);
-    case LDAP_OPT_REFERRALS:
-      // Referrals are never chased: a search stays on the server it was sent to.
       return Answer(LDAP_SUCCESS);
     case LDAP_OPT_TIMEOUT: {
       const auto* tv = static_cast<const l_timeval*>(invalue);
