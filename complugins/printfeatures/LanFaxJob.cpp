@@ -27,6 +27,7 @@
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
+#include "TextResourceLoader.h"
 #include "ValueId.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "XDevmode.h"
@@ -72,6 +73,10 @@ constexpr char kRecipientSection[] = "Recipients";
 constexpr long long kFileVersion = 5;
 /// The largest note kept: far beyond what the note field lets a user type.
 constexpr long long kLargestNote = 64 * 1024;
+
+// The texts of a fax job cancelled because it cannot be sent: the caption, and why.
+constexpr ULONGLONG kFaxCaptionText = 1370, kNoRecipientsText = 1369, kRecipientsUnreadableText = 1371,
+                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373;
 
 AttributeBytesFeatureId A(LONG feature) { return AttributeBytesFeatureId(feature); }
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
@@ -196,7 +201,17 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
       throw std::runtime_error("the fax options of the job cannot be read; the job is cancelled");
     }
     if (!(m_pdlType & kPdlFax)) return;
-    if (!ImportDataFile(!m_jobTicketFax, false)) return;
+    if (!ImportDataFile(!m_jobTicketFax, false)) {
+      // A job-ticket fax job carries its recipients itself; any other fax job without them
+      // would come out on paper.
+      if (!m_jobTicketFax) CancelFaxJob(jobId, m_importFailureText);
+      return;
+    }
+    if (!m_jobTicketFax && m_importedRecipients.IsEmpty()) {
+      DeleteDataFile();
+      CancelFaxJob(jobId, m_importFailureText);
+      return;
+    }
 
     bool const coverSheetStep = m_jobTicketFax || SendRecipientList(dc);
     if (!m_jobTicketFax && coverSheetStep && m_pFaxOptions) {
@@ -325,6 +340,22 @@ CXString LanFaxVerticalFeature::FormatFaxSendTime(UtcTime const& time) const {
   return text;
 }
 
+void LanFaxVerticalFeature::CancelFaxJob(DWORD jobId, ULONGLONG reasonText) {
+  if (!TextResourceLoader::Initialize(m_printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  CXString const reason = TextResourceLoader::LoadStringW(reasonText);
+  if (jobId != 0) {
+    // The reason is the job's status while it goes, then the job is cancelled.
+    JOB_INFO_1W status{};
+    status.pStatus = const_cast<LPWSTR>(static_cast<LPCWSTR>(reason));
+    status.Priority = NO_PRIORITY;
+    status.Position = JOB_POSITION_UNSPECIFIED;
+    ::SetJobW(m_printer, jobId, 1, reinterpret_cast<LPBYTE>(&status), 0);
+    ::SetJobW(m_printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  }
+  ::MessageBoxW(m_ownerWindow, reason, TextResourceLoader::LoadStringW(kFaxCaptionText),
+                MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 bool LanFaxVerticalFeature::SendRecipientList(HDC dc) {
   if (!dc || m_importedRecipients.IsEmpty()) return false;
   ByteBuffer const list = BuildRenderRecipientList(m_importedRecipients.Records());
@@ -352,9 +383,14 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
   Guarded(u"LanFaxVerticalFeature::ImportDataFile", __LINE__, [&] {
     m_importedRecipients.Clear();
     m_coverSheetNote = CXString();
+    m_importFailureText = kNoRecipientsText;
     if (m_faxDataFilePath.IsEmpty()) return;
+    std::filesystem::path const path = Mapped(m_faxDataFilePath);
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return;
+    m_importFailureText = kRecipientsUnreadableText;
     FaxDataFile file;
-    if (!file.Load(Mapped(m_faxDataFilePath)) || file.GetNumber(kGeneral, kVersion, -1) < kFileVersion) return;
+    if (!file.Load(path) || file.GetNumber(kGeneral, kVersion, -1) < kFileVersion) return;
 
     long long const noteSize = file.GetNumber(kNoteSection, kNoteSize, 0);
     if (noteSize < 0 || noteSize > kLargestNote) return;
@@ -366,7 +402,11 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
     if (withRecipients) {
       long long const count = file.GetNumber(kGeneral, kRecipients, 0);
       // A count beyond what any device takes is damage, not a list to allocate for.
-      if (count < 0 || count > ImportedRecipientList::kMaxRecipients) return;
+      if (count < 0) return;
+      if (count > ImportedRecipientList::kMaxRecipients) {
+        m_importFailureText = kTooManyRecipientsText;
+        return;
+      }
       for (long long i = 1; i <= count; ++i) {
         RecipientRecord record;
         if (!file.GetStruct(kRecipientSection, Key("Recipient_", static_cast<std::size_t>(i)), record.data(),
@@ -378,6 +418,9 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
       }
     }
     imported = true;
+    m_importFailureText = 0;
+    if (withRecipients && m_importedRecipients.IsEmpty())
+      m_importFailureText = file.GetNumber(kGeneral, kRecipients, 0) == 0 ? kNoRecipientsText : kNoUsableRecipientText;
   });
   if (!imported) {
     Guarded(u"LanFaxVerticalFeature::ImportDataFile", __LINE__, [&] { DeleteDataFile(); });

@@ -76,7 +76,8 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   // ---- The fax job ---------------------------------------------------------------------------
   /// Turns the job on `dc` into a fax job: the fax options, the recipients and the cover sheet go
   /// to the rendering side through the private escapes, the job paused meanwhile. A fax job whose
-  /// fax options cannot be read is cancelled, so that it is neither sent nor printed. Always 0.
+  /// fax options or recipients cannot be had is cancelled, so that it is neither sent nor printed
+  /// on paper, and the user is shown why. Always 0.
   int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
   /// The end of a cancelled job: its data file is deleted unless it is to persist.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
@@ -274,6 +275,9 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void UpdateCoversheetWatermarkList(bool rebuild, void* parameter);
   void CoversheetWatermarkChanged();
   void CoversheetMediaSizeChanged();
+  /// Cancels fax job `jobId`, which cannot be sent: the reason (text `reasonText`) becomes the
+  /// job's status and is shown to the user.
+  void CancelFaxJob(DWORD jobId, ULONGLONG reasonText);
   DWORD m_previewColourFlags = 0;
   long m_faxMemory = 0;
 
@@ -301,6 +305,9 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
   std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
   bool m_faxOptionsUnreadable = false;
+  /// Why the last import failed or found no recipient to send to: the text shown when a fax job
+  /// is cancelled for it; 0 after an import that found some.
+  ULONGLONG m_importFailureText = 0;
   MsFeatureManager* m_graphicsModeMapping = nullptr;
   ImportedRecipientList m_importedRecipients;
   CXString m_coverSheetNote;
