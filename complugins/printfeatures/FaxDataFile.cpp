@@ -141,13 +141,23 @@ std::string FaxDataFile::Serialize() const {
   return text;
 }
 
+bool FaxDataFile::MakePrivateFolder(fs::path const& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  if (!folder.parent_path().empty()) fs::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), kFolderMode) == 0) return true;
+  if (errno != EEXIST) return false;
+  // An existing folder of the user's (or the user's folder a link leads to) is closed to others;
+  // anything else in its place is left alone.
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if ((info.st_mode & 077) == 0) return true;
+  return ::chmod(folder.c_str(), info.st_mode & kFolderMode) == 0;
+}
+
 bool FaxDataFile::Save(fs::path const& path) const {
   fs::path const folder = path.parent_path();
-  std::error_code error;
-  if (!folder.empty() && !fs::is_directory(folder, error)) {
-    fs::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
-  }
+  if (!folder.empty() && !MakePrivateFolder(folder)) return false;
   fs::path const temporary = TemporaryName(path);
   {
     Descriptor file;

@@ -24,7 +24,11 @@ class FaxDataFile {
   void Parse(std::string_view text);
   /// The file's text, every line ended by CR LF.
   std::string Serialize() const;
-  /// Writes the document whole: the folder made with mode 0700 when missing, a new file of mode
+  /// Makes `folder` the user's private folder: made with mode 0700 when missing (its parents as
+  /// the umask says), an existing one of the user's closed to others. False when it is no folder
+  /// of the user's (a file, another owner's folder) or cannot be made.
+  static bool MakePrivateFolder(std::filesystem::path const& folder);
+  /// Writes the document whole: the folder made private (MakePrivateFolder), a new file of mode
   /// 0600 beside the target (exclusive, never through a link) renamed over it, then mode 0400,
   /// the file's read-only mark. False, with the old file left as it was, on any failure.
   bool Save(std::filesystem::path const& path) const;

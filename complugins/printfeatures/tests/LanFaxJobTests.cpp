@@ -342,6 +342,10 @@ TEST_F(LanFaxJobTest, TheFileIsWrittenWholeAndPrivate) {
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read);
   ASSERT_TRUE(file.Save(target)) << "a read-only file is replaced";
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                              fs::perms::others_exec);
+  ASSERT_TRUE(file.Save(target));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "an open folder is closed";
 
   fs::path const outside = root_.Path() / "outside";
   std::ofstream(outside) << "keep";
