@@ -194,6 +194,32 @@ void FaxDataFile::Set(std::string_view section, std::string_view key, std::strin
   target.entries.push_back(Entry{std::string(Trim(key)), std::move(value)});
 }
 
+void FaxDataFile::RemoveSection(std::string_view section) {
+  auto const it = m_sectionIndex.find(Fold(section));
+  if (it == m_sectionIndex.end()) return;
+  m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(it->second));
+  RebuildIndex();
+}
+
+void FaxDataFile::RemoveKey(std::string_view section, std::string_view key) {
+  auto const it = m_index.find(Fold(section) + "\n" + Fold(key));
+  if (it == m_index.end()) return;
+  auto& entries = m_sections[it->second.first].entries;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(it->second.second));
+  RebuildIndex();
+}
+
+// The indexes again after a removal moved what follows it.
+void FaxDataFile::RebuildIndex() {
+  m_index.clear();
+  m_sectionIndex.clear();
+  for (std::size_t i = 0; i < m_sections.size(); ++i) {
+    m_sectionIndex.emplace(Fold(m_sections[i].name), i);
+    for (std::size_t j = 0; j < m_sections[i].entries.size(); ++j)
+      m_index.emplace(Fold(m_sections[i].name) + "\n" + Fold(m_sections[i].entries[j].key), std::make_pair(i, j));
+  }
+}
+
 long long FaxDataFile::GetNumber(std::string_view section, std::string_view key, long long defaultValue) const {
   std::string const* value = Find(section, key);
   if (!value) return defaultValue;

@@ -41,6 +41,9 @@ class FaxDataFile {
   /// its length is not 2 x (size + 1), a digit is bad or the checksum differs.
   bool GetStruct(std::string_view section, std::string_view key, void* data, std::size_t size) const;
   void SetNumber(std::string_view section, std::string_view key, long long value);
+  /// Removes a section with all its keys, or one key of a section; nothing when it is not there.
+  void RemoveSection(std::string_view section);
+  void RemoveKey(std::string_view section, std::string_view key);
   void SetStruct(std::string_view section, std::string_view key, void const* data, std::size_t size);
 
  private:
@@ -56,6 +59,7 @@ class FaxDataFile {
   static std::string Fold(std::string_view name);
   std::string const* Find(std::string_view section, std::string_view key) const;
   void Set(std::string_view section, std::string_view key, std::string value);
+  void RebuildIndex();
 
   std::vector<Section> m_sections;
   /// Folded "section\nkey" to the section and entry index of its first entry.

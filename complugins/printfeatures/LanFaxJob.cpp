@@ -445,6 +445,9 @@ bool LanFaxVerticalFeature::WriteDataFile() {
   file.SetNumber(kNoteSection, kNoteSize, static_cast<long long>(noteBytes.size()));
   file.SetStruct(kNoteSection, kNoteText, noteBytes.data(), noteBytes.size());
 
+  // The file holds this write's recipients only: none of an earlier, longer list stays.
+  file.RemoveSection(kRecipientSection);
+  file.RemoveKey(kGeneral, kRecipients);
   FeatureIdWithContext const recipientsPath = Path({kFaxOut, kRecipientsCol});
   ListOfValuesRef const recipients = m_pServices->GetListOfValues(recipientsPath);
   if (recipients.IsSpecified()) {
