@@ -228,7 +228,9 @@ TEST(LdapReferralTest, ReferralsAreNeverFollowed) {
     SCOPED_TRACE(o.what);
     LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server.Port()));
     ASSERT_NE(ld, nullptr);
-    if (o.set) EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_REFERRALS, o.option), ULONG{LDAP_SUCCESS});
+    if (o.set) {
+      EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_REFERRALS, o.option), ULONG{LDAP_SUCCESS});
+    }
     for (const auto& c : cases) {
       LDAPMessage* res = nullptr;
       EXPECT_EQ(ldap_search_ext_sW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr,
