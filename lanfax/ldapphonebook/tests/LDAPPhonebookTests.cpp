@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 
 #include "DriverTestPrinter.h"
@@ -266,23 +267,56 @@ TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) 
   EXPECT_FALSE(book.IsLDAPConnectionUp());
 }
 
-TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
-  // A server that takes the connection and never answers.
+// A server that takes connections and never answers; closed with the object.
+struct SilentServer {
+  SilentServer() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, 4) == 0;
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(listener); }
   int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  Store(u"XLDAPPriPort", ntohs(address.sin_port));
+  bool bound = false;
+  long port = 0;
+};
+
+TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.bound);
+  Store(u"XLDAPPriPort", silent.port);
   LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
   auto start = std::chrono::steady_clock::now();
   std::vector<FAX_RECIPIENT> found;
   EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
-  close(listener);
+}
+
+// A caller that stops waiting for a stalled server is not held: the object's end abandons the
+// search, and its worker ends within the wait the caller gave it.
+TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.bound);
+  Store(u"XLDAPPriPort", silent.port);
+  auto book = std::make_unique<LDAPPhonebook>(u"Fax", u"IP_10.0.0.5");
+  book->StartSearch(u"a");
+  std::vector<FAX_RECIPIENT> found;
+  bool succeeded = true;
+  EXPECT_FALSE(book->WaitForSearch(2000, found, succeeded));
+  auto const stopped = std::chrono::steady_clock::now();
+  book.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(2000));
+
+  // A search started again after an abandoned one still finds the people of a server that answers.
+  Store(u"XLDAPPriPort", server_->Port());
+  LDAPPhonebook again(u"Fax", u"IP_10.0.0.5");
+  again.StartSearch(u"an");
+  ASSERT_TRUE(again.WaitForSearch(30000, found, succeeded));
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(found.size(), 3u);
 }
 
 TEST_F(LDAPPhonebookTest, SearchRunsOnTheWorkerThread) {

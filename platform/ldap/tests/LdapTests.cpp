@@ -93,6 +93,35 @@ TEST_F(LdapTest, SearchFindsWhatLdapsearchFinds) {
   ldap_unbind(ld);
 }
 
+// A search sent without waiting: its result comes whole through ldap_result, an abandoned one
+// never comes, and an id that names no search is refused.
+TEST_F(LdapTest, SearchSentWithoutWaitingEndsOrIsAbandoned) {
+  LDAP* ld = ldap_initW(nullptr, 0);
+  ASSERT_NE(ld, nullptr);
+  std::u16string base = u"dc=example,dc=test", filter = u"(objectClass=user)";
+  ULONG id = 0;
+  ASSERT_EQ(ldap_search_extW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr, 0, 0,
+                             &id),
+            ULONG{LDAP_SUCCESS});
+  LDAPMessage* res = nullptr;
+  l_timeval wait{10, 0};
+  ASSERT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), ULONG{LDAP_RES_SEARCH_RESULT});
+  EXPECT_EQ(Dns(ld, res), server_->SearchDns("(objectClass=user)"));
+  ULONG code = 99;
+  EXPECT_EQ(ldap_parse_resultW(ld, res, &code, nullptr, nullptr, nullptr, nullptr, TRUE), ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(code, ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), static_cast<ULONG>(-1)) << "an ended search is gone";
+
+  ASSERT_EQ(ldap_search_extW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr, 0, 0,
+                             &id),
+            ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_abandon(ld, id), 0u);
+  EXPECT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), static_cast<ULONG>(-1));
+  EXPECT_EQ(res, nullptr);
+  EXPECT_EQ(ldap_abandon(ld, 12345), static_cast<ULONG>(-1));
+  ldap_unbind(ld);
+}
+
 TEST_F(LdapTest, PagedResultsWalkEveryEntryOnce) {
   std::u16string host = u"127.0.0.1";
   LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
