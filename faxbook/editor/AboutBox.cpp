@@ -17,8 +17,6 @@ constexpr int BuildYear() {
 
 }  // namespace
 
-int AboutBox::Template() { return faxbook::IsRightToLeftLanguage() ? kTemplateRightToLeft : kTemplate; }
-
 void AboutBox::Start() {
   int const w = kTemplate;
   faxbook::SetText(m_ui, w, 0, 458);

@@ -18,8 +18,6 @@ class AboutBox {
 
   /// Puts the caption, the texts and the image on the box (WM_INITDIALOG).
   void Start();
-  /// The template the box is made from: the right-to-left one for a right-to-left language.
-  static int Template();
 
  private:
   IEditorUi& m_ui;
