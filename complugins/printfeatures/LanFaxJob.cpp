@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "AttributeBytesId.h"
@@ -76,7 +75,8 @@ constexpr long long kLargestNote = 64 * 1024;
 
 // The texts of a fax job cancelled because it cannot be sent: the caption, and why.
 constexpr ULONGLONG kFaxCaptionText = 1370, kNoRecipientsText = 1369, kRecipientsUnreadableText = 1371,
-                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373;
+                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373, kFaxOptionsUnreadableText = 1374,
+                    kCoverSheetUnreadableText = 1375;
 
 AttributeBytesFeatureId A(LONG feature) { return AttributeBytesFeatureId(feature); }
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
@@ -192,13 +192,12 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
     if (jobData.GetJobDataInt(kSkipItem, skip) && skip != 0) return;
     jobData.GetJobDataInt(kJobIdItem, jobId);
 
-    m_faxOptionsUnreadable = false;
     m_graphicsModeMapping = devmodeMapping;
     if (!BuildFaxJobData(devmode, true, printFeatures)) {
-      if (!m_faxOptionsUnreadable) return;
-      // A fax job without its fax options would go out blank, or as a print on paper: neither.
-      if (jobId != 0) ::SetJobW(m_printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
-      throw std::runtime_error("the fax options of the job cannot be read; the job is cancelled");
+      // A fax job without its fax options or its cover sheet would go out without them, or as a
+      // print on paper: neither.
+      if (m_jobDataFailureText != 0) CancelFaxJob(jobId, m_jobDataFailureText);
+      return;
     }
     if (!(m_pdlType & kPdlFax)) return;
     if (!ImportDataFile(!m_jobTicketFax, false)) {
@@ -251,6 +250,7 @@ void LanFaxVerticalFeature::AbortJob(DEVMODEW const* devmode, WorkflowBase* prin
 
 bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase*) {
   m_jobDataBuilt = false;
+  m_jobDataFailureText = 0;
   JobDevmode const job(devmode);
   bool specified = false;
   if (job.part.GetOptionValueFromAttributeBytes(A(kJobType), &specified) != kFax) return false;
@@ -263,7 +263,7 @@ bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRe
     auto faxOut = std::make_unique<AttributeBytesIndexedList>();
     if (!job.part.GetCollectionFromAttributeBytes(A(kFaxOut), *faxOut)) {
       m_pFaxOut.reset();
-      m_faxOptionsUnreadable = true;
+      m_jobDataFailureText = kFaxOptionsUnreadableText;
       return false;
     }
     m_pFaxOut = std::move(faxOut);
@@ -303,7 +303,10 @@ bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRe
   if (withRecipients && m_pFaxOptions->CoverSheetOn()) {
     auto sheet = std::make_unique<CoverSheetRecord>();
     AttributeBytesIndexedList cover;
-    faxOut->GetCollection(A(kCoverSheetCol), cover);
+    if (!faxOut->GetCollection(A(kCoverSheetCol), cover)) {
+      m_jobDataFailureText = kCoverSheetUnreadableText;
+      return false;
+    }
     sheet->Set(CoverSheetRecord::kName, cover.GetStringValue(A(kCsName), &specified));
     sheet->Set(CoverSheetRecord::kFaxNumber, cover.GetStringValue(A(kCsFax), &specified));
     sheet->Set(CoverSheetRecord::kOrganization, cover.GetStringValue(A(kCsOrganization), &specified));

@@ -85,7 +85,8 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// False without a DEVMODE, without its attributes, or on the cover-sheet job (item 11 set).
   bool IsFaxJob(HDC dc, DEVMODEW const* devmode, bool& hasRecipients);
   /// Reads the job's fax options (and with `withRecipients` its cover sheet) from the DEVMODE's
-  /// attributes; false for a job that is not a fax job or whose fax options cannot be read.
+  /// attributes; false for a job that is not a fax job or whose fax options, or cover sheet when
+  /// it is on, cannot be read.
   bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
   /// Whether the data file exists and names recipients.
   bool CheckForRecipients();
@@ -304,7 +305,9 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   std::unique_ptr<FaxOptionsRecord> m_pFaxOptions;
   std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
   std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
-  bool m_faxOptionsUnreadable = false;
+  /// Why the job's data could not be built for a fax job (its fax options or its cover sheet
+  /// unreadable): the text shown when the job is cancelled for it; 0 otherwise.
+  ULONGLONG m_jobDataFailureText = 0;
   /// Why the last import failed or found no recipient to send to: the text shown when a fax job
   /// is cancelled for it; 0 after an import that found some.
   ULONGLONG m_importFailureText = 0;

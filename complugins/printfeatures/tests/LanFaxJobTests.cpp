@@ -61,6 +61,7 @@ struct JobSettings {
   bool coverSheet = false;
   bool persistRecipients = false;
   int coverWidth = 2159;  // tenths of a millimetre
+  bool coverSheetCol = true;  // the cover sheet's own collection is there
 };
 
 /// A DEVMODE whose private part holds the job's attribute list.
@@ -73,8 +74,9 @@ std::vector<BYTE> MakeDevmode(JobSettings const& s) {
   if (s.faxOut) {
     std::vector<AttributeBytes> fax = {Option(334, s.coverSheet ? 8211 : 8210), Option(335, 8360), Option(336, 8370),
                                        Option(337, 4001), Option(347, 4002), Option(348, 4003)};
-    fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, s.coverWidth),
-                                   Integer(376, 2794), Option(372, 7170)}));
+    if (s.coverSheetCol)
+      fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, s.coverWidth),
+                                     Integer(376, 2794), Option(372, 7170)}));
     list.AddAttributeBytes(Collection(332, fax));
   }
   return tlm::testing::DevmodeWithAttributes(kPrinter, list);
@@ -134,7 +136,8 @@ std::string WithoutChecksums(std::string text) {
 
 /// The texts a cancelled fax job shows.
 constexpr ULONGLONG kFaxCaption = 1370, kNoRecipientsText = 1369, kRecipientsUnreadableText = 1371,
-                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373;
+                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373, kFaxOptionsUnreadableText = 1374,
+                    kCoverSheetUnreadableText = 1375;
 
 /// The feature with a cover sheet the test decides: made, failing or throwing.
 class SeamFeature : public LanFaxVerticalFeature {
@@ -438,7 +441,14 @@ TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
       {"recipients kept", with([](auto& s) { s.persistRecipients = true; }), kPcl, true, true, Cover::Missing,
        {kRecipientsEscape, kOptionsEscape}, 1, true, true},
       {"fax collection unreadable: cancelled", with([](auto& s) { s.faxOut = false; }), kPcl, true, true, Cover::Made,
-       {}, 0, true, false},
+       {}, 0, true, false, "two", kFaxOptionsUnreadableText},
+      {"cover sheet on, its collection unreadable: cancelled", with([](auto& s) {
+         s.coverSheet = true;
+         s.coverSheetCol = false;
+       }),
+       kPcl, true, true, Cover::Made, {}, 0, true, false, "two", kCoverSheetUnreadableText},
+      {"cover sheet off, no collection of it: sent", with([](auto& s) { s.coverSheetCol = false; }), kPcl, true, true,
+       Cover::Missing, {kRecipientsEscape, kOptionsEscape}, 1, false, true},
       {"cover sheet throws", {}, kPcl, true, true, Cover::Throws, {kRecipientsEscape, kOptionsEscape}, 1, true, true},
       // Recipients that cannot be had: the job is cancelled with the reason, and a file that does
       // not import goes.
