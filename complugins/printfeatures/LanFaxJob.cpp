@@ -185,6 +185,7 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
   if (!dc || !devmode) return 0;
   DWORD jobId = 0;
   bool paused = false;
+  m_faxJobRefused = false;
   Guarded(u"LanFaxVerticalFeature::FaxJob", __LINE__, [&] {
     VirtualizedPDevJobDataMgr jobData(dc, m_printer);
     DWORD marker = 0, skip = 0;
@@ -344,6 +345,7 @@ CXString LanFaxVerticalFeature::FormatFaxSendTime(UtcTime const& time) const {
 }
 
 void LanFaxVerticalFeature::CancelFaxJob(DWORD jobId, ULONGLONG reasonText) {
+  m_faxJobRefused = true;
   if (!TextResourceLoader::Initialize(m_printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
   CXString const reason = TextResourceLoader::LoadStringW(reasonText);
   if (jobId != 0) {
@@ -375,8 +377,9 @@ bool LanFaxVerticalFeature::CheckForRecipients() {
     if (m_faxDataFilePath.IsEmpty()) return;
     FaxDataFile file;
     if (!file.Load(Mapped(m_faxDataFilePath))) return;
-    long long const count = file.GetNumber(kGeneral, kRecipients, 0);
-    found = count > 0 && count <= ImportedRecipientList::kMaxRecipients;
+    // A count past the bound names recipients too: the job goes on to be refused with the reason,
+    // instead of asking for recipients as if there were none.
+    found = file.GetNumber(kGeneral, kRecipients, 0) > 0;
   });
   return found;
 }

@@ -79,6 +79,9 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// fax options or recipients cannot be had is cancelled, so that it is neither sent nor printed
   /// on paper, and the user is shown why. Always 0.
   int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
+  /// Whether the last FaxJob refused its job as a fax that cannot be sent (it told the user
+  /// why): the job is to be cancelled by its caller, never printed.
+  bool WasFaxJobRefused() const { return m_faxJobRefused; }
   /// The end of a cancelled job: its data file is deleted unless it is to persist.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
   /// Whether the job is a fax job; then `hasRecipients` tells whether the data file holds any.
@@ -308,6 +311,7 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   /// Why the job's data could not be built for a fax job (its fax options or its cover sheet
   /// unreadable): the text shown when the job is cancelled for it; 0 otherwise.
   ULONGLONG m_jobDataFailureText = 0;
+  bool m_faxJobRefused = false;
   /// Why the last import failed or found no recipient to send to: the text shown when a fax job
   /// is cancelled for it; 0 after an import that found some.
   ULONGLONG m_importFailureText = 0;

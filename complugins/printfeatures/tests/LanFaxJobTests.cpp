@@ -241,7 +241,9 @@ TEST_F(LanFaxJobTest, CheckForRecipients) {
     char const* what;
     long long count;
     bool found;
-  } const cases[] = {{"none", 0, false}, {"three", 3, true}, {"2^31", 2147483648LL, false}, {"-1", -1, false}};
+  } const cases[] = {{"none", 0, false}, {"three", 3, true}, {"-1", -1, false},
+                     // past the bound: named, so that the job is refused with that reason
+                     {"1001", 1001, true}, {"2^31", 2147483648LL, true}};
   EXPECT_FALSE(feature_.CheckForRecipients()) << "no file";
   for (Case const& c : cases) {
     PutDataFile(DataFileText(5, c.count, {}, u""));
