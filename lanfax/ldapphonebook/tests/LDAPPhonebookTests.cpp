@@ -306,6 +306,11 @@ TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
   std::vector<FAX_RECIPIENT> found;
   bool succeeded = true;
   EXPECT_FALSE(book->WaitForSearch(2000, found, succeeded));
+  // A new search (the user typed on) abandons the stalled one at once.
+  auto start = std::chrono::steady_clock::now();
+  book->StartSearch(u"ab");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(book->WaitForSearch(500, found, succeeded));
   auto const stopped = std::chrono::steady_clock::now();
   book.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(2000));
