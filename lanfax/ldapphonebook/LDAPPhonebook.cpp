@@ -243,7 +243,8 @@ bool LDAPPhonebook::ConnectToLDAPServer() {
   CXString primary = m_sPrimaryHost.IsEmpty() ? m_sPrimaryIp : m_sPrimaryHost;
   CXString backup = m_sBackupHost.IsEmpty() ? m_sBackupIp : m_sBackupHost;
   if (!primary.IsEmpty() && EstablishLDAPConnection(primary, m_nPrimaryPort)) return true;
-  return !backup.IsEmpty() && EstablishLDAPConnection(backup, m_nBackupPort);
+  // A search being abandoned tries no further server.
+  return !m_bAbandon && !backup.IsEmpty() && EstablishLDAPConnection(backup, m_nBackupPort);
 }
 
 void LDAPPhonebook::CloseLDAPConnection() {

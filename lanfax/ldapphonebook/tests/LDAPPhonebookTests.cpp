@@ -278,10 +278,28 @@ struct SilentServer {
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
   }
-  ~SilentServer() { close(listener); }
+  ~SilentServer() {
+    for (int fd : queued) close(fd);
+    close(listener);
+  }
+  /// Fills the queue of connections not yet taken, so that a further connection is not even
+  /// answered: its connect stalls.
+  void StallConnects() {
+    listen(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int i = 0; i < 3; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      queued.push_back(fd);
+    }
+  }
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   bool bound = false;
   long port = 0;
+  std::vector<int> queued;
 };
 
 TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
@@ -298,9 +316,13 @@ TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
 // A caller that stops waiting for a stalled server is not held: the object's end abandons the
 // search, and its worker ends within the wait the caller gave it.
 TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
-  SilentServer silent;
-  ASSERT_TRUE(silent.bound);
+  SilentServer silent, backup;
+  ASSERT_TRUE(silent.bound && backup.bound);
   Store(u"XLDAPPriPort", silent.port);
+  // The backup does not even take connections: an abandoned search goes on to no further server.
+  backup.StallConnects();
+  Store(u"XLDAPBackIP", u"127.0.0.1");
+  Store(u"XLDAPBackPort", backup.port);
   auto book = std::make_unique<LDAPPhonebook>(u"Fax", u"IP_10.0.0.5");
   book->StartSearch(u"a");
   std::vector<FAX_RECIPIENT> found;
@@ -317,6 +339,7 @@ TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
 
   // A search started again after an abandoned one still finds the people of a server that answers.
   Store(u"XLDAPPriPort", server_->Port());
+  Store(u"XLDAPBackIP", u"");
   LDAPPhonebook again(u"Fax", u"IP_10.0.0.5");
   again.StartSearch(u"an");
   ASSERT_TRUE(again.WaitForSearch(30000, found, succeeded));
