@@ -194,14 +194,17 @@ bool LDAPPhonebook::Bind() {
   return ldap_simple_bind_sW(m_pConnection, nullptr, nullptr) == LDAP_SUCCESS;
 }
 
-// Whether the server answers a read of its root entry within the connection's bound. Runs under
-// the lock.
-bool LDAPPhonebook::Answers() {
+// Whether the server answers a read of its root entry within the connection's bound: with a
+// result it can be searched by (`anyAnswer` false), or with any result of its own, a refusal too.
+// The read can be abandoned, so that a server that does not answer holds nobody. Runs under the
+// lock.
+bool LDAPPhonebook::Answers(bool anyAnswer) {
   std::u16string base, filter = u"(objectClass=*)", noAttributes = u"1.1";
   PWCHAR attributes[] = {noAttributes.data(), nullptr};
   LDAPMessage* result = nullptr;
   ULONG rc = SearchOrAbandon(base, LDAP_SCOPE_BASE, filter, attributes, kConnectSeconds, 1, &result);
   if (result) ldap_msgfree(result);
+  if (anyAnswer) return rc < LDAP_SERVER_DOWN;  // the client's own codes begin there
   return rc == LDAP_SUCCESS || rc == LDAP_NO_SUCH_OBJECT;
 }
 
@@ -228,7 +231,10 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
   bool credentials = IsPrinterServer(address);
   if (!credentials) LogNotice(u"the server is not one of the printer's own; searching without a bind");
   bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&
-            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS && (credentials ? Bind() : Answers());
+            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS &&
+            // The bind waits for its answer without a way to abandon it: a server that does not
+            // even answer a read is not sent one.
+            (credentials ? Answers(true) && Bind() : Answers(false));
   if (!up) {
     ldap_unbind(m_pConnection);
     m_pConnection = nullptr;

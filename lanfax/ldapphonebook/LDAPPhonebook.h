@@ -81,7 +81,7 @@ class LDAPPhonebook {
   ULONG SearchOrAbandon(std::u16string& base, ULONG scope, std::u16string& filter, PWCHAR* attributes,
                         ULONG limitSeconds, ULONG sizeLimit, LDAPMessage** result);
   bool Bind();
-  bool Answers();
+  bool Answers(bool anyAnswer);
   /// Reads the directory servers of the printer's own settings.
   void ReadPrinterServers();
   /// Whether `address` is one of them (the only servers a bind with credentials goes to).

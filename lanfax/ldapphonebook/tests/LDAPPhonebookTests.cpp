@@ -347,6 +347,24 @@ TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
   EXPECT_EQ(found.size(), 3u);
 }
 
+// The printer's own server, which gets the user's bind, stalls: the caller is not held past its
+// wait either.
+TEST_F(LDAPPhonebookTest, AStalledServerOfThePrintersOwnIsAbandonedToo) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.bound);
+  tlm::testing::DriverTestPrinter printer(root_, u"Fax", {u"Talmo Test Driver"});
+  printer.SetString(u"PrinterDriverData", u"XLDAPPriIP", u"127.0.0.1");
+  Store(u"XLDAPPriPort", silent.port);
+  auto book = std::make_unique<LDAPPhonebook>(u"Fax", u"IP_10.0.0.5");
+  book->StartSearch(u"a");
+  std::vector<FAX_RECIPIENT> found;
+  bool succeeded = true;
+  EXPECT_FALSE(book->WaitForSearch(2000, found, succeeded));
+  auto const stopped = std::chrono::steady_clock::now();
+  book.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(2000));
+}
+
 TEST_F(LDAPPhonebookTest, SearchRunsOnTheWorkerThread) {
   LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
   book.StartSearch(u"an");
