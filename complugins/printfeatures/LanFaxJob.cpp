@@ -347,7 +347,8 @@ CXString LanFaxVerticalFeature::FormatFaxSendTime(UtcTime const& time) const {
 void LanFaxVerticalFeature::CancelFaxJob(DWORD jobId, ULONGLONG reasonText) {
   m_faxJobRefused = true;
   if (!TextResourceLoader::Initialize(m_printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
-  CXString const reason = TextResourceLoader::LoadStringW(reasonText);
+  // An import that failed on an error of its own (memory) named no reason: its file is unreadable.
+  CXString const reason = TextResourceLoader::LoadStringW(reasonText != 0 ? reasonText : kRecipientsUnreadableText);
   if (jobId != 0) {
     // The reason is the job's status while it goes, then the job is cancelled.
     JOB_INFO_1W status{};
