@@ -1,6 +1,6 @@
 // Fuzz target of the fax data file's reader: the input is a file's text; the numbers and structs
-// a recipient import asks for are read, and what was read is written back and read again to the
-// same answers.
+// a recipient import asks for are read, what was read is written back and read again to the same
+// answers, and the recipients removed as a write removes them are gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,5 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   FaxDataFile again;
   again.Parse(file.Serialize());
   if (Answers(again) != first) std::abort();
+  // A write drops the recipients of the one before: after the removals none is read, and what
+  // else the document answered stays.
+  again.RemoveSection("Recipients");
+  again.RemoveKey("General", "Recipients");
+  FaxDataFile removed;
+  removed.Parse(again.Serialize());
+  if (removed.GetNumber("General", "Recipients", -7) != -7) std::abort();
+  unsigned char record[504];
+  if (removed.GetStruct("Recipients", "Recipient_1", record, sizeof record)) std::abort();
+  if (removed.GetNumber("General", "Version", -7) != file.GetNumber("General", "Version", -7)) std::abort();
   return 0;
 }

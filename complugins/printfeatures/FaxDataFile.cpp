@@ -141,13 +141,23 @@ std::string FaxDataFile::Serialize() const {
   return text;
 }
 
+bool FaxDataFile::MakePrivateFolder(fs::path const& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  if (!folder.parent_path().empty()) fs::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), kFolderMode) == 0) return true;
+  if (errno != EEXIST) return false;
+  // An existing folder of the user's (or the user's folder a link leads to) is closed to others;
+  // anything else in its place is left alone.
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if ((info.st_mode & 077) == 0) return true;
+  return ::chmod(folder.c_str(), info.st_mode & kFolderMode) == 0;
+}
+
 bool FaxDataFile::Save(fs::path const& path) const {
   fs::path const folder = path.parent_path();
-  std::error_code error;
-  if (!folder.empty() && !fs::is_directory(folder, error)) {
-    fs::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
-  }
+  if (!folder.empty() && !MakePrivateFolder(folder)) return false;
   fs::path const temporary = TemporaryName(path);
   {
     Descriptor file;
@@ -182,6 +192,32 @@ void FaxDataFile::Set(std::string_view section, std::string_view key, std::strin
   Section& target = m_sections[sectionIt->second];
   m_index.emplace(folded, std::make_pair(sectionIt->second, target.entries.size()));
   target.entries.push_back(Entry{std::string(Trim(key)), std::move(value)});
+}
+
+void FaxDataFile::RemoveSection(std::string_view section) {
+  auto const it = m_sectionIndex.find(Fold(section));
+  if (it == m_sectionIndex.end()) return;
+  m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(it->second));
+  RebuildIndex();
+}
+
+void FaxDataFile::RemoveKey(std::string_view section, std::string_view key) {
+  auto const it = m_index.find(Fold(section) + "\n" + Fold(key));
+  if (it == m_index.end()) return;
+  auto& entries = m_sections[it->second.first].entries;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(it->second.second));
+  RebuildIndex();
+}
+
+// The indexes again after a removal moved what follows it.
+void FaxDataFile::RebuildIndex() {
+  m_index.clear();
+  m_sectionIndex.clear();
+  for (std::size_t i = 0; i < m_sections.size(); ++i) {
+    m_sectionIndex.emplace(Fold(m_sections[i].name), i);
+    for (std::size_t j = 0; j < m_sections[i].entries.size(); ++j)
+      m_index.emplace(Fold(m_sections[i].name) + "\n" + Fold(m_sections[i].entries[j].key), std::make_pair(i, j));
+  }
 }
 
 long long FaxDataFile::GetNumber(std::string_view section, std::string_view key, long long defaultValue) const {

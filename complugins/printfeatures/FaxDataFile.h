@@ -24,7 +24,11 @@ class FaxDataFile {
   void Parse(std::string_view text);
   /// The file's text, every line ended by CR LF.
   std::string Serialize() const;
-  /// Writes the document whole: the folder made with mode 0700 when missing, a new file of mode
+  /// Makes `folder` the user's private folder: made with mode 0700 when missing (its parents as
+  /// the umask says), an existing one of the user's closed to others. False when it is no folder
+  /// of the user's (a file, another owner's folder) or cannot be made.
+  static bool MakePrivateFolder(std::filesystem::path const& folder);
+  /// Writes the document whole: the folder made private (MakePrivateFolder), a new file of mode
   /// 0600 beside the target (exclusive, never through a link) renamed over it, then mode 0400,
   /// the file's read-only mark. False, with the old file left as it was, on any failure.
   bool Save(std::filesystem::path const& path) const;
@@ -37,6 +41,9 @@ class FaxDataFile {
   /// its length is not 2 x (size + 1), a digit is bad or the checksum differs.
   bool GetStruct(std::string_view section, std::string_view key, void* data, std::size_t size) const;
   void SetNumber(std::string_view section, std::string_view key, long long value);
+  /// Removes a section with all its keys, or one key of a section; nothing when it is not there.
+  void RemoveSection(std::string_view section);
+  void RemoveKey(std::string_view section, std::string_view key);
   void SetStruct(std::string_view section, std::string_view key, void const* data, std::size_t size);
 
  private:
@@ -52,6 +59,7 @@ class FaxDataFile {
   static std::string Fold(std::string_view name);
   std::string const* Find(std::string_view section, std::string_view key) const;
   void Set(std::string_view section, std::string_view key, std::string value);
+  void RebuildIndex();
 
   std::vector<Section> m_sections;
   /// Folded "section\nkey" to the section and entry index of its first entry.

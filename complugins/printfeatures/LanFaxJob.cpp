@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "AttributeBytesId.h"
@@ -27,6 +26,7 @@
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
 #include "TalmoException.h"
+#include "TextResourceLoader.h"
 #include "ValueId.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "XDevmode.h"
@@ -72,6 +72,11 @@ constexpr char kRecipientSection[] = "Recipients";
 constexpr long long kFileVersion = 5;
 /// The largest note kept: far beyond what the note field lets a user type.
 constexpr long long kLargestNote = 64 * 1024;
+
+// The texts of a fax job cancelled because it cannot be sent: the caption, and why.
+constexpr ULONGLONG kFaxCaptionText = 1370, kNoRecipientsText = 1369, kRecipientsUnreadableText = 1371,
+                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373, kFaxOptionsUnreadableText = 1374,
+                    kCoverSheetUnreadableText = 1375;
 
 AttributeBytesFeatureId A(LONG feature) { return AttributeBytesFeatureId(feature); }
 FeatureId F(LONG feature) { return FeatureId(static_cast<tagFeatureEnum>(feature)); }
@@ -180,6 +185,7 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
   if (!dc || !devmode) return 0;
   DWORD jobId = 0;
   bool paused = false;
+  m_faxJobRefused = false;
   Guarded(u"LanFaxVerticalFeature::FaxJob", __LINE__, [&] {
     VirtualizedPDevJobDataMgr jobData(dc, m_printer);
     DWORD marker = 0, skip = 0;
@@ -187,16 +193,25 @@ int LanFaxVerticalFeature::FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureMana
     if (jobData.GetJobDataInt(kSkipItem, skip) && skip != 0) return;
     jobData.GetJobDataInt(kJobIdItem, jobId);
 
-    m_faxOptionsUnreadable = false;
     m_graphicsModeMapping = devmodeMapping;
     if (!BuildFaxJobData(devmode, true, printFeatures)) {
-      if (!m_faxOptionsUnreadable) return;
-      // A fax job without its fax options would go out blank, or as a print on paper: neither.
-      if (jobId != 0) ::SetJobW(m_printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
-      throw std::runtime_error("the fax options of the job cannot be read; the job is cancelled");
+      // A fax job without its fax options or its cover sheet would go out without them, or as a
+      // print on paper: neither.
+      if (m_jobDataFailureText != 0) CancelFaxJob(jobId, m_jobDataFailureText);
+      return;
     }
     if (!(m_pdlType & kPdlFax)) return;
-    if (!ImportDataFile(!m_jobTicketFax, false)) return;
+    if (!ImportDataFile(!m_jobTicketFax, false)) {
+      // A job-ticket fax job carries its recipients itself; any other fax job without them
+      // would come out on paper.
+      if (!m_jobTicketFax) CancelFaxJob(jobId, m_importFailureText);
+      return;
+    }
+    if (!m_jobTicketFax && m_importedRecipients.IsEmpty()) {
+      DeleteDataFile();
+      CancelFaxJob(jobId, m_importFailureText);
+      return;
+    }
 
     bool const coverSheetStep = m_jobTicketFax || SendRecipientList(dc);
     if (!m_jobTicketFax && coverSheetStep && m_pFaxOptions) {
@@ -236,6 +251,7 @@ void LanFaxVerticalFeature::AbortJob(DEVMODEW const* devmode, WorkflowBase* prin
 
 bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase*) {
   m_jobDataBuilt = false;
+  m_jobDataFailureText = 0;
   JobDevmode const job(devmode);
   bool specified = false;
   if (job.part.GetOptionValueFromAttributeBytes(A(kJobType), &specified) != kFax) return false;
@@ -248,7 +264,7 @@ bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRe
     auto faxOut = std::make_unique<AttributeBytesIndexedList>();
     if (!job.part.GetCollectionFromAttributeBytes(A(kFaxOut), *faxOut)) {
       m_pFaxOut.reset();
-      m_faxOptionsUnreadable = true;
+      m_jobDataFailureText = kFaxOptionsUnreadableText;
       return false;
     }
     m_pFaxOut = std::move(faxOut);
@@ -288,7 +304,10 @@ bool LanFaxVerticalFeature::BuildFaxJobData(DEVMODEW const* devmode, bool withRe
   if (withRecipients && m_pFaxOptions->CoverSheetOn()) {
     auto sheet = std::make_unique<CoverSheetRecord>();
     AttributeBytesIndexedList cover;
-    faxOut->GetCollection(A(kCoverSheetCol), cover);
+    if (!faxOut->GetCollection(A(kCoverSheetCol), cover)) {
+      m_jobDataFailureText = kCoverSheetUnreadableText;
+      return false;
+    }
     sheet->Set(CoverSheetRecord::kName, cover.GetStringValue(A(kCsName), &specified));
     sheet->Set(CoverSheetRecord::kFaxNumber, cover.GetStringValue(A(kCsFax), &specified));
     sheet->Set(CoverSheetRecord::kOrganization, cover.GetStringValue(A(kCsOrganization), &specified));
@@ -325,6 +344,24 @@ CXString LanFaxVerticalFeature::FormatFaxSendTime(UtcTime const& time) const {
   return text;
 }
 
+void LanFaxVerticalFeature::CancelFaxJob(DWORD jobId, ULONGLONG reasonText) {
+  m_faxJobRefused = true;
+  if (!TextResourceLoader::Initialize(m_printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  // An import that failed on an error of its own (memory) named no reason: its file is unreadable.
+  CXString const reason = TextResourceLoader::LoadStringW(reasonText != 0 ? reasonText : kRecipientsUnreadableText);
+  if (jobId != 0) {
+    // The reason is the job's status while it goes, then the job is cancelled.
+    JOB_INFO_1W status{};
+    status.pStatus = const_cast<LPWSTR>(static_cast<LPCWSTR>(reason));
+    status.Priority = NO_PRIORITY;
+    status.Position = JOB_POSITION_UNSPECIFIED;
+    ::SetJobW(m_printer, jobId, 1, reinterpret_cast<LPBYTE>(&status), 0);
+    ::SetJobW(m_printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  }
+  ::MessageBoxW(m_ownerWindow, reason, TextResourceLoader::LoadStringW(kFaxCaptionText),
+                MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
+
 bool LanFaxVerticalFeature::SendRecipientList(HDC dc) {
   if (!dc || m_importedRecipients.IsEmpty()) return false;
   ByteBuffer const list = BuildRenderRecipientList(m_importedRecipients.Records());
@@ -341,8 +378,9 @@ bool LanFaxVerticalFeature::CheckForRecipients() {
     if (m_faxDataFilePath.IsEmpty()) return;
     FaxDataFile file;
     if (!file.Load(Mapped(m_faxDataFilePath))) return;
-    long long const count = file.GetNumber(kGeneral, kRecipients, 0);
-    found = count > 0 && count <= ImportedRecipientList::kMaxRecipients;
+    // A count past the bound names recipients too: the job goes on to be refused with the reason,
+    // instead of asking for recipients as if there were none.
+    found = file.GetNumber(kGeneral, kRecipients, 0) > 0;
   });
   return found;
 }
@@ -352,9 +390,14 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
   Guarded(u"LanFaxVerticalFeature::ImportDataFile", __LINE__, [&] {
     m_importedRecipients.Clear();
     m_coverSheetNote = CXString();
+    m_importFailureText = kNoRecipientsText;
     if (m_faxDataFilePath.IsEmpty()) return;
+    std::filesystem::path const path = Mapped(m_faxDataFilePath);
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return;
+    m_importFailureText = kRecipientsUnreadableText;
     FaxDataFile file;
-    if (!file.Load(Mapped(m_faxDataFilePath)) || file.GetNumber(kGeneral, kVersion, -1) < kFileVersion) return;
+    if (!file.Load(path) || file.GetNumber(kGeneral, kVersion, -1) < kFileVersion) return;
 
     long long const noteSize = file.GetNumber(kNoteSection, kNoteSize, 0);
     if (noteSize < 0 || noteSize > kLargestNote) return;
@@ -366,7 +409,11 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
     if (withRecipients) {
       long long const count = file.GetNumber(kGeneral, kRecipients, 0);
       // A count beyond what any device takes is damage, not a list to allocate for.
-      if (count < 0 || count > ImportedRecipientList::kMaxRecipients) return;
+      if (count < 0) return;
+      if (count > ImportedRecipientList::kMaxRecipients) {
+        m_importFailureText = kTooManyRecipientsText;
+        return;
+      }
       for (long long i = 1; i <= count; ++i) {
         RecipientRecord record;
         if (!file.GetStruct(kRecipientSection, Key("Recipient_", static_cast<std::size_t>(i)), record.data(),
@@ -378,6 +425,9 @@ bool LanFaxVerticalFeature::ImportDataFile(bool withRecipients, bool) {
       }
     }
     imported = true;
+    m_importFailureText = 0;
+    if (withRecipients && m_importedRecipients.IsEmpty())
+      m_importFailureText = file.GetNumber(kGeneral, kRecipients, 0) == 0 ? kNoRecipientsText : kNoUsableRecipientText;
   });
   if (!imported) {
     Guarded(u"LanFaxVerticalFeature::ImportDataFile", __LINE__, [&] { DeleteDataFile(); });
@@ -402,6 +452,9 @@ bool LanFaxVerticalFeature::WriteDataFile() {
   file.SetNumber(kNoteSection, kNoteSize, static_cast<long long>(noteBytes.size()));
   file.SetStruct(kNoteSection, kNoteText, noteBytes.data(), noteBytes.size());
 
+  // The file holds this write's recipients only: none of an earlier, longer list stays.
+  file.RemoveSection(kRecipientSection);
+  file.RemoveKey(kGeneral, kRecipients);
   FeatureIdWithContext const recipientsPath = Path({kFaxOut, kRecipientsCol});
   ListOfValuesRef const recipients = m_pServices->GetListOfValues(recipientsPath);
   if (recipients.IsSpecified()) {

@@ -15,6 +15,7 @@
 #include "EventNotification.h"
 #include "EventWithFeatureNotification.h"
 #include "ExceptionClasses.h"
+#include "FaxDataFile.h"
 #include "FeatureChangeId.h"
 #include "FeatureChangeNotification.h"
 #include "FeatureId.h"
@@ -38,6 +39,7 @@
 #include "ValueId.h"
 #include "VirtualizedPDevJobDataMgr.h"
 #include "tlmwin/files.h"
+#include "tlmwin/paths.h"
 
 namespace {
 
@@ -315,7 +317,9 @@ void LanFaxVerticalFeature::ProcessPrinterEvent(INT event) {
     User const user{CXString(kApplicationName)};
     CXString const folder =
         TalmoUtilities::SafeFormatString(u"%s\\Talmo", static_cast<LPCWSTR>(User::GetUserApplicationDirectory()));
-    ::CreateDirectoryW(folder, nullptr);
+    // The folder keeps the user's fax recipients and notes: private to the user.
+    FaxDataFile::MakePrivateFolder(
+        tlm::platform::MapPath(std::u16string_view(folder, static_cast<std::size_t>(folder.GetLength()))));
     SetKeepFileFlags(false, false);
     DeleteFaxDataFile();
     PhonebookFileType::Register(m_printer);

@@ -76,15 +76,20 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   // ---- The fax job ---------------------------------------------------------------------------
   /// Turns the job on `dc` into a fax job: the fax options, the recipients and the cover sheet go
   /// to the rendering side through the private escapes, the job paused meanwhile. A fax job whose
-  /// fax options cannot be read is cancelled, so that it is neither sent nor printed. Always 0.
+  /// fax options or recipients cannot be had is cancelled, so that it is neither sent nor printed
+  /// on paper, and the user is shown why. Always 0.
   int FaxJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* devmodeMapping, WorkflowBase* printFeatures);
+  /// Whether the last FaxJob refused its job as a fax that cannot be sent (it told the user
+  /// why): the job is to be cancelled by its caller, never printed.
+  bool WasFaxJobRefused() const { return m_faxJobRefused; }
   /// The end of a cancelled job: its data file is deleted unless it is to persist.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* printFeatures);
   /// Whether the job is a fax job; then `hasRecipients` tells whether the data file holds any.
   /// False without a DEVMODE, without its attributes, or on the cover-sheet job (item 11 set).
   bool IsFaxJob(HDC dc, DEVMODEW const* devmode, bool& hasRecipients);
   /// Reads the job's fax options (and with `withRecipients` its cover sheet) from the DEVMODE's
-  /// attributes; false for a job that is not a fax job or whose fax options cannot be read.
+  /// attributes; false for a job that is not a fax job or whose fax options, or cover sheet when
+  /// it is on, cannot be read.
   bool BuildFaxJobData(DEVMODEW const* devmode, bool withRecipients, WorkflowBase* printFeatures);
   /// Whether the data file exists and names recipients.
   bool CheckForRecipients();
@@ -274,6 +279,9 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   void UpdateCoversheetWatermarkList(bool rebuild, void* parameter);
   void CoversheetWatermarkChanged();
   void CoversheetMediaSizeChanged();
+  /// Cancels fax job `jobId`, which cannot be sent: the reason (text `reasonText`) becomes the
+  /// job's status and is shown to the user.
+  void CancelFaxJob(DWORD jobId, ULONGLONG reasonText);
   DWORD m_previewColourFlags = 0;
   long m_faxMemory = 0;
 
@@ -300,7 +308,13 @@ class LanFaxVerticalFeature : public IObserver, public DataSource {
   std::unique_ptr<FaxOptionsRecord> m_pFaxOptions;
   std::unique_ptr<CoverSheetRecord> m_pCoverSheet;
   std::unique_ptr<AttributeBytesIndexedList> m_pFaxOut;
-  bool m_faxOptionsUnreadable = false;
+  /// Why the job's data could not be built for a fax job (its fax options or its cover sheet
+  /// unreadable): the text shown when the job is cancelled for it; 0 otherwise.
+  ULONGLONG m_jobDataFailureText = 0;
+  bool m_faxJobRefused = false;
+  /// Why the last import failed or found no recipient to send to: the text shown when a fax job
+  /// is cancelled for it; 0 after an import that found some.
+  ULONGLONG m_importFailureText = 0;
   MsFeatureManager* m_graphicsModeMapping = nullptr;
   ImportedRecipientList m_importedRecipients;
   CXString m_coverSheetNote;

@@ -247,7 +247,11 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
   // A job the accounting refused is asked nothing more: no warning or passcode for a job that
   // will not print.
   if (checks.AccountingCheck()) {
-    fax.StartJob(dc, public_, model.GetMsFeatureManager(), job.workflow);
+    // A fax job that cannot be sent (the user was told why) goes nowhere, never on paper.
+    if (!fax.StartJob(dc, public_, model.GetMsFeatureManager(), job.workflow)) {
+      CancelJob(printer, dc, jobId, xpsDriver);
+      return DOCUMENTEVENT_SUCCESS;
+    }
     // The job's watermark goes to the rendering side as its macro before the first page.
     model.GetWatermarkFeature()->CreateWatermark(printer, dc, public_, coreHelper_);
     WriteJobInformation(printer, dc, jobId, public_);

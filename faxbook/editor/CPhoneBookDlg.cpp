@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "AboutBox.h"
 #include "BookFile.h"
 #include "CAddGroupMemberDlg.h"
 #include "CImportExportDlg.h"
@@ -476,7 +477,11 @@ void CPhoneBookDlg::OnCommand(unsigned command) {
     case kNewEntry: OnNewEntry(); break;
     case kNewGroup: OnNewGroup(); break;
     case kHelpTopics: m_oHelp.ShowTopic(EditorHelp::kMainWindow); break;
-    case kAbout: m_ui.RunAbout(); break;
+    case kAbout: {
+      AboutBox box(m_ui);
+      m_ui.RunAbout(box);
+      break;
+    }
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 #include "CXString.h"
 #include "EditorPort.h"
 
+class AboutBox;
 class BitmapButton;
 class CAddGroupMemberDlg;
 class CConvertPhonebookDlg;
@@ -64,7 +65,8 @@ class IEditorUi : public EditorPort {
   virtual int RunCsvDialog(CImportExportDlg& dialog, int sideImage) = 0;
   /// The old-format conversion prompt: IDYES (6) or IDNO (7).
   virtual int RunConversionPrompt(CConvertPhonebookDlg& dialog) = 0;
-  virtual void RunAbout() = 0;
+  /// The About box, modal; its texts come from the box (AboutBox::Start).
+  virtual void RunAbout(AboutBox& box) = 0;
   /// The file dialog of the request; true with the chosen path, else false and the dialog's
   /// error (0 for Cancel).
   virtual bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) = 0;

@@ -1,6 +1,7 @@
 // ScriptedEditorUi: queued answers and the transcript of the editor's port.
 #include "ScriptedEditorUi.h"
 
+#include "AboutBox.h"
 #include "BitmapButton.h"
 #include "CAddGroupMemberDlg.h"
 #include "CConvertPhonebookDlg.h"
@@ -165,7 +166,10 @@ int ScriptedEditorUi::RunConversionPrompt(CConvertPhonebookDlg& dialog) {
   return result;
 }
 
-void ScriptedEditorUi::RunAbout() { Record("run about"); }
+void ScriptedEditorUi::RunAbout(AboutBox& box) {
+  Record("run about");
+  box.Start();
+}
 
 bool ScriptedEditorUi::ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) {
   Record("file " + std::string(request.GetMode() == UIFileSelectionDialog::ModeSave ? "save" : "open") + " " +

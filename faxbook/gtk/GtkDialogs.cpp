@@ -1,6 +1,7 @@
 // GtkDialogs: the modal dialogs of the GTK front end: entry, group, add members, CSV import
 // and export, the conversion prompt and About. Each builds its widgets under the presenter's
 // control ids, lets the presenter start it, and hands it the user's actions until it ends.
+#include "AboutBox.h"
 #include "CAddGroupMemberDlg.h"
 #include "CConvertPhonebookDlg.h"
 #include "CImportExportDlg.h"
@@ -536,15 +537,39 @@ int GtkEditorUi::RunConversionPrompt(CConvertPhonebookDlg& presenter) {
   return result;
 }
 
-void GtkEditorUi::RunAbout() {
-  Recorded([&](ScriptedEditorUi& t) { t.RunAbout(); });
-  GtkWidget* about = gtk_about_dialog_new();
-  gtk_window_set_transient_for(GTK_WINDOW(about), ActiveWindow());
-  gtk_window_set_modal(GTK_WINDOW(about), TRUE);
-  gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(about), Utf8(Text(1287)).c_str());
-  NameControl(about, 0, 0);
-  gtk_dialog_run(GTK_DIALOG(about));
-  gtk_widget_destroy(about);
+void GtkEditorUi::RunAbout(AboutBox& box) {
+  constexpr int w = AboutBox::kTemplate;
+  Recorded([&](ScriptedEditorUi& t) { t.Note("run about"); });
+  GtkWidget* dialog = NewDialog(w);
+  g_object_set_data(G_OBJECT(dialog), "tlm-window", reinterpret_cast<gpointer>(static_cast<std::intptr_t>(w)));
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  gtk_box_pack_start(GTK_BOX(content), row, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row), NewImagePlace(w, AboutBox::kImagePlace), FALSE, FALSE, 0);
+  GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_box_pack_start(GTK_BOX(row), texts, TRUE, TRUE, 0);
+  GtkWidget* name = NewLabel(w, AboutBox::kName);
+  gtk_label_set_line_wrap(GTK_LABEL(name), TRUE);
+  gtk_box_pack_start(GTK_BOX(texts), name, FALSE, FALSE, 0);
+  for (int control : {AboutBox::kVersion, AboutBox::kCopyright, AboutBox::kNotice}) {
+    GtkWidget* label = NewLabel(w, control);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 48);
+    gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
+  }
+  AddResponse(dialog, IDOK, IDOK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), IDOK);
+  box.Start();
+  // The program's name is the box's heading: larger than the other texts.
+  PangoAttrList* large = pango_attr_list_new();
+  pango_attr_list_insert(large, pango_attr_scale_new(PANGO_SCALE_XX_LARGE));
+  pango_attr_list_insert(large, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(name), large);
+  pango_attr_list_unref(large);
+  RunModal(dialog, [](int) { return true; });
+  Unregister(w);
+  Recorded([&](ScriptedEditorUi& t) { t.Note("end about"); });
 }
 
 }  // namespace faxbook::gtk

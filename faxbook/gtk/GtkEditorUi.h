@@ -101,7 +101,7 @@ class GtkEditorUi : public IEditorUi {
   int RunAddMembersDialog(CAddGroupMemberDlg& dialog) override;
   int RunCsvDialog(CImportExportDlg& dialog, int sideImage) override;
   int RunConversionPrompt(CConvertPhonebookDlg& dialog) override;
-  void RunAbout() override;
+  void RunAbout(AboutBox& box) override;
   bool ChooseFile(UIFileSelectionDialog const& request, CXString& path, unsigned long& error) override;
   void ShowHelp(CXString const& page) override;
   void CloseHelp() override;

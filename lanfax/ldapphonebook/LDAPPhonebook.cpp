@@ -26,6 +26,8 @@ constexpr ULONG kMaxSearchResults = 1000;
 // Bounds of the waits on a server, in seconds.
 constexpr LONG kConnectSeconds = 10;
 constexpr LONG kSearchSeconds = 30;
+// How often a search waited for looks whether it is to be abandoned, in milliseconds.
+constexpr LONG kAbandonCheckMilliseconds = 50;
 
 // The text of a directory value, cut to a field of `size` characters with its terminator.
 void CopyField(WCHAR* to, std::size_t size, WCHAR const* from) {
@@ -65,6 +67,7 @@ LDAPPhonebook::LDAPPhonebook(CXString const& printerName, CXString const& portNa
 }
 
 LDAPPhonebook::~LDAPPhonebook() {
+  m_bAbandon = true;
   JoinWorker();
   CloseLDAPConnection();
 }
@@ -191,16 +194,17 @@ bool LDAPPhonebook::Bind() {
   return ldap_simple_bind_sW(m_pConnection, nullptr, nullptr) == LDAP_SUCCESS;
 }
 
-// Whether the server answers a read of its root entry within the connection's bound. Runs under
-// the lock.
-bool LDAPPhonebook::Answers() {
+// Whether the server answers a read of its root entry within the connection's bound: with a
+// result it can be searched by (`anyAnswer` false), or with any result of its own, a refusal too.
+// The read can be abandoned, so that a server that does not answer holds nobody. Runs under the
+// lock.
+bool LDAPPhonebook::Answers(bool anyAnswer) {
   std::u16string base, filter = u"(objectClass=*)", noAttributes = u"1.1";
   PWCHAR attributes[] = {noAttributes.data(), nullptr};
-  l_timeval limit{kConnectSeconds, 0};
   LDAPMessage* result = nullptr;
-  ULONG rc = ldap_search_ext_sW(m_pConnection, base.data(), LDAP_SCOPE_BASE, filter.data(), attributes, 0, nullptr,
-                                nullptr, &limit, 1, &result);
+  ULONG rc = SearchOrAbandon(base, LDAP_SCOPE_BASE, filter, attributes, kConnectSeconds, 1, &result);
   if (result) ldap_msgfree(result);
+  if (anyAnswer) return rc < LDAP_SERVER_DOWN;  // the client's own codes begin there
   return rc == LDAP_SUCCESS || rc == LDAP_NO_SUCH_OBJECT;
 }
 
@@ -227,7 +231,10 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
   bool credentials = IsPrinterServer(address);
   if (!credentials) LogNotice(u"the server is not one of the printer's own; searching without a bind");
   bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&
-            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS && (credentials ? Bind() : Answers());
+            ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS &&
+            // The bind waits for its answer without a way to abandon it: a server that does not
+            // even answer a read is not sent one.
+            (credentials ? Answers(true) && Bind() : Answers(false));
   if (!up) {
     ldap_unbind(m_pConnection);
     m_pConnection = nullptr;
@@ -242,7 +249,8 @@ bool LDAPPhonebook::ConnectToLDAPServer() {
   CXString primary = m_sPrimaryHost.IsEmpty() ? m_sPrimaryIp : m_sPrimaryHost;
   CXString backup = m_sBackupHost.IsEmpty() ? m_sBackupIp : m_sBackupHost;
   if (!primary.IsEmpty() && EstablishLDAPConnection(primary, m_nPrimaryPort)) return true;
-  return !backup.IsEmpty() && EstablishLDAPConnection(backup, m_nBackupPort);
+  // A search being abandoned tries no further server.
+  return !m_bAbandon && !backup.IsEmpty() && EstablishLDAPConnection(backup, m_nBackupPort);
 }
 
 void LDAPPhonebook::CloseLDAPConnection() {
@@ -291,10 +299,9 @@ bool LDAPPhonebook::Search(CXString const& filter, std::vector<FAX_RECIPIENT>* r
   attributes.push_back(nullptr);
   std::u16string base(static_cast<LPCWSTR>(m_sDirRoot));
   std::u16string query(static_cast<LPCWSTR>(filter));
-  l_timeval limit{kSearchSeconds, 0};
   LDAPMessage* result = nullptr;
-  ULONG rc = ldap_search_ext_sW(m_pConnection, base.data(), LDAP_SCOPE_SUBTREE, query.data(), attributes.data(), 0,
-                                nullptr, nullptr, &limit, recipients ? kMaxSearchResults : 1, &result);
+  ULONG rc = SearchOrAbandon(base, LDAP_SCOPE_SUBTREE, query, attributes.data(), kSearchSeconds,
+                             recipients ? kMaxSearchResults : 1, &result);
   bool answered = rc == LDAP_SUCCESS || rc == LDAP_SIZELIMIT_EXCEEDED;
   if (answered && recipients) {
     for (LDAPMessage* e = ldap_first_entry(m_pConnection, result); e && recipients->size() < kMaxSearchResults;
@@ -313,8 +320,32 @@ bool LDAPPhonebook::Search(CXString const& filter, std::vector<FAX_RECIPIENT>* r
   return answered;
 }
 
+ULONG LDAPPhonebook::SearchOrAbandon(std::u16string& base, ULONG scope, std::u16string& filter, PWCHAR* attributes,
+                                     ULONG limitSeconds, ULONG sizeLimit, LDAPMessage** result) {
+  *result = nullptr;
+  ULONG id = 0;
+  ULONG rc = ldap_search_extW(m_pConnection, base.data(), scope, filter.data(), attributes, 0, nullptr, nullptr,
+                              limitSeconds, sizeLimit, &id);
+  if (rc != LDAP_SUCCESS) return rc;
+  for (;;) {
+    if (m_bAbandon) {
+      ldap_abandon(m_pConnection, id);
+      return LDAP_USER_CANCELLED;
+    }
+    l_timeval step{0, kAbandonCheckMilliseconds * 1000};
+    ULONG const kind = ldap_result(m_pConnection, id, LDAP_MSG_ALL, &step, result);
+    if (kind == 0) continue;  // not ended yet; its time limit ends it at the latest
+    if (kind == static_cast<ULONG>(-1)) return LdapGetLastError();
+    ULONG code = LDAP_LOCAL_ERROR;
+    ldap_parse_resultW(m_pConnection, *result, &code, nullptr, nullptr, nullptr, nullptr, FALSE);
+    return code;
+  }
+}
+
 void LDAPPhonebook::StartSearch(CXString const& text) {
+  m_bAbandon = true;
   JoinWorker();
+  m_bAbandon = false;
   {
     std::lock_guard<std::mutex> guard(m_oResultLock);
     m_bSearchDone = false;

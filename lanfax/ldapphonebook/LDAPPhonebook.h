@@ -2,8 +2,10 @@
 // directory settings of a printer's LAN-fax configuration.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,7 +64,8 @@ class LDAPPhonebook {
   bool SearchLDAPPhonebook(CXString const& text, std::vector<FAX_RECIPIENT>& recipients);
   static ULONG GetMaxLDAPSearchResults();
 
-  /// Runs SearchLDAPPhonebook on the worker thread, so that a dialog stays responsive.
+  /// Runs SearchLDAPPhonebook on the worker thread, so that a dialog stays responsive; a search
+  /// still running there is abandoned first. The object's end abandons the worker's search too.
   void StartSearch(CXString const& text);
   /// Waits up to `milliseconds` for the worker's search; true with its result when it ended.
   bool WaitForSearch(DWORD milliseconds, std::vector<FAX_RECIPIENT>& recipients, bool& succeeded);
@@ -72,8 +75,13 @@ class LDAPPhonebook {
 
  private:
   bool Search(CXString const& filter, std::vector<FAX_RECIPIENT>* recipients);
+  /// A search that a caller who stops waiting can abandon: sent, then waited for in short steps
+  /// until it ends, its time limit passes or the object is told to abandon it; the result code.
+  /// Runs under the lock.
+  ULONG SearchOrAbandon(std::u16string& base, ULONG scope, std::u16string& filter, PWCHAR* attributes,
+                        ULONG limitSeconds, ULONG sizeLimit, LDAPMessage** result);
   bool Bind();
-  bool Answers();
+  bool Answers(bool anyAnswer);
   /// Reads the directory servers of the printer's own settings.
   void ReadPrinterServers();
   /// Whether `address` is one of them (the only servers a bind with credentials goes to).
@@ -95,6 +103,7 @@ class LDAPPhonebook {
   LDAP* m_pConnection = nullptr;
   bool m_bConnectionFailed = false;
 
+  std::atomic<bool> m_bAbandon{false};  // the worker's search is to end now
   std::thread m_oWorker;
   std::mutex m_oResultLock;
   std::condition_variable m_oResultReady;

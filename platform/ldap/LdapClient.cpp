@@ -3,6 +3,8 @@
 // libraries it needs are loaded only by a process that talks to a directory.
 #include "ldap/LdapEntries.h"
 
+#include <algorithm>
+
 namespace tlm::platform::ldap {
 namespace {
 
@@ -15,6 +17,10 @@ const LdapEntries* Area() {
 
 // LDAP_LOCAL_ERROR: what a call answers when the area's object is not there.
 constexpr unsigned long kLocalError = 0x52;
+// LDAP_TIMEOUT and LDAP_PARAM_ERROR in the Windows numbering.
+constexpr unsigned long kTimeout = 0x55, kParamError = 0x59;
+// The time limit of a search that names none, as the synchronous search has it.
+constexpr int kDefaultTimeLimitSeconds = 30;
 
 }  // namespace
 
@@ -52,6 +58,43 @@ unsigned long LdapClient::SimpleBind(const std::string& dn, const std::string& p
 
 unsigned long LdapClient::Search(const SearchRequest& request, SearchResult& result) {
   return Area()->search(session_, request, result);
+}
+
+int LdapClient::StartSearch(const SearchRequest& request, unsigned long& code) {
+  int const id = Area()->startSearch(session_, request, code);
+  if (id < 0) return id;
+  int const seconds = request.timeLimitSeconds > 0 ? request.timeLimitSeconds : kDefaultTimeLimitSeconds;
+  searches_[id] = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  return id;
+}
+
+unsigned long LdapClient::CollectSearch(int id, int waitMilliseconds, SearchResult& result, bool& done) {
+  result = SearchResult{};
+  done = false;
+  auto const search = searches_.find(id);
+  if (search == searches_.end()) {
+    done = true;
+    result.code = kParamError;
+    return result.code;
+  }
+  // The wait ends at the search's own deadline at the latest, whatever the server does.
+  auto const now = std::chrono::steady_clock::now();
+  auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(search->second - now).count();
+  long long const wait = waitMilliseconds < 0 ? left : std::min<long long>(waitMilliseconds, left);
+  unsigned long code = Area()->collectSearch(session_, id, static_cast<int>(std::max<long long>(wait, 0)), result, done);
+  if (!done && std::chrono::steady_clock::now() >= search->second) {
+    Area()->abandonSearch(session_, id);
+    done = true;
+    result.code = code = kTimeout;
+  }
+  if (done) searches_.erase(id);
+  return code;
+}
+
+bool LdapClient::AbandonSearch(int id) {
+  if (searches_.erase(id) == 0) return false;
+  Area()->abandonSearch(session_, id);
+  return true;
 }
 
 std::optional<std::string> LdapClient::EncodePageRequest(unsigned long pageSize, const std::string& cookie) {

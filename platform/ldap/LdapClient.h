@@ -2,6 +2,8 @@
 // the Windows numbering of result codes, so that the wldap32 calls never see libldap's types.
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +67,17 @@ class LdapClient {
   unsigned long SimpleBind(const std::string& dn, const std::string& password);
   /// Runs a search and waits for its end; the result code (also in `result.code`).
   unsigned long Search(const SearchRequest& request, SearchResult& result);
+  /// Sends a search without waiting for it: its message id, or -1 with the result code.
+  int StartSearch(const SearchRequest& request, unsigned long& code);
+  /// Waits up to `waitMilliseconds` (negative: until its end) for search `id`: `done` with the
+  /// entries and the result code when it ended, else LDAP_TIMEOUT (0x55) and the search goes on.
+  /// A search not ended within its time limit is abandoned and ends with LDAP_TIMEOUT.
+  unsigned long CollectSearch(int id, int waitMilliseconds, SearchResult& result, bool& done);
+  /// Drops search `id`: the server is told to stop and nothing more of it is kept; false when no
+  /// such search goes on.
+  bool AbandonSearch(int id);
+  /// Whether search `id` was sent and has not ended.
+  bool IsSearching(int id) const { return searches_.count(id) != 0; }
   /// Connects now when not yet connected; the result code.
   unsigned long Connect();
   void SetProtocolVersion(int version);
@@ -84,6 +97,8 @@ class LdapClient {
  private:
   explicit LdapClient(void* session);
   void* session_;
+  /// The searches sent and not yet ended, with the time by which each must end.
+  std::map<int, std::chrono::steady_clock::time_point> searches_;
 };
 
 }  // namespace tlm::platform::ldap

@@ -19,6 +19,11 @@ struct LdapEntries {
   decltype(&LdapClient::EncodePageRequest) encodePageRequest;
   decltype(&LdapClient::DecodePageResponse) decodePageResponse;
   decltype(&LdapClient::EscapeFilterValue) escapeFilterValue;
+  /// A search sent without waiting: its message id, or -1 with the code.
+  int (*startSearch)(void* session, const SearchRequest& request, unsigned long& code);
+  /// What arrived of search `id` within the wait (negative: until its end); `done` at its end.
+  unsigned long (*collectSearch)(void* session, int id, int waitMilliseconds, SearchResult& result, bool& done);
+  void (*abandonSearch)(void* session, int id);
 };
 
 }  // namespace tlm::platform::ldap

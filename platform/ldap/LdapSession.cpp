@@ -95,8 +95,9 @@ void* Open(const std::string& uri, int networkTimeoutSeconds, unsigned long& cod
   }
   SetProtocolVersion(ld, LDAP_VERSION3);
   SetNetworkTimeout(ld, networkTimeoutSeconds);
-  int off = 0;
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, &off);
+  // Referrals are never chased: libldap turns chasing off only for a null value, any pointer
+  // turns it on.
+  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
   code = 0;
   return ld;
 }
@@ -116,10 +117,9 @@ unsigned long SimpleBind(void* session, const std::string& dn, const std::string
   return MapCode(rc);
 }
 
-unsigned long Search(void* session, const SearchRequest& request, SearchResult& result) {
+// Sends a search; its message id, or -1 with the code.
+int StartSearch(void* session, const SearchRequest& request, unsigned long& code) {
   LDAP* ld = Session(session);
-  result = SearchResult{};
-
   std::vector<char*> attrs;
   if (request.attributes) {
     for (const auto& a : *request.attributes) attrs.push_back(const_cast<char*>(a.c_str()));
@@ -139,20 +139,38 @@ unsigned long Search(void* session, const SearchRequest& request, SearchResult& 
 
   struct timeval limit {};
   limit.tv_sec = request.timeLimitSeconds > 0 ? request.timeLimitSeconds : 30;
+  int id = -1;
+  int rc = ldap_search_ext(ld, request.base.c_str(), request.scope,
+                           request.filter.empty() ? "(objectClass=*)" : request.filter.c_str(),
+                           request.attributes ? attrs.data() : nullptr, request.attributesOnly ? 1 : 0,
+                           controlPtrs.data(), nullptr, &limit, request.sizeLimit, &id);
+  code = MapCode(rc);
+  return rc == LDAP_SUCCESS ? id : -1;
+}
+
+// Takes what arrived of search `id` within `waitMilliseconds` (negative: until it ends) into
+// `result`; `done` once its end came, with the result code (also in `result.code`).
+unsigned long CollectSearch(void* session, int id, int waitMilliseconds, SearchResult& result, bool& done) {
+  LDAP* ld = Session(session);
+  done = false;
+  struct timeval wait {};
+  wait.tv_sec = waitMilliseconds / 1000;
+  wait.tv_usec = (waitMilliseconds % 1000) * 1000;
   Message answer;
-  int rc = ldap_search_ext_s(ld, request.base.c_str(), request.scope,
-                             request.filter.empty() ? "(objectClass=*)" : request.filter.c_str(),
-                             request.attributes ? attrs.data() : nullptr, request.attributesOnly ? 1 : 0,
-                             controlPtrs.data(), nullptr, &limit, request.sizeLimit, &answer.message);
+  int type = ldap_result(ld, id, LDAP_MSG_ALL, waitMilliseconds < 0 ? nullptr : &wait, &answer.message);
+  if (type == 0) return MapCode(LDAP_TIMEOUT);  // nothing whole yet: the search goes on
+  done = true;
+  int rc = LDAP_SUCCESS;
+  if (type < 0) ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &rc);
   // A search that timed out or lost its server has no answer at all.
   for (LDAPMessage* m = answer.message ? ldap_first_message(ld, answer.message) : nullptr; m;
        m = ldap_next_message(ld, m)) {
-    int type = ldap_msgtype(m);
-    if (type == LDAP_RES_SEARCH_ENTRY) {
+    int kind = ldap_msgtype(m);
+    if (kind == LDAP_RES_SEARCH_ENTRY) {
       Entry entry;
       ReadEntry(ld, m, entry);
       result.entries.push_back(std::move(entry));
-    } else if (type == LDAP_RES_SEARCH_RESULT) {
+    } else if (kind == LDAP_RES_SEARCH_RESULT) {
       int code = LDAP_SUCCESS;
       char* matched = nullptr;
       char* error = nullptr;
@@ -171,6 +189,28 @@ unsigned long Search(void* session, const SearchRequest& request, SearchResult& 
   }
   result.code = MapCode(rc);
   return result.code;
+}
+
+// Tells the server to drop search `id` and drops what came of it.
+void AbandonSearch(void* session, int id) { ldap_abandon_ext(Session(session), id, nullptr, nullptr); }
+
+unsigned long Search(void* session, const SearchRequest& request, SearchResult& result) {
+  result = SearchResult{};
+  unsigned long code = 0;
+  int id = StartSearch(session, request, code);
+  if (id < 0) {
+    result.code = code;
+    return code;
+  }
+  // The request's time limit bounds the wait, as the synchronous call's own timeout did.
+  int const seconds = request.timeLimitSeconds > 0 ? request.timeLimitSeconds : 30;
+  bool done = false;
+  code = CollectSearch(session, id, seconds * 1000, result, done);
+  if (!done) {
+    AbandonSearch(session, id);
+    result.code = code;
+  }
+  return code;
 }
 
 std::optional<std::string> EncodePageRequest(unsigned long pageSize, const std::string& cookie) {
@@ -216,8 +256,10 @@ std::optional<std::string> EscapeFilterValue(const std::string& value) {
   return escaped;
 }
 
-constexpr LdapEntries kEntries{&Open,   &Close,      &SetProtocolVersion, &SetNetworkTimeout, &Connect,
-                               &SimpleBind, &Search, &EncodePageRequest, &DecodePageResponse, &EscapeFilterValue};
+constexpr LdapEntries kEntries{&Open,          &Close,         &SetProtocolVersion, &SetNetworkTimeout,
+                               &Connect,       &SimpleBind,    &Search,             &EncodePageRequest,
+                               &DecodePageResponse, &EscapeFilterValue, &StartSearch, &CollectSearch,
+                               &AbandonSearch};
 
 }  // namespace
 }  // namespace tlm::platform::ldap

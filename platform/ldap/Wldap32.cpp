@@ -1,5 +1,6 @@
 // The wldap32 calls over LdapClient: sessions, binds, searches, paged results, entries, values
 // and result codes, with UTF-16 texts and the Windows memory rules of each call.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -134,7 +135,12 @@ ULONG ldap_connect(PLDAP ld, l_timeval* timeout) {
 }
 
 ULONG ldap_set_optionW(PLDAP ld, int option, const void* invalue) {
-  if (!ld || !invalue) return Answer(LDAP_PARAM_ERROR);
+  if (!ld) return Answer(LDAP_PARAM_ERROR);
+  // Referrals are never chased: a search stays on the server it was sent to. The option takes
+  // LDAP_OPT_ON and LDAP_OPT_OFF themselves, which are not pointers to a value, as well as a
+  // pointer to a number; each is taken and none is read.
+  if (option == LDAP_OPT_REFERRALS) return Answer(LDAP_SUCCESS);
+  if (!invalue) return Answer(LDAP_PARAM_ERROR);
   int value = *static_cast<const int*>(invalue);
   switch (option) {
     case LDAP_OPT_PROTOCOL_VERSION:
@@ -147,9 +153,6 @@ ULONG ldap_set_optionW(PLDAP ld, int option, const void* invalue) {
       return Answer(LDAP_SUCCESS);
     case LDAP_OPT_SIZELIMIT:
       ld->sizeLimit = value;
-      return Answer(LDAP_SUCCESS);
-    case LDAP_OPT_REFERRALS:
-      // Referrals are never chased: a search stays on the server it was sent to.
       return Answer(LDAP_SUCCESS);
     case LDAP_OPT_TIMEOUT: {
       const auto* tv = static_cast<const l_timeval*>(invalue);
@@ -213,12 +216,11 @@ ULONG ldap_unbind(PLDAP ld) {
 
 ULONG ldap_unbind_s(PLDAP ld) { return ldap_unbind(ld); }
 
-ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
-                         PLDAPControlW* ServerControls, PLDAPControlW* /*ClientControls*/, l_timeval* timeout,
-                         ULONG SizeLimit, PLDAPMessage* res) {
-  if (res) *res = nullptr;
-  if (!ld || !res || scope > LDAP_SCOPE_SUBTREE) return Answer(LDAP_PARAM_ERROR);
-  if (ULONG rc = EnsureClient(ld); rc != LDAP_SUCCESS) return Answer(rc);
+namespace {
+
+// The request of a search call; its time limit bounded by the session's timeout.
+ldap::SearchRequest Request(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
+                            PLDAPControlW* ServerControls, LONG timeLimitSeconds, ULONG SizeLimit) {
   ldap::SearchRequest request;
   request.base = Narrow(base);
   request.scope = static_cast<int>(scope);
@@ -231,13 +233,15 @@ ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCH
   for (PLDAPControlW* c = ServerControls; c && *c; ++c)
     request.controls.push_back(
         ldap::Control{Narrow((*c)->ldctl_oid), Bytes((*c)->ldctl_value), (*c)->ldctl_iscritical != 0});
-  request.timeLimitSeconds = timeout && timeout->tv_sec > 0 ? timeout->tv_sec : ld->timeLimit;
+  request.timeLimitSeconds = timeLimitSeconds > 0 ? timeLimitSeconds : ld->timeLimit;
   if (request.timeLimitSeconds <= 0 || request.timeLimitSeconds > ld->timeoutSeconds * 6)
     request.timeLimitSeconds = ld->timeoutSeconds * 3;
   request.sizeLimit = SizeLimit ? static_cast<int>(SizeLimit) : ld->sizeLimit;
+  return request;
+}
 
-  auto message = std::make_unique<LDAPMessage>();
-  ULONG rc = ld->client->Search(request, message->result);
+// A result message that owns its entries.
+PLDAPMessage ResultMessage(std::unique_ptr<LDAPMessage> message) {
   message->head = message.get();
   for (std::size_t i = 0; i < message->result.entries.size(); ++i) {
     auto entry = std::make_unique<LDAPMessage>();
@@ -245,8 +249,71 @@ ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCH
     entry->index = i;
     message->entries.push_back(std::move(entry));
   }
-  *res = message.release();
+  return message.release();
+}
+
+}  // namespace
+
+ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
+                         PLDAPControlW* ServerControls, PLDAPControlW* /*ClientControls*/, l_timeval* timeout,
+                         ULONG SizeLimit, PLDAPMessage* res) {
+  if (res) *res = nullptr;
+  if (!ld || !res || scope > LDAP_SCOPE_SUBTREE) return Answer(LDAP_PARAM_ERROR);
+  if (ULONG rc = EnsureClient(ld); rc != LDAP_SUCCESS) return Answer(rc);
+  ldap::SearchRequest const request =
+      Request(ld, base, scope, filter, attrs, attrsonly, ServerControls, timeout ? timeout->tv_sec : 0, SizeLimit);
+  auto message = std::make_unique<LDAPMessage>();
+  ULONG rc = ld->client->Search(request, message->result);
+  *res = ResultMessage(std::move(message));
   return Answer(rc);
+}
+
+ULONG ldap_search_extW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
+                       PLDAPControlW* ServerControls, PLDAPControlW* /*ClientControls*/, ULONG TimeLimit,
+                       ULONG SizeLimit, ULONG* MessageNumber) {
+  if (MessageNumber) *MessageNumber = 0;
+  if (!ld || !MessageNumber || scope > LDAP_SCOPE_SUBTREE || TimeLimit > 0x7FFFFFFFu) return Answer(LDAP_PARAM_ERROR);
+  if (ULONG rc = EnsureClient(ld); rc != LDAP_SUCCESS) return Answer(rc);
+  ldap::SearchRequest const request = Request(ld, base, scope, filter, attrs, attrsonly, ServerControls,
+                                              static_cast<LONG>(TimeLimit), SizeLimit);
+  unsigned long code = 0;
+  int const id = ld->client->StartSearch(request, code);
+  if (id < 0) return Answer(code ? code : LDAP_LOCAL_ERROR);
+  *MessageNumber = static_cast<ULONG>(id);
+  return Answer(LDAP_SUCCESS);
+}
+
+ULONG ldap_result(PLDAP ld, ULONG MessageNumber, ULONG /*AllOfMessage*/, l_timeval* Timeout, PLDAPMessage* Res) {
+  if (Res) *Res = nullptr;
+  if (!ld || !Res || !ld->client || MessageNumber > 0x7FFFFFFFu ||
+      !ld->client->IsSearching(static_cast<int>(MessageNumber))) {
+    Answer(LDAP_PARAM_ERROR);
+    return static_cast<ULONG>(-1);
+  }
+  int wait = -1;
+  if (Timeout) {
+    long long const ms = static_cast<long long>(Timeout->tv_sec) * 1000 + Timeout->tv_usec / 1000;
+    wait = static_cast<int>(std::clamp<long long>(ms, 0, 0x7FFFFFFF));
+  }
+  auto message = std::make_unique<LDAPMessage>();
+  bool done = false;
+  ULONG rc = ld->client->CollectSearch(static_cast<int>(MessageNumber), wait, message->result, done);
+  if (!done) {
+    Answer(LDAP_TIMEOUT);
+    return 0;
+  }
+  Answer(rc);
+  *Res = ResultMessage(std::move(message));
+  return LDAP_RES_SEARCH_RESULT;
+}
+
+ULONG ldap_abandon(PLDAP ld, ULONG msgid) {
+  if (!ld || !ld->client || msgid > 0x7FFFFFFFu || !ld->client->AbandonSearch(static_cast<int>(msgid))) {
+    Answer(LDAP_PARAM_ERROR);
+    return static_cast<ULONG>(-1);
+  }
+  Answer(LDAP_SUCCESS);
+  return 0;
 }
 
 ULONG ldap_search_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,4 +120,33 @@ TEST(LanFaxDataFileModel, WrittenFromTheSettingsAndReadBack) {
   CXString name;
   list.GetListOfFeatures(1).GetStringFeature(F(379)).GetValue(name, FeatureRef::UFAE_IGNORE_UNSUPPORTED);
   EXPECT_EQ(std::u16string(name), u"Bob");
+}
+
+// The file holds the recipients of its last write only: a shorter list leaves none of a longer
+// list's records behind, read as text, not through the writer's own class.
+TEST(LanFaxDataFileModel, AShorterListLeavesNoOldRecipientBehind) {
+  FaxPrinterModel model;
+  ASSERT_TRUE(model.feature.IsFaxSupported());
+  fs::path const file =
+      tlm::platform::MapPath(std::u16string_view(model.feature.GetFaxDataFilePath(),
+                                                 model.feature.GetFaxDataFilePath().GetLength()));
+  auto recipientKeys = [&] {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);)
+      if (line.starts_with("Recipient_")) keys.push_back(line.substr(0, line.find('=')));
+    return keys;
+  };
+  for (auto name : {u"Ann", u"Bob", u"Cid"}) model.AddRecipient(name, u"555 0100", 0);
+  ASSERT_TRUE(model.feature.WriteDataFile());
+  EXPECT_EQ(recipientKeys(), (std::vector<std::string>{"Recipient_1", "Recipient_2", "Recipient_3"}));
+
+  model.Services().GetListOfValues(P({332, 377})).DeleteAllItems();
+  model.AddRecipient(u"Dan", u"555 0104", 0);
+  ASSERT_TRUE(model.feature.WriteDataFile());
+  EXPECT_EQ(recipientKeys(), (std::vector<std::string>{"Recipient_1"}));
+  LanFaxVerticalFeature reader;
+  reader.Initialize(model.printer.Get(), nullptr, false);
+  ASSERT_TRUE(reader.ImportDataFile(true, false));
+  EXPECT_EQ(Names(reader), (std::vector<std::u16string>{u"Dan"}));
 }

@@ -3,6 +3,8 @@
 // real data model with and without fax among the device's job types.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -103,6 +105,7 @@ TEST_F(LanFaxFeatureTest, PrinterEvents) {
       {10501, true, true, true},   // forced installation
       {1, false, false, false},    // connection added: nothing
   };
+  mode_t const umaskBefore = ::umask(022);  // the usual one, which leaves a new folder open to all
   for (Case const& c : cases) {
     SCOPED_TRACE(c.event);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, u".tpb");
@@ -115,7 +118,17 @@ TEST_F(LanFaxFeatureTest, PrinterEvents) {
     fs::remove_all(talmo_);
     feature_.ProcessPrinterEvent(c.event);
     EXPECT_EQ(fs::is_directory(talmo_), c.folderMade);
+    if (c.folderMade) {
+      // The folder holds the user's fax recipients: private whatever the umask, and one made
+      // open before is closed.
+      EXPECT_EQ(fs::status(talmo_).permissions() & fs::perms::all, fs::perms::owner_all);
+      fs::permissions(talmo_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+      feature_.ProcessPrinterEvent(c.event);
+      EXPECT_EQ(fs::status(talmo_).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
   }
+  ::umask(umaskBefore);
 }
 
 // At job start in the spooler the hook returns 0 and leaves the job's data and the fax file be.

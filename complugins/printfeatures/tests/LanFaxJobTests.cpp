@@ -31,6 +31,7 @@
 #include "LanFaxVerticalFeature.h"
 #include "PersistentAttributes.h"
 #include "TempRoot.h"
+#include "TextResourceLoader.h"
 #include "TestPrinter.h"
 #include "User.h"
 #include "XDevmode.h"
@@ -60,6 +61,7 @@ struct JobSettings {
   bool coverSheet = false;
   bool persistRecipients = false;
   int coverWidth = 2159;  // tenths of a millimetre
+  bool coverSheetCol = true;  // the cover sheet's own collection is there
 };
 
 /// A DEVMODE whose private part holds the job's attribute list.
@@ -72,8 +74,9 @@ std::vector<BYTE> MakeDevmode(JobSettings const& s) {
   if (s.faxOut) {
     std::vector<AttributeBytes> fax = {Option(334, s.coverSheet ? 8211 : 8210), Option(335, 8360), Option(336, 8370),
                                        Option(337, 4001), Option(347, 4002), Option(348, 4003)};
-    fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, s.coverWidth),
-                                   Integer(376, 2794), Option(372, 7170)}));
+    if (s.coverSheetCol)
+      fax.push_back(Collection(363, {Text(366, u"Ann Sender"), Text(369, u"555 0199"), Integer(375, s.coverWidth),
+                                     Integer(376, 2794), Option(372, 7170)}));
     list.AddAttributeBytes(Collection(332, fax));
   }
   return tlm::testing::DevmodeWithAttributes(kPrinter, list);
@@ -120,6 +123,21 @@ std::string DamagedFile(RecipientRecord const& sound) {
   text[second + 2 * 504] = text[second + 2 * 504] == '0' ? '1' : '0';  // the checksum
   return text;
 }
+
+/// A data file's text with the checksum of every binary value made wrong.
+std::string WithoutChecksums(std::string text) {
+  for (std::size_t at = text.find("Recipient_"); at != std::string::npos; at = text.find("Recipient_", at + 1)) {
+    std::size_t const end = text.find_first_of("\r\n", at);
+    char& last = text[end - 1];
+    last = last == '0' ? '1' : '0';
+  }
+  return text;
+}
+
+/// The texts a cancelled fax job shows.
+constexpr ULONGLONG kFaxCaption = 1370, kNoRecipientsText = 1369, kRecipientsUnreadableText = 1371,
+                    kTooManyRecipientsText = 1372, kNoUsableRecipientText = 1373, kFaxOptionsUnreadableText = 1374,
+                    kCoverSheetUnreadableText = 1375;
 
 /// The feature with a cover sheet the test decides: made, failing or throwing.
 class SeamFeature : public LanFaxVerticalFeature {
@@ -223,7 +241,9 @@ TEST_F(LanFaxJobTest, CheckForRecipients) {
     char const* what;
     long long count;
     bool found;
-  } const cases[] = {{"none", 0, false}, {"three", 3, true}, {"2^31", 2147483648LL, false}, {"-1", -1, false}};
+  } const cases[] = {{"none", 0, false}, {"three", 3, true}, {"-1", -1, false},
+                     // past the bound: named, so that the job is refused with that reason
+                     {"1001", 1001, true}, {"2^31", 2147483648LL, true}};
   EXPECT_FALSE(feature_.CheckForRecipients()) << "no file";
   for (Case const& c : cases) {
     PutDataFile(DataFileText(5, c.count, {}, u""));
@@ -327,6 +347,10 @@ TEST_F(LanFaxJobTest, TheFileIsWrittenWholeAndPrivate) {
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read);
   ASSERT_TRUE(file.Save(target)) << "a read-only file is replaced";
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                              fs::perms::others_exec);
+  ASSERT_TRUE(file.Save(target));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "an open folder is closed";
 
   fs::path const outside = root_.Path() / "outside";
   std::ofstream(outside) << "keep";
@@ -382,7 +406,8 @@ TEST_F(LanFaxJobTest, BuildFaxJobDataReadsTheJobsFaxSettings) {
 
 // FaxJob over job type, PDL, job-ticket fax, recipients, cover sheet, persistence, an unreadable
 // fax collection and a throwing cover sheet: the escapes sent in order, the job paused while
-// the cover sheet is made and resumed on every path, the data file deleted unless kept.
+// the cover sheet is made and resumed on every path, the data file deleted unless kept. A fax job
+// that cannot be sent is cancelled, never printed, and the user is told why.
 TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
   using Cover = SeamFeature::Cover;
   struct Case {
@@ -396,6 +421,8 @@ TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
     int coverSheetCalls;
     bool fileKept;
     bool jobKept;
+    std::string file = "two";  // the data file: "two" recipients, "none", or its text
+    ULONGLONG refusal = 0;     // the text the user is shown when the job is cancelled
   };
   auto with = [](auto change) {
     JobSettings s;
@@ -410,21 +437,53 @@ TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
       {"no marker", {}, kPcl, false, true, Cover::Made, {}, 0, true, true},
       {"a print job", with([](auto& s) { s.jobType = 7890; }), kPcl, true, true, Cover::Made, {}, 0, true, true},
       {"no language of the fax job", {}, 0x100, true, true, Cover::Made, {}, 0, true, true},
-      {"no recipients: skips to the end", {}, kPcl, true, false, Cover::Made, {}, 0, false, true},
+      {"no recipients: cancelled", {}, kPcl, true, false, Cover::Made, {}, 0, false, false, "none", kNoRecipientsText},
       {"job-ticket fax", with([](auto& s) { s.jotf = true; }), kPcl, true, true, Cover::Made, {kCoverEscape}, 1, true,
        true},
       {"recipients kept", with([](auto& s) { s.persistRecipients = true; }), kPcl, true, true, Cover::Missing,
        {kRecipientsEscape, kOptionsEscape}, 1, true, true},
       {"fax collection unreadable: cancelled", with([](auto& s) { s.faxOut = false; }), kPcl, true, true, Cover::Made,
-       {}, 0, true, false},
+       {}, 0, true, false, "two", kFaxOptionsUnreadableText},
+      {"cover sheet on, its collection unreadable: cancelled", with([](auto& s) {
+         s.coverSheet = true;
+         s.coverSheetCol = false;
+       }),
+       kPcl, true, true, Cover::Made, {}, 0, true, false, "two", kCoverSheetUnreadableText},
+      {"cover sheet off, no collection of it: sent", with([](auto& s) { s.coverSheetCol = false; }), kPcl, true, true,
+       Cover::Missing, {kRecipientsEscape, kOptionsEscape}, 1, false, true},
       {"cover sheet throws", {}, kPcl, true, true, Cover::Throws, {kRecipientsEscape, kOptionsEscape}, 1, true, true},
+      // Recipients that cannot be had: the job is cancelled with the reason, and a file that does
+      // not import goes.
+      {"no data file: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false, "", kNoRecipientsText},
+      {"no record with a name and a number: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false,
+       DataFileText(5, 2, {Recipient(u"", u"555", 0, 1), Recipient(u"Bob", u"", 0, 1)}, u""), kNoUsableRecipientText},
+      {"every checksum wrong: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false, "bad checksums",
+       kNoUsableRecipientText},
+      {"version 4: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false,
+       DataFileText(4, 1, {Recipient(u"Ann", u"555", 0, 1)}, u""), kRecipientsUnreadableText},
+      {"note size out of range: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false, "huge note",
+       kRecipientsUnreadableText},
+      {"recipients past the bound: cancelled", {}, kPcl, true, true, Cover::Made, {}, 0, false, false,
+       DataFileText(5, 1001, {Recipient(u"Ann", u"555", 0, 1)}, u""), kTooManyRecipientsText},
   };
+  ASSERT_TRUE(TextResourceLoader::InitializeEnglishFromCurrentModulePath());
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.recipients)
-      PutDataFile({Recipient(u"Ann", u"555", 7, 0), Recipient(u"Bob", u"556", 5001, 1)});
-    else
+    std::vector<RecipientRecord> const two = {Recipient(u"Ann", u"555", 7, 0), Recipient(u"Bob", u"556", 5001, 1)};
+    if (c.file == "two" && c.recipients)
+      PutDataFile(two);
+    else if (c.file == "two" || c.file == "none")
       PutDataFile(std::vector<RecipientRecord>{});
+    else if (c.file == "bad checksums")
+      PutDataFile(WithoutChecksums(DataFileText(5, 2, two, u"")));
+    else if (c.file == "huge note")
+      PutDataFile(DataFileText(5, 2, two, std::u16string(40000, u'n')));
+    else if (c.file.empty())
+      fs::remove(data_);
+    else
+      PutDataFile(c.file);
+    auto boxes = std::make_shared<tlm::platform::RecordingMessageBoxHost>();
+    tlm::platform::SetMessageBoxHost(boxes);
     feature_.SetPdlFlags(c.pdl);
     feature_.cover = c.cover;
     feature_.coverSheetCalls = 0;
@@ -452,6 +511,13 @@ TEST_F(LanFaxJobTest, FaxJobDecisionTable) {
         ASSERT_EQ(bytes.size(), 2u * 102 + 108);
         EXPECT_EQ(bytes[0], 2);
       }
+    }
+    tlm::platform::SetMessageBoxHost(nullptr);
+    EXPECT_EQ(boxes->Calls().size(), c.refusal != 0 ? 1u : 0u);
+    if (c.refusal != 0 && boxes->Calls().size() == 1) {
+      EXPECT_EQ(std::u16string(boxes->Calls()[0].text), std::u16string(TextResourceLoader::LoadStringW(c.refusal)));
+      EXPECT_EQ(std::u16string(boxes->Calls()[0].caption), std::u16string(TextResourceLoader::LoadStringW(kFaxCaption)));
+      EXPECT_FALSE(boxes->Calls()[0].text.empty());
     }
     if (c.jobKept) EndDoc(dc);
     DeleteDC(dc);

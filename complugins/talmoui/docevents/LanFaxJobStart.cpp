@@ -39,11 +39,12 @@ bool LanFaxJobStart::RecipientsReady(DialogKind wanted, bool interactive, HWND o
   return false;
 }
 
-void LanFaxJobStart::StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features) {
+bool LanFaxJobStart::StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features) {
   // The fax escapes need the job's device context; the XPS path's rendering side reads the
   // fax job's description instead.
-  if (!IsDeviceContext(dc)) return;
+  if (!IsDeviceContext(dc)) return true;
   fax_.FaxJob(dc, devmode, mapping, features);
+  return !fax_.WasFaxJobRefused();
 }
 
 void LanFaxJobStart::AbortJob(DEVMODEW const* devmode, WorkflowBase* features) { fax_.AbortJob(devmode, features); }

@@ -29,8 +29,9 @@ class LanFaxJobStart {
   /// top-most warning box tell the user why.
   bool RecipientsReady(DialogKind wanted, bool interactive, HWND owner);
   /// The fax job's start: its options, recipients and cover sheet handed to the rendering side
-  /// through the device context; nothing without one.
-  void StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features);
+  /// through the device context; nothing without one. False when the fax job cannot be sent
+  /// (the user was told why): the job is then to be cancelled, never printed.
+  bool StartJob(HDC dc, DEVMODEW const* devmode, MsFeatureManager* mapping, WorkflowBase* features);
   /// The end of a cancelled fax job: its data file goes unless it is to stay.
   void AbortJob(DEVMODEW const* devmode, WorkflowBase* features);
   /// The cover sheet's notes and the recipients' names, read again from the fax data file when

@@ -65,6 +65,31 @@ TEST_F(MainWindowTest, StartWithoutPath) {
   EXPECT_EQ(ui_.LastLine("run"), "run about");
 }
 
+// The About box shows its caption, the program's name, its version, the copyright's years and
+// the notice, every one of them a text of the library, none blank, and its image.
+TEST_F(MainWindowTest, TheAboutBoxShowsEveryText) {
+  CPhoneBookDlg& w = Start(CommandLine{});
+  w.OnCommand(D::kAbout);
+  ASSERT_EQ(ui_.LastLine("run"), "run about");
+  struct Shown {
+    int control;
+    int text;
+  } const shown[] = {{0, 458}, {135, 42124}, {1286, 253}, {1288, 468}, {1395, 11208}, {1, 207}};
+  for (Shown const& c : shown) {
+    std::string const prefix = "text 100/" + std::to_string(c.control) + " #" + std::to_string(c.text) + " ";
+    std::string const line = ui_.LastLine(prefix);
+    ASSERT_FALSE(line.empty()) << prefix;
+    EXPECT_GT(line.size(), prefix.size()) << "blank: " << prefix;
+  }
+  std::string const version = ui_.LastLine("text 100/1286 ");
+  EXPECT_NE(version.find(" Version "), std::string::npos) << version;
+  std::string const years = ui_.LastLine("text 100/1288 ");
+  EXPECT_NE(years.find("2010-20"), std::string::npos) << "a range of years: " << years;
+  EXPECT_EQ(years.find('%'), std::string::npos) << years;
+  EXPECT_FALSE(ui_.LastLine("bold 100/135").empty());
+  EXPECT_FALSE(ui_.LastLine("image 100/1289").empty());
+}
+
 TEST_F(MainWindowTest, StartOnABookAndTheMenuAfterEachAction) {
   CPhoneBookDlg& w = StartOn(MakeBook("a.tpb", true, Three()));
   EXPECT_EQ(w.GetLocationKind(), D::kLocal);

@@ -264,12 +264,13 @@ def unnamed(s, node, path="", depth=0):
 
 
 def case_names(s):
-    """The main window and every dialog: each shown button, label and window has a name that
+    """The main window and every dialog (entry and group, new and properties, the members to add,
+    the CSV import and export, About): each shown button, label and window has a name that
     assistive tools read, and a screenshot of each is kept."""
-    book = s.book()
+    book = s.book(entries=("Anna=0711 1", "Bob=0711 2", "Carla=0711 3", "Team="))
     main = s.start("-f", book)
     table = s.control("103/1045")
-    s.wait(lambda: table.get_table_iface().get_n_rows() == 3, "three rows")
+    s.wait(lambda: table.get_table_iface().get_n_rows() == 4, "four rows")
 
     def check(window, shot):
         node = s.control(window)
@@ -279,11 +280,18 @@ def case_names(s):
         missing = unnamed(s, node)
         expect(not missing, "%s: without a name: %s" % (window, ", ".join(missing)))
 
-    def menu(command):
-        s.control("103/1").get_selection_iface().select_child(0)
+    def menu(command, popup=0):
+        s.control("103/1").get_selection_iface().select_child(popup)
         item = s.control("103/%d" % command)
-        s.wait(lambda: item.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open File menu")
+        s.wait(lambda: item.get_state_set().contains(s.Atspi.StateType.SHOWING), "the open menu")
         s.click(item)
+
+    def row_of(name):
+        cells = table.get_table_iface()
+        for r in range(cells.get_n_rows()):
+            if (cells.get_accessible_at(r, 0).get_name() or "") == name:
+                return r
+        raise AssertionError("no row %s" % name)
 
     def close(window, button="2"):
         s.click(s.control("%s/%s" % (window.split("/")[0], button)))
@@ -305,10 +313,27 @@ def case_names(s):
     check("191/0", "names-add-members.png")
     close("191/0")
     close("190/0")
+    table.get_table_iface().remove_row_selection(0)
+    table.get_table_iface().add_row_selection(row_of("[Team]"))
+    s.wait(lambda: s.sensitive(properties), "Properties of the group enabled")
+    s.click(properties)
+    check("190/0", "names-group-properties.png")
+    close("190/0")
     for command, shot in ((32777, "names-import.png"), (32772, "names-export.png")):
         menu(command)
         check("156/0", shot)
         close("156/0")
+    menu(32784, popup=2)
+    check("100/0", "names-about.png")
+    about = s.control("100/0")
+    caption = s.last("text 100/0 #458 ")[len("text 100/0 #458 "):]
+    expect(caption and about.get_name() == caption, "the About box's caption: %r" % about.get_name())
+    texts = {control: s.control("100/%d" % control).get_name() for control in (135, 1286, 1288, 1395)}
+    expect(all(text.strip() for text in texts.values()), "every text of the About box: %r" % texts)
+    expect(re.search(r" \d+\.\d+\.\d+\.\d+$", texts[1286]), "the program's version: %r" % texts[1286])
+    expect(re.search(r"\d{4}-\d{4}", texts[1288]), "the copyright's years: %r" % texts[1288])
+    expect(find_role(about, "icon") is None and find_role(about, "image") is None, "no image without its file")
+    close("100/0", "1")
     s.exit()
 
 

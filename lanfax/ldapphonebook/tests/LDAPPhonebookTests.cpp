@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 
 #include "DriverTestPrinter.h"
@@ -35,8 +36,10 @@ std::string Person(std::string const& cn, std::string const& fax) {
          "\nfacsimileTelephoneNumber: " + fax + "\ntelephoneNumber: 100\nphysicalDeliveryOfficeName: HQ\n\n";
 }
 
-std::string Fixture() {
-  std::string ldif;
+// The directory refers a part of its tree to `elsewhere`, which must never be reached.
+std::string Fixture(std::string const& elsewhere) {
+  std::string ldif = "dn: cn=zz elsewhere,dc=example,dc=test\nobjectClass: referral\nobjectClass: extensibleObject\n"
+                     "cn: zz elsewhere\nref: " + elsewhere + "/dc=example,dc=test\n\n";
   for (auto const* cn : {"Anna Adams", "Andrew Brown", "anita", "Bert Clark"}) ldif += Person(cn, "+49 30 1");
   // A name that holds filter syntax, to be found literally.
   ldif += "dn: cn=\\2A\\29\\28cn\\3D\\2A literal,dc=example,dc=test\nobjectClass: organizationalPerson\n"
@@ -50,11 +53,15 @@ std::u16string U(std::string const& s) { return tlm::platform::Utf8ToUtf16(s); }
 class LDAPPhonebookTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (tlm::testing::SlapdServer::Available()) server_ = new tlm::testing::SlapdServer(Fixture());
+    if (!tlm::testing::SlapdServer::Available()) return;
+    elsewhere_ = new tlm::testing::SlapdServer("");
+    server_ = new tlm::testing::SlapdServer(Fixture(elsewhere_->Uri()));
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
+    delete elsewhere_;
+    elsewhere_ = nullptr;
   }
   void SetUp() override {
     if (!server_) GTEST_SKIP() << "slapd is not installed";
@@ -84,9 +91,11 @@ class LDAPPhonebookTest : public ::testing::Test {
 
   tlm::testing::TempRoot root_;
   static tlm::testing::SlapdServer* server_;
+  static tlm::testing::SlapdServer* elsewhere_;
 };
 
 tlm::testing::SlapdServer* LDAPPhonebookTest::server_ = nullptr;
+tlm::testing::SlapdServer* LDAPPhonebookTest::elsewhere_ = nullptr;
 
 TEST_F(LDAPPhonebookTest, GettersGiveTheStoredSettings) {
   Store(u"XLDAPBackHostName", u"backup.example");
@@ -168,6 +177,18 @@ TEST_F(LDAPPhonebookTest, SearchStopsAtTheSizeLimit) {
   EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
 }
 
+// The directory's referral is neither followed nor does it cost the entries found.
+TEST_F(LDAPPhonebookTest, ReferralsAreNotFollowed) {
+  LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
+  std::vector<FAX_RECIPIENT> found;
+  for (auto text : {u"zz", u"", u"Bert"}) ASSERT_TRUE(book.SearchLDAPPhonebook(text, found));
+  EXPECT_EQ(found.size(), 1u);
+  ASSERT_TRUE(book.SearchLDAPPhonebook(u"zz", found));
+  EXPECT_EQ(found.size(), LDAPPhonebook::GetMaxLDAPSearchResults());
+  EXPECT_EQ(elsewhere_->Requests(), 0u);
+  EXPECT_TRUE(elsewhere_->BindRequests().empty());
+}
+
 TEST_F(LDAPPhonebookTest, TypedFilterSyntaxIsSearchedLiterally) {
   LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
   std::vector<FAX_RECIPIENT> found;
@@ -246,23 +267,102 @@ TEST_F(LDAPPhonebookTest, AnonymousFallbackOnRefusedCredentialsOnlyWhenAllowed) 
   EXPECT_FALSE(book.IsLDAPConnectionUp());
 }
 
-TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
-  // A server that takes the connection and never answers.
+// A server that takes connections and never answers; closed with the object.
+struct SilentServer {
+  SilentServer() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound = bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, 4) == 0;
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    for (int fd : queued) close(fd);
+    close(listener);
+  }
+  /// Fills the queue of connections not yet taken, so that a further connection is not even
+  /// answered: its connect stalls.
+  void StallConnects() {
+    listen(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int i = 0; i < 3; ++i) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      queued.push_back(fd);
+    }
+  }
   int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  Store(u"XLDAPPriPort", ntohs(address.sin_port));
+  bool bound = false;
+  long port = 0;
+  std::vector<int> queued;
+};
+
+TEST_F(LDAPPhonebookTest, SilentServerFailsWithinItsDeadline) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.bound);
+  Store(u"XLDAPPriPort", silent.port);
   LDAPPhonebook book(u"Fax", u"IP_10.0.0.5");
   auto start = std::chrono::steady_clock::now();
   std::vector<FAX_RECIPIENT> found;
   EXPECT_FALSE(book.SearchLDAPPhonebook(u"a", found));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
-  close(listener);
+}
+
+// A caller that stops waiting for a stalled server is not held: the object's end abandons the
+// search, and its worker ends within the wait the caller gave it.
+TEST_F(LDAPPhonebookTest, AStalledSearchIsAbandonedWithinTheCallersWait) {
+  SilentServer silent, backup;
+  ASSERT_TRUE(silent.bound && backup.bound);
+  Store(u"XLDAPPriPort", silent.port);
+  // The backup does not even take connections: an abandoned search goes on to no further server.
+  backup.StallConnects();
+  Store(u"XLDAPBackIP", u"127.0.0.1");
+  Store(u"XLDAPBackPort", backup.port);
+  auto book = std::make_unique<LDAPPhonebook>(u"Fax", u"IP_10.0.0.5");
+  book->StartSearch(u"a");
+  std::vector<FAX_RECIPIENT> found;
+  bool succeeded = true;
+  EXPECT_FALSE(book->WaitForSearch(2000, found, succeeded));
+  // A new search (the user typed on) abandons the stalled one at once.
+  auto start = std::chrono::steady_clock::now();
+  book->StartSearch(u"ab");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(book->WaitForSearch(500, found, succeeded));
+  auto const stopped = std::chrono::steady_clock::now();
+  book.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(2000));
+
+  // A search started again after an abandoned one still finds the people of a server that answers.
+  Store(u"XLDAPPriPort", server_->Port());
+  Store(u"XLDAPBackIP", u"");
+  LDAPPhonebook again(u"Fax", u"IP_10.0.0.5");
+  again.StartSearch(u"an");
+  ASSERT_TRUE(again.WaitForSearch(30000, found, succeeded));
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(found.size(), 3u);
+}
+
+// The printer's own server, which gets the user's bind, stalls: the caller is not held past its
+// wait either.
+TEST_F(LDAPPhonebookTest, AStalledServerOfThePrintersOwnIsAbandonedToo) {
+  SilentServer silent;
+  ASSERT_TRUE(silent.bound);
+  tlm::testing::DriverTestPrinter printer(root_, u"Fax", {u"Talmo Test Driver"});
+  printer.SetString(u"PrinterDriverData", u"XLDAPPriIP", u"127.0.0.1");
+  Store(u"XLDAPPriPort", silent.port);
+  auto book = std::make_unique<LDAPPhonebook>(u"Fax", u"IP_10.0.0.5");
+  book->StartSearch(u"a");
+  std::vector<FAX_RECIPIENT> found;
+  bool succeeded = true;
+  EXPECT_FALSE(book->WaitForSearch(2000, found, succeeded));
+  auto const stopped = std::chrono::steady_clock::now();
+  book.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(2000));
 }
 
 TEST_F(LDAPPhonebookTest, SearchRunsOnTheWorkerThread) {

@@ -109,6 +109,10 @@ using PLDAP_TIMEVAL = l_timeval*;
 #define LDAP_NO_RESULTS_RETURNED 0x5e
 #define LDAP_MORE_RESULTS_TO_RETURN 0x5f
 
+// The kind of a whole search result (ldap_result).
+#define LDAP_RES_SEARCH_RESULT 0x65
+#define LDAP_MSG_ALL 1
+
 // Sessions.
 /// A session object for a server; nothing is sent until the first bind or search. A null host
 /// means the machine's domain controller from the host profile; port 0 means its port.
@@ -135,6 +139,19 @@ TLM_API ULONG ldap_unbind_s(PLDAP ld) TLM_WLDAP32(ldap_unbind_s);
 TLM_API ULONG ldap_search_ext_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
                                  PLDAPControlW* ServerControls, PLDAPControlW* ClientControls, l_timeval* timeout,
                                  ULONG SizeLimit, PLDAPMessage* res) TLM_WLDAP32(ldap_search_ext_sW);
+/// Sends a search without waiting for it (time limit 0: the session's); *MessageNumber is the
+/// id that ldap_result and ldap_abandon take.
+TLM_API ULONG ldap_search_extW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
+                               PLDAPControlW* ServerControls, PLDAPControlW* ClientControls, ULONG TimeLimit,
+                               ULONG SizeLimit, ULONG* MessageNumber) TLM_WLDAP32(ldap_search_extW);
+/// Waits up to `Timeout` (null: until the search's time limit) for search `MessageNumber` to end:
+/// LDAP_RES_SEARCH_RESULT with the whole result in *Res (its code read with ldap_parse_resultW),
+/// 0 while it goes on, (ULONG)-1 for an unknown id. The whole result comes at once, whatever
+/// AllOfMessage says.
+TLM_API ULONG ldap_result(PLDAP ld, ULONG MessageNumber, ULONG AllOfMessage, l_timeval* Timeout, PLDAPMessage* Res)
+    TLM_WLDAP32(ldap_result);
+/// Drops a search sent with ldap_search_extW: the server is told to stop; 0, or (ULONG)-1.
+TLM_API ULONG ldap_abandon(PLDAP ld, ULONG msgid) TLM_WLDAP32(ldap_abandon);
 /// A synchronous search without controls.
 TLM_API ULONG ldap_search_sW(PLDAP ld, PWCHAR base, ULONG scope, PWCHAR filter, PWCHAR attrs[], ULONG attrsonly,
                              PLDAPMessage* res) TLM_WLDAP32(ldap_search_sW);

@@ -93,6 +93,35 @@ TEST_F(LdapTest, SearchFindsWhatLdapsearchFinds) {
   ldap_unbind(ld);
 }
 
+// A search sent without waiting: its result comes whole through ldap_result, an abandoned one
+// never comes, and an id that names no search is refused.
+TEST_F(LdapTest, SearchSentWithoutWaitingEndsOrIsAbandoned) {
+  LDAP* ld = ldap_initW(nullptr, 0);
+  ASSERT_NE(ld, nullptr);
+  std::u16string base = u"dc=example,dc=test", filter = u"(objectClass=user)";
+  ULONG id = 0;
+  ASSERT_EQ(ldap_search_extW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr, 0, 0,
+                             &id),
+            ULONG{LDAP_SUCCESS});
+  LDAPMessage* res = nullptr;
+  l_timeval wait{10, 0};
+  ASSERT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), ULONG{LDAP_RES_SEARCH_RESULT});
+  EXPECT_EQ(Dns(ld, res), server_->SearchDns("(objectClass=user)"));
+  ULONG code = 99;
+  EXPECT_EQ(ldap_parse_resultW(ld, res, &code, nullptr, nullptr, nullptr, nullptr, TRUE), ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(code, ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), static_cast<ULONG>(-1)) << "an ended search is gone";
+
+  ASSERT_EQ(ldap_search_extW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr, 0, 0,
+                             &id),
+            ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_abandon(ld, id), 0u);
+  EXPECT_EQ(ldap_result(ld, id, LDAP_MSG_ALL, &wait, &res), static_cast<ULONG>(-1));
+  EXPECT_EQ(res, nullptr);
+  EXPECT_EQ(ldap_abandon(ld, 12345), static_cast<ULONG>(-1));
+  ldap_unbind(ld);
+}
+
 TEST_F(LdapTest, PagedResultsWalkEveryEntryOnce) {
   std::u16string host = u"127.0.0.1";
   LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
@@ -198,6 +227,52 @@ TEST_F(LdapTest, ProfilePasswordStaysWithTheProfileServer) {
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_INVALID_CREDENTIALS});
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_DIGEST), ULONG{LDAP_AUTH_METHOD_NOT_SUPPORTED});
   ldap_unbind(ld);
+}
+
+// A directory that refers part of its tree to another server: the search stays on the server it
+// was sent to, takes its entries up to the size limit, and nothing goes to the server referred to,
+// whatever the caller set the referral option to (the option's own values or a number).
+TEST(LdapReferralTest, ReferralsAreNeverFollowed) {
+  if (!tlm::testing::SlapdServer::Available()) GTEST_SKIP() << "slapd is not installed";
+  tlm::testing::TempRoot root;
+  tlm::testing::SlapdServer elsewhere("");
+  std::string referral = "dn: cn=elsewhere,dc=example,dc=test\nobjectClass: referral\nobjectClass: extensibleObject\n"
+                         "cn: elsewhere\nref: " + elsewhere.Uri() + "/dc=example,dc=test\n\n";
+  tlm::testing::SlapdServer server(referral + Users(1005));
+  ULONG on = 1, off = 0;
+  const struct {
+    const char* what;
+    const void* option;  // null: not set
+    bool set;
+  } options[] = {{"not set", nullptr, false}, {"LDAP_OPT_ON", LDAP_OPT_ON, true}, {"LDAP_OPT_OFF", LDAP_OPT_OFF, true},
+                 {"1", &on, true}, {"0", &off, true}};
+  const struct {
+    ULONG sizeLimit;
+    ULONG code;
+    std::size_t count;
+  } cases[] = {{0, LDAP_SUCCESS, 1005}, {1000, LDAP_SIZELIMIT_EXCEEDED, 1000}};
+  std::u16string host = u"127.0.0.1";
+  std::u16string base = u"dc=example,dc=test", filter = u"(|(objectClass=user)(objectClass=referral))";
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.what);
+    LDAP* ld = ldap_initW(host.data(), static_cast<ULONG>(server.Port()));
+    ASSERT_NE(ld, nullptr);
+    if (o.set) {
+      EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_REFERRALS, o.option), ULONG{LDAP_SUCCESS});
+    }
+    for (const auto& c : cases) {
+      LDAPMessage* res = nullptr;
+      EXPECT_EQ(ldap_search_ext_sW(ld, base.data(), LDAP_SCOPE_SUBTREE, filter.data(), nullptr, 0, nullptr, nullptr,
+                                   nullptr, c.sizeLimit, &res),
+                c.code)
+          << c.sizeLimit;
+      EXPECT_EQ(ldap_count_entries(ld, res), c.count) << c.sizeLimit;
+      ldap_msgfree(res);
+    }
+    ldap_unbind(ld);
+    EXPECT_EQ(elsewhere.Requests(), 0u);
+  }
+  EXPECT_TRUE(elsewhere.BindRequests().empty());
 }
 
 TEST(LdapEscapeTest, FilterValuesAreEscapedAsRfc4515Says) {

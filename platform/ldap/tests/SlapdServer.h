@@ -192,6 +192,16 @@ class SlapdServer {
     return binds;
   }
 
+  /// How many requests the server has been sent so far (binds, searches, unbinds ...); its own
+  /// start-up check connects without sending one.
+  std::size_t Requests() const {
+    std::ifstream log(dir_ / "slapd.log");
+    std::size_t count = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.find(" op=") != std::string::npos) ++count;
+    return count;
+  }
+
   /// The distinguished names that ldapsearch finds for a filter below the suffix, in order.
   std::vector<std::string> SearchDns(const std::string& filter) const {
     std::string out;

@@ -53,18 +53,19 @@ class FaxJobPrint : public tlm::testing::SamplePrinterJobTest {
     ClosePrinter(printer);
     return path;
   }
-  void PutRecipients(std::u16string const& name = u"Ann", std::u16string const& note = u"") {
+  void PutRecipients(std::u16string const& name = u"Ann", std::u16string const& note = u"", long long version = 5,
+                     long long count = 1, std::u16string const& fax = u"555 0100") {
     FaxDataFile file;
-    file.SetNumber("General", "Version", 5);
+    file.SetNumber("General", "Version", version);
     std::vector<BYTE> noteBytes;
     for (char16_t c : note) noteBytes.insert(noteBytes.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
     noteBytes.insert(noteBytes.end(), {0, 0});
     file.SetNumber("Cover Sheet Note", "Size", static_cast<long long>(noteBytes.size()));
     file.SetStruct("Cover Sheet Note", "Text", noteBytes.data(), noteBytes.size());
-    file.SetNumber("General", "Recipients", 1);
+    file.SetNumber("General", "Recipients", count);
     RecipientRecord r;
     r.Set(RecipientRecord::kName, CXString(name.c_str()));
-    r.Set(RecipientRecord::kFaxNumber, CXString(u"555 0100"));
+    r.Set(RecipientRecord::kFaxNumber, CXString(fax.c_str()));
     file.SetStruct("Recipients", "Recipient_1", r.data(), RecipientRecord::kSize);
     fs::path const path = DataFile();
     fs::create_directories(path.parent_path());
@@ -112,6 +113,33 @@ TEST_F(FaxJobPrint, AFaxJobGoesOnlyWithRecipients) {
     }
     // A fax job's start consumes the recipients it sent; a print job leaves them.
     EXPECT_EQ(fs::exists(DataFile()), c.jobType != kFax && c.recipients);
+  }
+}
+
+// A fax job whose data file names recipients that cannot be sent to is cancelled, never printed
+// on paper: the print command says the driver cancelled it, and the user is told why.
+TEST_F(FaxJobPrint, AFaxJobWithoutAUsableRecipientIsCancelledWithTheReason) {
+  struct Case {
+    char const* what;
+    long long version, count;
+    std::u16string fax;
+    char const* reason;
+  } const cases[] = {
+      {"the file of an old version", 4, 1, u"555 0100", "its list of recipients is damaged"},
+      {"a recipient without a fax number", 5, 1, u"", "none of its recipients has both a name and a fax number"},
+      {"more recipients than a fax takes", 5, 1001, u"555 0100", "it has more recipients than a fax can be sent to"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutRecipients(u"Ann", u"", c.version, c.count, c.fax);
+    bool kept = true;
+    PrintAndReadItems(DevmodeOfJobType(kFax), kept);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(lastPrint_.exitCode, 1);
+    EXPECT_NE(lastPrint_.err.find(std::string("LAN Fax: This fax was cancelled and nothing was printed: ") + c.reason),
+              std::string::npos)
+        << lastPrint_.err;
+    EXPECT_NE(lastPrint_.err.find("cancelled job"), std::string::npos) << lastPrint_.err;
   }
 }
 
