@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -98,6 +99,32 @@ std::string Key(std::string name) {
   return name;
 }
 
+// Stops a parse at a document type declaration: a package's markup may not declare one, so no
+// entity is ever declared, expanded or substituted in its parts.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+
+struct ParserContextFree {
+  void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// A part's markup as a tree, without network or entities; null for markup that does not parse
+// or declares a document type.
+std::unique_ptr<xmlDoc, XmlDocFree> ParsePart(std::string const& xml) {
+  std::unique_ptr<xmlDoc, XmlDocFree> doc;
+  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) throw Refused{ERROR_FILE_TOO_LARGE};
+  std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
+  if (!ctxt) throw std::bad_alloc();
+  ctxt->sax->internalSubset = &RefuseDocumentType;
+  doc.reset(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!ctxt->wellFormed) doc.reset();
+  return doc;
+}
+
 class PackageReader {
  public:
   PackageReader(std::vector<std::string>& names, std::vector<std::string>& bytes) : names_(names), bytes_(bytes) {
@@ -180,10 +207,7 @@ class PackageReader {
   // Every element of that local name in the XML text; text that does not parse is refused.
   template <class Visit>
   static void ForEachElement(std::string const& xml, const char* localName, Visit visit) {
-    if (xml.size() > static_cast<std::size_t>(INT32_MAX)) throw Refused{ERROR_FILE_TOO_LARGE};
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                                      XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, XmlDocFree> doc = ParsePart(xml);
     if (!doc) throw Refused{ERROR_INVALID_DATA};
     std::vector<xmlNode*> pending{xmlDocGetRootElement(doc.get())};
     while (!pending.empty()) {
@@ -379,8 +403,7 @@ DWORD Relink(std::u16string const& ticket, std::vector<std::u16string> const* re
     std::unique_ptr<xmlDoc, XmlDocFree> doc;
     if (!rels.empty()) {
       if (rels.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
-      doc.reset(xmlReadMemory(rels.data(), static_cast<int>(rels.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      doc = ParsePart(rels);
       if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
     } else {
       doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
@@ -430,8 +453,7 @@ DWORD Declare(std::u16string const& part, const char* contentType, std::string& 
     std::unique_ptr<xmlDoc, XmlDocFree> doc;
     if (!types.empty()) {
       if (types.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
-      doc.reset(xmlReadMemory(types.data(), static_cast<int>(types.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      doc = ParsePart(types);
       if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
     } else {
       doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
