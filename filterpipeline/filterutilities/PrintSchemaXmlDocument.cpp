@@ -4,6 +4,7 @@
 
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "Number.h"
 #include "PrintTicketQueryBuilder.h"
@@ -261,8 +262,21 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
   uri.Attach(VariantTextOf(value));
   ComRef<IXMLDOMElement> rootElement;
   TLM_CHECK(m_root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(rootElement.Out())));
-  // A ticket written after an earlier fix-up declares tlmk already: the attribute is replaced.
-  TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", uri.m_str ? uri.m_str : u""));
+  // A ticket written after an earlier fix-up declares tlmk already and keeps its bytes; else the
+  // declaration joins the others ahead of the root's other attributes, where a parse of the
+  // written ticket puts it, so that the ticket reads back as it was written.
+  ComRef<IXMLDOMNode> existing;
+  CComBSTR newName(newDeclaration);
+  CComBSTR existingUri;
+  if (TLM_CHECK(attributes->getNamedItem(newName, existing.Out())) == S_OK && existing) {
+    VARIANT existingValue;
+    TLM_CHECK(existing->get_nodeValue(&existingValue));
+    existingUri.Attach(VariantTextOf(existingValue));
+  }
+  if (!existing || existingUri.View() != uri.View()) {
+    TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", uri.m_str ? uri.m_str : u""));
+    MoveAttributesAfterDeclarations(rootElement.Get());
+  }
 
   HRESULT result = S_OK;
   {
@@ -296,6 +310,38 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
   if (FAILED(result)) TLM_RAISE(result);
   Store(&m_privatePrefix, Duplicate(std::u16string_view(kPrivatePrefix), true, kFunction));
   return result;
+}
+
+// Moves the element's attributes that are no namespace declarations behind the declarations,
+// each keeping its node and its order, when one of them stands before a declaration.
+void PrintSchemaXmlDocument::MoveAttributesAfterDeclarations(IXMLDOMElement* element) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::MoveAttributesAfterDeclarations";
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  TLM_CHECK(element->get_attributes(attributes.Out()));
+  long count = 0;
+  TLM_CHECK(attributes->get_length(&count));
+  std::vector<CComBSTR> others;
+  bool misplaced = false;
+  for (long i = 0; i < count; ++i) {
+    ComRef<IXMLDOMNode> attribute;
+    TLM_CHECK(attributes->get_item(i, attribute.Out()));
+    CComBSTR name;
+    TLM_CHECK(attribute->get_nodeName(&name));
+    const std::u16string_view text = name.View();
+    if (text == u"xmlns" || text.substr(0, 6) == kDeclarationStart) {
+      misplaced = misplaced || !others.empty();
+    } else {
+      others.push_back(name);
+    }
+  }
+  if (!misplaced) return;
+  for (auto const& name : others) {
+    ComRef<IXMLDOMNode> removed;
+    if (TLM_CHECK(attributes->removeNamedItem(name, removed.Out())) != S_OK || !removed) continue;
+    ComRef<IXMLDOMAttribute> attribute;
+    TLM_CHECK(removed->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(attribute.Out())));
+    TLM_CHECK(element->setAttributeNode(attribute.Get(), nullptr));
+  }
 }
 
 HRESULT PrintSchemaXmlDocument::GetNode(BSTR xpath, IXMLDOMNode** node) {

@@ -88,6 +88,7 @@ class PrintSchemaXmlDocument {
 
  protected:
   HRESULT FixPrivateNameSpacePrefix();
+  void MoveAttributesAfterDeclarations(IXMLDOMElement* element);
   /// S_OK with the node, S_FALSE with null when nothing matches; E_PENDING without a document.
   HRESULT GetNode(BSTR xpath, IXMLDOMNode** node);
   /// Every framework element of that local name in the document.

@@ -182,6 +182,38 @@ TEST_F(DocumentTest, ThePrivateNamespaceBecomesTlmkAndEveryOldNameStaysBound) {
   EXPECT_EQ(Narrow(second.View()), Narrow(first.View()));
 }
 
+// The fix-up writes the ticket a parse gives back byte for byte (declarations before the other
+// attributes, as a parse orders them), and a second construction, over the same tree or over the
+// ticket read again, changes nothing.
+TEST_F(DocumentTest, AFixedUpTicketKeepsItsBytes) {
+  const std::string privateUri = Narrow(GetPrivateKeywordsNamespaceUri());
+  const std::string declaredBoth =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:ns0001=\"" + privateUri + "\" xmlns:tlmk=\"" + privateUri + "\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" version=\"1\">"
+      "<psf:Feature name=\"tlmk:Stapling\"><psf:Option name=\"tlmk:TopLeft\"/></psf:Feature></psf:PrintTicket>";
+  for (const std::string& xml : {declaredBoth, ReadFixture("private-ns0001.xml")}) {
+    *dom.Out() = LoadDom(xml);
+    CComBSTR before, first, second;
+    dom->get_xml(&before);
+    { TestDocument once(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&first);
+    { TestDocument twice(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&second);
+    EXPECT_EQ(Narrow(second.View()), Narrow(first.View()));
+    *dom.Out() = LoadDom(Narrow(first.View()));
+    CComBSTR reread, third;
+    dom->get_xml(&reread);
+    EXPECT_EQ(Narrow(reread.View()), Narrow(first.View()));
+    { TestDocument again(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&third);
+    EXPECT_EQ(Narrow(third.View()), Narrow(first.View()));
+    if (xml == declaredBoth) {
+      EXPECT_EQ(Narrow(first.View()), Narrow(before.View()));
+    }
+  }
+}
+
 TEST_F(DocumentTest, ValuesAndParameterReferencesResolve) {
   TestDocument doc = Load("ticket.xml");
   struct Case {
