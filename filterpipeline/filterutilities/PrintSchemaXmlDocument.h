@@ -3,6 +3,7 @@
 // namespaces that matter, and the node-level reads, queries and deletions built on them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "CXString.h"
@@ -88,7 +89,6 @@ class PrintSchemaXmlDocument {
 
  protected:
   HRESULT FixPrivateNameSpacePrefix();
-  void MoveAttributesAfterDeclarations(IXMLDOMElement* element);
   /// S_OK with the node, S_FALSE with null when nothing matches; E_PENDING without a document.
   HRESULT GetNode(BSTR xpath, IXMLDOMNode** node);
   /// Every framework element of that local name in the document.
@@ -123,6 +123,14 @@ class PrintSchemaXmlDocument {
   void AppendTypedValue(IXMLDOMElement* outer, BSTR type, BSTR value, const WCHAR* function);
 
  private:
+  // The private prefix fix-up's steps.
+  void MoveAttributesAfterDeclarations(IXMLDOMElement* element);
+  std::optional<std::u16string> DeclaredUri(IXMLDOMNode* element, std::u16string const& declaration);
+  template <class Visit>
+  void ForEachElement(Visit visit);
+  std::u16string FreePrivatePrefix(std::u16string const& privateUri);
+  void RenamePrivateNames(std::u16string const& oldLocal, std::u16string const& chosen,
+                          std::u16string const& privateUri);
   void Construct();
   void ReleaseAll() noexcept;
   HRESULT GetNodeValueOf(IXMLDOMNode* node, BSTR* value);
