@@ -83,7 +83,8 @@ TEST_F(XpsTicketsCommand, WhatIsNoPackageIsRefusedWithNothingListed) {
 }
 
 // A print-ticket relationship that names a part which is no print ticket (the sequence itself, a
-// document): both commands fail naming that part, list nothing and write nothing.
+// document), or a ticket that does not load (its entities expand past the bound): both commands
+// fail naming the part whose ticket it is, list nothing and write nothing.
 TEST_F(XpsTicketsCommand, ATicketRelationshipToAnotherPartIsAFailureNamingIt) {
   struct Case {
     const char* rels;
@@ -92,11 +93,18 @@ TEST_F(XpsTicketsCommand, ATicketRelationshipToAnotherPartIsAFailureNamingIt) {
   } cases[] = {
       {"_rels/FixedDocumentSequence.fdseq.rels", "/FixedDocumentSequence.fdseq", "/FixedDocumentSequence.fdseq"},
       {"Documents/1/Pages/_rels/2.fpage.rels", "/Documents/1/FixedDocument.fdoc", "/Documents/1/Pages/2.fpage"},
+      {"Documents/1/_rels/FixedDocument.fdoc.rels", "/Metadata/Bomb_PT.xml", "/Documents/1/FixedDocument.fdoc"},
   };
+  std::string bomb = "<!DOCTYPE psf:PrintTicket [<!ENTITY e \"" + std::string(100 * 1024, 'x') +
+                     "\">]><psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                     "printschemaframework\" version=\"1\"><psf:Property name=\"JobName\"><psf:Value>";
+  for (int i = 0; i < 1000; ++i) bomb += "&e;";
+  bomb += "</psf:Value></psf:Property></psf:PrintTicket>";
   int n = 0;
   for (Case const& c : cases) {
     const fs::path folder = m_root.Path() / ("package " + std::to_string(n));
     fs::copy(fs::path(TLM_XPS_FIXTURES) / "twodocs", folder, fs::copy_options::recursive);
+    std::ofstream(folder / "Metadata" / "Bomb_PT.xml") << bomb;
     std::ofstream(folder / c.rels, std::ios::trunc)
         << "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
            "Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/printticket\" Target=\""

@@ -148,14 +148,16 @@ class CopyingStage final : public XpsFilterBase {
     PrintTicketEditor editor(m_writer, sequence, m_printTicketManager);
     HRESULT hr = Edit(editor, kPTJobScope, "the job");
     if (SUCCEEDED(hr)) hr = XpsFilterBase::OnFixedDocumentSequence(sequence);
-    return FAILED(hr) ? hr : CheckTicket(kPTJobScope, sequence);
+    if (FAILED(hr)) return FailedTicket(hr, sequence);
+    return CheckTicket(kPTJobScope, sequence);
   }
   HRESULT OnFixedDocument(IFixedDocument* document) override {
     if (!document) return E_POINTER;
     PrintTicketEditor editor(m_writer, document, m_documentCount, m_printTicketManager);
     HRESULT hr = Edit(editor, kPTDocumentScope, "a document");
     if (SUCCEEDED(hr)) hr = XpsFilterBase::OnFixedDocument(document);
-    return FAILED(hr) ? hr : CheckTicket(kPTDocumentScope, document);
+    if (FAILED(hr)) return FailedTicket(hr, document);
+    return CheckTicket(kPTDocumentScope, document);
   }
   HRESULT OnFixedPage(IFixedPage* page) override {
     if (!page) return E_POINTER;
@@ -164,8 +166,11 @@ class CopyingStage final : public XpsFilterBase {
     if (FAILED(hr)) return Fail(hr, "a page");
     PrintTicketEditor editor(m_writer, copy.Get(), m_pageCount, m_printTicketManager);
     hr = Edit(editor, kPTPageScope, "a page");
-    if (SUCCEEDED(hr)) hr = m_printTicketManager.InitializeWithPrintTicket(copy.Get());
-    if (SUCCEEDED(hr)) hr = CheckTicket(kPTPageScope, copy.Get());
+    if (SUCCEEDED(hr)) {
+      hr = m_printTicketManager.InitializeWithPrintTicket(copy.Get());
+      if (FAILED(hr)) return FailedTicket(hr, copy.Get());
+      hr = CheckTicket(kPTPageScope, copy.Get());
+    }
     return FAILED(hr) ? hr : XpsFilterBase::OnFixedPage(copy.Get());
   }
 
@@ -177,10 +182,17 @@ class CopyingStage final : public XpsFilterBase {
     XpsFilterPrintTicket* reader = nullptr;
     const HRESULT hr = m_printTicketManager.GetTicket(scope, &reader);
     if (SUCCEEDED(hr) && reader) return S_OK;
+    return FailedTicket(FAILED(hr) ? hr : E_FAIL, part);
+  }
+
+  // A failure of the part's print ticket (one that does not load, or is no ticket), naming the part.
+  template <class Part>
+  HRESULT FailedTicket(HRESULT hr, Part* part) {
+    if (!m_failed.empty()) return hr;
     CComBSTR uri;
     part->GetUri(&uri);
     m_failedTicket = "the print ticket of the part '" + ShownText(tlm::platform::Utf16ToUtf8(std::u16string(uri.View()))) + "'";
-    return Fail(FAILED(hr) ? hr : E_FAIL, m_failedTicket.c_str());
+    return Fail(hr, m_failedTicket.c_str());
   }
 
   HRESULT Fail(HRESULT hr, const char* what) {

@@ -117,28 +117,38 @@ class ReadingStage final : public IPrintPipelineFilter {
     Ref<IFixedPage> page;
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, reinterpret_cast<void**>(&sequence.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(sequence.p);
+      if (FAILED(hr)) failedPart_ = NameOf(sequence.p);
       if (SUCCEEDED(hr)) hr = Report(kPTJobScope, "job", sequence.p);
       return SUCCEEDED(hr) ? writer->SendFixedDocumentSequence(sequence.p) : hr;
     }
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, reinterpret_cast<void**>(&document.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(document.p);
+      if (FAILED(hr)) failedPart_ = NameOf(document.p);
       if (SUCCEEDED(hr)) hr = Report(kPTDocumentScope, "document", document.p);
       return SUCCEEDED(hr) ? writer->SendFixedDocument(document.p) : hr;
     }
     if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(page.p);
+      if (FAILED(hr)) failedPart_ = NameOf(page.p);
       if (SUCCEEDED(hr)) hr = Report(kPTPageScope, "page", page.p);
       return SUCCEEDED(hr) ? writer->SendFixedPage(page.p) : hr;
     }
     return writer->SendXpsUnknown(part);
   }
 
+  // The part's name as the listing shows it.
   template <class Part>
-  HRESULT Report(EPrintTicketScope scope, const char* level, Part* part) {
+  static std::string NameOf(Part* part) {
     BSTR uri = nullptr;
     part->GetUri(&uri);
     const std::string name = ShownText(tlm::platform::Utf16ToUtf8(uri ? std::u16string(uri, SysStringLen(uri)) : u""));
     SysFreeString(uri);
+    return name;
+  }
+
+  template <class Part>
+  HRESULT Report(EPrintTicketScope scope, const char* level, Part* part) {
+    const std::string name = NameOf(part);
     XpsFilterPrintTicket* reader = nullptr;
     HRESULT hr = manager_.GetTicket(scope, &reader);
     if (FAILED(hr) || !reader) {
