@@ -461,7 +461,6 @@ class TreeBuilder {
     switch (n->type) {
       case XML_ELEMENT_NODE: Element(n, parent, preserve); break;
       case XML_TEXT_NODE: {
-        if (expanding_) Charge(n->content ? xmlStrlen(n->content) : 0);
         std::u16string text = U16(n->content);
         if (!preserve && IsBlank(text)) break;
         Attach(parent, std::make_shared<Node>(NODE_TEXT, u"", std::move(text)));
@@ -470,7 +469,6 @@ class TreeBuilder {
       case XML_CDATA_SECTION_NODE: {
         // Sections that only dropped white space kept apart are one, as a parse of the saved
         // document (where they stand side by side) makes them.
-        if (expanding_) Charge(n->content ? xmlStrlen(n->content) : 0);
         if (!parent.children.empty() && parent.children.back()->type == NODE_CDATA_SECTION) {
           parent.children.back()->value += U16(n->content);
           break;
@@ -505,7 +503,7 @@ class TreeBuilder {
     Attach(parent, std::move(reference));
     auto* entity = reinterpret_cast<xmlEntityPtr>(n->children);
     if (!entity || entity->type != XML_ENTITY_DECL || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return;
-    // The whole expansion is counted before any of it is copied.
+    // The whole expansion, nested references included, is counted once before any of it is copied.
     if (!expanding_) Charge(EntityLength(entity));
     const bool outer = expanding_;
     expanding_ = true;

@@ -390,6 +390,8 @@ TEST(XmlDom, RepeatedEntityReferencesStayBounded) {
       {"in character data", entity + "<r>" + inText + "</r>", false},
       {"in attribute values", entity + "<r>" + inAttributes + "</r>", false},
       {"an ordinary use", entity + "<r>" + ordinary + "&big;&big;</r>", true},
+      // Eight copies stay within 1 MiB and four times the document: each is counted once.
+      {"within the bound", entity + "<r><e a=\"&big;\"/>&big;&big;&big;&big;&big;&big;&big;</r>", true},
   };
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
