@@ -166,7 +166,9 @@ class CopyingStage final : public XpsFilterBase {
     if (FAILED(hr)) return Fail(hr, "a page");
     PrintTicketEditor editor(m_writer, copy.Get(), m_pageCount, m_printTicketManager);
     hr = Edit(editor, kPTPageScope, "a page");
-    if (SUCCEEDED(hr)) {
+    // Only a page with a ticket of its own has one to check; the others take their document's.
+    ComRef<IPartPrintTicket> own;
+    if (SUCCEEDED(hr) && copy->GetPrintTicket(own.Out()) == S_OK && own) {
       hr = m_printTicketManager.InitializeWithPrintTicket(copy.Get());
       if (FAILED(hr)) return FailedTicket(hr, copy.Get());
       hr = CheckTicket(kPTPageScope, copy.Get());
