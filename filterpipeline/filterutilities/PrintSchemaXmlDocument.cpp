@@ -3,7 +3,10 @@
 #include "PrintSchemaXmlDocument.h"
 
 #include <cwctype>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Number.h"
 #include "PrintTicketQueryBuilder.h"
@@ -243,14 +246,13 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
   if (oldPrefix == kPrivatePrefix) return S_OK;
   if (!m_root || oldPrefix.empty()) TLM_RAISE(E_PENDING);
 
-  // The tlmk declaration joins the old one, which stays: QName values and other attributes that
+  // The new declaration joins the old one, which stays: QName values and other attributes that
   // use the old prefix keep their meaning, and a failure part-way leaves both prefixes bound.
-  const std::u16string oldDeclaration = u"xmlns:" + oldPrefix.substr(0, oldPrefix.size() - 1);
-  const std::u16string newDeclaration = u"xmlns:" + std::u16string(kPrivatePrefix).substr(0, 4);
+  const std::u16string oldLocal = oldPrefix.substr(0, oldPrefix.size() - 1);
   ComRef<IXMLDOMNamedNodeMap> attributes;
   TLM_CHECK(m_root->get_attributes(attributes.Out()));
   ComRef<IXMLDOMNode> declaration;
-  CComBSTR oldName(oldDeclaration);
+  CComBSTR oldName(kDeclarationStart + oldLocal);
   if (TLM_CHECK(attributes->getNamedItem(oldName, declaration.Out())) != S_OK || !declaration) {
     Store(&m_privatePrefix, Duplicate(std::u16string_view(kPrivatePrefix), true, kFunction));
     return S_FALSE;
@@ -259,43 +261,171 @@ HRESULT PrintSchemaXmlDocument::FixPrivateNameSpacePrefix() {
   TLM_CHECK(declaration->get_nodeValue(&value));
   CComBSTR uri;
   uri.Attach(VariantTextOf(value));
+  const std::u16string privateUri(uri.View());
+  const std::u16string chosen = FreePrivatePrefix(privateUri);
+  if (chosen + u":" == oldPrefix) {
+    Store(&m_privatePrefix, Duplicate(std::u16string_view(oldPrefix), true, kFunction));
+    return S_OK;
+  }
+
   ComRef<IXMLDOMElement> rootElement;
   TLM_CHECK(m_root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(rootElement.Out())));
-  // A ticket written after an earlier fix-up declares tlmk already: the attribute is replaced.
-  TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", uri.m_str ? uri.m_str : u""));
+  // A ticket written after an earlier fix-up declares the prefix already and keeps its bytes;
+  // else the declaration joins the others ahead of the root's other attributes, where a parse of
+  // the written ticket puts it, so that the ticket reads back as it was written.
+  const std::u16string newDeclaration = kDeclarationStart + chosen;
+  if (DeclaredUri(m_root, newDeclaration) != std::optional<std::u16string>(privateUri)) {
+    TLM_CHECK(AppendXMLAttribute(rootElement.Get(), newDeclaration.c_str(), u"", privateUri.c_str()));
+    MoveAttributesAfterDeclarations(rootElement.Get());
+  }
+  RenamePrivateNames(oldLocal, chosen, privateUri);
+  Store(&m_privatePrefix, Duplicate(std::u16string_view(chosen + u":"), true, kFunction));
+  return S_OK;
+}
 
-  HRESULT result = S_OK;
-  {
-    ComRef<IXMLDOMNodeList> named;
-    CComBSTR query(u"//*[@name]");
-    TLM_CHECK(m_root->selectNodes(query, named.Out()));
+// The URI an element's declaration of that name ("xmlns:p") gives; nothing without one.
+std::optional<std::u16string> PrintSchemaXmlDocument::DeclaredUri(IXMLDOMNode* element,
+                                                                 std::u16string const& declaration) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::DeclaredUri";
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  if (TLM_CHECK(element->get_attributes(attributes.Out())) != S_OK || !attributes) return std::nullopt;
+  ComRef<IXMLDOMNode> found;
+  CComBSTR name(declaration);
+  if (TLM_CHECK(attributes->getNamedItem(name, found.Out())) != S_OK || !found) return std::nullopt;
+  VARIANT value;
+  TLM_CHECK(found->get_nodeValue(&value));
+  CComBSTR text;
+  text.Attach(VariantTextOf(value));
+  return std::u16string(text.View());
+}
+
+// Every element from the root down, in document order, without recursion (a tree may be deeper
+// than any stack).
+template <class Visit>
+void PrintSchemaXmlDocument::ForEachElement(Visit visit) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::ForEachElement";
+  std::vector<ComRef<IXMLDOMNode>> pending(1);
+  m_root->AddRef();
+  *pending.back().Out() = m_root;
+  while (!pending.empty()) {
+    ComRef<IXMLDOMNode> node = std::move(pending.back());
+    pending.pop_back();
+    DOMNodeType type = NODE_INVALID;
+    TLM_CHECK(node->get_nodeType(&type));
+    if (type != NODE_ELEMENT) continue;
+    visit(node.Get());
+    std::vector<ComRef<IXMLDOMNode>> children;
+    ComRef<IXMLDOMNode> child;
+    TLM_CHECK(node->get_firstChild(child.Out()));
+    while (child) {
+      ComRef<IXMLDOMNode> next;
+      TLM_CHECK(child->get_nextSibling(next.Out()));
+      children.push_back(std::move(child));
+      child = std::move(next);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(std::move(*it));
+  }
+}
+
+// The private prefix to use: "tlmk" unless a declaration anywhere in the document binds it to
+// another namespace, else the first of "tlmk1", "tlmk2", ... that none binds so.
+std::u16string PrintSchemaXmlDocument::FreePrivatePrefix(std::u16string const& privateUri) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::FreePrivatePrefix";
+  std::set<std::u16string> taken;
+  ForEachElement([&](IXMLDOMNode* element) {
+    ComRef<IXMLDOMNamedNodeMap> attributes;
+    if (TLM_CHECK(element->get_attributes(attributes.Out())) != S_OK || !attributes) return;
     long count = 0;
-    TLM_CHECK(named->get_length(&count));
-    CComBSTR nameAttribute(u"name");
-    for (long i = 0; i < count && SUCCEEDED(result); ++i) {
-      ComRef<IXMLDOMNode> node;
-      result = named->get_item(i, node.Out());
-      if (FAILED(result)) break;
-      ComRef<IXMLDOMElement> element;
-      result = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out()));
-      if (FAILED(result)) break;
-      VARIANT nameValue;
-      result = element->getAttribute(nameAttribute, &nameValue);
-      if (FAILED(result)) break;
+    TLM_CHECK(attributes->get_length(&count));
+    for (long i = 0; i < count; ++i) {
+      ComRef<IXMLDOMNode> attribute;
+      TLM_CHECK(attributes->get_item(i, attribute.Out()));
+      CComBSTR name;
+      TLM_CHECK(attribute->get_nodeName(&name));
+      const std::u16string_view start(kDeclarationStart);
+      if (name.View().substr(0, start.size()) != start) continue;
+      VARIANT value;
+      TLM_CHECK(attribute->get_nodeValue(&value));
       CComBSTR text;
-      text.Attach(VariantTextOf(nameValue));
-      if (text.View().substr(0, oldPrefix.size()) != oldPrefix) continue;
-      std::u16string renamed(text.View());
-      for (std::size_t at = renamed.find(oldPrefix); at != std::u16string::npos;
-           at = renamed.find(oldPrefix, at + std::u16string_view(kPrivatePrefix).size()))
-        renamed.replace(at, oldPrefix.size(), kPrivatePrefix);
-      CComBSTR renamedText(renamed);
-      result = element->setAttribute(nameAttribute, TextVariant(renamedText));
+      text.Attach(VariantTextOf(value));
+      if (text.View() != privateUri) taken.insert(std::u16string(name.View().substr(start.size())));
+    }
+  });
+  const std::u16string base(std::u16string_view(kPrivatePrefix).substr(0, 4));
+  if (!taken.count(base)) return base;
+  for (std::size_t n = 1;; ++n) {
+    std::u16string candidate = base;
+    for (char c : std::to_string(n)) candidate.push_back(static_cast<char16_t>(c));
+    if (!taken.count(candidate)) return candidate;
+  }
+}
+
+// Gives every name attribute whose prefix `oldLocal` stands, where it stands, for the private
+// namespace the prefix `chosen` instead; a name where an inner declaration binds `oldLocal`
+// to another namespace keeps its meaning and its text.
+void PrintSchemaXmlDocument::RenamePrivateNames(std::u16string const& oldLocal, std::u16string const& chosen,
+                                                std::u16string const& privateUri) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::RenamePrivateNames";
+  const std::u16string oldPrefix = oldLocal + u":", declaration = kDeclarationStart + oldLocal;
+  CComBSTR nameAttribute(u"name");
+  ForEachElement([&](IXMLDOMNode* node) {
+    ComRef<IXMLDOMElement> element;
+    TLM_CHECK(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out())));
+    VARIANT nameValue;
+    TLM_CHECK(element->getAttribute(nameAttribute, &nameValue));
+    CComBSTR text;
+    text.Attach(VariantTextOf(nameValue));
+    if (text.View().substr(0, oldPrefix.size()) != oldPrefix) return;
+    // The nearest declaration of the prefix, from the element up, says what it means here.
+    std::optional<std::u16string> bound;
+    ComRef<IXMLDOMNode> scope;
+    node->AddRef();
+    *scope.Out() = node;
+    while (scope && !bound) {
+      DOMNodeType type = NODE_INVALID;
+      TLM_CHECK(scope->get_nodeType(&type));
+      if (type != NODE_ELEMENT) break;
+      bound = DeclaredUri(scope.Get(), declaration);
+      ComRef<IXMLDOMNode> parent;
+      TLM_CHECK(scope->get_parentNode(parent.Out()));
+      scope = std::move(parent);
+    }
+    if (bound != std::optional<std::u16string>(privateUri)) return;
+    CComBSTR renamed(chosen + u":" + std::u16string(text.View().substr(oldPrefix.size())));
+    TLM_CHECK(element->setAttribute(nameAttribute, TextVariant(renamed)));
+  });
+}
+
+// Moves the element's attributes that are no namespace declarations behind the declarations,
+// each keeping its node and its order, when one of them stands before a declaration.
+void PrintSchemaXmlDocument::MoveAttributesAfterDeclarations(IXMLDOMElement* element) {
+  constexpr const WCHAR* kFunction = u"PrintSchemaXmlDocument::MoveAttributesAfterDeclarations";
+  ComRef<IXMLDOMNamedNodeMap> attributes;
+  TLM_CHECK(element->get_attributes(attributes.Out()));
+  long count = 0;
+  TLM_CHECK(attributes->get_length(&count));
+  std::vector<CComBSTR> others;
+  bool misplaced = false;
+  for (long i = 0; i < count; ++i) {
+    ComRef<IXMLDOMNode> attribute;
+    TLM_CHECK(attributes->get_item(i, attribute.Out()));
+    CComBSTR name;
+    TLM_CHECK(attribute->get_nodeName(&name));
+    const std::u16string_view text = name.View();
+    if (text == u"xmlns" || text.substr(0, 6) == kDeclarationStart) {
+      misplaced = misplaced || !others.empty();
+    } else {
+      others.push_back(name);
     }
   }
-  if (FAILED(result)) TLM_RAISE(result);
-  Store(&m_privatePrefix, Duplicate(std::u16string_view(kPrivatePrefix), true, kFunction));
-  return result;
+  if (!misplaced) return;
+  for (auto const& name : others) {
+    ComRef<IXMLDOMNode> removed;
+    if (TLM_CHECK(attributes->removeNamedItem(name, removed.Out())) != S_OK || !removed) continue;
+    ComRef<IXMLDOMAttribute> attribute;
+    TLM_CHECK(removed->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(attribute.Out())));
+    TLM_CHECK(element->setAttributeNode(attribute.Get(), nullptr));
+  }
 }
 
 HRESULT PrintSchemaXmlDocument::GetNode(BSTR xpath, IXMLDOMNode** node) {

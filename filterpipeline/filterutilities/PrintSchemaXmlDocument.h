@@ -3,6 +3,7 @@
 // namespaces that matter, and the node-level reads, queries and deletions built on them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "CXString.h"
@@ -122,6 +123,14 @@ class PrintSchemaXmlDocument {
   void AppendTypedValue(IXMLDOMElement* outer, BSTR type, BSTR value, const WCHAR* function);
 
  private:
+  // The private prefix fix-up's steps.
+  void MoveAttributesAfterDeclarations(IXMLDOMElement* element);
+  std::optional<std::u16string> DeclaredUri(IXMLDOMNode* element, std::u16string const& declaration);
+  template <class Visit>
+  void ForEachElement(Visit visit);
+  std::u16string FreePrivatePrefix(std::u16string const& privateUri);
+  void RenamePrivateNames(std::u16string const& oldLocal, std::u16string const& chosen,
+                          std::u16string const& privateUri);
   void Construct();
   void ReleaseAll() noexcept;
   HRESULT GetNodeValueOf(IXMLDOMNode* node, BSTR* value);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+constexpr HRESULT kNoTicket = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
 /// Ends the thread's impersonation on every way out of the scope it was started in.
 class ImpersonationScope {
@@ -228,12 +229,17 @@ HRESULT PrintTicketManager::GetTicket(EPrintTicketScope scope, XpsFilterPrintTic
                                  : scope == kPTJobScope      ? &m_jobReader
                                                              : nullptr;
   if (!chosen) return E_FAIL;
-  return Guarded([&] {
+  const HRESULT made = Guarded([&] {
     chosen->Initialize(scope, m_default.Get(), m_job.Get(), m_document.Get(), m_page.Get(), nullptr, m_printerName,
                        m_userToken);
     *reader = chosen;
     return S_OK;
   });
+  // A scope's document that is no print ticket (a relationship naming another part) gives no
+  // reader; that is a failure, never a success without one.
+  if (made == S_OK && *reader) return S_OK;
+  *reader = nullptr;
+  return FAILED(made) ? made : kNoTicket;
 }
 
 HRESULT PrintTicketManager::AddUpdatedPrintTicketToMap(IPartPrintTicket* ticket) {

@@ -36,6 +36,23 @@ constexpr WORD kPublicSize = sizeof(DEVMODEW);
 /// The longest Base64 text (no line breaks) of the largest DEVMODE a snapshot may hold.
 constexpr std::size_t kMaxSnapshotText = 4 * ((PrintTicketXmlDocument::kMaxDevmodeBytes + 2) / 3);
 
+// Padding stands only at the end of Base64 text: at most two '=' after the last data character,
+// completing its last group of four (line breaks and spaces between are skipped, as the decoder
+// skips them). The decoder itself passes over a '=' anywhere, which would read "A=A=" as data.
+bool PaddingOnlyAtEnd(std::u16string_view text) {
+  std::size_t data = 0, padding = 0;
+  for (char16_t c : text) {
+    if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') continue;
+    if (c == u'=') {
+      ++padding;
+      continue;
+    }
+    if (padding) return false;
+    ++data;
+  }
+  return padding == 0 || (padding <= 2 && (data + padding) % 4 == 0);
+}
+
 DWORD ReadDword(unsigned char const* at) {
   DWORD value;
   std::memcpy(&value, at, sizeof value);
@@ -228,6 +245,7 @@ void PrintTicketXmlDocument::GetPageDevmodeSnapshotFromPrintTicket(ByteBuffer& d
   // The text comes from an application or a spool file: it is bounded before anything is decoded.
   if (text.Length() > kMaxSnapshotText) TLM_RAISE(E_FAIL);
   if (text.Length() == 0) return;
+  if (!PaddingOnlyAtEnd(text.View())) TLM_RAISE(E_FAIL);
   devmode.resize(text.Length());
   int decoded = static_cast<int>(devmode.size());
   if (!TalmoUtilities::Base64Decode(text.m_str, static_cast<int>(text.Length()), devmode.data(), &decoded)) {

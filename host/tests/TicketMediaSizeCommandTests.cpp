@@ -27,9 +27,7 @@ TEST_F(TicketMediaSizeCommand, RefusedWithNothingWritten) {
     const char* says;
   };
   const Case cases[] = {
-      // A4 is offered under the product's name; its spooler form name is a second record of the
-      // same size, which a ticket's list leaves out.
-      {{in, out, "--form", "A4"}, 1, "offers no form 'A4'"},
+      {{in, out, "--form", "Nonesuch"}, 1, "offers no form 'Nonesuch'"},
       {{in, out}, 2, "give --form or --custom"},
       {{in, out, "--form", "A4", "--custom", "1", "1"}, 2, "give --form or --custom"},
       {{in, out, "--custom", "210"}, 2, "needs a width and a length"},
@@ -74,6 +72,36 @@ TEST_F(TicketMediaSizeCommand, APrintersFormOrACustomSizeIsWritten) {
     if (size[0] == "--form") {
       EXPECT_NE(text.find("ISOA4"), std::string::npos) << text;
     }
+  }
+}
+
+// A form is named as the forms database names it, or as the driver shows it; a database form
+// the driver offers no record of stands for the record of its size.
+TEST_F(TicketMediaSizeCommand, FormsAreTakenByTheirSpoolerNames) {
+  const fs::path ticket = Write("ticket.xml",
+                                "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                                "printschemaframework\" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                                "printschemakeywords\" version=\"1\"/>");
+  struct Case {
+    const char* form;
+    const char* option;
+  } cases[] = {
+      {"A4", "psk:ISOA4"},
+      {"letter", "psk:NorthAmericaLetter"},
+      {"Letter Small", "psk:NorthAmericaLetter"},  // the database's second form of Letter's size
+      {"Envelope #10", "psk:NorthAmericaNumber10Envelope"},
+      {"A4 (210 x 297 mm)", "psk:ISOA4"},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    const fs::path out = m_root.Path() / ("out " + std::to_string(n++) + ".xml");
+    const TlmhostRun run = Tlmhost({"ticket", "media-size", kPrinter, ticket.string(), out.string(), "--form", c.form});
+    ASSERT_EQ(run.exitCode, 0) << c.form << ": " << run.err;
+    auto option = RunTool({"xmllint", "--xpath",
+                           "string(//*[local-name()='Feature'][@name='psk:PageMediaSize']/*[local-name()='Option']/@name)",
+                           out.string()});
+    ASSERT_TRUE(option) << c.form;
+    EXPECT_EQ(Chomp(*option), c.option) << c.form;
   }
 }
 

@@ -248,5 +248,36 @@ TEST_F(TicketSnapshotCommand, AttributesAreListedChangedAndRefusedWhenTheyNoLong
   EXPECT_NE(unknown.err.find("a whole number"), std::string::npos) << unknown.err;
 }
 
+// A change reaches the DEVMODE's own fields through the driver's value mapping, as the driver
+// writes a DEVMODE from its settings, so that its merge keeps it; a DEVMODE whose printer is not
+// installed has no mapping to follow: each value is named, and nothing is written.
+TEST_F(TicketSnapshotCommand, AChangeReachesTheDevmodesPublicFieldsOrIsRefused) {
+  DriverDevmode();
+  const std::string plain = Snapshot(File("driver.devmode"), "plain.xml");
+  TlmhostRun changed = Tlmhost({"ticket", "attributes", plain, "sides=two-sided-long-edge", "tlmd-ms-copies=3",
+                                "--out", File("changed.xml")});
+  ASSERT_EQ(changed.exitCode, 0) << changed.err;
+  EXPECT_NE(changed.out.find("sides\tAVTE_OPTION\tspecified\ttwo-sided-long-edge\n"), std::string::npos) << changed.out;
+  TlmhostRun fields = Tlmhost({"ticket", "devmode", File("changed.xml")});
+  ASSERT_EQ(fields.exitCode, 0) << fields.err;
+  for (const char* line : {"public\tdmDuplex\t2\n", "public\tdmCopies\t3\n"})
+    EXPECT_NE(fields.out.find(line), std::string::npos) << line << fields.out;
+
+  Bytes gone = Read(File("driver.devmode"));
+  const std::u16string name = u"No Such Printer";
+  auto* dm = reinterpret_cast<DEVMODEW*>(gone.data());
+  std::fill(std::begin(dm->dmDeviceName), std::end(dm->dmDeviceName), u'\0');
+  std::copy(name.begin(), name.end(), dm->dmDeviceName);
+  WriteBytes(File("gone.devmode"), gone);
+  const std::string orphan = Snapshot(File("gone.devmode"), "gone.xml");
+  const std::string before = ReadWholeFile(orphan);
+  TlmhostRun refused = Tlmhost({"ticket", "attributes", orphan, "sides=two-sided-long-edge", "copies=2"});
+  EXPECT_EQ(refused.exitCode, 3) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  for (const char* named : {"sides=two-sided-long-edge did not stand", "copies=2 did not stand", "No Such Printer"})
+    EXPECT_NE(refused.err.find(named), std::string::npos) << named << "\n" << refused.err;
+  EXPECT_EQ(ReadWholeFile(orphan), before);
+}
+
 }  // namespace
 }  // namespace tlm::testing

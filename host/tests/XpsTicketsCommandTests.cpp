@@ -2,6 +2,7 @@
 // fixture folder, what the reader answers per job, document and page with the ticket it came
 // from, and packages that are no package or leave it refused with nothing listed.
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,48 @@ TEST_F(XpsTicketsCommand, WhatIsNoPackageIsRefusedWithNothingListed) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.args.back();
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+}
+
+// A print-ticket relationship that names a part which is no print ticket (the sequence itself, a
+// document), or a ticket that does not load (its entities expand past the bound): both commands
+// fail naming the part whose ticket it is, list nothing and write nothing.
+TEST_F(XpsTicketsCommand, ATicketRelationshipToAnotherPartIsAFailureNamingIt) {
+  struct Case {
+    const char* rels;
+    const char* target;
+    const char* part;
+  } cases[] = {
+      {"_rels/FixedDocumentSequence.fdseq.rels", "/FixedDocumentSequence.fdseq", "/FixedDocumentSequence.fdseq"},
+      {"Documents/1/Pages/_rels/2.fpage.rels", "/Documents/1/FixedDocument.fdoc", "/Documents/1/Pages/2.fpage"},
+      {"Documents/1/_rels/FixedDocument.fdoc.rels", "/Metadata/Bomb_PT.xml", "/Documents/1/FixedDocument.fdoc"},
+  };
+  std::string bomb = "<!DOCTYPE psf:PrintTicket [<!ENTITY e \"" + std::string(100 * 1024, 'x') +
+                     "\">]><psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                     "printschemaframework\" version=\"1\"><psf:Property name=\"JobName\"><psf:Value>";
+  for (int i = 0; i < 1000; ++i) bomb += "&e;";
+  bomb += "</psf:Value></psf:Property></psf:PrintTicket>";
+  int n = 0;
+  for (Case const& c : cases) {
+    const fs::path folder = m_root.Path() / ("package " + std::to_string(n));
+    fs::copy(fs::path(TLM_XPS_FIXTURES) / "twodocs", folder, fs::copy_options::recursive);
+    std::ofstream(folder / "Metadata" / "Bomb_PT.xml") << bomb;
+    std::ofstream(folder / c.rels, std::ios::trunc)
+        << "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+           "Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/printticket\" Target=\""
+        << c.target << "\"/></Relationships>";
+    const fs::path package = m_root.Path() / ("case " + std::to_string(n) + ".xps");
+    const fs::path out = m_root.Path() / ("out " + std::to_string(n++) + ".xps");
+    ASSERT_TRUE(RunTool({"sh", "-c", "cd \"$1\" && exec zip -qrX \"$2\" .", "sh", folder.string(), package.string()}));
+    for (auto const& args : {std::vector<std::string>{"xps", "tickets", kPrinter, package.string()},
+                             std::vector<std::string>{"xps", "copy", package.string(), out.string()}}) {
+      const TlmhostRun run = Tlmhost(args);
+      EXPECT_EQ(run.exitCode, 1) << args[1] << " " << c.part << ": " << run.err;
+      EXPECT_EQ(run.out, "") << args[1] << " " << c.part;
+      EXPECT_NE(run.err.find(std::string("print ticket of the part '") + c.part + "'"), std::string::npos)
+          << args[1] << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.part;
   }
 }
 

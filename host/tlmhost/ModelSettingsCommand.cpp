@@ -232,7 +232,8 @@ namespace {
 // The model over its sources; with a DEVMODE, its feature manager gives the current settings it maps.
 PrinterModel BuildModel(std::string const& name, std::string const& fromState, PrinterDevice device,
                         bool withDevmode, std::function<void(DeviceInterface&)> const& prepareDevice,
-                        std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature = {}) {
+                        std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature = {},
+                        std::vector<BYTE> const* devmodeInput = nullptr) {
   PrinterModel model = OpenPrinterStrings(name);
   // The page sizes the media handler asks for; like the sources, they outlive the model. Made only
   // for a model: loading them gives the user's stored custom sizes their form ids, in the registry.
@@ -264,8 +265,9 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
       sources.push_back(model.watermark.get());
     }
     // The printer's DEVMODE last: the settings it keeps are the job's, over the tables' defaults.
-    model.devmode = withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
-                                : PrinterDevmode::Kept(model.printer->Get(), name);
+    model.devmode = devmodeInput  ? PrinterDevmode::Of(model.printer->Get(), name, *devmodeInput)
+                    : withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
+                                  : PrinterDevmode::Kept(model.printer->Get(), name);
     if (model.devmode) sources.push_back(&model.devmode->Manager());
     if (makeFeature) {
       // The feature writes the printer's data as far as the user may: an administrator's handle
@@ -295,6 +297,10 @@ PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromS
 
 PrinterModel BuildDevmodePrinterModel(std::string const& name) {
   return BuildModel(name, "", PrinterDevice::Interface, true, {});
+}
+
+PrinterModel BuildDevmodePrinterModel(std::string const& name, std::vector<BYTE> const& devmode) {
+  return BuildModel(name, "", PrinterDevice::Interface, true, {}, {}, &devmode);
 }
 
 PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string const& fromState) {

@@ -71,6 +71,14 @@ std::unique_ptr<PrinterDevmode> PrinterDevmode::Current(HANDLE printer, std::str
   return std::unique_ptr<PrinterDevmode>(new PrinterDevmode(printer, name, {}));
 }
 
+std::unique_ptr<PrinterDevmode> PrinterDevmode::Of(HANDLE printer, std::string const& name, std::vector<BYTE> input) {
+  return std::unique_ptr<PrinterDevmode>(new PrinterDevmode(printer, name, std::move(input)));
+}
+
+std::vector<BYTE> PrinterDevmode::Merged(HANDLE printer, std::string const& name) const {
+  return ThroughDriver(printer, name, bytes_);
+}
+
 void PrinterDevmode::Keep(HANDLE printer, std::string const& name, bool printerDefault) {
   std::vector<BYTE> merged = ThroughDriver(printer, name, bytes_);
   if (printerDefault) {

@@ -21,6 +21,8 @@ class PrinterDevmode {
   static std::unique_ptr<PrinterDevmode> Kept(HANDLE printer, std::string const& name);
   /// The kept one, or the driver's default.
   static std::unique_ptr<PrinterDevmode> Current(HANDLE printer, std::string const& name);
+  /// `input` (a DEVMODE from elsewhere, such as a print ticket's) merged through the driver.
+  static std::unique_ptr<PrinterDevmode> Of(HANDLE printer, std::string const& name, std::vector<BYTE> input);
   ~PrinterDevmode();
   PrinterDevmode(PrinterDevmode const&) = delete;
   PrinterDevmode& operator=(PrinterDevmode const&) = delete;
@@ -30,6 +32,8 @@ class PrinterDevmode {
   /// Merges the (changed) DEVMODE through the driver and keeps it: as the printer's own with
   /// `printerDefault`, else as this user's. SpoolerFailure when the spooler refuses.
   void Keep(HANDLE printer, std::string const& name, bool printerDefault);
+  /// The (changed) DEVMODE merged through the driver, as it would keep it; nothing is kept.
+  std::vector<BYTE> Merged(HANDLE printer, std::string const& name) const;
 
  private:
   PrinterDevmode(HANDLE printer, std::string const& name, std::vector<BYTE> input);

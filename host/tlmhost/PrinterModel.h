@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class ApplicationFeatureServices;
 class DataModelManager;
@@ -84,6 +85,8 @@ int WithPluginModel(std::string const& printer,
 /// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in):
 /// its values are the model's current settings.
 PrinterModel BuildDevmodePrinterModel(std::string const& printer);
+/// BuildDevmodePrinterModel over `devmode` (merged through the driver) instead of the kept one.
+PrinterModel BuildDevmodePrinterModel(std::string const& printer, std::vector<unsigned char> const& devmode);
 
 /// Builds the model of the printer from its tables, with their constraints and every data
 /// source; with `fromState`, the state file's settings are then imported into it, as saved

@@ -1,7 +1,9 @@
 // tlmhost ticket attributes: the settings a print ticket's DEVMODE carries (the attribute list of
 // the document-properties name space in its attribute state), listed a line each, and changed by
 // PATH=VALUE assignments committed into the snapshot and written with the ticket.
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,12 @@
 #include "ByteBuffer.h"
 #include "FeatureId.h"
 #include "FeatureIdWithContext.h"
+#include "DataModelManager.h"
 #include "ModelAssignment.h"
+#include "ModelFailures.h"
+#include "MsFeatureManager.h"
+#include "PrinterDevmode.h"
+#include "PrinterModel.h"
 #include "PrintTicketAttributeBytesReaderWriter.h"
 #include "PrintTicketXmlDocument.h"
 #include "SavedStateSecrets.h"
@@ -23,6 +30,8 @@
 #include "TicketFile.h"
 #include "TsvCell.h"
 #include "ValueId.h"
+#include "tlmwin/spooler.h"
+#include "tlmwin/unicode.h"
 
 namespace tlm::host {
 namespace {
@@ -126,7 +135,76 @@ void Assign(AttributeBytesIndexedList& list, std::string const& text) {
   }
 }
 
-int Attributes(const Args& args, std::ostream& out) {
+
+// The model's settings as model settings lists them, a line each by its path (the first column).
+std::map<std::string, std::string> ModelLines(PrinterModel& model) {
+  std::ostringstream text;
+  ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), text);
+  std::map<std::string, std::string> lines;
+  std::istringstream in(text.str());
+  for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('\t'))] = line;
+  return lines;
+}
+
+// The value column (the fourth) of a settings line.
+std::string SettingValue(std::string const& line) {
+  std::istringstream in(line);
+  std::string cell;
+  for (int column = 0; column < 4 && std::getline(in, cell, '\t'); ++column) {
+  }
+  return cell;
+}
+
+// The DEVMODE the changed settings give: the printer the DEVMODE names maps it into its data
+// model, takes the assignments there as devmode settings does, and writes the DEVMODE back, its
+// public fields through the driver's value mapping as well as its attribute state. Each
+// assignment the driver's merge of that DEVMODE does not keep goes into `refused`.
+std::vector<BYTE> ThroughPrinter(std::vector<BYTE> const& devmode, std::vector<std::string> const& texts,
+                                 std::vector<std::string>& refused) {
+  auto const* dm = reinterpret_cast<DEVMODEW const*>(devmode.data());
+  std::u16string device;
+  for (std::size_t i = 0; i < CCHDEVICENAME && dm->dmDeviceName[i]; ++i) device.push_back(dm->dmDeviceName[i]);
+  const std::string printer = tlm::platform::Utf16ToUtf8(device);
+  HANDLE probe = nullptr;
+  if (device.empty() || !OpenPrinterW(device.data(), &probe, nullptr)) {
+    for (std::string const& text : texts)
+      refused.push_back(ShownText(text, false) + " did not stand: the printer '" + ShownText(printer, false) +
+                        "' the DEVMODE names, whose driver maps it into the DEVMODE's own fields, is not installed");
+    return {};
+  }
+  ClosePrinter(probe);
+  PrinterModel model = BuildDevmodePrinterModel(printer, devmode);
+  std::vector<Assignment> assignments;
+  for (std::string const& text : texts) {
+    const std::size_t equals = text.find('=');
+    assignments.push_back({ParsePath(text.substr(0, equals), kUsage), text.substr(equals + 1)});
+  }
+  for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
+  model.manager->BeginMassSet();
+  try {
+    for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);
+  } catch (...) {
+    model.manager->EndMassSet();
+    throw;
+  }
+  model.manager->EndMassSet();
+  const std::map<std::string, std::string> wanted = ModelLines(model);
+  model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());
+  std::vector<BYTE> written = model.devmode->Bytes();
+  // What the driver keeps of it: its merge gives the public fields the last word.
+  PrinterModel kept = BuildDevmodePrinterModel(printer, model.devmode->Merged(model.printer->Get(), printer));
+  const std::map<std::string, std::string> keptLines = ModelLines(kept);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    auto const asked = wanted.find(PathText(assignments[i].path));
+    auto const got = keptLines.find(PathText(assignments[i].path));
+    if (asked == wanted.end() || got == keptLines.end() || asked->second == got->second) continue;
+    refused.push_back(ShownText(texts[i], false) + " did not stand: the driver kept " +
+                      ShownText(SettingValue(got->second), false));
+  }
+  return written;
+}
+
+int Attributes(const Args& args, std::ostream& out, std::ostream& err) {
   Options options(args, 0, {"--out"}, kUsage);
   if (options.positional.empty()) throw SpoolerUsage{kUsage};
   if (options.Has("--out") && options.Value("--out").empty()) throw SpoolerUsage{kUsage, "--out needs a file"};
@@ -148,18 +226,36 @@ int Attributes(const Args& args, std::ostream& out) {
     List(list, out);
     return 0;
   }
-  for (std::size_t i = 1; i < options.positional.size(); ++i) Assign(list, options.positional[i]);
+  std::vector<std::string> texts(options.positional.begin() + 1, options.positional.end());
+  for (std::string const& text : texts) Assign(list, text);
   if (reader.CommitChangesToPrintTicket() != S_OK)
     file.Fail("cannot take the change: the settings would no longer fit the DEVMODE's private part; nothing was written");
+  // The driver's merge gives the DEVMODE's public fields the last word: the change goes into
+  // them too, through the driver's value mapping, or, where it cannot stand, nothing is written.
+  DEVMODEW const* committed = reader.GetPublicDevmodePtr();
+  auto const* bytes = reinterpret_cast<BYTE const*>(committed);
+  std::vector<std::string> refused;
+  std::vector<BYTE> devmode = ThroughPrinter(
+      std::vector<BYTE>(bytes, bytes + committed->dmSize + committed->dmDriverExtra), texts, refused);
+  if (!refused.empty()) {
+    for (std::string const& why : refused) err << "tlmhost ticket attributes: " << why << "\n";
+    err << "tlmhost ticket attributes: nothing was written\n";
+    return 3;
+  }
+  if (ticket.AddOrReplacePageDevmodeSnapshotInPrintTicket(reinterpret_cast<DEVMODEW*>(devmode.data())) != S_OK)
+    file.Fail("cannot take the DEVMODE the driver wrote; nothing was written");
   file.WriteTo(options.Has("--out") ? options.Value("--out") : options.positional[0]);
-  List(list, out);
+  PrintTicketAttributeBytesReaderWriter written;
+  written.SetDevmode(ByteBuffer(devmode.begin(), devmode.end()));
+  List(written.GetAttributeBytesIndexedListRef(), out);
   return 0;
 }
 
 }  // namespace
 
 int RunTicketAttributes(const Args& args, std::ostream& out, std::ostream& err) {
-  return RunSpoolerCommand("ticket attributes", err, [&]() -> int { return Attributes(args, out); });
+  return RunSpoolerCommand("ticket attributes", err,
+                           [&]() -> int { return AsModelFailures([&] { return Attributes(args, out, err); }); });
 }
 
 }  // namespace tlm::host

@@ -1,9 +1,11 @@
 // tlmhost ticket media-size: a print ticket's PageMediaSize replaced from the printer's forms list
 // as the print-ticket provider replaces it (the list asked as the user, filtered for tickets, a
 // form by name or the size nearest a custom one), written whole to OUT.
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "PageMediaSizePtPcHelper.h"
 #include "PrintTicketXmlDocument.h"
@@ -45,6 +47,43 @@ std::optional<int> Microns(std::string const& text) {
   const long microns = whole * 1000 + fraction;
   if (microns <= 0) return std::nullopt;
   return static_cast<int>(microns);
+}
+
+// The record's name, at most its 63 characters.
+std::u16string RecordName(_tag_FormsInfoRec const& record) {
+  std::size_t length = 0;
+  while (length < 63 && record.name[length]) ++length;
+  return std::u16string(record.name, length);
+}
+
+// The record a form name stands for: a record of that name (the driver names its sizes for
+// display, "A4 (210 x 297 mm)"), else the form of that name in the printer's forms database:
+// the record made for that form, or else the one of its size; nothing when neither offers it.
+std::optional<_tag_FormsInfoRec> FormByName(FormsInfoList const& forms, std::string const& printer,
+                                            std::string const& name) {
+  const CXString wanted(U16(name).c_str());
+  for (auto const& record : forms)
+    if (CXString(RecordName(record).c_str()).CompareNoCase(wanted) == 0) return record;
+  PrinterHandle handle(U16(printer), PRINTER_ACCESS_USE);
+  std::vector<BYTE> buffer;
+  const auto database = ListAll<FORM_INFO_1W>(buffer, "cannot list the forms of '" + ShownText(printer) + "'",
+                                              [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD ret) {
+                                                return EnumFormsW(handle.Get(), 1, b, n, need, ret) != FALSE;
+                                              });
+  for (std::size_t i = 0; i < database.size(); ++i) {
+    if (!database[i].pName || CXString(database[i].pName).CompareNoCase(wanted) != 0) continue;
+    for (auto const& record : forms)
+      if (record.formNumber == i + 1 && record.pageSizeType != FormsInfo::kCustomSize) return record;
+    // Records are portrait, in microns rounded to tenths of a millimetre as the size search takes them.
+    const LONG cx = database[i].Size.cx, cy = database[i].Size.cy;
+    _tag_FormsInfoRec found{};
+    if (PageMediaSizePtPcHelper::FindFormInfoRect(forms, std::min(cx, cy), std::max(cx, cy), static_cast<DataModelIds::tagValueEnum>(5001),
+                                                  &found) == S_OK &&
+        found.pageSizeType != FormsInfo::kCustomSize)
+      return found;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 int Replace(const Args& args) {
@@ -91,21 +130,11 @@ int Replace(const Args& args) {
         record.pageSizeType != FormsInfo::kCustomSize)
       throw SpoolerFailure{"'" + ShownText(printer) + "' offers no form of that size and no custom size", 0};
   } else {
-    const CXString wanted(U16(options.Value("--form")).c_str());
-    bool found = false;
-    for (auto const& form : forms) {
-      const std::u16string name(form.name, std::char_traits<char16_t>::length(form.name) < 64
-                                               ? std::char_traits<char16_t>::length(form.name)
-                                               : 63);
-      if (CXString(name.c_str()).CompareNoCase(wanted) == 0) {
-        record = form;
-        found = true;
-        break;
-      }
-    }
-    if (!found)
+    const std::optional<_tag_FormsInfoRec> form = FormByName(forms, printer, options.Value("--form"));
+    if (!form)
       throw SpoolerFailure{"'" + ShownText(printer) + "' offers no form '" + ShownText(options.Value("--form")) + "'",
                            0};
+    record = *form;
   }
   PrintTicketXmlDocument ticket(file.Dom());
   const HRESULT hr = PageMediaSizePtPcHelper::AddOrReplacePageMediaSize(ticket, postScript, record);

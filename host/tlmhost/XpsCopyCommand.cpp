@@ -146,14 +146,18 @@ class CopyingStage final : public XpsFilterBase {
   HRESULT OnFixedDocumentSequence(IFixedDocumentSequence* sequence) override {
     if (!sequence) return E_POINTER;
     PrintTicketEditor editor(m_writer, sequence, m_printTicketManager);
-    const HRESULT hr = Edit(editor, kPTJobScope, "the job");
-    return FAILED(hr) ? hr : XpsFilterBase::OnFixedDocumentSequence(sequence);
+    HRESULT hr = Edit(editor, kPTJobScope, "the job");
+    if (SUCCEEDED(hr)) hr = XpsFilterBase::OnFixedDocumentSequence(sequence);
+    if (FAILED(hr)) return FailedTicket(hr, sequence);
+    return CheckTicket(kPTJobScope, sequence);
   }
   HRESULT OnFixedDocument(IFixedDocument* document) override {
     if (!document) return E_POINTER;
     PrintTicketEditor editor(m_writer, document, m_documentCount, m_printTicketManager);
-    const HRESULT hr = Edit(editor, kPTDocumentScope, "a document");
-    return FAILED(hr) ? hr : XpsFilterBase::OnFixedDocument(document);
+    HRESULT hr = Edit(editor, kPTDocumentScope, "a document");
+    if (SUCCEEDED(hr)) hr = XpsFilterBase::OnFixedDocument(document);
+    if (FAILED(hr)) return FailedTicket(hr, document);
+    return CheckTicket(kPTDocumentScope, document);
   }
   HRESULT OnFixedPage(IFixedPage* page) override {
     if (!page) return E_POINTER;
@@ -162,10 +166,37 @@ class CopyingStage final : public XpsFilterBase {
     if (FAILED(hr)) return Fail(hr, "a page");
     PrintTicketEditor editor(m_writer, copy.Get(), m_pageCount, m_printTicketManager);
     hr = Edit(editor, kPTPageScope, "a page");
+    // Only a page with a ticket of its own has one to check; the others take their document's.
+    ComRef<IPartPrintTicket> own;
+    if (SUCCEEDED(hr) && copy->GetPrintTicket(own.Out()) == S_OK && own) {
+      hr = m_printTicketManager.InitializeWithPrintTicket(copy.Get());
+      if (FAILED(hr)) return FailedTicket(hr, copy.Get());
+      hr = CheckTicket(kPTPageScope, copy.Get());
+    }
     return FAILED(hr) ? hr : XpsFilterBase::OnFixedPage(copy.Get());
   }
 
  private:
+  // The part's print ticket, as the manager took it, must be one: a relationship that names
+  // another part fails the copy, naming the part.
+  template <class Part>
+  HRESULT CheckTicket(EPrintTicketScope scope, Part* part) {
+    XpsFilterPrintTicket* reader = nullptr;
+    const HRESULT hr = m_printTicketManager.GetTicket(scope, &reader);
+    if (SUCCEEDED(hr) && reader) return S_OK;
+    return FailedTicket(FAILED(hr) ? hr : E_FAIL, part);
+  }
+
+  // A failure of the part's print ticket (one that does not load, or is no ticket), naming the part.
+  template <class Part>
+  HRESULT FailedTicket(HRESULT hr, Part* part) {
+    if (!m_failed.empty()) return hr;
+    CComBSTR uri;
+    part->GetUri(&uri);
+    m_failedTicket = "the print ticket of the part '" + ShownText(tlm::platform::Utf16ToUtf8(std::u16string(uri.View()))) + "'";
+    return Fail(hr, m_failedTicket.c_str());
+  }
+
   HRESULT Fail(HRESULT hr, const char* what) {
     if (m_failed.empty()) m_failed = what;
     return hr;
@@ -234,6 +265,7 @@ class CopyingStage final : public XpsFilterBase {
 
   std::vector<TicketEdit> m_edits;
   std::string m_failed;
+  std::string m_failedTicket;
 };
 
 struct StageRef {

@@ -83,6 +83,8 @@ class ReadingStage final : public IPrintPipelineFilter {
   }
 
   std::string Lines() const { return lines_.str(); }
+  /// The part whose print ticket could not be read; empty when none failed.
+  std::string const& FailedPart() const { return failedPart_; }
 
  private:
   HRESULT StartManager() {
@@ -115,31 +117,44 @@ class ReadingStage final : public IPrintPipelineFilter {
     Ref<IFixedPage> page;
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, reinterpret_cast<void**>(&sequence.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(sequence.p);
+      if (FAILED(hr)) failedPart_ = NameOf(sequence.p);
       if (SUCCEEDED(hr)) hr = Report(kPTJobScope, "job", sequence.p);
       return SUCCEEDED(hr) ? writer->SendFixedDocumentSequence(sequence.p) : hr;
     }
     if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, reinterpret_cast<void**>(&document.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(document.p);
+      if (FAILED(hr)) failedPart_ = NameOf(document.p);
       if (SUCCEEDED(hr)) hr = Report(kPTDocumentScope, "document", document.p);
       return SUCCEEDED(hr) ? writer->SendFixedDocument(document.p) : hr;
     }
     if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, reinterpret_cast<void**>(&page.p)))) {
       HRESULT hr = manager_.InitializeWithPrintTicket(page.p);
+      if (FAILED(hr)) failedPart_ = NameOf(page.p);
       if (SUCCEEDED(hr)) hr = Report(kPTPageScope, "page", page.p);
       return SUCCEEDED(hr) ? writer->SendFixedPage(page.p) : hr;
     }
     return writer->SendXpsUnknown(part);
   }
 
+  // The part's name as the listing shows it.
   template <class Part>
-  HRESULT Report(EPrintTicketScope scope, const char* level, Part* part) {
-    XpsFilterPrintTicket* reader = nullptr;
-    HRESULT hr = manager_.GetTicket(scope, &reader);
-    if (FAILED(hr)) return hr;
+  static std::string NameOf(Part* part) {
     BSTR uri = nullptr;
     part->GetUri(&uri);
     const std::string name = ShownText(tlm::platform::Utf16ToUtf8(uri ? std::u16string(uri, SysStringLen(uri)) : u""));
     SysFreeString(uri);
+    return name;
+  }
+
+  template <class Part>
+  HRESULT Report(EPrintTicketScope scope, const char* level, Part* part) {
+    const std::string name = NameOf(part);
+    XpsFilterPrintTicket* reader = nullptr;
+    HRESULT hr = manager_.GetTicket(scope, &reader);
+    if (FAILED(hr) || !reader) {
+      failedPart_ = name;
+      return FAILED(hr) ? hr : E_FAIL;
+    }
     auto line = [&](const char* question, std::string const& answer, bool found, bool fromTicket) {
       lines_ << level << '\t' << name << '\t' << question << '\t' << answer << '\t'
              << (!found ? "none" : fromTicket ? ScopeName(reader->GetLastAnsweringScope()) : "driver settings")
@@ -171,6 +186,7 @@ class ReadingStage final : public IPrintPipelineFilter {
   IPrintPipelinePropertyBag* bag_ = nullptr;
   PrintTicketManager manager_;
   std::ostringstream lines_;
+  std::string failedPart_;
 };
 
 int Tickets(const Args& args, std::ostream& out) {
@@ -193,6 +209,10 @@ int Tickets(const Args& args, std::ostream& out) {
   properties.userSecurityToken = user.Get();
   ReadingStage stage;
   const HRESULT hr = tlm::platform::xps::RunXpsFilter(&stage, package, properties, passedOn);
+  if (FAILED(hr) && !stage.FailedPart().empty())
+    throw SpoolerFailure{"cannot read the print ticket of the part '" + stage.FailedPart() + "' of '" + ShownText(file) +
+                             "' (" + HexResult(hr) + ")",
+                         0};
   if (FAILED(hr))
     throw SpoolerFailure{"the reading stage failed on '" + ShownText(file) + "' (" + HexResult(hr) + ")", 0};
   out << stage.Lines();

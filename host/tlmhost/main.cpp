@@ -523,8 +523,11 @@ const std::vector<Command>& Commands() {
       {"ticket attributes", "ticket attributes FILE [PATH=VALUE...] [--out OUT]",
        "list the settings the DEVMODE of the print ticket FILE carries, a line each: feature, syntax,\n"
        "state, value. with assignments (features of the job's top level, values as model set takes\n"
-       "them) the change goes into the DEVMODE and its snapshot, and the ticket is written to OUT (to\n"
-       "FILE without --out); a change that no longer fits the DEVMODE writes nothing and fails.",
+       "them) the change goes into the DEVMODE's attribute state and, through the data model of the\n"
+       "printer the DEVMODE names (as devmode settings maps it), into its public fields, and the ticket\n"
+       "is written to OUT (to FILE without --out); a change that no longer fits the DEVMODE writes\n"
+       "nothing and fails. A value the driver's merge would not keep, or any value when the printer\n"
+       "the DEVMODE names is not installed, is named on stderr and nothing is written (exit 3).",
        true, RunTicketAttributesInModule},
       {"ticket media-size", "ticket media-size PRINTER FILE OUT (--form NAME | --custom WIDTH LENGTH) [--ps]",
        "replace the PageMediaSize of the print ticket FILE as the print-ticket provider does, from the\n"
@@ -577,7 +580,8 @@ void PrintHelp(std::ostream& out) {
          "  2  wrong use: the usage on stderr\n"
          "  3  model set: a value of the change did not stand; each such value and the constraint that\n"
          "     took it away on stderr, and the change undone; devmode settings: a value the driver did\n"
-         "     not keep, each such value on stderr, the rest of the change kept\n"
+         "     not keep, each such value on stderr, the rest of the change kept; ticket attributes: a value\n"
+         "     that would not stand, each on stderr, and nothing written\n"
          "  4  model set: the constraints did not settle: the engine gave up on the constraints named on\n"
          "     stderr at its run limit, and the change undone\n";
 }

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tlmwin/paths.h"
@@ -31,6 +32,21 @@
 
 namespace tlm::platform::xml {
 namespace {
+
+// What entity references may add to a document: a small multiple of its own size above a floor
+// for small documents, never more than an absolute cap, so that one entity referenced many times
+// cannot make the tree (and every copy made of it) many times the size of what was read.
+constexpr std::size_t kExpansionFloor = 1u << 20;
+constexpr std::size_t kExpansionFactor = 4;
+constexpr std::size_t kExpansionCap = 16u << 20;
+
+std::size_t ExpansionBound(std::size_t inputSize) {
+  if (inputSize > (kExpansionCap - kExpansionFloor) / kExpansionFactor) return kExpansionCap;
+  return kExpansionFloor + kExpansionFactor * inputSize;
+}
+
+// Raised by the tree builder once the expansion passes its bound.
+struct ExpansionRefused {};
 
 // The rules of the load running on this thread; null outside our loads.
 struct LoadPolicy {
@@ -379,6 +395,8 @@ void AddNotations(Node& doctype, xmlDtdPtr dtd) {
 
 class TreeBuilder {
  public:
+  explicit TreeBuilder(std::size_t expansionBound) : remaining_(expansionBound) {}
+
   void Children(xmlNodePtr first, Node& parent, bool preserve) {
     for (xmlNodePtr n = first; n; n = n->next) Add(n, parent, preserve);
   }
@@ -393,6 +411,50 @@ class TreeBuilder {
     auto attribute = std::make_shared<Node>(NODE_ATTRIBUTE, std::move(name), std::move(value));
     attribute->parent = &element;
     element.attributes.push_back(std::move(attribute));
+  }
+
+  // Counts `bytes` of expanded text against the bound, before they are copied.
+  void Charge(std::size_t bytes) {
+    if (bytes > remaining_) throw ExpansionRefused{};
+    remaining_ -= bytes;
+  }
+
+  static std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
+  // The bytes of text an internal entity expands to, its nested references included; once per
+  // entity, however often it is referenced (libxml2 refuses reference loops).
+  std::size_t EntityLength(xmlEntityPtr entity) {
+    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return 0;
+    auto known = lengths_.find(entity);
+    if (known != lengths_.end()) return known->second;
+    std::size_t length = entity->children ? ListLength(entity->children)
+                                          : (entity->content ? xmlStrlen(entity->content) : 0);
+    lengths_.emplace(entity, length);
+    return length;
+  }
+
+  // The bytes of text a node list expands to.
+  std::size_t ListLength(xmlNodePtr list) {
+    std::size_t length = 0;
+    for (xmlNodePtr c = list; c; c = c->next) {
+      if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)
+        length = Sum(length, c->content ? static_cast<std::size_t>(xmlStrlen(c->content)) : 0);
+      else if (c->type == XML_ENTITY_REF_NODE)
+        length = Sum(length, EntityLength(xmlGetDocEntity(c->doc, c->name)));
+    }
+    return length;
+  }
+
+  // A value as written (namespace declarations, attribute defaults), references expanded
+  // within the bound.
+  std::u16string BoundedValue(xmlDocPtr doc, const xmlChar* raw) {
+    if (raw && xmlStrchr(raw, '&')) {
+      xmlNodePtr list = xmlStringGetNodeList(doc, raw);
+      const std::size_t length = ListLength(list);
+      xmlFreeNodeList(list);
+      Charge(length);
+    }
+    return ExpandedValue(doc, raw);
   }
 
   void Add(xmlNodePtr n, Node& parent, bool preserve) {
@@ -441,9 +503,14 @@ class TreeBuilder {
     Attach(parent, std::move(reference));
     auto* entity = reinterpret_cast<xmlEntityPtr>(n->children);
     if (!entity || entity->type != XML_ENTITY_DECL || entity->etype != XML_INTERNAL_GENERAL_ENTITY) return;
+    // The whole expansion, nested references included, is counted once before any of it is copied.
+    if (!expanding_) Charge(EntityLength(entity));
+    const bool outer = expanding_;
+    expanding_ = true;
     for (xmlNodePtr c = entity->children; c; c = c->next)
       if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE || c->type == XML_ENTITY_REF_NODE)
         Add(c, ref, true);
+    expanding_ = outer;
     if (ref.children.empty()) Attach(ref, std::make_shared<Node>(NODE_TEXT, u""));
   }
 
@@ -453,7 +520,7 @@ class TreeBuilder {
     // libxml2 has refused duplicate attributes already, so each one is simply appended.
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
       AttachAttribute(*element, ns->prefix ? u"xmlns:" + U16(ns->prefix) : std::u16string(u"xmlns"),
-                      ExpandedValue(n->doc, ns->href));
+                      BoundedValue(n->doc, ns->href));
     for (xmlAttrPtr a = n->properties; a; a = a->next) {
       std::u16string name = QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name);
       xmlNodePtr only = a->children;
@@ -461,6 +528,7 @@ class TreeBuilder {
         AttachAttribute(*element, std::move(name), only ? U16(only->content) : std::u16string());
         continue;
       }
+      Charge(ListLength(only));
       xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
       AttachAttribute(*element, std::move(name), U16(value));
       xmlFree(value);
@@ -470,6 +538,10 @@ class TreeBuilder {
     Attach(parent, std::move(element));
     Children(n->children, ref, preserve);
   }
+
+  std::size_t remaining_;
+  bool expanding_ = false;  // inside an entity reference's expansion
+  std::unordered_map<xmlEntityPtr, std::size_t> lengths_;
 };
 
 // The text of line `line` (1-based) of the UTF-8 bytes, and the offset where it starts.
@@ -562,7 +634,14 @@ bool ParseDocument(const unsigned char* bytes, std::size_t size, const LoadOptio
   Node fresh(NODE_DOCUMENT, u"");
   if (auto declaration = Declaration(bytes, size))
     fresh.children.push_back(std::make_shared<Node>(NODE_PROCESSING_INSTRUCTION, u"xml", *declaration));
-  TreeBuilder().Children(doc->children, fresh, false);
+  try {
+    TreeBuilder(ExpansionBound(size)).Children(doc->children, fresh, false);
+  } catch (ExpansionRefused const&) {
+    error.code = XML_E_NOTWELLFORMED;
+    error.reason = u"The document's entity references expand past " + Utf8ToUtf16(std::to_string(ExpansionBound(size))) +
+                   u" bytes, the most this document may grow by.";
+    return false;
+  }
   document.ClearChildren();
   for (auto& child : fresh.children) child->parent = &document;
   document.children.swap(fresh.children);

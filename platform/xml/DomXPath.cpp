@@ -32,6 +32,17 @@ constexpr unsigned long kOperationLimit = 50'000'000;
 
 const xmlChar* Xml(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
 
+// A tree text as libxml2's UTF-8: names and most text are ASCII, which is narrowed without
+// decoding; the rest is converted.
+std::string Narrow(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0x80) return Utf16ToUtf8(text);
+    out[i] = static_cast<char>(text[i]);
+  }
+  return out;
+}
+
 // Links `child` as the last child of `parent` without merging adjacent texts, as the mirror
 // needs one libxml2 node per tree node.
 void Link(xmlNodePtr parent, xmlNodePtr child) {
@@ -49,8 +60,8 @@ void Link(xmlNodePtr parent, xmlNodePtr child) {
 // Splits "p:local"; no prefix for a name without a colon (or with one at either end).
 std::pair<std::string, std::string> SplitName(std::u16string_view name) {
   std::size_t colon = name.find(u':');
-  if (colon == std::u16string_view::npos || colon == 0 || colon + 1 == name.size()) return {{}, Utf16ToUtf8(name)};
-  return {Utf16ToUtf8(name.substr(0, colon)), Utf16ToUtf8(name.substr(colon + 1))};
+  if (colon == std::u16string_view::npos || colon == 0 || colon + 1 == name.size()) return {{}, Narrow(name)};
+  return {Narrow(name.substr(0, colon)), Narrow(name.substr(colon + 1))};
 }
 
 bool IsNamespaceDeclaration(std::u16string_view name) {
@@ -62,18 +73,18 @@ bool IsNamespaceDeclaration(std::u16string_view name) {
 xmlNsPtr ResolvePrefix(xmlNodePtr element, const std::string& prefix, const std::u16string& madeIn) {
   xmlNsPtr ns = xmlSearchNs(element->doc, element, prefix.empty() ? nullptr : Xml(prefix));
   if (ns || madeIn.empty()) return ns;
-  std::string uri = Utf16ToUtf8(madeIn);
+  std::string uri = Narrow(madeIn);
   return xmlNewNs(element, Xml(uri), prefix.empty() ? nullptr : Xml(prefix));
 }
 
 void MirrorElement(XPathMirror& mirror, const Node& node, xmlNodePtr element) {
   for (const auto& a : node.attributes) {
     if (!IsNamespaceDeclaration(a->name)) continue;
-    std::string uri = Utf16ToUtf8(a->value);
+    std::string uri = Narrow(a->value);
     if (a->name == u"xmlns") {
       xmlNewNs(element, Xml(uri), nullptr);
     } else {
-      std::string prefix = Utf16ToUtf8(std::u16string_view(a->name).substr(6));
+      std::string prefix = Narrow(std::u16string_view(a->name).substr(6));
       xmlNewNs(element, Xml(uri), Xml(prefix));
     }
   }
@@ -83,15 +94,15 @@ void MirrorElement(XPathMirror& mirror, const Node& node, xmlNodePtr element) {
     xmlNodeSetName(element, Xml(local));
   } else {
     // An undeclared prefix stays part of the name, which no namespaced step then matches.
-    std::string whole = Utf16ToUtf8(node.name);
+    std::string whole = Narrow(node.name);
     xmlNodeSetName(element, Xml(whole));
   }
   for (const auto& a : node.attributes) {
     if (IsNamespaceDeclaration(a->name)) continue;
     auto [attributePrefix, attributeLocal] = SplitName(a->name);
     xmlNsPtr ns = attributePrefix.empty() ? nullptr : ResolvePrefix(element, attributePrefix, a->namespaceUri);
-    std::string name = ns || attributePrefix.empty() ? attributeLocal : Utf16ToUtf8(a->name);
-    std::string value = Utf16ToUtf8(a->value);
+    std::string name = ns || attributePrefix.empty() ? attributeLocal : Narrow(a->name);
+    std::string value = Narrow(a->value);
     xmlAttrPtr attribute = xmlNewNsProp(element, ns, Xml(name), Xml(value));
     if (!attribute) continue;
     attribute->_private = a.get();
@@ -101,17 +112,31 @@ void MirrorElement(XPathMirror& mirror, const Node& node, xmlNodePtr element) {
 
 // One mirror node for a tree node that is no element; null for those XPath does not see.
 xmlNodePtr MirrorLeaf(xmlDocPtr doc, const Node& node) {
-  std::string value = Utf16ToUtf8(node.value);
+  std::string value = Narrow(node.value);
   switch (node.type) {
     case NODE_TEXT: return xmlNewDocTextLen(doc, Xml(value), static_cast<int>(value.size()));
     case NODE_CDATA_SECTION: return xmlNewCDataBlock(doc, Xml(value), static_cast<int>(value.size()));
     case NODE_COMMENT: return xmlNewDocComment(doc, Xml(value));
     case NODE_PROCESSING_INSTRUCTION: {
-      std::string target = Utf16ToUtf8(node.name);
+      std::string target = Narrow(node.name);
       return xmlNewDocPI(doc, Xml(target), Xml(value));
     }
     default: return nullptr;
   }
+}
+
+// The nodes and attributes below `root`, itself included, without recursion: the mirror's
+// map is made once at its size.
+std::size_t CountNodes(const Node& root) {
+  std::size_t count = 0;
+  std::vector<const Node*> pending{&root};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    count += 1 + node->attributes.size();
+    for (const auto& child : node->children) pending.push_back(child.get());
+  }
+  return count;
 }
 
 // The whole tree below `root`, without recursion (a built tree may be deeper than any parse).
@@ -121,6 +146,7 @@ std::shared_ptr<XPathMirror> BuildMirror(const Node& root) {
   if (!mirror->doc) throw std::bad_alloc();
   mirror->doc->_private = const_cast<Node*>(&root);
   auto* top = reinterpret_cast<xmlNodePtr>(mirror->doc);
+  mirror->nodes.reserve(CountNodes(root));
   mirror->nodes[&root] = top;
   // Each entry: a tree node and the mirror node its children go under. A document or fragment
   // root stands for the mirror document; an element root becomes its element.
@@ -190,10 +216,10 @@ HRESULT EvaluateXPath(const Node& root, XPathCache* cache, std::uint64_t generat
   xpath->opLimit = kOperationLimit;
   xpath->error = &KeepQuiet;
   for (const auto& ns : namespaces) {
-    std::string prefix = Utf16ToUtf8(ns.prefix), uri = Utf16ToUtf8(ns.uri);
+    std::string prefix = Narrow(ns.prefix), uri = Narrow(ns.uri);
     if (xmlXPathRegisterNs(xpath.get(), Xml(prefix), Xml(uri)) != 0) return E_OUTOFMEMORY;
   }
-  std::string text = Utf16ToUtf8(expression);
+  std::string text = Narrow(expression);
   std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> value(xmlXPathEval(Xml(text), xpath.get()),
                                                                       &xmlXPathFreeObject);
   if (!value) {

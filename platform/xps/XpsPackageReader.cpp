@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -98,6 +99,32 @@ std::string Key(std::string name) {
   return name;
 }
 
+// Stops a parse at a document type declaration: a package's markup may not declare one, so no
+// entity is ever declared, expanded or substituted in its parts.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(context);
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+
+struct ParserContextFree {
+  void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// A part's markup as a tree, without network or entities; null for markup that does not parse
+// or declares a document type.
+std::unique_ptr<xmlDoc, XmlDocFree> ParsePart(std::string const& xml) {
+  std::unique_ptr<xmlDoc, XmlDocFree> doc;
+  if (xml.size() > static_cast<std::size_t>(INT32_MAX)) throw Refused{ERROR_FILE_TOO_LARGE};
+  std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
+  if (!ctxt) throw std::bad_alloc();
+  ctxt->sax->internalSubset = &RefuseDocumentType;
+  doc.reset(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!ctxt->wellFormed) doc.reset();
+  return doc;
+}
+
 class PackageReader {
  public:
   PackageReader(std::vector<std::string>& names, std::vector<std::string>& bytes) : names_(names), bytes_(bytes) {
@@ -128,15 +155,18 @@ class PackageReader {
       const auto target = Attribute(element, "Target");
       const auto mode = Attribute(element, "TargetMode");
       if (relationType != type || !target || (mode && *mode == "External")) return;
+      if (targets.size() >= limits::kMaxReferences) throw Refused{ERROR_FILE_TOO_LARGE};
       targets.push_back(NameOf(Resolve(part, *target)));
     });
     return targets;
   }
 
-  // The Source of every `element` of a markup part, resolved.
+  // The Source of every `element` of a markup part, resolved; more than the job's structure
+  // may hold is refused.
   std::vector<std::string> Sources(std::string const& part, const char* element) const {
     std::vector<std::string> sources;
     ForEachElement(Bytes(part), element, [&](xmlNode* node) {
+      if (sources.size() >= limits::kMaxPageReferences) throw Refused{ERROR_FILE_TOO_LARGE};
       const auto source = Attribute(node, "Source");
       if (!source) throw Refused{ERROR_INVALID_DATA};
       const std::string name = Resolve(part, *source);
@@ -146,8 +176,22 @@ class PackageReader {
     return sources;
   }
 
-  std::string TicketOf(std::string const& part) const {
-    const auto tickets = Related(part, kPrintTicketType);
+  // Related and Sources read once per part, however often the job names it.
+  std::vector<std::string> const& CachedRelated(std::string const& part, const char* type) {
+    const std::string key = std::string(type) + '\n' + Key(part);
+    auto found = related_.find(key);
+    if (found == related_.end()) found = related_.emplace(key, Related(part, type)).first;
+    return found->second;
+  }
+  std::vector<std::string> const& CachedSources(std::string const& part, const char* element) {
+    const std::string key = std::string(element) + '\n' + Key(part);
+    auto found = sources_.find(key);
+    if (found == sources_.end()) found = sources_.emplace(key, Sources(part, element)).first;
+    return found->second;
+  }
+
+  std::string TicketOf(std::string const& part) {
+    const auto& tickets = CachedRelated(part, kPrintTicketType);
     return tickets.empty() ? std::string() : tickets.front();
   }
 
@@ -163,10 +207,7 @@ class PackageReader {
   // Every element of that local name in the XML text; text that does not parse is refused.
   template <class Visit>
   static void ForEachElement(std::string const& xml, const char* localName, Visit visit) {
-    if (xml.size() > static_cast<std::size_t>(INT32_MAX)) throw Refused{ERROR_FILE_TOO_LARGE};
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                                                      XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, XmlDocFree> doc = ParsePart(xml);
     if (!doc) throw Refused{ERROR_INVALID_DATA};
     std::vector<xmlNode*> pending{xmlDocGetRootElement(doc.get())};
     while (!pending.empty()) {
@@ -183,6 +224,8 @@ class PackageReader {
   std::vector<std::string>& names_;
   std::vector<std::string>& bytes_;
   std::map<std::string, std::size_t> index_;
+  std::map<std::string, std::vector<std::string>> related_;
+  std::map<std::string, std::vector<std::string>> sources_;
 };
 
 // Reads every entry within the bounds.
@@ -223,6 +266,26 @@ void ReadArchive(zip_t* archive, std::vector<std::string>& names, std::vector<st
   }
 }
 
+// The references of the job's structure, counted against the package bounds before each is kept.
+class ReferenceCount {
+ public:
+  void Documents(std::size_t n) { Add(documents_, n, limits::kMaxDocumentReferences); }
+  void Pages(std::size_t n) { Add(pages_, n, limits::kMaxPageReferences); }
+  void Resources(std::size_t n) { Add(resources_, n, limits::kMaxReferences); }
+
+ private:
+  void Add(std::size_t& kind, std::size_t n, std::size_t bound) {
+    if (n > bound - kind || n > limits::kMaxReferences - total_) throw Refused{ERROR_FILE_TOO_LARGE};
+    kind += n;
+    total_ += n;
+  }
+
+  std::size_t documents_ = 0;
+  std::size_t pages_ = 0;
+  std::size_t resources_ = 0;
+  std::size_t total_ = 0;
+};
+
 DWORD Read(std::u16string const& path, XpsPackage& package) {
   package = XpsPackage{};
   const std::string file = tlm::platform::Utf16ToUtf8(path);
@@ -238,14 +301,20 @@ DWORD Read(std::u16string const& path, XpsPackage& package) {
     XpsPackage read;
     read.sequence = tlm::platform::Utf8ToUtf16(starts.front());
     read.sequenceTicket = tlm::platform::Utf8ToUtf16(reader.TicketOf(starts.front()));
-    for (auto const& document : reader.Sources(starts.front(), "DocumentReference")) {
+    ReferenceCount count;
+    const auto documents = reader.Sources(starts.front(), "DocumentReference");
+    count.Documents(documents.size());
+    for (auto const& document : documents) {
       XpsDocumentReference entry{tlm::platform::Utf8ToUtf16(document),
                                  tlm::platform::Utf8ToUtf16(reader.TicketOf(document)), {}};
-      for (auto const& page : reader.Sources(document, "PageContent")) {
+      const auto& pages = reader.CachedSources(document, "PageContent");
+      count.Pages(pages.size());
+      for (auto const& page : pages) {
         XpsPageReference reference{tlm::platform::Utf8ToUtf16(page), tlm::platform::Utf8ToUtf16(reader.TicketOf(page)),
                                    {}};
-        for (auto const& resource : reader.Related(page, kRequiredResourceType))
-          reference.resources.push_back(tlm::platform::Utf8ToUtf16(resource));
+        const auto& resources = reader.CachedRelated(page, kRequiredResourceType);
+        count.Resources(resources.size());
+        for (auto const& resource : resources) reference.resources.push_back(tlm::platform::Utf8ToUtf16(resource));
         entry.pages.push_back(std::move(reference));
       }
       read.documents.push_back(std::move(entry));
@@ -334,8 +403,7 @@ DWORD Relink(std::u16string const& ticket, std::vector<std::u16string> const* re
     std::unique_ptr<xmlDoc, XmlDocFree> doc;
     if (!rels.empty()) {
       if (rels.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
-      doc.reset(xmlReadMemory(rels.data(), static_cast<int>(rels.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      doc = ParsePart(rels);
       if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
     } else {
       doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
@@ -385,8 +453,7 @@ DWORD Declare(std::u16string const& part, const char* contentType, std::string& 
     std::unique_ptr<xmlDoc, XmlDocFree> doc;
     if (!types.empty()) {
       if (types.size() > static_cast<std::size_t>(INT32_MAX)) return ERROR_FILE_TOO_LARGE;
-      doc.reset(xmlReadMemory(types.data(), static_cast<int>(types.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+      doc = ParsePart(types);
       if (!doc || !xmlDocGetRootElement(doc.get())) return ERROR_INVALID_DATA;
     } else {
       doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));

@@ -182,6 +182,89 @@ TEST_F(DocumentTest, ThePrivateNamespaceBecomesTlmkAndEveryOldNameStaysBound) {
   EXPECT_EQ(Narrow(second.View()), Narrow(first.View()));
 }
 
+// The fix-up renames a name only where its prefix stands for the private namespace, and never
+// takes a prefix that the ticket binds to another namespace: every name keeps its meaning.
+TEST_F(DocumentTest, ThePrivatePrefixFixUpKeepsWhatEveryNameMeans) {
+  const std::string privateUri = Narrow(GetPrivateKeywordsNamespaceUri());
+  const std::string head = "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemaframework\" xmlns:ns0001=\"" + privateUri + "\"";
+  struct Check {
+    std::string xpath;
+    std::string expected;
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    const char16_t* prefix;
+    std::vector<Check> checks;
+  } cases[] = {
+      {"tlmk bound to another namespace at the root",
+       head + " xmlns:tlmk=\"urn:other\" version=\"1\"><psf:Feature name=\"ns0001:Stapling\">"
+              "<psf:Option name=\"tlmk:Theirs\"/></psf:Feature></psf:PrintTicket>",
+       u"tlmk1:",
+       {{"string(/*/namespace::*[name()='tlmk'])", "urn:other"},
+        {"string(//*[@name='tlmk1:Stapling']/namespace::*[name()='tlmk1'])", privateUri},
+        {"string(//*[@name='tlmk:Theirs']/namespace::*[name()='tlmk'])", "urn:other"}}},
+      {"tlmk bound to another namespace inside",
+       head + " version=\"1\"><psf:Feature name=\"ns0001:Stapling\"/><psf:Feature xmlns:tlmk=\"urn:other\" "
+              "name=\"tlmk:Theirs\"/></psf:PrintTicket>",
+       u"tlmk1:",
+       {{"string(//*[@name='tlmk1:Stapling']/namespace::*[name()='tlmk1'])", privateUri},
+        {"string(//*[@name='tlmk:Theirs']/namespace::*[name()='tlmk'])", "urn:other"}}},
+      {"the old prefix bound to another namespace inside",
+       head + " version=\"1\"><psf:Feature name=\"ns0001:Stapling\"/><psf:Feature xmlns:ns0001=\"urn:other\" "
+              "name=\"ns0001:Foreign\"><psf:Option name=\"ns0001:Inside\"/></psf:Feature></psf:PrintTicket>",
+       u"tlmk:",
+       {{"string(//*[@name='tlmk:Stapling']/namespace::*[name()='tlmk'])", privateUri},
+        {"string(//*[@name='ns0001:Foreign']/namespace::*[name()='ns0001'])", "urn:other"},
+        {"string(//*[@name='ns0001:Inside']/namespace::*[name()='ns0001'])", "urn:other"},
+        {"count(//*[starts-with(@name, 'tlmk:')])", "1"}}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      *dom.Out() = LoadDom(c.xml);
+      TestDocument fixed(u"PrintTicket", dom.Get());
+      EXPECT_EQ(fixed.GetUserKeywordsNsPrefix().View(), std::u16string_view(c.prefix));
+    }
+    const auto file = WriteDocument(dom.Get(), root, "fixed" + std::to_string(n++) + ".xml");
+    for (const auto& check : c.checks) EXPECT_EQ(XmllintXPath(file, check.xpath).value_or("?"), check.expected) << check.xpath;
+  }
+}
+
+// The fix-up writes the ticket a parse gives back byte for byte (declarations before the other
+// attributes, as a parse orders them), and a second construction, over the same tree or over the
+// ticket read again, changes nothing.
+TEST_F(DocumentTest, AFixedUpTicketKeepsItsBytes) {
+  const std::string privateUri = Narrow(GetPrivateKeywordsNamespaceUri());
+  const std::string declaredBoth =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:ns0001=\"" + privateUri + "\" xmlns:tlmk=\"" + privateUri + "\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" version=\"1\">"
+      "<psf:Feature name=\"tlmk:Stapling\"><psf:Option name=\"tlmk:TopLeft\"/></psf:Feature></psf:PrintTicket>";
+  for (const std::string& xml : {declaredBoth, ReadFixture("private-ns0001.xml")}) {
+    *dom.Out() = LoadDom(xml);
+    CComBSTR before, first, second;
+    dom->get_xml(&before);
+    { TestDocument once(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&first);
+    { TestDocument twice(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&second);
+    EXPECT_EQ(Narrow(second.View()), Narrow(first.View()));
+    *dom.Out() = LoadDom(Narrow(first.View()));
+    CComBSTR reread, third;
+    dom->get_xml(&reread);
+    EXPECT_EQ(Narrow(reread.View()), Narrow(first.View()));
+    { TestDocument again(u"PrintTicket", dom.Get()); }
+    dom->get_xml(&third);
+    EXPECT_EQ(Narrow(third.View()), Narrow(first.View()));
+    if (xml == declaredBoth) {
+      EXPECT_EQ(Narrow(first.View()), Narrow(before.View()));
+    }
+  }
+}
+
 TEST_F(DocumentTest, ValuesAndParameterReferencesResolve) {
   TestDocument doc = Load("ticket.xml");
   struct Case {

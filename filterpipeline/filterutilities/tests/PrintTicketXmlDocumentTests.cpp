@@ -136,6 +136,11 @@ TEST_F(TicketTest, DevmodeFromTicketIsValidatedBeforeItIsTaken) {
       {"wrong area size", Base64Of(with(valid.bytes, [&](Bytes& b) { Put32(b.data() + part + 12, 5901); })), E_FAIL, {}},
       {"bad Base64", "@@@@not*base64!", E_FAIL, {}},
       {"Base64 of garbage", "AAECAwQFBgcICQ==", E_FAIL, {}},
+      // Padding belongs at the end: inside the text it is damage, whatever the rest decodes to.
+      {"padding inside the text", Base64Of(valid.bytes).insert(8, "=="), E_FAIL, {}},
+      {"a group of padding alone", Base64Of(valid.bytes).insert(4, "===="), E_FAIL, {}},
+      {"three padding characters", Base64Of(Bytes(valid.bytes.begin(), valid.bytes.end() - 2)) + "=", E_FAIL, {}},
+      {"valid, in lines", Base64Of(valid.bytes).insert(76, "\r\n"), S_OK, valid.bytes},
       // Longer than any DEVMODE's Base64 text: refused before it is decoded.
       {"text beyond the largest DEVMODE", std::string(4 * ((220 + 0xFFFF + 2) / 3) + 4, 'A'), E_FAIL, {}},
   };

@@ -15,6 +15,11 @@ inline constexpr std::size_t kMaxPartBytes = 64u << 20;
 inline constexpr std::size_t kMaxPackageBytes = 256u << 20;
 inline constexpr std::size_t kMaxParts = 20000;
 inline constexpr std::size_t kMaxPartNameBytes = 1024;
+/// The job's structure: a part may be named many times, and each naming is one more entry.
+inline constexpr std::size_t kMaxDocumentReferences = 10000;
+inline constexpr std::size_t kMaxPageReferences = 100000;
+/// Documents, pages and the resources pages require, together.
+inline constexpr std::size_t kMaxReferences = 250000;
 
 /// One part: its name within the package ("/Documents/1/FixedDocument.fdoc") and its bytes.
 struct XpsPart {

@@ -370,6 +370,43 @@ TEST(XmlDom, EntityExpansionStaysBounded) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// One large entity referenced many times is as costly as nesting: the expansion is bounded by a
+// small multiple of the document, wherever the references stand; an ordinary use still loads.
+TEST(XmlDom, RepeatedEntityReferencesStayBounded) {
+  Apartment com;
+  Ref<IXMLDOMDocument2> doc;
+  NewDocument(doc);
+  const std::string entity = "<!DOCTYPE r [<!ENTITY big \"" + std::string(100 * 1024, 'x') + "\">"
+                             "<!ENTITY small \"abc\">]>";
+  std::string inText, inAttributes, inCdataEntity, ordinary;
+  for (int i = 0; i < 1000; ++i) inText += "&big;";
+  for (int i = 0; i < 1000; ++i) inAttributes += "<e a=\"&big;\"/>";
+  for (int i = 0; i < 200; ++i) ordinary += "<e a=\"&small;\">&small;</e>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool loads;
+  } cases[] = {
+      {"in character data", entity + "<r>" + inText + "</r>", false},
+      {"in attribute values", entity + "<r>" + inAttributes + "</r>", false},
+      {"an ordinary use", entity + "<r>" + ordinary + "&big;&big;</r>", true},
+      // Eight copies stay within 1 MiB and four times the document: each is counted once.
+      {"within the bound", entity + "<r><e a=\"&big;\"/>&big;&big;&big;&big;&big;&big;&big;</r>", true},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.loads, Load(doc.p, c.xml, false)) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+    if (c.loads) continue;
+    Ref<IXMLDOMParseError> error;
+    ASSERT_EQ(S_OK, doc->get_parseError(&error.p));
+    BSTR reason = nullptr;
+    error->get_reason(&reason);
+    EXPECT_NE(Narrow(reason).find("entity references expand past"), std::string::npos) << Narrow(reason);
+    SysFreeString(reason);
+  }
+}
+
 TEST_F(Canaries, ExternalEntitiesAreNeverRead) {
   std::string entityToFifo = "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + Url("fifo") + "\">]><r>&e;</r>";
   EXPECT_FALSE(LoadOpensFifo(entityToFifo, false));

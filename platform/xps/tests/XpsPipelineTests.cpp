@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -140,6 +141,82 @@ TEST_F(XpsTest, ArchivesThatLeaveThePackageOrItsBoundsAreRefused) {
     if (c.error) {
       EXPECT_TRUE(read.parts.empty() && read.sequence.empty()) << c.what;
     }
+  }
+}
+
+// A package's markup declares no document type: its parts are read without entities, so a
+// reference to one is refused however it is built, while character references still read.
+TEST_F(XpsTest, MarkupIsReadWithoutEntities) {
+  std::string nested = "<!DOCTYPE s [<!ENTITY a0 \"" + std::string(64, 'a') + "\">";
+  for (int level = 1; level <= 8; ++level) {
+    nested += "<!ENTITY a" + std::to_string(level) + " \"";
+    for (int i = 0; i < 8; ++i) nested += "&a" + std::to_string(level - 1) + ";";
+    nested += "\">";
+  }
+  std::string references;
+  for (int i = 0; i < 64; ++i) references += "&a8;";
+  auto sequence = [](std::string const& prologue, std::string const& source) {
+    auto entries = Minimal();
+    entries[1].second = prologue + "<FixedDocumentSequence><DocumentReference Source=\"" + source +
+                        "\"/></FixedDocumentSequence>";
+    return entries;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;
+    DWORD error;
+  } cases[] = {
+      {"a character reference", sequence("", "D/&#68;oc.fdoc"), 0},
+      {"an internal entity naming the document", sequence("<!DOCTYPE s [<!ENTITY d \"D/Doc.fdoc\">]>", "&d;"),
+       ERROR_INVALID_DATA},
+      {"entities that multiply in an attribute", sequence(nested + "]>", references), ERROR_INVALID_DATA},
+      {"a document type alone", sequence("<!DOCTYPE s>", "D/Doc.fdoc"), ERROR_INVALID_DATA},
+  };
+  for (Case const& c : cases) {
+    const fs::path package = folder / "entities.xps";
+    Archive(package, c.entries);
+    XpsPackage read;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadXpsPackage(Wide(package.string()), read), c.error) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what;
+    if (!c.error) {
+      EXPECT_EQ(read.documents.size(), 1u) << c.what;
+    }
+  }
+}
+
+// A part may be named many times; each naming is one more document or page of the job, so a
+// small package can name millions: the references are bounded, and a few repeats still read.
+TEST_F(XpsTest, ReferencesThatMultiplyAreBounded) {
+  auto repeated = [](int documents, int pages) {
+    std::string sequence = "<FixedDocumentSequence>", document = "<FixedDocument>";
+    for (int i = 0; i < documents; ++i) sequence += "<DocumentReference Source=\"D/Doc.fdoc\"/>";
+    for (int i = 0; i < pages; ++i) document += "<PageContent Source=\"P/1.fpage\"/>";
+    auto entries = Minimal();
+    entries[1].second = sequence + "</FixedDocumentSequence>";
+    entries[2].second = document + "</FixedDocument>";
+    return entries;
+  };
+  struct Case {
+    const char* what;
+    int documents, pages;
+    DWORD error;
+  } cases[] = {
+      {"a few repeats", 3, 4, 0},
+      {"pages that multiply", 2000, 2000, ERROR_FILE_TOO_LARGE},
+      {"too many documents", static_cast<int>(kMaxDocumentReferences) + 1, 1, ERROR_FILE_TOO_LARGE},
+      {"too many pages in one document", 1, static_cast<int>(kMaxPageReferences) + 1, ERROR_FILE_TOO_LARGE},
+  };
+  for (Case const& c : cases) {
+    const fs::path package = folder / "repeated.xps";
+    Archive(package, repeated(c.documents, c.pages));
+    XpsPackage read;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadXpsPackage(Wide(package.string()), read), c.error) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    if (c.error) continue;
+    ASSERT_EQ(read.documents.size(), static_cast<std::size_t>(c.documents));
+    for (auto const& document : read.documents) EXPECT_EQ(document.pages.size(), static_cast<std::size_t>(c.pages));
   }
 }
 
