@@ -224,13 +224,16 @@ TEST(CrashSafety, AWholeChangeLeftInTheJournalStillLosesItsTemporaries) {
 }
 
 // The files and folders of a root, a line each, leaving out what the registry's database and
-// the machine's keys keep of their own (journals, shared memory, keys made on first use).
+// the machine's keys keep of their own (journals, shared memory, keys made on first use), and the
+// users' own state the driver writes for them (their keys, their desktop's file associations),
+// which, like their registry hives, no spooler change undoes.
 std::string Listing(const fs::path& root) {
   std::vector<std::string> lines;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     std::string relative = it->path().lexically_relative(root).string();
     if (relative.rfind("registry.db", 0) == 0 || relative.rfind("hives", 0) == 0 || relative == "spool/tlmhost.lock" ||
-        relative == "protect" || relative == "protect/machine.key" || relative.rfind("users", 0) == 0)
+        relative == "protect" || relative == "protect/machine.key" || relative.rfind("users", 0) == 0 ||
+        relative.rfind("desktop", 0) == 0)
       continue;
     std::string kind = it->is_symlink() ? " link" : it->is_directory() ? "/" : " " + std::to_string(it->file_size());
     lines.push_back(relative + kind);
