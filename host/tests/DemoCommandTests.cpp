@@ -1,28 +1,91 @@
-// tlmhost demo, the package's main job, run as its own process on a fresh temporary root.
+// tlmhost demo, the package's main job, run as its own process on a fresh temporary root under an
+// empty home: each step's output, the root removed (or kept with --keep), and nothing left in the
+// home.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
-TEST(DemoCommand, RunsTheMainJobAndLeavesNothingBehind) {
-  tlm::testing::TempRoot root;  // where the run's output goes; the demo makes its own root
-  tlm::testing::TlmhostRun run = tlm::testing::RunTlmhost(root.Path(), {"demo"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  for (const char* line : {"read back through HKLM\\software\\TALMO\\demo, value MODEL: Talmo Demo Printer",
-                           "read 20 back through c:\\WINDOWS\\temp\\DEMO.TXT: printed by the demo",
-                           "IP_192.0.2.10\tStandard TCP/IP Port", "Talmo Demo\tIP_192.0.2.10\tTalmo Universal Driver",
-                           "xProdUID\tREG_SZ\tQKAV", "xModelVersion\tREG_SZ\t3",
-                           "$ tlmhost model settings \"Talmo Model 31\" | head -5",
-                           "copies\tAVTE_INTEGER\tspecified\t1\t", "$ tlmhost model jotf \"Talmo Model 31\" | head -6",
-                           "<jotf version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">\n"
-                           "\t<job-template-attributes>\n",
-                           "$ tlmhost model set \"Talmo Model 31\" tlmd-booklet=true | head -2\n"
-                           "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing\n"
-                           "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t\n"})
-    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-  auto at = run.out.find("a fresh system root at ");
-  ASSERT_NE(at, std::string::npos);
-  std::string demoRoot = run.out.substr(at + 23, run.out.find('\n', at) - at - 23);
-  EXPECT_FALSE(std::filesystem::exists(demoRoot)) << demoRoot;
-  EXPECT_EQ(tlm::testing::RunTlmhost(root.Path(), {"demo", "--bogus"}).exitCode, 2);
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user's home and XDG folders: empty folders of the test, each variable given back.
+class DemoCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+    home_ = root_.Path() / "home";
+    fs::create_directories(home_);
+    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      if (char const* value = std::getenv(name)) saved_.emplace_back(name, value);
+    setenv("HOME", home_.c_str(), 1);
+    for (char const* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) unsetenv(name);
+  }
+  void TearDown() override {
+    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) unsetenv(name);
+    for (auto const& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+  static std::string After(std::string const& text, std::string const& lead) {
+    auto const at = text.find(lead);
+    if (at == std::string::npos) return {};
+    return text.substr(at + lead.size(), text.find('\n', at) - at - lead.size());
+  }
+  tlm::testing::TempRoot root_;  // where the runs' output goes; the demo makes its own root
+  fs::path home_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
+  tlm::testing::TlmhostRun run = tlm::testing::RunTlmhost(root_.Path(), {"demo"});
+  ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+  for (char const* text : {
+           "$ tlmhost install | head -2",
+           "$ tlmhost watermark add-text CONFIDENTIAL --density 40 --rgb 200,0,0\nadded watermark ",
+           // Each printer: added, the constraint's row named, the settings kept in the DEVMODE ...
+           "$ tlmhost printer add \"Office PostScript\" --model \"Talmo Model 24\"\nadded printer Office PostScript",
+           "$ tlmhost printer add \"Office PCL XL\" --model \"Talmo Model 31\"\nadded printer Office PCL XL",
+           "(Common#84)\tsides\ttwo-sided-short-edge",
+           "$ tlmhost devmode settings \"Office PCL XL\" tlmd-ms-copies=2 sides=two-sided-short-edge tlmd-watermark=",
+           // ... the DEVMODE through a print ticket and back, the job printed and read back.
+           "the DEVMODE from the ticket is equal to the printer's",
+           "$ tlmhost job print \"Office PostScript\" --pages 3\nprinted job ",
+           "language\tpostscript", "setup\tNumCopies=2", "setup\tTumble=true", "language\tpclxl",
+           "sides=two-sided-short-edge\tside=back\tstream=TlMUserStream",
+       })
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  EXPECT_EQ(run.out.find("NOT equal"), std::string::npos) << run.out;
+  // Ghostscript drew the PostScript job's first page, outside the removed root.
+  std::string const picture = After(run.out, "the first page drawn by Ghostscript: ");
+  ASSERT_FALSE(picture.empty()) << run.out;
+  EXPECT_TRUE(fs::is_regular_file(picture));
+  EXPECT_GT(fs::file_size(picture), 1000u);
+  std::error_code ec;
+  fs::remove(picture, ec);
+  std::string const demoRoot = After(run.out, "a fresh system root at ");
+  ASSERT_FALSE(demoRoot.empty());
+  EXPECT_FALSE(fs::exists(demoRoot)) << demoRoot;
+  EXPECT_TRUE(fs::is_empty(home_)) << "the demo wrote into the user's home";
+  EXPECT_EQ(tlm::testing::RunTlmhost(root_.Path(), {"demo", "--bogus"}).exitCode, 2);
 }
+
+TEST_F(DemoCommand, KeepKeepsTheRootWithThePicture) {
+  tlm::testing::TlmhostRun run = tlm::testing::RunTlmhost(root_.Path(), {"demo", "--keep"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string const demoRoot = After(run.out, "a fresh system root at ");
+  ASSERT_FALSE(demoRoot.empty());
+  EXPECT_TRUE(fs::is_directory(demoRoot));
+  EXPECT_EQ(After(run.out, "the first page drawn by Ghostscript: "), (fs::path(demoRoot) / "first-page.png").string());
+  EXPECT_NE(run.out.find("Kept " + demoRoot), std::string::npos);
+  std::error_code ec;
+  fs::remove_all(demoRoot, ec);
+  EXPECT_TRUE(fs::is_empty(home_));
+}
+
+}  // namespace

@@ -104,6 +104,12 @@ TEST_F(InstallCommand, PrinterOfAModelUnpacksItsProductDataAndAnswers) {
   EXPECT_EQ("QKAV", Narrow(product.GetPrinterProductUniqueId()));
   EXPECT_EQ(8434, product.GetControllerFamily());
   EXPECT_EQ(45, product.GetRatedSpeed());
+  EXPECT_EQ(8725, product.GetCompanyName());
+  EXPECT_EQ(std::uint64_t{0xc0}, product.GetSupportedPDLS());
+  EXPECT_DOUBLE_EQ(5.2, product.GetPlatformVersion());
+  EXPECT_TRUE(product.AllowColorChangeOnDoc());
+  EXPECT_TRUE(product.AllowMonochromeDevmode());
+  EXPECT_TRUE(product.IsMediaTypeInTraysAllowed());
   ByteBuffer margins;
   EXPECT_TRUE(product.LoadFile(ProductData::INFO_MARG, margins));
 
@@ -168,16 +174,6 @@ TEST_F(InstallCommand, AFailedInstallChangesNothingAndALaterOneMergesTheModelLis
     EXPECT_EQ(add.err.find("no installed model"), std::string::npos) << model << add.err;
   }
 
-}
-
-TEST_F(InstallCommand, DemoShowsTheProductDataOfASampleModel) {
-  TlmhostRun demo = Tlmhost({"demo"});
-  ASSERT_EQ(demo.exitCode, 0) << demo.err;
-  for (char const* line : {"added printer Talmo Model 31 on LPT1: with Talmo Model 31\n",
-                           "  model Talmo Model 31, product QKAV, data unpacked: yes\n",
-                           "  controller family 8434 (Sorvik), company 8725, languages 0xc0, rated speed 45 ppm, platform version 5.2\n",
-                           "  colour change on documents allowed, monochrome DEVMODE allowed, media types in trays allowed\n"})
-    EXPECT_NE(demo.out.find(line), std::string::npos) << line << demo.out;
 }
 
 // The sample models work in the traditional workflow: their drivers list its engine, which the

@@ -1,10 +1,18 @@
-// tlmhost demo: the driver's main job on a fresh temporary system root. For now it shows the
-// emulated machine at work: the host profile, the registry, the mapping of Windows paths, and a
-// printer on a TCP/IP port with its printer data, through the spooler like any client; then the
-// driver package installed and the product data of a printer of a sample model.
+// tlmhost demo: the driver's main job on a fresh temporary system root, on a PostScript and a PCL XL
+// sample printer: the package installed, a user's watermark, the user's settings through the
+// DEVMODE with a constraint acting, the DEVMODE as a print ticket and back, the job printed and its
+// spooled stream read back (and the PostScript job's first page drawn by Ghostscript). Each step
+// is a tlmhost command, shown as a user types it.
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,24 +23,17 @@
 #include "Command.h"
 #include "CommandModules.h"
 #include "Install.h"
-#include "ProductData.h"
-#include "SpoolerClient.h"
+#include "TicketCommand.h"
 #include "tlmwin/SystemRoot.h"
-#include "tlmwin/errors.h"
-#include "tlmwin/files.h"
-#include "tlmwin/handles.h"
-#include "tlmwin/identity.h"
-#include "tlmwin/paths.h"
-#include "tlmwin/registry.h"
-#include "tlmwin/spooler.h"
-#include "tlmwin/unicode.h"
+
+extern char** environ;
 
 namespace tlm::host {
+int RunDevmodeShow(const Args& args, std::ostream& out, std::ostream& err);
 namespace {
 
 namespace fs = std::filesystem;
 using tlm::platform::HostProfile;
-using tlm::platform::Utf16ToUtf8;
 
 // Removes the demo's root when the demo ends, unless asked to keep it.
 class DemoRoot {
@@ -56,30 +57,6 @@ class DemoRoot {
   bool keep_;
 };
 
-// Closes a registry key at the end of a scope.
-struct KeyCloser {
-  HKEY key = nullptr;
-  ~KeyCloser() {
-    if (key) RegCloseKey(key);
-  }
-};
-
-void Check(LSTATUS status, const char* what) {
-  if (status != ERROR_SUCCESS) throw std::runtime_error(std::string(what) + " failed with error " + std::to_string(status));
-}
-
-std::string TypeName(DWORD type) {
-  switch (type) {
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_QWORD: return "REG_QWORD";
-    case REG_BINARY: return "REG_BINARY";
-    default: return "REG_NONE";
-  }
-}
-
 void ShowProfile(std::ostream& out) {
   out << "Host profile: Windows " << HostProfile::Get("system", "major_version") << "."
       << HostProfile::Get("system", "minor_version") << " build " << HostProfile::Get("system", "build_number") << " ("
@@ -88,172 +65,122 @@ void ShowProfile(std::ostream& out) {
       << ", paper " << HostProfile::Get("locale", "paper") << "\n";
 }
 
-void ShowRegistry(std::ostream& out) {
-  const std::u16string keyName = u"SOFTWARE\\Talmo\\Demo";
-  KeyCloser key;
-  DWORD disposition = 0;
-  Check(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.key,
-                        &disposition),
-        "RegCreateKeyExW");
-  out << "Registry: HKEY_LOCAL_MACHINE\\" << Utf16ToUtf8(keyName)
-      << (disposition == REG_CREATED_NEW_KEY ? " created\n" : " opened\n");
-
-  const std::u16string model = u"Talmo Demo Printer";
-  DWORD speed = 60;
-  const char16_t trays[] = u"Tray 1\0Tray 2\0";
-  Check(RegSetValueExW(key.key, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
-                       static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))),
-        "RegSetValueExW");
-  Check(RegSetValueExW(key.key, u"Speed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), sizeof speed),
-        "RegSetValueExW");
-  Check(RegSetValueExW(key.key, u"Trays", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(trays), sizeof trays),
-        "RegSetValueExW");
-
-  for (DWORD index = 0;; ++index) {
-    char16_t name[256];
-    DWORD nameLength = 256, type = 0, size = 0;
-    LSTATUS status = RegEnumValueW(key.key, index, name, &nameLength, nullptr, &type, nullptr, &size);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    Check(status, "RegEnumValueW");
-    out << "  " << Utf16ToUtf8(std::u16string_view(name, nameLength)) << "  " << TypeName(type) << "  " << size
-        << " bytes\n";
-  }
-
-  // Names are found without case, as on Windows.
-  KeyCloser again;
-  Check(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\TALMO\\demo", 0, KEY_READ, &again.key), "RegOpenKeyExW");
-  char16_t text[64] = {};
-  DWORD size = sizeof text, type = 0;
-  Check(RegQueryValueExW(again.key, u"MODEL", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
-        "RegQueryValueExW");
-  out << "  read back through HKLM\\software\\TALMO\\demo, value MODEL: " << Utf16ToUtf8(text) << "\n";
-  out << "  HKEY_CURRENT_USER is HKEY_USERS\\" << Utf16ToUtf8(tlm::platform::CurrentUserSid()) << "\n";
+// Runs one tlmhost command in this process, echoing it first as a user types it; the command's
+// output is kept when `kept` is given, else shown.
+std::string Shown(const char* name, const Args& args) {
+  std::string line = std::string("$ tlmhost ") + name;
+  for (const auto& a : args) line += " " + (a.find_first_of(" \t") != std::string::npos ? "\"" + a + "\"" : a);
+  return line;
 }
 
-void ShowFiles(std::ostream& out) {
-  char16_t windows[MAX_PATH] = {};
-  GetWindowsDirectoryW(windows, MAX_PATH);
-  std::u16string file = std::u16string(windows) + u"\\Temp\\demo.txt";
-  out << "Files: " << Utf16ToUtf8(file) << " is " << tlm::platform::MapPath(file).string() << "\n";
-
-  const std::string content = "printed by the demo\n";
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW failed with error " + std::to_string(GetLastError()));
-  DWORD written = 0;
-  BOOL ok = WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  CloseHandle(h);
-  if (!ok) throw std::runtime_error("WriteFile failed");
-
-  const std::u16string other = u"c:\\WINDOWS\\temp\\DEMO.TXT";
-  h = CreateFileW(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("CreateFileW failed with error " + std::to_string(GetLastError()));
-  char buffer[64] = {};
-  DWORD read = 0;
-  ok = ReadFile(h, buffer, sizeof buffer - 1, &read, nullptr);
-  CloseHandle(h);
-  if (!ok) throw std::runtime_error("ReadFile failed");
-  out << "  wrote " << written << " bytes; read " << read << " back through " << Utf16ToUtf8(other) << ": "
-      << std::string(buffer, read);
-}
-
-
-// Runs one tlmhost command in this process, echoing it first.
 void Step(std::ostream& out, std::ostream& err, int (*command)(const Args&, std::ostream&, std::ostream&),
-          const char* name, const Args& args) {
-  out << "$ tlmhost " << name;
-  for (const auto& a : args) out << " " << (a.find(' ') != std::string::npos ? "\"" + a + "\"" : a);
-  out << "\n";
-  if (command(args, out, err) != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
-}
-
-void ShowPrinter(std::ostream& out, std::ostream& err) {
-  out << "Spooler: a printer on a standard TCP/IP port\n";
-  Step(out, err, RunPrinter, "printer", {"add", "Talmo Demo", "--port", "192.0.2.10"});
-  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xProdUID", "QKAV"});
-  Step(out, err, RunPrinter, "printer", {"data", "set", "Talmo Demo", "xModelVersion", "3"});
-  Step(out, err, RunPort, "port", {"list"});
-  Step(out, err, RunPrinter, "printer", {"list"});
-  Step(out, err, RunPrinter, "printer", {"data", "list", "Talmo Demo"});
-}
-
-// The family of a controller-family value.
-const char* FamilyName(int family) {
-  switch (family) {
-    case 8430: return "Pendra";
-    case 8431: return "Cavrel";
-    case 8432: return "Morvane";
-    case 8433: return "Olvarin";
-    case 8434: return "Sorvik";
-    default: return "none";
-  }
-}
-
-// Installs the driver package, adds a printer of a sample model (which unpacks its product data
-// as the printer-initialise event does) and asks its product data, as the driver does.
-void ShowProductData(std::ostream& out, std::ostream& err) {
-  out << "Product data: the driver package installed, a printer of a sample model\n";
-  Step(out, err, RunInstall, "install", {});
-  Step(out, err, RunPrinter, "printer", {"add", "Talmo Model 31", "--model", "Talmo Model 31"});
-  Step(out, err, RunPrinter, "printer", {"data", "get", "Talmo Model 31", "xUPDCurrentModel"});
-  std::optional<PrinterHandle> printer;
-  try {
-    printer.emplace(u"Talmo Model 31", PRINTER_ACCESS_USE);
-  } catch (const SpoolerFailure& failure) {
-    throw std::runtime_error(failure.message);
-  }
-  ProductData product(printer->Get(), CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
-  if (!product.IsValidated()) throw std::runtime_error("the printer's model is not in its product data");
-  CXString marginsPath;
-  product.GetPath(ProductData::INFO_MARG, marginsPath);
-  out << "  model " << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetModelName())) << ", product "
-      << Utf16ToUtf8(static_cast<LPCWSTR>(product.GetPrinterProductUniqueId())) << ", data unpacked: "
-      << (product.HasProductCabBeenExtracted() ? "yes" : "no") << "\n";
-  out << "  controller family " << product.GetControllerFamily() << " (" << FamilyName(product.GetControllerFamily())
-      << "), company " << product.GetCompanyName() << ", languages 0x" << std::hex << product.GetSupportedPDLS()
-      << std::dec << ", rated speed " << product.GetRatedSpeed() << " ppm, platform version "
-      << product.GetPlatformVersion() << "\n";
-  out << "  colour change on documents " << (product.AllowColorChangeOnDoc() ? "allowed" : "not allowed")
-      << ", monochrome DEVMODE " << (product.AllowMonochromeDevmode() ? "allowed" : "not allowed")
-      << ", media types in trays " << (product.IsMediaTypeInTraysAllowed() ? "allowed" : "not allowed") << "\n";
-  ByteBuffer margins;
-  out << "  margins file " << Utf16ToUtf8(static_cast<LPCWSTR>(marginsPath)) << ": "
-      << (product.LoadFile(ProductData::INFO_MARG, margins) ? std::to_string(margins.size()) + " bytes" : "missing")
-      << "\n";
-}
-
-// Runs one tlmhost command in this process and shows the head of what it writes and how many
-// lines it wrote in all.
-void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, std::ostream&, std::ostream&),
-              const char* name, const Args& args, int lines) {
-  out << "$ tlmhost " << name;
-  for (const auto& a : args) out << " " << (a.find(' ') != std::string::npos ? "\"" + a + "\"" : a);
-  out << " | head -" << lines << "\n";
+          const char* name, const Args& args, std::string* kept = nullptr) {
+  out << Shown(name, args) << "\n";
   std::ostringstream text;
   if (command(args, text, err) != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
+  if (kept) *kept = text.str();
+  else out << text.str();
+}
+
+// Runs one tlmhost command in this process and shows the head of what it writes, or only its
+// lines that hold `only`, and how many lines it wrote in all.
+void StepHead(std::ostream& out, std::ostream& err, int (*command)(const Args&, std::ostream&, std::ostream&),
+              const char* name, const Args& args, int lines, const char* only = nullptr) {
+  out << Shown(name, args) << (only ? std::string(" | grep '") + only + "'" : " | head -" + std::to_string(lines))
+      << "\n";
+  std::ostringstream text;
+  int const code = command(args, text, err);
+  if (code != 0) throw std::runtime_error(std::string("tlmhost ") + name + " failed");
   std::istringstream in(text.str());
-  int count = 0;
+  int count = 0, shown = 0;
   for (std::string line; std::getline(in, line); ++count) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a job ticket's lines end in CR LF
-    if (count < lines) out << line << "\n";
+    if (only ? line.find(only) != std::string::npos && shown < lines : count < lines) {
+      out << line << "\n";
+      ++shown;
+    }
   }
   out << "  (" << count << " lines in all)\n";
 }
 
-// The data model's dictionaries as this build makes them from its tables, the product strings
-// of the sample printer's model, and that printer's data model built over its product data:
-// its current settings (the factory defaults), their job ticket and its capabilities, and a user
-// change that the model's constraints carry further.
-void ShowDataModel(std::ostream& out, std::ostream& err) {
-  out << "Data model: the generated dictionaries and the product strings of a sample model\n";
-  for (const char* which : {"features", "values", "capabilities"})
-    StepHead(out, err, RunDictInModule, "dict", {which}, 3);
-  StepHead(out, err, RunDictStringsInModule, "dict strings", {"Talmo Model 31"}, 4);
-  out << "Data model of the sample printer: its current settings and its capabilities\n";
-  StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31"}, 5);
-  StepHead(out, err, RunModelSettingsInModule, "model settings", {"Talmo Model 31", "--capabilities"}, 3);
-  StepHead(out, err, RunModelJotfInModule, "model jotf", {"Talmo Model 31"}, 6);
-  out << "A user change: a booklet is printed on both sides, turned on the short edge, so the sides follow\n";
-  StepHead(out, err, RunModelSetInModule, "model set", {"Talmo Model 31", "tlmd-booklet=true"}, 2);
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The job number `job print` reports ("printed job N of ...").
+std::string PrintedJob(const std::string& printed) {
+  std::istringstream words(printed);
+  std::string printedWord, jobWord, id;
+  words >> printedWord >> jobWord >> id;
+  if (printedWord != "printed" || jobWord != "job") throw std::runtime_error("job print reported no job");
+  return id;
+}
+
+// Runs a program found on the search path with its arguments, no shell, its output dropped: its
+// exit code, or -1 when it cannot start.
+int RunProgram(std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int const started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One sample printer through the main job: the user's settings through the DEVMODE (a constraint
+// acting, and its row named), the watermark and a front cover chosen, the DEVMODE as a print
+// ticket and back, the job printed and its spooled stream read back.
+void ShowMainJob(std::ostream& out, std::ostream& err, const fs::path& root, const std::string& printer,
+                 const std::string& model, const std::string& watermark, std::optional<fs::path> picture) {
+  out << "\nThe main job on \"" << printer << "\", a printer of " << model << "\n";
+  Step(out, err, RunPrinter, "printer", {"add", printer, "--model", model});
+  out << "A user change: a booklet; the constraints print it on both sides, turned on the short edge\n";
+  StepHead(out, err, RunModelSetInModule, "model set", {printer, "tlmd-booklet=true", "--trace"}, 4, "\tset\t");
+  out << "The application's settings, kept in the user's DEVMODE: two copies, both sides, the watermark\n";
+  Step(out, err, RunDevmodeSettingsInModule, "devmode settings",
+       {printer, "tlmd-ms-copies=2", "sides=two-sided-short-edge", "tlmd-watermark=" + watermark});
+  out << "The DEVMODE as a print ticket, and back\n";
+  fs::path const before = root / (printer + ".devmode"), ticket = root / (printer + ".ticket.xml"),
+                 after = root / (printer + ".from-ticket.devmode");
+  std::string ignored;
+  Step(out, err, RunDevmodeShow, "devmode show", {printer, "--out", before.string()}, &ignored);
+  Step(out, err, RunTicketSnapshotInModule, "ticket snapshot", {printer, ticket.string()});
+  Step(out, err, RunTicketDevmode, "ticket devmode", {ticket.string(), "--out", after.string()}, &ignored);
+  std::string const a = ReadAll(before), b = ReadAll(after);
+  out << "  the DEVMODE from the ticket is " << (a == b && !a.empty() ? "equal to" : "NOT equal to")
+      << " the printer's (" << a.size() << " bytes)\n";
+  out << "The job, printed as an application prints it, and its spooled stream read back\n";
+  std::string printed;
+  Step(out, err, RunJob, "job", {"print", printer, "--pages", "3"}, &printed);
+  out << printed;
+  std::string const id = PrintedJob(printed);
+  StepHead(out, err, RunJob, "job", {"show", printer, id}, 14);
+  if (!picture) return;
+  char spool[16];
+  std::snprintf(spool, sizeof spool, "%05lu.SPL", std::stoul(id));
+  fs::path const stream = root / "spool" / "PRINTERS" / spool;
+  std::vector<std::string> const gs = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=png16m", "-r50",
+                                       "-dFirstPage=1", "-dLastPage=1", "-o", picture->string(), stream.string()};
+  out << "$";
+  for (std::string const& arg : gs) out << " " << arg;
+  out << "\n";
+  int const drawn = RunProgram(gs);
+  if (drawn == -1) out << "  (Ghostscript is not installed: no picture of the first page)\n";
+  else if (drawn != 0 || !fs::is_regular_file(*picture)) throw std::runtime_error("Ghostscript could not draw the job");
+  else out << "  the first page drawn by Ghostscript: " << picture->string() << "\n";
 }
 
 }  // namespace
@@ -269,14 +196,22 @@ int RunDemo(const Args& args, std::ostream& out, std::ostream& err) {
     }
   }
   DemoRoot root(keep);
-  out << "tlmhost demo: a fresh system root at " << root.Path().string() << "\n";
+  out << "tlmhost demo: a fresh system root at " << root.Path().string() << "\n"
+      << "Each step is a tlmhost command, run here as you can run it yourself with TLM_ROOT set to that root.\n";
   ShowProfile(out);
-  ShowRegistry(out);
-  ShowFiles(out);
-  ShowPrinter(out, err);
-  ShowProductData(out, err);
-  ShowDataModel(out, err);
-  out << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
+  out << "\nThe driver package installed, and the user's watermark\n";
+  StepHead(out, err, RunInstall, "install", {}, 2);
+  std::string added;
+  Step(out, err, RunWatermark, "watermark", {"add-text", "CONFIDENTIAL", "--density", "40", "--rgb", "200,0,0"}, &added);
+  out << added;
+  std::string const watermark = added.substr(added.find_last_of(' ') + 1, added.find('\n') - added.find_last_of(' ') - 1);
+  // The picture of the PostScript job's first page goes beside the root when it is kept, else
+  // into the temporary folder, where it stays after the demo.
+  fs::path const picture = keep ? root.Path() / "first-page.png"
+                                : fs::temp_directory_path() / ("tlmdemo-" + std::to_string(::getpid()) + "-first-page.png");
+  ShowMainJob(out, err, root.Path(), "Office PostScript", "Talmo Model 24", watermark, picture);
+  ShowMainJob(out, err, root.Path(), "Office PCL XL", "Talmo Model 31", watermark, std::nullopt);
+  out << "\n" << (keep ? "Kept " : "Removed ") << root.Path().string() << (keep ? "\n" : " (--keep keeps it)\n");
   return 0;
 }
 
