@@ -78,6 +78,8 @@ enum class Operation {
   Adjust
 };
 
+/// The last page a job ticket carries: its whole numbers are signed 32-bit.
+constexpr std::uint32_t kLastTicketPage = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 /// No limit where the caller gives none.
 constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
 
@@ -102,13 +104,18 @@ struct Request {
 
 [[noreturn]] void WrongUse(std::string const& problem = {}) { throw SpoolerUsage{kUsage, problem}; }
 
-/// A page number: decimal digits only, 0 to 4294967295.
+/// A page number: decimal digits only, 0 to kLastTicketPage. The job ticket carries pages as
+/// signed 32-bit numbers, so a page past that would come back negative.
 std::uint32_t PageNumber(std::string const& text, std::string const& whole) {
   bool digits = !text.empty() && text.size() <= 10;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
   std::uint64_t const number = digits ? std::stoull(text) : 0;
   if (!digits || number > 0xFFFFFFFFull)
-    WrongUse("'" + whole + "' is not a page range list (pages 0 to 4294967295, as \"1-3,5\")");
+    WrongUse("'" + whole + "' is not a page range list (pages 0 to " + std::to_string(kLastTicketPage) +
+             ", as \"1-3,5\")");
+  if (number > kLastTicketPage)
+    WrongUse("the page " + text + " of '" + whole + "' lies past page " + std::to_string(kLastTicketPage) +
+             ", the last a job ticket carries");
   return static_cast<std::uint32_t>(number);
 }
 
