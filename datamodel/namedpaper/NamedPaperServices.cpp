@@ -221,6 +221,14 @@ void NamedPaperServices::ValidateNamedPapersImported() {
   m_refresh = true;
 }
 
+void NamedPaperServices::KeepPapersOfSettings() {
+  if (!m_mediaSupported || m_imported) return;
+  // The paths are those the import would have built: OK writes the user file there.
+  InitializeNamedPaperVcdlPaths();
+  m_imported = true;
+  m_refresh = true;
+}
+
 void NamedPaperServices::ExportUserPaperChanges() {
   if (!m_userChanged || m_userStockPath.IsEmpty()) return;
   try {

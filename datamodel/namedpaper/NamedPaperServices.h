@@ -62,6 +62,11 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   void DeleteAllItems();
 
   void ReinitializeFromSettings();
+  /// The settings already hold what the stock files brought, and the user's changes since (a
+  /// model restored from a saved state of a session that had loaded its papers): the files are
+  /// not read again, so unsaved changes stay. Nothing happens before "media" is supported or
+  /// once the files were read.
+  void KeepPapersOfSettings();
   /// Has the device interface fetch the device's stock library into the printer file, then
   /// imports it.
   void RefreshPrinterPapers();

@@ -143,3 +143,37 @@ TEST_F(ModelPapersCommand, RefreshWithoutADeviceKeepsThePapers) {
   EXPECT_EQ(Lines(Papers("list", {"--user", "--from-state", State()}).out),
             std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
 }
+
+// The user's stock file is read once, when the papers are first loaded: the steps after it take
+// the papers from the state, so a paper added without OK stays and a deleted one stays deleted,
+// until an OK writes them.
+TEST_F(ModelPapersCommand, UnsavedChangesStayBetweenStepsOnceTheStockFileExists) {
+  std::vector<std::string> const io{"--from-state", State(), "--save-state", State()};
+  struct Step {
+    std::string word;
+    std::vector<std::string> rest;
+    std::vector<std::string> lines;
+  } const steps[] = {
+      {"list", {"--user"}, {}},
+      {"add", {"Kept", "--ok"}, {"Kept\tuser\tname-only\t-\t-"}},
+      {"add", {"Unsaved"}, {"Kept\tuser\tname-only\t-\t-", "Unsaved\tuser\tname-only\t-\t-"}},
+      {"list", {"--user"}, {"Kept\tuser\tname-only\t-\t-", "Unsaved\tuser\tname-only\t-\t-"}},
+      {"delete", {"Kept"}, {"Unsaved\tuser\tname-only\t-\t-"}},
+      {"list", {"--user"}, {"Unsaved\tuser\tname-only\t-\t-"}},
+      {"delete", {"Unsaved"}, {}},
+      {"list", {"--user"}, {}},
+  };
+  for (Step const& step : steps) {
+    std::vector<std::string> rest = step.rest;
+    rest.insert(rest.end(), io.begin(), io.end());
+    if (!fs::exists(State())) rest.erase(rest.end() - 4, rest.end() - 2);
+    TlmhostRun const run = Papers(step.word, rest);
+    ASSERT_EQ(run.exitCode, 0) << step.word << ": " << run.err;
+    EXPECT_EQ(Lines(run.out), step.lines) << step.word << " " << step.rest.front();
+    if (step.word == "add" && step.rest.back() == "--ok") {
+      ASSERT_TRUE(fs::exists(StockFolder() / "TlmUserStocks.vdp"));
+    }
+  }
+  // A model without a state still reads the file: the paper OK kept.
+  EXPECT_EQ(Lines(Papers("list", {"--user"}).out), std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}

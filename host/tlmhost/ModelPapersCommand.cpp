@@ -230,6 +230,11 @@ int Run(Request const& request, std::ostream& out) {
   Settings& settings = manager.GetCurrentSettingsRef();
   NamedPaperServices& services = manager.GetNamedPaperServices();
   std::vector<Assignment> const values = CheckedAssignments(manager, request);
+  // A state that holds a paper list comes from a session that had read the stock files: its
+  // lists, unsaved changes and all, are the papers, and the files are not read over them.
+  if (!request.fromState.empty() &&
+      (settings.IsSettingSpecified(ListPath(true)) || settings.IsSettingSpecified(ListPath(false))))
+    services.KeepPapersOfSettings();
   if (request.list != 0) ChooseList(manager, request.list > 0);
   // The user's own papers, built beside the current list when the printer's is current.
   auto userPaper = [&](std::string const& name) {
