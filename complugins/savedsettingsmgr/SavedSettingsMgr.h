@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -98,6 +99,8 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   void RemoveSupportedSetting(ValueId const& value, DataModelIds::tagFeatureEnum feature);
   std::vector<ValueId> SupportedSettings(DataModelIds::tagFeatureEnum feature);
   ValueId ValueFor(DataModelIds::tagFeatureEnum feature, CXString const& name);
+  /// The setting of `feature` whose name equals `name` but for case, when there is one.
+  std::optional<ValueId> SameNameInOtherCase(CXString const& name, DataModelIds::tagFeatureEnum feature);
   void SendDefaultAll();
   void SendSavedSettingsLoaded();
   void SendDefaultAllFromStandardDefaults();

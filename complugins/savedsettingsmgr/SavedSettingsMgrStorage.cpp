@@ -191,13 +191,47 @@ bool SavedSettingsMgr::WriteShared(CXString const& name, ByteBuffer const& bytes
 
 // ---- Named settings ----
 
+std::optional<ValueId> SavedSettingsMgr::SameNameInOtherCase(CXString const& name, tagFeatureEnum feature) {
+  for (ValueId const& value : SupportedSettings(feature)) {
+    auto const entry = Names(feature).find(value);
+    if (entry == Names(feature).end() || entry->second.IsEmpty()) continue;
+    if (entry->second.CompareNoCase(name) == 0 && !(entry->second == name)) return value;
+  }
+  return std::nullopt;
+}
+
 void SavedSettingsMgr::SaveNamedSetting(CXString const& name, tagFeatureEnum feature, bool select) {
   ByteBuffer const bytes = ExportStateBytes(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES);
+  // The stores name their values without regard to case: a setting whose name differs only in
+  // case is the one saved over, stored and listed afterwards under the name as now written.
+  std::optional<ValueId> const replaced = SameNameInOtherCase(name, feature);
+  CXString const oldName = replaced ? Names(feature)[*replaced] : CXString();
   if (feature == kPersonal) {
-    if (m_personalKey.IsKeyValid()) WritePersonal(name, bytes);
-  } else if (!WriteShared(name, bytes)) {
-    // Nobody else would see a shared setting the printer did not store.
-    return;
+    if (m_personalKey.IsKeyValid()) {
+      ByteBuffer const old = replaced && m_personalKey.DoesValueExist(oldName)
+                                 ? m_personalKey.GetBytesValue(oldName, ByteBuffer())
+                                 : ByteBuffer();
+      if (replaced) m_personalKey.DeleteValue(oldName);
+      try {
+        WritePersonal(name, bytes);
+      } catch (...) {
+        if (replaced && !old.empty()) m_personalKey.SetBytesValue(oldName, old);
+        throw;
+      }
+    }
+  } else {
+    ByteBuffer const old = replaced ? ReadShared(oldName) : ByteBuffer();
+    if (replaced) Printer(m_printer).DeletePrinterDataExW(m_printer, SharedKey(), oldName);
+    if (!WriteShared(name, bytes)) {
+      // Nobody else would see a shared setting the printer did not store; the old one stays.
+      if (replaced && !old.empty()) WriteShared(oldName, old);
+      return;
+    }
+  }
+  if (replaced) {
+    RemoveSupportedSetting(*replaced, feature);
+    Names(feature).erase(*replaced);
+    DeleteApplicationDataCacheEntry();
   }
   ValueId const value = ValueFor(feature, name);
   AddSupportedSetting(value, feature);

@@ -131,3 +131,28 @@ TEST_F(ModelSavedCommand, WrongUseChangesNothing) {
   }
   EXPECT_FALSE(PersonalHolds("X"));
 }
+
+// The stores name their values without regard to case: a name that differs from a saved one only
+// in case is that stored setting, saved over under the name as now written, and listed once;
+// loading finds it by either spelling.
+TEST_F(ModelSavedCommand, ANameDifferingOnlyInCaseIsTheSameStoredSetting) {
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe"}).exitCode, 0);
+  TlmhostRun const again = Saved("save", {"MINE", "--app", "winword.exe"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Lines(again.out), (std::vector<std::string>{"context\tapplication", "personal\tMINE\tselected",
+                                                         "stored-defaults\tnone", "active-defaults\tstandard"}));
+  EXPECT_TRUE(PersonalHolds("MINE"));
+  EXPECT_FALSE(PersonalHolds("Mine"));
+  if (tlm::testing::RunTool({"sqlite3", "-version"})) {
+    EXPECT_EQ(StoredRows(true, "MINE"), "1");
+    EXPECT_EQ(StoredRows(true, "Mine"), "0");
+  }
+  for (char const* name : {"MINE", "Mine"}) {
+    TlmhostRun const load = Saved("load", {name, "--app", "winword.exe"});
+    EXPECT_EQ(load.exitCode, 0) << name << ": " << load.err;
+  }
+  // A listing that names one stored setting once, after a new process enumerates the store.
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe"}).out),
+            (std::vector<std::string>{"context\tapplication", "personal\tMINE\t-", "stored-defaults\tnone",
+                                      "active-defaults\tstandard"}));
+}
