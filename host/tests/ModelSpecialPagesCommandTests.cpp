@@ -283,6 +283,12 @@ TEST_F(ModelSpecialPagesCommand, UndoTakesTheChangeBackInTheSameProcess) {
       {{"exception", "add"},
        {"6"},
        {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5-6\t-", "cover-option\tcover-none"}},
+      {{"exception", "remove"}, {"5"}, {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "cover-option\tcover-none"}},
+      // The cover option follows the cover there and back.
+      {{"cover", "set"},
+       {"front", "copies=1"},
+       {"front-cover\t-\t-", "insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5\t-",
+        "cover-option\tcover-front-only"}},
   };
   for (Case const& c : cases) {
     std::vector<std::string> rest = c.rest;

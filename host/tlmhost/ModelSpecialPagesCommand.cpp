@@ -17,7 +17,6 @@
 #include "Covers.h"
 #include "DataModelManager.h"
 #include "ExceptionClasses.h"
-#include "ExceptionList.h"
 #include "FeatureId.h"
 #include "FeatureRefComponents.h"
 #include "InsertList.h"
@@ -433,16 +432,11 @@ void Change(Request const& request, DataModelManager& manager, std::vector<Place
       SetCollection(settings, root, placed);
       services.AddExceptions(ParseRanges(request.ranges), request.maxExceptions);
       break;
-    case Operation::ExceptionRemove: {
-      std::vector<PageRange> const ranges = ParseRanges(request.ranges);
-      ExceptionList& exceptions = services.GetExceptions();
-      for (std::size_t i = 0; i < exceptions.GetSize(); ++i) exceptions.GetItem(i).RemovePages(ranges);
-      // No lines of their own: the exceptions left without pages go, and the list is rebuilt.
-      exceptions.DeleteItems({});
+    case Operation::ExceptionRemove:
+      services.RemovePagesFromExceptions(ParseRanges(request.ranges));
       break;
-    }
     case Operation::CoverSet:
-      SetCollection(settings, root, placed);
+      services.ChangeSettings([&](Settings& own) { SetCollection(own, root, placed); });
       break;
     case Operation::CoverDelete: {
       Covers& covers = services.GetCovers();
