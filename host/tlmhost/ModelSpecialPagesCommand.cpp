@@ -514,7 +514,9 @@ int Run(Request const& request, std::ostream& out) {
   services.ReinitializeFromSettings();
   try {
     Change(request, manager, placed, option);
-  } catch (ExceptionMaximumSpecialPageItemsExceeded const&) {
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& exceeded) {
+    // The model's own bound names itself; the caller's limits carry no message.
+    if (!exceeded.GetExceptionMesage().IsEmpty()) throw SpoolerFailure{Text(exceeded.GetExceptionMesage()), 0};
     bool const inserts = request.operation == Operation::InsertAdd || request.operation == Operation::InsertEdit;
     throw SpoolerFailure{inserts ? "more than " + std::to_string(request.maxInserts) + " insert placements"
                                  : "more than " + std::to_string(request.maxExceptions) + " page ranges of exceptions",

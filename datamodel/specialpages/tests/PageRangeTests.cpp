@@ -183,6 +183,38 @@ TEST(ExceptionItemPageRangeListTest, ManyRangesAreBuiltAndRemovedInOneSortAndMer
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// An exception holds a bounded number of ranges: settings that bring more (a state, a ticket)
+// are refused when the exception is read, with the bound named, and an addition past it is
+// refused with the exception unchanged.
+TEST_F(SpecialPagesFixture, AnExceptionHoldsABoundedNumberOfRanges) {
+  std::vector<PageRange> most;
+  for (std::uint32_t i = 0; i < ExceptionItem::kMaxPageRanges; ++i) most.emplace_back(2 * i, 2 * i);
+  StoreException(0, most, 7148);
+  ExceptionItem item(S(), 0);
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+  std::uint32_t const next = 2 * ExceptionItem::kMaxPageRanges;
+  try {
+    item.AddPageRanges({PageRange(next, next)});
+    ADD_FAILURE() << "one range past the bound was added";
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& refused) {
+    EXPECT_NE(Utf8(refused.GetExceptionMesage()).find("65536"), std::string::npos) << Utf8(refused.GetExceptionMesage());
+  }
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+  // Joining the last range needs no new one.
+  item.AddPageRanges({PageRange(next - 1, next - 1)});
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+
+  most.emplace_back(next + 2, next + 2);
+  StoreException(0, most, 7148);
+  try {
+    ExceptionItem refused(S(), 0);
+    ADD_FAILURE() << "an exception of " << most.size() << " ranges was read";
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& refused) {
+    EXPECT_EQ(Utf8(refused.GetExceptionMesage()),
+              "an exception of the settings holds 65537 page ranges, more than the 65536 one exception may hold");
+  }
+}
+
 // The same operations on an exception of the settings: the result read back from the settings.
 TEST_F(SpecialPagesFixture, ExceptionPagesReadBackFromTheSettingsAfterEachOperation) {
   for (bool adding : {true, false}) {
