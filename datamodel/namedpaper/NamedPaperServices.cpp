@@ -10,6 +10,7 @@
 #include "ExceptionClasses.h"
 #include "EventNotification.h"
 #include "ExecutionContextLifetime.h"
+#include "JotfParseException.h"
 #include "FeatureChangeNotification.h"
 #include "ListOfFeaturesRef.h"
 #include "MassSetScope.h"
@@ -28,6 +29,18 @@ using namespace named_paper;
 using namespace DataModelIds;
 
 namespace {
+
+/// What went wrong in a stock file's import, for the user: a parse error's code and message,
+/// else the exception's message or, without one, its name.
+CXString FaultText(TalmoException const& failure) {
+  CXString const message = failure.GetExceptionMesage();
+  if (auto const* parse = dynamic_cast<JotfParseException const*>(&failure)) {
+    CXString text = parse->GetCodeString();
+    if (!message.IsEmpty()) text += CXString(u": ") + message;
+    return text;
+  }
+  return message.IsEmpty() ? failure.GetExceptionIdentifierForUserDisplay() : message;
+}
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\namedpaper\\NamedPaperServices.cpp";
 constexpr unsigned int kUiEventPriority = 26022;
@@ -208,8 +221,16 @@ void NamedPaperServices::ValidateNamedPapersImported() {
   std::unique_ptr<TransactionRef> transaction = Services().GetOpenTransactionRef();
   InitializeNamedPaperVcdlPaths();
   static constexpr WCHAR kContext[] = u"NamedPaperServices::ValidateNamedPapersImported";
-  if (!m_userStockPath.IsEmpty() && OperatingSystem().FileExists(m_userStockPath))
-    ImportStockFile(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
+  if (!m_userStockPath.IsEmpty() && OperatingSystem().FileExists(m_userStockPath)) {
+    try {
+      ImportStockFile(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
+    } catch (TalmoException const& failure) {
+      // A damaged file of the user's own must not lock the user out of the papers: its fault is
+      // kept for the caller to show, the list stays as the settings hold it, and an OK after a
+      // change writes a readable file over it.
+      m_userStockFault = FaultText(failure);
+    }
+  }
   if (!m_printerStockPath.IsEmpty()) {
     if (OperatingSystem().FileExists(m_printerStockPath))
       ImportStockFile(*m_printerStocks, m_printerStockPath, kContext, EVENT_PRINTER_PAPER_IMPORT);
@@ -236,6 +257,7 @@ void NamedPaperServices::ExportUserPaperChanges() {
     auto trace = Trace(u"NamedPaperServices::ExportUserPaperChanges", __LINE__);
     m_userStocks->ExportFile(m_userStockPath, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
     m_userChanged = false;
+    m_userStockFault = CXString();  // a readable file replaced the damaged one
   } catch (...) {
     // The flag stays set: the next OK, Cancel or Apply tries again.
   }

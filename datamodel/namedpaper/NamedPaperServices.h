@@ -76,6 +76,9 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
 
   /// The stock files' paths, built on the first import (empty without a profile or address).
   CXString const& GetUserStockPath() const { return m_userStockPath; }
+  /// Why the user stock file could not be read when the papers were loaded; empty when it was
+  /// read or there was none.
+  CXString const& GetUserStockFault() const { return m_userStockFault; }
   CXString const& GetPrinterStockPath() const { return m_printerStockPath; }
   bool IsActiveListUser() const { return m_activeIsUser; }
 
@@ -110,6 +113,7 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   std::unique_ptr<NamedPaperItemList> m_userList;
   CXString m_printerStockPath;
   CXString m_userStockPath;
+  CXString m_userStockFault;
   bool m_activeIsUser = false;
   NamedPaperItemList* m_current = nullptr;
   bool m_mediaSupported = false;

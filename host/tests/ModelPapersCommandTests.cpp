@@ -5,6 +5,7 @@
 // uses that change and save nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -176,4 +177,31 @@ TEST_F(ModelPapersCommand, UnsavedChangesStayBetweenStepsOnceTheStockFileExists)
   }
   // A model without a state still reads the file: the paper OK kept.
   EXPECT_EQ(Lines(Papers("list", {"--user"}).out), std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}
+
+// A damaged user stock file is named with its fault on stderr; the papers can still be listed
+// and changed, and OK after a change writes a readable file over the damaged one.
+TEST_F(ModelPapersCommand, ADamagedUserStockFileIsNamedAndCanBeReplaced) {
+  ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
+  fs::path const file = StockFolder() / "TlmUserStocks.vdp";
+  std::string const whole = tlm::testing::ReadWholeFile(file);
+  ASSERT_GT(whole.size(), 200u);
+  std::string const nested =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE vcdl [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<vcdl><current-settings>&c;</current-settings></vcdl>\n";
+  for (std::string const& damaged : {whole.substr(0, 200), nested}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    TlmhostRun const list = Papers("list", {"--user"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err.rfind("tlmhost model papers: the user's stock file ", 0), 0u) << list.err;
+    EXPECT_NE(list.err.find("TlmUserStocks.vdp cannot be read ("), std::string::npos) << list.err;
+    EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1) << list.err;
+  }
+  TlmhostRun const replaced = Papers("add", {"Fresh", "--ok"});
+  ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+  TlmhostRun const after = Papers("list", {"--user"});
+  EXPECT_EQ(after.exitCode, 0);
+  EXPECT_EQ(after.err, "");
+  EXPECT_EQ(Lines(after.out), std::vector<std::string>{"Fresh\tuser\tname-only\t-\t-"});
 }

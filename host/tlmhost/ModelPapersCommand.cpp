@@ -29,6 +29,7 @@
 #include "TsvCell.h"
 #include "ValueId.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/paths.h"
 
 namespace tlm::host {
 namespace {
@@ -224,7 +225,7 @@ void ChooseList(DataModelManager& manager, bool user) {
   Deliver(manager);
 }
 
-int Run(Request const& request, std::ostream& out) {
+int Run(Request const& request, std::ostream& out, std::ostream& err) {
   PrinterModel model = BuildModel(request);
   DataModelManager& manager = *model.manager;
   Settings& settings = manager.GetCurrentSettingsRef();
@@ -299,6 +300,14 @@ int Run(Request const& request, std::ostream& out) {
   WriteList(services.GetNamedPaperItemList(), listing);
   if (!request.saveState.empty()) SaveModelState(manager, request.saveState);
   out << listing.str();
+  // The papers were usable without the damaged file; the user learns which file and why.
+  if (!services.GetUserStockFault().IsEmpty())
+    err << "tlmhost model papers: the user's stock file "
+        << ShownText(tlm::platform::MapPath(std::u16string_view(services.GetUserStockPath(),
+                                                                services.GetUserStockPath().GetLength()))
+                         .string())
+        << " cannot be read (" << ShownText(Text(services.GetUserStockFault()))
+        << "); its papers are not listed, and OK after a change writes them anew\n";
   return 0;
 }
 
@@ -307,7 +316,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model papers", err, [&]() -> int {
     Request const request = Parse(args);
-    return AsModelFailures([&] { return Run(request, out); });
+    return AsModelFailures([&] { return Run(request, out, err); });
   });
 }
 
