@@ -205,3 +205,53 @@ TEST_F(ModelPapersCommand, ADamagedUserStockFileIsNamedAndCanBeReplaced) {
   EXPECT_EQ(after.err, "");
   EXPECT_EQ(Lines(after.out), std::vector<std::string>{"Fresh\tuser\tname-only\t-\t-"});
 }
+
+// A paper's name is shown and stored as written: controls and format characters are refused, as
+// printer names refuse them, and so is a name past 255 characters; names are one paper when
+// they are equal but for case (as the papers compare) or are two spellings of one text.
+TEST_F(ModelPapersCommand, PaperNamesAreCheckedAndComparedAsThePapersCompare) {
+  ASSERT_EQ(Papers("list", {"--user", "--save-state", State()}).exitCode, 0);
+  std::string const before = tlm::testing::ReadWholeFile(State());
+  std::string const refusal = "cannot name a paper: 1 to 255 characters, no control, bidirectional or zero-width character";
+  struct Case {
+    std::string word;
+    std::vector<std::string> rest;
+    std::string message;
+  } const cases[] = {
+      {"add", {"Bell\a"}, "'Bell\\x07' " + refusal},
+      {"add", {"Tab\tName"}, "'Tab\\tName' " + refusal},
+      {"add", {"abc\xE2\x80\xAE" "fdp.exe"}, "'abc\\u202Efdp.exe' " + refusal},
+      {"add", {"zero\xE2\x80\x8Bwidth"}, "'zero\\u200Bwidth' " + refusal},
+      {"add", {std::string(256, 'n')}, "'" + std::string(256, 'n') + "' " + refusal},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--from-state", State(), "--save-state", State()});
+    TlmhostRun const run = Papers(c.word, rest);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tlmhost model papers: " + c.message, 0), 0u) << run.err;
+    EXPECT_TRUE(tlm::testing::ReadWholeFile(State()) == before) << "the state changed: " << c.message;
+  }
+  std::vector<std::string> const io{"--from-state", State(), "--save-state", State()};
+  auto step = [&](std::string const& word, std::vector<std::string> rest) {
+    rest.insert(rest.end(), io.begin(), io.end());
+    return Papers(word, rest);
+  };
+  std::string const longest(255, 'n');
+  ASSERT_EQ(step("add", {longest}).exitCode, 0);
+  // "Café" composed, then decomposed (e and U+0301): one text, so one paper.
+  TlmhostRun const composed = step("add", {"Caf\xC3\xA9"});
+  ASSERT_EQ(composed.exitCode, 0) << composed.err;
+  EXPECT_EQ(Lines(composed.out),
+            (std::vector<std::string>{"Caf\xC3\xA9\tuser\tname-only\t-\t-", longest + "\tuser\tname-only\t-\t-"}));
+  for (std::string const& same : std::vector<std::string>{"Cafe\xCC\x81", "CAF\xC3\x89", std::string(255, 'N')}) {
+    TlmhostRun const twice = step("add", {same});
+    EXPECT_EQ(twice.exitCode, 2) << same;
+    EXPECT_NE(twice.err.find("already"), std::string::npos) << twice.err;
+  }
+  // Found by either spelling and either case.
+  TlmhostRun const deleted = step("delete", {"CAFE\xCC\x81"});
+  ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+  EXPECT_EQ(Lines(deleted.out), std::vector<std::string>{longest + "\tuser\tname-only\t-\t-"});
+}
