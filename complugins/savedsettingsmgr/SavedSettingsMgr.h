@@ -54,6 +54,9 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   // ---- Named settings and defaults ----
   void SaveNamedSetting(CXString const& name, DataModelIds::tagFeatureEnum feature, bool select);
   void LoadNamedSetting(CXString const& name, DataModelIds::tagFeatureEnum feature);
+  /// Why the last LoadNamedSetting loaded nothing (no settings stored under the name, or stored
+  /// bytes that do not read as settings); empty when it loaded them.
+  CXString const& GetLoadFault() const { return m_loadFault; }
   /// Imports state bytes of that format into the current settings; empty or damaged bytes load nothing.
   void LoadRequestedSetting(DataModelIds::FeaturesParticipatingInFormatEnum format, ByteBuffer const& stateBytes);
   void SaveAsApplicationDefaults();
@@ -163,5 +166,6 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   std::vector<EnforcedFeatureRecord> m_policyRecords;
   /// The first printer-data write refused while one event was handled (its name and error).
   CXString m_refusedWrite;
+  CXString m_loadFault;
   DWORD m_refusedError = 0;
 };

@@ -247,6 +247,13 @@ void SavedSettingsMgr::LoadNamedSetting(CXString const& name, tagFeatureEnum fea
   } else if (!name.IsEmpty()) {
     bytes = ReadShared(name);
   }
+  // Nothing is loaded from bytes that are gone or do not read; the caller learns which.
+  if (bytes.empty())
+    m_loadFault = CXString(u"no settings are stored under its name");
+  else if (!DecodeStoredSettings(bytes))
+    m_loadFault = CXString(u"its stored settings are damaged");
+  else
+    m_loadFault = CXString();
   LoadRequestedSetting(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES, bytes);
 }
 

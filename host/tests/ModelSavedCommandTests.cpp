@@ -156,3 +156,38 @@ TEST_F(ModelSavedCommand, ANameDifferingOnlyInCaseIsTheSameStoredSetting) {
             (std::vector<std::string>{"context\tapplication", "personal\tMINE\t-", "stored-defaults\tnone",
                                       "active-defaults\tstandard"}));
 }
+
+// Loading a shared setting whose stored bytes another process deleted or damaged loads nothing,
+// and says so and why: the command fails, and the state it was to save stays as it was.
+TEST_F(ModelSavedCommand, LoadingASettingWhoseStoreIsGoneOrDamagedSaysNothingWasLoaded) {
+  std::string const state = (m_root.Path() / "saved.state").string();
+  ASSERT_EQ(Saved("save", {"Duplex", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("share", {"Duplex", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("delete", {"Duplex", "--app", "winword.exe", "--save-state", state}).exitCode, 0);
+  std::string const before = tlm::testing::ReadWholeFile(state);
+  std::string const key = "NamedSettings\\QKAV";
+  struct Case {
+    std::vector<std::string> change;
+    std::string reason;
+  } const cases[] = {
+      {{"printer", "data", "set", kPrinter, "Duplex", "0102030405060708", "--type", "REG_BINARY", "--key", key},
+       "its stored settings are damaged"},
+      {{"printer", "data", "set", kPrinter, "Duplex", "", "--type", "REG_BINARY", "--key", key},
+       "no settings are stored under its name"},
+  };
+  for (Case const& c : cases) {
+    TlmhostRun const changed = Tlmhost(c.change);
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    TlmhostRun const load =
+        Saved("load", {"Duplex", "--app", "winword.exe", "--from-state", state, "--save-state", state});
+    EXPECT_EQ(load.exitCode, 1) << c.reason;
+    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(load.err, "tlmhost model saved: nothing was loaded: the shared setting 'Duplex': " + c.reason + "\n");
+    EXPECT_TRUE(tlm::testing::ReadWholeFile(state) == before) << c.reason;
+  }
+  // Deleted from the printer before the model was built, the setting is not offered at all.
+  ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "Duplex", "--key", key}).exitCode, 0);
+  TlmhostRun const gone = Saved("load", {"Duplex", "--app", "winword.exe", "--from-state", state});
+  EXPECT_EQ(gone.exitCode, 2);
+  EXPECT_EQ(gone.err.rfind("tlmhost model saved: there is no saved setting 'Duplex'", 0), 0u) << gone.err;
+}

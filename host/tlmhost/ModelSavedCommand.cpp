@@ -215,6 +215,10 @@ class SavedSettingsRun {
         tagValueEnum value =
             ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(feature)), names[0]).GetValueEnum();
         Send(EVENT_DRIVER_UI_LOAD, feature, &value);
+        if (!m_saved->GetLoadFault().IsEmpty())
+          throw SpoolerFailure{"nothing was loaded: the " + std::string(feature == kPersonal ? "personal" : "shared") +
+                                   " setting '" + ShownText(given[0]) + "': " + Text(m_saved->GetLoadFault()),
+                               0};
         break;
       }
       case Operation::Share:
