@@ -191,3 +191,16 @@ TEST_F(ModelSavedCommand, LoadingASettingWhoseStoreIsGoneOrDamagedSaysNothingWas
   EXPECT_EQ(gone.exitCode, 2);
   EXPECT_EQ(gone.err.rfind("tlmhost model saved: there is no saved setting 'Duplex'", 0), 0u) << gone.err;
 }
+
+// Loading selects the setting in the listing, as the dialog's list selects it before it loads.
+TEST_F(ModelSavedCommand, LoadingSelectsTheSetting) {
+  std::string const state = (m_root.Path() / "selected.state").string();
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(Saved("save", {"Other", "--app", "winword.exe", "--from-state", state, "--save-state", state}).exitCode, 0);
+  TlmhostRun const load = Saved("load", {"Mine", "--app", "winword.exe", "--from-state", state, "--save-state", state});
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  EXPECT_EQ(Lines(load.out), (std::vector<std::string>{"context\tapplication", "personal\tMine\tselected",
+                                                        "personal\tOther\t-", "stored-defaults\tnone",
+                                                        "active-defaults\tstandard"}));
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe", "--from-state", state}).out), Lines(load.out));
+}

@@ -214,6 +214,8 @@ class SavedSettingsRun {
         LONG const feature = holder;
         tagValueEnum value =
             ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(feature)), names[0]).GetValueEnum();
+        // The dialog's list selects the setting before it is loaded.
+        m_manager->GetOptionFeature(Path(feature)).SetValue(ValueId(value), true, false);
         Send(EVENT_DRIVER_UI_LOAD, feature, &value);
         if (!m_saved->GetLoadFault().IsEmpty())
           throw SpoolerFailure{"nothing was loaded: the " + std::string(feature == kPersonal ? "personal" : "shared") +
