@@ -277,6 +277,10 @@ void SavedSettingsMgr::DeleteSavedSetting(ValueId const& value, tagFeatureEnum f
 void SavedSettingsMgr::RenameSavedSetting(CXString const& newName, tagFeatureEnum feature) {
   ValueId const old = GetSelectedSetting(feature);
   if (old.GetDisplayString() == newName) return;
+  // The stores name their values without regard to case: another setting of that name, in any
+  // case, would be stored over. The rename is not made.
+  for (auto const& [value, name] : Names(feature))
+    if (!(value == old) && !name.IsEmpty() && name.CompareNoCase(newName) == 0) return;
   ValueId const renamed = ValueFor(feature, newName);
   std::map<ValueId, CXString>& names = Names(feature);
   auto entry = names.find(old);

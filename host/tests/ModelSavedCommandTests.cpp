@@ -204,3 +204,25 @@ TEST_F(ModelSavedCommand, LoadingSelectsTheSetting) {
                                                         "active-defaults\tstandard"}));
   EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe", "--from-state", state}).out), Lines(load.out));
 }
+
+// Renaming a setting onto the name of another, in any case, would store one over the other:
+// it is refused and both stay; renaming a setting to its own name in another case renames it.
+TEST_F(ModelSavedCommand, RenamingOntoAnotherSettingsNameIsRefused) {
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("save", {"Other", "--app", "winword.exe"}).exitCode, 0);
+  for (char const* name : {"MINE", "Mine"}) {
+    TlmhostRun const rename = Saved("rename", {"Other", name, "--app", "winword.exe"});
+    EXPECT_EQ(rename.exitCode, 2) << name;
+    EXPECT_EQ(rename.out, "");
+    EXPECT_EQ(rename.err.rfind("tlmhost model saved: there is a saved setting 'Mine' already", 0), 0u) << rename.err;
+  }
+  EXPECT_TRUE(PersonalHolds("Mine"));
+  EXPECT_TRUE(PersonalHolds("Other"));
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe"}).out),
+            (std::vector<std::string>{"context\tapplication", "personal\tMine\t-", "personal\tOther\t-",
+                                      "stored-defaults\tnone", "active-defaults\tstandard"}));
+  TlmhostRun const own = Saved("rename", {"Other", "OTHER", "--app", "winword.exe"});
+  ASSERT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_TRUE(PersonalHolds("OTHER"));
+  EXPECT_FALSE(PersonalHolds("Other"));
+}

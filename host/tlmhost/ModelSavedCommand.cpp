@@ -232,6 +232,11 @@ class SavedSettingsRun {
       case Operation::Delete: Send(EVENT_DRIVER_UI_REMOVE, holder, &names[0]); break;
       case Operation::Rename: {
         LONG const feature = holder;
+        // Another setting of the new name, in any case, would be stored over.
+        for (auto const& [value, stored] : m_saved->GetValueNames(static_cast<tagFeatureEnum>(feature)))
+          if (!stored.IsEmpty() && stored.CompareNoCase(names[1]) == 0 && stored.CompareNoCase(names[0]) != 0 &&
+              Offers(feature, value))
+            WrongUse("there is a saved setting '" + ShownText(Text(stored)) + "' already");
         tagValueEnum value =
             ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(feature)), names[0]).GetValueEnum();
         // The dialog's list selects the setting before it is renamed.
