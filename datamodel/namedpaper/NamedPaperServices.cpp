@@ -216,24 +216,30 @@ void NamedPaperServices::ImportStockFile(VcdlTranslator& translator, CXString co
   NotifyNamedPaperChanges();
 }
 
+CXString NamedPaperServices::ImportStockFileNotingFault(VcdlTranslator& translator, CXString const& path,
+                                                       WCHAR const* context, LONG event) {
+  try {
+    ImportStockFile(translator, path, context, event);
+  } catch (TalmoException const& failure) {
+    return FaultText(failure);
+  }
+  return CXString();
+}
+
 void NamedPaperServices::ValidateNamedPapersImported() {
   if (!m_mediaSupported || m_imported) return;
   std::unique_ptr<TransactionRef> transaction = Services().GetOpenTransactionRef();
   InitializeNamedPaperVcdlPaths();
   static constexpr WCHAR kContext[] = u"NamedPaperServices::ValidateNamedPapersImported";
-  if (!m_userStockPath.IsEmpty() && OperatingSystem().FileExists(m_userStockPath)) {
-    try {
-      ImportStockFile(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
-    } catch (TalmoException const& failure) {
-      // A damaged file of the user's own must not lock the user out of the papers: its fault is
-      // kept for the caller to show, the list stays as the settings hold it, and an OK after a
-      // change writes a readable file over it.
-      m_userStockFault = FaultText(failure);
-    }
-  }
+  // A damaged stock file must not lock the user out of the papers: its fault is kept for the
+  // caller to show and the list stays as the settings hold it; an OK after a change writes a
+  // readable user file over a damaged one, a refresh fetches the printer's file again.
+  if (!m_userStockPath.IsEmpty() && OperatingSystem().FileExists(m_userStockPath))
+    m_userStockFault = ImportStockFileNotingFault(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
   if (!m_printerStockPath.IsEmpty()) {
     if (OperatingSystem().FileExists(m_printerStockPath))
-      ImportStockFile(*m_printerStocks, m_printerStockPath, kContext, EVENT_PRINTER_PAPER_IMPORT);
+      m_printerStockFault =
+          ImportStockFileNotingFault(*m_printerStocks, m_printerStockPath, kContext, EVENT_PRINTER_PAPER_IMPORT);
     else
       m_deviceQuery = true;
   }
@@ -269,8 +275,9 @@ void NamedPaperServices::RefreshPrinterPapers() {
     CXString path(m_printerStockPath);
     Services().ProcessEvent(EventNotification(EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE), &path));
     if (OperatingSystem().FileExists(m_printerStockPath)) {
-      ImportStockFile(*m_printerStocks, m_printerStockPath, u"NamedPaperServices::RefreshPrinterPapers",
-                      EVENT_PRINTER_PAPER_IMPORT);
+      m_printerStockFault = ImportStockFileNotingFault(*m_printerStocks, m_printerStockPath,
+                                                       u"NamedPaperServices::RefreshPrinterPapers",
+                                                       EVENT_PRINTER_PAPER_IMPORT);
     }
     NotifyNamedPaperChanges();
     transaction->Close(true);

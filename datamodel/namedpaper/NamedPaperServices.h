@@ -79,6 +79,8 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   /// Why the user stock file could not be read when the papers were loaded; empty when it was
   /// read or there was none.
   CXString const& GetUserStockFault() const { return m_userStockFault; }
+  /// The same for the printer stock file, at the import or the last refresh.
+  CXString const& GetPrinterStockFault() const { return m_printerStockFault; }
   CXString const& GetPrinterStockPath() const { return m_printerStockPath; }
   bool IsActiveListUser() const { return m_activeIsUser; }
 
@@ -100,6 +102,9 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   FeatureServices& Services();
   /// Imports a stock file with the current settings' notifications off.
   void ImportStockFile(VcdlTranslator& translator, CXString const& path, WCHAR const* context, LONG event);
+  /// ImportStockFile, answering why the file could not be read instead of failing; empty when it was.
+  CXString ImportStockFileNotingFault(VcdlTranslator& translator, CXString const& path, WCHAR const* context,
+                                      LONG event);
   /// Builds the user list while the printer list stays current.
   void BuildUserListBesidePrinterList();
   /// The item no longer drops its entry: it was saved into the list.
@@ -114,6 +119,7 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   CXString m_printerStockPath;
   CXString m_userStockPath;
   CXString m_userStockFault;
+  CXString m_printerStockFault;
   bool m_activeIsUser = false;
   NamedPaperItemList* m_current = nullptr;
   bool m_mediaSupported = false;

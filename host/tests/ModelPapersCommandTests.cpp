@@ -255,3 +255,21 @@ TEST_F(ModelPapersCommand, PaperNamesAreCheckedAndComparedAsThePapersCompare) {
   ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
   EXPECT_EQ(Lines(deleted.out), std::vector<std::string>{longest + "\tuser\tname-only\t-\t-"});
 }
+
+// A damaged printer stock file (the device's library as the client left it) is named with its
+// fault as the user's is, and the user's papers stay usable.
+TEST_F(ModelPapersCommand, ADamagedPrinterStockFileIsNamed) {
+  ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
+  fs::path const file = StockFolder() / "TlmPrinterStocks_10_1_2_3.vdp";
+  std::string const library = tlm::testing::ReadWholeFile(fs::path(TLM_SOURCE_DIR) /
+                                                          "datamodel/namedpaper/tests/data/PrinterStockLibrary.vdp");
+  std::ofstream(file, std::ios::binary) << library.substr(0, library.size() / 2);
+  TlmhostRun const list = Papers("list", {"--printer"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err.rfind("tlmhost model papers: the printer's stock file ", 0), 0u) << list.err;
+  EXPECT_NE(list.err.find("TlmPrinterStocks_10_1_2_3.vdp cannot be read ("), std::string::npos) << list.err;
+  TlmhostRun const user = Papers("list", {"--user"});
+  EXPECT_EQ(user.exitCode, 0) << user.err;
+  EXPECT_EQ(Lines(user.out), std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}

@@ -363,14 +363,15 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   WriteList(services.GetNamedPaperItemList(), listing);
   if (!request.saveState.empty()) SaveModelState(manager, request.saveState);
   out << listing.str();
-  // The papers were usable without the damaged file; the user learns which file and why.
-  if (!services.GetUserStockFault().IsEmpty())
-    err << "tlmhost model papers: the user's stock file "
-        << ShownText(tlm::platform::MapPath(std::u16string_view(services.GetUserStockPath(),
-                                                                services.GetUserStockPath().GetLength()))
-                         .string())
-        << " cannot be read (" << ShownText(Text(services.GetUserStockFault()))
-        << "); its papers are not listed, and OK after a change writes them anew\n";
+  // The papers were usable without the damaged files; the user learns which file and why.
+  auto warn = [&err](char const* whose, CXString const& path, CXString const& fault, char const* remedy) {
+    if (fault.IsEmpty()) return;
+    std::string const file = tlm::platform::MapPath(std::u16string_view(path, path.GetLength())).string();
+    err << "tlmhost model papers: the " << whose << " stock file " << ShownText(file) << " cannot be read ("
+        << ShownText(Text(fault)) << "); its papers are not listed, and " << remedy << "\n";
+  };
+  warn("user's", services.GetUserStockPath(), services.GetUserStockFault(), "OK after a change writes them anew");
+  warn("printer's", services.GetPrinterStockPath(), services.GetPrinterStockFault(), "refresh fetches them anew");
   return 0;
 }
 
