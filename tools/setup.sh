@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3 libssl-dev zlib1g-dev coreutils tzdata
-  gcab cabextract libxml2-dev libxml2-utils libzip-dev zip unzip
+  gcab cabextract libxml2-dev libxml2-utils libicu-dev libzip-dev zip unzip
   libldap-dev slapd ldap-utils ghostscript wsdd
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info libglib2.0-bin
   libsnmp-dev snmpd snmp tshark

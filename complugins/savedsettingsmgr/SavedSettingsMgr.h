@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -53,6 +54,9 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   // ---- Named settings and defaults ----
   void SaveNamedSetting(CXString const& name, DataModelIds::tagFeatureEnum feature, bool select);
   void LoadNamedSetting(CXString const& name, DataModelIds::tagFeatureEnum feature);
+  /// Why the last LoadNamedSetting loaded nothing (no settings stored under the name, or stored
+  /// bytes that do not read as settings); empty when it loaded them.
+  CXString const& GetLoadFault() const { return m_loadFault; }
   /// Imports state bytes of that format into the current settings; empty or damaged bytes load nothing.
   void LoadRequestedSetting(DataModelIds::FeaturesParticipatingInFormatEnum format, ByteBuffer const& stateBytes);
   void SaveAsApplicationDefaults();
@@ -98,6 +102,8 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   void RemoveSupportedSetting(ValueId const& value, DataModelIds::tagFeatureEnum feature);
   std::vector<ValueId> SupportedSettings(DataModelIds::tagFeatureEnum feature);
   ValueId ValueFor(DataModelIds::tagFeatureEnum feature, CXString const& name);
+  /// The setting of `feature` whose name equals `name` but for case, when there is one.
+  std::optional<ValueId> SameNameInOtherCase(CXString const& name, DataModelIds::tagFeatureEnum feature);
   void SendDefaultAll();
   void SendSavedSettingsLoaded();
   void SendDefaultAllFromStandardDefaults();
@@ -160,5 +166,6 @@ class SavedSettingsMgr : public IObserver, public DataSource {
   std::vector<EnforcedFeatureRecord> m_policyRecords;
   /// The first printer-data write refused while one event was handled (its name and error).
   CXString m_refusedWrite;
+  CXString m_loadFault;
   DWORD m_refusedError = 0;
 };

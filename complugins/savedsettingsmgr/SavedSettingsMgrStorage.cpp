@@ -191,13 +191,47 @@ bool SavedSettingsMgr::WriteShared(CXString const& name, ByteBuffer const& bytes
 
 // ---- Named settings ----
 
+std::optional<ValueId> SavedSettingsMgr::SameNameInOtherCase(CXString const& name, tagFeatureEnum feature) {
+  for (ValueId const& value : SupportedSettings(feature)) {
+    auto const entry = Names(feature).find(value);
+    if (entry == Names(feature).end() || entry->second.IsEmpty()) continue;
+    if (entry->second.CompareNoCase(name) == 0 && !(entry->second == name)) return value;
+  }
+  return std::nullopt;
+}
+
 void SavedSettingsMgr::SaveNamedSetting(CXString const& name, tagFeatureEnum feature, bool select) {
   ByteBuffer const bytes = ExportStateBytes(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES);
+  // The stores name their values without regard to case: a setting whose name differs only in
+  // case is the one saved over, stored and listed afterwards under the name as now written.
+  std::optional<ValueId> const replaced = SameNameInOtherCase(name, feature);
+  CXString const oldName = replaced ? Names(feature)[*replaced] : CXString();
   if (feature == kPersonal) {
-    if (m_personalKey.IsKeyValid()) WritePersonal(name, bytes);
-  } else if (!WriteShared(name, bytes)) {
-    // Nobody else would see a shared setting the printer did not store.
-    return;
+    if (m_personalKey.IsKeyValid()) {
+      ByteBuffer const old = replaced && m_personalKey.DoesValueExist(oldName)
+                                 ? m_personalKey.GetBytesValue(oldName, ByteBuffer())
+                                 : ByteBuffer();
+      if (replaced) m_personalKey.DeleteValue(oldName);
+      try {
+        WritePersonal(name, bytes);
+      } catch (...) {
+        if (replaced && !old.empty()) m_personalKey.SetBytesValue(oldName, old);
+        throw;
+      }
+    }
+  } else {
+    ByteBuffer const old = replaced ? ReadShared(oldName) : ByteBuffer();
+    if (replaced) Printer(m_printer).DeletePrinterDataExW(m_printer, SharedKey(), oldName);
+    if (!WriteShared(name, bytes)) {
+      // Nobody else would see a shared setting the printer did not store; the old one stays.
+      if (replaced && !old.empty()) WriteShared(oldName, old);
+      return;
+    }
+  }
+  if (replaced) {
+    RemoveSupportedSetting(*replaced, feature);
+    Names(feature).erase(*replaced);
+    DeleteApplicationDataCacheEntry();
   }
   ValueId const value = ValueFor(feature, name);
   AddSupportedSetting(value, feature);
@@ -213,6 +247,13 @@ void SavedSettingsMgr::LoadNamedSetting(CXString const& name, tagFeatureEnum fea
   } else if (!name.IsEmpty()) {
     bytes = ReadShared(name);
   }
+  // Nothing is loaded from bytes that are gone or do not read; the caller learns which.
+  if (bytes.empty())
+    m_loadFault = CXString(u"no settings are stored under its name");
+  else if (!DecodeStoredSettings(bytes))
+    m_loadFault = CXString(u"its stored settings are damaged");
+  else
+    m_loadFault = CXString();
   LoadRequestedSetting(FPE_SAVED_SETTINGS_DOCUMENT_FEATURES, bytes);
 }
 
@@ -236,6 +277,10 @@ void SavedSettingsMgr::DeleteSavedSetting(ValueId const& value, tagFeatureEnum f
 void SavedSettingsMgr::RenameSavedSetting(CXString const& newName, tagFeatureEnum feature) {
   ValueId const old = GetSelectedSetting(feature);
   if (old.GetDisplayString() == newName) return;
+  // The stores name their values without regard to case: another setting of that name, in any
+  // case, would be stored over. The rename is not made.
+  for (auto const& [value, name] : Names(feature))
+    if (!(value == old) && !name.IsEmpty() && name.CompareNoCase(newName) == 0) return;
   ValueId const renamed = ValueFor(feature, newName);
   std::map<ValueId, CXString>& names = Names(feature);
   auto entry = names.find(old);

@@ -10,6 +10,7 @@
 #include "ExceptionClasses.h"
 #include "EventNotification.h"
 #include "ExecutionContextLifetime.h"
+#include "JotfParseException.h"
 #include "FeatureChangeNotification.h"
 #include "ListOfFeaturesRef.h"
 #include "MassSetScope.h"
@@ -28,6 +29,18 @@ using namespace named_paper;
 using namespace DataModelIds;
 
 namespace {
+
+/// What went wrong in a stock file's import, for the user: a parse error's code and message,
+/// else the exception's message or, without one, its name.
+CXString FaultText(TalmoException const& failure) {
+  CXString const message = failure.GetExceptionMesage();
+  if (auto const* parse = dynamic_cast<JotfParseException const*>(&failure)) {
+    CXString text = parse->GetCodeString();
+    if (!message.IsEmpty()) text += CXString(u": ") + message;
+    return text;
+  }
+  return message.IsEmpty() ? failure.GetExceptionIdentifierForUserDisplay() : message;
+}
 
 constexpr WCHAR kSourceFile[] = u"datamodel\\namedpaper\\NamedPaperServices.cpp";
 constexpr unsigned int kUiEventPriority = 26022;
@@ -203,21 +216,43 @@ void NamedPaperServices::ImportStockFile(VcdlTranslator& translator, CXString co
   NotifyNamedPaperChanges();
 }
 
+CXString NamedPaperServices::ImportStockFileNotingFault(VcdlTranslator& translator, CXString const& path,
+                                                       WCHAR const* context, LONG event) {
+  try {
+    ImportStockFile(translator, path, context, event);
+  } catch (TalmoException const& failure) {
+    return FaultText(failure);
+  }
+  return CXString();
+}
+
 void NamedPaperServices::ValidateNamedPapersImported() {
   if (!m_mediaSupported || m_imported) return;
   std::unique_ptr<TransactionRef> transaction = Services().GetOpenTransactionRef();
   InitializeNamedPaperVcdlPaths();
   static constexpr WCHAR kContext[] = u"NamedPaperServices::ValidateNamedPapersImported";
+  // A damaged stock file must not lock the user out of the papers: its fault is kept for the
+  // caller to show and the list stays as the settings hold it; an OK after a change writes a
+  // readable user file over a damaged one, a refresh fetches the printer's file again.
   if (!m_userStockPath.IsEmpty() && OperatingSystem().FileExists(m_userStockPath))
-    ImportStockFile(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
+    m_userStockFault = ImportStockFileNotingFault(*m_userStocks, m_userStockPath, kContext, EVENT_USER_PAPER_IMPORT);
   if (!m_printerStockPath.IsEmpty()) {
     if (OperatingSystem().FileExists(m_printerStockPath))
-      ImportStockFile(*m_printerStocks, m_printerStockPath, kContext, EVENT_PRINTER_PAPER_IMPORT);
+      m_printerStockFault =
+          ImportStockFileNotingFault(*m_printerStocks, m_printerStockPath, kContext, EVENT_PRINTER_PAPER_IMPORT);
     else
       m_deviceQuery = true;
   }
   m_imported = true;
   transaction->Close(true);
+  m_refresh = true;
+}
+
+void NamedPaperServices::KeepPapersOfSettings() {
+  if (!m_mediaSupported || m_imported) return;
+  // The paths are those the import would have built: OK writes the user file there.
+  InitializeNamedPaperVcdlPaths();
+  m_imported = true;
   m_refresh = true;
 }
 
@@ -228,6 +263,7 @@ void NamedPaperServices::ExportUserPaperChanges() {
     auto trace = Trace(u"NamedPaperServices::ExportUserPaperChanges", __LINE__);
     m_userStocks->ExportFile(m_userStockPath, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
     m_userChanged = false;
+    m_userStockFault = CXString();  // a readable file replaced the damaged one
   } catch (...) {
     // The flag stays set: the next OK, Cancel or Apply tries again.
   }
@@ -239,8 +275,9 @@ void NamedPaperServices::RefreshPrinterPapers() {
     CXString path(m_printerStockPath);
     Services().ProcessEvent(EventNotification(EventId(EVENT_LOAD_NAMED_PAPER_FROM_DEVICE), &path));
     if (OperatingSystem().FileExists(m_printerStockPath)) {
-      ImportStockFile(*m_printerStocks, m_printerStockPath, u"NamedPaperServices::RefreshPrinterPapers",
-                      EVENT_PRINTER_PAPER_IMPORT);
+      m_printerStockFault = ImportStockFileNotingFault(*m_printerStocks, m_printerStockPath,
+                                                       u"NamedPaperServices::RefreshPrinterPapers",
+                                                       EVENT_PRINTER_PAPER_IMPORT);
     }
     NotifyNamedPaperChanges();
     transaction->Close(true);

@@ -62,6 +62,11 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   void DeleteAllItems();
 
   void ReinitializeFromSettings();
+  /// The settings already hold what the stock files brought, and the user's changes since (a
+  /// model restored from a saved state of a session that had loaded its papers): the files are
+  /// not read again, so unsaved changes stay. Nothing happens before "media" is supported or
+  /// once the files were read.
+  void KeepPapersOfSettings();
   /// Has the device interface fetch the device's stock library into the printer file, then
   /// imports it.
   void RefreshPrinterPapers();
@@ -71,6 +76,11 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
 
   /// The stock files' paths, built on the first import (empty without a profile or address).
   CXString const& GetUserStockPath() const { return m_userStockPath; }
+  /// Why the user stock file could not be read when the papers were loaded; empty when it was
+  /// read or there was none.
+  CXString const& GetUserStockFault() const { return m_userStockFault; }
+  /// The same for the printer stock file, at the import or the last refresh.
+  CXString const& GetPrinterStockFault() const { return m_printerStockFault; }
   CXString const& GetPrinterStockPath() const { return m_printerStockPath; }
   bool IsActiveListUser() const { return m_activeIsUser; }
 
@@ -92,6 +102,9 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   FeatureServices& Services();
   /// Imports a stock file with the current settings' notifications off.
   void ImportStockFile(VcdlTranslator& translator, CXString const& path, WCHAR const* context, LONG event);
+  /// ImportStockFile, answering why the file could not be read instead of failing; empty when it was.
+  CXString ImportStockFileNotingFault(VcdlTranslator& translator, CXString const& path, WCHAR const* context,
+                                      LONG event);
   /// Builds the user list while the printer list stays current.
   void BuildUserListBesidePrinterList();
   /// The item no longer drops its entry: it was saved into the list.
@@ -105,6 +118,8 @@ class NamedPaperServices : public IObserver, private NamedPaperScratchOwner {
   std::unique_ptr<NamedPaperItemList> m_userList;
   CXString m_printerStockPath;
   CXString m_userStockPath;
+  CXString m_userStockFault;
+  CXString m_printerStockFault;
   bool m_activeIsUser = false;
   NamedPaperItemList* m_current = nullptr;
   bool m_mediaSupported = false;

@@ -6,12 +6,21 @@
 #include "SpecialPageFeatures.h"
 #include "SpecialPagesSummaryItemList.h"
 #include "SpecialPagesThrow.h"
+#include "TalmoThrow.h"
 
 using namespace special_pages;
 
 namespace {
 
 constexpr WCHAR kSource[] = u"datamodel\\specialpages\\exceptionitem";
+
+/// Refuses `count` ranges for one exception when they are more than it may hold.
+void CheckRangeCount(std::size_t count, WCHAR const* function) {
+  if (count <= ExceptionItem::kMaxPageRanges) return;
+  TLM_THROW_EXCEPTION(ExceptionMaximumSpecialPageItemsExceeded, function,
+                      u"an exception of the settings holds %lu page ranges, more than the %lu one exception may hold",
+                      static_cast<unsigned long>(count), static_cast<unsigned long>(ExceptionItem::kMaxPageRanges));
+}
 
 FeatureIdWithContext CheckedPath(FeatureIdWithContext const& path) {
   if (path.IsFeatJob() || path.GetFeatureId().GetFeatureEnum() != kPageOverrides)
@@ -45,6 +54,7 @@ ExceptionItem::ExceptionItem(FeatureIdWithContext const& sourcePath, Settings& s
     : SpecialPageItem(settings, ItemPath(kPageOverrides, settings.GetListValueCount(PathOf(kPageOverrides))),
                       settings.GetListValueCount(PathOf(kPageOverrides))),
       m_ranges(ranges) {
+  CheckRangeCount(m_ranges.GetSize(), u"ExceptionItem::ExceptionItem");
   Settings::SettingsList const excluded = AsSettingsList(featuresToExclude);
   settings.CopySettingsSubtree(sourcePath, GetFeatureIdWithContext(), &excluded);
   std::vector<RangeOfInteger> stored;
@@ -67,6 +77,8 @@ void ExceptionItem::ReinitializeFromSettings() {
   std::vector<RangeOfInteger> stored;
   if (GetSettings().GetRangeOfIntegerList(PagesPath(GetIndexInSettings()), stored) != Settings::SETTING_SPECIFIED)
     TLM_THROW_SPECIAL_PAGES(ExceptionFeatureNotFound, kSource, 332, u"ExceptionItem::ReinitializeFromSettings");
+  // Bounded before anything is built from them: settings from outside may bring any number.
+  CheckRangeCount(stored.size(), u"ExceptionItem::ReinitializeFromSettings");
   m_ranges.Clear();
   m_ranges.AddPageRanges(stored);
   SetProcessingStatus(PS_UNCHANGED);
@@ -86,7 +98,10 @@ void ExceptionItem::UpdatePageRangesInSettings() {
 }
 
 void ExceptionItem::AddPageRanges(std::vector<PageRange> const& ranges) {
-  m_ranges.AddPageRanges(ranges);
+  ExceptionItemPageRangeList grown(m_ranges);
+  grown.AddPageRanges(ranges);
+  CheckRangeCount(grown.GetSize(), u"ExceptionItem::AddPageRanges");
+  m_ranges = std::move(grown);
   UpdatePageRangesInSettings();
   SetProcessingStatus(PS_MODIFIED);
 }

@@ -2,6 +2,7 @@
 // ranges it applies to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,10 @@ class SpecialPagesSummaryItemList;
 
 class ExceptionItem : public SpecialPageItem {
  public:
+  /// The most page ranges one exception holds; settings with more (a crafted state or ticket)
+  /// are refused, as is an addition past it, with ExceptionMaximumSpecialPageItemsExceeded.
+  static constexpr std::size_t kMaxPageRanges = 65536;
+
   using FeaturesToExclude = std::vector<Settings::SharedAttributeId>;
   /// The features of `features` as paths of their own, for the copies that leave them out.
   static Settings::SettingsList AsSettingsList(FeaturesToExclude const& features);

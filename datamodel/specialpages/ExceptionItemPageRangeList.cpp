@@ -54,11 +54,32 @@ void ExceptionItemPageRangeList::AddPageRange(PageRange const& p) {
 }
 
 void ExceptionItemPageRangeList::AddPageRanges(std::vector<PageRange> const& ranges) {
-  for (PageRange const& range : ranges) AddPageRange(range);
+  // The union of the old and the new ranges, in one sort and one merge: the same result as
+  // adding them one by one, without a sort per range.
+  m_ranges.insert(m_ranges.end(), ranges.begin(), ranges.end());
+  m_ranges = Merged(std::move(m_ranges));
+  m_cursor = 0;
 }
 
 void ExceptionItemPageRangeList::AddPageRanges(std::vector<RangeOfInteger> const& ranges) {
-  for (RangeOfInteger const& range : ranges) AddPageRange(PageRangeFromStored(range));
+  std::vector<PageRange> pages;
+  pages.reserve(ranges.size());
+  for (RangeOfInteger const& range : ranges) pages.push_back(PageRangeFromStored(range));
+  AddPageRanges(pages);
+}
+
+std::vector<PageRange> ExceptionItemPageRangeList::Merged(std::vector<PageRange> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<PageRange> merged;
+  merged.reserve(ranges.size());
+  for (PageRange const& range : ranges) {
+    if (!merged.empty() && Before(range.GetFrom()) <= static_cast<std::int64_t>(merged.back().GetTo())) {
+      if (range.GetTo() > merged.back().GetTo()) merged.back().SetTo(range.GetTo());
+      continue;
+    }
+    merged.push_back(range);
+  }
+  return merged;
 }
 
 bool ExceptionItemPageRangeList::RemovePageRange(PageRange const& p) {
@@ -81,8 +102,29 @@ bool ExceptionItemPageRangeList::RemovePageRange(PageRange const& p) {
 }
 
 bool ExceptionItemPageRangeList::RemovePages(std::vector<PageRange> const& ranges) {
+  // Both lists sorted and merged, one walk along them keeps what lies outside the removed pages.
+  std::vector<PageRange> const cuts = Merged(ranges);
+  std::vector<PageRange> kept;
+  kept.reserve(m_ranges.size() + cuts.size());
   bool removed = false;
-  for (PageRange const& range : ranges) removed = RemovePageRange(range) || removed;
+  std::size_t c = 0;
+  for (PageRange const& range : m_ranges) {
+    std::int64_t from = range.GetFrom();
+    std::int64_t const to = range.GetTo();
+    while (c < cuts.size() && cuts[c].GetTo() < from) ++c;
+    // Every cut that starts inside the range takes its pages; the last may reach the next range.
+    std::size_t k = c;
+    for (; k < cuts.size() && cuts[k].GetFrom() <= to; ++k) {
+      removed = true;
+      if (cuts[k].GetFrom() > from) kept.emplace_back(static_cast<std::uint32_t>(from), cuts[k].GetFrom() - 1);
+      from = static_cast<std::int64_t>(cuts[k].GetTo()) + 1;
+      if (from > to) break;
+    }
+    if (from <= to) kept.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
+    c = k < cuts.size() ? k : cuts.size();
+  }
+  m_ranges = std::move(kept);
+  m_cursor = 0;
   return removed;
 }
 

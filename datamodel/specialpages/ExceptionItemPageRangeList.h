@@ -61,6 +61,8 @@ class ExceptionItemPageRangeList {
 
  private:
   void Sort();
+  /// The ranges sorted, with every two that share a page or touch made one.
+  static std::vector<PageRange> Merged(std::vector<PageRange> ranges);
 
   std::vector<PageRange> m_ranges;
   std::size_t m_cursor = 0;

@@ -272,6 +272,28 @@ void SpecialPagesServices::DeleteItems(SelectedSpecialPageItems& selection) {
   transaction.Keep();
 }
 
+void SpecialPagesServices::RemovePagesFromExceptions(std::vector<PageRange> const& ranges) {
+  GetOrCreateExceptions();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
+  {
+    Suspension suspended(*this);
+    for (std::size_t i = 0; i < m_exceptions->GetSize(); ++i) m_exceptions->GetItem(i).RemovePages(ranges);
+    // No lines of their own: the exceptions left without pages go, and the list is rebuilt.
+    m_exceptions->DeleteItems({});
+  }
+  NotifySpecialPagesChanges();
+  transaction.Keep();
+}
+
+void SpecialPagesServices::ChangeSettings(std::function<void(Settings&)> const& change) {
+  GetOrCreateCovers();
+  ChangeTransaction transaction(m_components.GetDataModelFeatureServices());
+  change(m_settings);
+  // The covers hear of their collections inside the change, so the option they set is part of it.
+  NotifySpecialPagesChanges();
+  transaction.Keep();
+}
+
 void SpecialPagesServices::DeleteCover(SpecialPageItem const& cover) {
   GetOrCreateCovers();
   ChangeTransaction transaction(m_components.GetDataModelFeatureServices());

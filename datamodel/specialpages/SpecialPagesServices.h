@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,11 @@ class SpecialPagesServices {
   /// Deletes the selected covers, exception ranges and insert placements; one announcement.
   void DeleteItems(SelectedSpecialPageItems& selection);
   void DeleteCover(SpecialPageItem const& cover);
+  /// Takes the pages out of every exception; the exceptions left without pages go. One change.
+  void RemovePagesFromExceptions(std::vector<PageRange> const& ranges);
+  /// The caller's own change of the special pages' settings (a cover's values, say) made as one
+  /// recorded change, announced as the services' own are.
+  void ChangeSettings(std::function<void(Settings&)> const& change);
   void DeleteAllItems();
   /// Undoes the last recorded transaction (each change above is one, when the data model records
   /// them) and rebuilds the inserts and exceptions; no announcement.

@@ -5,6 +5,7 @@
 // uses that change and save nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -142,4 +143,133 @@ TEST_F(ModelPapersCommand, RefreshWithoutADeviceKeepsThePapers) {
   EXPECT_EQ(Lines(run.out), std::vector<std::string>{});
   EXPECT_EQ(Lines(Papers("list", {"--user", "--from-state", State()}).out),
             std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}
+
+// The user's stock file is read once, when the papers are first loaded: the steps after it take
+// the papers from the state, so a paper added without OK stays and a deleted one stays deleted,
+// until an OK writes them.
+TEST_F(ModelPapersCommand, UnsavedChangesStayBetweenStepsOnceTheStockFileExists) {
+  std::vector<std::string> const io{"--from-state", State(), "--save-state", State()};
+  struct Step {
+    std::string word;
+    std::vector<std::string> rest;
+    std::vector<std::string> lines;
+  } const steps[] = {
+      {"list", {"--user"}, {}},
+      {"add", {"Kept", "--ok"}, {"Kept\tuser\tname-only\t-\t-"}},
+      {"add", {"Unsaved"}, {"Kept\tuser\tname-only\t-\t-", "Unsaved\tuser\tname-only\t-\t-"}},
+      {"list", {"--user"}, {"Kept\tuser\tname-only\t-\t-", "Unsaved\tuser\tname-only\t-\t-"}},
+      {"delete", {"Kept"}, {"Unsaved\tuser\tname-only\t-\t-"}},
+      {"list", {"--user"}, {"Unsaved\tuser\tname-only\t-\t-"}},
+      {"delete", {"Unsaved"}, {}},
+      {"list", {"--user"}, {}},
+  };
+  for (Step const& step : steps) {
+    std::vector<std::string> rest = step.rest;
+    rest.insert(rest.end(), io.begin(), io.end());
+    if (!fs::exists(State())) rest.erase(rest.end() - 4, rest.end() - 2);
+    TlmhostRun const run = Papers(step.word, rest);
+    ASSERT_EQ(run.exitCode, 0) << step.word << ": " << run.err;
+    EXPECT_EQ(Lines(run.out), step.lines) << step.word << " " << step.rest.front();
+    if (step.word == "add" && step.rest.back() == "--ok") {
+      ASSERT_TRUE(fs::exists(StockFolder() / "TlmUserStocks.vdp"));
+    }
+  }
+  // A model without a state still reads the file: the paper OK kept.
+  EXPECT_EQ(Lines(Papers("list", {"--user"}).out), std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
+}
+
+// A damaged user stock file is named with its fault on stderr; the papers can still be listed
+// and changed, and OK after a change writes a readable file over the damaged one.
+TEST_F(ModelPapersCommand, ADamagedUserStockFileIsNamedAndCanBeReplaced) {
+  ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
+  fs::path const file = StockFolder() / "TlmUserStocks.vdp";
+  std::string const whole = tlm::testing::ReadWholeFile(file);
+  ASSERT_GT(whole.size(), 200u);
+  std::string const nested =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE vcdl [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<vcdl><current-settings>&c;</current-settings></vcdl>\n";
+  for (std::string const& damaged : {whole.substr(0, 200), nested}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    TlmhostRun const list = Papers("list", {"--user"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err.rfind("tlmhost model papers: the user's stock file ", 0), 0u) << list.err;
+    EXPECT_NE(list.err.find("TlmUserStocks.vdp cannot be read ("), std::string::npos) << list.err;
+    EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1) << list.err;
+  }
+  TlmhostRun const replaced = Papers("add", {"Fresh", "--ok"});
+  ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
+  TlmhostRun const after = Papers("list", {"--user"});
+  EXPECT_EQ(after.exitCode, 0);
+  EXPECT_EQ(after.err, "");
+  EXPECT_EQ(Lines(after.out), std::vector<std::string>{"Fresh\tuser\tname-only\t-\t-"});
+}
+
+// A paper's name is shown and stored as written: controls and format characters are refused, as
+// printer names refuse them, and so is a name past 255 characters; names are one paper when
+// they are equal but for case (as the papers compare) or are two spellings of one text.
+TEST_F(ModelPapersCommand, PaperNamesAreCheckedAndComparedAsThePapersCompare) {
+  ASSERT_EQ(Papers("list", {"--user", "--save-state", State()}).exitCode, 0);
+  std::string const before = tlm::testing::ReadWholeFile(State());
+  std::string const refusal = "cannot name a paper: 1 to 255 characters, no control, bidirectional or zero-width character";
+  struct Case {
+    std::string word;
+    std::vector<std::string> rest;
+    std::string message;
+  } const cases[] = {
+      {"add", {"Bell\a"}, "'Bell\\x07' " + refusal},
+      {"add", {"Tab\tName"}, "'Tab\\tName' " + refusal},
+      {"add", {"abc\xE2\x80\xAE" "fdp.exe"}, "'abc\\u202Efdp.exe' " + refusal},
+      {"add", {"zero\xE2\x80\x8Bwidth"}, "'zero\\u200Bwidth' " + refusal},
+      {"add", {std::string(256, 'n')}, "'" + std::string(256, 'n') + "' " + refusal},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--from-state", State(), "--save-state", State()});
+    TlmhostRun const run = Papers(c.word, rest);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tlmhost model papers: " + c.message, 0), 0u) << run.err;
+    EXPECT_TRUE(tlm::testing::ReadWholeFile(State()) == before) << "the state changed: " << c.message;
+  }
+  std::vector<std::string> const io{"--from-state", State(), "--save-state", State()};
+  auto step = [&](std::string const& word, std::vector<std::string> rest) {
+    rest.insert(rest.end(), io.begin(), io.end());
+    return Papers(word, rest);
+  };
+  std::string const longest(255, 'n');
+  ASSERT_EQ(step("add", {longest}).exitCode, 0);
+  // "Café" composed, then decomposed (e and U+0301): one text, so one paper.
+  TlmhostRun const composed = step("add", {"Caf\xC3\xA9"});
+  ASSERT_EQ(composed.exitCode, 0) << composed.err;
+  EXPECT_EQ(Lines(composed.out),
+            (std::vector<std::string>{"Caf\xC3\xA9\tuser\tname-only\t-\t-", longest + "\tuser\tname-only\t-\t-"}));
+  for (std::string const& same : std::vector<std::string>{"Cafe\xCC\x81", "CAF\xC3\x89", std::string(255, 'N')}) {
+    TlmhostRun const twice = step("add", {same});
+    EXPECT_EQ(twice.exitCode, 2) << same;
+    EXPECT_NE(twice.err.find("already"), std::string::npos) << twice.err;
+  }
+  // Found by either spelling and either case.
+  TlmhostRun const deleted = step("delete", {"CAFE\xCC\x81"});
+  ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+  EXPECT_EQ(Lines(deleted.out), std::vector<std::string>{longest + "\tuser\tname-only\t-\t-"});
+}
+
+// A damaged printer stock file (the device's library as the client left it) is named with its
+// fault as the user's is, and the user's papers stay usable.
+TEST_F(ModelPapersCommand, ADamagedPrinterStockFileIsNamed) {
+  ASSERT_EQ(Papers("add", {"Kept", "--ok"}).exitCode, 0);
+  fs::path const file = StockFolder() / "TlmPrinterStocks_10_1_2_3.vdp";
+  std::string const library = tlm::testing::ReadWholeFile(fs::path(TLM_SOURCE_DIR) /
+                                                          "datamodel/namedpaper/tests/data/PrinterStockLibrary.vdp");
+  std::ofstream(file, std::ios::binary) << library.substr(0, library.size() / 2);
+  TlmhostRun const list = Papers("list", {"--printer"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err.rfind("tlmhost model papers: the printer's stock file ", 0), 0u) << list.err;
+  EXPECT_NE(list.err.find("TlmPrinterStocks_10_1_2_3.vdp cannot be read ("), std::string::npos) << list.err;
+  TlmhostRun const user = Papers("list", {"--user"});
+  EXPECT_EQ(user.exitCode, 0) << user.err;
+  EXPECT_EQ(Lines(user.out), std::vector<std::string>{"Kept\tuser\tname-only\t-\t-"});
 }

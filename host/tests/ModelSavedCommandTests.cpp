@@ -131,3 +131,98 @@ TEST_F(ModelSavedCommand, WrongUseChangesNothing) {
   }
   EXPECT_FALSE(PersonalHolds("X"));
 }
+
+// The stores name their values without regard to case: a name that differs from a saved one only
+// in case is that stored setting, saved over under the name as now written, and listed once;
+// loading finds it by either spelling.
+TEST_F(ModelSavedCommand, ANameDifferingOnlyInCaseIsTheSameStoredSetting) {
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe"}).exitCode, 0);
+  TlmhostRun const again = Saved("save", {"MINE", "--app", "winword.exe"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Lines(again.out), (std::vector<std::string>{"context\tapplication", "personal\tMINE\tselected",
+                                                         "stored-defaults\tnone", "active-defaults\tstandard"}));
+  EXPECT_TRUE(PersonalHolds("MINE"));
+  EXPECT_FALSE(PersonalHolds("Mine"));
+  if (tlm::testing::RunTool({"sqlite3", "-version"})) {
+    EXPECT_EQ(StoredRows(true, "MINE"), "1");
+    EXPECT_EQ(StoredRows(true, "Mine"), "0");
+  }
+  for (char const* name : {"MINE", "Mine"}) {
+    TlmhostRun const load = Saved("load", {name, "--app", "winword.exe"});
+    EXPECT_EQ(load.exitCode, 0) << name << ": " << load.err;
+  }
+  // A listing that names one stored setting once, after a new process enumerates the store.
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe"}).out),
+            (std::vector<std::string>{"context\tapplication", "personal\tMINE\t-", "stored-defaults\tnone",
+                                      "active-defaults\tstandard"}));
+}
+
+// Loading a shared setting whose stored bytes another process deleted or damaged loads nothing,
+// and says so and why: the command fails, and the state it was to save stays as it was.
+TEST_F(ModelSavedCommand, LoadingASettingWhoseStoreIsGoneOrDamagedSaysNothingWasLoaded) {
+  std::string const state = (m_root.Path() / "saved.state").string();
+  ASSERT_EQ(Saved("save", {"Duplex", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("share", {"Duplex", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("delete", {"Duplex", "--app", "winword.exe", "--save-state", state}).exitCode, 0);
+  std::string const before = tlm::testing::ReadWholeFile(state);
+  std::string const key = "NamedSettings\\QKAV";
+  struct Case {
+    std::vector<std::string> change;
+    std::string reason;
+  } const cases[] = {
+      {{"printer", "data", "set", kPrinter, "Duplex", "0102030405060708", "--type", "REG_BINARY", "--key", key},
+       "its stored settings are damaged"},
+      {{"printer", "data", "set", kPrinter, "Duplex", "", "--type", "REG_BINARY", "--key", key},
+       "no settings are stored under its name"},
+  };
+  for (Case const& c : cases) {
+    TlmhostRun const changed = Tlmhost(c.change);
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    TlmhostRun const load =
+        Saved("load", {"Duplex", "--app", "winword.exe", "--from-state", state, "--save-state", state});
+    EXPECT_EQ(load.exitCode, 1) << c.reason;
+    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(load.err, "tlmhost model saved: nothing was loaded: the shared setting 'Duplex': " + c.reason + "\n");
+    EXPECT_TRUE(tlm::testing::ReadWholeFile(state) == before) << c.reason;
+  }
+  // Deleted from the printer before the model was built, the setting is not offered at all.
+  ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "Duplex", "--key", key}).exitCode, 0);
+  TlmhostRun const gone = Saved("load", {"Duplex", "--app", "winword.exe", "--from-state", state});
+  EXPECT_EQ(gone.exitCode, 2);
+  EXPECT_EQ(gone.err.rfind("tlmhost model saved: there is no saved setting 'Duplex'", 0), 0u) << gone.err;
+}
+
+// Loading selects the setting in the listing, as the dialog's list selects it before it loads.
+TEST_F(ModelSavedCommand, LoadingSelectsTheSetting) {
+  std::string const state = (m_root.Path() / "selected.state").string();
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(Saved("save", {"Other", "--app", "winword.exe", "--from-state", state, "--save-state", state}).exitCode, 0);
+  TlmhostRun const load = Saved("load", {"Mine", "--app", "winword.exe", "--from-state", state, "--save-state", state});
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  EXPECT_EQ(Lines(load.out), (std::vector<std::string>{"context\tapplication", "personal\tMine\tselected",
+                                                        "personal\tOther\t-", "stored-defaults\tnone",
+                                                        "active-defaults\tstandard"}));
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe", "--from-state", state}).out), Lines(load.out));
+}
+
+// Renaming a setting onto the name of another, in any case, would store one over the other:
+// it is refused and both stay; renaming a setting to its own name in another case renames it.
+TEST_F(ModelSavedCommand, RenamingOntoAnotherSettingsNameIsRefused) {
+  ASSERT_EQ(Saved("save", {"Mine", "--app", "winword.exe"}).exitCode, 0);
+  ASSERT_EQ(Saved("save", {"Other", "--app", "winword.exe"}).exitCode, 0);
+  for (char const* name : {"MINE", "Mine"}) {
+    TlmhostRun const rename = Saved("rename", {"Other", name, "--app", "winword.exe"});
+    EXPECT_EQ(rename.exitCode, 2) << name;
+    EXPECT_EQ(rename.out, "");
+    EXPECT_EQ(rename.err.rfind("tlmhost model saved: there is a saved setting 'Mine' already", 0), 0u) << rename.err;
+  }
+  EXPECT_TRUE(PersonalHolds("Mine"));
+  EXPECT_TRUE(PersonalHolds("Other"));
+  EXPECT_EQ(Lines(Saved("list", {"--app", "winword.exe"}).out),
+            (std::vector<std::string>{"context\tapplication", "personal\tMine\t-", "personal\tOther\t-",
+                                      "stored-defaults\tnone", "active-defaults\tstandard"}));
+  TlmhostRun const own = Saved("rename", {"Other", "OTHER", "--app", "winword.exe"});
+  ASSERT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_TRUE(PersonalHolds("OTHER"));
+  EXPECT_FALSE(PersonalHolds("Other"));
+}

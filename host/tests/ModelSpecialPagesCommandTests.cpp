@@ -64,12 +64,12 @@ TEST_F(ModelSpecialPagesCommand, StepsThroughAStateFileGiveTheOverviewOfTheLibra
                       "back-cover\t-\t-", "cover-option\tcover-both-different"}},
       // The first and the last page join the exception of equal settings; the covers stay outside.
       {{"exception", "add"},
-       {"0, 4294967295", "media=top"},
+       {"0, 2147483647", "media=top"},
        {"front-cover\t-\t-", "exception\t0\ttop", "exception\t1\tauto", "exception\t3-5\ttop", "exception\t7\ttop",
-        "exception\t4294967295\ttop", "back-cover\t-\t-", "cover-option\tcover-both-different"}},
+        "exception\t2147483647\ttop", "back-cover\t-\t-", "cover-option\tcover-both-different"}},
       // Taking pages out at either end leaves the rest; 1 leaves its exception empty, and it goes.
       {{"exception", "remove"},
-       {"0-1,5-4294967295"},
+       {"0-1,5-2147483647"},
        {"front-cover\t-\t-", "exception\t3-4\ttop", "back-cover\t-\t-", "cover-option\tcover-both-different"}},
       {{"option"}, {"cover-front-only"}, {"front-cover\t-\t-", "exception\t3-4\ttop", "cover-option\tcover-front-only"}},
       {{"cover", "delete"}, {"front"}, {"exception\t3-4\ttop", "cover-option\tcover-none"}},
@@ -283,6 +283,12 @@ TEST_F(ModelSpecialPagesCommand, UndoTakesTheChangeBackInTheSameProcess) {
       {{"exception", "add"},
        {"6"},
        {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5-6\t-", "cover-option\tcover-none"}},
+      {{"exception", "remove"}, {"5"}, {"insert\t3\ttop\t1", "insert\t3\tauto\t1", "cover-option\tcover-none"}},
+      // The cover option follows the cover there and back.
+      {{"cover", "set"},
+       {"front", "copies=1"},
+       {"front-cover\t-\t-", "insert\t3\ttop\t1", "insert\t3\tauto\t1", "exception\t5\t-",
+        "cover-option\tcover-front-only"}},
   };
   for (Case const& c : cases) {
     std::vector<std::string> rest = c.rest;
@@ -330,4 +336,52 @@ TEST_F(ModelSpecialPagesCommand, LimitsFailWithNothingSaved) {
       EXPECT_TRUE(ReadWholeFile(state) == saved) << "the state changed: " << c.rest.front();
     }
   }
+}
+
+// A job ticket carries a page number as a signed 32-bit whole number: pages past 2147483647
+// are refused where they are given, with that bound named, and nothing is saved; the last page
+// a ticket carries goes into it whole.
+TEST_F(ModelSpecialPagesCommand, PagesPastWhatAJobTicketCarriesAreRefused) {
+  std::string const state = (m_root.Path() / "pages.state").string();
+  ASSERT_EQ(SpecialPages({"exception", "add"}, {"2", "--save-state", state}).exitCode, 0);
+  std::string const before = ReadWholeFile(state);
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> rest;
+    std::string message;
+  } const cases[] = {
+      {{"exception", "add"}, {"4294967295"},
+       "the page 4294967295 of '4294967295' lies past page 2147483647, the last a job ticket carries"},
+      {{"exception", "add"}, {"5-3000000000"},
+       "the page 3000000000 of '5-3000000000' lies past page 2147483647, the last a job ticket carries"},
+      {{"exception", "remove"}, {"2147483648"},
+       "the page 2147483648 of '2147483648' lies past page 2147483647, the last a job ticket carries"},
+      {{"insert", "add"}, {"3, 3000000000"},
+       "the page 3000000000 of '3, 3000000000' lies past page 2147483647, the last a job ticket carries"},
+  };
+  for (Case const& c : cases) {
+    std::vector<std::string> rest = c.rest;
+    rest.insert(rest.end(), {"--from-state", state, "--save-state", state});
+    TlmhostRun const run = SpecialPages(c.words, rest);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(run.err.rfind("tlmhost model special-pages: " + c.message, 0), 0u) << run.err;
+    EXPECT_TRUE(ReadWholeFile(state) == before) << "the state changed: " << c.message;
+  }
+
+  ASSERT_EQ(SpecialPages({"exception", "add"}, {"5-2147483647", "--from-state", state, "--save-state", state}).exitCode,
+            0);
+  ASSERT_EQ(SpecialPages({"insert", "add"}, {"2147483647", "--from-state", state, "--save-state", state}).exitCode, 0);
+  TlmhostRun const jotf = Tlmhost({"model", "jotf", kPrinter, "--from-state", state});
+  ASSERT_EQ(jotf.exitCode, 0) << jotf.err;
+  fs::path const ticket = m_root.Path() / "job ticket.xml";
+  std::ofstream(ticket) << jotf.out;
+  if (!tlm::testing::RunTool({"xmllint", "--version"}).has_value()) GTEST_SKIP() << "xmllint cannot be run";
+  auto const xpath = [&](std::string const& expression) {
+    auto const answer = tlm::testing::RunTool({"xmllint", "--nonet", "--xpath", expression, ticket.string()});
+    return tlm::testing::Chomp(answer.value_or("(xmllint failed)"));
+  };
+  EXPECT_EQ(xpath("string(//page-overrides/value[2]//lower-bound)"), "5") << jotf.out;
+  EXPECT_EQ(xpath("string(//page-overrides/value[2]//upper-bound)"), "2147483647") << jotf.out;
+  EXPECT_EQ(xpath("string(//insert-sheet/value[1]/insert-after-page-number)"), "2147483647") << jotf.out;
 }

@@ -2,6 +2,7 @@
 // driver's user interface changes them (a scratch paper named and added, an edit by replacement,
 // deleting, copying printer papers to the user's, using a paper in the job, the refresh from the
 // device), OK sent on request, the model carried between processes in a state file.
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -28,7 +29,10 @@
 #include "TalmoException.h"
 #include "TsvCell.h"
 #include "ValueId.h"
+#include "unicode/unorm2.h"
 #include "tlmwin/errors.h"
+#include "tlmwin/unicode.h"
+#include "tlmwin/paths.h"
 
 namespace tlm::host {
 namespace {
@@ -44,6 +48,8 @@ constexpr char kUsage[] =
     "       tlmhost model papers refresh PRINTER [--ok] [--from-state FILE] [--save-state FILE]";
 
 constexpr LONG kCoverFront = 197, kCoverBack = 198, kInsertSheet = 200;
+/// The longest paper name, in UTF-16 code units, as long as a name of the stock files' format.
+constexpr std::size_t kMaxPaperName = 255;
 /// Deliveries after an operation: a change the services make can come back once.
 constexpr int kDeliveries = 4;
 
@@ -62,6 +68,7 @@ struct Request {
 };
 
 [[noreturn]] void WrongUse(std::string const& problem = {}) { throw SpoolerUsage{kUsage, problem}; }
+void CheckNewName(std::string const& name);
 
 /// The switches without a value, taken out before the options with one are read.
 Args TakeSwitches(Args const& args, Request& request) {
@@ -127,6 +134,7 @@ Request Parse(Args const& args) {
   if (request.list != 0 && request.operation != Operation::List) WrongUse("--printer and --user go with list");
   for (std::string const& name : request.names)
     if (name.empty()) WrongUse("a paper's NAME must not be empty");
+  if (request.operation == Operation::Add) CheckNewName(request.names[0]);
   request.fromState = options.Value("--from-state");
   request.saveState = options.Value("--save-state");
   if ((options.Has("--from-state") && request.fromState.empty()) ||
@@ -145,14 +153,59 @@ PrinterModel BuildModel(Request const& request) {
   }
 }
 
-/// The name as a value of the paper names; a name is made at run time as the editor makes one.
-ValueId PaperName(std::string const& name) { return ValueId::GetValueIdForStringValue(Feature(kMediaKey), Wide(name)); }
+/// `name` in its composed Unicode form (NFC): two spellings of one text are one name.
+std::u16string Composed(std::u16string const& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UNormalizer2 const* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return name;
+  auto const length = static_cast<std::int32_t>(name.size());
+  std::u16string composed(name.size() + 16, u'\0');
+  std::int32_t size = unorm2_normalize(nfc, name.data(), length, composed.data(),
+                                       static_cast<std::int32_t>(composed.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    composed.assign(static_cast<std::size_t>(size), u'\0');
+    size = unorm2_normalize(nfc, name.data(), length, composed.data(), size, &status);
+  }
+  if (U_FAILURE(status)) return name;
+  composed.resize(static_cast<std::size_t>(size));
+  return composed;
+}
 
-/// The paper of `list` named `name` (the same value), or null.
-NamedPaperItem* Find(NamedPaperItemList& list, std::string const& name) {
+/// A paper's name as the user gave it, composed.
+std::u16string ComposedName(std::string const& name) { return Composed(tlm::platform::Utf8ToUtf16(name)); }
+
+/// Refuses a name that would not show, or be stored, as written: not UTF-8, longer than a paper
+/// name may be, or holding a control or a format character (as printer names may not).
+void CheckNewName(std::string const& name) {
+  std::u16string const wide = tlm::platform::Utf8ToUtf16(name);
+  std::u16string const composed = Composed(wide);
+  if (tlm::platform::Utf16ToUtf8(wide) != name || composed.empty() || composed.size() > kMaxPaperName ||
+      !tlm::platform::IsShownAsWritten(composed))
+    WrongUse("'" + ShownText(name) + "' cannot name a paper: 1 to " + std::to_string(kMaxPaperName) +
+             " characters, no control, bidirectional or zero-width character");
+}
+
+/// The name as a value of the paper names; a name is made at run time as the editor makes one.
+ValueId PaperName(std::u16string const& name) {
+  return ValueId::GetValueIdForStringValue(Feature(kMediaKey), CXString(name.c_str()));
+}
+
+/// Whether a paper's name equals `name` as the papers compare names (without regard to case),
+/// both in their composed form.
+bool SameName(NamedPaperItem const& item, std::u16string const& name) {
+  CXString const keyword = NamedPaperKeyword(item.GetName());
+  std::u16string const own = Composed(std::u16string(keyword, keyword.GetLength()));
+  return CXString(own.c_str()).CompareNoCase(CXString(name.c_str())) == 0;
+}
+
+/// The paper of `list` named `name`: the same value, else a name the papers call equal; or null.
+NamedPaperItem* Find(NamedPaperItemList& list, std::u16string const& name) {
   ValueId const value = PaperName(name);
   for (std::size_t i = 0; i < list.GetSize(); ++i)
     if (list.GetItem(i).GetName() == value) return &list.GetItem(i);
+  for (std::size_t i = 0; i < list.GetSize(); ++i)
+    if (SameName(list.GetItem(i), name)) return &list.GetItem(i);
   return nullptr;
 }
 
@@ -224,36 +277,52 @@ void ChooseList(DataModelManager& manager, bool user) {
   Deliver(manager);
 }
 
-int Run(Request const& request, std::ostream& out) {
+int Run(Request const& request, std::ostream& out, std::ostream& err) {
   PrinterModel model = BuildModel(request);
   DataModelManager& manager = *model.manager;
   Settings& settings = manager.GetCurrentSettingsRef();
   NamedPaperServices& services = manager.GetNamedPaperServices();
   std::vector<Assignment> const values = CheckedAssignments(manager, request);
+  // A state that holds a paper list comes from a session that had read the stock files: its
+  // lists, unsaved changes and all, are the papers, and the files are not read over them.
+  if (!request.fromState.empty() &&
+      (settings.IsSettingSpecified(ListPath(true)) || settings.IsSettingSpecified(ListPath(false))))
+    services.KeepPapersOfSettings();
   if (request.list != 0) ChooseList(manager, request.list > 0);
-  // The user's own papers, built beside the current list when the printer's is current.
+  // The user's own paper of that name (equal as the papers compare names), built beside the
+  // current list when the printer's is current; or null.
+  auto findUserPaper = [&](std::string const& name) -> NamedPaperItem* {
+    std::u16string const composed = ComposedName(name);
+    if (NamedPaperItem* exact = services.FindUserDefinedPaper(PaperName(composed))) return exact;
+    NamedPaperItemList papers(manager, settings, true);
+    papers.ReinitializeFromSettings();
+    NamedPaperItem const* same = Find(papers, composed);
+    return same == nullptr ? nullptr : services.FindUserDefinedPaper(same->GetName());
+  };
   auto userPaper = [&](std::string const& name) {
-    NamedPaperItem* paper = services.FindUserDefinedPaper(PaperName(name));
+    NamedPaperItem* paper = findUserPaper(name);
     if (paper == nullptr) WrongUse("the user has no paper '" + ShownText(name) + "'");
     return paper;
   };
   switch (request.operation) {
     case Operation::List: services.GetNamedPaperItemList(); break;
     case Operation::Add: {
-      if (services.FindUserDefinedPaper(PaperName(request.names[0])) != nullptr)
-        WrongUse("the user has a paper '" + ShownText(request.names[0]) + "' already");
+      if (NamedPaperItem const* known = findUserPaper(request.names[0]))
+        WrongUse("the user has a paper '" + ShownText(Text(NamedPaperKeyword(known->GetName()))) + "' already");
       std::unique_ptr<NamedPaperItem> scratch = services.CreateTemporaryNamedPaperItem(SelectedNamedPaperItems());
       SetIntoEntry(settings, scratch->GetFeatureIdWithContext(), values);
-      scratch->SetNameInSettings(PaperName(request.names[0]));
+      scratch->SetNameInSettings(PaperName(ComposedName(request.names[0])));
       services.AddNamedPaper(std::move(scratch));
       break;
     }
     case Operation::Edit: {
+      NamedPaperItem* paper = userPaper(request.names[0]);
+      ValueId const name = paper->GetName();
       SelectedNamedPaperItems selection;
-      selection.AddSelectedItem(userPaper(request.names[0]));
+      selection.AddSelectedItem(paper);
       std::unique_ptr<NamedPaperItem> scratch = services.CreateTemporaryNamedPaperItem(selection);
       SetIntoEntry(settings, scratch->GetFeatureIdWithContext(), values);
-      services.EditAndCreateNamedPaper(selection, PaperName(request.names[0]), std::move(scratch));
+      services.EditAndCreateNamedPaper(selection, name, std::move(scratch));
       break;
     }
     case Operation::Delete: {
@@ -267,7 +336,7 @@ int Run(Request const& request, std::ostream& out) {
       printerPapers.ReinitializeFromSettings();
       SelectedNamedPaperItems selection;
       for (std::string const& name : request.names) {
-        NamedPaperItem* paper = Find(printerPapers, name);
+        NamedPaperItem* paper = Find(printerPapers, ComposedName(name));
         if (paper == nullptr) WrongUse("the printer has no paper '" + ShownText(name) + "'");
         selection.AddSelectedItem(paper);
       }
@@ -275,7 +344,7 @@ int Run(Request const& request, std::ostream& out) {
       break;
     }
     case Operation::Use: {
-      NamedPaperItem* paper = Find(services.GetNamedPaperItemList(), request.names[0]);
+      NamedPaperItem* paper = Find(services.GetNamedPaperItemList(), ComposedName(request.names[0]));
       if (paper == nullptr) WrongUse("the current list has no paper '" + ShownText(request.names[0]) + "'");
       FeatureIdWithContext target;
       if (request.target == "cover-front") target = PathOf(kCoverFront);
@@ -294,6 +363,15 @@ int Run(Request const& request, std::ostream& out) {
   WriteList(services.GetNamedPaperItemList(), listing);
   if (!request.saveState.empty()) SaveModelState(manager, request.saveState);
   out << listing.str();
+  // The papers were usable without the damaged files; the user learns which file and why.
+  auto warn = [&err](char const* whose, CXString const& path, CXString const& fault, char const* remedy) {
+    if (fault.IsEmpty()) return;
+    std::string const file = tlm::platform::MapPath(std::u16string_view(path, path.GetLength())).string();
+    err << "tlmhost model papers: the " << whose << " stock file " << ShownText(file) << " cannot be read ("
+        << ShownText(Text(fault)) << "); its papers are not listed, and " << remedy << "\n";
+  };
+  warn("user's", services.GetUserStockPath(), services.GetUserStockFault(), "OK after a change writes them anew");
+  warn("printer's", services.GetPrinterStockPath(), services.GetPrinterStockFault(), "refresh fetches them anew");
   return 0;
 }
 
@@ -302,7 +380,7 @@ int Run(Request const& request, std::ostream& out) {
 int RunModelPapers(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model papers", err, [&]() -> int {
     Request const request = Parse(args);
-    return AsModelFailures([&] { return Run(request, out); });
+    return AsModelFailures([&] { return Run(request, out, err); });
   });
 }
 

@@ -175,11 +175,18 @@ class SavedSettingsRun {
   }
 
   /// The feature whose settings hold `name`: the user's own first, else the printer's shared ones.
-  LONG Holder(std::string const& name) {
+  /// The stores name their values without regard to case, so a name that matches no setting
+  /// exactly is looked for in other case; the name as stored is then the one used.
+  LONG Holder(std::string& name) {
     CXString const wanted = Wide(name);
-    for (LONG feature : {kPersonal, kShared})
-      for (auto const& [value, stored] : m_saved->GetValueNames(static_cast<tagFeatureEnum>(feature)))
-        if (stored == wanted && Offers(feature, value)) return feature;
+    for (bool exact : {true, false})
+      for (LONG feature : {kPersonal, kShared})
+        for (auto const& [value, stored] : m_saved->GetValueNames(static_cast<tagFeatureEnum>(feature))) {
+          bool const same = exact ? stored == wanted : !stored.IsEmpty() && stored.CompareNoCase(wanted) == 0;
+          if (!same || !Offers(feature, value)) continue;
+          name = Text(stored);
+          return feature;
+        }
     WrongUse("there is no saved setting '" + ShownText(name) + "'");
   }
   bool Offers(LONG feature, ValueId const& value) {
@@ -191,29 +198,45 @@ class SavedSettingsRun {
   }
 
   void Apply() {
+    std::vector<std::string> given = m_request.names;
+    // The setting named first, as its store spells it; found before anything is sent.
+    LONG const holder = m_request.operation == Operation::Load || m_request.operation == Operation::Share ||
+                                m_request.operation == Operation::Unshare || m_request.operation == Operation::Delete ||
+                                m_request.operation == Operation::Rename
+                            ? Holder(given[0])
+                            : kPersonal;
     std::vector<CXString> names;
-    for (std::string const& name : m_request.names) names.push_back(Wide(name));
+    for (std::string const& name : given) names.push_back(Wide(name));
     switch (m_request.operation) {
       case Operation::List: break;
       case Operation::Save: Send(EVENT_DRIVER_UI_ADD, kPersonal, &names[0]); break;
       case Operation::Load: {
-        LONG const feature = Holder(m_request.names[0]);
+        LONG const feature = holder;
         tagValueEnum value =
             ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(feature)), names[0]).GetValueEnum();
+        // The dialog's list selects the setting before it is loaded.
+        m_manager->GetOptionFeature(Path(feature)).SetValue(ValueId(value), true, false);
         Send(EVENT_DRIVER_UI_LOAD, feature, &value);
+        if (!m_saved->GetLoadFault().IsEmpty())
+          throw SpoolerFailure{"nothing was loaded: the " + std::string(feature == kPersonal ? "personal" : "shared") +
+                                   " setting '" + ShownText(given[0]) + "': " + Text(m_saved->GetLoadFault()),
+                               0};
         break;
       }
       case Operation::Share:
-        Holder(m_request.names[0]);
         Send(EVENT_SHARE_SAVED_SETTING, kShareCommands, &names[0]);
         break;
       case Operation::Unshare:
-        Holder(m_request.names[0]);
         Send(EVENT_UNSHARE_SAVED_SETTING, kShareCommands, &names[0]);
         break;
-      case Operation::Delete: Send(EVENT_DRIVER_UI_REMOVE, Holder(m_request.names[0]), &names[0]); break;
+      case Operation::Delete: Send(EVENT_DRIVER_UI_REMOVE, holder, &names[0]); break;
       case Operation::Rename: {
-        LONG const feature = Holder(m_request.names[0]);
+        LONG const feature = holder;
+        // Another setting of the new name, in any case, would be stored over.
+        for (auto const& [value, stored] : m_saved->GetValueNames(static_cast<tagFeatureEnum>(feature)))
+          if (!stored.IsEmpty() && stored.CompareNoCase(names[1]) == 0 && stored.CompareNoCase(names[0]) != 0 &&
+              Offers(feature, value))
+            WrongUse("there is a saved setting '" + ShownText(Text(stored)) + "' already");
         tagValueEnum value =
             ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(feature)), names[0]).GetValueEnum();
         // The dialog's list selects the setting before it is renamed.

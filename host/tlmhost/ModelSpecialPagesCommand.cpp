@@ -17,7 +17,6 @@
 #include "Covers.h"
 #include "DataModelManager.h"
 #include "ExceptionClasses.h"
-#include "ExceptionList.h"
 #include "FeatureId.h"
 #include "FeatureRefComponents.h"
 #include "InsertList.h"
@@ -78,6 +77,8 @@ enum class Operation {
   Adjust
 };
 
+/// The last page a job ticket carries: its whole numbers are signed 32-bit.
+constexpr std::uint32_t kLastTicketPage = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
 /// No limit where the caller gives none.
 constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
 
@@ -102,13 +103,18 @@ struct Request {
 
 [[noreturn]] void WrongUse(std::string const& problem = {}) { throw SpoolerUsage{kUsage, problem}; }
 
-/// A page number: decimal digits only, 0 to 4294967295.
+/// A page number: decimal digits only, 0 to kLastTicketPage. The job ticket carries pages as
+/// signed 32-bit numbers, so a page past that would come back negative.
 std::uint32_t PageNumber(std::string const& text, std::string const& whole) {
   bool digits = !text.empty() && text.size() <= 10;
   for (char c : text) digits = digits && c >= '0' && c <= '9';
   std::uint64_t const number = digits ? std::stoull(text) : 0;
   if (!digits || number > 0xFFFFFFFFull)
-    WrongUse("'" + whole + "' is not a page range list (pages 0 to 4294967295, as \"1-3,5\")");
+    WrongUse("'" + whole + "' is not a page range list (pages 0 to " + std::to_string(kLastTicketPage) +
+             ", as \"1-3,5\")");
+  if (number > kLastTicketPage)
+    WrongUse("the page " + text + " of '" + whole + "' lies past page " + std::to_string(kLastTicketPage) +
+             ", the last a job ticket carries");
   return static_cast<std::uint32_t>(number);
 }
 
@@ -426,16 +432,11 @@ void Change(Request const& request, DataModelManager& manager, std::vector<Place
       SetCollection(settings, root, placed);
       services.AddExceptions(ParseRanges(request.ranges), request.maxExceptions);
       break;
-    case Operation::ExceptionRemove: {
-      std::vector<PageRange> const ranges = ParseRanges(request.ranges);
-      ExceptionList& exceptions = services.GetExceptions();
-      for (std::size_t i = 0; i < exceptions.GetSize(); ++i) exceptions.GetItem(i).RemovePages(ranges);
-      // No lines of their own: the exceptions left without pages go, and the list is rebuilt.
-      exceptions.DeleteItems({});
+    case Operation::ExceptionRemove:
+      services.RemovePagesFromExceptions(ParseRanges(request.ranges));
       break;
-    }
     case Operation::CoverSet:
-      SetCollection(settings, root, placed);
+      services.ChangeSettings([&](Settings& own) { SetCollection(own, root, placed); });
       break;
     case Operation::CoverDelete: {
       Covers& covers = services.GetCovers();
@@ -513,7 +514,9 @@ int Run(Request const& request, std::ostream& out) {
   services.ReinitializeFromSettings();
   try {
     Change(request, manager, placed, option);
-  } catch (ExceptionMaximumSpecialPageItemsExceeded const&) {
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& exceeded) {
+    // The model's own bound names itself; the caller's limits carry no message.
+    if (!exceeded.GetExceptionMesage().IsEmpty()) throw SpoolerFailure{Text(exceeded.GetExceptionMesage()), 0};
     bool const inserts = request.operation == Operation::InsertAdd || request.operation == Operation::InsertEdit;
     throw SpoolerFailure{inserts ? "more than " + std::to_string(request.maxInserts) + " insert placements"
                                  : "more than " + std::to_string(request.maxExceptions) + " page ranges of exceptions",

@@ -258,8 +258,9 @@ TEST_F(NamedPaperStockFiles, AnUnnamedPaperOfAnImportedFileIsDropped) {
   EXPECT_EQ(PaperCount(UserFile()), "3");
 }
 
-// A user stock file that is no regular file of a readable size, or a link, is refused with the
-// library's error, without reading it (a FIFO would hang the import) and without importing.
+// A user stock file that is no regular file of a readable size, or a link, is refused without
+// reading it (a FIFO would hang the import) and without importing; the papers stay usable, and
+// the refusal is kept for the caller to show.
 TEST_F(NamedPaperStockFiles, AStockFileThatIsNoRegularFileIsRefused) {
   SupportMedia();
   ActivateUserList();
@@ -287,10 +288,10 @@ TEST_F(NamedPaperStockFiles, AStockFileThatIsNoRegularFileIsRefused) {
     fs::remove_all(UserFile());
     c.make(UserFile());
     NamedPaperServices& services = model.manager->GetNamedPaperServices();
-    EXPECT_THROW(services.GetNamedPaperItemList(), TalmoException);
+    EXPECT_NO_THROW(services.GetNamedPaperItemList());
+    EXPECT_EQ(Utf8(services.GetUserStockFault()), "the stock file is no regular file of a readable size");
     EXPECT_EQ(model.manager->GetCurrentSettingsRef().GetListValueCount(ListPath(true)), 0u);
     fs::remove_all(UserFile());
-    EXPECT_NO_THROW(services.GetNamedPaperItemList()) << "the next call imports again";
   }
 }
 

@@ -2,7 +2,10 @@
 // split rules, at both ends of the page numbers too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,102 @@ TEST(ExceptionItemPageRangeListTest, RemovingSplitsRanges) {
     ExceptionItemPageRangeList list(c.start);
     EXPECT_EQ(list.RemovePageRange(c.change), c.removed) << c.what;
     EXPECT_EQ(ListText(list), c.result) << c.what;
+  }
+}
+
+// Many ranges at once give what page-by-page set arithmetic gives: the pages of the result,
+// as a set, in ranges that neither share nor touch, in order.
+TEST(ExceptionItemPageRangeListTest, ManyRangesAtOnceGiveTheUnionAndTheDifference) {
+  constexpr std::uint32_t kPages = 400;
+  std::mt19937 random(104);
+  auto ranges = [&](std::size_t count) {
+    std::vector<PageRange> made;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t const from = random() % kPages, length = random() % 9;
+      made.emplace_back(from, std::min(kPages - 1, from + length));
+    }
+    return made;
+  };
+  auto expected = [](std::vector<bool> const& pages) {
+    std::vector<PageRange> made;
+    for (std::uint32_t page = 0; page < pages.size(); ++page) {
+      if (!pages[page]) continue;
+      if (!made.empty() && made.back().GetTo() + 1 == page)
+        made.back().SetTo(page);
+      else
+        made.emplace_back(page, page);
+    }
+    return SpecialPagesFixture::Text(made);
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::vector<bool> pages(kPages, false);
+    std::vector<PageRange> const added = ranges(1 + random() % 60), removed = ranges(random() % 30);
+    for (PageRange const& range : added)
+      for (std::uint32_t page = range.GetFrom(); page <= range.GetTo(); ++page) pages[page] = true;
+    ExceptionItemPageRangeList list;
+    list.AddPageRanges(added);
+    ASSERT_EQ(ListText(list), expected(pages)) << "round " << round;
+    bool anyRemoved = false;
+    for (PageRange const& range : removed)
+      for (std::uint32_t page = range.GetFrom(); page <= range.GetTo(); ++page) {
+        anyRemoved = anyRemoved || pages[page];
+        pages[page] = false;
+      }
+    EXPECT_EQ(list.RemovePages(removed), anyRemoved) << "round " << round;
+    ASSERT_EQ(ListText(list), expected(pages)) << "round " << round;
+  }
+}
+
+// Rebuilding a list of many ranges is one sort and one merge: 200,000 separate pages, added,
+// read back and removed, take well under a second where a sort per range takes hours.
+TEST(ExceptionItemPageRangeListTest, ManyRangesAreBuiltAndRemovedInOneSortAndMerge) {
+  constexpr std::uint32_t kCount = 200000;
+  std::vector<PageRange> every, others;
+  for (std::uint32_t i = kCount; i-- > 0;) every.emplace_back(2 * i, 2 * i);  // in falling order
+  for (std::uint32_t i = 0; i < kCount; i += 2) others.emplace_back(2 * i, 2 * i);
+  auto const start = std::chrono::steady_clock::now();
+  ExceptionItemPageRangeList list;
+  list.AddPageRanges(every);
+  ASSERT_EQ(list.GetSize(), kCount);
+  EXPECT_EQ(list.GetRanges().front(), PageRange(0, 0));
+  EXPECT_EQ(list.GetRanges().back(), PageRange(2 * (kCount - 1), 2 * (kCount - 1)));
+  EXPECT_TRUE(list.RemovePages(others));
+  EXPECT_EQ(list.GetSize(), kCount / 2);
+  EXPECT_EQ(list.GetRanges().front(), PageRange(2, 2));
+  list.AddPageRanges({PageRange(0, 2 * kCount)});
+  EXPECT_EQ(ListText(list), "0-400000");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// An exception holds a bounded number of ranges: settings that bring more (a state, a ticket)
+// are refused when the exception is read, with the bound named, and an addition past it is
+// refused with the exception unchanged.
+TEST_F(SpecialPagesFixture, AnExceptionHoldsABoundedNumberOfRanges) {
+  std::vector<PageRange> most;
+  for (std::uint32_t i = 0; i < ExceptionItem::kMaxPageRanges; ++i) most.emplace_back(2 * i, 2 * i);
+  StoreException(0, most, 7148);
+  ExceptionItem item(S(), 0);
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+  std::uint32_t const next = 2 * ExceptionItem::kMaxPageRanges;
+  try {
+    item.AddPageRanges({PageRange(next, next)});
+    ADD_FAILURE() << "one range past the bound was added";
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& refused) {
+    EXPECT_NE(Utf8(refused.GetExceptionMesage()).find("65536"), std::string::npos) << Utf8(refused.GetExceptionMesage());
+  }
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+  // Joining the last range needs no new one.
+  item.AddPageRanges({PageRange(next - 1, next - 1)});
+  EXPECT_EQ(item.GetPageRanges().GetSize(), ExceptionItem::kMaxPageRanges);
+
+  most.emplace_back(next + 2, next + 2);
+  StoreException(0, most, 7148);
+  try {
+    ExceptionItem refused(S(), 0);
+    ADD_FAILURE() << "an exception of " << most.size() << " ranges was read";
+  } catch (ExceptionMaximumSpecialPageItemsExceeded const& refused) {
+    EXPECT_EQ(Utf8(refused.GetExceptionMesage()),
+              "an exception of the settings holds 65537 page ranges, more than the 65536 one exception may hold");
   }
 }
 
