@@ -98,13 +98,16 @@ TEST_F(FaxJobPrint, AFaxJobGoesOnlyWithRecipients) {
     bool kept = false;
     std::map<int, std::string> const items = PrintAndReadItems(DevmodeOfJobType(c.jobType), kept);
     EXPECT_EQ(kept, c.kept);
-    // A job the driver deleted is reported as refused by it, as a document it refuses is.
+    // A job the driver deleted is reported as refused by it, as a document it refuses is: once
+    // its start has gone by, or at its start, when the rendering side's first write meets the
+    // deleted job.
     if (!c.kept) {
       EXPECT_EQ(lastPrint_.exitCode, 1);
       std::vector<std::string> const lines = tlm::testing::Lines(lastPrint_.err);
       ASSERT_FALSE(lines.empty());
-      EXPECT_TRUE(std::regex_match(lines.back(), std::regex("tlmhost job: the driver of 'Sample Desk' cancelled job "
-                                                            "[0-9]+: The printer's driver refused the document\\.")))
+      EXPECT_TRUE(std::regex_match(lines.back(), std::regex("tlmhost job: (the driver of 'Sample Desk' cancelled job "
+                                                            "[0-9]+:|cannot start a document on 'Sample Desk': Error "
+                                                            "63\\.) The printer's driver refused the document\\.")))
           << lastPrint_.err;
     }
     if (kept) {
@@ -139,7 +142,7 @@ TEST_F(FaxJobPrint, AFaxJobWithoutAUsableRecipientIsCancelledWithTheReason) {
     EXPECT_NE(lastPrint_.err.find(std::string("LAN Fax: This fax was cancelled and nothing was printed: ") + c.reason),
               std::string::npos)
         << lastPrint_.err;
-    EXPECT_NE(lastPrint_.err.find("cancelled job"), std::string::npos) << lastPrint_.err;
+    EXPECT_NE(lastPrint_.err.find("The printer's driver refused the document."), std::string::npos) << lastPrint_.err;
   }
 }
 
