@@ -29,7 +29,10 @@ namespace {
 using tlm::testing::Lines;
 
 constexpr LONG kJobType = 36, kSecurePrint = 7891;
-constexpr char kPasscode[] = "9317";
+// Twelve digits, the most a secure-print passcode takes: a text that no hash, count or time the
+// registry keeps can hold by chance (four digits can: a DEVMODE cache entry's name, the hex digits
+// of a hash of a DEVMODE that holds a freshly sealed passcode, did now and then).
+constexpr char kPasscode[] = "931761928402";
 
 /// `devmode` with its job type made secure print, in the attribute state of its private part.
 bool MakeSecurePrintJob(std::vector<BYTE>& devmode) {
@@ -110,8 +113,8 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTh
   }
   ClosePrinter(printer);
   EXPECT_FALSE(stored.IsEmpty());
-  EXPECT_NE(stored, CXString(u"9317"));
-  EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(stored)).find(u"9317"), std::u16string::npos);
+  EXPECT_NE(stored, CXString(u"931761928402"));
+  EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(stored)).find(u"931761928402"), std::u16string::npos);
 
   // Neither the registry's databases, dumped by sqlite3, nor the spool folder hold it.
   int databases = 0;
