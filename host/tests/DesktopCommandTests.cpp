@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
+#include "FolderListing.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
 
@@ -18,15 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using tlm::testing::RunTlmhost;
 using tlm::testing::TlmhostRun;
-
-// Everything below a folder.
-std::vector<std::string> Below(fs::path const& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    found.push_back(it->path().string());
-  return found;
-}
 
 // The program of a desktop entry's Exec line, read as the desktop entry format quotes it: the
 // string escapes of the file first (\\ is one backslash), then the argument's quoting.
@@ -82,7 +74,7 @@ TEST_F(DesktopCommand, ThePrinterTellsTheRootsDesktopAndTheUserAsksForTheirOwn) 
   ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
   TlmhostRun add = Tlmhost({"printer", "add", "Fax Desk", "--model", "Talmo Model 33"});
   ASSERT_EQ(add.exitCode, 0) << add.err;
-  EXPECT_EQ(Below(home_), std::vector<std::string>()) << "the printer wrote into the user's home";
+  EXPECT_EQ(tlm::testing::PathsBelow(home_), std::vector<std::string>()) << "the printer wrote into the user's home";
 
   // The root's own desktop names the driver folder's editor, which is there and runs.
   fs::path rootEntry;

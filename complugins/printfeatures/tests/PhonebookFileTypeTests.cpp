@@ -19,6 +19,7 @@
 #include "PhonebookFileType.h"
 #include "PrintDriver.h"
 #include "RegistryKey.h"
+#include "FolderListing.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
 #include "tlmwin/paths.h"
@@ -40,15 +41,6 @@ std::string ClassDefault(char16_t const* key) {
   RegistryKey classes(HKEY_CLASSES_ROOT, false);
   std::unique_ptr<RegistryKey> opened = RegistryKey::OpenRegistryKey(classes, key, KEY_READ);
   return opened ? Narrow(opened->GetStringValue(u"", u"(unset)")) : "(none)";
-}
-
-// Everything below the folder, a path a line; empty when the folder is empty or missing.
-std::vector<std::string> Below(fs::path const& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    found.push_back(it->path().string());
-  return found;
 }
 
 // The emulated machine's desktop, in the test's root, read through the XDG variables; the user's
@@ -91,7 +83,6 @@ class PhonebookFileTypeTest : public ::testing::Test {
   fs::path home_, data_, config_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };
-
 
 
 // The keys as the shell reads them, the paths in quotes; a second registration changes nothing.
@@ -137,7 +128,7 @@ TEST_F(PhonebookFileTypeTest, RegistersThePrintersEditorForTheShellAndTheDesktop
   Xdg({"default", "other-editor.desktop", PhonebookDesktopEntry::kMimeType});
   ASSERT_TRUE(PhonebookFileType::Register(printer.Get()));
   EXPECT_EQ(Xdg({"query", "default", PhonebookDesktopEntry::kMimeType}), "other-editor.desktop");
-  EXPECT_EQ(Below(home_), std::vector<std::string>()) << "nothing in the user's own home";
+  EXPECT_EQ(tlm::testing::PathsBelow(home_), std::vector<std::string>()) << "nothing in the user's own home";
 }
 
 // An editor that is not there gets no desktop entry: its Exec would name a missing program. The
@@ -151,7 +142,7 @@ TEST_F(PhonebookFileTypeTest, NoDesktopEntryNamesAMissingEditor) {
   for (fs::path const& editor : {root_.Path() / "missing", plain, root_.Path()})
     EXPECT_FALSE(PhonebookDesktopEntry::Write(editor, PhonebookDesktopEntry::RootDesktop())) << editor;
   EXPECT_FALSE(fs::exists(data_ / "applications" / PhonebookDesktopEntry::kDesktopFile));
-  EXPECT_EQ(Below(home_), std::vector<std::string>());
+  EXPECT_EQ(tlm::testing::PathsBelow(home_), std::vector<std::string>());
 }
 
 // The Exec line of an editor path: quoted as the desktop entry format quotes, or none at all.
@@ -201,7 +192,7 @@ TEST_F(PhonebookFileTypeTest, TheSpoolerWritesNoDesktopFile) {
   EXPECT_NE(ClassDefault(u".tpb\\shell\\open\\command").find("tlmfaxbook.exe\" -f \"%1\""), std::string::npos);
   EXPECT_FALSE(fs::exists(data_)) << "nothing below the desktop's data folder";
   EXPECT_FALSE(fs::exists(config_ / "mimeapps.list")) << "no default application chosen";
-  EXPECT_EQ(Below(home_), std::vector<std::string>());
+  EXPECT_EQ(tlm::testing::PathsBelow(home_), std::vector<std::string>());
 }
 
 }  // namespace
