@@ -92,6 +92,7 @@ class TalmoUI final : public IPrintOemUI2 {
                                             bool& asksForWrite);
 
  private:
+  bool TakeCachedMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer, DEVMODEW* out, DEVMODEW* cached);
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
   /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the

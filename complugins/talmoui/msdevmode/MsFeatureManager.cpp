@@ -308,7 +308,6 @@ std::vector<MsDevmodeValueMapper::Setting> MsFeatureManager::CollectMsDmSettings
   int const family = product ? product->GetControllerFamily() : 0;
   for (MsDevmodeBase::Entry const& entry : m_pStrategy->GetEntries()) {
     int const feature = entry.feature->feature;
-    if (feature == 3 || feature == 4 || feature == 5 || feature == 11) continue;
     if (feature == 6 && family != kControllerFamilyWithCollation && dm && dm->dmCopies == 1) continue;
     int value = 0;
     try {
