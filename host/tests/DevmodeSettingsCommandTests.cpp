@@ -116,6 +116,29 @@ TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
   EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
 }
 
+// A change kept as the printer's own is checked against the printer's own, also when the user
+// keeps a DEVMODE of their own, which stays as it was.
+TEST_F(DevmodeSettingsTest, AChangeKeptAsThePrintersOwnIsCheckedThereAndLeavesTheUsersOwn) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  char const* const printer = kModels[0];
+  ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "tlmd-ms-copies=2"}).exitCode, 0);
+  TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-ms-copies=5", "--default"});
+  EXPECT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "5") << change.out;
+  std::string const file = (root_.Path() / "kept.devmode").string();
+  struct Kept {
+    char const* which;
+    char const* field;
+  } const kept[] = {{"--global", "public\tdmCopies\t5"}, {"--user", "public\tdmCopies\t2"}};
+  for (Kept const& k : kept) {
+    TlmhostRun const show = Tlmhost({"devmode", "show", printer, k.which, "--out", file});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_TRUE(Has(Python({"read", file}), k.field)) << k.which;
+  }
+  EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-copies"), "2") << "the user's own first";
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
   struct Case {
     std::vector<std::string> args;

@@ -101,8 +101,8 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   model.devmode->Keep(model.printer->Get(), request.printer, request.printerDefault);
   // The driver merges the DEVMODE it keeps through its own data model, whose constraints (a fax
   // job on a printer without its fax unit, among others) may take a value back: what is listed
-  // is what the kept DEVMODE holds.
-  PrinterModel kept = BuildDevmodePrinterModel(request.printer);
+  // is what the kept DEVMODE holds, the printer's own when it was kept there.
+  PrinterModel kept = BuildDevmodePrinterModel(request.printer, request.printerDefault);
   std::map<std::string, std::string> const stored = Listing(kept);
   std::ostringstream changed;
   for (auto const& [path, line] : stored) {

@@ -71,6 +71,10 @@ std::unique_ptr<PrinterDevmode> PrinterDevmode::Current(HANDLE printer, std::str
   return std::unique_ptr<PrinterDevmode>(new PrinterDevmode(printer, name, {}));
 }
 
+std::unique_ptr<PrinterDevmode> PrinterDevmode::PrintersOwn(HANDLE printer, std::string const& name) {
+  return std::unique_ptr<PrinterDevmode>(new PrinterDevmode(printer, name, StoredAt(printer, 8)));
+}
+
 void PrinterDevmode::Keep(HANDLE printer, std::string const& name, bool printerDefault) {
   std::vector<BYTE> merged = ThroughDriver(printer, name, bytes_);
   if (printerDefault) {

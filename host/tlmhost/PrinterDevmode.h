@@ -21,6 +21,8 @@ class PrinterDevmode {
   static std::unique_ptr<PrinterDevmode> Kept(HANDLE printer, std::string const& name);
   /// The kept one, or the driver's default.
   static std::unique_ptr<PrinterDevmode> Current(HANDLE printer, std::string const& name);
+  /// The printer's own DEVMODE (whatever the user keeps), or the driver's default.
+  static std::unique_ptr<PrinterDevmode> PrintersOwn(HANDLE printer, std::string const& name);
   ~PrinterDevmode();
   PrinterDevmode(PrinterDevmode const&) = delete;
   PrinterDevmode& operator=(PrinterDevmode const&) = delete;
