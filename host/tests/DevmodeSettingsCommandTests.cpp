@@ -2,6 +2,7 @@
 // the data model and back, checked by the python reader of the DEVMODE's layout, the change kept
 // for the next model; and a job's data items as its device context handed them over.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -137,6 +138,36 @@ TEST_F(DevmodeSettingsTest, AChangeKeptAsThePrintersOwnIsCheckedThereAndLeavesTh
     EXPECT_TRUE(Has(Python({"read", file}), k.field)) << k.which;
   }
   EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-copies"), "2") << "the user's own first";
+}
+
+// Two changes of the same user's DEVMODE at once both stand: each reads, changes and keeps the
+// DEVMODE while the other waits, and each reports what it kept.
+TEST_F(DevmodeSettingsTest, TwoChangesAtOnceBothStand) {
+  char const* const printer = kModels[0];
+  struct Change {
+    char const* path;
+    char const* values[2];
+  } const changes[] = {{"tlmd-ms-orientation", {"ms-landscape", "ms-portrait"}},
+                       {"tlmd-ms-copies", {"3", "4"}}};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    pid_t pids[2];
+    std::string outs[2], errs[2];
+    for (int i = 0; i < 2; ++i) {
+      outs[i] = (root_.Path() / ("change" + std::to_string(i) + ".out")).string();
+      errs[i] = (root_.Path() / ("change" + std::to_string(i) + ".err")).string();
+      std::string const assignment = std::string(changes[i].path) + "=" + changes[i].values[round % 2];
+      pids[i] = StartTlmhost({"devmode", "settings", printer, assignment}, outs[i], errs[i]);
+      ASSERT_GT(pids[i], 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(errs[i]);
+    }
+    std::string const kept = Tlmhost({"devmode", "settings", printer}).out;
+    for (Change const& c : changes) EXPECT_EQ(ValueOf(kept, c.path), c.values[round % 2]) << c.path;
+  }
 }
 
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
