@@ -225,6 +225,22 @@ bool XDevmode::WritePropertyBag() {
   return true;
 }
 
+bool XDevmode::WritePropertyBagKeeping(std::initializer_list<WORD> kept) {
+  if (!attached_) return false;
+  LoadPropertyBag();
+  auto keeps = [&kept](WORD id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); };
+  while (!WritePropertyBag()) {
+    auto largest = properties_.end();
+    for (auto it = properties_.begin(); it != properties_.end(); ++it)
+      if (!keeps(it->first) && (largest == properties_.end() || it->second->size() > largest->second->size()))
+        largest = it;
+    if (largest == properties_.end()) return false;
+    properties_.erase(largest);
+    changed_ = true;
+  }
+  return true;
+}
+
 SharedPtr<ByteBuffer> XDevmode::GetPropertyBagValue(WORD id) {
   LoadPropertyBag();
   auto found = properties_.find(id);

@@ -395,7 +395,8 @@ void MsFeatureManager::AddClientDataToPrivateDm(MSDeviceCapabilities const* capa
   nameSpaces.SetNameSpaceAttributes(capabilitiesId, capabilitiesRaw);
   ByteBuffer const updated = PersistentAttributes(nameSpaces).GetPersistentAttributesState();
   if (updated.size() <= kMaxAttributeState) m_pDevmode->SetPropertyBagValue(XDevmode::kPropertyAttributeState, updated);
-  m_pDevmode->WritePropertyBag();
+  m_pDevmode->WritePropertyBagKeeping({XDevmode::kPropertyAttributeState, XDevmode::kPropertyUserName,
+                                       XDevmode::kPropertyNetworkInterface});
 }
 
 std::pair<int, int> MsFeatureManager::CopiesRange(std::optional<std::pair<int, int>> read) {
