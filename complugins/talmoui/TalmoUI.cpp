@@ -172,8 +172,8 @@ ULONG TalmoUI::AddRef() {
   return ++references_;
 }
 
+// The server's count drops last: until the destructor's work is done, the plug-in's code runs.
 ULONG TalmoUI::Release() {
-  --PluginServer::Get().uiReferences;
   ULONG left = --references_;
   if (left == 0) {
     try {
@@ -181,6 +181,7 @@ ULONG TalmoUI::Release() {
     } catch (...) {
     }
   }
+  --PluginServer::Get().uiReferences;
   return left;
 }
 
