@@ -16,6 +16,7 @@
 #include "MergedDevmodeHelpers.h"
 #include "SavedSettingsMgr.h"
 #include "MSDeviceCapabilities.h"
+#include "LayoutFeatureManager.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
@@ -505,9 +506,16 @@ HRESULT TalmoUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) {
   return S_OK;
 }
 
-HRESULT TalmoUI::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) {
+// The layout feature fills the attributes from the DEVMODE and its private part.
+HRESULT TalmoUI::QueryJobAttributes(HANDLE printer, PDEVMODEW devmode, DWORD level, LPBYTE attributes) {
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
-  return E_NOTIMPL;  // the job attributes come with the print features' layout
+  return Guarded(u"TalmoUI::QueryJobAttributes", false, false, [&]() -> HRESULT {
+    XDevmode part;
+    if (devmode) part.AttachDevmode(devmode);
+    WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+    return wrapper.GetLayoutFeatureManager()->QueryJobAttributes(printer, level, attributes, devmode, &part,
+                                                                 wrapper.GetDeviceCapabilities(), coreHelper_);
+  });
 }
 
 HRESULT TalmoUI::HideStandardUI(DWORD mode) {

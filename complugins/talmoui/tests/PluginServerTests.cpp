@@ -208,6 +208,38 @@ TEST_F(PluginServer, AnObjectCountsUntilItsDestructorHasRun) {
   EXPECT_EQ(CanUnload(), S_OK);
 }
 
+// The job attributes of a DEVMODE are the layout feature's answer: the copies the DEVMODE asks
+// for (one when it names none), one page a side; a level the layout does not know is refused.
+TEST_F(PluginServer, JobAttributesComeFromTheLayout) {
+  IClassFactory* factory = Factory();
+  ASSERT_NE(factory, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  factory->Release();
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  struct Case {
+    DWORD fields;
+    short copies;
+    DWORD level;
+    HRESULT answer;
+    DWORD expectedCopies;
+  } const cases[] = {
+      {DM_COPIES, 3, 1, S_OK, 3}, {0, 3, 2, S_OK, 1}, {DM_COPIES, 0, 4, S_OK, 1}, {DM_COPIES, 3, 9, E_INVALIDARG, 0},
+  };
+  for (Case const& c : cases) {
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = c.fields;
+    devmode.dmCopies = c.copies;
+    ATTRIBUTE_INFO_4 info{};
+    EXPECT_EQ(ui->QueryJobAttributes(nullptr, &devmode, c.level, reinterpret_cast<LPBYTE>(&info)), c.answer) << c.level;
+    EXPECT_EQ(info.dwJobNumberOfCopies, c.expectedCopies) << c.level;
+    if (c.answer == S_OK) EXPECT_EQ(info.dwDrvNumberOfPagesPerSide, 1u);
+  }
+  ui->Release();
+  EXPECT_EQ(CanUnload(), S_OK);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The provider reports its death once its memory is given back, the last of its work.
 TEST_F(PluginServer, TheProviderReportsItsDeathOnceItIsGone) {
