@@ -188,12 +188,15 @@ bool XDevmode::LoadPropertyBag() {
   if (!needsParse_) return true;
   needsParse_ = false;
   DWORD crc = StoredCrc();
-  if (Crc32::GetCrc(part_ + kCountOffset, kCrcLength) != crc) return false;
-  if (GlobalCaches::XDevmodePropertyList const* cached = GlobalCaches::CheckXDevmodePropertyBagCache(crc)) {
+  // An area byte for byte the one a cached list was read from was checked then: its checksum
+  // is not computed again.
+  if (GlobalCaches::XDevmodePropertyList const* cached =
+          GlobalCaches::CheckXDevmodePropertyBagCache(crc, part_ + kCountOffset, kCrcLength)) {
     for (SharedPtr<GlobalCaches::XDevmodeProperty> const& property : *cached)
       properties_.emplace(property->first, property->second);
     return true;
   }
+  if (Crc32::GetCrc(part_ + kCountOffset, kCrcLength) != crc) return false;
   GlobalCaches::XDevmodePropertyList list;
   bool whole = ForEachStoredProperty(part_, [&list](WORD id, WORD length, unsigned char const* bytes) {
     list.emplace_back(new GlobalCaches::XDevmodeProperty(id, SharedPtr<ByteBuffer>(new ByteBuffer(bytes, length))));
@@ -201,7 +204,7 @@ bool XDevmode::LoadPropertyBag() {
   if (!whole) return false;
   for (SharedPtr<GlobalCaches::XDevmodeProperty> const& property : list)
     properties_.emplace(property->first, property->second);
-  GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, list);
+  GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, list, part_ + kCountOffset, kCrcLength);
   return true;
 }
 
