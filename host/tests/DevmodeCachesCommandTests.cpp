@@ -208,7 +208,9 @@ TEST_F(DevmodeCachesCommand, ASecondLevelHitAnswersWhatTheMergeAnswers) {
     int const before = hits();
     std::string const second = input(c.change);
     std::string const cachedAnswer = merged(second, "second");
-    if (c.hit != Hit::kEither) EXPECT_EQ(hits() > before, c.hit == Hit::kYes);
+    if (c.hit != Hit::kEither) {
+      EXPECT_EQ(hits() > before, c.hit == Hit::kYes);
+    }
     ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
     std::string const mergedAnswer = merged(second, "again");
     ASSERT_EQ(cachedAnswer.size(), mergedAnswer.size());

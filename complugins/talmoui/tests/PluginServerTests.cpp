@@ -234,7 +234,9 @@ TEST_F(PluginServer, JobAttributesComeFromTheLayout) {
     ATTRIBUTE_INFO_4 info{};
     EXPECT_EQ(ui->QueryJobAttributes(nullptr, &devmode, c.level, reinterpret_cast<LPBYTE>(&info)), c.answer) << c.level;
     EXPECT_EQ(info.dwJobNumberOfCopies, c.expectedCopies) << c.level;
-    if (c.answer == S_OK) EXPECT_EQ(info.dwDrvNumberOfPagesPerSide, 1u);
+    if (c.answer == S_OK) {
+      EXPECT_EQ(info.dwDrvNumberOfPagesPerSide, 1u);
+    }
   }
   ui->Release();
   EXPECT_EQ(CanUnload(), S_OK);
