@@ -7,9 +7,7 @@ TalmoPtProvider::TalmoPtProvider(TalmoPtProviderServer const* server) : server_(
   if (server_ && server_->objectCreated) server_->objectCreated();
 }
 
-TalmoPtProvider::~TalmoPtProvider() {
-  if (server_ && server_->objectDestroyed) server_->objectDestroyed();
-}
+TalmoPtProvider::~TalmoPtProvider() = default;
 
 HRESULT TalmoPtProvider::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -27,8 +25,11 @@ ULONG TalmoPtProvider::AddRef() { return ++references_; }
 ULONG TalmoPtProvider::Release() {
   ULONG left = --references_;
   if (left == 0) {
+    // The death is reported once the object is gone: the server may unload from then on.
+    TalmoPtProviderServer const* server = server_;
     this->~TalmoPtProvider();
     ::operator delete(static_cast<void*>(this));
+    if (server && server->objectDestroyed) server->objectDestroyed();
   }
   return left;
 }

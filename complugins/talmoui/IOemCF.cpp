@@ -77,7 +77,13 @@ HRESULT IOemCF::CreateProvider(REFIID riid, void** ppv) {
   if (!size || !construct) return E_FAIL;
   void* memory = ::operator new(size(), std::nothrow);
   if (!memory) return E_OUTOFMEMORY;
-  return HandOut(construct(memory, PluginServer::ProviderReports()), riid, ppv);
+  IPrintOemPrintTicketProvider* provider = construct(memory, PluginServer::ProviderReports());
+  // A library that built nothing leaves the block to us.
+  if (!provider) {
+    ::operator delete(memory);
+    return E_FAIL;
+  }
+  return HandOut(provider, riid, ppv);
 }
 
 HRESULT IOemCF::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv) {

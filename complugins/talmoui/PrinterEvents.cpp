@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ApplicationFeatureServices.h"
 #include "AttributeBytesNameSpaces.h"
 #include "DefaultsConfigurationManager.h"
 #include "DevmodeMergeCache.h"
@@ -522,6 +523,51 @@ ByteBuffer ApplicationDefaultsOf(SavedSettingsMgr& manager) {
   return key.GetBytesValue(name, ByteBuffer());
 }
 
+// A second-level hit stands for a merge of the same settings: the merged DEVMODE's driver settings
+// (the public fields and the base driver's features the feature manager maps) and its data-model
+// state are taken into the caller's DEVMODE, the rest of the plug-in's part (the application's
+// name, what the base driver keeps there) stays the caller's. False when the entry cannot be taken.
+// The public fields the feature manager maps, and the form name that goes with the paper.
+constexpr DWORD kMappedPublicFields = DM_ORIENTATION | DM_SCALE | DM_COPIES | DM_COLLATE | DM_DEFAULTSOURCE |
+                                      DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR | DM_DUPLEX | DM_TTOPTION |
+                                      DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME | DM_ICMMETHOD |
+                                      DM_ICMINTENT | DM_MEDIATYPE | DM_DITHERTYPE;
+
+bool TalmoUI::TakeCachedMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer, DEVMODEW* out,
+                              DEVMODEW* cached) {
+  XDevmode source;
+  source.AttachDevmode(cached);
+  SharedPtr<ByteBuffer> const state = source.GetPropertyBagValue(XDevmode::kPropertyAttributeState);
+  MsFeatureManager* mapper = wrapper.GetMsFeatureManager();
+  if (!state.Get() || state->empty() || !mapper) return false;
+  XDevmode* part = wrapper.GetXDevmode();
+  part->AttachDevmode(out);
+  if (!part->IsAttached() || part->GetDevmode() != out) return false;
+  part->SetPropertyBagValue(XDevmode::kPropertyAttributeState, *state.Get());
+  if (!part->WritePropertyBag()) return false;
+  // A part that took the state takes the settings too; one that fails half-way is put back whole.
+  auto* bytes = reinterpret_cast<BYTE*>(out);
+  std::vector<BYTE> const before(bytes, bytes + out->dmSize + out->dmDriverExtra);
+  try {
+    std::unique_ptr<MsFeatureManager> merged =
+        MsFeatureManager::Create(printer, &source, coreHelper_, wrapper.GetApplicationFeatureServicesPtr());
+    mapper->SetDevmode(out, 0, 0);
+    if (merged) mapper->CopyMsDmSettingsFrom(*merged, wrapper.GetProductDataObj());
+  } catch (TalmoException const&) {
+    std::memcpy(bytes, before.data(), before.size());
+    part->AttachDevmode(out);
+    mapper->SetDevmode(out, 0, 0);
+    return false;
+  }
+  // Which of the mapped fields the merge marked as set (the colour-matching method it keeps in
+  // its own part, the paper by id, by dimensions or by form) is the merge's too.
+  out->dmFields = (out->dmFields & ~kMappedPublicFields) | (cached->dmFields & kMappedPublicFields);
+  std::memcpy(out->dmFormName, cached->dmFormName, sizeof out->dmFormName);
+  // The feature manager reads the DEVMODE as it now stands.
+  mapper->SetDevmode(out, 0, 0);
+  return true;
+}
+
 bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer,
                                                    DevmodeMergeCache& cache, OEMDMPARAM* param, std::uint32_t before,
                                                    bool& asksForWrite) {
@@ -537,20 +583,9 @@ bool TalmoUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDat
   DEVMODEW* out = param->pPublicDMOut;
   DWORD const size = static_cast<DWORD>(out->dmSize) + out->dmDriverExtra;
   ByteBuffer cached;
-  if (cache.TryToGetAppIndependentMergedDevmodeFromCache(size, before, cached) && cached.size() == size) {
-    // Only the cached settings are taken: the rest of the plug-in's part (the application's name,
-    // what the base driver keeps there) stays the caller's.
-    XDevmode source;
-    source.AttachDevmode(reinterpret_cast<DEVMODEW*>(cached.data()));
-    SharedPtr<ByteBuffer> const state = source.GetPropertyBagValue(XDevmode::kPropertyAttributeState);
-    XDevmode* part = wrapper.GetXDevmode();
-    if (state.Get() && !state->empty()) part->AttachDevmode(out);
-    if (state.Get() && !state->empty() && part->IsAttached() && part->GetDevmode() == out) {
-      part->SetPropertyBagValue(XDevmode::kPropertyAttributeState, *state.Get());
-      part->WritePropertyBag();
-      return true;
-    }
-  }
+  if (cache.TryToGetAppIndependentMergedDevmodeFromCache(size, before, cached) && cached.size() == size &&
+      TakeCachedMerge(wrapper, printer, out, reinterpret_cast<DEVMODEW*>(cached.data())))
+    return true;
   CXString details;
   if (!Printer::TestPrinterHandle(printer, details)) return false;
   return wrapper.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(wrapper, printer, 0,

@@ -16,6 +16,7 @@
 #include "MergedDevmodeHelpers.h"
 #include "SavedSettingsMgr.h"
 #include "MSDeviceCapabilities.h"
+#include "LayoutFeatureManager.h"
 #include "MsFeatureManager.h"
 #include "OperatingSystem.h"
 #include "PluginServer.h"
@@ -172,8 +173,8 @@ ULONG TalmoUI::AddRef() {
   return ++references_;
 }
 
+// The server's count drops last: until the destructor's work is done, the plug-in's code runs.
 ULONG TalmoUI::Release() {
-  --PluginServer::Get().uiReferences;
   ULONG left = --references_;
   if (left == 0) {
     try {
@@ -181,6 +182,7 @@ ULONG TalmoUI::Release() {
     } catch (...) {
     }
   }
+  --PluginServer::Get().uiReferences;
   return left;
 }
 
@@ -504,9 +506,16 @@ HRESULT TalmoUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) {
   return S_OK;
 }
 
-HRESULT TalmoUI::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) {
+// The layout feature fills the attributes from the DEVMODE and its private part.
+HRESULT TalmoUI::QueryJobAttributes(HANDLE printer, PDEVMODEW devmode, DWORD level, LPBYTE attributes) {
   WorkflowObjectWithReusableDataModelLock use(devmodeWorkflow_);
-  return E_NOTIMPL;  // the job attributes come with the print features' layout
+  return Guarded(u"TalmoUI::QueryJobAttributes", false, false, [&]() -> HRESULT {
+    XDevmode part;
+    if (devmode) part.AttachDevmode(devmode);
+    WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+    return wrapper.GetLayoutFeatureManager()->QueryJobAttributes(printer, level, attributes, devmode, &part,
+                                                                 wrapper.GetDeviceCapabilities(), coreHelper_);
+  });
 }
 
 HRESULT TalmoUI::HideStandardUI(DWORD mode) {

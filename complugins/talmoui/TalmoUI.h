@@ -92,6 +92,7 @@ class TalmoUI final : public IPrintOemUI2 {
                                             bool& asksForWrite);
 
  private:
+  bool TakeCachedMerge(WorkflowObjectWithReusableDataModel& wrapper, HANDLE printer, DEVMODEW* out, DEVMODEW* cached);
   ~TalmoUI();
   HRESULT MergeOemDevmode(OEMDMPARAM* param);
   /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the
@@ -128,7 +129,7 @@ class TalmoUI final : public IPrintOemUI2 {
   /// written as client job data; nothing for another driver or a DEVMODE without settings.
   void WriteJobInformation(HANDLE printer, HDC dc, DWORD jobId, DEVMODEW* devmode);
   /// Starts the job tracker for the job when the job, the user and the process want one.
-  void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName);
+  void StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName, ByteBuffer& devmode);
   /// Puts the job's identification line and its measurement into the client job data when the
   /// job's DEVMODE asks for the line.
   void WriteIdentificationText(HANDLE printer, HDC dc, DWORD jobId, ByteBuffer& devmode);

@@ -16,6 +16,7 @@
 #include "PrintDriver.h"
 #include "PrintFeatureJobStart.h"
 #include "PrintJob.h"
+#include "Printer.h"
 #include "ProductData.h"
 #include "Spooler.h"
 #include "TalmoException.h"
@@ -261,12 +262,38 @@ INT TalmoUI::StartOfJobWork(HANDLE printer, HDC dc, bool xpsDriver, ULONG inSize
     return DOCUMENTEVENT_SUCCESS;
   }
   jobCancelled_ = checks.Cancelled();
-  StartJobTracker(printer, dc, jobId, applicationName);
+  StartJobTracker(printer, dc, jobId, applicationName, devmode);
   WriteIdentificationText(printer, dc, jobId, devmode);
   return DOCUMENTEVENT_SUCCESS;
 }
 
-void TalmoUI::StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName) {
+namespace {
+
+// The address of the device a job goes to: the one its private part names (property 14), unless
+// the part says it is of kind 4 (property 15), else the printer's current address or host name.
+CXString TrackedDeviceAddress(HANDLE printer, ByteBuffer& devmode) {
+  constexpr WORD kDeviceAddressProperty = 14, kDeviceAddressKindProperty = 15;
+  constexpr LONG kUntrackedKind = 4;
+  auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+  if (devmode.size() >= sizeof(DEVMODEW) && std::size_t{dm->dmSize} + dm->dmDriverExtra <= devmode.size()) {
+    XDevmode part;
+    part.AttachDevmode(dm);
+    CXString address;
+    LONG kind = 0;
+    bool const untracked = part.GetLongPropertyValue(kDeviceAddressKindProperty, kind) && kind == kUntrackedKind;
+    if (part.IsAttached() && part.GetStringPropertyValue(kDeviceAddressProperty, address) && !untracked &&
+        !address.IsEmpty())
+      return address;
+  }
+  CXString host;
+  if (!Printer(printer).GetCurrentPrinterIPOrHost(printer, host, nullptr)) host = CXString();
+  return host;
+}
+
+}  // namespace
+
+void TalmoUI::StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString const& applicationName,
+                              ByteBuffer& devmode) {
   VirtualizedPDevJobDataMgr channel(dc, printer);
   JobTrackerLauncher::Conditions conditions;
   conditions.applicationName = applicationName;
@@ -287,7 +314,8 @@ void TalmoUI::StartJobTracker(HANDLE printer, HDC dc, DWORD jobId, CXString cons
   JobTrackerLauncher::Start(program,
                             JobTrackerLauncher::Arguments(printerName,
                                                           PrintJob::GetPendraPrintJobIDkey(printer, jobId, UserName()),
-                                                          DocumentNameOf(printer, jobId), CXString()),
+                                                          DocumentNameOf(printer, jobId),
+                                                          TrackedDeviceAddress(printer, devmode)),
                             CXString(folder));
 }
 

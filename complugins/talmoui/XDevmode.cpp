@@ -188,12 +188,15 @@ bool XDevmode::LoadPropertyBag() {
   if (!needsParse_) return true;
   needsParse_ = false;
   DWORD crc = StoredCrc();
-  if (Crc32::GetCrc(part_ + kCountOffset, kCrcLength) != crc) return false;
-  if (GlobalCaches::XDevmodePropertyList const* cached = GlobalCaches::CheckXDevmodePropertyBagCache(crc)) {
+  // An area byte for byte the one a cached list was read from was checked then: its checksum
+  // is not computed again.
+  if (GlobalCaches::XDevmodePropertyList const* cached =
+          GlobalCaches::CheckXDevmodePropertyBagCache(crc, part_ + kCountOffset, kCrcLength)) {
     for (SharedPtr<GlobalCaches::XDevmodeProperty> const& property : *cached)
       properties_.emplace(property->first, property->second);
     return true;
   }
+  if (Crc32::GetCrc(part_ + kCountOffset, kCrcLength) != crc) return false;
   GlobalCaches::XDevmodePropertyList list;
   bool whole = ForEachStoredProperty(part_, [&list](WORD id, WORD length, unsigned char const* bytes) {
     list.emplace_back(new GlobalCaches::XDevmodeProperty(id, SharedPtr<ByteBuffer>(new ByteBuffer(bytes, length))));
@@ -201,7 +204,7 @@ bool XDevmode::LoadPropertyBag() {
   if (!whole) return false;
   for (SharedPtr<GlobalCaches::XDevmodeProperty> const& property : list)
     properties_.emplace(property->first, property->second);
-  GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, list);
+  GlobalCaches::AddXDevmodePropertyBagCacheEntry(crc, list, part_ + kCountOffset, kCrcLength);
   return true;
 }
 
@@ -222,6 +225,22 @@ bool XDevmode::WritePropertyBag() {
   }
   WriteDword(part_ + kCrcOffset, Crc32::GetCrc(part_ + kCountOffset, kCrcLength));
   changed_ = false;
+  return true;
+}
+
+bool XDevmode::WritePropertyBagKeeping(std::initializer_list<WORD> kept) {
+  if (!attached_) return false;
+  LoadPropertyBag();
+  auto keeps = [&kept](WORD id) { return std::find(kept.begin(), kept.end(), id) != kept.end(); };
+  while (!WritePropertyBag()) {
+    auto largest = properties_.end();
+    for (auto it = properties_.begin(); it != properties_.end(); ++it)
+      if (!keeps(it->first) && (largest == properties_.end() || it->second->size() > largest->second->size()))
+        largest = it;
+    if (largest == properties_.end()) return false;
+    properties_.erase(largest);
+    changed_ = true;
+  }
   return true;
 }
 

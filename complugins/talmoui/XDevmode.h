@@ -3,6 +3,7 @@
 // requests (size, default, convert, merge).
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -82,6 +83,10 @@ class XDevmode : public AttributeBytesReader {
   /// Writes the properties back in id order with a fresh CRC; false when no part is attached or
   /// the properties do not fit the part (which then stays as it was).
   bool WritePropertyBag();
+  /// WritePropertyBag for properties that must be kept: when they do not fit beside the others,
+  /// the others go, the largest first, until they do (a part that cannot take the settings takes
+  /// them in place of what it held). False when no part is attached or the kept ones alone do not fit.
+  bool WritePropertyBagKeeping(std::initializer_list<WORD> kept);
 
   SharedPtr<ByteBuffer> GetPropertyBagValue(WORD id);
   bool GetStringPropertyValue(WORD id, CXString& value);

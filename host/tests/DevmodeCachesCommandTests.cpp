@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Hash32.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
+#include "tlmwin/spooler.h"
 
 namespace {
 
@@ -150,6 +152,70 @@ TEST(DevmodeCachesMerge, RemembersTheApplicationDefaultsItMet) {
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("plugin\tproperty\t12\t4\t" + expected + "\n"), std::string::npos)
         << (c.stored ? c.stored : "none") << ":\n" << shown.out;
+  }
+}
+
+// A merge answered from the second level answers what the merge itself answers, byte for byte:
+// an application's DEVMODE whose TrueType option and colour-matching intent are unset merged after
+// one that differs from it in a single field, then merged again with both levels cleared. Inputs
+// that differ in a field the driver maps (copies, scale, orientation, the TrueType option) are
+// different requests; one that differs only in a field it does not map is the same request.
+TEST_F(DevmodeCachesCommand, ASecondLevelHitAnswersWhatTheMergeAnswers) {
+  fs::path const base = m_root.Path() / "base.dm";
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--out", base.string()}).exitCode, 0);
+  std::string const bytes = tlm::testing::ReadWholeFile(base);
+  ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
+  auto input = [&](auto change) {
+    std::string text = bytes;
+    auto* dm = reinterpret_cast<DEVMODEW*>(text.data());
+    dm->dmFields = (dm->dmFields | DM_COPIES) & ~(DM_TTOPTION | DM_ICMINTENT);
+    dm->dmTTOption = 0;
+    dm->dmICMIntent = 0;
+    dm->dmCopies = 2;
+    change(*dm);
+    return text;
+  };
+  auto merged = [&](std::string const& in, std::string const& name) {
+    fs::path const from = m_root.Path() / (name + ".in"), to = m_root.Path() / (name + ".out");
+    std::ofstream(from, std::ios::binary) << in;
+    TlmhostRun const run = Tlmhost({"devmode", "show", kPrinter, "--in", from.string(), "--out", to.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return tlm::testing::ReadWholeFile(to);
+  };
+  auto hits = [&]() {
+    int total = 0;
+    for (std::string const& line : Level(Tlmhost({"devmode", "caches", kPrinter}).out, '2'))
+      total += std::stoi(line.substr(line.rfind('\t', line.rfind('\t') - 1) + 1));
+    return total;
+  };
+  enum class Hit { kNo, kYes, kEither };
+  struct Case {
+    char const* name;
+    void (*change)(DEVMODEW&);
+    Hit hit;  // whether the second input is answered from the second level
+  } const cases[] = {
+      {"copies", [](DEVMODEW& dm) { dm.dmCopies = 3; }, Hit::kNo},
+      {"orientation", [](DEVMODEW& dm) { dm.dmOrientation = DMORIENT_LANDSCAPE, dm.dmFields |= DM_ORIENTATION; }, Hit::kNo},
+      // Fields this model's driver does not map: the merge's answer carries them as they came.
+      {"scale", [](DEVMODEW& dm) { dm.dmScale = 50, dm.dmFields |= DM_SCALE; }, Hit::kEither},
+      {"truetype", [](DEVMODEW& dm) { dm.dmTTOption = 1, dm.dmFields |= DM_TTOPTION; }, Hit::kEither},
+      {"logpixels", [](DEVMODEW& dm) { dm.dmLogPixels = 96; }, Hit::kYes},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
+    merged(input([](DEVMODEW&) {}), "first");
+    int const before = hits();
+    std::string const second = input(c.change);
+    std::string const cachedAnswer = merged(second, "second");
+    if (c.hit != Hit::kEither) {
+      EXPECT_EQ(hits() > before, c.hit == Hit::kYes);
+    }
+    ASSERT_EQ(Tlmhost({"devmode", "caches", kPrinter, "--clear"}).exitCode, 0);
+    std::string const mergedAnswer = merged(second, "again");
+    ASSERT_EQ(cachedAnswer.size(), mergedAnswer.size());
+    for (std::size_t at = 0; at < mergedAnswer.size(); ++at)
+      ASSERT_EQ(cachedAnswer[at], mergedAnswer[at]) << "first difference at byte " << at;
   }
 }
 

@@ -97,10 +97,35 @@ def changed(source, path):
     open(path, "wb").write(bytes(data))
 
 
+def full(source, path):
+    # The driver's own DEVMODE whose plug-in part is filled to its last byte by one valid property
+    # (id 100) that no setting of the driver uses.
+    data = bytearray(open(source, "rb").read())
+    size, extra = struct.unpack_from("<HH", data, 68)
+    offset, _ = plug_in_part(bytes(data), size, extra)
+    data[size + offset:size + offset + PART_SIZE] = write_part([(100, b"\x5A" * (PART_SIZE - 62 - 4))])
+    open(path, "wb").write(bytes(data))
+
+
+def addressed(source, path, kind):
+    # The driver's own DEVMODE whose plug-in part names the device's address 10.1.2.3 (property 14)
+    # as an address of the kind given (property 15).
+    data = bytearray(open(source, "rb").read())
+    size, extra = struct.unpack_from("<HH", data, 68)
+    offset, _ = plug_in_part(bytes(data), size, extra)
+    data[size + offset:size + offset + PART_SIZE] = write_part(
+        [(14, "10.1.2.3".encode("utf-16-le")), (15, struct.pack("<I", int(kind)))])
+    open(path, "wb").write(bytes(data))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "read":
         print("\n".join(read(sys.argv[2])))
     elif sys.argv[1] == "foreign":
         foreign(sys.argv[2])
+    elif sys.argv[1] == "addressed":
+        addressed(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "full":
+        full(sys.argv[2], sys.argv[3])
     else:
         changed(sys.argv[2], sys.argv[3])

@@ -2,6 +2,7 @@
 // the data model and back, checked by the python reader of the DEVMODE's layout, the change kept
 // for the next model; and a job's data items as its device context handed them over.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
@@ -115,6 +116,59 @@ TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
   std::string const next = Tlmhost({"devmode", "settings", printer}).out;
   EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "normal-print");
   EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
+}
+
+// A change kept as the printer's own is checked against the printer's own, also when the user
+// keeps a DEVMODE of their own, which stays as it was.
+TEST_F(DevmodeSettingsTest, AChangeKeptAsThePrintersOwnIsCheckedThereAndLeavesTheUsersOwn) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  char const* const printer = kModels[0];
+  ASSERT_EQ(Tlmhost({"devmode", "settings", printer, "tlmd-ms-copies=2"}).exitCode, 0);
+  TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-ms-copies=5", "--default"});
+  EXPECT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "5") << change.out;
+  std::string const file = (root_.Path() / "kept.devmode").string();
+  struct Kept {
+    char const* which;
+    char const* field;
+  } const kept[] = {{"--global", "public\tdmCopies\t5"}, {"--user", "public\tdmCopies\t2"}};
+  for (Kept const& k : kept) {
+    TlmhostRun const show = Tlmhost({"devmode", "show", printer, k.which, "--out", file});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_TRUE(Has(Python({"read", file}), k.field)) << k.which;
+  }
+  EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-copies"), "2") << "the user's own first";
+}
+
+// Two changes of the same user's DEVMODE at once both stand: each reads, changes and keeps the
+// DEVMODE while the other waits, and each reports what it kept.
+TEST_F(DevmodeSettingsTest, TwoChangesAtOnceBothStand) {
+  char const* const printer = kModels[0];
+  struct Change {
+    char const* path;
+    char const* values[2];
+  } const changes[] = {{"tlmd-ms-orientation", {"ms-landscape", "ms-portrait"}},
+                       {"tlmd-ms-copies", {"3", "4"}}};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    pid_t pids[2];
+    std::string outs[2], errs[2];
+    for (int i = 0; i < 2; ++i) {
+      outs[i] = (root_.Path() / ("change" + std::to_string(i) + ".out")).string();
+      errs[i] = (root_.Path() / ("change" + std::to_string(i) + ".err")).string();
+      std::string const assignment = std::string(changes[i].path) + "=" + changes[i].values[round % 2];
+      pids[i] = StartTlmhost({"devmode", "settings", printer, assignment}, outs[i], errs[i]);
+      ASSERT_GT(pids[i], 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(errs[i]);
+    }
+    std::string const kept = Tlmhost({"devmode", "settings", printer}).out;
+    for (Change const& c : changes) EXPECT_EQ(ValueOf(kept, c.path), c.values[round % 2]) << c.path;
+  }
 }
 
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {

@@ -106,6 +106,29 @@ TEST_F(DevmodeShowTest, ShowsTheDefaultAConvertedAndAMergedDevmodeAsThePythonRea
   }
 }
 
+// A plug-in part filled to its last byte by properties cannot take the merge's settings beside
+// them: the merge makes room (the filler goes) and the settings are in the part, as the python
+// reader finds them, with a valid checksum.
+TEST_F(DevmodeShowTest, AFullPluginPartTakesTheMergesSettings) {
+  for (SamplePrinter const& printer : kPrinters) {
+    SCOPED_TRACE(printer.name);
+    std::string const base = File(std::string(printer.module) + ".base"), full = File("full.dm");
+    ShowAndReadBack({printer.name}, base);
+    Python({"full", base, full});
+    ASSERT_TRUE(Has(Python({"read", full}), "plugin\tcount\t1"));
+    ShowAndReadBack({printer.name, "--in", full}, File("merged.dm"));
+    std::vector<std::string> const read = Python({"read", File("merged.dm")});
+    EXPECT_TRUE(Has(read, "plugin\tvalid\tyes"));
+    bool settings = false, filler = false;
+    for (std::string const& line : read) {
+      settings = settings || line.rfind("plugin\tproperty\t1\t", 0) == 0;
+      filler = filler || line.rfind("plugin\tproperty\t100\t", 0) == 0;
+    }
+    EXPECT_TRUE(settings) << "the merge's settings are kept";
+    EXPECT_FALSE(filler);
+  }
+}
+
 // Files that are no DEVMODE fail with the file named and nothing shown; --user without a
 // DEVMODE of the user fails; --in with --global is wrong use.
 TEST_F(DevmodeShowTest, RefusesFilesThatAreNoDevmode) {

@@ -145,6 +145,35 @@ TEST_F(InstallCommand, UnknownModelOrModelWithDriverIsRefused) {
   EXPECT_EQ(Tlmhost({"port", "list"}).out.find("IP_10.9.9.9"), std::string::npos);
 }
 
+// A driver whose installation stops half-way (its workflow library cannot be loaded: programs
+// of a folder whose copy of it is broken) fails the add, naming where it stopped, and leaves no
+// printer behind, nor its port.
+TEST_F(InstallCommand, APrinterWhoseDriverInstallationStopsIsNotAdded) {
+  fs::path const bin = m_root.Path() / "bin";
+  fs::create_directories(bin);
+  fs::path const built = fs::path(tlm::testing::TlmhostProgram()).parent_path();
+  for (auto const& entry : fs::directory_iterator(built)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "libtlmflow.so") continue;
+    std::error_code linked;
+    fs::create_hard_link(entry.path(), bin / entry.path().filename(), linked);
+    if (linked) fs::copy_file(entry.path(), bin / entry.path().filename());
+  }
+  std::ofstream(bin / "libtlmflow.so") << "\x7f" "ELF, but no library";
+  ASSERT_EQ(setenv("TLM_BIN_DIR", bin.c_str(), 1), 0);
+  struct Restore {
+    ~Restore() { unsetenv("TLM_BIN_DIR"); }
+  } restore;
+  ASSERT_EQ(Tlmhost({"install", "--from", TLM_DRIVER_PACKAGE_DIR}).exitCode, 0);
+  TlmhostRun const add = Tlmhost({"printer", "add", "Half", "--model", "Talmo Model 31", "--port", "10.9.9.8"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_EQ(add.out, "");
+  EXPECT_NE(add.err.find("cannot add printer 'Half': the driver's installation stopped at \"Phase1Done\""),
+            std::string::npos)
+      << add.err;
+  EXPECT_EQ(Tlmhost({"printer", "list"}).out.find("Half"), std::string::npos);
+  EXPECT_EQ(Tlmhost({"port", "list"}).out.find("IP_10.9.9.8"), std::string::npos);
+}
+
 TEST_F(InstallCommand, AFailedInstallChangesNothingAndALaterOneMergesTheModelList) {
   fs::path package = m_root.Path() / "package";
   fs::copy(TLM_DRIVER_PACKAGE_DIR, package, fs::copy_options::recursive);

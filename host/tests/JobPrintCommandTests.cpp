@@ -125,6 +125,37 @@ TEST_F(JobPrintCommand, JobTrackerGetsEveryValueAsOneArgument) {
   EXPECT_EQ(documents, (std::vector<std::string>{"-x; rm -rf ~ `id` $HOME", "a \"b\" c"}));
 }
 
+// The tracker follows the device at the address the job's DEVMODE names, unless the DEVMODE
+// says that address is of the kind the tracker cannot reach (4); then the printer's own address,
+// none on a printer port.
+TEST_F(JobPrintCommand, JobTrackerFollowsTheAddressTheDevmodeNames) {
+  if (!tlm::testing::RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  std::ofstream(m_root.Path() / "profile.ini", std::ios::app) << "[ui]\ninteractive=on\n";
+  std::string const base = (m_root.Path() / "base.dm").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--out", base}).exitCode, 0);
+  struct Case {
+    char const* kind;
+    char const* address;
+  } const cases[] = {{"1", "10.1.2.3"}, {"4", ""}};
+  std::size_t records = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string const file = (m_root.Path() / (std::string("addressed") + c.kind + ".dm")).string();
+    ASSERT_TRUE(tlm::testing::RunTool({"python3", TLM_SOURCE_DIR "/host/tests/DevmodeReader.py", "addressed", base, file, c.kind}));
+    auto const printed = Tlmhost({"job", "print", kPrinter, "--devmode", file, "--document", c.kind});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::vector<std::vector<std::string>> const tracked = TrackerRecords(++records);
+    ASSERT_EQ(tracked.size(), records);
+    bool found = false;
+    for (std::vector<std::string> const& record : tracked) {
+      if (record.size() != 4 || record[2] != c.kind) continue;
+      found = true;
+      EXPECT_EQ(record[3], c.address);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST_F(JobPrintCommand, WrongUseAndFailuresPrintNothing) {
   std::string const badAnswers = Write("bad answers", "passcode\t1017=2468\tok\nprinter\tok\n").string();
   struct Case {

@@ -2,6 +2,8 @@
 // manager and listed as model settings lists; with assignments, the changed settings written back
 // into the DEVMODE, which is kept as the user's own (or the printer's), and what the kept DEVMODE
 // changed listed, each value the driver did not keep named.
+#include <unistd.h>
+
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -20,11 +22,15 @@
 #include "ShownText.h"
 #include "SpoolerClient.h"
 #include "TalmoException.h"
+#include "tlmwin/handles.h"
+#include "tlmwin/kernel.h"
 
 namespace tlm::host {
 namespace {
 
 constexpr char kUsage[] = "devmode settings PRINTER [PATH=VALUE...] [--default]";
+// How long a change waits for another one of the same DEVMODE to finish.
+constexpr DWORD kChangeLockWaitMs = 120000;
 
 struct Request {
   std::string printer;
@@ -57,6 +63,36 @@ Request Parse(Args const& args) {
   return request;
 }
 
+// Holds the change of one kept DEVMODE (this user's of a printer, or the printer's own) against
+// every other process of the root: a named mutex, which the platform keeps as a lock file under
+// the root, so that two changes at once read, change and keep it one after the other. A holder
+// that dies lets it go.
+class DevmodeChangeLock {
+ public:
+  DevmodeChangeLock(std::string const& printer, bool printersOwn) {
+    // The printer's name last: it may hold blanks, the user's number does not.
+    std::string const name =
+        "tlmhost devmode settings " + (printersOwn ? std::string("printer") : std::to_string(getuid())) + " " + printer;
+    mutex_ = CreateMutexW(nullptr, FALSE, U16(name).c_str());
+    if (!mutex_) FailWithLastError("cannot lock the DEVMODE of '" + printer + "'");
+    DWORD const waited = WaitForSingleObject(mutex_, kChangeLockWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return;
+    CloseHandle(mutex_);
+    if (waited == WAIT_TIMEOUT)
+      throw SpoolerFailure{"the DEVMODE of '" + printer + "' is being changed by another process; try again", 0};
+    FailWithLastError("cannot lock the DEVMODE of '" + printer + "'");
+  }
+  ~DevmodeChangeLock() {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+  DevmodeChangeLock(DevmodeChangeLock const&) = delete;
+  DevmodeChangeLock& operator=(DevmodeChangeLock const&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+};
+
 // The listing a line a setting, by its path (the first column).
 std::map<std::string, std::string> Listing(PrinterModel& model) {
   std::ostringstream text;
@@ -78,11 +114,14 @@ std::string ValueColumn(std::string const& line) {
 }
 
 int Run(Request const& request, std::ostream& out, std::ostream& err) {
-  PrinterModel model = BuildDevmodePrinterModel(request.printer);
   if (request.assignments.empty()) {
+    PrinterModel model = BuildDevmodePrinterModel(request.printer);
     ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), out);
     return 0;
   }
+  // From the read of the DEVMODE to the check of what was kept, no other change comes between.
+  DevmodeChangeLock const lock(request.printer, request.printerDefault);
+  PrinterModel model = BuildDevmodePrinterModel(request.printer);
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kUsage), value});
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
@@ -101,8 +140,8 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   model.devmode->Keep(model.printer->Get(), request.printer, request.printerDefault);
   // The driver merges the DEVMODE it keeps through its own data model, whose constraints (a fax
   // job on a printer without its fax unit, among others) may take a value back: what is listed
-  // is what the kept DEVMODE holds.
-  PrinterModel kept = BuildDevmodePrinterModel(request.printer);
+  // is what the kept DEVMODE holds, the printer's own when it was kept there.
+  PrinterModel kept = BuildDevmodePrinterModel(request.printer, request.printerDefault);
   std::map<std::string, std::string> const stored = Listing(kept);
   std::ostringstream changed;
   for (auto const& [path, line] : stored) {

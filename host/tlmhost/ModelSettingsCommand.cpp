@@ -229,9 +229,13 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
 
 namespace {
 
+// Which DEVMODE a model starts from: the user's or the printer's kept one (none without), the
+// current one (the kept one, else the driver's default), or the printer's own.
+enum class ModelDevmode { Kept, Current, PrintersOwn };
+
 // The model over its sources; with a DEVMODE, its feature manager gives the current settings it maps.
 PrinterModel BuildModel(std::string const& name, std::string const& fromState, PrinterDevice device,
-                        bool withDevmode, std::function<void(DeviceInterface&)> const& prepareDevice,
+                        ModelDevmode devmode, std::function<void(DeviceInterface&)> const& prepareDevice,
                         std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature = {},
                         std::vector<BYTE> const* devmodeInput = nullptr) {
   PrinterModel model = OpenPrinterStrings(name);
@@ -259,15 +263,18 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
     sources.push_back(model.host.get());
     // The DEVMODE commands offer the user's watermarks, as the plug-in lists them, before the
     // DEVMODE that may choose one.
+    bool const withDevmode = devmode != ModelDevmode::Kept;
     if (withDevmode) {
       model.watermark = std::make_unique<WatermarkVerticalFeature>();
       model.watermark->Initialize(model.printer->Get(), true, 0);
       sources.push_back(model.watermark.get());
     }
     // The printer's DEVMODE last: the settings it keeps are the job's, over the tables' defaults.
-    model.devmode = devmodeInput  ? PrinterDevmode::Of(model.printer->Get(), name, *devmodeInput)
-                    : withDevmode ? PrinterDevmode::Current(model.printer->Get(), name)
-                                  : PrinterDevmode::Kept(model.printer->Get(), name);
+    HANDLE const printer = model.printer->Get();
+    model.devmode = devmodeInput                         ? PrinterDevmode::Of(printer, name, *devmodeInput)
+                    : devmode == ModelDevmode::PrintersOwn ? PrinterDevmode::PrintersOwn(printer, name)
+                    : withDevmode                        ? PrinterDevmode::Current(printer, name)
+                                                         : PrinterDevmode::Kept(printer, name);
     if (model.devmode) sources.push_back(&model.devmode->Manager());
     if (makeFeature) {
       // The feature writes the printer's data as far as the user may: an administrator's handle
@@ -292,15 +299,16 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
 
 PrinterModel BuildPrinterModel(std::string const& name, std::string const& fromState, PrinterDevice device,
                                std::function<void(DeviceInterface&)> const& prepareDevice) {
-  return BuildModel(name, fromState, device, false, prepareDevice);
+  return BuildModel(name, fromState, device, ModelDevmode::Kept, prepareDevice);
 }
 
-PrinterModel BuildDevmodePrinterModel(std::string const& name) {
-  return BuildModel(name, "", PrinterDevice::Interface, true, {});
+PrinterModel BuildDevmodePrinterModel(std::string const& name, bool printersOwn) {
+  return BuildModel(name, "", PrinterDevice::Interface, printersOwn ? ModelDevmode::PrintersOwn : ModelDevmode::Current,
+                    {});
 }
 
 PrinterModel BuildDevmodePrinterModel(std::string const& name, std::vector<BYTE> const& devmode) {
-  return BuildModel(name, "", PrinterDevice::Interface, true, {}, {}, &devmode);
+  return BuildModel(name, "", PrinterDevice::Interface, ModelDevmode::Current, {}, {}, &devmode);
 }
 
 PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string const& fromState) {
@@ -311,7 +319,7 @@ PrinterModel BuildConstrainedPrinterModel(std::string const& name, std::string c
 
 PrinterModel BuildFeaturePrinterModel(std::string const& name, std::string const& fromState,
                                       std::function<std::unique_ptr<DataSource>(void*)> const& makeFeature) {
-  PrinterModel model = BuildModel(name, "", PrinterDevice::Interface, false, {}, makeFeature);
+  PrinterModel model = BuildModel(name, "", PrinterDevice::Interface, ModelDevmode::Kept, {}, makeFeature);
   if (!fromState.empty()) ImportModelState(*model.manager, fromState);
   return model;
 }

@@ -94,6 +94,19 @@ bool PrinterExists(const std::u16string& name) {
 
 // The port to print to: an existing port, or a new standard TCP/IP port "IP_<address>" for an
 // address or host name, as the add-printer wizard makes one (recorded in the journal first).
+// The driver's installation state of a printer ("yes" once installed), empty when it wrote none.
+constexpr char kInstalled[] = "yes";
+std::string InstallationState(const std::u16string& name) {
+  PrinterHandle printer(name, PRINTER_ACCESS_USE);
+  WCHAR state[64] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataExW(printer.Get(), u"PrinterDriverData", u"xInstallCompleted", &type,
+                        reinterpret_cast<LPBYTE>(state), sizeof state - sizeof(WCHAR), &needed) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return "";
+  return U8(state);
+}
+
 std::u16string PortFor(const std::string& printer, const std::string& given, ChangeJournal& journal) {
   if (PortExists(U16(given))) return U16(given);
   if (!IsAddress(given) && !IsHostName(given))
@@ -191,6 +204,12 @@ int Add(const Args& args, std::ostream& out) {
     journal.RecordTemporaries(root / "users" / ("S-1-22-1-" + std::to_string(geteuid())), "protect.key.tmp." + pid + ".");
     WriteModelIdentity(name, *model);
     InitialiseProductData(name);
+    // The driver answers the event even when its installation stopped half-way (its workflow
+    // library would not load): such a printer cannot print, and is not added.
+    std::string const state = InstallationState(name);
+    if (state != kInstalled)
+      throw SpoolerFailure{"cannot add printer '" + given + "': the driver's installation stopped at \"" + state +
+                           "\" (its workflow library may not load)", 0};
   }
   journal.Commit();
   out << "added printer " << given << " on " << U8(port.c_str()) << " with " << U8(driver.c_str()) << "\n";

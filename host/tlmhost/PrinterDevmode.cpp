@@ -79,6 +79,10 @@ std::vector<BYTE> PrinterDevmode::Merged(HANDLE printer, std::string const& name
   return ThroughDriver(printer, name, bytes_);
 }
 
+std::unique_ptr<PrinterDevmode> PrinterDevmode::PrintersOwn(HANDLE printer, std::string const& name) {
+  return std::unique_ptr<PrinterDevmode>(new PrinterDevmode(printer, name, StoredAt(printer, 8)));
+}
+
 void PrinterDevmode::Keep(HANDLE printer, std::string const& name, bool printerDefault) {
   std::vector<BYTE> merged = ThroughDriver(printer, name, bytes_);
   if (printerDefault) {

@@ -23,6 +23,8 @@ class PrinterDevmode {
   static std::unique_ptr<PrinterDevmode> Current(HANDLE printer, std::string const& name);
   /// `input` (a DEVMODE from elsewhere, such as a print ticket's) merged through the driver.
   static std::unique_ptr<PrinterDevmode> Of(HANDLE printer, std::string const& name, std::vector<BYTE> input);
+  /// The printer's own DEVMODE (whatever the user keeps), or the driver's default.
+  static std::unique_ptr<PrinterDevmode> PrintersOwn(HANDLE printer, std::string const& name);
   ~PrinterDevmode();
   PrinterDevmode(PrinterDevmode const&) = delete;
   PrinterDevmode& operator=(PrinterDevmode const&) = delete;

@@ -82,9 +82,10 @@ int WithPluginModel(std::string const& printer,
                     std::function<int(PrinterModel&, HostWorkflowProvider&, DataModelManager&)> const& body,
                     std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare = {});
 
-/// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in):
-/// its values are the model's current settings.
-PrinterModel BuildDevmodePrinterModel(std::string const& printer);
+/// BuildPrinterModel over the printer's DEVMODE as the driver gives it (the kept one merged in:
+/// this user's first, or with `printersOwn` the printer's own): its values are the model's
+/// current settings.
+PrinterModel BuildDevmodePrinterModel(std::string const& printer, bool printersOwn = false);
 /// BuildDevmodePrinterModel over `devmode` (merged through the driver) instead of the kept one.
 PrinterModel BuildDevmodePrinterModel(std::string const& printer, std::vector<unsigned char> const& devmode);
 

@@ -14,6 +14,7 @@
 
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerState.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::spooler {
@@ -26,6 +27,24 @@ std::u16string JobKeyName(DWORD id) {
 }
 
 std::u16string JobKeyPath(DWORD id) { return std::u16string(kJobsKey) + u"\\" + JobKeyName(id); }
+
+// The job records are the spooler service's: written as the local system, as the service writes
+// them for every user. The job functions check the caller's rights on the job first.
+class AsSpoolerService {
+ public:
+  AsSpoolerService() : previous_(ThreadActingUserSid()) { SetThreadActingUserSid(u"S-1-5-18"); }
+  ~AsSpoolerService() {
+    if (previous_)
+      SetThreadActingUserSid(*previous_);
+    else
+      ClearThreadActingUser();
+  }
+  AsSpoolerService(const AsSpoolerService&) = delete;
+  AsSpoolerService& operator=(const AsSpoolerService&) = delete;
+
+ private:
+  std::optional<std::u16string> previous_;
+};
 
 std::string SpoolFileName(DWORD id) {
   char text[24];
@@ -64,6 +83,7 @@ std::optional<JobRecord> JobRecord::Load(DWORD id) {
 }
 
 LSTATUS JobRecord::Save() const {
+  AsSpoolerService const service;
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, JobKeyPath(id));
   if (!key.Valid()) return key.Status();
   if (LSTATUS s = key.SetStrings({{u"Printer", printer},
@@ -111,6 +131,7 @@ std::vector<JobRecord> JobsOf(const std::u16string& printer) {
 DWORD CountJobs(const std::u16string& printer) { return static_cast<DWORD>(JobsOf(printer).size()); }
 
 void DeleteJob(DWORD id) {
+  AsSpoolerService const service;
   SHDeleteKeyW(HKEY_LOCAL_MACHINE, JobKeyPath(id).c_str());
   std::error_code ec;
   std::filesystem::remove(SpoolFile(id), ec);
@@ -122,6 +143,7 @@ void DeleteJobsOf(const std::u16string& printer) {
 }
 
 DWORD NextJobId() {
+  AsSpoolerService const service;
   RegKey print = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
   DWORD id = print.Dword(u"NextJobId", 1);
   if (id == 0) id = 1;

@@ -82,6 +82,8 @@ void SetUpFolders(const fs::path& root) {
 }
 
 bool SetUpRegistry() {
+  // Set up once, by whoever first may: every user reads it from then on.
+  if (RegKey::Open(HKEY_LOCAL_MACHINE, kPrintKey).Dword(u"SpoolerSetUp") == 1) return true;
   RegKey print = RegKey::Create(HKEY_LOCAL_MACHINE, kPrintKey);
   if (!print.Valid()) return false;
   if (print.Dword(u"SpoolerSetUp") == 1) return true;

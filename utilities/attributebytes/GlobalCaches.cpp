@@ -1,6 +1,7 @@
 // GlobalCaches: the per-thread caches reached through the thread's storage, and their factories.
 #include "GlobalCaches.h"
 
+#include <cstring>
 #include <new>
 
 #include "UtilitiesDllPerThreadStorage.h"
@@ -55,18 +56,34 @@ AttributeBytesIndexedList OwnCopy(AttributeBytesIndexedList const& list) {
 
 namespace GlobalCaches {
 
-XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc) { return PropertyBagCache().Find(crc); }
+XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc) {
+  XDevmodePropertyBag const* bag = PropertyBagCache().Find(crc);
+  return bag ? &bag->properties : nullptr;
+}
+
+XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc, unsigned char const* area,
+                                                          std::size_t size) {
+  XDevmodePropertyBag const* bag = PropertyBagCache().Find(crc);
+  if (!bag || !area || bag->area.size() != size || std::memcmp(bag->area.data(), area, size) != 0) return nullptr;
+  return &bag->properties;
+}
+
+void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties) {
+  AddXDevmodePropertyBagCacheEntry(crc, properties, nullptr, 0);
+}
 
 // The list is kept as a copy made here: the caller's records carry the release code of the
 // library that made them, and the plug-in that fills this cache can unload (and load again)
 // while the thread and its caches live on.
-void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties) {
-  XDevmodePropertyList own;
-  own.reserve(properties.size());
+void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties,
+                                      unsigned char const* area, std::size_t size) {
+  XDevmodePropertyBag own;
+  if (area) own.area = ByteBuffer(area, static_cast<DWORD>(size));
+  own.properties.reserve(properties.size());
   for (SharedPtr<XDevmodeProperty> const& property : properties) {
     if (!property.Get()) continue;
     ByteBuffer const* bytes = property->second.Get();
-    own.emplace_back(new XDevmodeProperty(
+    own.properties.emplace_back(new XDevmodeProperty(
         property->first, SharedPtr<ByteBuffer>(bytes ? new ByteBuffer(*bytes) : nullptr)));
   }
   PropertyBagCache().Add(crc, own);

@@ -25,7 +25,14 @@ using XDevmodePropertyList = std::vector<SharedPtr<XDevmodeProperty>>;
 /// A prepared halftone pattern: its size and its bytes.
 using PCLHalftone = std::pair<tagSIZE, ByteBuffer>;
 
-using XDevmodePropertyBagCache = GenericCache<unsigned long, XDevmodePropertyList>;
+/// A cached property list and the bytes of the property area it was read from (none when the
+/// caller gave none).
+struct XDevmodePropertyBag {
+  ByteBuffer area;
+  XDevmodePropertyList properties;
+};
+
+using XDevmodePropertyBagCache = GenericCache<unsigned long, XDevmodePropertyBag>;
 using XDevmodeAttributeBytesIndexedListCache = MultipleCache;
 using DeviceSettingsManagerCache = GenericCache<unsigned long, AttributeBytesIndexedList>;
 using PCLHalftonesCache = GenericCache<CXString, PCLHalftone>;
@@ -35,7 +42,14 @@ using OwnedCache = std::unique_ptr<void, void (*)(void*)>;
 
 /// The cached property list for `crc`, or null. Valid until the next add on this thread.
 XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc);
+/// The cached property list for `crc` when it was read from an area of exactly these `size`
+/// bytes (an area already checked once need not be checked again), or null.
+XDevmodePropertyList const* CheckXDevmodePropertyBagCache(unsigned long crc, unsigned char const* area,
+                                                          std::size_t size);
 void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties);
+/// Adds the list with the bytes of the area it was read from.
+void AddXDevmodePropertyBagCacheEntry(unsigned long crc, XDevmodePropertyList const& properties,
+                                      unsigned char const* area, std::size_t size);
 
 /// Copies the list cached under name space `id` and `crc` into `list`; false on a miss.
 bool CheckXDevmodeAttributeBytesIndexedListCache(AttributeBytesNameSpacesId const& id, unsigned long crc,

@@ -44,7 +44,8 @@ bool DevmodeAttributeState::WriteModelSettings(FeatureServices& model, XDevmode&
   ByteBuffer const state = PersistentAttributes(nameSpaces).GetPersistentAttributesState();
   if (state.size() > kMaxAttributeState) return false;
   devmode.SetPropertyBagValue(XDevmode::kPropertyAttributeState, state);
-  return devmode.WritePropertyBag();
+  // The settings are what the part is for: a part too full for them gives up its other properties.
+  return devmode.WritePropertyBagKeeping({XDevmode::kPropertyAttributeState});
 }
 
 bool DevmodeAttributeState::ReadModelSettings(FeatureServices& model, XDevmode& devmode) {

@@ -308,7 +308,6 @@ std::vector<MsDevmodeValueMapper::Setting> MsFeatureManager::CollectMsDmSettings
   int const family = product ? product->GetControllerFamily() : 0;
   for (MsDevmodeBase::Entry const& entry : m_pStrategy->GetEntries()) {
     int const feature = entry.feature->feature;
-    if (feature == 3 || feature == 4 || feature == 5 || feature == 11) continue;
     if (feature == 6 && family != kControllerFamilyWithCollation && dm && dm->dmCopies == 1) continue;
     int value = 0;
     try {
@@ -396,7 +395,8 @@ void MsFeatureManager::AddClientDataToPrivateDm(MSDeviceCapabilities const* capa
   nameSpaces.SetNameSpaceAttributes(capabilitiesId, capabilitiesRaw);
   ByteBuffer const updated = PersistentAttributes(nameSpaces).GetPersistentAttributesState();
   if (updated.size() <= kMaxAttributeState) m_pDevmode->SetPropertyBagValue(XDevmode::kPropertyAttributeState, updated);
-  m_pDevmode->WritePropertyBag();
+  m_pDevmode->WritePropertyBagKeeping({XDevmode::kPropertyAttributeState, XDevmode::kPropertyUserName,
+                                       XDevmode::kPropertyNetworkInterface});
 }
 
 std::pair<int, int> MsFeatureManager::CopiesRange(std::optional<std::pair<int, int>> read) {

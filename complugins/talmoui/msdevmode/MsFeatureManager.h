@@ -82,8 +82,9 @@ class MsFeatureManager : public MsDevmodeValueMapper, public DataSource, public 
   bool MergePublicDmIntoPrivateDm();
   /// True for DMBIN_FORMSOURCE; a bin the services do not know becomes it (false).
   bool ValidateDefaultSource();
-  /// One pair for every applying entry but features 3, 4, 5 and 11 (and 6 for one copy outside
-  /// controller family 8432).
+  /// One pair for every applying entry but 6 for one copy outside controller family 8432.
+  /// Orientation, scale, copies and the TrueType option are in it: a merge kept under this list
+  /// answers only a request that asked for the same of them.
   std::vector<Setting> CollectMsDmSettings(ProductData* product);
   std::uint32_t GetMsDmSettingsHash(ProductData* product);
   bool CopyMsDmSettingsFrom(MsDevmodeValueMapper& other, ProductData* product);

@@ -128,10 +128,11 @@ ULONG TalmoPrintDriverApiHandler::AddRef() {
   return ++references_;
 }
 
+// The server's count drops last: until the destructor has closed the session, the plug-in's code runs.
 ULONG TalmoPrintDriverApiHandler::Release() {
-  --PluginServer::Get().settingsReferences;
   ULONG left = --references_;
   if (left == 0) delete this;
+  --PluginServer::Get().settingsReferences;
   return left;
 }
 

@@ -5,7 +5,12 @@
 
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "TalmoPrintDriverApiHandler.h"
+#include "TalmoPtProvider.h"
 #include "TempRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/kernel.h"
@@ -158,6 +163,105 @@ TEST_F(PluginServer, ProviderMethodsAreNotImplementedYet) {
   provider->Release();
   factory->Release();
 }
+
+// What the base driver published to the UI object; its release, from the object's destructor,
+// asks whether the plug-in could be unloaded at that moment.
+class DriverUiProbe final : public IPrintOemDriverUI {
+ public:
+  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override {
+    if (riid != IID_IUnknown && riid != IID_IPrintOemDriverUI) {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    *ppv = static_cast<IPrintOemDriverUI*>(this);
+    AddRef();
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++references; }
+  STDMETHOD_(ULONG, Release)() override {
+    unloadAtRelease = Plugin::Get().canUnloadNow();
+    return --references;
+  }
+  STDMETHOD(DrvGetDriverSetting)(PVOID, PCSTR, PVOID, DWORD, PDWORD, PDWORD) override { return E_NOTIMPL; }
+  STDMETHOD(DrvUpgradeRegistrySetting)(HANDLE, PCSTR, PCSTR) override { return E_NOTIMPL; }
+  STDMETHOD(DrvUpdateUISetting)(PVOID, PVOID, DWORD, DWORD) override { return E_NOTIMPL; }
+
+  ULONG references = 1;
+  HRESULT unloadAtRelease = E_UNEXPECTED;
+};
+
+// An object counts until its destructor has run: while the UI object lets go of what the base
+// driver gave it, the plug-in cannot be unloaded; once it is gone, it can.
+TEST_F(PluginServer, AnObjectCountsUntilItsDestructorHasRun) {
+  IClassFactory* factory = Factory();
+  ASSERT_NE(factory, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  factory->Release();
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  DriverUiProbe probe;
+  ASSERT_EQ(ui->PublishDriverInterface(&probe), S_OK);
+  ASSERT_EQ(probe.references, 2u);
+  ui->Release();
+  EXPECT_EQ(probe.references, 1u);
+  EXPECT_EQ(probe.unloadAtRelease, S_FALSE) << "the object was counted out before its destructor ran";
+  EXPECT_EQ(CanUnload(), S_OK);
+}
+
+// The job attributes of a DEVMODE are the layout feature's answer: the copies the DEVMODE asks
+// for (one when it names none), one page a side; a level the layout does not know is refused.
+TEST_F(PluginServer, JobAttributesComeFromTheLayout) {
+  IClassFactory* factory = Factory();
+  ASSERT_NE(factory, nullptr);
+  void* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, &object), S_OK);
+  factory->Release();
+  auto* ui = static_cast<IPrintOemUI2*>(object);
+  struct Case {
+    DWORD fields;
+    short copies;
+    DWORD level;
+    HRESULT answer;
+    DWORD expectedCopies;
+  } const cases[] = {
+      {DM_COPIES, 3, 1, S_OK, 3}, {0, 3, 2, S_OK, 1}, {DM_COPIES, 0, 4, S_OK, 1}, {DM_COPIES, 3, 9, E_INVALIDARG, 0},
+  };
+  for (Case const& c : cases) {
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = c.fields;
+    devmode.dmCopies = c.copies;
+    ATTRIBUTE_INFO_4 info{};
+    EXPECT_EQ(ui->QueryJobAttributes(nullptr, &devmode, c.level, reinterpret_cast<LPBYTE>(&info)), c.answer) << c.level;
+    EXPECT_EQ(info.dwJobNumberOfCopies, c.expectedCopies) << c.level;
+    if (c.answer == S_OK) {
+      EXPECT_EQ(info.dwDrvNumberOfPagesPerSide, 1u);
+    }
+  }
+  ui->Release();
+  EXPECT_EQ(CanUnload(), S_OK);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The provider reports its death once its memory is given back, the last of its work.
+TEST_F(PluginServer, TheProviderReportsItsDeathOnceItIsGone) {
+  void* library = dlopen((std::string(TLM_BINARY_DIR) + "/bin/libtlmticketprov.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto size = reinterpret_cast<std::size_t (*)()>(dlsym(library, "TalmoPtProviderObjectSize"));
+  auto construct = reinterpret_cast<IPrintOemPrintTicketProvider* (*)(void*, TalmoPtProviderServer const*)>(
+      dlsym(library, "TalmoPtProviderConstruct"));
+  ASSERT_TRUE(size && construct);
+  static void* memory = nullptr;
+  static int freedAtReport = -1;
+  static TalmoPtProviderServer const server{nullptr, [] { freedAtReport = __asan_address_is_poisoned(memory); }};
+  memory = ::operator new(size());
+  IPrintOemPrintTicketProvider* provider = construct(memory, &server);
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(provider->Release(), 0u);
+  EXPECT_EQ(freedAtReport, 1);
+  dlclose(library);
+}
+#endif
 
 // The print-time dialogs start from the plug-in's own templates: the reader warning, the seven
 // accounting layouts and the passcode dialog.

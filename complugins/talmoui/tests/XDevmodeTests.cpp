@@ -145,6 +145,32 @@ TEST(XDevmodeImage, AWrongCrcGivesNoProperties) {
   }
 }
 
+// A part read once is known again by its bytes without its checksum being computed; a copy that
+// differs in one byte (its checksum or its unused tail) is not that part and is checked.
+TEST(XDevmodeImage, ACachedPartIsKnownOnlyByAllItsBytes) {
+  TestDevmode dm;
+  {
+    XDevmode x(dm.Get());
+    x.SetPropertyBagValue(4, BytesOf({'c', 0}));
+    ASSERT_TRUE(x.WritePropertyBag());
+  }
+  for (int read = 0; read < 2; ++read) {
+    XDevmode x;
+    x.AttachDevmode(dm.Get());
+    EXPECT_TRUE(x.LoadPropertyBag()) << read;
+    EXPECT_TRUE(x.HasProperty(4)) << read;
+  }
+  for (std::size_t at : {std::size_t{56}, std::size_t{64}, std::size_t{kPart - 1}}) {
+    SCOPED_TRACE(at);
+    TestDevmode copy = dm;
+    copy.Part()[at] ^= 0x01;
+    XDevmode x;
+    x.AttachDevmode(copy.Get());
+    EXPECT_FALSE(x.LoadPropertyBag());
+    EXPECT_FALSE(x.HasProperty(4));
+  }
+}
+
 TEST(XDevmodeImage, StringAndLongPropertiesReadBack) {
   TestDevmode dm;
   XDevmode x(dm.Get());

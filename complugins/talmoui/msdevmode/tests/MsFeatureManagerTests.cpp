@@ -2,6 +2,9 @@
 // written into the DEVMODE and what it refuses, the copies range made safe, the settings list and
 // its hash (the same in another process), and the colour modes kept together.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,23 +154,22 @@ TEST(MsFeatureManagerTest, TheCopiesRangeIsMadeSafe) {
   for (auto const& c : cases) EXPECT_EQ(MsFeatureManager::CopiesRange(c.read), c.range);
 }
 
-TEST(MsFeatureManagerTest, TheSettingsListLeavesOutWhatTheApplicationSetsPerJob) {
+// The list keys merged DEVMODEs kept for later requests: what an application sets per job
+// (orientation, copies, the TrueType option, and scale where the driver maps it) is in it, so that
+// a kept merge answers only a request that asked for the same; collation only with copies.
+TEST(MsFeatureManagerTest, TheSettingsListHoldsWhatTheApplicationSetsPerJob) {
   for (std::uint64_t pdl : {kPcl, kPostScript}) {
     for (short copies : {short{1}, short{2}}) {
       std::vector<BYTE> dm = Devmode();
       reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = copies;
       Fixture f(pdl, dm);
       std::vector<MsDevmodeValueMapper::Setting> const settings = f.manager->CollectMsDmSettings(nullptr);
-      bool collation = false;
-      for (auto const& [feature, value] : settings) {
-        EXPECT_NE(feature, 3);
-        EXPECT_NE(feature, 4);
-        EXPECT_NE(feature, 5);
-        EXPECT_NE(feature, 11);
-        collation = collation || feature == 6;
-      }
-      EXPECT_EQ(collation, copies != 1) << pdl;
-      EXPECT_FALSE(settings.empty());
+      std::set<int> features;
+      for (auto const& [feature, value] : settings) features.insert(feature);
+      for (int perJob : {3, 5, 11}) EXPECT_EQ(features.count(perJob), 1u) << pdl << " feature " << perJob;
+      EXPECT_EQ(features.count(6) == 1, copies != 1) << pdl;
+      auto const copiesPair = std::find(settings.begin(), settings.end(), MsDevmodeValueMapper::Setting{5, copies});
+      EXPECT_NE(copiesPair, settings.end()) << pdl;
     }
   }
 }
@@ -195,8 +197,9 @@ TEST(MsFeatureManagerTest, TheSettingsHashIsTheSameInAnotherProcessAndFollowsThe
   EXPECT_EQ(there, here);
   f.manager->SetMsFeatureEnumValue(27, 5191);  // mirroring on
   EXPECT_NE(f.manager->GetMsDmSettingsHash(nullptr), here);
-  f.manager->SetMsFeatureEnumValue(3, 5011);  // orientation is not in the list
   std::uint32_t const mirrored = f.manager->GetMsDmSettingsHash(nullptr);
+  f.manager->SetMsFeatureEnumValue(3, 5011);  // landscape: another request
+  EXPECT_NE(f.manager->GetMsDmSettingsHash(nullptr), mirrored);
   f.manager->SetMsFeatureEnumValue(3, 5010);
   EXPECT_EQ(f.manager->GetMsDmSettingsHash(nullptr), mirrored);
 }
