@@ -92,3 +92,44 @@ TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAn
   EXPECT_EQ(stands.err, "");
   EXPECT_TRUE(fs::exists(state));
 }
+
+// The device's connection is a status feature, which the data model records in no transaction:
+// a refused change that sets it takes it back all the same, lists nothing and says the settings
+// are as they were.
+TEST_F(ModelChangeOutcome, ARefusedChangeTakesBackTheStatusFeatureItSetToo) {
+  std::string const feature = "tlmd-device-connection";
+  std::string held, other;
+  std::string const listings =
+      Tlmhost({"model", "settings", kPrinter}).out + Tlmhost({"model", "settings", kPrinter, "--capabilities"}).out;
+  for (std::string const& line : Lines(listings)) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1)
+      cells.push_back(line.substr(start, (tab = line.find('\t', start)) - start));
+    if (cells.size() > 3 && cells[0] == feature) held = cells[3];
+    if (cells.size() > 3 && cells[0] == feature + "-supported") {
+      for (std::size_t start = 0, comma = 0; comma != std::string::npos && other.empty(); start = comma + 1) {
+        std::string const value = cells[3].substr(start, (comma = cells[3].find(',', start)) - start);
+        if (value != held) other = value;
+      }
+    }
+  }
+  ASSERT_FALSE(held.empty());
+  ASSERT_FALSE(other.empty());
+  fs::path const state = m_root.Path() / "refused.state";
+  for (std::vector<std::string> const& change :
+       {std::vector<std::string>{feature + "=" + other, "tlmd-booklet=true", "sides=two-sided-long-edge"},
+        {"tlmd-booklet=true", "sides=two-sided-long-edge", feature + "=" + other}}) {
+    SCOPED_TRACE(change.front());
+    TlmhostRun const run = Set(change, {"--save-state", state.string()});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(state));
+    std::vector<std::string> const err = Lines(run.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), "tlmhost model set: the change was undone; the settings are as they were") << run.err;
+  }
+  // Standing, the value is the change's.
+  TlmhostRun const stands = Set({feature + "=" + other});
+  EXPECT_EQ(stands.exitCode, 0) << stands.err;
+  EXPECT_NE(stands.out.find(feature + "\tAVTE_OPTION\tspecified\t" + other + "\t"), std::string::npos) << stands.out;
+}

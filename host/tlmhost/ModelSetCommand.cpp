@@ -265,6 +265,53 @@ std::vector<UserValue> ApplyChange(DataModelManager& model, std::vector<Assignme
   return values;
 }
 
+/// The values the assigned settings held before a change. An undo takes back what the change's
+/// transaction recorded, and the data model records no status feature (the device's connection)
+/// in a transaction: the undo of a refused change puts these back itself, so that none of the
+/// change's values stays.
+class ValuesBefore {
+ public:
+  ValuesBefore(DataModelManager& model, std::vector<Assignment> const& assignments) {
+    for (Assignment const& assignment : assignments) {
+      int state = 0;
+      std::unique_ptr<AttributeValue> value =
+          model.GetCurrentSettingsRef().GetAttributeValueCopy(assignment.path, state);
+      m_values.push_back({assignment.path, SharedPtr<AttributeValue>(value.release())});
+    }
+  }
+
+  /// Sets back each assigned setting that the undo left with the change's value, as one mass
+  /// change outside the undo's record.
+  void Restore(DataModelManager& model) const {
+    Settings& settings = model.GetCurrentSettingsRef();
+    std::vector<UserValue const*> changed;
+    for (UserValue const& before : m_values) {
+      int state = 0;
+      std::unique_ptr<AttributeValue> const now = settings.GetAttributeValueCopy(before.path, state);
+      bool const held = before.value.Get() ? UserValueOverride{before.path, before.value, 0}.IsHeldBy(now.get())
+                                           : !now || !now->IsSpecified();
+      if (!held) changed.push_back(&before);
+    }
+    if (changed.empty()) return;
+    model.BeginMassSet();
+    try {
+      for (UserValue const* before : changed) {
+        if (before->value.Get())
+          settings.SetAttributeValue(before->path, before->value.Get()->Clone());
+        else
+          settings.SetIsSpecified(before->path, false);
+      }
+    } catch (...) {
+      model.EndMassSet();
+      throw;
+    }
+    model.EndMassSet();
+  }
+
+ private:
+  std::vector<UserValue> m_values;
+};
+
 /// What became of one user change: the values of the user's that the settings do not hold after
 /// it, each with what changed it, and the constraints the engines refused a further run. Both
 /// engines collect since last cleared, so the reports are cleared before the change.
@@ -371,14 +418,16 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   ChangeSteps steps(*model.manager, names, request.trace);
   ChangeReports reports(*model.manager);
   reports.Clear();
+  ValuesBefore const kept(*model.manager, assignments);
   std::vector<UserValue> const values = ApplyChange(*model.manager, assignments);
   steps.Stop();
   reports.Read(*model.manager, names, steps, values);
   // A change that does not stand is undone whole: none of its values stays, nor anything it set
   // off, and no state is saved.
-  if (!reports.Stands())
+  if (!reports.Stands()) {
     model.manager->UndoLastTransaction();
-  else if (!request.saveState.empty())
+    kept.Restore(*model.manager);
+  } else if (!request.saveState.empty())
     SaveModelState(*model.manager, request.saveState);
   out << steps.Trace();
   bool restored = true;
