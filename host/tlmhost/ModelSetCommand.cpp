@@ -55,7 +55,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kSetUsage[] = "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
+constexpr char kSetUsage[] = "model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] [--save-state FILE]";
 constexpr char kStatesUsage[] = "model states PRINTER [PATH] [--from-state FILE]";
 
 /// The listing of the settings as lines keyed by their path.
@@ -219,8 +219,6 @@ SetRequest ParseSet(Args const& args) {
   }
   request.saveState = options.Value("--save-state");
   request.fromState = options.Value("--from-state");
-  if (options.Has("--save-state") && options.Has("--from-state"))
-    throw SpoolerUsage{kSetUsage, "--save-state and --from-state exclude each other"};
   if ((options.Has("--save-state") && request.saveState.empty()) ||
       (options.Has("--from-state") && request.fromState.empty()))
     throw SpoolerUsage{kSetUsage, "a state FILE must not be empty"};

@@ -350,7 +350,7 @@ const std::vector<Command>& Commands() {
        "compared without case, and a name the user has already is refused by add (modify changes\n"
        "that size) and as the new name of another size.",
        true, RunModelCustomSizeInModule},
-      {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
+      {"model set", "model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] [--save-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
        "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
@@ -361,7 +361,9 @@ const std::vector<Command>& Commands() {
        "gather, start, run, ran, set, unspecify, list, limit, end, and the first-generation engine's\n"
        "set, unspecify and limit), the constraint (\"Constraint #n\", followed by \"(set#label)\" for a row of\n"
        "the device constraint sets, or \"first-generation constraint #n\"),\n"
-       "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
+       "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards;\n"
+       "with --from-state too, a change goes from one state to the next (FILE may be the state read,\n"
+       "which is then replaced whole).\n"
        "A value of the change that the constraints do not let stand is named on stderr with the\n"
        "constraint that took it away as the trace names it (with its row of the device constraint sets, set#label)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
