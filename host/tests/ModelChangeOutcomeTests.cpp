@@ -133,3 +133,16 @@ TEST_F(ModelChangeOutcome, ARefusedChangeTakesBackTheStatusFeatureItSetToo) {
   EXPECT_EQ(stands.exitCode, 0) << stands.err;
   EXPECT_NE(stands.out.find(feature + "\tAVTE_OPTION\tspecified\t" + other + "\t"), std::string::npos) << stands.out;
 }
+
+// Every constraint a refusal can name says which row it comes from: the colour change on the
+// document that two-sided printing turns off is a rule every device gets.
+TEST_F(ModelChangeOutcome, ARefusalNamesTheRowOfEveryDevice) {
+  TlmhostRun const run = Set({"sides=two-sided-long-edge", "tlmd-unidrv-changecolormodeondoc=true"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  std::vector<std::string> const err = Lines(run.err);
+  ASSERT_FALSE(err.empty());
+  std::string const start = "tlmhost model set: tlmd-unidrv-changecolormodeondoc=true did not stand: Constraint #";
+  ASSERT_TRUE(StartsWith(err[0], start)) << run.err;
+  std::string const rest = err[0].substr(start.size());
+  EXPECT_EQ(rest.substr(rest.find(' ')), " (DeviceCommon#26) set it to false") << run.err;
+}
