@@ -258,7 +258,8 @@ void ListDefinition(ConstraintMkIIDefinition const& definition, std::string cons
   std::size_t const mark = origin.find('#');
   if (mark == std::string::npos || !IsRowFileSet(std::string_view(origin).substr(0, mark))) return;
   if (!set.empty() && origin.compare(0, mark, set) != 0) return;
-  ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(definition);
+  // The LAN-fax feature's private features are named as the row files name them.
+  ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(definition, constraintrows::PrivateFeatureNameOf);
   out << ShownText(origin) << '\t' << ShownText(fields.trigger) << '\t' << ShownText(fields.target) << '\t'
       << ShownText(fields.options) << '\n';
 }
