@@ -2,6 +2,7 @@
 // replacement and revocation, loop guards and observers that throw.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -322,6 +323,11 @@ TEST_F(BundlingFixture, PriorityZeroAtOnceOthersBundledOnNotify) {
   Add("now", 0, 1);
   Add("later", 5, 1);
   for (int value : {3, 1, 2, 1}) Send(1, value);
+  // Deliveries that end of themselves drop nothing.
+  struct Checked {
+    ObserverManagerWithNotificationBundling& manager;
+    ~Checked() { EXPECT_FALSE(manager.GetDroppedDeliveries().Any()); }
+  } const checked{manager};
   EXPECT_EQ(log, (Log{{"now", 0, false, {3}}, {"now", 0, false, {1}}, {"now", 0, false, {2}}, {"now", 0, false, {1}}}));
   log.clear();
   manager.NotifyObservers();
@@ -380,9 +386,13 @@ TEST_F(BundlingFixture, LoopGuards) {
     RecordingObserver& looping = Add("loop", 5, 7);
     int next = 0;
     looping.m_reaction = [&](INotification const&) { Send(7, row.sameBundleEachTime ? 0 : ++next); };
+    manager.ClearDroppedDeliveries();
     Send(7, 0);
     manager.NotifyObservers();
     EXPECT_EQ(log.size(), row.served) << row.sameBundleEachTime;
+    // The bundle the guard dropped is noted with its observer's priority.
+    EXPECT_EQ(manager.GetDroppedDeliveries().bundles, 1u) << row.sameBundleEachTime;
+    EXPECT_EQ(manager.GetDroppedDeliveries().priorities, std::set<unsigned int>{5}) << row.sameBundleEachTime;
     looping.m_reaction = nullptr;
     manager.UnregisterObserver(refs.back(), KeySubject(7));
   }
