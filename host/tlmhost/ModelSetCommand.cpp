@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "ModelFailures.h"
+#include "ModelGiveUps.h"
+#include "ConstraintNames.h"
 #include "AttributeValue.h"
 #include "Command.h"
 #include "ConstraintEngine.h"
@@ -67,35 +69,6 @@ std::map<std::string, std::string> Listing(PrinterModel const& model) {
   for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('\t'))] = line;
   return lines;
 }
-
-/// A constraint as the trace and the messages name it: "Constraint #n" for a MkII constraint (its
-/// id), "first-generation constraint #n" for one of the first-generation engine (its number).
-std::string ConstraintName(std::uint32_t number, bool firstGeneration) {
-  return (firstGeneration ? "first-generation constraint #" : "Constraint #") + std::to_string(number);
-}
-
-/// Names a constraint for the trace and the messages: "Constraint #n" and, for a MkII constraint
-/// that names where it was defined (a device constraint set's row), that origin: "(set#label)".
-class ConstraintNames {
- public:
-  explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
-
-  std::string Name(std::uint32_t number, bool firstGeneration) const {
-    std::string const origin = firstGeneration ? std::string() : MkIIOrigin(number);
-    return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
-  }
-
- private:
-  std::string MkIIOrigin(std::uint32_t id) const {
-    ConstraintEngineMkII const* engine = m_model.manager->GetConstraintEngineMkII();
-    if (engine == nullptr) return {};
-    for (ConstraintMkII const* constraint : engine->GetConstraints())
-      if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
-    return {};
-  }
-
-  PrinterModel const& m_model;
-};
 
 /// Writes a MkII step: priority, step, the constraint as `names` names it, path and value where
 /// they apply.
@@ -225,10 +198,9 @@ SetRequest ParseSet(Args const& args) {
   return request;
 }
 
-/// The exit statuses of a change that did not stand: a value of the user's that the constraints
-/// did not let stand, and constraints that the engines gave up on at their run limit.
+/// The exit status of a change that did not stand because a value of the user's did not (a
+/// change after which the data model gave up on something exits kGaveUp).
 constexpr int kValueDidNotStand = 3;
-constexpr int kRunLimitReached = 4;
 
 /// A value as the change set it, read back before the constraints ran.
 struct UserValue {
@@ -317,18 +289,14 @@ class ChangeReports {
  public:
   explicit ChangeReports(DataModelManager& model)
       : m_firstGeneration(dynamic_cast<ConstraintEngine*>(&model.GetConstraintsIntegrator())),
-        m_mkII(model.GetConstraintEngineMkII() ? &model.GetConstraintEngineMkII()->GetHost() : nullptr) {}
+        m_mkII(model.GetConstraintEngineMkII() ? &model.GetConstraintEngineMkII()->GetHost() : nullptr),
+        m_gaveUp(model) {}
 
   /// Forgets what the model's population and a state's import left.
   void Clear() {
-    if (m_firstGeneration) {
-      m_firstGeneration->ClearRunLimitReport();
-      m_firstGeneration->ClearUserValueOverrides();
-    }
-    if (m_mkII) {
-      m_mkII->ClearRunLimitReport();
-      m_mkII->ClearUserValueOverrides();
-    }
+    if (m_firstGeneration) m_firstGeneration->ClearUserValueOverrides();
+    if (m_mkII) m_mkII->ClearUserValueOverrides();
+    m_gaveUp.Clear();
   }
 
   /// Read after the change, before it is undone, while the settings hold what the engines made.
@@ -358,27 +326,19 @@ class ChangeReports {
       }
       m_overridden.push_back(Line(user.path, user.value.Get(), now.get(), by));
     }
-    if (m_mkII)
-      for (std::uint32_t constraint : m_mkII->GetRunLimitReport().constraints)
-        m_limited.push_back(names.Name(constraint, false));
-    if (m_firstGeneration)
-      for (std::uint32_t constraint : m_firstGeneration->GetRunLimitReport().constraints)
-        m_limited.push_back(names.Name(constraint, true));
+    m_gaveUp.Read([&names](std::uint32_t constraint, bool firstGeneration) {
+      return names.Name(constraint, firstGeneration);
+    });
   }
 
-  bool Stands() const { return m_overridden.empty() && m_limited.empty(); }
-  int ExitCode() const { return m_limited.empty() ? kValueDidNotStand : kRunLimitReached; }
+  bool Stands() const { return m_overridden.empty() && !m_gaveUp.Any(); }
+  int ExitCode() const { return m_gaveUp.Any() ? kGaveUp : kValueDidNotStand; }
 
-  /// The messages: each value that did not stand, then the constraints given up on, then whether
+  /// The messages: each value that did not stand, then what the data model gave up on, then whether
   /// the undo brought every setting back (constraints that do not settle may move them again).
   void Write(std::ostream& err, bool restored) const {
     for (std::string const& line : m_overridden) err << "tlmhost model set: " << line << '\n';
-    if (!m_limited.empty()) {
-      std::string list;
-      for (std::size_t i = 0; i < m_limited.size(); ++i) list += (i ? ", " : "") + m_limited[i];
-      err << "tlmhost model set: the constraints did not settle: " << list << " reached the limit of "
-          << RunLimitReport::kMaxRunsPerChange << " runs in one change\n";
-    }
+    m_gaveUp.Write(err, "model set");
     err << (restored ? "tlmhost model set: the change was undone; the settings are as they were\n"
                      : "tlmhost model set: the change was undone, but the constraints moved the settings listed "
                        "again; no state was saved\n");
@@ -400,8 +360,8 @@ class ChangeReports {
 
   ConstraintEngine* m_firstGeneration;
   IConstraintEngineMkIIHost* m_mkII;
+  ModelGiveUps m_gaveUp;
   std::vector<std::string> m_overridden;
-  std::vector<std::string> m_limited;
 };
 
 int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
@@ -412,7 +372,7 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = Listing(model);
   // The output is written only once the change has gone through: a failure prints nothing.
-  ConstraintNames const names(model);
+  ConstraintNames const names(*model.manager);
   ChangeSteps steps(*model.manager, names, request.trace);
   ChangeReports reports(*model.manager);
   reports.Clear();
