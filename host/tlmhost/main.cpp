@@ -321,7 +321,10 @@ const std::vector<Command>& Commands() {
        "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"
        "fixed:A (A alone, required: the job cannot move it, so a restriction of the device's\n"
        "constraint sets it triggers may take what its target rules out of the capabilities),\n"
-       "range:LOW-HIGH or any; a malformed row is refused with its file and line.",
+       "range:LOW-HIGH or any; a malformed row is refused with its file and line. A model whose\n"
+       "constraints did not settle (constraints at the run limit of 50 runs in one change, or\n"
+       "notifications the data model gave up delivering to an observer it served again and again)\n"
+       "is listed as it stands and named on stderr; no state is saved (exit 4).",
        true, RunModelSettingsInModule},
       {"model vcdl",
        "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
@@ -368,7 +371,8 @@ const std::vector<Command>& Commands() {
        "constraint that took it away as the trace names it (with its row of the device constraint sets, set#label)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
        "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
-       "one constraint) names them and is undone the same way (exit 4).",
+       "one constraint), or the data model on delivering notifications, names them and is undone the\n"
+       "same way (exit 4).",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
