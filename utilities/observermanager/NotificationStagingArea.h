@@ -42,6 +42,10 @@ class NotificationStagingArea {
   /// An observer is served at most 21 times in a row and receives at most 12 equal bundles in a
   /// row. Exceptions of the standard family from an observer propagate; others are swallowed.
   void NotifyObservers();
+  /// The observer whose bundle is being delivered now (the innermost delivery); null outside one.
+  SharedPtr<ObserverRef> GetObserverInDelivery() const {
+    return m_inDelivery.empty() ? SharedPtr<ObserverRef>() : m_inDelivery.begin()->first;
+  }
   /// What the loop guards of NotifyObservers dropped since ClearDroppedDeliveries.
   DroppedDeliveries const& GetDroppedDeliveries() const { return m_dropped; }
   void ClearDroppedDeliveries() { m_dropped = DroppedDeliveries(); }

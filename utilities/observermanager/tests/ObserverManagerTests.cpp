@@ -11,6 +11,7 @@
 #include "ObserverManager.h"
 #include "ObserverManagerWithNotificationBundling.h"
 #include "TestNotifications.h"
+#include "tlmwin/unicode.h"
 
 using testobs::Delivery;
 using testobs::GroupSubject;
@@ -396,6 +397,37 @@ TEST_F(BundlingFixture, LoopGuards) {
     looping.m_reaction = nullptr;
     manager.UnregisterObserver(refs.back(), KeySubject(7));
   }
+}
+
+// A change an observer makes while its bundle is delivered can be told to come from it: the
+// manager names the observer in delivery, the innermost of nested ones, and none outside.
+TEST_F(BundlingFixture, TheObserverInDeliveryIsKnownWhileItIsServed) {
+  RecordingObserver& outer = Add("outer", 10, 1);
+  RecordingObserver& inner = Add("inner", 5, 2);
+  std::vector<std::string> seen;
+  auto name = [this] {
+    SharedPtr<ObserverRef> const serving = manager.GetObserverInDelivery();
+    return serving.Get() ? std::to_string(serving->GetObserverPriority()) + " " +
+                               tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(serving->GetObserverName()))
+                         : std::string("none");
+  };
+  outer.m_reaction = [&](INotification const&) {
+    outer.m_reaction = nullptr;
+    seen.push_back(name());
+    Send(2, 1);
+    manager.NotifyObservers();
+    seen.push_back(name());
+  };
+  inner.m_reaction = [&](INotification const&) { seen.push_back(name()); };
+  EXPECT_EQ(name(), "none");
+  Send(1, 1);
+  manager.NotifyObservers();
+  EXPECT_EQ(name(), "none");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].substr(0, 3), "10 ");
+  EXPECT_NE(seen[0].find("RecordingObserver"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1].substr(0, 2), "5 ");
+  EXPECT_EQ(seen[2].substr(0, 3), "10 ");
 }
 
 TEST_F(BundlingFixture, ReplaceStagesOnlyForObserversThatLostTheOld) {
