@@ -146,3 +146,35 @@ TEST_F(ModelChangeOutcome, ARefusalNamesTheRowOfEveryDevice) {
   std::string const rest = err[0].substr(start.size());
   EXPECT_EQ(rest.substr(rest.find(' ')), " (DeviceCommon#26) set it to false") << run.err;
 }
+
+// A value the printer offers either stands or is named with what took it away: a constraint, or
+// the part of the data model that changed it (the media handler, for the job's size); never the
+// data model alone. The values are the printer's own, as its capabilities list them.
+TEST_F(ModelChangeOutcome, AnOfferedValueThatDoesNotStandIsNamedWithWhatTookIt) {
+  std::string const path = "media-col/tlmd-media-size-option";
+  std::vector<std::string> offered;
+  for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--capabilities"}).out)) {
+    if (!StartsWith(line, path + "-supported\t")) continue;
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1)
+      cells.push_back(line.substr(start, (tab = line.find('\t', start)) - start));
+    ASSERT_GT(cells.size(), 3u) << line;
+    for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1)
+      offered.push_back(cells[3].substr(start, (comma = cells[3].find(',', start)) - start));
+  }
+  ASSERT_FALSE(offered.empty());
+  for (std::string const& value : offered) {
+    SCOPED_TRACE(value);
+    TlmhostRun const run = Set({path + "=" + value});
+    if (run.exitCode != 3) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      continue;
+    }
+    std::vector<std::string> const err = Lines(run.err);
+    ASSERT_FALSE(err.empty());
+    std::string const lost = "tlmhost model set: " + path + "=" + value + " did not stand: ";
+    ASSERT_TRUE(StartsWith(err[0], lost)) << run.err;
+    std::string const by = err[0].substr(lost.size());
+    EXPECT_FALSE(StartsWith(by, "the data model left") || StartsWith(by, "the data model set")) << by;
+  }
+}

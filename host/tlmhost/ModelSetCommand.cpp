@@ -26,6 +26,14 @@
 #include "ConstraintMkII.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
+#include "SettingsInstanceId.h"
+#include "ObserverRef.h"
+#include "NotificationBundleIterator.h"
+#include "NotificationBundle.h"
+#include "IObserver.h"
+#include "FeatureChangeId.h"
+#include "FeatureChangeObserverManager.h"
+#include "FeatureChangeNotification.h"
 #include "FeatureIdWithContext.h"
 #include "IStateInfoManager.h"
 #include "InterpretedState.h"
@@ -162,6 +170,65 @@ class ChangeSteps {
   bool m_traced;
   std::ostringstream m_trace;
   std::map<std::string, Change> m_changedBy;
+};
+
+/// Notes, for each setting the change assigns, which of the data model's observers first changed
+/// it while its notifications were being delivered (the media handler, say), so that a message can
+/// say what took a user's value away when no constraint did. Registered at priority 0, it hears of
+/// each change as it is made.
+class DataModelChangers : public IObserver {
+ public:
+  DataModelChangers(DataModelManager& model, std::vector<Assignment> const& assignments) : m_model(model) {
+    for (Assignment const& assignment : assignments) {
+      m_paths.push_back(assignment.path);
+      m_model.RegisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), assignment.path,
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 0);
+    }
+  }
+  DataModelChangers(DataModelChangers const&) = delete;
+  DataModelChangers& operator=(DataModelChangers const&) = delete;
+  ~DataModelChangers() override { Stop(); }
+
+  /// Notes no more: what comes after the change (its undoing) is not part of it.
+  void Stop() {
+    for (FeatureIdWithContext const& path : m_paths)
+      m_model.UnregisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), path,
+                                 FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 0);
+    m_paths.clear();
+  }
+
+  void ProcessNotification(INotification const& notification, unsigned int) override {
+    if (auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification)) {
+      for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) Take(it.GetNext());
+      return;
+    }
+    Take(notification);
+  }
+
+  /// The observer that first changed the setting, by its class name ("MediaHandler"); empty when
+  /// none did (the change's own assignment, or a constraint, outside any delivery).
+  std::string ChangedBy(FeatureIdWithContext const& setting) const {
+    auto const found = m_changedBy.find(PathText(setting));
+    return found == m_changedBy.end() ? std::string() : found->second;
+  }
+
+ private:
+  void Take(INotification const& notification) {
+    auto const* change = dynamic_cast<FeatureChangeNotification const*>(&notification);
+    if (!change || change->GetSettingIdWithContext().GetPathKind() != AttributeId::AIE_FEATUREID) return;
+    SharedPtr<ObserverRef> const serving = m_model.GetFeatureChangeObserverManagerRef().GetObserverInDelivery();
+    if (!serving.Get()) return;
+    std::string name = Text(serving->GetObserverName());
+    // The class names run from the interface to the class: the last is the observer's own.
+    if (std::size_t const blank = name.rfind(' '); blank != std::string::npos) name = name.substr(blank + 1);
+    if (name.empty()) return;
+    m_changedBy.emplace(PathText(static_cast<FeatureIdWithContext const&>(change->GetSettingIdWithContext())),
+                        ShownText(name));
+  }
+
+  DataModelManager& m_model;
+  std::vector<FeatureIdWithContext> m_paths;
+  std::map<std::string, std::string> m_changedBy;
 };
 
 struct SetRequest {
@@ -303,7 +370,7 @@ class ChangeReports {
   /// A value is named with the constraint the engines noted for it, else with the one that the
   /// steps show changing it first: a value the setting held already is no change to the engines.
   void Read(DataModelManager& model, ConstraintNames const& names, ChangeSteps const& steps,
-            std::vector<UserValue> const& values) {
+            DataModelChangers const& changers, std::vector<UserValue> const& values) {
     std::vector<std::pair<UserValueOverride, bool>> noted;
     if (m_mkII)
       for (UserValueOverride const& entry : m_mkII->GetUserValueOverrides()) noted.emplace_back(entry, false);
@@ -320,9 +387,11 @@ class ChangeReports {
       } else {
         bool firstGeneration = false;
         std::uint32_t const constraint = steps.ChangedBy(user.path, firstGeneration);
-        by = constraint != 0     ? names.Name(constraint, false)
-             : firstGeneration ? std::string("the first-generation engine")
-                               : std::string("the data model");
+        std::string const observer = changers.ChangedBy(user.path);
+        by = constraint != 0       ? names.Name(constraint, false)
+             : firstGeneration   ? std::string("the first-generation engine")
+             : !observer.empty() ? "the data model's " + observer
+                                 : std::string("the data model");
       }
       m_overridden.push_back(Line(user.path, user.value.Get(), now.get(), by));
     }
@@ -377,9 +446,11 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   ChangeReports reports(*model.manager);
   reports.Clear();
   ValuesBefore const kept(*model.manager, assignments);
+  DataModelChangers changers(*model.manager, assignments);
   std::vector<UserValue> const values = ApplyChange(*model.manager, assignments);
   steps.Stop();
-  reports.Read(*model.manager, names, steps, values);
+  changers.Stop();
+  reports.Read(*model.manager, names, steps, changers, values);
   // A change that does not stand is undone whole: none of its values stays, nor anything it set
   // off, and no state is saved.
   if (!reports.Stands()) {
