@@ -522,3 +522,28 @@ TEST_F(ModelSetCommand, AChangeGoesFromOneStateToTheNext) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(tlm::testing::ReadWholeFile(second), before);
 }
+
+// Two changes of one state file in place at the same moment: the second reads what the first
+// wrote, so both changes are in the file afterwards.
+TEST_F(ModelSetCommand, TwoChangesOfOneStateInPlaceBothStay) {
+  std::string const state = (m_root.Path() / "shared state").string();
+  ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", state}).exitCode, 0);
+  std::vector<pid_t> running;
+  for (char const* assignment : {"copies=4", "tlmd-booklet=true"})
+    running.push_back(tlm::testing::StartTlmhost({"model", "set", kPrinter, assignment, "--from-state", state,
+                                                  "--save-state", state}));
+  for (pid_t pid : running) {
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string copies, booklet;
+  for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--from-state", state}).out)) {
+    if (line.rfind("copies\t", 0) == 0) copies = line;
+    if (line.rfind("tlmd-booklet\t", 0) == 0) booklet = line;
+  }
+  EXPECT_EQ(copies, "copies\tAVTE_INTEGER\tspecified\t4\t");
+  EXPECT_EQ(booklet, "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t");
+}

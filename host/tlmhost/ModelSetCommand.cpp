@@ -3,6 +3,7 @@
 // constraints), undoing a change that the constraints did not let stand or could not settle, or
 // list the interpreted states that the constraints give the settings.
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +57,7 @@
 #include "TsvCell.h"
 #include "ValSet.h"
 #include "ValueId.h"
+#include "XMutex.h"
 #include "BooleanFeatureRef.h"
 #include "CapabilitiesManager.h"
 #include "IntegerFeatureRef.h"
@@ -433,7 +435,31 @@ class ChangeReports {
   std::vector<std::string> m_overridden;
 };
 
+/// Holds the named mutex of a state file that a change reads and writes back in place, from
+/// before it is read until it is written: two such changes at once run one after the other, and
+/// neither is lost. A change between two files takes no lock.
+class InPlaceStateLock {
+ public:
+  explicit InPlaceStateLock(SetRequest const& request) {
+    if (request.fromState.empty() || request.saveState.empty()) return;
+    std::error_code error;
+    std::filesystem::path const from = std::filesystem::weakly_canonical(request.fromState, error);
+    if (error) return;  // the read refuses the file with its own message
+    std::filesystem::path const to = std::filesystem::weakly_canonical(request.saveState, error);
+    if (error || from != to) return;
+    m_mutex = std::make_unique<XMutex>(CXString(tlm::platform::Utf8ToUtf16("tlmhost model state " + from.string()).c_str()));
+    DWORD const waited = m_mutex->Wait(INFINITE);
+    // An abandoning holder was killed before it wrote: the file is whole either way.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+      throw SpoolerFailure{"the state file " + request.fromState + " is in use by another change", 0};
+  }
+
+ private:
+  std::unique_ptr<XMutex> m_mutex;
+};
+
 int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
+  InPlaceStateLock const lock(request);
   PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kSetUsage), value});
