@@ -123,10 +123,18 @@ constexpr LONG kJobFeature = 2;  // "tlmd-job", the root every job-level context
 
 std::string Narrow(CXString const& text) { return tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(text)); }
 
-/// The feature's unique name; its number where the dictionary has no name for it.
+/// The names the caller of ConstraintDefinitionFields knows for features the dictionary lacks,
+/// for the length of that call on this thread.
+thread_local ConstraintFeatureNames t_knownNames = nullptr;
+
+/// The feature's unique name; its number where neither the dictionary nor the caller has a name.
 std::string FeatureName(FeatureId const& feature) {
-  // A feature made at run time that this thread's dictionary has not (yet) got has no name.
-  if (!FeatureId::DoesFeatureIdExist(feature.GetFeatureEnum())) return std::to_string(feature.GetFeatureEnum());
+  // A feature made at run time that this thread's dictionary has not (yet) got has no name of
+  // the dictionary's.
+  if (!FeatureId::DoesFeatureIdExist(feature.GetFeatureEnum())) {
+    char const* const known = t_knownNames ? t_knownNames(feature.GetFeatureEnum()) : nullptr;
+    return known ? std::string(known) : std::to_string(feature.GetFeatureEnum());
+  }
   std::string name = Narrow(feature.GetUniqueName());
   return name.empty() ? std::to_string(feature.GetFeatureEnum()) : name;
 }
@@ -301,8 +309,15 @@ std::string Field(char const* name, CXString const& text) {
 
 }  // namespace
 
-ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition) {
+ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition,
+                                                          ConstraintFeatureNames names) {
   if (!definition.HasConditions()) return {"-", "-", "-"};
+  // The names hold for this call only, however it ends.
+  struct Scope {
+    explicit Scope(ConstraintFeatureNames names) : previous(t_knownNames) { t_knownNames = names; }
+    ~Scope() { t_knownNames = previous; }
+    ConstraintFeatureNames previous;
+  } const scope(names);
   ConstraintMkIIOptions const& o = definition.GetConstraintOptions();
   CXString info;
   if (!o.GetConstrInfoBtnMsgResIdDumpDisplayString(false).IsEmpty())

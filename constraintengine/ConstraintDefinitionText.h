@@ -2,6 +2,7 @@
 // tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class ConstraintMkIIDefinition;
@@ -21,7 +22,7 @@ std::string ConstraintDefinitionText(ConstraintMkIIDefinition const& definition)
 /// path of feature names ("media-col/media-type"; a feature at the job level by its name alone),
 /// or "feature@Set" for several contexts: the predefined set they equal, else "{a;b/c}", the
 /// contexts sorted ("job" for the job); "feature@!Set" and "feature@!{...}" for every context
-/// outside them; a feature the dictionary lacks by its number. Operands: a value or value set by
+/// outside them; a feature the dictionary lacks by the name `names` gives (below), else by its number. Operands: a value or value set by
 /// number ("5001", "{7360,7361}"; a single value made at run time as "run-time:" and its keyword), "int:3",
 /// "int:3..5", "true"/"false", a quoted text, "feature:" and a feature. Disable conditions are
 /// "disable F", "disable F {values}", "disable F except {values}", with no options; size conditions "sizetype F =
@@ -33,4 +34,8 @@ struct ConstraintDefinitionFieldTexts {
   std::string target;
   std::string options;
 };
-ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition);
+/// The name of a feature the dictionary lacks (one a plug-in makes at run time); null when unknown.
+using ConstraintFeatureNames = char const* (*)(std::int32_t feature);
+/// As above; a feature the dictionary lacks is named by `names` where it knows one.
+ConstraintDefinitionFieldTexts ConstraintDefinitionFields(ConstraintMkIIDefinition const& definition,
+                                                          ConstraintFeatureNames names = nullptr);

@@ -4,6 +4,7 @@
 // and its controller family. The rules are fixed rows; the device's facts select which are added.
 #include "DeviceInterfaceCommon.h"
 
+#include <string>
 #include <vector>
 
 #include "BooleanFeatureRef.h"
@@ -25,6 +26,7 @@
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "ValSet.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -95,6 +97,9 @@ struct Row {
 Options Default() { return Options(); }
 Options Hide() { return Options(Options::DBE_DISABLE_CONTROLS_AND_HIDE); }
 Options DisableNothing() { return Options(Options::DBE_DISABLE_NOTHING); }
+
+/// The set these rows are named by in their origins ("DeviceCommon#23").
+constexpr char16_t kRowSet[] = u"DeviceCommon";
 
 /// The rows, numbered from 1.
 constexpr Row kRows[] = {
@@ -176,8 +181,13 @@ std::vector<int> SelectCommonDeviceConstraintRows(CommonDeviceFacts const& facts
 
 SharedPtr<ConstraintMkIIDefinition> BuildCommonDeviceConstraintRow(int row) {
   Row const& rule = kRows[row - 1];
-  return SharedPtr<ConstraintMkIIDefinition>(
+  SharedPtr<ConstraintMkIIDefinition> definition(
       new ConstraintMkIIDefinition(rule.trigger(), rule.target(), rule.options()));
+  // Named as the generated rows are, set#label, so that a message or a listing can say where a
+  // constraint of these rules comes from.
+  std::u16string const origin = std::u16string(kRowSet) + u"#" + tlm::platform::Utf8ToUtf16(std::to_string(row));
+  definition->SetDebugOriginLocationString(CXString(origin.c_str()));
+  return definition;
 }
 
 void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& integrator) {

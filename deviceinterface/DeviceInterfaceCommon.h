@@ -27,5 +27,5 @@ struct CommonDeviceFacts {
 
 /// The numbers of the rows that hold for a device of these facts, in the order they are added.
 std::vector<int> SelectCommonDeviceConstraintRows(CommonDeviceFacts const& facts);
-/// A new definition of row `row` (1 to 26).
+/// A new definition of row `row` (1 to 26), its origin "DeviceCommon#row".
 SharedPtr<ConstraintMkIIDefinition> BuildCommonDeviceConstraintRow(int row);

@@ -125,6 +125,7 @@ class Dictionary:
             owners = {int(f) for f in row["features"].split(",") if f.strip().isdigit()}
             self.values.setdefault(row["name"], {})[number] = owners
             self.value_numbers.add(number)
+        self.private = {}  # the features a plug-in makes at run time, by number
         self.context_sets = {name for _, row in read_rows(context_sets, ["name", "key", "members"])
                              for name in [row["name"]]}
 
@@ -138,6 +139,7 @@ class Dictionary:
             if row["name"] in self.features or int(row["feature"]) in numbers:
                 raise TableError(f"{path}:{line}: the dictionary has {row['name']} or {row['feature']} already")
             self.features[row["name"]] = (int(row["feature"]), row["syntax"])
+            self.private[int(row["feature"])] = row["name"]
             numbers.add(int(row["feature"]))
 
     def feature(self, name):
@@ -674,7 +676,7 @@ class Emitter:
         return f"{{{cpp_text(kind)}, {cpp_text(name)}, {records}}}"
 
 
-def generate(families, tables):
+def generate(families, tables, private):
     emit = Emitter()
     entries = []
     for family, sets, variables in families:
@@ -704,10 +706,15 @@ def generate(families, tables):
         *(["constexpr EntryTable kEntryTables[] = {", *(f"    {e}," for e in entry_tables), "};"]
           if entry_tables else ["constexpr std::span<EntryTable const> kEntryTables;"]),
         "",
+        *(["constexpr PrivateFeatureName kPrivateFeatures[] = {",
+           *(f"    {{{number}, {cpp_text(name)}}}," for number, name in sorted(private.items())), "};"]
+          if private else ["constexpr std::span<PrivateFeatureName const> kPrivateFeatures;"]),
+        "",
         "}  // namespace",
         "",
         "std::span<RowSetEntry const> GeneratedRowSets() { return kSets; }",
         "std::span<EntryTable const> GeneratedEntryTables() { return kEntryTables; }",
+        "std::span<PrivateFeatureName const> GeneratedPrivateFeatures() { return kPrivateFeatures; }",
         "",
         "}  // namespace constraintrows",
         "",
@@ -739,7 +746,7 @@ def main():
                 tables[key] = items
         row_parser = RowParser(dictionary, tables)
         families = [read_family(path, row_parser) for path in args.tables]
-        write_if_changed(args.output, generate(families, tables))
+        write_if_changed(args.output, generate(families, tables, dictionary.private))
     except TableError as e:
         print(f"GenerateConstraintRowTables.py: {e}", file=sys.stderr)
         return 1

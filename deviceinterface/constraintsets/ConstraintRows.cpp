@@ -249,6 +249,12 @@ void AddEntryRow(IConstraintsIntegratorMkII& integrator, RowRecord const& row, T
 
 }  // namespace
 
+char const* PrivateFeatureNameOf(LONG feature) {
+  for (PrivateFeatureName const& entry : GeneratedPrivateFeatures())
+    if (entry.feature == feature) return entry.name;
+  return nullptr;
+}
+
 std::span<RowRecord const> RowSet(std::string_view set) {
   for (RowSetEntry const& entry : GeneratedRowSets())
     if (set == entry.set) return entry.rows;

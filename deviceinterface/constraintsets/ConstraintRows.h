@@ -134,6 +134,13 @@ struct RowSetEntry {
   std::span<RowVariable const> variables = {};
 };
 
+/// A feature a plug-in makes at run time that rows name (the LAN-fax feature's private
+/// interface features): the dictionaries have no name for it until the plug-in has made it.
+struct PrivateFeatureName {
+  LONG feature;
+  char const* name;
+};
+
 /// Every generated set, in the order of the row files.
 std::span<RowSetEntry const> GeneratedRowSets();
 /// The rows of one set; empty for a set no row file has.
@@ -142,6 +149,10 @@ std::span<RowRecord const> RowSet(std::string_view set);
 std::span<EntryTable const> GeneratedEntryTables();
 /// The entries of one table; std::out_of_range for a table no file has.
 std::span<TableEntry const> EntryTableOf(std::string_view kind, std::string_view name);
+/// The private features the row files name, by number.
+std::span<PrivateFeatureName const> GeneratedPrivateFeatures();
+/// The name of a private feature the row files name; null for any other number.
+char const* PrivateFeatureNameOf(LONG feature);
 
 /// What a member binds to its set's per-call variables for one call of AddRows. A row that uses
 /// a variable left unbound fails with std::logic_error naming the row and the variable.

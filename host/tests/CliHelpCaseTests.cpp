@@ -81,8 +81,8 @@ TEST_F(CliHelpCases, AGroupAloneListsItsCommands) {
       {{"model", "nope"}, 2, "", "tlmhost model: unknown command 'nope'"},
       {{"device", "no\tpe\x1b[2J"}, 2, "", "tlmhost device: unknown command 'no\\tpe\\x1B[2J'"},
       // A command of the group still answers its own help.
-      {{"model", "set", "--help"}, 0, "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | "
-                                      "--from-state FILE]", ""},
+      {{"model", "set", "--help"}, 0, "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] "
+                                      "[--save-state FILE]", ""},
       {{"device", "jobs", "--help"}, 0, "usage: tlmhost device jobs PRINTER [--cancel N]", ""},
   };
   for (Case const& c : cases) {

@@ -58,11 +58,8 @@ class Names:
             for row in table(path):
                 if "syntax" in row and row.get("feature", "").isdigit():
                     self.features.setdefault(row.get("listName") or row["name"], (int(row["feature"]), row["syntax"]))
-        # Features made at run time: the listing names them by number, the dictionaries lack them.
-        self.private = {}
-        for name in ("lanfax.private-features.tsv", "watermark.private-features.tsv"):
-            for row in table(os.path.join(source, "complugins", "printfeatures", "tables", name)):
-                self.private[row["name"]] = int(row["feature"])
+        # Features made at run time (the LAN-fax feature's private ones), which the dictionaries
+        # lack, are listed by the names the row files give them.
         self.sets = []  # (name, sorted members), in the table's order
         for row in table(os.path.join(source, "constraintengine", "tables", "contextSets.tsv")):
             members = [m.strip() for m in row["members"].split(";")]
@@ -83,7 +80,7 @@ def feature_name(names, name):
     # The job's own collection (tlmd-job) as a step of a path is the job itself, as in the
     # settings tree: tlmd-job/media-col/input-tray is media-col/input-tray.
     steps = [step for step in name.split("/") if step != "tlmd-job"] or ["tlmd-job"]
-    return "/".join(str(names.private.get(step, step)) for step in steps)
+    return "/".join(steps)
 
 
 def feature_text(names, ref):

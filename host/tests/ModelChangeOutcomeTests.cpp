@@ -92,3 +92,89 @@ TEST_F(ModelChangeOutcome, AUserValueThatDoesNotStandIsNamedWithItsRestrictionAn
   EXPECT_EQ(stands.err, "");
   EXPECT_TRUE(fs::exists(state));
 }
+
+// The device's connection is a status feature, which the data model records in no transaction:
+// a refused change that sets it takes it back all the same, lists nothing and says the settings
+// are as they were.
+TEST_F(ModelChangeOutcome, ARefusedChangeTakesBackTheStatusFeatureItSetToo) {
+  std::string const feature = "tlmd-device-connection";
+  std::string held, other;
+  std::string const listings =
+      Tlmhost({"model", "settings", kPrinter}).out + Tlmhost({"model", "settings", kPrinter, "--capabilities"}).out;
+  for (std::string const& line : Lines(listings)) {
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1)
+      cells.push_back(line.substr(start, (tab = line.find('\t', start)) - start));
+    if (cells.size() > 3 && cells[0] == feature) held = cells[3];
+    if (cells.size() > 3 && cells[0] == feature + "-supported") {
+      for (std::size_t start = 0, comma = 0; comma != std::string::npos && other.empty(); start = comma + 1) {
+        std::string const value = cells[3].substr(start, (comma = cells[3].find(',', start)) - start);
+        if (value != held) other = value;
+      }
+    }
+  }
+  ASSERT_FALSE(held.empty());
+  ASSERT_FALSE(other.empty());
+  fs::path const state = m_root.Path() / "refused.state";
+  for (std::vector<std::string> const& change :
+       {std::vector<std::string>{feature + "=" + other, "tlmd-booklet=true", "sides=two-sided-long-edge"},
+        {"tlmd-booklet=true", "sides=two-sided-long-edge", feature + "=" + other}}) {
+    SCOPED_TRACE(change.front());
+    TlmhostRun const run = Set(change, {"--save-state", state.string()});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(state));
+    std::vector<std::string> const err = Lines(run.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), "tlmhost model set: the change was undone; the settings are as they were") << run.err;
+  }
+  // Standing, the value is the change's.
+  TlmhostRun const stands = Set({feature + "=" + other});
+  EXPECT_EQ(stands.exitCode, 0) << stands.err;
+  EXPECT_NE(stands.out.find(feature + "\tAVTE_OPTION\tspecified\t" + other + "\t"), std::string::npos) << stands.out;
+}
+
+// Every constraint a refusal can name says which row it comes from: the colour change on the
+// document that two-sided printing turns off is a rule every device gets.
+TEST_F(ModelChangeOutcome, ARefusalNamesTheRowOfEveryDevice) {
+  TlmhostRun const run = Set({"sides=two-sided-long-edge", "tlmd-unidrv-changecolormodeondoc=true"});
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  std::vector<std::string> const err = Lines(run.err);
+  ASSERT_FALSE(err.empty());
+  std::string const start = "tlmhost model set: tlmd-unidrv-changecolormodeondoc=true did not stand: Constraint #";
+  ASSERT_TRUE(StartsWith(err[0], start)) << run.err;
+  std::string const rest = err[0].substr(start.size());
+  EXPECT_EQ(rest.substr(rest.find(' ')), " (DeviceCommon#26) set it to false") << run.err;
+}
+
+// A value the printer offers either stands or is named with what took it away: a constraint, or
+// the part of the data model that changed it (the media handler, for the job's size); never the
+// data model alone. The values are the printer's own, as its capabilities list them.
+TEST_F(ModelChangeOutcome, AnOfferedValueThatDoesNotStandIsNamedWithWhatTookIt) {
+  std::string const path = "media-col/tlmd-media-size-option";
+  std::vector<std::string> offered;
+  for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--capabilities"}).out)) {
+    if (!StartsWith(line, path + "-supported\t")) continue;
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1)
+      cells.push_back(line.substr(start, (tab = line.find('\t', start)) - start));
+    ASSERT_GT(cells.size(), 3u) << line;
+    for (std::size_t start = 0, comma = 0; comma != std::string::npos; start = comma + 1)
+      offered.push_back(cells[3].substr(start, (comma = cells[3].find(',', start)) - start));
+  }
+  ASSERT_FALSE(offered.empty());
+  for (std::string const& value : offered) {
+    SCOPED_TRACE(value);
+    TlmhostRun const run = Set({path + "=" + value});
+    if (run.exitCode != 3) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      continue;
+    }
+    std::vector<std::string> const err = Lines(run.err);
+    ASSERT_FALSE(err.empty());
+    std::string const lost = "tlmhost model set: " + path + "=" + value + " did not stand: ";
+    ASSERT_TRUE(StartsWith(err[0], lost)) << run.err;
+    std::string const by = err[0].substr(lost.size());
+    EXPECT_FALSE(StartsWith(by, "the data model left") || StartsWith(by, "the data model set")) << by;
+  }
+}

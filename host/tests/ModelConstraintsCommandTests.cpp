@@ -590,3 +590,35 @@ TEST_F(ModelConstraintsCommand, TheColourSetAsksItsQuestionsLast) {
 }
 
 }  // namespace
+
+// The LAN-fax feature's private features, which it makes at run time and the dictionaries lack,
+// are listed by the names the row files give them, in every kind of listing.
+TEST_F(ModelConstraintsCommand, PrivateFeaturesAreListedByName) {
+  struct Case {
+    char const* row;
+    char const* target;  // the start of the target column
+  } const cases[] = {
+      {"lanfax#24", "tlmd-priv-ui-lanfax-usecreditcard = true"},
+      {"lanfax#25", "tlmd-priv-ui-lanfax-usecreditcard = false"},
+      {"lanfax#26", "tlmd-priv-ui-lanfax-useprefix = true"},
+      {"lanfax#27", "tlmd-priv-ui-lanfax-useprefix = false"},
+      {"lanfax#28", "disable tlmd-priv-ui-lanfax-cs-watermark-edit"},
+      {"lanfax#29", "disable tlmd-priv-ui-lanfax-cs-watermark-delete"},
+  };
+  for (std::vector<std::string> const& listing :
+       {std::vector<std::string>{"--all-rows", "--set", "lanfax"},
+        {"--lanfax", "--device", "family=8434", "--set", "lanfax"}}) {
+    SCOPED_TRACE(listing.front());
+    std::vector<std::string> const lines = Constraints(listing);
+    for (Case const& c : cases) {
+      auto const line = std::find_if(lines.begin(), lines.end(),
+                                     [&](std::string const& each) { return each.rfind(std::string(c.row) + "\t", 0) == 0; });
+      ASSERT_NE(line, lines.end()) << c.row;
+      std::vector<std::string> cells;
+      for (std::size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1)
+        cells.push_back(line->substr(start, (tab = line->find('\t', start)) - start));
+      ASSERT_GE(cells.size(), 3u) << *line;
+      EXPECT_EQ(cells[2].rfind(c.target, 0), 0u) << *line;
+    }
+  }
+}

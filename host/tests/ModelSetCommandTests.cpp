@@ -334,7 +334,7 @@ TEST_F(ModelSetCommand, AFeatureTheFixedTriggerTakesOutTakesNoValue) {
 
 TEST_F(ModelSetCommand, WrongUsesAreRefused) {
   std::string const usage =
-      "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
+      "usage: tlmhost model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] [--save-state FILE]";
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -343,9 +343,9 @@ TEST_F(ModelSetCommand, WrongUsesAreRefused) {
       {{"model", "set", kPrinter}, 2, usage},
       {{"model", "set", kPrinter, "sides"}, 2, "tlmhost model set: 'sides' is not PATH=VALUE"},
       {{"model", "set", kPrinter, "=one-sided"}, 2, "tlmhost model set: '=one-sided' is not PATH=VALUE"},
-      {{"model", "set", kPrinter, "sides=one-sided", "--save-state", "a", "--from-state", "b"},
+      {{"model", "set", kPrinter, "sides=one-sided", "--save-state", "a", "--save-state", "b"},
        2,
-       "tlmhost model set: --save-state and --from-state exclude each other"},
+       "tlmhost model set: --save-state is given twice"},
       {{"model", "set", kPrinter, "nope=1"}, 1, "tlmhost model set: unknown feature 'nope' in 'nope'"},
       {{"model", "set", kPrinter, "sides=sideways"}, 1, "tlmhost model set: unknown value 'sideways' of sides"},
       {{"model", "set", kPrinter, "copies=three"}, 1, "tlmhost model set: copies takes a whole number, not 'three'"},
@@ -483,4 +483,67 @@ TEST_F(ModelSetCommand, ASizeChoiceShowsDimensionsEffectiveSizeAndScale) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Lines(run.out), c.lines) << c.assignments.back();
   }
+}
+
+// With both --from-state and --save-state a change goes from one state to the next: the model
+// is read from the first, changed, and written to the second, which may be the first itself; a
+// change that does not stand writes nothing and leaves the state read as it was.
+TEST_F(ModelSetCommand, AChangeGoesFromOneStateToTheNext) {
+  std::string const first = (m_root.Path() / "first state").string();
+  std::string const second = (m_root.Path() / "second state").string();
+  auto setting = [this](std::string const& state, std::string const& feature) {
+    for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--from-state", state}).out))
+      if (line.rfind(feature + "\t", 0) == 0) return line;
+    return std::string();
+  };
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "--save-state", first}).exitCode, 0);
+  EXPECT_EQ(setting(first, "sides"), "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing");
+
+  // The next change starts from the booklet: one-sided printing ends it.
+  TlmhostRun next =
+      Tlmhost({"model", "set", kPrinter, "sides=one-sided", "--from-state", first, "--save-state", second});
+  ASSERT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(Lines(next.out), (std::vector<std::string>{"sides\tAVTE_OPTION\tspecified\tone-sided\t1-Sided",
+                                                       "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t"}));
+  EXPECT_EQ(setting(second, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t");
+  EXPECT_EQ(setting(first, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t");
+
+  // In place: the state read is replaced by the changed one.
+  TlmhostRun again = Tlmhost({"model", "set", kPrinter, "copies=4", "--from-state", second, "--save-state", second});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(setting(second, "copies"), "copies\tAVTE_INTEGER\tspecified\t4\t");
+  EXPECT_EQ(setting(second, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\tfalse\t");
+
+  // Refused: both values in one change cannot stand; the state read stays as it was.
+  std::string const before = tlm::testing::ReadWholeFile(second);
+  TlmhostRun refused = Tlmhost({"model", "set", kPrinter, "tlmd-booklet=true", "sides=one-sided", "--from-state",
+                                second, "--save-state", second});
+  EXPECT_EQ(refused.exitCode, 3) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(tlm::testing::ReadWholeFile(second), before);
+}
+
+// Two changes of one state file in place at the same moment: the second reads what the first
+// wrote, so both changes are in the file afterwards.
+TEST_F(ModelSetCommand, TwoChangesOfOneStateInPlaceBothStay) {
+  std::string const state = (m_root.Path() / "shared state").string();
+  ASSERT_EQ(Tlmhost({"model", "settings", kPrinter, "--save-state", state}).exitCode, 0);
+  std::vector<pid_t> running;
+  for (char const* assignment : {"copies=4", "tlmd-booklet=true"})
+    running.push_back(tlm::testing::StartTlmhost({"model", "set", kPrinter, assignment, "--from-state", state,
+                                                  "--save-state", state}));
+  for (pid_t pid : running) {
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string copies, booklet;
+  for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--from-state", state}).out)) {
+    if (line.rfind("copies\t", 0) == 0) copies = line;
+    if (line.rfind("tlmd-booklet\t", 0) == 0) booklet = line;
+  }
+  EXPECT_EQ(copies, "copies\tAVTE_INTEGER\tspecified\t4\t");
+  EXPECT_EQ(booklet, "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t");
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ModelFailures.h"
@@ -242,13 +243,23 @@ class DefinitionList : public IConstraintsIntegratorMkII {
 /// (which was built with the model and takes no more).
 using ListingInterfaces = ForwardingIntegratorInterfaces;
 
-/// A definition's line: "set#label", trigger, target, options; nothing for one that no row made.
+/// Whether `set` is a set of the row files (the device interface's hand-written rules name a set
+/// of their own, which no row file holds).
+bool IsRowFileSet(std::string_view set) {
+  for (constraintrows::RowSetEntry const& entry : constraintrows::GeneratedRowSets())
+    if (set == entry.set) return true;
+  return false;
+}
+
+/// A definition's line: "set#label", trigger, target, options; nothing for one that no row of the
+/// row files made.
 void ListDefinition(ConstraintMkIIDefinition const& definition, std::string const& set, std::ostream& out) {
   std::string const origin = Narrow(definition.GetDebugOriginLocationString());
   std::size_t const mark = origin.find('#');
-  if (mark == std::string::npos) return;
+  if (mark == std::string::npos || !IsRowFileSet(std::string_view(origin).substr(0, mark))) return;
   if (!set.empty() && origin.compare(0, mark, set) != 0) return;
-  ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(definition);
+  // The LAN-fax feature's private features are named as the row files name them.
+  ConstraintDefinitionFieldTexts const fields = ConstraintDefinitionFields(definition, constraintrows::PrivateFeatureNameOf);
   out << ShownText(origin) << '\t' << ShownText(fields.trigger) << '\t' << ShownText(fields.target) << '\t'
       << ShownText(fields.options) << '\n';
 }

@@ -3,6 +3,7 @@
 // constraints), undoing a change that the constraints did not let stand or could not settle, or
 // list the interpreted states that the constraints give the settings.
 #include <algorithm>
+#include <filesystem>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "ModelFailures.h"
+#include "ModelGiveUps.h"
+#include "ConstraintNames.h"
 #include "AttributeValue.h"
 #include "Command.h"
 #include "ConstraintEngine.h"
@@ -24,6 +27,14 @@
 #include "ConstraintMkII.h"
 #include "DataModelManager.h"
 #include "FeatureId.h"
+#include "SettingsInstanceId.h"
+#include "ObserverRef.h"
+#include "NotificationBundleIterator.h"
+#include "NotificationBundle.h"
+#include "IObserver.h"
+#include "FeatureChangeId.h"
+#include "FeatureChangeObserverManager.h"
+#include "FeatureChangeNotification.h"
 #include "FeatureIdWithContext.h"
 #include "IStateInfoManager.h"
 #include "InterpretedState.h"
@@ -46,6 +57,7 @@
 #include "TsvCell.h"
 #include "ValSet.h"
 #include "ValueId.h"
+#include "XMutex.h"
 #include "BooleanFeatureRef.h"
 #include "CapabilitiesManager.h"
 #include "IntegerFeatureRef.h"
@@ -55,7 +67,7 @@
 namespace tlm::host {
 namespace {
 
-constexpr char kSetUsage[] = "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]";
+constexpr char kSetUsage[] = "model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] [--save-state FILE]";
 constexpr char kStatesUsage[] = "model states PRINTER [PATH] [--from-state FILE]";
 
 /// The listing of the settings as lines keyed by their path.
@@ -67,35 +79,6 @@ std::map<std::string, std::string> Listing(PrinterModel const& model) {
   for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('\t'))] = line;
   return lines;
 }
-
-/// A constraint as the trace and the messages name it: "Constraint #n" for a MkII constraint (its
-/// id), "first-generation constraint #n" for one of the first-generation engine (its number).
-std::string ConstraintName(std::uint32_t number, bool firstGeneration) {
-  return (firstGeneration ? "first-generation constraint #" : "Constraint #") + std::to_string(number);
-}
-
-/// Names a constraint for the trace and the messages: "Constraint #n" and, for a MkII constraint
-/// that names where it was defined (a device constraint set's row), that origin: "(set#label)".
-class ConstraintNames {
- public:
-  explicit ConstraintNames(PrinterModel const& model) : m_model(model) {}
-
-  std::string Name(std::uint32_t number, bool firstGeneration) const {
-    std::string const origin = firstGeneration ? std::string() : MkIIOrigin(number);
-    return ConstraintName(number, firstGeneration) + (origin.empty() ? "" : " (" + origin + ")");
-  }
-
- private:
-  std::string MkIIOrigin(std::uint32_t id) const {
-    ConstraintEngineMkII const* engine = m_model.manager->GetConstraintEngineMkII();
-    if (engine == nullptr) return {};
-    for (ConstraintMkII const* constraint : engine->GetConstraints())
-      if (constraint->GetConstraintId() == id) return ShownText(Text(constraint->GetDebugOriginLocationString()));
-    return {};
-  }
-
-  PrinterModel const& m_model;
-};
 
 /// Writes a MkII step: priority, step, the constraint as `names` names it, path and value where
 /// they apply.
@@ -191,6 +174,65 @@ class ChangeSteps {
   std::map<std::string, Change> m_changedBy;
 };
 
+/// Notes, for each setting the change assigns, which of the data model's observers first changed
+/// it while its notifications were being delivered (the media handler, say), so that a message can
+/// say what took a user's value away when no constraint did. Registered at priority 0, it hears of
+/// each change as it is made.
+class DataModelChangers : public IObserver {
+ public:
+  DataModelChangers(DataModelManager& model, std::vector<Assignment> const& assignments) : m_model(model) {
+    for (Assignment const& assignment : assignments) {
+      m_paths.push_back(assignment.path);
+      m_model.RegisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), assignment.path,
+                               FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 0);
+    }
+  }
+  DataModelChangers(DataModelChangers const&) = delete;
+  DataModelChangers& operator=(DataModelChangers const&) = delete;
+  ~DataModelChangers() override { Stop(); }
+
+  /// Notes no more: what comes after the change (its undoing) is not part of it.
+  void Stop() {
+    for (FeatureIdWithContext const& path : m_paths)
+      m_model.UnregisterObserver(*this, SettingsInstanceId(DataModelIds::SETTINGS_CURRENT), path,
+                                 FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED), 0);
+    m_paths.clear();
+  }
+
+  void ProcessNotification(INotification const& notification, unsigned int) override {
+    if (auto const* bundle = dynamic_cast<NotificationBundle const*>(&notification)) {
+      for (NotificationBundleIterator it = bundle->GetIterator(); it.MoreNotifications();) Take(it.GetNext());
+      return;
+    }
+    Take(notification);
+  }
+
+  /// The observer that first changed the setting, by its class name ("MediaHandler"); empty when
+  /// none did (the change's own assignment, or a constraint, outside any delivery).
+  std::string ChangedBy(FeatureIdWithContext const& setting) const {
+    auto const found = m_changedBy.find(PathText(setting));
+    return found == m_changedBy.end() ? std::string() : found->second;
+  }
+
+ private:
+  void Take(INotification const& notification) {
+    auto const* change = dynamic_cast<FeatureChangeNotification const*>(&notification);
+    if (!change || change->GetSettingIdWithContext().GetPathKind() != AttributeId::AIE_FEATUREID) return;
+    SharedPtr<ObserverRef> const serving = m_model.GetFeatureChangeObserverManagerRef().GetObserverInDelivery();
+    if (!serving.Get()) return;
+    std::string name = Text(serving->GetObserverName());
+    // The class names run from the interface to the class: the last is the observer's own.
+    if (std::size_t const blank = name.rfind(' '); blank != std::string::npos) name = name.substr(blank + 1);
+    if (name.empty()) return;
+    m_changedBy.emplace(PathText(static_cast<FeatureIdWithContext const&>(change->GetSettingIdWithContext())),
+                        ShownText(name));
+  }
+
+  DataModelManager& m_model;
+  std::vector<FeatureIdWithContext> m_paths;
+  std::map<std::string, std::string> m_changedBy;
+};
+
 struct SetRequest {
   std::string printer;
   std::vector<std::pair<std::string, std::string>> assignments;
@@ -219,18 +261,15 @@ SetRequest ParseSet(Args const& args) {
   }
   request.saveState = options.Value("--save-state");
   request.fromState = options.Value("--from-state");
-  if (options.Has("--save-state") && options.Has("--from-state"))
-    throw SpoolerUsage{kSetUsage, "--save-state and --from-state exclude each other"};
   if ((options.Has("--save-state") && request.saveState.empty()) ||
       (options.Has("--from-state") && request.fromState.empty()))
     throw SpoolerUsage{kSetUsage, "a state FILE must not be empty"};
   return request;
 }
 
-/// The exit statuses of a change that did not stand: a value of the user's that the constraints
-/// did not let stand, and constraints that the engines gave up on at their run limit.
+/// The exit status of a change that did not stand because a value of the user's did not (a
+/// change after which the data model gave up on something exits kGaveUp).
 constexpr int kValueDidNotStand = 3;
-constexpr int kRunLimitReached = 4;
 
 /// A value as the change set it, read back before the constraints ran.
 struct UserValue {
@@ -265,6 +304,53 @@ std::vector<UserValue> ApplyChange(DataModelManager& model, std::vector<Assignme
   return values;
 }
 
+/// The values the assigned settings held before a change. An undo takes back what the change's
+/// transaction recorded, and the data model records no status feature (the device's connection)
+/// in a transaction: the undo of a refused change puts these back itself, so that none of the
+/// change's values stays.
+class ValuesBefore {
+ public:
+  ValuesBefore(DataModelManager& model, std::vector<Assignment> const& assignments) {
+    for (Assignment const& assignment : assignments) {
+      int state = 0;
+      std::unique_ptr<AttributeValue> value =
+          model.GetCurrentSettingsRef().GetAttributeValueCopy(assignment.path, state);
+      m_values.push_back({assignment.path, SharedPtr<AttributeValue>(value.release())});
+    }
+  }
+
+  /// Sets back each assigned setting that the undo left with the change's value, as one mass
+  /// change outside the undo's record.
+  void Restore(DataModelManager& model) const {
+    Settings& settings = model.GetCurrentSettingsRef();
+    std::vector<UserValue const*> changed;
+    for (UserValue const& before : m_values) {
+      int state = 0;
+      std::unique_ptr<AttributeValue> const now = settings.GetAttributeValueCopy(before.path, state);
+      bool const held = before.value.Get() ? UserValueOverride{before.path, before.value, 0}.IsHeldBy(now.get())
+                                           : !now || !now->IsSpecified();
+      if (!held) changed.push_back(&before);
+    }
+    if (changed.empty()) return;
+    model.BeginMassSet();
+    try {
+      for (UserValue const* before : changed) {
+        if (before->value.Get())
+          settings.SetAttributeValue(before->path, before->value.Get()->Clone());
+        else
+          settings.SetIsSpecified(before->path, false);
+      }
+    } catch (...) {
+      model.EndMassSet();
+      throw;
+    }
+    model.EndMassSet();
+  }
+
+ private:
+  std::vector<UserValue> m_values;
+};
+
 /// What became of one user change: the values of the user's that the settings do not hold after
 /// it, each with what changed it, and the constraints the engines refused a further run. Both
 /// engines collect since last cleared, so the reports are cleared before the change.
@@ -272,25 +358,21 @@ class ChangeReports {
  public:
   explicit ChangeReports(DataModelManager& model)
       : m_firstGeneration(dynamic_cast<ConstraintEngine*>(&model.GetConstraintsIntegrator())),
-        m_mkII(model.GetConstraintEngineMkII() ? &model.GetConstraintEngineMkII()->GetHost() : nullptr) {}
+        m_mkII(model.GetConstraintEngineMkII() ? &model.GetConstraintEngineMkII()->GetHost() : nullptr),
+        m_gaveUp(model) {}
 
   /// Forgets what the model's population and a state's import left.
   void Clear() {
-    if (m_firstGeneration) {
-      m_firstGeneration->ClearRunLimitReport();
-      m_firstGeneration->ClearUserValueOverrides();
-    }
-    if (m_mkII) {
-      m_mkII->ClearRunLimitReport();
-      m_mkII->ClearUserValueOverrides();
-    }
+    if (m_firstGeneration) m_firstGeneration->ClearUserValueOverrides();
+    if (m_mkII) m_mkII->ClearUserValueOverrides();
+    m_gaveUp.Clear();
   }
 
   /// Read after the change, before it is undone, while the settings hold what the engines made.
   /// A value is named with the constraint the engines noted for it, else with the one that the
   /// steps show changing it first: a value the setting held already is no change to the engines.
   void Read(DataModelManager& model, ConstraintNames const& names, ChangeSteps const& steps,
-            std::vector<UserValue> const& values) {
+            DataModelChangers const& changers, std::vector<UserValue> const& values) {
     std::vector<std::pair<UserValueOverride, bool>> noted;
     if (m_mkII)
       for (UserValueOverride const& entry : m_mkII->GetUserValueOverrides()) noted.emplace_back(entry, false);
@@ -307,33 +389,27 @@ class ChangeReports {
       } else {
         bool firstGeneration = false;
         std::uint32_t const constraint = steps.ChangedBy(user.path, firstGeneration);
-        by = constraint != 0     ? names.Name(constraint, false)
-             : firstGeneration ? std::string("the first-generation engine")
-                               : std::string("the data model");
+        std::string const observer = changers.ChangedBy(user.path);
+        by = constraint != 0       ? names.Name(constraint, false)
+             : firstGeneration   ? std::string("the first-generation engine")
+             : !observer.empty() ? "the data model's " + observer
+                                 : std::string("the data model");
       }
       m_overridden.push_back(Line(user.path, user.value.Get(), now.get(), by));
     }
-    if (m_mkII)
-      for (std::uint32_t constraint : m_mkII->GetRunLimitReport().constraints)
-        m_limited.push_back(names.Name(constraint, false));
-    if (m_firstGeneration)
-      for (std::uint32_t constraint : m_firstGeneration->GetRunLimitReport().constraints)
-        m_limited.push_back(names.Name(constraint, true));
+    m_gaveUp.Read([&names](std::uint32_t constraint, bool firstGeneration) {
+      return names.Name(constraint, firstGeneration);
+    });
   }
 
-  bool Stands() const { return m_overridden.empty() && m_limited.empty(); }
-  int ExitCode() const { return m_limited.empty() ? kValueDidNotStand : kRunLimitReached; }
+  bool Stands() const { return m_overridden.empty() && !m_gaveUp.Any(); }
+  int ExitCode() const { return m_gaveUp.Any() ? kGaveUp : kValueDidNotStand; }
 
-  /// The messages: each value that did not stand, then the constraints given up on, then whether
+  /// The messages: each value that did not stand, then what the data model gave up on, then whether
   /// the undo brought every setting back (constraints that do not settle may move them again).
   void Write(std::ostream& err, bool restored) const {
     for (std::string const& line : m_overridden) err << "tlmhost model set: " << line << '\n';
-    if (!m_limited.empty()) {
-      std::string list;
-      for (std::size_t i = 0; i < m_limited.size(); ++i) list += (i ? ", " : "") + m_limited[i];
-      err << "tlmhost model set: the constraints did not settle: " << list << " reached the limit of "
-          << RunLimitReport::kMaxRunsPerChange << " runs in one change\n";
-    }
+    m_gaveUp.Write(err, "model set");
     err << (restored ? "tlmhost model set: the change was undone; the settings are as they were\n"
                      : "tlmhost model set: the change was undone, but the constraints moved the settings listed "
                        "again; no state was saved\n");
@@ -355,11 +431,35 @@ class ChangeReports {
 
   ConstraintEngine* m_firstGeneration;
   IConstraintEngineMkIIHost* m_mkII;
+  ModelGiveUps m_gaveUp;
   std::vector<std::string> m_overridden;
-  std::vector<std::string> m_limited;
+};
+
+/// Holds the named mutex of a state file that a change reads and writes back in place, from
+/// before it is read until it is written: two such changes at once run one after the other, and
+/// neither is lost. A change between two files takes no lock.
+class InPlaceStateLock {
+ public:
+  explicit InPlaceStateLock(SetRequest const& request) {
+    if (request.fromState.empty() || request.saveState.empty()) return;
+    std::error_code error;
+    std::filesystem::path const from = std::filesystem::weakly_canonical(request.fromState, error);
+    if (error) return;  // the read refuses the file with its own message
+    std::filesystem::path const to = std::filesystem::weakly_canonical(request.saveState, error);
+    if (error || from != to) return;
+    m_mutex = std::make_unique<XMutex>(CXString(tlm::platform::Utf8ToUtf16("tlmhost model state " + from.string()).c_str()));
+    DWORD const waited = m_mutex->Wait(INFINITE);
+    // An abandoning holder was killed before it wrote: the file is whole either way.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+      throw SpoolerFailure{"the state file " + request.fromState + " is in use by another change", 0};
+  }
+
+ private:
+  std::unique_ptr<XMutex> m_mutex;
 };
 
 int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
+  InPlaceStateLock const lock(request);
   PrinterModel model = BuildConstrainedPrinterModel(request.printer, request.fromState);
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kSetUsage), value});
@@ -367,18 +467,22 @@ int SetModel(SetRequest const& request, std::ostream& out, std::ostream& err) {
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = Listing(model);
   // The output is written only once the change has gone through: a failure prints nothing.
-  ConstraintNames const names(model);
+  ConstraintNames const names(*model.manager);
   ChangeSteps steps(*model.manager, names, request.trace);
   ChangeReports reports(*model.manager);
   reports.Clear();
+  ValuesBefore const kept(*model.manager, assignments);
+  DataModelChangers changers(*model.manager, assignments);
   std::vector<UserValue> const values = ApplyChange(*model.manager, assignments);
   steps.Stop();
-  reports.Read(*model.manager, names, steps, values);
+  changers.Stop();
+  reports.Read(*model.manager, names, steps, changers, values);
   // A change that does not stand is undone whole: none of its values stays, nor anything it set
   // off, and no state is saved.
-  if (!reports.Stands())
+  if (!reports.Stands()) {
     model.manager->UndoLastTransaction();
-  else if (!request.saveState.empty())
+    kept.Restore(*model.manager);
+  } else if (!request.saveState.empty())
     SaveModelState(*model.manager, request.saveState);
   out << steps.Trace();
   bool restored = true;

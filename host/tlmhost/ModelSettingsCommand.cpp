@@ -22,6 +22,8 @@
 #include "WorkflowBase.h"
 #include "ListOfAttributes.h"
 #include "ModelStateFile.h"
+#include "ModelGiveUps.h"
+#include "ConstraintNames.h"
 #include "PrinterModel.h"
 #include "PrinterDevmode.h"
 #include "MsFeatureManager.h"
@@ -200,11 +202,19 @@ int ListModel(Request const& request, std::ostream& out, std::ostream& err) {
         break;
       }
   }
-  if (!request.saveState.empty()) SaveModelState(*model.manager, request.saveState);
+  // A population after which the data model gave up on constraints or on deliveries is listed as
+  // it stands and reported; its state is not saved.
+  ModelGiveUps gaveUp(*model.manager);
+  ConstraintNames const names(*model.manager);
+  gaveUp.Read([&names](std::uint32_t constraint, bool firstGeneration) { return names.Name(constraint, firstGeneration); });
+  if (!request.saveState.empty() && !gaveUp.Any()) SaveModelState(*model.manager, request.saveState);
   ListSettings(*model.loader, request.capabilities ? model.manager->GetCapabilitiesManager().GetWorkingSettings()
                                                    : model.manager->GetCurrentSettingsRef(),
                out);
-  return 0;
+  if (!gaveUp.Any()) return 0;
+  gaveUp.Write(err, "model settings");
+  if (!request.saveState.empty()) err << "tlmhost model settings: no state was saved\n";
+  return kGaveUp;
 }
 
 }  // namespace

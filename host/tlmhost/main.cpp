@@ -335,7 +335,10 @@ const std::vector<Command>& Commands() {
        "settings table (HostSettings.tsv: feature, capability, default) offers values:A,B,\n"
        "fixed:A (A alone, required: the job cannot move it, so a restriction of the device's\n"
        "constraint sets it triggers may take what its target rules out of the capabilities),\n"
-       "range:LOW-HIGH or any; a malformed row is refused with its file and line.",
+       "range:LOW-HIGH or any; a malformed row is refused with its file and line. A model whose\n"
+       "constraints did not settle (constraints at the run limit of 50 runs in one change, or\n"
+       "notifications the data model gave up delivering to an observer it served again and again)\n"
+       "is listed as it stands and named on stderr; no state is saved (exit 4).",
        true, RunModelSettingsInModule},
       {"model vcdl",
        "model vcdl PRINTER --contents driver|printer|printer-stocks|user-stocks|qnmf [--import FILE] [--no-populate] "
@@ -364,7 +367,7 @@ const std::vector<Command>& Commands() {
        "compared without case, and a name the user has already is refused by add (modify changes\n"
        "that size) and as the new name of another size.",
        true, RunModelCustomSizeInModule},
-      {"model set", "model set PRINTER PATH=VALUE... [--trace] [--save-state FILE | --from-state FILE]",
+      {"model set", "model set PRINTER PATH=VALUE... [--trace] [--from-state FILE] [--save-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"
        "state FILE's settings into it, its constraints holding over them), apply the\n"
        "assignments as one user change (PATH: feature names joined by '/'; VALUE: a keyword, number,\n"
@@ -375,12 +378,15 @@ const std::vector<Command>& Commands() {
        "gather, start, run, ran, set, unspecify, list, limit, end, and the first-generation engine's\n"
        "set, unspecify and limit), the constraint (\"Constraint #n\", followed by \"(set#label)\" for a row of\n"
        "the device constraint sets, or \"first-generation constraint #n\"),\n"
-       "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards.\n"
+       "path and value (\"(hidden)\" for secrets). --save-state writes the model's state to FILE afterwards;\n"
+       "with --from-state too, a change goes from one state to the next (FILE may be the state read,\n"
+       "which is then replaced whole).\n"
        "A value of the change that the constraints do not let stand is named on stderr with the\n"
        "constraint that took it away as the trace names it (with its row of the device constraint sets, set#label)\n"
        "and the change is undone whole, what it set off included: no setting is listed, no state saved\n"
        "(exit 3). A change after which the engine gave up on constraints at its run limit (50 runs of\n"
-       "one constraint) names them and is undone the same way (exit 4).",
+       "one constraint), or the data model on delivering notifications, names them and is undone the\n"
+       "same way (exit 4).",
        true, RunModelSetInModule},
       {"model states", "model states PRINTER [PATH] [--from-state FILE]",
        "build the data model of PRINTER as model settings does (with --from-state, then import the\n"

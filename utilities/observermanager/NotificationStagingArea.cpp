@@ -66,12 +66,12 @@ void NotificationStagingArea::NotifyObservers() {
     if (hasPrevious) {
       if (first->first == previousReference) {
         if (++sameObserverCount > kMaxRepeatsSameObserver) {
-          m_waitingBundles.erase(first);
+          Drop(first);
           continue;
         }
         if (first->second->IsEqual(*previousBundle.Get())) {
           if (++sameBundleCount > kMaxRepeatsSameBundle) {
-            m_waitingBundles.erase(first);
+            Drop(first);
             continue;
           }
         } else {
@@ -90,6 +90,12 @@ void NotificationStagingArea::NotifyObservers() {
     previousReference = entry.first;
     previousBundle = entry.second;
   }
+}
+
+void NotificationStagingArea::Drop(BundleMap::iterator entry) {
+  ++m_dropped.bundles;
+  m_dropped.priorities.insert(entry->first->GetObserverPriority());
+  m_waitingBundles.erase(entry);
 }
 
 void NotificationStagingArea::DeliverOne(BundleMap::value_type entry) {

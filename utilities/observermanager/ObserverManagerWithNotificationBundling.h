@@ -34,6 +34,14 @@ class ObserverManagerWithNotificationBundling : public ObserverManager {
   /// Ends one DisableObserverNotification; the last one delivers. Ignored when not disabled.
   void EnableObserverNotification();
 
+  /// The observer whose bundle is being delivered now, so that a change it makes can be told to
+  /// come from it; null outside a delivery.
+  SharedPtr<ObserverRef> GetObserverInDelivery() const { return m_stagingArea.GetObserverInDelivery(); }
+  /// The bundles the delivery's loop guards dropped since ClearDroppedDeliveries, so that a
+  /// caller can say that observers were given up on.
+  DroppedDeliveries const& GetDroppedDeliveries() const { return m_stagingArea.GetDroppedDeliveries(); }
+  void ClearDroppedDeliveries() { m_stagingArea.ClearDroppedDeliveries(); }
+
  protected:
   /// At once for priority 0, else staged for the observer.
   void DeliverNotification(SharedPtr<ObserverRef>& reference, Notification const& notification) override;

@@ -27,6 +27,11 @@ void ObserverRef::ProcessNotification(INotification const& notification, unsigne
 
 CXString ObserverRef::GetDumpDisplayString(bool) { return CXString(); }
 
+CXString ObserverRef::GetObserverName() const {
+  if (!m_bAlive || !m_pObserver) return CXString();
+  return m_pObserver->GetObserverClassNameHeirarchy();
+}
+
 void ObserverRef::Dump(bool) const {}
 
 void ObserverRef::TakeOwnership() {

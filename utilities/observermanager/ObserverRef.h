@@ -28,6 +28,8 @@ class ObserverRef final {
   std::uint32_t GetObserverId() const { return m_uiObserverId; }
   /// False once the observer was destroyed.
   bool DoesObserverExist() const { return m_bAlive; }
+  /// The observer's class names (its GetObserverClassNameHeirarchy); empty once it is gone.
+  CXString GetObserverName() const;
   /// Makes this reference the owner of its observer: the last sharer of the reference deletes it.
   void TakeOwnership();
   /// Called by the observer's destructor: forgets the observer.

@@ -14,6 +14,7 @@
 #include "DeviceModel.h"
 #include "OptionFeatureRef.h"
 #include "StringFeatureRef.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ TEST(CommonDeviceConstraints, TheRowsAreTheFixedRules) {
   Rows all;
   for (int row = 1; row <= 26; ++row) all.push_back(row);
   EXPECT_EQ(Texts(all), expected);
+}
+
+// Each row names where it comes from as the generated rows do, set#label, the label its number.
+TEST(CommonDeviceConstraints, EachRowCarriesItsOrigin) {
+  for (int row = 1; row <= 26; ++row) {
+    std::u16string const origin(
+        static_cast<char16_t const*>(BuildCommonDeviceConstraintRow(row).Get()->GetDebugOriginLocationString()));
+    EXPECT_EQ(origin, u"DeviceCommon#" + std::u16string(tlm::platform::Utf8ToUtf16(std::to_string(row)))) << row;
+  }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // replacement and revocation, loop guards and observers that throw.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ObserverManager.h"
 #include "ObserverManagerWithNotificationBundling.h"
 #include "TestNotifications.h"
+#include "tlmwin/unicode.h"
 
 using testobs::Delivery;
 using testobs::GroupSubject;
@@ -322,6 +324,11 @@ TEST_F(BundlingFixture, PriorityZeroAtOnceOthersBundledOnNotify) {
   Add("now", 0, 1);
   Add("later", 5, 1);
   for (int value : {3, 1, 2, 1}) Send(1, value);
+  // Deliveries that end of themselves drop nothing.
+  struct Checked {
+    ObserverManagerWithNotificationBundling& manager;
+    ~Checked() { EXPECT_FALSE(manager.GetDroppedDeliveries().Any()); }
+  } const checked{manager};
   EXPECT_EQ(log, (Log{{"now", 0, false, {3}}, {"now", 0, false, {1}}, {"now", 0, false, {2}}, {"now", 0, false, {1}}}));
   log.clear();
   manager.NotifyObservers();
@@ -380,12 +387,47 @@ TEST_F(BundlingFixture, LoopGuards) {
     RecordingObserver& looping = Add("loop", 5, 7);
     int next = 0;
     looping.m_reaction = [&](INotification const&) { Send(7, row.sameBundleEachTime ? 0 : ++next); };
+    manager.ClearDroppedDeliveries();
     Send(7, 0);
     manager.NotifyObservers();
     EXPECT_EQ(log.size(), row.served) << row.sameBundleEachTime;
+    // The bundle the guard dropped is noted with its observer's priority.
+    EXPECT_EQ(manager.GetDroppedDeliveries().bundles, 1u) << row.sameBundleEachTime;
+    EXPECT_EQ(manager.GetDroppedDeliveries().priorities, std::set<unsigned int>{5}) << row.sameBundleEachTime;
     looping.m_reaction = nullptr;
     manager.UnregisterObserver(refs.back(), KeySubject(7));
   }
+}
+
+// A change an observer makes while its bundle is delivered can be told to come from it: the
+// manager names the observer in delivery, the innermost of nested ones, and none outside.
+TEST_F(BundlingFixture, TheObserverInDeliveryIsKnownWhileItIsServed) {
+  RecordingObserver& outer = Add("outer", 10, 1);
+  RecordingObserver& inner = Add("inner", 5, 2);
+  std::vector<std::string> seen;
+  auto name = [this] {
+    SharedPtr<ObserverRef> const serving = manager.GetObserverInDelivery();
+    return serving.Get() ? std::to_string(serving->GetObserverPriority()) + " " +
+                               tlm::platform::Utf16ToUtf8(static_cast<LPCWSTR>(serving->GetObserverName()))
+                         : std::string("none");
+  };
+  outer.m_reaction = [&](INotification const&) {
+    outer.m_reaction = nullptr;
+    seen.push_back(name());
+    Send(2, 1);
+    manager.NotifyObservers();
+    seen.push_back(name());
+  };
+  inner.m_reaction = [&](INotification const&) { seen.push_back(name()); };
+  EXPECT_EQ(name(), "none");
+  Send(1, 1);
+  manager.NotifyObservers();
+  EXPECT_EQ(name(), "none");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].substr(0, 3), "10 ");
+  EXPECT_NE(seen[0].find("RecordingObserver"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1].substr(0, 2), "5 ");
+  EXPECT_EQ(seen[2].substr(0, 3), "10 ");
 }
 
 TEST_F(BundlingFixture, ReplaceStagesOnlyForObserversThatLostTheOld) {
