@@ -106,10 +106,11 @@ constexpr WCHAR kInterval[] = u"UiCheckBaseDriverIntervalForPluginOwnerThread";
 class OwnerThread : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(PluginMapped()) << "the plug-in is loaded before the test"; }
-  // A base driver's UI module: a small real library under the name the owner thread looks for.
+  // A base driver's UI module: a small real library under the name the owner thread looks for
+  // (the test's driver module, which needs nothing but the platform beside it).
   HMODULE LoadBaseDriverModule() {
     fs::path copy = root_.Path() / "unidrvui.dll";
-    fs::copy_file(BinFolder() / "tlmbasedriver.so", copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(BinFolder() / "libtlmeventdrivertest.so", copy, fs::copy_options::overwrite_existing);
     HMODULE module = LoadLibraryW(tlm::platform::UnmapPath(copy).c_str());
     EXPECT_NE(module, nullptr) << GetLastError();
     return module;
