@@ -532,5 +532,44 @@ TEST_F(JobPrintStream, AJobCarriesTheJobTicketOfItsOwnDevmodeInItsLanguage) {
   }
 }
 
+
+// job show lists a job ticket's lines without the values of its secrets (passcodes, passwords),
+// which the stream carries for the device alone: a crafted stream of each language.
+TEST_F(JobPrintStream, JobShowHidesTheSecretsOfAJobTicket) {
+  struct Case {
+    char const* what;
+    std::string stream;
+  } const cases[] = {
+      {"PJL", "\x1b%-12345X@PJL JOB\r\n@PJL ZVTK <jotf>\r\n@PJL ZVTK \t<job-template-attributes>\r\n"
+              "@PJL ZVTK \t\t<job-password syntax=\"octetString\">4711</job-password>\r\n"
+              "@PJL ZVTK \t\t<job-accounting-user-passcode syntax=\"text\">90210</job-accounting-user-passcode>\r\n"
+              "@PJL ZVTK \t\t<copies syntax=\"integer\">2</copies>\r\n"
+              "@PJL ZVTK \t</job-template-attributes>\r\n@PJL ZVTK </jotf>\r\n@PJL ENTER LANGUAGE=PCLXL\r\n"},
+      {"PostScript", "%!PS\n%TLMbegin: 001.0300\n%TLM <jotf>\n%TLM <job-password syntax=\"octetString\">4711</job-password>\n"
+                     "%TLM <job-billing-passcode>90210</job-billing-passcode>\n%TLM <copies>2</copies>\n%TLM </jotf>\n"
+                     "%TLMend\n%%EOF\n"},
+  };
+  TlmhostRun const printed = Tlmhost({"job", "print", kPrinter, "--pages", "1"});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  std::string const job = PrintedJob(printed.out);
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name, std::ios::binary | std::ios::trunc)
+        << c.stream;
+    TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, job});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("4711"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("90210"), std::string::npos) << shown.out;
+    std::vector<std::string> const lines = Lines(shown.out);
+    auto const hidden = std::count_if(lines.begin(), lines.end(), [](std::string const& line) {
+      return line.rfind("ticket\t", 0) == 0 && line.find(">(hidden)</") != std::string::npos;
+    });
+    EXPECT_EQ(hidden, 2) << shown.out;
+    EXPECT_NE(shown.out.find("<copies"), std::string::npos) << "the other settings are shown";
+  }
+}
+
 }  // namespace
 }  // namespace tlm::testing
