@@ -571,5 +571,56 @@ TEST_F(JobPrintStream, JobShowHidesTheSecretsOfAJobTicket) {
   }
 }
 
+
+// DEVMODEs an application may hand a job, crafted or damaged in their driver's part: the job is
+// printed or refused with a message, never a crash or a hang, and any job ticket it carries is
+// a whole document.
+TEST_F(JobPrintStream, AJobOfACraftedDevmodeCarriesAWholeTicketOrNone) {
+  fs::path const good = m_root.Path() / "good.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--out", good.string()}).exitCode, 0);
+  std::string const bytes = ReadWholeFile(good);
+  ASSERT_GT(bytes.size(), sizeof(DEVMODEW) + 64);
+  struct Case {
+    char const* what;
+    std::string devmode;
+  };
+  std::vector<Case> cases;
+  auto changed = [&](char const* what, auto change) {
+    std::string devmode = bytes;
+    change(devmode);
+    cases.push_back({what, devmode});
+  };
+  changed("the driver's part cut in half", [](std::string& d) { d.resize(sizeof(DEVMODEW) + (d.size() - sizeof(DEVMODEW)) / 2); });
+  changed("the driver's part zeroed", [](std::string& d) { std::fill(d.begin() + sizeof(DEVMODEW), d.end(), '\0'); });
+  changed("the driver's part inverted", [](std::string& d) {
+    for (std::size_t i = sizeof(DEVMODEW); i < d.size(); ++i) d[i] = static_cast<char>(~d[i]);
+  });
+  changed("every 7th byte of the driver's part changed", [](std::string& d) {
+    for (std::size_t i = sizeof(DEVMODEW); i < d.size(); i += 7) d[i] = static_cast<char>(d[i] ^ 0x5a);
+  });
+  changed("a driver's part claimed larger than given", [](std::string& d) {
+    WORD extra = 0xFFF0;
+    std::memcpy(d.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof extra);
+  });
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path const file = m_root.Path() / "crafted.devmode";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.devmode;
+    TlmhostRun const printed = Tlmhost({"job", "print", kPrinter, "--pages", "1", "--devmode", file.string()});
+    if (printed.exitCode != 0) {
+      EXPECT_EQ(printed.exitCode, 1) << printed.err;
+      EXPECT_EQ(printed.err.rfind("tlmhost job: ", 0), 0u) << printed.err;
+      continue;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    TicketInStream const ticket = TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "pclxl");
+    if (ticket.lines.empty()) continue;
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    EXPECT_TRUE(RunTool({"xmllint", "--nonet", "--noout", "-"}, {}, document).has_value()) << document;
+  }
+}
+
 }  // namespace
 }  // namespace tlm::testing
