@@ -74,19 +74,24 @@ bool IsCommentLines(std::string const& ticket, Form form) {
 std::string OfDc(HANDLE printer, HDC dc, Form form) {
   ByteBuffer devmode;
   if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
+  return OfDevmode(printer, devmode.data(), devmode.size(), form);
+}
+
+std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form) {
+  if (!devmode || size == 0 || size > kMaxDevmode) return {};
   ProviderLibrary const library;
   auto const get = library.Entry<GetJobTicketFunction>("TalmoPtProviderGetJobTicket");
   auto const release = library.Entry<FreeJobTicketFunction>("TalmoPtProviderFreeJobTicket");
   if (!get || !release) return {};
   BYTE* bytes = nullptr;
-  DWORD size = 0;
-  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode.data()), static_cast<DWORD>(devmode.size()),
-                 form == Form::kPjl ? kPjlForm : kPostScriptForm, &bytes, &size)) ||
+  DWORD length = 0;
+  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode), static_cast<DWORD>(size),
+                 form == Form::kPjl ? kPjlForm : kPostScriptForm, &bytes, &length)) ||
       !bytes) {
     release(bytes);
     return {};
   }
-  std::string ticket(reinterpret_cast<char const*>(bytes), size);
+  std::string ticket(reinterpret_cast<char const*>(bytes), length);
   release(bytes);
   return IsCommentLines(ticket, form) ? ticket : std::string{};
 }

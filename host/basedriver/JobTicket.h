@@ -2,6 +2,7 @@
 // from the job's own DEVMODE, in the comment form of the printer's language.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tlmwin/types.h"
@@ -15,6 +16,9 @@ enum class Form { kPjl, kPostScript };
 /// Empty when the context keeps no DEVMODE, the provider library is missing or fails, or its
 /// answer is not wholly made of comment lines of that form.
 std::string OfDc(HANDLE printer, HDC dc, Form form);
+
+/// The same for a job printed with `devmode` (`size` bytes), as the XPS print path has it.
+std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form);
 
 /// Whether `ticket` is wholly comment lines of `form`: every line ended and begun as the form
 /// begins its lines, and no byte that would leave the comment (an escape, a NUL, a bare CR).

@@ -622,5 +622,36 @@ TEST_F(JobPrintStream, AJobOfACraftedDevmodeCarriesAWholeTicketOrNone) {
   }
 }
 
+
+// The XPS print path's job carries the job ticket of the settings it is printed with: the
+// application's ticket's two sides, else the printer's own one side.
+TEST_F(JobPrintStream, AnXpsPathJobCarriesTheJobTicketOfItsSettings) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Xps", "--model", kPrinter}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Xps", "xBaseDriverCaps", "2804000000000000", "--type", "REG_BINARY", "--key",
+                     "PrinterDriverData"})
+                .exitCode,
+            0);
+  std::string const ticket = (m_root.Path() / "two-sided.xml").string();
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=two-sided-long-edge", "--default"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"ticket", "snapshot", "Xps", ticket}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=one-sided", "--default"}).exitCode, 0);
+  for (bool withTicket : {true, false}) {
+    SCOPED_TRACE(withTicket ? "with the ticket" : "without a ticket");
+    std::vector<std::string> args = {"job", "print", "Xps", "--xps", "--pages", "2"};
+    if (withTicket) args.insert(args.end(), {"--ticket", ticket});
+    TlmhostRun const printed = Tlmhost(args);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    TicketInStream const found = TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "pclxl");
+    ASSERT_FALSE(found.lines.empty()) << "the stream carries a job ticket";
+    std::string document;
+    for (std::string const& line : found.lines) document += line + "\n";
+    EXPECT_EQ(XPath(document, "string(/jotf/job-template-attributes/sides)"),
+              withTicket ? "two-sided-long-edge" : "one-sided")
+        << document;
+  }
+}
+
 }  // namespace
 }  // namespace tlm::testing
