@@ -110,6 +110,40 @@ void SpoolPclXlJob(benchmark::State& state) {
 }
 BENCHMARK(SpoolPclXlJob)->Arg(10)->Arg(100)->Arg(1000);
 
+// The spooler's writes alone: the same pieces made beforehand, as the peer writes them, each
+// handed to WritePrinter; the job's start and end (its record, spool file and deletion) are not
+// timed.
+void SpoolWritesPclXlJob(benchmark::State& state) {
+  BenchPrinter printer;
+  if (!printer.Get()) {
+    state.SkipWithError("cannot set up the printer");
+    return;
+  }
+  std::vector<std::string> const pieces = Pieces(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::u16string document = u"Bench", datatype = u"RAW";
+    DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    DWORD const job = StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&doc));
+    if (!job) {
+      state.SkipWithError("cannot start a job");
+      break;
+    }
+    state.ResumeTiming();
+    for (std::string const& piece : pieces) {
+      DWORD written = 0;
+      WritePrinter(printer.Get(), const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written);
+      benchmark::DoNotOptimize(written);
+    }
+    state.PauseTiming();
+    EndDocPrinter(printer.Get());
+    SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(Bytes(pieces));
+}
+BENCHMARK(SpoolWritesPclXlJob)->Arg(10)->Arg(100)->Arg(1000);
+
 // The stream alone, made piece by piece as the base driver makes it, without the spooler.
 void MakePclXlJob(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Pieces(state.range(0)));

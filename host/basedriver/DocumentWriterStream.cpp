@@ -29,11 +29,11 @@ void MediaPoints(JobSettings const& settings, long& width, long& length) {
 }  // namespace
 
 std::vector<std::string> DocumentWriterStream(DocumentLanguage language, JobSettings const& settings, int dpi,
-                                              DWORD pages, PclXlClass protocol) {
+                                              DWORD pages, PclXlClass protocol, std::string const& ticket) {
   std::vector<std::string> pieces;
   long const size = static_cast<long>(kContentPoints) * dpi / 72;
   if (language == DocumentLanguage::kPclXl) {
-    pieces.push_back(PclXlPageStream::Opening(settings, dpi, protocol, {}));
+    pieces.push_back(PclXlPageStream::Opening(settings, dpi, protocol, ticket));
     for (DWORD page = 1; page <= pages; ++page)
       pieces.push_back(PclXlPageStream::PageBegin(settings, page) +
                        PclXlPageStream::PageContent(settings, page, kContentX, kContentY, static_cast<int>(size)) +
@@ -43,7 +43,7 @@ std::vector<std::string> DocumentWriterStream(DocumentLanguage language, JobSett
   }
   long width = 0, length = 0;
   MediaPoints(settings, width, length);
-  pieces.push_back(PostScriptPageStream::Prolog() + "%%BeginSetup\n" + PostScriptPageStream::Setup(settings, width, length) +
+  pieces.push_back(PostScriptPageStream::Prolog(ticket) + "%%BeginSetup\n" + PostScriptPageStream::Setup(settings, width, length) +
                    "%%EndSetup\n");
   for (DWORD page = 1; page <= pages; ++page)
     pieces.push_back("%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n" +

@@ -13,7 +13,8 @@
 /// The languages the writer renders into.
 enum class DocumentLanguage { kPostScript, kPclXl };
 
-/// The job's stream in pieces, as it is spooled: the opening, each of `pages` pages at `dpi`,
-/// the end. The media is the settings' paper (Letter when they give none).
+/// The job's stream in pieces, as it is spooled: the opening (with `ticket`, the job ticket's
+/// comment lines in the language's form, may be empty), each of `pages` pages at `dpi`, the end.
+/// The media is the settings' paper (Letter when they give none).
 std::vector<std::string> DocumentWriterStream(DocumentLanguage language, JobSettings const& settings, int dpi,
-                                              DWORD pages, PclXlClass protocol);
+                                              DWORD pages, PclXlClass protocol, std::string const& ticket = {});

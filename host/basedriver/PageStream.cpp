@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "JobSettings.h"
+#include "JobTicket.h"
 #include "PostScriptPageStream.h"
 #include "PclXlPageStream.h"
 #include "tlmwin/gdi.h"
@@ -167,10 +168,11 @@ std::string PageStream::PostScriptPageMatrix() const {
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = PostScriptPageStream::Prolog() + "%%BeginSetup\n" + PostScriptSetup();
+    stream = PostScriptPageStream::Prolog(JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPostScript)) +
+             "%%BeginSetup\n" + PostScriptSetup();
   } else if (language_ == PageLanguage::kPclXl) {
-    stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY),
-                                      ProtocolClassOf(printer_), {});
+    stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
+                                      JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));
   } else {
     stream = std::string{kEscape} + "E" + kEscape + "&u" + std::to_string(GetDeviceCaps(dc_, LOGPIXELSY)) + "D";
   }

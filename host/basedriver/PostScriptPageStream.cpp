@@ -12,7 +12,13 @@ constexpr short kAutoBin = 7;
 
 namespace PostScriptPageStream {
 
-std::string Prolog() { return kPageStreamProlog; }
+std::string Prolog(std::string const& ticket) {
+  // The job ticket's comments belong to the header, right after its first line.
+  std::string prolog = kPageStreamProlog;
+  std::size_t const firstLine = prolog.find('\n');
+  if (!ticket.empty() && firstLine != std::string::npos) prolog.insert(firstLine + 1, ticket);
+  return prolog;
+}
 
 std::string Setup(JobSettings const& settings, long width, long height) {
   std::string request = "<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "]";

@@ -9,8 +9,9 @@
 
 namespace PostScriptPageStream {
 
-/// The job's opening: the prolog the watermark procedures rely on.
-std::string Prolog();
+/// The job's opening: the prolog the watermark procedures rely on, with `ticket` (the job
+/// ticket's comment lines, may be empty) after its first line, in the job's header.
+std::string Prolog(std::string const& ticket = {});
 /// The setup's page-device request: the media of `width` x `height` points (as it lies in its
 /// tray, not turned for landscape), copies, collation, sides, media type, tray and output bin.
 std::string Setup(JobSettings const& settings, long width, long height);

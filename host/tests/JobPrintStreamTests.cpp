@@ -421,5 +421,237 @@ TEST_F(JobPrintStream, AColourModelsJobKeepsItsColourAndAMonochromeOnesIsGrey) {
   }
 }
 
+
+// The job ticket of the job's own settings, made from the DEVMODE the application hands the job
+// (not the printer's kept one), at the start of the job in the comment form of the printer's
+// language; xmllint reads the document taken out of the spool file. A job whose ticket asks for
+// other copies differs from it only in the ticket's lines, and job show lists those lines.
+struct TicketInStream {
+  std::vector<std::string> lines;  ///< the document's lines
+  std::string rest;                ///< the stream without the ticket's lines
+};
+
+TicketInStream TicketOf(std::string const& stream, std::string const& language) {
+  TicketInStream found;
+  std::string const prefix = language == "pclxl" ? "@PJL ZVTK " : "%TLM ";
+  std::size_t at = 0;
+  bool inPostScriptTicket = false;
+  while (at < stream.size()) {
+    std::size_t end = stream.find('\n', at);
+    end = end == std::string::npos ? stream.size() : end + 1;
+    std::string const whole = stream.substr(at, end - at);
+    std::string line = whole;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    at = end;
+    bool ticket = false;
+    if (language == "pclxl") {
+      ticket = line.rfind(prefix, 0) == 0 || line == "@PJL ZVTK";
+    } else if (line == "%TLMbegin: 001.0300") {
+      inPostScriptTicket = ticket = true;
+      EXPECT_EQ(found.rest, "%!PS\n") << "the ticket opens the header";
+      continue;
+    } else if (inPostScriptTicket) {
+      ticket = true;
+      if (line == "%TLMend") {
+        inPostScriptTicket = false;
+        continue;
+      }
+      EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+    }
+    if (ticket)
+      found.lines.push_back(line.size() > prefix.size() ? line.substr(prefix.size()) : std::string());
+    else
+      found.rest += whole;
+  }
+  EXPECT_FALSE(inPostScriptTicket) << "the ticket's comments end";
+  return found;
+}
+
+// The answer of xmllint's XPath query over `document`, without the line end it adds; none when
+// xmllint does not take the document.
+std::optional<std::string> XPath(std::string const& document, std::string const& xpath) {
+  std::optional<std::string> answer = RunTool({"xmllint", "--nonet", "--xpath", xpath, "-"}, {}, document);
+  if (answer && !answer->empty() && answer->back() == '\n') answer->pop_back();
+  return answer;
+}
+
+TEST_F(JobPrintStream, AJobCarriesTheJobTicketOfItsOwnDevmodeInItsLanguage) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  struct Case {
+    std::string printer, language;
+  } const cases[] = {{kPrinter, "pclxl"}, {"PS", "postscript"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer + " (" + c.language + ")");
+    // The job's DEVMODE asks for 2 copies on two sides; the printer keeps 3 after it.
+    auto devmodeWith = [&](std::string const& copies, std::string const& sides) {
+      EXPECT_EQ(Tlmhost({"devmode", "settings", c.printer, "copies=" + copies, "sides=" + sides, "--default"}).exitCode, 0);
+      fs::path const file = m_root.Path() / (c.printer + " " + copies + ".devmode");
+      EXPECT_EQ(Tlmhost({"devmode", "show", c.printer, "--out", file.string()}).exitCode, 0);
+      return file.string();
+    };
+    std::string const two = devmodeWith("2", "two-sided-long-edge"), three = devmodeWith("3", "two-sided-long-edge");
+    auto print = [&](std::string const& devmode) {
+      TlmhostRun const printed = Tlmhost({"job", "print", c.printer, "--pages", "2", "--devmode", devmode});
+      EXPECT_EQ(printed.exitCode, 0) << printed.err;
+      std::string const job = PrintedJob(printed.out);
+      char name[32];
+      std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+      return std::make_pair(job, ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name));
+    };
+    auto const [job, stream] = print(two);
+    TicketInStream const ticket = TicketOf(stream, c.language);
+    ASSERT_FALSE(ticket.lines.empty()) << "the stream carries a job ticket";
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    auto query = [&](std::string const& xpath) { return XPath(document, xpath); };
+    ASSERT_TRUE(RunTool({"xmllint", "--nonet", "--noout", "-"}, {}, document).has_value()) << document;
+    EXPECT_EQ(query("string(/jotf/job-template-attributes/copies)"), "2") << document;
+    EXPECT_EQ(query("string(/jotf/job-template-attributes/sides)"), "two-sided-long-edge") << document;
+
+    // job show lists the ticket's lines, tabs shown as \t.
+    TlmhostRun const shown = Tlmhost({"job", "show", c.printer, job});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    std::vector<std::string> listed;
+    for (std::string const& line : Lines(shown.out))
+      if (line.rfind("ticket\t", 0) == 0) listed.push_back(line.substr(7));
+    ASSERT_EQ(listed.size(), ticket.lines.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      std::string expected;
+      for (char ch : ticket.lines[i]) expected += ch == '\t' ? std::string("\\t") : std::string(1, ch);
+      EXPECT_EQ(listed[i], expected);
+    }
+
+    // Another job's settings change its ticket, and nothing else of its stream.
+    auto const [other, otherStream] = print(three);
+    TicketInStream const otherTicket = TicketOf(otherStream, c.language);
+    EXPECT_NE(otherTicket.lines, ticket.lines);
+    std::string otherDocument;
+    for (std::string const& line : otherTicket.lines) otherDocument += line + "\n";
+    EXPECT_EQ(XPath(otherDocument, "string(/jotf/job-template-attributes/copies)"), "3");
+    EXPECT_EQ(otherTicket.rest, ticket.rest) << "the streams differ only in their tickets";
+  }
+}
+
+
+// job show lists a job ticket's lines without the values of its secrets (passcodes, passwords),
+// which the stream carries for the device alone: a crafted stream of each language.
+TEST_F(JobPrintStream, JobShowHidesTheSecretsOfAJobTicket) {
+  struct Case {
+    char const* what;
+    std::string stream;
+  } const cases[] = {
+      {"PJL", "\x1b%-12345X@PJL JOB\r\n@PJL ZVTK <jotf>\r\n@PJL ZVTK \t<job-template-attributes>\r\n"
+              "@PJL ZVTK \t\t<job-password syntax=\"octetString\">4711</job-password>\r\n"
+              "@PJL ZVTK \t\t<job-accounting-user-passcode syntax=\"text\">90210</job-accounting-user-passcode>\r\n"
+              "@PJL ZVTK \t\t<copies syntax=\"integer\">2</copies>\r\n"
+              "@PJL ZVTK \t</job-template-attributes>\r\n@PJL ZVTK </jotf>\r\n@PJL ENTER LANGUAGE=PCLXL\r\n"},
+      {"PostScript", "%!PS\n%TLMbegin: 001.0300\n%TLM <jotf>\n%TLM <job-password syntax=\"octetString\">4711</job-password>\n"
+                     "%TLM <job-billing-passcode>90210</job-billing-passcode>\n%TLM <copies>2</copies>\n%TLM </jotf>\n"
+                     "%TLMend\n%%EOF\n"},
+  };
+  TlmhostRun const printed = Tlmhost({"job", "print", kPrinter, "--pages", "1"});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  std::string const job = PrintedJob(printed.out);
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job)));
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name, std::ios::binary | std::ios::trunc)
+        << c.stream;
+    TlmhostRun const shown = Tlmhost({"job", "show", kPrinter, job});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("4711"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("90210"), std::string::npos) << shown.out;
+    std::vector<std::string> const lines = Lines(shown.out);
+    auto const hidden = std::count_if(lines.begin(), lines.end(), [](std::string const& line) {
+      return line.rfind("ticket\t", 0) == 0 && line.find(">(hidden)</") != std::string::npos;
+    });
+    EXPECT_EQ(hidden, 2) << shown.out;
+    EXPECT_NE(shown.out.find("<copies"), std::string::npos) << "the other settings are shown";
+  }
+}
+
+
+// DEVMODEs an application may hand a job, crafted or damaged in their driver's part: the job is
+// printed or refused with a message, never a crash or a hang, and any job ticket it carries is
+// a whole document.
+TEST_F(JobPrintStream, AJobOfACraftedDevmodeCarriesAWholeTicketOrNone) {
+  fs::path const good = m_root.Path() / "good.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", kPrinter, "--out", good.string()}).exitCode, 0);
+  std::string const bytes = ReadWholeFile(good);
+  ASSERT_GT(bytes.size(), sizeof(DEVMODEW) + 64);
+  struct Case {
+    char const* what;
+    std::string devmode;
+  };
+  std::vector<Case> cases;
+  auto changed = [&](char const* what, auto change) {
+    std::string devmode = bytes;
+    change(devmode);
+    cases.push_back({what, devmode});
+  };
+  changed("the driver's part cut in half", [](std::string& d) { d.resize(sizeof(DEVMODEW) + (d.size() - sizeof(DEVMODEW)) / 2); });
+  changed("the driver's part zeroed", [](std::string& d) { std::fill(d.begin() + sizeof(DEVMODEW), d.end(), '\0'); });
+  changed("the driver's part inverted", [](std::string& d) {
+    for (std::size_t i = sizeof(DEVMODEW); i < d.size(); ++i) d[i] = static_cast<char>(~d[i]);
+  });
+  changed("every 7th byte of the driver's part changed", [](std::string& d) {
+    for (std::size_t i = sizeof(DEVMODEW); i < d.size(); i += 7) d[i] = static_cast<char>(d[i] ^ 0x5a);
+  });
+  changed("a driver's part claimed larger than given", [](std::string& d) {
+    WORD extra = 0xFFF0;
+    std::memcpy(d.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof extra);
+  });
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path const file = m_root.Path() / "crafted.devmode";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.devmode;
+    TlmhostRun const printed = Tlmhost({"job", "print", kPrinter, "--pages", "1", "--devmode", file.string()});
+    if (printed.exitCode != 0) {
+      EXPECT_EQ(printed.exitCode, 1) << printed.err;
+      EXPECT_EQ(printed.err.rfind("tlmhost job: ", 0), 0u) << printed.err;
+      continue;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    TicketInStream const ticket = TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "pclxl");
+    if (ticket.lines.empty()) continue;
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    EXPECT_TRUE(RunTool({"xmllint", "--nonet", "--noout", "-"}, {}, document).has_value()) << document;
+  }
+}
+
+
+// The XPS print path's job carries the job ticket of the settings it is printed with: the
+// application's ticket's two sides, else the printer's own one side.
+TEST_F(JobPrintStream, AnXpsPathJobCarriesTheJobTicketOfItsSettings) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "Xps", "--model", kPrinter}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "Xps", "xBaseDriverCaps", "2804000000000000", "--type", "REG_BINARY", "--key",
+                     "PrinterDriverData"})
+                .exitCode,
+            0);
+  std::string const ticket = (m_root.Path() / "two-sided.xml").string();
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=two-sided-long-edge", "--default"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"ticket", "snapshot", "Xps", ticket}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", "Xps", "sides=one-sided", "--default"}).exitCode, 0);
+  for (bool withTicket : {true, false}) {
+    SCOPED_TRACE(withTicket ? "with the ticket" : "without a ticket");
+    std::vector<std::string> args = {"job", "print", "Xps", "--xps", "--pages", "2"};
+    if (withTicket) args.insert(args.end(), {"--ticket", ticket});
+    TlmhostRun const printed = Tlmhost(args);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(PrintedJob(printed.out))));
+    TicketInStream const found = TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "pclxl");
+    ASSERT_FALSE(found.lines.empty()) << "the stream carries a job ticket";
+    std::string document;
+    for (std::string const& line : found.lines) document += line + "\n";
+    EXPECT_EQ(XPath(document, "string(/jotf/job-template-attributes/sides)"),
+              withTicket ? "two-sided-long-edge" : "one-sided")
+        << document;
+  }
+}
+
 }  // namespace
 }  // namespace tlm::testing

@@ -33,6 +33,13 @@ int RunInModule(const char* module, const char* entry, const Args& args, std::os
 
 }  // namespace
 
+std::string HideJobTicketSecretsInModule(std::string const& xml) {
+  using Hide = void (*)(std::string const&, std::string&);
+  std::string hidden;
+  ModuleEntry<Hide>(kModelModule, "TlmhostHideJobTicketSecrets")(xml, hidden);
+  return hidden;
+}
+
 void* ModuleSymbol(const char* module, const char* entry) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

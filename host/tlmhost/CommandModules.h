@@ -2,6 +2,8 @@
 // that the libraries the module needs load only then and every other command starts light.
 #pragma once
 
+#include <string>
+
 #include "Command.h"
 
 namespace tlm::host {
@@ -23,6 +25,10 @@ int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err);
 int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& err);
 /// The user's watermarks, in tlmhost_base.so (the watermark store and drawing).
 int RunWatermarkInModule(const Args& args, std::ostream& out, std::ostream& err);
+
+/// The job ticket `xml` with the values of its secret features shown as "(hidden)", in
+/// tlmhost_model.so (the dictionary names the secrets).
+std::string HideJobTicketSecretsInModule(std::string const& xml);
 
 /// The dictionary commands, in tlmhost_model.so (the data model).
 int RunDictInModule(const Args& args, std::ostream& out, std::ostream& err);

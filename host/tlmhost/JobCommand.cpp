@@ -14,6 +14,7 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/ui.h"
 
+#include "CommandModules.h"
 #include "DialogAnswers.h"
 #include "JobStream.h"
 #include "ShownText.h"
@@ -379,7 +380,13 @@ int Show(const Args& args, std::ostream& out) {
   shown << "bytes\t" << bytes.size() << "\n";
   shown << "language\t" << ShownText(summary.language) << "\n";
   for (std::string const& line : summary.pjl) shown << "pjl\t" << ShownText(line) << "\n";
-  for (std::string const& line : summary.ticket) shown << "ticket\t" << ShownText(line) << "\n";
+  // The ticket's secrets travel to the device, never to a terminal.
+  if (!summary.ticket.empty()) {
+    std::string document;
+    for (std::string const& line : summary.ticket) document += line + "\n";
+    std::istringstream hidden(HideJobTicketSecretsInModule(document));
+    for (std::string line; std::getline(hidden, line);) shown << "ticket\t" << ShownText(line) << "\n";
+  }
   for (std::string const& setting : summary.setup) shown << "setup\t" << ShownText(setting) << "\n";
   for (std::size_t p = 0; p < summary.pages.size(); ++p) {
     shown << "page\t" << p + 1;

@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::string_view kUniversalExit = "\x1b%-12345X";
 constexpr std::string_view kTicketPrefix = "@PJL ZVTK ";
-// The PostScript comment form of the job ticket: its first line, then a comment line a key.
+// The PostScript comment form of the job ticket: its first line, a comment line for each line
+// of the document, its last line.
 constexpr std::string_view kPostScriptTicket = "%TLMbegin:";
+constexpr std::string_view kPostScriptTicketLine = "%TLM ";
+constexpr std::string_view kPostScriptTicketEnd = "%TLMend";
 // PCL XL operators and attributes the summary names.
 constexpr std::uint8_t kBeginPage = 0x43, kEndPage = 0x44, kExecStream = 0x5E, kEndSession = 0x42;
 constexpr unsigned kMediaDestination = 36, kMediaSize = 37, kMediaSource = 38, kMediaType = 39, kOrientation = 40,
@@ -215,14 +218,18 @@ void ReadPostScript(std::string_view bytes, JobStreamSummary& summary) {
     std::string_view line = bytes.substr(at, end == std::string_view::npos ? bytes.size() - at : end - at);
     at = end == std::string_view::npos ? bytes.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, kPostScriptTicket.size()) == kPostScriptTicket) inTicket = true;
+    if (line.substr(0, kPostScriptTicket.size()) == kPostScriptTicket) {
+      inTicket = true;
+      continue;
+    }
     if (inTicket) {
-      if (line.empty() || line[0] != '%') {
-        inTicket = false;
-      } else {
-        summary.ticket.emplace_back(line.substr(1));
+      if (line.substr(0, kPostScriptTicketLine.size()) == kPostScriptTicketLine) {
+        summary.ticket.emplace_back(line.substr(kPostScriptTicketLine.size()));
         continue;
       }
+      // The last line, or any other line, ends the ticket.
+      inTicket = false;
+      if (line == kPostScriptTicketEnd) continue;
     }
     if (line == "%%EOF") ended = true;
     if (line.substr(0, 8) == "%%Page: ") {

@@ -7,6 +7,7 @@
 
 #include "ByteBuffer.h"
 #include "DocumentWriterStream.h"
+#include "JobTicket.h"
 #include "PrintTicketManager.h"
 #include "TicketFile.h"
 #include "tlmwin/registry.h"
@@ -91,7 +92,9 @@ extern "C" DWORD TlmhostWriteXpsJobStream(HANDLE printer, char16_t const* name, 
   JobSettings const settings = JobSettings::FromDevmode(kind, devmode.data(), devmode.size()).value_or(JobSettings{});
   for (std::string const& piece :
        DocumentWriterStream(postScript ? DocumentLanguage::kPostScript : DocumentLanguage::kPclXl, settings,
-                            DpiOf(devmode), static_cast<DWORD>(pages), PclXlClass{})) {
+                            DpiOf(devmode), static_cast<DWORD>(pages), PclXlClass{},
+                            JobTicket::OfDevmode(printer, devmode.data(), devmode.size(),
+                                                 postScript ? JobTicket::Form::kPostScript : JobTicket::Form::kPjl))) {
     DWORD written = 0;
     if (!WritePrinter(printer, const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written) ||
         written != piece.size())

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -94,6 +95,22 @@ std::shared_ptr<SpoolerHandle> DocumentHandle(HANDLE hPrinter) {
     return nullptr;
   }
   return handle;
+}
+
+// How long a write trusts that the job's record it last found is still there.
+constexpr std::chrono::milliseconds kRecordCheckInterval{50};
+
+// Whether the document's job still stands, checked cheaply enough for every write: a cancelled
+// job's spool file is taken away, which the open file shows at once; the job's record itself is
+// looked for again once the last time it was found is older than the interval.
+bool JobStillStands(OpenDocument& document) {
+  struct stat st {};
+  if (::fstat(document.fd, &st) != 0 || st.st_nlink == 0) return false;
+  auto const now = std::chrono::steady_clock::now();
+  if (now - document.recordSeen < kRecordCheckInterval) return true;
+  if (!JobRecord::Load(document.jobId)) return false;
+  document.recordSeen = now;
+  return true;
 }
 
 void CloseDocument(SpoolerHandle& handle) {
@@ -269,7 +286,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     return FALSE;
   }
   *pcWritten = 0;
-  if (!JobRecord::Load(handle->document->jobId)) {
+  if (!JobStillStands(*handle->document)) {
     CloseDocument(*handle);
     SetLastError(ERROR_PRINT_CANCELLED);
     return FALSE;

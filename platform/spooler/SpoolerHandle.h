@@ -2,6 +2,8 @@
 // progress), and the transceive handles of a port or a port monitor.
 #pragma once
 
+#include <chrono>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct OpenDocument {
   bool pageOpen = false;
   DWORD pages = 0;
   ULONGLONG written = 0;
+  /// When the job's record was last found, for the write's check that the job still stands.
+  std::chrono::steady_clock::time_point recordSeen = std::chrono::steady_clock::now();
 };
 
 /// One handle of OpenPrinterW, AddPrinterW or OpenPrinter2W.

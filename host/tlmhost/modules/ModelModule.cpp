@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Command.h"
+#include "JobTicketSecrets.h"
 #include "TicketCommand.h"
 
 namespace tlm::host {
@@ -176,4 +177,8 @@ extern "C" int TlmhostRunTicketAttributes(const tlm::host::Args& args, std::ostr
 
 extern "C" int TlmhostRunDevmodeSettings(const tlm::host::Args& args, std::ostream& out, std::ostream& err) {
   return tlm::host::RunDevmodeSettings(args, out, err);
+}
+
+extern "C" void TlmhostHideJobTicketSecrets(std::string const& xml, std::string& hidden) {
+  hidden = tlm::host::HideJobTicketSecrets(xml);
 }

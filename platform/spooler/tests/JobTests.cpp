@@ -2,6 +2,9 @@
 // the enumeration window, AddJob/ScheduleJob, numbering and the jobs of a deleted printer.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +81,52 @@ TEST_F(SpoolerTest, DocumentGoesToTheSpoolFileAndTheJobRecord) {
   DWORD written = 0;
   EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("x"), 1, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+}
+
+// A job cancelled while its document is written stops at the next write, at once, whoever
+// cancelled it (this handle's printer or another handle), and what was written before stays
+// out of any later job; a job whose record alone was taken away (its spool file left) stops
+// within a short while.
+TEST_F(SpoolerTest, ACancelledJobStopsAtItsNextWrite) {
+  for (bool recordOnly : {false, true}) {
+    SCOPED_TRACE(recordOnly ? "the record taken away" : "cancelled");
+    std::u16string const name = u"long";
+    DOC_INFO_1W doc{W(name), nullptr, nullptr};
+    DWORD const id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    DWORD written = 0;
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("page"), 4, &written));
+    if (recordOnly) {
+      char key[80];
+      std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Control\\Print\\Jobs\\%010u", id);
+      std::u16string const path(key, key + std::strlen(key));
+      ASSERT_EQ(SHDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+    } else {
+      HANDLE other = nullptr;
+      std::u16string const office = u"Office";
+      ASSERT_TRUE(OpenPrinterW(W(office), &other, nullptr));
+      ASSERT_TRUE(SetJobW(other, id, 0, nullptr, JOB_CONTROL_CANCEL));
+      ClosePrinter(other);
+    }
+    // A cancelled job's next write fails; one whose record alone went, within a short while.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(recordOnly ? 2 : 0);
+    BOOL wrote = TRUE;
+    do {
+      written = 9;
+      wrote = WritePrinter(printer_, const_cast<char*>("more"), 4, &written);
+    } while (wrote && std::chrono::steady_clock::now() < until);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(63) /* the job was cancelled */);
+    EXPECT_EQ(written, 0u);
+    // The document is closed with the job: a new one can start on the handle.
+    EXPECT_FALSE(WritePrinter(printer_, const_cast<char*>("more"), 4, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    DWORD const next = PrintDocument(printer_, u"next", "new");
+    ASSERT_NE(next, 0u);
+    char file[32];
+    std::snprintf(file, sizeof file, "%05u.SPL", next);
+    EXPECT_EQ(ReadAll(root_.Path() / "spool" / "PRINTERS" / file), "new");
+  }
 }
 
 TEST_F(SpoolerTest, JobsAreControlledMovedAndEnumeratedInWindows) {

@@ -1,0 +1,27 @@
+// JobTicket: the maker's job ticket of a printed job, made by the print-ticket provider library
+// from the job's own DEVMODE, in the comment form of the printer's language.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tlmwin/types.h"
+
+namespace JobTicket {
+
+enum class Form { kPjl, kPostScript };
+
+/// The job ticket of the job `dc` prints on `printer`, over the DEVMODE the context keeps as the
+/// job's: whole "@PJL ZVTK " lines (kPjl) or PostScript comment lines (kPostScript), each ended.
+/// Empty when the context keeps no DEVMODE, the provider library is missing or fails, or its
+/// answer is not wholly made of comment lines of that form.
+std::string OfDc(HANDLE printer, HDC dc, Form form);
+
+/// The same for a job printed with `devmode` (`size` bytes), as the XPS print path has it.
+std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form);
+
+/// Whether `ticket` is wholly comment lines of `form`: every line ended and begun as the form
+/// begins its lines, and no byte that would leave the comment (an escape, a NUL, a bare CR).
+bool IsCommentLines(std::string const& ticket, Form form);
+
+}  // namespace JobTicket
