@@ -61,6 +61,10 @@ TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
        })
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   EXPECT_EQ(run.out.find("NOT equal"), std::string::npos) << run.out;
+  // Both jobs carry the maker's job ticket, which job show reads back.
+  auto const ticket = run.out.find("ticket\t<jotf version=");
+  ASSERT_NE(ticket, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ticket\t<jotf version=", ticket + 1), std::string::npos) << run.out;
   // Ghostscript drew the PostScript job's first page, outside the removed root.
   std::string const picture = After(run.out, "the first page drawn by Ghostscript: ");
   ASSERT_FALSE(picture.empty()) << run.out;

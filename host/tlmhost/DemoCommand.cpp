@@ -167,7 +167,7 @@ void ShowMainJob(std::ostream& out, std::ostream& err, const fs::path& root, con
   Step(out, err, RunJob, "job", {"print", printer, "--pages", "3"}, &printed);
   out << printed;
   std::string const id = PrintedJob(printed);
-  StepHead(out, err, RunJob, "job", {"show", printer, id}, 14);
+  Step(out, err, RunJob, "job", {"show", printer, id});
   if (!picture) return;
   char spool[16];
   std::snprintf(spool, sizeof spool, "%05lu.SPL", std::stoul(id));
