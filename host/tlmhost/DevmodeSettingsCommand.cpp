@@ -93,26 +93,6 @@ class DevmodeChangeLock {
   HANDLE mutex_ = nullptr;
 };
 
-// The listing a line a setting, by its path (the first column).
-std::map<std::string, std::string> Listing(PrinterModel& model) {
-  std::ostringstream text;
-  ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), text);
-  std::map<std::string, std::string> lines;
-  std::istringstream in(text.str());
-  std::string line;
-  while (std::getline(in, line)) lines[line.substr(0, line.find('\t'))] = line;
-  return lines;
-}
-
-// The value column (the fourth) of a listing's line.
-std::string ValueColumn(std::string const& line) {
-  std::istringstream in(line);
-  std::string cell;
-  for (int column = 0; column < 4 && std::getline(in, cell, '\t'); ++column) {
-  }
-  return cell;
-}
-
 int Run(Request const& request, std::ostream& out, std::ostream& err) {
   if (request.assignments.empty()) {
     PrinterModel model = BuildDevmodePrinterModel(request.printer);
@@ -125,7 +105,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   std::vector<Assignment> assignments;
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kUsage), value});
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
-  std::map<std::string, std::string> const before = Listing(model);
+  std::map<std::string, std::string> const before = ListedSettings(model);
   model.manager->BeginMassSet();
   try {
     for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);
@@ -134,7 +114,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
     throw;
   }
   model.manager->EndMassSet();
-  std::map<std::string, std::string> const asked = Listing(model);
+  std::map<std::string, std::string> const asked = ListedSettings(model);
   // The model's settings into the DEVMODE, then kept where the user's (or the printer's) is.
   model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());
   model.devmode->Keep(model.printer->Get(), request.printer, request.printerDefault);
@@ -142,7 +122,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   // job on a printer without its fax unit, among others) may take a value back: what is listed
   // is what the kept DEVMODE holds, the printer's own when it was kept there.
   PrinterModel kept = BuildDevmodePrinterModel(request.printer, request.printerDefault);
-  std::map<std::string, std::string> const stored = Listing(kept);
+  std::map<std::string, std::string> const stored = ListedSettings(kept);
   std::ostringstream changed;
   for (auto const& [path, line] : stored) {
     auto const found = before.find(path);
@@ -154,7 +134,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
     auto const got = stored.find(path);
     if (wanted == asked.end() || got == stored.end() || wanted->second == got->second) continue;
     err << "tlmhost devmode settings: " << ShownText(path + "=" + value, false)
-        << " did not stand: the driver kept " << ShownText(ValueColumn(got->second), false) << "\n";
+        << " did not stand: the driver kept " << ShownText(ListedValue(got->second), false) << "\n";
     status = 3;
   }
   out << changed.str();

@@ -338,6 +338,23 @@ void ListSettings(ProductStringLoader const& loader, Settings const& settings, s
   SettingsLister(loader, out).List(settings);
 }
 
+std::map<std::string, std::string> ListedSettings(PrinterModel& model) {
+  std::ostringstream text;
+  ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), text);
+  std::map<std::string, std::string> lines;
+  std::istringstream in(text.str());
+  for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('\t'))] = line;
+  return lines;
+}
+
+std::string ListedValue(std::string const& line) {
+  std::istringstream in(line);
+  std::string cell;
+  for (int column = 0; column < 4 && std::getline(in, cell, '\t'); ++column) {
+  }
+  return cell;
+}
+
 int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
   return RunSpoolerCommand("model settings", err, [&]() -> int {
     Request const request = Parse(args);

@@ -3,6 +3,7 @@
 // settings tree a line per setting.
 #pragma once
 
+#include <map>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -102,5 +103,11 @@ PrinterModel BuildFeaturePrinterModel(std::string const& printer, std::string co
 /// Lists the settings a line each: path, syntax, state, CPSS text ("(hidden)" for secrets),
 /// product string.
 void ListSettings(ProductStringLoader const& loader, Settings const& settings, std::ostream& out);
+
+/// The model's current settings as ListSettings lists them, a line a setting, by its path (the
+/// first column).
+std::map<std::string, std::string> ListedSettings(PrinterModel& model);
+/// The value column (the fourth, the CPSS text) of a ListSettings line.
+std::string ListedValue(std::string const& line);
 
 }  // namespace tlm::host

@@ -135,26 +135,6 @@ void Assign(AttributeBytesIndexedList& list, std::string const& text) {
   }
 }
 
-
-// The model's settings as model settings lists them, a line each by its path (the first column).
-std::map<std::string, std::string> ModelLines(PrinterModel& model) {
-  std::ostringstream text;
-  ListSettings(*model.loader, model.manager->GetCurrentSettingsRef(), text);
-  std::map<std::string, std::string> lines;
-  std::istringstream in(text.str());
-  for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find('\t'))] = line;
-  return lines;
-}
-
-// The value column (the fourth) of a settings line.
-std::string SettingValue(std::string const& line) {
-  std::istringstream in(line);
-  std::string cell;
-  for (int column = 0; column < 4 && std::getline(in, cell, '\t'); ++column) {
-  }
-  return cell;
-}
-
 // The DEVMODE the changed settings give: the printer the DEVMODE names maps it into its data
 // model, takes the assignments there as devmode settings does, and writes the DEVMODE back, its
 // public fields through the driver's value mapping as well as its attribute state. Each
@@ -188,18 +168,18 @@ std::vector<BYTE> ThroughPrinter(std::vector<BYTE> const& devmode, std::vector<s
     throw;
   }
   model.manager->EndMassSet();
-  const std::map<std::string, std::string> wanted = ModelLines(model);
+  const std::map<std::string, std::string> wanted = ListedSettings(model);
   model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());
   std::vector<BYTE> written = model.devmode->Bytes();
   // What the driver keeps of it: its merge gives the public fields the last word.
   PrinterModel kept = BuildDevmodePrinterModel(printer, model.devmode->Merged(model.printer->Get(), printer));
-  const std::map<std::string, std::string> keptLines = ModelLines(kept);
+  const std::map<std::string, std::string> keptLines = ListedSettings(kept);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     auto const asked = wanted.find(PathText(assignments[i].path));
     auto const got = keptLines.find(PathText(assignments[i].path));
     if (asked == wanted.end() || got == keptLines.end() || asked->second == got->second) continue;
     refused.push_back(ShownText(texts[i], false) + " did not stand: the driver kept " +
-                      ShownText(SettingValue(got->second), false));
+                      ShownText(ListedValue(got->second), false));
   }
   return written;
 }
