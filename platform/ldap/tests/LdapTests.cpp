@@ -224,6 +224,15 @@ TEST_F(LdapTest, ProfilePasswordStaysWithTheProfileServer) {
   ASSERT_NE(ld, nullptr);
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
   ldap_unbind(ld);
+  // Vouching for a server reached without TLS sends nothing either; the option takes only its
+  // two values.
+  ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
+  ASSERT_NE(ld, nullptr);
+  int on = 1;
+  EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_TLM_VOUCHED_SERVER, &on), ULONG{LDAP_PARAM_ERROR});
+  EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_TLM_VOUCHED_SERVER, LDAP_OPT_ON), ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
   ld = ldap_initW(nullptr, 0);
   ASSERT_NE(ld, nullptr);
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_INVALID_CREDENTIALS});
