@@ -2,7 +2,6 @@
 #include "CbrContext.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "CbrConstraintServices.h"
 #include "Condition.h"
@@ -13,14 +12,12 @@
 #include "ListOfValuesSettingsReference.h"
 #include "SettingIdWithContext.h"
 #include "Settings.h"
-#include "UtcTime.h"
 
 namespace {
 
 constexpr LONG kContext = 610, kUserName = 611, kApplications = 612, kApplicationsAllBut = 613, kUserDomain = 916;
 constexpr LONG kUnknownApplication = 8835;
 constexpr LONG kUserRestricted = 625, kTimeRestricted = 626, kCreatorNamePdl = 628;
-constexpr std::int64_t kSecondsPerDay = 86400, kSecondsPerWeek = 7 * kSecondsPerDay;
 
 FeatureId Feature(LONG feature) { return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)); }
 
@@ -50,37 +47,6 @@ bool ReadApplications(Settings const& settings, SettingIdWithContext const& cont
 bool Holds(std::vector<ValueId> const& values, ValueId const& value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
-
-// The device's clock at the computer's local time `now`: the instant `delta` seconds later on the
-// local clock (the device keeps this computer's zone, so a daylight change is the same on both).
-// A time that names no instant is moved on the wall clock.
-std::tm DeviceTime(std::tm const& now, int delta) {
-  if (delta == 0) return now;
-  std::tm fields = now;
-  const std::int64_t instant = UtcTime::ThreadSafe_mktime64(&fields);
-  std::tm device{};
-  const std::int64_t moved = instant + delta;
-  // A time built from a weekday and a time of day alone (its date another weekday) names no instant.
-  if (instant != -1 && fields.tm_wday == now.tm_wday && UtcTime::ThreadSafe_localtime64(&moved, &device))
-    return device;
-  std::int64_t seconds = (static_cast<std::int64_t>(now.tm_hour) * 60 + now.tm_min) * 60 + now.tm_sec + delta;
-  std::int64_t days = seconds / kSecondsPerDay;
-  seconds %= kSecondsPerDay;
-  if (seconds < 0) {
-    seconds += kSecondsPerDay;
-    --days;
-  }
-  device = now;
-  device.tm_hour = static_cast<int>(seconds / 3600);
-  device.tm_min = static_cast<int>(seconds / 60 % 60);
-  device.tm_sec = static_cast<int>(seconds % 60);
-  device.tm_wday = static_cast<int>(((now.tm_wday + days) % 7 + 7) % 7);
-  return device;
-}
-
-// The shift from the device's clock back to the computer's: minus the difference, whole weeks
-// left out (they change no weekday rule), so that the smallest difference has a negative.
-int BackToComputerClock(int delta) { return static_cast<int>(-(static_cast<std::int64_t>(delta) % kSecondsPerWeek)); }
 
 }  // namespace
 
@@ -151,15 +117,15 @@ bool CbrContext::PopulateFromSettings(SettingIdWithContext const& itemPath, Sett
       m_bCurrentApplicationRestricted = true;
     if (!m_bCurrentApplicationRestricted) m_bAppliesNow = false;
   }
-  // The device writes its rules on its own clock: they hold at the device's time of `now`. They
-  // are kept shifted onto the computer's clock, which is the one the user reads them on.
-  SharedPtr<JobCreationTimes> times = JobCreationTimes::CreateFromSettings(*context, settings, 0);
+  // The rules come shifted by the device clock's difference and are held against the computer's
+  // wall clock of `now` as it stands: no second reading of the moment on another clock, so a
+  // daylight change between the two clocks cannot move the answer.
+  SharedPtr<JobCreationTimes> times = JobCreationTimes::CreateFromSettings(*context, settings, timeDelta);
   if (times.Get()) {
-    m_bContainsTimeRestriction = true;
-    m_bTimeRestrictionApplies = times->IsDayAndTimeRestricted(DeviceTime(now, timeDelta));
-    if (!m_bTimeRestrictionApplies) m_bAppliesNow = false;
     m_pRestrictionTimes = std::make_unique<JobCreationTimes>(*times.Get());
-    m_pRestrictionTimes->AdjustForDeviceClock(BackToComputerClock(timeDelta));
+    m_bContainsTimeRestriction = true;
+    m_bTimeRestrictionApplies = m_pRestrictionTimes->IsDayAndTimeRestricted(now);
+    if (!m_bTimeRestrictionApplies) m_bAppliesNow = false;
   } else {
     m_pRestrictionTimes = std::make_unique<JobCreationTimes>();
     m_bContainsTimeRestriction = m_bTimeRestrictionApplies = false;

@@ -19,8 +19,8 @@ class Settings;
 class CbrContext {
  public:
   /// The context of the item at `itemPath` for `currentApplication` at the computer's local time
-  /// `now`, the device's clock `timeDelta` seconds ahead (its rules hold on its clock); null when
-  /// the item has no valid context.
+  /// `now`, its time rules shifted by the device clock's difference `timeDelta`; null when the
+  /// item has no valid context.
   static std::unique_ptr<CbrContext> CreateFromSettings(SettingIdWithContext const& itemPath, Settings const& settings,
                                                         int const& timeDelta, ValueId const& currentApplication,
                                                         std::tm const& now);

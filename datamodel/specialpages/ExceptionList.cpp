@@ -2,6 +2,8 @@
 // settings; every operation ends with the settings' items renumbered and the list rebuilt.
 #include "ExceptionList.h"
 
+#include <algorithm>
+
 #include "ExceptionClasses.h"
 #include "ExceptionSummaryItem.h"
 #include "SpecialPageFeatures.h"
@@ -37,6 +39,15 @@ void ExceptionList::CreateAndAddSpecialPageItemFromSettings(std::uint32_t index)
   } catch (ExceptionFeatureNotFound const&) {
     // A settings item without pages applies to no page: it is not listed, and stays.
   }
+}
+
+bool ExceptionList::IsImportableItemInSettings(std::uint32_t index) const {
+  std::vector<RangeOfInteger> stored;
+  if (GetSettings().GetRangeOfIntegerList(ExceptionItem::PagesPath(index), stored) != Settings::SETTING_SPECIFIED)
+    return true;
+  return std::none_of(stored.begin(), stored.end(), [](RangeOfInteger const& range) {
+    return range.GetLowerBound() < 0 || range.GetUpperBound() < 0;
+  });
 }
 
 void ExceptionList::AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::uint32_t settingsIndex,

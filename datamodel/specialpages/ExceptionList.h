@@ -59,6 +59,8 @@ class ExceptionList : public SpecialPageItemList {
   void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::uint32_t settingsIndex,
                                                                std::uint32_t listIndex) override;
   void RemoveAllListItems() override { m_items.clear(); }
+  /// An item whose stored pages have a bound below 0 names no page: it is refused.
+  bool IsImportableItemInSettings(std::uint32_t index) const override;
 
  private:
   /// Deletes the items marked for deletion from the settings in one step, then rebuilds.

@@ -59,6 +59,25 @@ void InsertList::AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::
   m_items[listIndex].Get()->AddLocationFeaturesForItemInSettings(settingsIndex);
 }
 
+bool InsertList::IsImportableItemInSettings(std::uint32_t index) const {
+  Settings const& settings = GetSettings();
+  auto placedAfterNegativePage = [&settings](FeatureIdWithContext const& path) {
+    int page = 0;
+    return settings.GetIntegerValue(path, page) == Settings::SETTING_SPECIFIED && page < 0;
+  };
+  // An older item keeps its page at the item's level, a newer one in each of its placements.
+  if (placedAfterNegativePage(Below(ItemPath(kInsertSheet, index), {kInsertAfterPageNumber}))) return false;
+  FeatureIdWithContext const placements = InsertItem::PlacementsPath(index);
+  if (!settings.IsSettingSpecified(placements)) return true;
+  for (std::uint32_t j = 0, count = settings.GetListValueCount(placements); j < count; ++j) {
+    FeatureIdWithContext entry = ItemPath(kInsertSheet, index);
+    entry.PushFeature(Feature(kInsertPagesCol), ListOfValuesItemId(j));
+    entry.PushFeature(Feature(kInsertAfterPageNumber));
+    if (placedAfterNegativePage(entry)) return false;
+  }
+  return true;
+}
+
 void InsertList::RemoveAllListItems() {
   m_items.clear();
   m_mapper.DeleteAllInserts();

@@ -67,6 +67,8 @@ class InsertList : public SpecialPageItemList {
   void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::uint32_t settingsIndex,
                                                                std::uint32_t listIndex) override;
   void RemoveAllListItems() override;
+  /// An insert placed after a page below 0 names no page: it is refused.
+  bool IsImportableItemInSettings(std::uint32_t index) const override;
   void FinishRebuild() override { m_mapper.UsePositionsAsOrders(); }
   /// The selected placements, ascending by order (equal orders keep the selection's order).
   void GenerateSortedMappingItemList(SelectedSpecialPageItems& selection,

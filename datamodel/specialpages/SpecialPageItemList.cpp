@@ -83,6 +83,13 @@ void SpecialPageItemList::UpgradeListDataInSettings() {
   RemoveAllListItems();
   FeatureIdWithContext const& root = GetRootFeatureIdWithContext();
   if (!m_settings.IsSettingSpecified(root) || m_settings.GetListValueCount(root) == 0) return;
+  Settings::ItemIdVector refused;
+  for (std::uint32_t i = 0, count = m_settings.GetListValueCount(root); i < count; ++i)
+    if (!IsImportableItemInSettings(i)) refused.emplace_back(i);
+  if (!refused.empty()) {
+    m_settings.DeleteListItems(root, refused);
+    if (m_settings.GetListValueCount(root) == 0) return;
+  }
   std::vector<std::int32_t> duplicates;
   IdentifyDuplicateItems(duplicates);
   std::map<std::uint32_t, std::int32_t> positions;

@@ -42,8 +42,9 @@ class SpecialPageItemList : public IObserver {
 
   /// Empties the list, then builds an item for each settings item, in order.
   void ReinitializeFromSettings();
-  /// Merges equal items of the settings list into the first of each group (the later ones give
-  /// it their location features and are deleted from the settings); the list is left empty.
+  /// Deletes the settings items the list refuses to import (pages no job has), then merges equal
+  /// items of the settings list into the first of each group (the later ones give it their
+  /// location features and are deleted from the settings); the list is left empty.
   void UpgradeListDataInSettings();
 
  protected:
@@ -55,6 +56,8 @@ class SpecialPageItemList : public IObserver {
   virtual void AddLocationFeaturesForItemInSettingsToThisSpecialPageItem(std::uint32_t settingsIndex,
                                                                        std::uint32_t listIndex) = 0;
   virtual void RemoveAllListItems() = 0;
+  /// Whether settings item `index`, as imported, names pages a job can have; all by default.
+  virtual bool IsImportableItemInSettings(std::uint32_t) const { return true; }
   /// Called at the end of every rebuild from the settings; nothing to do by default.
   virtual void FinishRebuild() {}
 

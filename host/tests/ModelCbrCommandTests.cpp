@@ -67,14 +67,14 @@ TEST_F(ModelCbrCommand, ListsTheDefinitionsAndTheReportOfTheImportedRestrictions
            report},
       // Monday 18:00: no constraint, but the report still names the restriction.
       {{"--at", "2027-01-04T18:00:00Z"}, report},
-      // The device clock two hours ahead (7250 s, rounded): its rule of 9 to 17 holds at the
-      // computer's 7 to 15, which is how the report names it.
-      {{"--at", "2027-01-04T08:00:00Z", "--delta", "7250"},
+      // A difference of two hours (7250 s, rounded) shifts the rule to 11 to 19, against which
+      // the moment of the import is held, and the report names the shifted rule.
+      {{"--at", "2027-01-04T10:00:00Z", "--delta", "7250"},
+       "report\tColor Correction\tRestricted: Color\\r\\nOnly at these times: Monday/11AM-7PM\n"},
+      {{"--at", "2027-01-04T12:00:00Z", "--delta", "7250"},
        "definition\t*625=true & *626=true -> *115 !in {5970} [request] [keeps capabilities]\n"
        "definition\t*625=true & *626=true -> *673 in {6018} [request] [keeps capabilities]\n"
-       "report\tColor Correction\tRestricted: Color\\r\\nOnly at these times: Monday/7AM-3PM\n"},
-      {{"--at", "2027-01-04T16:00:00Z", "--delta", "7250"},
-       "report\tColor Correction\tRestricted: Color\\r\\nOnly at these times: Monday/7AM-3PM\n"},
+       "report\tColor Correction\tRestricted: Color\\r\\nOnly at these times: Monday/11AM-7PM\n"},
   };
   for (Case const& c : cases) {
     std::vector<std::string> args = {"model", "cbr", kPrinter, "--import", m_document.string()};

@@ -230,6 +230,10 @@ bool LDAPPhonebook::EstablishLDAPConnection(CXString const& address, long port) 
   // place, so that a server that does not answer fails within the connection's bound.
   bool credentials = IsPrinterServer(address);
   if (!credentials) LogNotice(u"the server is not one of the printer's own; searching without a bind");
+  // The printer's own server is vouched for: over TLS the user's bind may then carry the
+  // machine's directory credential to it.
+  if (credentials && ldap_set_optionW(m_pConnection, LDAP_OPT_TLM_VOUCHED_SERVER, LDAP_OPT_ON) != LDAP_SUCCESS)
+    credentials = false;
   bool up = ldap_set_optionW(m_pConnection, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_SUCCESS &&
             ldap_connect(m_pConnection, &wait) == LDAP_SUCCESS &&
             // The bind waits for its answer without a way to abandon it: a server that does not

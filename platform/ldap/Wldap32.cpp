@@ -27,6 +27,7 @@ struct tlm_ldap_session {
   int timeLimit = 0;
   int sizeLimit = 0;
   int timeoutSeconds = 10;
+  bool vouched = false;  // the caller checked the server against settings of its own
 };
 
 struct tlm_ldap_message {
@@ -140,6 +141,12 @@ ULONG ldap_set_optionW(PLDAP ld, int option, const void* invalue) {
   // LDAP_OPT_ON and LDAP_OPT_OFF themselves, which are not pointers to a value, as well as a
   // pointer to a number; each is taken and none is read.
   if (option == LDAP_OPT_REFERRALS) return Answer(LDAP_SUCCESS);
+  // Like the referral option, the vouching option takes LDAP_OPT_ON and LDAP_OPT_OFF themselves.
+  if (option == LDAP_OPT_TLM_VOUCHED_SERVER) {
+    if (invalue != LDAP_OPT_ON && invalue != LDAP_OPT_OFF) return Answer(LDAP_PARAM_ERROR);
+    ld->vouched = invalue == LDAP_OPT_ON;
+    return Answer(LDAP_SUCCESS);
+  }
   if (!invalue) return Answer(LDAP_PARAM_ERROR);
   int value = *static_cast<const int*>(invalue);
   switch (option) {
@@ -195,11 +202,14 @@ ULONG ldap_bind_sW(PLDAP ld, PWCHAR dn, PWCHAR cred, ULONG method) {
   if (ULONG rc = EnsureClient(ld); rc != LDAP_SUCCESS) return Answer(rc);
   auto profile = ldap::DirectoryProfile::Read();
   // The profile's password is the machine's domain credential: it goes only to the machine's own
-  // directory server, or over TLS (which verifies the server's certificate); any other server a
-  // caller names gets the anonymous bind.
-  bool ownServer = !profile.server.empty() && ld->uri == ldap::ServerUri(nullptr, 0, false);
+  // directory server, or over TLS (which verifies the server's certificate for the name the
+  // session was opened with) to a server the caller vouched for. A valid certificate alone says
+  // only who the server is, not that it may have the password: any other server a caller names
+  // gets the anonymous bind.
+  bool ownServer = !profile.server.empty() &&
+                   (ld->uri == ldap::ServerUri(nullptr, 0, false) || ld->uri == ldap::ServerUri(nullptr, 0, true));
   bool overTls = ld->uri.rfind("ldaps://", 0) == 0;
-  if (profile.bind == ldap::IntegratedBind::Anonymous || !(ownServer || overTls))
+  if (profile.bind == ldap::IntegratedBind::Anonymous || !(ownServer || (overTls && ld->vouched)))
     return Answer(ld->client->SimpleBind({}, {}));
   auto password = ldap::DirectoryProfile::BindPassword();
   if (!password) return Answer(LDAP_INVALID_CREDENTIALS);

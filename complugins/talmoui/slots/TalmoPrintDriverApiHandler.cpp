@@ -227,7 +227,9 @@ HRESULT TalmoPrintDriverApiHandler::GetDataModelForSession() {
 // saved settings in the context of the kind, the device capabilities and the plug-in's features.
 void TalmoPrintDriverApiHandler::PrepareDataModel() {
   bool const properties = kind_ == kPrinterProperties;
-  TextResourceLoader::Initialize(printer_, true);
+  // The printer's own texts, or the maker's English ones when it has none: a failed reload
+  // leaves the thread without texts, and the model's features and messages need them.
+  if (!TextResourceLoader::Initialize(printer_, true)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
   WorkflowBase* workflow = workflow_->GetWorkflowPtr();
   workflow->SetUIMode(properties ? kUiModeDevice : kUiModeDocument);
   DEVMODEW* devmode = properties ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data());

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginObjects.h"
 #include "SpoolerFixture.h"
 #include "TlmhostRun.h"
 #include "TalmoPrintDriverApiHandler.h"
+#include "TextResourceLoader.h"
 #include "XDevmode.h"
 #include "tlmwin/registry.h"
 
@@ -433,6 +435,40 @@ TEST_F(InstalledSettingsHelperTest, EachSessionKindScopeAndAccessAnswersItsValue
 
 // The stapling helper reads the last stapling item of the finishing list and, when set, replaces
 // every stapling item by one, leaving the other finishings in their order.
+// The printer has no text library of its own: a session's model is built with the maker's
+// English texts on the calling thread, whatever the thread held before.
+TEST_F(InstalledSettingsHelperTest, ASessionOnAPrinterWithoutItsOwnTextLibraryKeepsTheMakersTexts) {
+  std::vector<std::filesystem::path> languages;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(m_root.Path() / "drivers"))
+    if (entry.path().filename() == "Language Data" || entry.path().filename().string().rfind("tlmtxt", 0) == 0)
+      languages.push_back(entry.path());
+  ASSERT_FALSE(languages.empty()) << "the package installs its texts";
+  for (auto const& path : languages) std::filesystem::remove_all(path);
+  for (bool const boundBefore : {true, false}) {
+    SCOPED_TRACE(boundBefore ? "thread bound to English before" : "thread unbound before");
+    std::u16string text;
+    bool instance = false;
+    HRESULT read = E_FAIL;
+    std::thread([&] {
+      if (boundBefore) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+      ITalmoDriverSettingsHelper* helper = Make();
+      if (helper == nullptr) return;
+      if (helper->CreatePrintingPreferencesSessionObject(kWritable, kStaplingPrinter) == S_OK) {
+        LONG copies = 0;
+        BOOL specified = FALSE;
+        read = helper->GetIntValue(u"copies", &copies, &specified);
+        instance = TextResourceLoader::GetInstance() != nullptr;
+        CXString const loaded = TextResourceLoader::LoadStringW(35003);
+        text.assign(static_cast<LPCWSTR>(loaded), loaded.GetLength());
+      }
+      helper->Release();
+    }).join();
+    EXPECT_EQ(read, S_OK);
+    EXPECT_TRUE(instance);
+    EXPECT_EQ(text, u"Printer Driver");
+  }
+}
+
 TEST_F(InstalledSettingsHelperTest, TheStaplingHelperRewritesOnlyTheStaplingItems) {
   ITalmoDriverSettingsHelper* helper = Make();
   ASSERT_EQ(S_OK, helper->CreatePrintingPreferencesSessionObject(kWritable, kStaplingPrinter));

@@ -166,12 +166,12 @@ TEST(CbrContextTest, ContextsSayWhomAndWhenARestrictionConcerns) {
     SharedPtr<CbrList> list = Read(cbr, Document({Item(c.context, colour)}), winword);
     EXPECT_EQ(Show(*list.Get()), c.expected);
   }
-  // The names and the times are kept; a time rule holds on the device's clock, an hour ahead here:
-  // the device's Monday 8 to 12 is the computer's 7 to 11.
+  // The names and the times are kept; a time rule is shifted by the device clock's difference, an
+  // hour here, and held against the computer's time: Monday 8 to 12 becomes 9 to 13.
   struct Moment {
     int hour, minute;
     bool restricted;
-  } const moments[] = {{7, 30, true}, {6, 30, false}, {10, 59, true}, {11, 30, false}, {12, 30, false}};
+  } const moments[] = {{7, 30, false}, {8, 30, false}, {9, 30, true}, {12, 59, true}, {13, 30, false}};
   for (Moment const& m : moments) {
     SCOPED_TRACE(std::to_string(m.hour) + ":" + std::to_string(m.minute));
     CbrSettings cbr;
@@ -185,8 +185,8 @@ TEST(CbrContextTest, ContextsSayWhomAndWhenARestrictionConcerns) {
     EXPECT_TRUE(read.ContainsTimeRestriction());
     EXPECT_EQ(read.DoesTimeRestrictionApply(), m.restricted);
     EXPECT_EQ(list->GetCbrInstance(0).IsActive(), m.restricted);
-    // The rule as the user reads it, on the computer's clock.
-    EXPECT_EQ(read.GetRestrictionTimes().GetDumpDisplayString(), CXString(u"monday; (7:00:00am - 11:00:00am)"));
+    // The rule as the user reads it: the shifted one, which the moment is held against.
+    EXPECT_EQ(read.GetRestrictionTimes().GetDumpDisplayString(), CXString(u"monday; (9:00:00am - 1:00:00pm)"));
     EXPECT_THROW(list->GetCbrInstance(1), ExceptionIndexOutOfBounds);
   }
 }

@@ -342,13 +342,13 @@ class ScopedZone {
   std::optional<std::string> m_zone;
 };
 
-// A job is restricted at computer time t exactly when the device's rule holds at the device's time
-// t + difference, read on the local clock of the zone (the device keeps the computer's zone). The
-// instants lie around the daylight changes of 2026 and 2027 in Berlin and New York, the device
-// minutes, hours and two days ahead or behind; the import goes through the restriction services
-// with the clock set to t. The rules as the user reads them are the device's rules on the
-// computer's wall clock. `date` confirms a few of the device times.
-TEST(CbrServicesTest, TimeRulesHoldOnTheDeviceClock) {
+// A job is restricted at computer time t exactly when a rule, its windows shifted by the device
+// clock's difference, holds at the computer's local time of t: the rule as written holds at that
+// wall-clock time less the difference. The instants lie around the daylight changes of 2026 and
+// 2027 in Berlin and New York, the device minutes, hours and two days ahead or behind; the import
+// goes through the restriction services with the clock set to t, and the rules the user reads
+// are the shifted ones. `date` confirms a few of the computer's local times.
+TEST(CbrServicesTest, ShiftedTimeRulesHoldAtTheComputersLocalTime) {
   static char const* const kNames[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
   struct Zone {
     char const* name;
@@ -419,46 +419,42 @@ TEST(CbrServicesTest, TimeRulesHoldOnTheDeviceClock) {
                                          Element("job-creation-times", "1setOf", entries)),
                                  kColour)})),
             delta);
-        const std::time_t deviceInstant = static_cast<std::time_t>(t + delta), computerInstant = static_cast<std::time_t>(t);
-        std::tm device{}, computer{};
-        localtime_r(&deviceInstant, &device);
+        const std::time_t computerInstant = static_cast<std::time_t>(t);
+        std::tm computer{};
         localtime_r(&computerInstant, &computer);
+        // The computer's wall clock less the difference, on the wall clock alone (no zone).
+        std::tm wall = computer;
+        const std::time_t wallBack = timegm(&wall) - delta;
+        std::tm written{};
+        gmtime_r(&wallBack, &written);
+        if (date && s == 0 && (delta == 3600 || delta == -172800)) {
+          auto shown = tlm::testing::RunTool({"date", "-d", "@" + std::to_string(t), "+%w %H %M %S"},
+                                             {std::string("TZ=") + zone.name});
+          ASSERT_TRUE(shown.has_value());
+          char line[32];
+          std::snprintf(line, sizeof line, "%d %02d %02d %02d\n", computer.tm_wday, computer.tm_hour,
+                        computer.tm_min, computer.tm_sec);
+          EXPECT_EQ(*shown, line) << t;
+          ++confirmed;
+        }
+        // At midnight a window cut at the day's end and one starting the next day meet.
+        if ((computer.tm_hour | computer.tm_min | computer.tm_sec) == 0 ||
+            (written.tm_hour | written.tm_min | written.tm_sec) == 0)
+          continue;
         const bool expected =
-            std::any_of(rules.begin(), rules.end(), [&device](TimeRule const& rule) { return rule.Holds(device); });
+            std::any_of(rules.begin(), rules.end(), [&written](TimeRule const& rule) { return rule.Holds(written); });
         ++samples;
         restricted += expected;
         CbrList const& list = services.GetCbrList();
         ASSERT_EQ(list.GetNumberOfCbrInstances(), 1U);
         ASSERT_EQ(list.GetCbrInstance(0).IsActive(), expected)
-            << "t " << t << " delta " << delta << " device " << std::asctime(&device) << " rules "
+            << "t " << t << " delta " << delta << " computer " << std::asctime(&computer) << " rules "
             << Utf8(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().GetDumpDisplayString());
         EXPECT_EQ(list.GetCbrInstance(0).GetCbrContext().DoesTimeRestrictionApply(), expected);
         EXPECT_EQ(constraints.definitions.empty(), !expected);
-
-        // The rules shown to the user: the device's rules moved onto the computer's wall clock.
-        std::tm wall = computer;
-        const std::time_t wallDevice = timegm(&wall) + delta;
-        std::tm deviceWall{};
-        gmtime_r(&wallDevice, &deviceWall);
-        const bool midnight = (computer.tm_hour | computer.tm_min | computer.tm_sec) == 0 ||
-                              (deviceWall.tm_hour | deviceWall.tm_min | deviceWall.tm_sec) == 0;
-        if (!midnight) {
-          EXPECT_EQ(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().IsDayAndTimeRestricted(computer),
-                    std::any_of(rules.begin(), rules.end(),
-                                [&deviceWall](TimeRule const& rule) { return rule.Holds(deviceWall); }))
-              << "t " << t << " delta " << delta;
-        }
-
-        if (date && s == 0 && (delta == 3600 || delta == -172800)) {
-          auto shown = tlm::testing::RunTool({"date", "-d", "@" + std::to_string(t + delta), "+%w %H %M %S"},
-                                             {std::string("TZ=") + zone.name});
-          ASSERT_TRUE(shown.has_value());
-          char line[32];
-          std::snprintf(line, sizeof line, "%d %02d %02d %02d\n", device.tm_wday, device.tm_hour, device.tm_min,
-                        device.tm_sec);
-          EXPECT_EQ(*shown, line) << t + delta;
-          ++confirmed;
-        }
+        // The rules the user reads are the ones the moment was held against.
+        EXPECT_EQ(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().IsDayAndTimeRestricted(computer), expected)
+            << "t " << t << " delta " << delta;
       }
     }
   }
@@ -466,6 +462,44 @@ TEST(CbrServicesTest, TimeRulesHoldOnTheDeviceClock) {
   EXPECT_LT(restricted, samples - samples / 10);
   if (date) {
     EXPECT_EQ(confirmed, 4);
+  }
+}
+
+// Monday 03:55 to 21:19:36 and Tuesday, Thursday and Saturday 00:47:46 to 21:02:22, imported on
+// Saturday 2027-03-27 at 22:37:29 UTC (the night before Berlin's daylight change) with the device
+// clock 22854 s behind or ahead: behind, Saturday's window ends at 14:41:28, so nothing is
+// restricted; ahead, it runs from 07:08:40 into Sunday.
+TEST(CbrServicesTest, AWindowShiftedBehindNoLongerReachesTheEvening) {
+  ScopedZone keep;
+  Services shared;
+  const std::string times =
+      Element("job-creation-times", "1setOf",
+              TimeEntry({"monday"}, {{3 * 3600 + 55 * 60, 21 * 3600 + 19 * 60 + 36}}) +
+                  TimeEntry({"tuesday", "thursday", "saturday"}, {{47 * 60 + 46, 21 * 3600 + 2 * 60 + 22}}));
+  struct Case {
+    char const* zone;
+    int delta;
+    bool restricted;
+  } const cases[] = {
+      {"UTC", -22854, false}, {"UTC", 22854, true}, {"UTC", 0, false},
+      {"Europe/Berlin", -22854, false}, {"Europe/Berlin", 22854, true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.delta));
+    MondayMorning now(1806187049, c.zone);
+    RecordingConstraintsIntegrator constraints;
+    RecordingObservers observers;
+    CbrServices services(shared.source, constraints, shared.model.events, shared.model.creator, shared.model.policies,
+                         observers, shared.model.upgrades, shared.strings);
+    services.ImportCbrXmlData(
+        Bytes(Document({Item(Context("bob", List("applications", {}), List("applications-all-but", {}), times),
+                             kColour)})),
+        c.delta);
+    CbrList const& list = services.GetCbrList();
+    ASSERT_EQ(list.GetNumberOfCbrInstances(), 1U);
+    EXPECT_EQ(list.GetCbrInstance(0).IsActive(), c.restricted)
+        << Utf8(list.GetCbrInstance(0).GetCbrContext().GetRestrictionTimes().GetDumpDisplayString());
+    EXPECT_EQ(constraints.definitions.empty(), !c.restricted);
   }
 }
 

@@ -171,3 +171,25 @@ TEST_F(ExceptionListTest, AnOperationIsAnnouncedOnce) {
 }
 
 }  // namespace
+
+// Settings from a job ticket or a state may hold any number: an exception whose pages have a
+// bound below page 0 names no page and is refused by the import, the others stay as they were.
+TEST_F(ExceptionListTest, TheImportRefusesAnExceptionWithANegativePageBound) {
+  struct Case {
+    RangeOfInteger pages;
+  } const cases[] = {{RangeOfInteger(-3, 2)}, {RangeOfInteger(4, -1)}, {RangeOfInteger(-2147483647 - 1, -5)}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages.GetLowerBound()) + "-" + std::to_string(c.pages.GetUpperBound()));
+    S().DeleteAllListItems(PathOf(kPageOverrides));
+    StoreException(0, {{1, 1}}, kPaperA);
+    S().SetOptionValue(Below(ItemPath(kPageOverrides, 1), {kMedia}), Value(kPaperB));
+    S().SetRangeOfIntegerList(ExceptionItem::PagesPath(1), {RangeOfInteger(7, 7), c.pages});
+    StoreException(2, {{9, 9}}, kPaperC);
+    ExceptionList list(services, S());
+    list.UpgradeListDataInSettings();
+    EXPECT_EQ(StoredPages(), "1|9");
+    EXPECT_EQ(MediaOf(1), kPaperC);
+    list.ReinitializeFromSettings();
+    EXPECT_EQ(Items(list), "0:1 1:9");
+  }
+}

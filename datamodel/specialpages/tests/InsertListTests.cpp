@@ -247,3 +247,25 @@ TEST_F(InsertListTest, AnInsertMadeFromAnUnspecifiedCollectionIsSpecified) {
 }
 
 }  // namespace
+
+// An insert imported after a page below 0, in its list of placements or at the item's level as
+// older drivers wrote it, names no page: the import refuses the insert, the others stay.
+TEST_F(InsertListTest, TheImportRefusesAnInsertAfterANegativePage) {
+  for (bool const older : {false, true}) {
+    SCOPED_TRACE(older ? "older item" : "placements");
+    S().DeleteAllListItems(PathOf(kInsertSheet));
+    StoreInsert(0, kPaperA, {{2, 1, 0}});
+    if (older) {
+      FeatureIdWithContext const item = ItemPath(kInsertSheet, 1);
+      S().SetOptionValue(Below(item, {kMedia}), Value(kPaperB));
+      S().SetIntegerValue(Below(item, {kInsertAfterPageNumber}), -4);
+      S().SetIntegerValue(Below(item, {kInsertCount}), 1);
+    } else {
+      StoreInsert(1, kPaperB, {{3, 1, 0}, {-2147483647 - 1, 1, 0}});
+    }
+    StoreInsert(2, kPaperC, {{5, 2, 0}});
+    InsertList list(services, S());
+    list.UpgradeListDataInSettings();
+    EXPECT_EQ(Stored(), "A:2/1@0 | C:5/2@0");
+  }
+}

@@ -65,6 +65,10 @@ using PLDAP_TIMEVAL = l_timeval*;
 #define LDAP_OPT_PROTOCOL_VERSION 0x11
 #define LDAP_OPT_VERSION LDAP_OPT_PROTOCOL_VERSION
 #define LDAP_OPT_TIMEOUT 0x5005
+// This platform's own: LDAP_OPT_ON when the caller has checked the session's server against
+// settings of its own (a server only an outside party named is never vouched for). The logged-on
+// user's bind sends the profile's password over TLS only to such a server or the profile's own.
+#define LDAP_OPT_TLM_VOUCHED_SERVER 0x7E01
 #define LDAP_OPT_ON (reinterpret_cast<void*>(1))
 #define LDAP_OPT_OFF (reinterpret_cast<void*>(0))
 

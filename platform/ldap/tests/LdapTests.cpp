@@ -2,10 +2,12 @@
 // ldapsearch, paged results, byte values, binds as the profile says, and the profile's answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "RunSelfAs.h"
 #include "SlapdServer.h"
 #include "TempRoot.h"
 #include "tlmwin/SystemRoot.h"
@@ -222,6 +224,15 @@ TEST_F(LdapTest, ProfilePasswordStaysWithTheProfileServer) {
   ASSERT_NE(ld, nullptr);
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
   ldap_unbind(ld);
+  // Vouching for a server reached without TLS sends nothing either; the option takes only its
+  // two values.
+  ld = ldap_initW(host.data(), static_cast<ULONG>(server_->Port()));
+  ASSERT_NE(ld, nullptr);
+  int on = 1;
+  EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_TLM_VOUCHED_SERVER, &on), ULONG{LDAP_PARAM_ERROR});
+  EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_TLM_VOUCHED_SERVER, LDAP_OPT_ON), ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
   ld = ldap_initW(nullptr, 0);
   ASSERT_NE(ld, nullptr);
   EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_INVALID_CREDENTIALS});
@@ -318,6 +329,72 @@ TEST(LdapProfileTest, NetworkAndUnreachableServer) {
   ldap_unbind(ld);
   std::u16string bad = u"host/evil?x";
   EXPECT_EQ(ldap_initW(bad.data(), 389), nullptr);
+}
+
+// The profile's password over TLS: a server with a certificate the machine trusts, named by a
+// caller and not the profile's, gets the anonymous bind unless the caller vouched for it (say,
+// because the printer's own settings name it); the profile's server itself gets the password.
+// The directory library reads its authorities once per process, so each session runs in a
+// child that trusts the server's certificate.
+TEST(LdapTlsTest, TheProfilePasswordGoesOverTlsOnlyToTheProfilesOrAVouchedServer) {
+  if (!tlm::testing::SlapdServer::Available() || access(tlm::testing::SlapdServer::kOpenssl, X_OK) != 0)
+    GTEST_SKIP() << "slapd or openssl is not installed";
+  tlm::testing::TempRoot root;
+  tlm::testing::SlapdServer server(kFixture, true);
+  HostProfile::Set("directory", "integrated_bind", "simple");
+  HostProfile::Set("directory", "bind_dn", "cn=binder,dc=example,dc=test");
+  HostProfile::Set("directory", "bind_password_protected", tlm::testing::SealedProfilePassword("s3cret"));
+  const std::string trust = "LDAPTLS_CACERT=" + server.CaFile();
+  const std::string port = "TLM_TEST_LDAPS_PORT=" + std::to_string(server.Port());
+  auto binder = [&server] {
+    int count = 0;
+    for (const std::string& bind : server.BindRequests())
+      count += bind.find("dn=\"cn=binder,dc=example,dc=test\"") != std::string::npos;
+    return count;
+  };
+  const struct {
+    const char* what;
+    const char* profileServer;  // "uri": the server's own address
+    const char* child;
+    int binds;  // binds as the profile's user the server has seen after the child
+  } cases[] = {
+      {"a server only the caller names", "ldap://127.0.0.2:1", "LdapTlsChild.NamedServerBindsAnonymously", 0},
+      {"a server without any profile server", "", "LdapTlsChild.NamedServerBindsAnonymously", 0},
+      {"a server the caller vouched for", "", "LdapTlsChild.VouchedServerGetsThePassword", 1},
+      {"the profile's own server", "uri", "LdapTlsChild.ProfileServerGetsThePassword", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostProfile::Set("directory", "server", std::string(c.profileServer) == "uri" ? server.Uri() : c.profileServer);
+    EXPECT_EQ(tlm::testing::RunSelfAs("ldaptls", c.child, {trust, port}), 0);
+    EXPECT_EQ(binder(), c.binds);
+  }
+}
+
+ULONG ChildPort() { return static_cast<ULONG>(std::atoi(std::getenv("TLM_TEST_LDAPS_PORT") ? std::getenv("TLM_TEST_LDAPS_PORT") : "0")); }
+
+TEST(LdapTlsChild, NamedServerBindsAnonymously) {
+  std::u16string host = u"127.0.0.1";
+  LDAP* ld = ldap_sslinitW(host.data(), ChildPort(), 1);
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
+}
+
+TEST(LdapTlsChild, VouchedServerGetsThePassword) {
+  std::u16string host = u"127.0.0.1";
+  LDAP* ld = ldap_sslinitW(host.data(), ChildPort(), 1);
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_set_optionW(ld, LDAP_OPT_TLM_VOUCHED_SERVER, LDAP_OPT_ON), ULONG{LDAP_SUCCESS});
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
+}
+
+TEST(LdapTlsChild, ProfileServerGetsThePassword) {
+  LDAP* ld = ldap_sslinitW(nullptr, 0, 1);
+  ASSERT_NE(ld, nullptr);
+  EXPECT_EQ(ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE), ULONG{LDAP_SUCCESS});
+  ldap_unbind(ld);
 }
 
 }  // namespace
