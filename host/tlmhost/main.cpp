@@ -138,13 +138,15 @@ const std::vector<Command>& Commands() {
        true, RunPort},
       {"job",
        "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-       "[--answers FILE] | cancel PRINTER ID | items PRINTER ID",
+       "[--answers FILE] [--fax NUMBER[,NUMBER...]] | cancel PRINTER ID | items PRINTER ID",
        "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown),\n"
        "print N pages (default 1, at most 9999) through a device context of PRINTER as an application\n"
        "does (the driver sees every document event; the DEVMODE of FILE, else the printer's; the\n"
        "driver's dialogs answered from the --answers FILE, a line a dialog, tab-separated: passcode,\n"
        "accounting or warning, then ID=TEXT typed into control ID, click=ID, ok or cancel; else on\n"
-       "the terminal; a dialog nobody answers is cancelled),\n"
+       "the terminal; a dialog nobody answers is cancelled; --fax sends it as a fax job to the\n"
+       "numbers, as the driver's fax dialog does: the recipients in the fax data file, the fax job\n"
+       "type in the DEVMODE),\n"
        "cancel a job, or show the data items the job's device context handed to the rendering side.\n"
        "list columns: id, document, user, status (queued, spooling, paused, printed, error), size in\n"
        "bytes. items columns: item id, size in bytes, value (a 32-bit number, a text, or the bytes in\n"
