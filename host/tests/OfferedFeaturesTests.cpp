@@ -14,15 +14,15 @@ namespace {
 
 using tlm::testing::TlmhostRun;
 
-constexpr char kWithoutBooklet[] = "Talmo Model 33";  // an Olvarin printer without a booklet maker
-constexpr char kWithBooklet[] = "Talmo Model 31";     // a Sorvik printer with one
+constexpr char kColour[] = "Talmo Model 33";  // an Olvarin colour printer without a square-fold trimmer
+constexpr char kMono[] = "Talmo Model 07";    // a Morvane monochrome printer
 
 class OfferedFeatures : public tlm::testing::SamplePrinterTest {
  protected:
   void SetUp() override {
     SamplePrinterTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_EQ(Tlmhost({"printer", "add", kWithoutBooklet, "--model", kWithoutBooklet}).exitCode, 0);
+    for (char const* model : {kColour, kMono}) ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
   }
   /// The value the listing gives the path, or "(absent)".
   static std::string ValueOf(std::string const& listing, std::string const& path) {
@@ -47,17 +47,20 @@ TEST_F(OfferedFeatures, AFeatureOrValueThePrinterDoesNotOfferIsRefusedByEveryCom
     std::string err;  // the whole of stderr; exit code 1 and nothing on stdout
   } const cases[] = {
       // A truth value of a feature the printer does not have was once only spell-checked.
-      {{"model", "set", kWithoutBooklet, "tlmd-booklet=true"},
-       "tlmhost model set: the printer does not offer tlmd-booklet\n"},
-      {{"devmode", "settings", kWithoutBooklet, "tlmd-booklet=true"},
-       "tlmhost devmode settings: the printer does not offer tlmd-booklet\n"},
-      {{"app", "settings", "set", kWithoutBooklet, "tlmd-booklet=true", "--apply"},
-       "tlmhost app settings: cannot set tlmd-booklet: 0x80580009 (the printer does not support the feature)\n"},
+      {{"model", "set", kColour, "tlmd-ui-square-fold=true"}, "tlmhost model set: the printer does not offer tlmd-ui-square-fold\n"},
+      {{"devmode", "settings", kColour, "tlmd-ui-square-fold=true"},
+       "tlmhost devmode settings: the printer does not offer tlmd-ui-square-fold\n"},
+      {{"app", "settings", "set", kColour, "tlmd-ui-square-fold:bool=true", "--apply"},
+       "tlmhost app settings: cannot set tlmd-ui-square-fold: 0x80580009 (the printer does not support the feature)\n"},
+      // The colour sliders of a monochrome printer, a number and an option.
+      {{"model", "set", kMono, "adjust-lightness=10"}, "tlmhost model set: the printer does not offer adjust-lightness\n"},
+      {{"devmode", "settings", kMono, "tlmd-color-output-correction=srgb"},
+       "tlmhost devmode settings: the printer does not offer tlmd-color-output-correction\n"},
       // One refused feature refuses the whole change.
-      {{"model", "set", kWithoutBooklet, "copies=2", "tlmd-booklet=false"},
-       "tlmhost model set: the printer does not offer tlmd-booklet\n"},
+      {{"model", "set", kColour, "copies=2", "tlmd-ui-square-fold=false"},
+       "tlmhost model set: the printer does not offer tlmd-ui-square-fold\n"},
       // An option whose values the printer states in a list, with no list given: nothing is offered.
-      {{"model", "set", kWithoutBooklet, "tlmd-last-ui-app-media-size-option=iso-a4"},
+      {{"model", "set", kColour, "tlmd-last-ui-app-media-size-option=iso-a4"},
        "tlmhost model set: tlmd-last-ui-app-media-size-option does not offer 'iso-a4': the printer offers no value "
        "of it\n"},
   };
@@ -68,11 +71,11 @@ TEST_F(OfferedFeatures, AFeatureOrValueThePrinterDoesNotOfferIsRefusedByEveryCom
     EXPECT_EQ(run.out, "");
   }
   // Nothing was kept.
-  std::string const settings = Tlmhost({"devmode", "settings", kWithoutBooklet}).out;
-  EXPECT_EQ(ValueOf(settings, "tlmd-booklet"), "(absent)");
+  std::string const settings = Tlmhost({"devmode", "settings", kColour}).out;
+  EXPECT_EQ(ValueOf(settings, "tlmd-ui-square-fold"), "(absent)");
   EXPECT_EQ(ValueOf(settings, "copies"), "1");
   // The printer that has the feature takes it.
-  TlmhostRun const offered = Tlmhost({"model", "set", kWithBooklet, "tlmd-booklet=true"});
+  TlmhostRun const offered = Tlmhost({"model", "set", kColour, "tlmd-booklet=true"});
   EXPECT_EQ(offered.exitCode, 0) << offered.err;
   EXPECT_EQ(ValueOf(offered.out, "tlmd-booklet"), "true");
 }
