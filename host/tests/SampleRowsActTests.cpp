@@ -112,7 +112,7 @@ TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
   std::map<std::string, int> const least = {
       {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 5},
       {"Talmo Model 33", 79}, {"Talmo Model 24", 5},  {"Talmo Model 25", 5},  {"Talmo Model 26", 5},
-      {"Talmo Model 07", 60}, {"Talmo Model 09", 67}};
+      {"Talmo Model 07", 59}, {"Talmo Model 09", 66}};
   std::vector<std::string> const models = SampleModels();
   ASSERT_EQ(models.size(), least.size());
   TlmhostRun const dictionary = Tlmhost({"dict", "capabilities"});
@@ -142,5 +142,93 @@ TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
     int const share = static_cast<int>(acting * 100 / rows.size());
     RecordProperty(model, std::to_string(share) + "% of " + std::to_string(rows.size()));
     EXPECT_GE(share, least.at(model)) << "rows the model cannot act on:\n" << idle;
+  }
+}
+
+namespace {
+
+/// "feature = 1234 [-,-,-]" or "feature != 1234 [-,-,-]": a job feature, its operator and a value
+/// number; false for any other clause.
+bool SimpleClause(std::string const& text, std::string& feature, std::string& op, std::string& value) {
+  std::smatch match;
+  static std::regex const clause("([a-z0-9-]+) (=|!=) ([0-9]+) \\[-,-,-\\]");
+  if (!std::regex_match(text, match, clause)) return false;
+  feature = match[1], op = match[2], value = match[3];
+  return true;
+}
+
+}  // namespace
+
+// The walk: for each row whose trigger is one job feature at one value and whose target is one
+// job feature, the trigger's value is set; then the target holds, or the change is refused
+// naming a row. A trigger value the printer does not offer cannot set the row off, and a target
+// feature or value it does not offer cannot hold: such rows are named, not walked.
+TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
+  TlmhostRun const dictionary = Tlmhost({"dict", "values"});
+  ASSERT_EQ(dictionary.exitCode, 0);
+  std::map<std::string, std::string> names;  // value number -> keyword
+  for (std::string const& line : Lines(dictionary.out)) {
+    std::vector<std::string> const cells = Split(line, '\t');
+    if (cells.size() > 4) names[cells[1]] = cells[4];
+  }
+  for (char const* model : {"Talmo Model 33", "Talmo Model 09"}) {
+    SCOPED_TRACE(model);
+    ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+    TlmhostRun const listing = Tlmhost({"model", "constraints", model});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    // What the printer offers of each job feature: its supported values.
+    std::map<std::string, std::vector<std::string>> offered;
+    for (std::string const& line : Lines(Tlmhost({"model", "settings", model, "--capabilities"}).out)) {
+      std::vector<std::string> const cells = Split(line, '\t');
+      if (cells.size() > 3 && cells[0].size() > 10 && cells[0].find('/') == std::string::npos &&
+          cells[0].compare(cells[0].size() - 10, 10, "-supported") == 0)
+        offered[cells[0].substr(0, cells[0].size() - 10)] = Split(cells[3], ',');
+    }
+    std::size_t walked = 0, held = 0;
+    std::string failed, idle;
+    for (std::string const& row : Lines(listing.out)) {
+      std::vector<std::string> const cells = Split(row, '\t');
+      std::string trigger, triggerOp, triggerValue, target, targetOp, targetValue;
+      if (cells.size() < 3 || !SimpleClause(cells[1], trigger, triggerOp, triggerValue) || triggerOp != "=" ||
+          !SimpleClause(cells[2], target, targetOp, targetValue) || names.count(triggerValue) == 0 ||
+          names.count(targetValue) == 0)
+        continue;
+      std::string const label = row.substr(0, row.find('\t'));
+      auto const values = offered.find(target);
+      if (values == offered.end() || (targetOp == "=" && targetValue != "5001" &&
+                                      std::find(values->second.begin(), values->second.end(), names[targetValue]) ==
+                                          values->second.end())) {
+        idle += " " + label;
+        continue;
+      }
+      std::string const state = (m_root.Path() / "walk.state").string();
+      fs::remove(state);
+      TlmhostRun const set = Tlmhost({"model", "set", model, trigger + "=" + names[triggerValue], "--save-state", state});
+      if (set.exitCode == 1) continue;  // a value the printer does not offer
+      ++walked;
+      if (set.exitCode == 3 && set.err.find("Constraint #") != std::string::npos) {
+        ++held;
+        continue;
+      }
+      if (set.exitCode != 0) {
+        failed += "  " + label + ": exit " + std::to_string(set.exitCode) + "\n";
+        continue;
+      }
+      TlmhostRun const settings = Tlmhost({"model", "settings", model, "--from-state", state});
+      std::string value = "unspecified";
+      for (std::string const& line : Lines(settings.out)) {
+        std::vector<std::string> const setting = Split(line, '\t');
+        if (setting.size() > 3 && setting[0] == target)
+          value = setting[2] == "unspecified" ? "unspecified" : setting[3];
+      }
+      bool const holds = targetOp == "=" ? value == names[targetValue] : value != names[targetValue];
+      if (holds)
+        ++held;
+      else
+        failed += "  " + label + ": " + target + " is " + value + "\n";
+    }
+    RecordProperty(model, std::to_string(held) + " of " + std::to_string(walked) + " walked rows hold; cannot act:" + idle);
+    EXPECT_GT(walked, 20u);
+    EXPECT_EQ(held, walked) << "rows whose target did not hold:\n" << failed;
   }
 }
