@@ -228,12 +228,15 @@ TEST_F(ModelSetCommand, TheJobTicketSwitchOffDisablesAndClearsTheJobFeatures) {
     ASSERT_EQ(free.exitCode, 0) << free.err;
     EXPECT_EQ(Lines(free.out), c.on);
   }
-  // Without the switch in the device's document the device has none of these rows: Off, the
-  // sides stay free.
+  // Without the switch in the device's document the device has none of these rows, and the
+  // switch is not the printer's to set: the sides stay free.
   std::ofstream(document, std::ios::binary | std::ios::trunc) << plainDocument;
   std::string const plainOff = (m_root.Path() / "plain off.state").string();
-  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "tlmd-send-talmo-job-ticket=Off", "--save-state", plainOff}).exitCode, 0);
-  TlmhostRun plain = Tlmhost({"model", "states", kPrinter, "sides", "--from-state", plainOff});
+  TlmhostRun const refused = Tlmhost({"model", "set", kPrinter, "tlmd-send-talmo-job-ticket=Off", "--save-state", plainOff});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "tlmhost model set: the printer does not offer tlmd-send-talmo-job-ticket\n");
+  EXPECT_FALSE(fs::exists(plainOff));
+  TlmhostRun plain = Tlmhost({"model", "states", kPrinter, "sides"});
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_EQ(Lines(plain.out), cases[0].on);
 }

@@ -1,6 +1,6 @@
 // Every sample model gets its constraints from the device interface's constraint sets, none from
 // a table of the host: model constraints lists only rows of the device sets, a table planted
-// beside the host settings is not read, and on the models whose host settings offer a booklet,
+// beside the host settings is not read, and on the models whose product data offer a booklet,
 // model set runs the common rows (a booklet forces two-sided printing on the short edge).
 #include <gtest/gtest.h>
 
@@ -97,7 +97,10 @@ TEST_F(SampleRestrictions, EverySampleModelRunsTheDeviceRowsAndNoHostRows) {
     }
     EXPECT_TRUE(booklet) << listing.out;
 
-    if (tlm::testing::ReadWholeFile(settingsTable).find("\ntlmd-booklet\t") == std::string::npos) continue;
+    // The models whose product data offer a booklet run the common booklet row.
+    TlmhostRun const capabilities = Tlmhost({"model", "settings", model, "--capabilities"});
+    ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
+    if (capabilities.out.find(",tlmd-booklet,") == std::string::npos) continue;
     ++booklets;
     TlmhostRun run = Tlmhost({"model", "set", model, "tlmd-booklet=true"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -108,6 +111,7 @@ TEST_F(SampleRestrictions, EverySampleModelRunsTheDeviceRowsAndNoHostRows) {
     ASSERT_EQ(free.exitCode, 0) << free.err;
     EXPECT_EQ(ListedValue(free.out, "sheet-collate"), "uncollated") << free.out;
   }
-  // The two sample products that offer a booklet, each with its two models.
-  EXPECT_EQ(booklets, 4u);
+  // The Cavrel, Olvarin and Morvane models make booklets (their product data say so), and so do
+  // the Sorvik models (their host table offers it).
+  EXPECT_EQ(booklets, 7u);
 }

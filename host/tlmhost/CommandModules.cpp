@@ -2,6 +2,7 @@
 // opened on the first command that needs it and kept open until the process ends.
 #include "CommandModules.h"
 
+#include "FaxJobDevmode.h"
 #include "SpoolerClient.h"
 
 #include <dlfcn.h>
@@ -54,6 +55,13 @@ void* ModuleSymbol(const char* module, const char* entry) {
 
 int RunDemoInModule(const Args& args, std::ostream& out, std::ostream& err) {
   return RunInModule(kBaseModule, "TlmhostRunDemo", args, out, err);
+}
+
+std::vector<BYTE> FaxJobDevmodeInModule(std::string const& printer, std::string const& list, std::string const& usage) {
+  using Entry = void (*)(std::string const&, std::string const&, std::string const&, std::vector<BYTE>&);
+  std::vector<BYTE> devmode;
+  ModuleEntry<Entry>(kModelModule, "TlmhostFaxJobDevmode")(printer, list, usage, devmode);
+  return devmode;
 }
 
 int RunDevmodeShowInModule(const Args& args, std::ostream& out, std::ostream& err) {

@@ -16,6 +16,7 @@
 
 #include "CommandModules.h"
 #include "DialogAnswers.h"
+#include "FaxJobDevmode.h"
 #include "JobStream.h"
 #include "ShownText.h"
 #include "SpoolerClient.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr char kUsage[] =
     "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-    "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID";
+    "[--answers FILE] [--fax NUMBER[,NUMBER...]] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID";
 // The most pages a printed job may have.
 constexpr unsigned long kMaxPages = 9999;
 #ifndef ERROR_PRINT_CANCELLED
@@ -203,7 +204,7 @@ bool JobGone(const std::string& printer, DWORD job) {
 // (each says its number), the document ended and the context deleted; the printer's driver sees
 // every step as its document events. With --xps the job goes the XPS print path instead.
 int Print(const Args& args, std::ostream& out) {
-  Options options(args, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket"}, kUsage, {}, {"--xps"});
+  Options options(args, 1, {"--pages", "--document", "--devmode", "--answers", "--ticket", "--fax"}, kUsage, {}, {"--xps"});
   bool const xps = options.Has("--xps");
   if (options.positional.size() != 1) throw SpoolerUsage{kUsage};
   const std::string& printer = options.positional[0];
@@ -214,6 +215,8 @@ int Print(const Args& args, std::ostream& out) {
   std::unique_ptr<ScopedDialogHost> dialogs =
       options.Has("--answers") ? std::make_unique<ScopedDialogHost>(ReadDialogAnswers(options.Value("--answers")))
                                : std::make_unique<ScopedDialogHost>();
+  if (options.Has("--fax") && (xps || options.Has("--ticket") || options.Has("--devmode")))
+    throw SpoolerUsage{kUsage, "--fax makes the job's DEVMODE: it takes no --devmode, --xps or --ticket"};
   if (xps || options.Has("--ticket")) return PrintXps(options, xps, pages, document, out);
   std::vector<BYTE> devmode;
   if (options.Has("--devmode")) {
@@ -221,6 +224,9 @@ int Print(const Args& args, std::ostream& out) {
     devmode = DevmodeFile(options.Value("--devmode"));
   }
   PrinterHandle check(U16(printer), PRINTER_ACCESS_USE);  // a clear error for a printer that is not there
+  // A fax job as the driver's fax dialog leaves it: the recipients in the fax data file, the
+  // fax job type in the DEVMODE.
+  if (options.Has("--fax")) devmode = FaxJobDevmodeInModule(printer, options.Value("--fax"), kUsage);
   PrinterDc dc(printer, devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
   DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
   int const job = StartDocW(dc.Get(), &info);

@@ -113,15 +113,21 @@ bool ParseNumber(std::string const& text, int& number) {
 /// integer's range. A path the capabilities say nothing of takes any value of its syntax.
 class OfferedValues {
  public:
-  OfferedValues(CapabilitiesManager const& capabilities, FeatureIdWithContext const& path)
-      : m_capabilities(capabilities), m_path(path) {}
+  /// `placed`: the path is where the value goes, so a feature the printer offers there without
+  /// the list of values its kind states offers none.
+  OfferedValues(CapabilitiesManager const& capabilities, FeatureIdWithContext const& path, bool placed)
+      : m_capabilities(capabilities), m_path(path), m_placed(placed) {}
 
   /// Refuses an option value that is not among the supported values; a value the user defined
   /// (a custom size) passes where the capabilities let the user define values of the feature.
   void CheckOption(Assignment const& assignment, ValueId const& value) const {
     bool found = false;
     ListOfValuesSettingsReference const supported = m_capabilities.GetSupportedValuesReference(m_path, &found);
-    if (!found || supported.IsValueIdInList(value)) return;
+    // A feature whose values the printer states in a list offers none without one.
+    if (!found && (!m_placed || !CapabilityId::DoesCapabilityIdExist(m_path.GetFeatureId(),
+                                                                     DataModelIds::CAPTYPE_SUPPORTED_VALUES)))
+      return;
+    if (found && supported.IsValueIdInList(value)) return;
     if (value.IsDynamicallyGeneratedAttributeId() && m_capabilities.IsFeatureUserDefinable(m_path, true)) return;
     std::vector<ValueId> values;
     supported.GetVectorOfValues(values);
@@ -142,6 +148,7 @@ class OfferedValues {
  private:
   CapabilitiesManager const& m_capabilities;
   FeatureIdWithContext const& m_path;
+  bool m_placed;
 };
 
 /// A blank around a keyword, number or truth value is a typing slip, never part of the value.
@@ -167,16 +174,20 @@ bool IsTakenOutOfTheCapabilities(CapabilitiesManager const& capabilities, Featur
   return state != Settings::SETTING_NOT_FOUND;
 }
 
-}  // namespace
+/// Whether the path is one feature of the job, outside any collection.
+bool IsJobFeature(FeatureIdWithContext const& path) {
+  std::vector<FeatureIdWithContext> components;
+  path.GetComponents(components);
+  return components.size() == 1;
+}
 
 /// Refuses a value malformed for its path's syntax, or one the printer does not offer there.
-
-void Check(CapabilitiesManager const& capabilities, Assignment const& assignment) {
+void CheckSyntaxAndValue(CapabilitiesManager const& capabilities, Assignment const& assignment, bool placed) {
   FeatureIdWithContext const& path = assignment.path;
   std::string const& value = assignment.value;
   if (IsTakenOutOfTheCapabilities(capabilities, path))
     throw SpoolerFailure{"the printer does not offer " + PathText(path) + " with its settings", 0};
-  OfferedValues const offered(capabilities, path);
+  OfferedValues const offered(capabilities, path, placed);
   AttributeValue::AttributeValueEnum const syntax = path.GetFeatureId().GetSyntax();
   if (syntax != AttributeValue::AVTE_STRING && HasOuterBlank(value))
     Refuse(assignment, "a value without blanks around it");
@@ -205,6 +216,27 @@ void Check(CapabilitiesManager const& capabilities, Assignment const& assignment
     default:
       throw SpoolerFailure{"values of " + PathText(path) + "'s syntax cannot be set here", 0};
   }
+}
+
+}  // namespace
+
+/// Refuses a feature the printer does not offer at its path, then what CheckValue refuses.
+void Check(CapabilitiesManager const& capabilities, Assignment const& assignment) {
+  FeatureIdWithContext const& path = assignment.path;
+  if (IsTakenOutOfTheCapabilities(capabilities, path))
+    throw SpoolerFailure{"the printer does not offer " + PathText(path) + " with its settings", 0};
+  // A job feature the capabilities do not list is not the printer's, whatever its syntax:
+  // storing it would give the job a setting no part of the printer acts on. Inside a collection
+  // the driver derives or carries values over from other contexts (the sizes of the effective
+  // media), so there the values alone are checked.
+  if (!IsJobFeature(path)) return CheckSyntaxAndValue(capabilities, assignment, false);
+  if (!capabilities.IsFeatureSupported(path, false, false))
+    throw SpoolerFailure{"the printer does not offer " + PathText(path), 0};
+  CheckSyntaxAndValue(capabilities, assignment, true);
+}
+
+void CheckValue(CapabilitiesManager const& capabilities, Assignment const& assignment) {
+  CheckSyntaxAndValue(capabilities, assignment, false);
 }
 
 /// Sets a value Check has let through.

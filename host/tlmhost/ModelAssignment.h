@@ -35,9 +35,12 @@ bool IsSecret(FeatureIdWithContext const& path);
 /// The CPSS text of a value, or "(hidden)" for a secret's.
 std::string ValueText(FeatureIdWithContext const& path, AttributeValue const* value);
 
-/// Refuses (SpoolerFailure) a value malformed for its path's syntax, or one the printer does not
-/// offer there, as the capabilities state it.
+/// Refuses (SpoolerFailure) a feature the printer does not offer at its path, a value malformed
+/// for the path's syntax, or one the printer does not offer there, as the capabilities state it.
 void Check(CapabilitiesManager const& capabilities, Assignment const& assignment);
+/// Check without the test of the feature's place: for a path relative to a collection the
+/// command places it in (a special page, a named paper), checked as the job-level feature.
+void CheckValue(CapabilitiesManager const& capabilities, Assignment const& assignment);
 /// Sets a value Check has let through.
 void Apply(DataModelManager& model, Assignment const& assignment);
 

@@ -240,7 +240,7 @@ std::vector<Assignment> CheckedAssignments(DataModelManager& manager, Request co
   try {
     for (auto const& [path, value] : request.assignments) {
       Assignment relative{ParsePath(path, kUsage), value};
-      Check(manager.GetCapabilitiesManager(), relative);
+      CheckValue(manager.GetCapabilitiesManager(), relative);
       checked.push_back(std::move(relative));
     }
   } catch (SpoolerFailure const& failure) {

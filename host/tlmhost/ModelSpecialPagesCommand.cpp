@@ -399,7 +399,7 @@ std::vector<PlacedAssignment> Placed(DataModelManager& manager, Request const& r
   std::vector<PlacedAssignment> placed;
   for (auto const& [path, value] : request.assignments) {
     Assignment relative{ParsePath(path, kUsage), value};
-    Check(manager.GetCapabilitiesManager(), relative);
+    CheckValue(manager.GetCapabilitiesManager(), relative);
     FeatureIdWithContext const full = Joined(root, relative.path);
     placed.push_back({std::move(relative), full});
   }
@@ -505,7 +505,7 @@ int Run(Request const& request, std::ostream& out) {
     Check(manager.GetCapabilitiesManager(), option);
   }
   if (request.countGiven)
-    Check(manager.GetCapabilitiesManager(), {ParsePath("insert-count", kUsage), std::to_string(request.count)});
+    CheckValue(manager.GetCapabilitiesManager(), {ParsePath("insert-count", kUsage), std::to_string(request.count)});
   // As the user interface does before its first change: without recording, undo restores nothing.
   manager.RecordTransactions();
   SpecialPagesServices& services = manager.GetSpecialPagesServices();

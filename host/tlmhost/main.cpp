@@ -146,14 +146,16 @@ const std::vector<Command>& Commands() {
        true, RunPort},
       {"job",
        "job list PRINTER | submit PRINTER FILE | print PRINTER [--pages N] [--document NAME] [--devmode FILE] "
-       "[--answers FILE] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID",
+       "[--answers FILE] [--fax NUMBER[,NUMBER...]] [--xps [--ticket FILE]] | cancel PRINTER ID | items PRINTER ID | show PRINTER ID",
        "list a printer's jobs, print FILE to PRINTER as a raw job (the job's number is shown),\n"
        "print N pages (default 1, at most 9999) through a device context of PRINTER as an application\n"
        "does (the driver sees every document event; the DEVMODE of FILE, else the printer's; the\n"
        "driver's dialogs answered from the --answers FILE, a line a dialog, tab-separated: passcode,\n"
        "accounting or warning, then ID=TEXT typed into control ID, click=ID, ok or cancel; else on\n"
-       "the terminal; a dialog nobody answers is cancelled; --xps: through the XPS print path instead,\n"
-       "with the print ticket of the --ticket FILE, when given, as the application's),\n"
+       "the terminal; a dialog nobody answers is cancelled; --fax sends it as a fax job to the\n"
+       "numbers, as the driver's fax dialog does: the recipients in the fax data file, the fax job\n"
+       "type in the DEVMODE; --xps: through the XPS print path instead, with the print ticket of the\n"
+       "--ticket FILE, when given, as the application's),\n"
        "cancel a job, show the data items the job's device context handed to the rendering side, or\n"
        "show the job's spooled stream read back.\n"
        "list columns: id, document, user, status (queued, spooling, paused, printed, error), size in\n"

@@ -225,7 +225,7 @@ namespace {
 using tlm::testing::RunTlmhost;
 
 constexpr char16_t kStaplingPrinter[] = u"Talmo Model 31";  // given finishings and colour effects below
-constexpr char16_t kPlainPrinter[] = u"Talmo Model 22";     // as the sample product has it
+constexpr char16_t kPlainPrinter[] = u"Talmo Model 24";     // as the sample product has it: no finishing, no colour effects
 constexpr char kDriverFolder[] = "drivers/x64/3/Talmo/Product Data";
 
 std::string Narrow(char16_t const* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }

@@ -1,0 +1,118 @@
+// What a user of a sample printer meets through tlmhost: a tray or a media type that rules out
+// another choice, a booklet with a cover, and the trays, bins and finishing units the printer
+// lists with their product strings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TempRoot.h"
+#include "TlmhostRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tlm::testing::Lines;
+using tlm::testing::TlmhostRun;
+
+constexpr char kCavrel[] = "Talmo Model 22";
+constexpr char kOlvarin[] = "Talmo Model 33";
+constexpr char kMorvane[] = "Talmo Model 09";
+constexpr char kUndone[] = "tlmhost model set: the change was undone; the settings are as they were\n";
+
+class SampleFamilyScenarios : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
+    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
+    for (char const* model : {kCavrel, kOlvarin, kMorvane})
+      ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
+  }
+  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
+  /// The line the listing gives the path, or "(absent)".
+  static std::string LineOf(std::string const& listing, std::string const& path) {
+    for (std::string const& line : Lines(listing))
+      if (line.rfind(path + "\t", 0) == 0) return line;
+    return "(absent)";
+  }
+  tlm::testing::TempRoot m_root;
+};
+
+}  // namespace
+
+// A change the printer's rows take back is refused whole, naming what did not stand.
+TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
+  struct Case {
+    char const* printer;
+    std::vector<std::string> assignments;
+    std::string err;
+  } const cases[] = {
+      // The Olvarin's paper trays feed no lightweight paper: that goes through the bypass tray.
+      {kOlvarin, {"media-col/input-tray=tray-1", "media-col/media-type=stationery-lightweight"},
+       "tlmhost model set: media-col/media-type=stationery-lightweight did not stand: the data model set it to "
+       "stationery\n"},
+      // Labels on a Morvane printer go through one side only.
+      {kMorvane, {"sides=two-sided-long-edge", "media-col/media-type=labels"},
+       "tlmhost model set: sides=two-sided-long-edge did not stand: Constraint (Common#115) set it to one-sided\n"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    std::vector<std::string> args{"model", "set", c.printer};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    TlmhostRun const run = Tlmhost(args);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(std::regex_replace(run.err, std::regex("Constraint #[0-9]+ "), "Constraint "), c.err + kUndone);
+    EXPECT_EQ(run.out, "");
+    // Each choice alone stands.
+    for (std::string const& assignment : c.assignments)
+      EXPECT_EQ(Tlmhost({"model", "set", c.printer, assignment}).exitCode, 0) << assignment;
+  }
+}
+
+TEST_F(SampleFamilyScenarios, ABookletWithAFrontCoverPrintsOnTheShortEdge) {
+  for (char const* printer : {kCavrel, kOlvarin, kMorvane}) {
+    SCOPED_TRACE(printer);
+    TlmhostRun const run = Tlmhost({"model", "set", printer, "tlmd-booklet=true", "tlmd-cover-options=cover-front-only"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LineOf(run.out, "sides"), "sides\tAVTE_OPTION\tspecified\ttwo-sided-short-edge\t2-Sided Printing");
+    EXPECT_EQ(LineOf(run.out, "cover-front"), "cover-front\tAVTE_LISTOFATTRIBUTES\tspecified\t\t");
+    EXPECT_EQ(LineOf(run.out, "tlmd-booklet"), "tlmd-booklet\tAVTE_BOOLEAN\tspecified\ttrue\t");
+  }
+}
+
+// model settings lists each printer's trays, bins and installed units with its factory
+// configuration, and the trays have their product strings.
+TEST_F(SampleFamilyScenarios, EachPrinterListsItsTraysBinsAndFinishing) {
+  struct Case {
+    char const* printer;
+    std::string trays;  // the values offered
+    std::string bins;
+    std::string delivery;  // the output delivery unit as the factory fits it
+  } const cases[] = {
+      {kCavrel, "auto,tray-1,tray-2,tray-3,tray-4,bypass-tray", "automatic,center-top,finisher-tray,booklet-maker-bin",
+       "office-finisher"},
+      {kOlvarin, "auto,tray-1,tray-2,tray-3,tray-4,bypass-tray", "automatic,center-top,center-bottom,finisher-tray",
+       "office-finisher"},
+      {kMorvane, "auto,tray-1,tray-2,bypass-tray", "automatic,center-top,finisher-tray", "professional-mff"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer);
+    TlmhostRun const capabilities = Tlmhost({"model", "settings", c.printer, "--capabilities"});
+    ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
+    EXPECT_NE(LineOf(capabilities.out, "media-col/input-tray-supported").find("\t" + c.trays + "\t"), std::string::npos)
+        << capabilities.out;
+    EXPECT_NE(LineOf(capabilities.out, "output-bin-supported").find("\t" + c.bins + "\t"), std::string::npos);
+    TlmhostRun const settings = Tlmhost({"model", "settings", c.printer});
+    ASSERT_EQ(settings.exitCode, 0) << settings.err;
+    EXPECT_EQ(LineOf(settings.out, "media-col/input-tray"), "media-col/input-tray\tAVTE_OPTION\tspecified\tauto\tPaper Source");
+    std::string const delivery = "installable-options-actual-col/installable-output-delivery-unit-actual";
+    EXPECT_EQ(LineOf(settings.out, delivery).rfind(delivery + "\tAVTE_OPTION\tspecified\t" + c.delivery + "\t", 0), 0u)
+        << LineOf(settings.out, delivery);
+  }
+  // The trays' product strings, as the driver's tray list shows them.
+  TlmhostRun const strings = Tlmhost({"dict", "strings", kOlvarin});
+  ASSERT_EQ(strings.exitCode, 0) << strings.err;
+  EXPECT_NE(strings.out.find("\tTray 1\n"), std::string::npos);
+}
