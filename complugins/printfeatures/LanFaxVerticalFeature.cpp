@@ -137,7 +137,14 @@ void LanFaxVerticalFeature::SetFaxDataFilePath(CXString const& printerName) {
 }
 
 void LanFaxVerticalFeature::DeleteFaxDataFile() {
-  if (!m_faxDataFilePath.IsEmpty()) ::DeleteFileW(m_faxDataFilePath);
+  if (m_faxDataFilePath.IsEmpty()) return;
+  // The file is written read-only, which a deletion refuses: the attribute goes first (of the
+  // file itself only: a link in its place is deleted as it stands, its target left alone).
+  DWORD const attributes = ::GetFileAttributesW(m_faxDataFilePath);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    ::SetFileAttributesW(m_faxDataFilePath, attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  ::DeleteFileW(m_faxDataFilePath);
 }
 
 CXString const& LanFaxVerticalFeature::GetFaxWatermarkIniPath() {

@@ -236,6 +236,15 @@ TEST_F(LanFaxJobTest, ImportKeepsWhatTheFileSoundlyHolds) {
   EXPECT_EQ(std::u16string(feature_.GetCoverSheetNote()), u"Call me");
 }
 
+// The driver writes the data file read-only; the file it no longer needs (here: one it refuses)
+// still goes, so that no later fax finds an earlier fax's recipients in it.
+TEST_F(LanFaxJobTest, AReadOnlyDataFileTheDriverWroteStillGoes) {
+  PutDataFile(DataFileText(4, 1, {Recipient(u"A", u"1", 7, 0)}, u""));
+  fs::permissions(data_, fs::perms::owner_read, fs::perm_options::replace);
+  EXPECT_FALSE(feature_.ImportDataFile(true, false));
+  EXPECT_FALSE(fs::exists(data_)) << "a read-only data file was left behind";
+}
+
 TEST_F(LanFaxJobTest, CheckForRecipients) {
   struct Case {
     char const* what;
