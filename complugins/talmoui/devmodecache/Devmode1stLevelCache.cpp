@@ -34,8 +34,7 @@ CXString EntryName(std::uint32_t hash) { return Format("DM_%X", hash); }
 Devmode1stLevelCache::Devmode1stLevelCache(HANDLE printer) : printer_(printer) {
   mergedDmsPath_ = MergedDmsPath(PrinterNameOf(printer), printer);
   firstLevelPath_ = mergedDmsPath_ + u"\\1stLevel";
-  OperatingSystem system;
-  protectedMode_ = system.IsIeProtectedModeProcess();
+  protectedMode_ = IsProtectedModeProcess();
   lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
 }
 

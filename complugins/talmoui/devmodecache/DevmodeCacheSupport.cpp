@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "OperatingSystem.h"
 #include "Printer.h"
 #include "TalmoException.h"
 #include "TalmoUtilities.h"
@@ -28,6 +29,12 @@ CXString PrinterNameOf(HANDLE printer) {
 CXString MergedDmsPath(CXString const& printerName, HANDLE printer) {
   return User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, printer) +
          u"\\MergedDms";
+}
+
+bool IsProtectedModeProcess() {
+  // Made once under the language's own creation lock.
+  static bool const protectedMode = OperatingSystem().IsIeProtectedModeProcess();
+  return protectedMode;
 }
 
 CXString Format(char const* format, ...) {

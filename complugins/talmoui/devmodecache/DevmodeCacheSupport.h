@@ -17,6 +17,9 @@ namespace DevmodeCacheSupport {
 CXString PrinterNameOf(HANDLE printer);
 /// "MergedDms" of the printer below the user base path (relative to HKEY_CURRENT_USER).
 CXString MergedDmsPath(CXString const& printerName, HANDLE printer);
+/// Whether this process runs in the browser's protected mode. A process does not leave or enter
+/// that mode during its life, so the answer is asked once (the check loads a system library).
+bool IsProtectedModeProcess();
 /// The printf-style text of an ASCII format.
 CXString Format(char const* format, ...) __attribute__((format(printf, 1, 2)));
 /// The narrow form of an ASCII text.
