@@ -13,7 +13,9 @@
 
 namespace DevmodeCacheSupport {
 
-/// The printer's name from its handle (empty when it cannot be read).
+/// The printer's name from its handle (empty when it cannot be read). A handle's printer keeps its
+/// name while the handle is open (printers are not renamed) and the platform gives no closed
+/// handle's value to another, so a name once read is remembered for the handle.
 CXString PrinterNameOf(HANDLE printer);
 /// "MergedDms" of the printer below the user base path (relative to HKEY_CURRENT_USER).
 CXString MergedDmsPath(CXString const& printerName, HANDLE printer);
