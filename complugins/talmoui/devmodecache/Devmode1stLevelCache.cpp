@@ -35,7 +35,12 @@ Devmode1stLevelCache::Devmode1stLevelCache(HANDLE printer) : printer_(printer) {
   mergedDmsPath_ = MergedDmsPath(PrinterNameOf(printer), printer);
   firstLevelPath_ = mergedDmsPath_ + u"\\1stLevel";
   protectedMode_ = IsProtectedModeProcess();
-  lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
+}
+
+bool Devmode1stLevelCache::RegistryUsable() const {
+  if (protectedMode_) return false;
+  if (!lowPermissions_) lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
+  return !*lowPermissions_;
 }
 
 // The tick of the last clearing by any process (0 when none is recorded).
