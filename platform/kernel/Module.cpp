@@ -55,9 +55,13 @@ void* ProgramHandle() {
   return program;
 }
 
+// A process keeps its program for its whole life, so its path is read once.
 std::string ProgramPath() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).string();
+  static std::string const path = [] {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).string();
+  }();
+  return path;
 }
 
 std::string PathOfHandle(void* handle) {

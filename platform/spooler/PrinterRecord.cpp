@@ -45,6 +45,17 @@ std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
   return r;
 }
 
+std::optional<PrinterRecord> PrinterRecord::LoadNameAndAttributes(const std::u16string& name) {
+  if (!IsPrinterKeyName(name)) return std::nullopt;
+  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(name));
+  if (!key.Valid()) return std::nullopt;
+  PrinterRecord r;
+  r.name = key.String(u"Name");
+  if (r.name.empty()) return std::nullopt;
+  r.attributes = key.Dword(u"Attributes");
+  return r;
+}
+
 LSTATUS PrinterRecord::Save() const {
   // The whole record is one registry transaction: a process killed while writing it leaves the
   // record as it was before.

@@ -36,6 +36,9 @@ struct PrinterRecord {
 
   /// The printer of that name (compared without case), or nothing.
   static std::optional<PrinterRecord> Load(const std::u16string& name);
+  /// The same printer with only its name and attributes read (the rest left at its defaults), for
+  /// the callers that ask for no more, such as a handle's name looked up on every call.
+  static std::optional<PrinterRecord> LoadNameAndAttributes(const std::u16string& name);
   /// Writes every value (and the subkeys) in one registry transaction; answers the registry's status.
   LSTATUS Save() const;
 

@@ -467,8 +467,13 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto record = RecordOf(*handle);
-    if (!record) return FALSE;
+    // Level 4 answers the name and attributes only: the rest of the record is not read.
+    auto record =
+        Level == 4 ? PrinterRecord::LoadNameAndAttributes(handle->Name()) : PrinterRecord::Load(handle->Name());
+    if (!record) {
+      SetLastError(ERROR_PRINTER_DELETED);
+      return FALSE;
+    }
     std::vector<BYTE> devmode = DevmodeForLevel(*record, Level);
     return PackAnswer(pPrinter, cbBuf, pcbNeeded,
                       [&](InfoPacker& p) { PackPrinter(p, *record, Level, devmode); });

@@ -302,8 +302,9 @@ bool RegistryKey::DoesThreadHavePermissiontoWriteToHkcu() {
 
 bool RegistryKey::IsHkcuRegistryHiveHkuDotDefault() {
   try {
-    User user;
-    CXString path = user.BuildRegistryPath(CXString(), true);
+    // The user base path names the same key whatever hive the context gives a User object, so
+    // none is made (finding the context loads the spooler's library).
+    CXString path = User::GetUserBasePathFromRegistry(true);
     RegistryKey hkcu(HKEY_CURRENT_USER, false);
     RegistryKey key = CreateRegistryKey(hkcu, path, KEY_READ, false);
     return key.GetStringValue(u"Hive", CXString()) == CXString(u".default");

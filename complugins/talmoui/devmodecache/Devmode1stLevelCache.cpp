@@ -34,9 +34,13 @@ CXString EntryName(std::uint32_t hash) { return Format("DM_%X", hash); }
 Devmode1stLevelCache::Devmode1stLevelCache(HANDLE printer) : printer_(printer) {
   mergedDmsPath_ = MergedDmsPath(PrinterNameOf(printer), printer);
   firstLevelPath_ = mergedDmsPath_ + u"\\1stLevel";
-  OperatingSystem system;
-  protectedMode_ = system.IsIeProtectedModeProcess();
-  lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
+  protectedMode_ = IsProtectedModeProcess();
+}
+
+bool Devmode1stLevelCache::RegistryUsable() const {
+  if (protectedMode_) return false;
+  if (!lowPermissions_) lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
+  return !*lowPermissions_;
 }
 
 // The tick of the last clearing by any process (0 when none is recorded).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "ByteBuffer.h"
 #include "CXString.h"
@@ -29,13 +30,15 @@ class Devmode1stLevelCache {
   CXString const& GetFirstLevelPath() const { return firstLevelPath_; }
 
  private:
-  bool RegistryUsable() const { return !protectedMode_ && !lowPermissions_; }
+  /// Whether the registry level may be read and written; the thread's permissions are asked on the
+  /// first need only, so a lookup answered from memory asks nothing of the registry for them.
+  bool RegistryUsable() const;
   std::uint32_t ReadLastTimeCleared(bool create) const;
 
   HANDLE printer_;
   CXString mergedDmsPath_;
   CXString firstLevelPath_;
   bool protectedMode_ = false;
-  bool lowPermissions_ = false;
+  mutable std::optional<bool> lowPermissions_;
   int entryLimit_ = kEntryLimit;
 };

@@ -4,8 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <utility>
 #include <vector>
 
+#include "OperatingSystem.h"
 #include "Printer.h"
 #include "TalmoException.h"
 #include "TalmoUtilities.h"
@@ -19,15 +23,57 @@ namespace {
 constexpr WCHAR kSourceFile[] = u"complugins\\talmoui\\devmodecache";
 }
 
+namespace {
+
+/// The names read for the last few printer handles of the process.
+class HandleNames {
+ public:
+  static constexpr std::size_t kCapacity = 32;
+
+  bool Find(HANDLE printer, CXString& name) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto const& [handle, known] : names_)
+      if (handle == printer) {
+        name = known;
+        return true;
+      }
+    return false;
+  }
+  void Remember(HANDLE printer, CXString const& name) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (names_.size() >= kCapacity) names_.pop_front();
+    names_.emplace_back(printer, name);
+  }
+
+ private:
+  std::mutex lock_;
+  std::deque<std::pair<HANDLE, CXString>> names_;
+};
+
+HandleNames& KnownHandleNames() {
+  // Made once under the language's own creation lock.
+  static HandleNames names;
+  return names;
+}
+
+}  // namespace
+
 CXString PrinterNameOf(HANDLE printer) {
   CXString name;
-  Printer(printer).GetPrinterName(printer, name);
+  if (KnownHandleNames().Find(printer, name)) return name;
+  if (Printer(printer).GetPrinterName(printer, name) && !name.IsEmpty()) KnownHandleNames().Remember(printer, name);
   return name;
 }
 
 CXString MergedDmsPath(CXString const& printerName, HANDLE printer) {
   return User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, printer) +
          u"\\MergedDms";
+}
+
+bool IsProtectedModeProcess() {
+  // Made once under the language's own creation lock.
+  static bool const protectedMode = OperatingSystem().IsIeProtectedModeProcess();
+  return protectedMode;
 }
 
 CXString Format(char const* format, ...) {

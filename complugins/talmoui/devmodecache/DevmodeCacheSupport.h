@@ -13,10 +13,15 @@
 
 namespace DevmodeCacheSupport {
 
-/// The printer's name from its handle (empty when it cannot be read).
+/// The printer's name from its handle (empty when it cannot be read). A handle's printer keeps its
+/// name while the handle is open (printers are not renamed) and the platform gives no closed
+/// handle's value to another, so a name once read is remembered for the handle.
 CXString PrinterNameOf(HANDLE printer);
 /// "MergedDms" of the printer below the user base path (relative to HKEY_CURRENT_USER).
 CXString MergedDmsPath(CXString const& printerName, HANDLE printer);
+/// Whether this process runs in the browser's protected mode. A process does not leave or enter
+/// that mode during its life, so the answer is asked once (the check loads a system library).
+bool IsProtectedModeProcess();
 /// The printf-style text of an ASCII format.
 CXString Format(char const* format, ...) __attribute__((format(printf, 1, 2)));
 /// The narrow form of an ASCII text.

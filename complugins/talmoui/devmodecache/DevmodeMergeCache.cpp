@@ -86,9 +86,8 @@ DevmodeMergeCache::DevmodeMergeCache(HANDLE printer, Clock clock) : printer_(pri
   printerName_ = PrinterNameOf(printer);
   mergedDmsPath_ = MergedDmsPath(printerName_, printer);
   secondLevelPath_ = mergedDmsPath_ + u"\\2ndLevel";
-  OperatingSystem system;
   lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
-  readOnly_ = system.IsIeProtectedModeProcess() || lowPermissions_ || !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
+  readOnly_ = IsProtectedModeProcess() || lowPermissions_ || !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
   try {
     RevertToPrinterSelfWrapper revert;
     revert.RemoveImpersonationToken();

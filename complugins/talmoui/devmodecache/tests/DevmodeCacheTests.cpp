@@ -229,6 +229,38 @@ TEST_F(DevmodeCacheTest, AClearingByAnotherProcessDropsThisProcesssEntriesInMemo
   EXPECT_EQ(0u, DevmodeInMemoryCache::GetInstance().CountOf(cache.GetFirstLevelPath()));
 }
 
+// A printer's name is remembered per handle: every handle, opened and closed in turn, past the
+// number remembered and from two threads at once, names its own printer's level, and a handle
+// whose printer cannot be read names no printer.
+TEST_F(DevmodeCacheTest, EveryHandleNamesItsOwnPrintersLevel) {
+  constexpr char16_t kSecond[] = u"Talmo Second Printer";
+  ASSERT_TRUE(AddPrinter(kSecond, u"FILE:", kDriver));
+  auto levelOf = [](char16_t const* name) {
+    return User::GetUserBasePathFromRegistry(true) + CXString(name) + u"\\MergedDms\\1stLevel";
+  };
+  CXString const expected[] = {levelOf(kPrinter), levelOf(kSecond)};
+  auto run = [&](int offset, int& wrong) {
+    for (int i = 0; i < 80; ++i) {
+      int which = (i + offset) % 2;
+      Handle handle(which == 0 ? kPrinter : kSecond);
+      if (!handle.get()) {
+        ++wrong;
+        continue;
+      }
+      // Twice: once read from the printer, once remembered.
+      for (int pass = 0; pass < 2; ++pass)
+        if (Devmode1stLevelCache(handle.get()).GetFirstLevelPath().CompareNoCase(expected[which]) != 0) ++wrong;
+    }
+  };
+  int wrongHere = 0, wrongThere = 0;
+  std::thread other([&] { run(1, wrongThere); });
+  run(0, wrongHere);
+  other.join();
+  EXPECT_EQ(0, wrongHere);
+  EXPECT_EQ(0, wrongThere);
+  EXPECT_TRUE(DevmodeCacheSupport::PrinterNameOf(nullptr).IsEmpty());
+}
+
 // ---- Second level ---------------------------------------------------------------------------
 
 TEST_F(DevmodeCacheTest, SecondLevelWritesAnIndexedRecordThatAnIndependentReaderChecks) {
