@@ -21,7 +21,7 @@ const ValueId kUnspecified(static_cast<tagValueEnum>(5001));
 
 /// Whether the set holds a value generated at run time (above the dictionary's values).
 bool HoldsDynamicallyGeneratedValue(ValSet const& values) {
-  for (ValueId const& value : OptionBaseFeatureInfo::ValuesOf(values)) {
+  for (ValueId const& value : values.Values()) {
     if (value.IsDynamicallyGeneratedAttributeId()) return true;
   }
   return false;
@@ -88,7 +88,7 @@ ConditionStateEnum MultiValueCondition::EvaluateCondition() const {
     return comparison == NOT_EQUAL_TO || comparison == DOES_NOT_CONTAIN ? CSE_TRUE_AND_FIXED : CSE_FALSE_AND_FIXED;
   }
   ConditionStateEnum answer = CSE_FALSE_AND_FIXED;
-  for (ValueId const& value : OptionBaseFeatureInfo::ValuesOf(*m_values.Get())) {
+  for (ValueId const& value : m_values->Values()) {
     FeatureInfo::SharedValue const operand(new OptionValue(value));
     answer = StateOfRecordAnswer(record.EvaluateValueCondition(comparison, operand, GetConditionOptions()));
     if (comparison == EQUAL_TO && answer != CSE_FALSE) break;

@@ -110,7 +110,7 @@ bool OptionFeatureInfo::IsSetConditionSatisfiable(DataModelIds::tagComparisonEnu
   }
   if (comparison == DataModelIds::EQUAL_TO) {
     if (values.Contains(kUnspecified) && !IsRequired()) return true;
-    for (ValueId const& value : ValuesOf(values)) {
+    for (ValueId const& value : values.Values()) {
       if (table.count(value) != 0) return true;
     }
   }
