@@ -87,10 +87,12 @@ ConditionStateEnum MultiValueCondition::EvaluateCondition() const {
   if (m_values->IsEmpty()) {
     return comparison == NOT_EQUAL_TO || comparison == DOES_NOT_CONTAIN ? CSE_TRUE_AND_FIXED : CSE_FALSE_AND_FIXED;
   }
+  // An option value holding a value id reads back that id (the wildcard included): the record
+  // compares the ids without one.
+  auto& option = static_cast<OptionFeatureInfo&>(record);
   ConditionStateEnum answer = CSE_FALSE_AND_FIXED;
   for (ValueId const& value : m_values->Values()) {
-    FeatureInfo::SharedValue const operand(new OptionValue(value));
-    answer = StateOfRecordAnswer(record.EvaluateValueCondition(comparison, operand, GetConditionOptions()));
+    answer = StateOfRecordAnswer(option.EvaluateValueIdCondition(comparison, value, GetConditionOptions()));
     if (comparison == EQUAL_TO && answer != CSE_FALSE) break;
     if (comparison == NOT_EQUAL_TO && answer == CSE_FALSE) break;
   }
