@@ -21,7 +21,7 @@ const ValueId kUnspecified(static_cast<tagValueEnum>(5001));
 
 /// Whether the set holds a value generated at run time (above the dictionary's values).
 bool HoldsDynamicallyGeneratedValue(ValSet const& values) {
-  for (ValueId const& value : OptionBaseFeatureInfo::ValuesOf(values)) {
+  for (ValueId const& value : values.Values()) {
     if (value.IsDynamicallyGeneratedAttributeId()) return true;
   }
   return false;
@@ -32,12 +32,24 @@ bool HoldsDynamicallyGeneratedValue(ValSet const& values) {
 MultiValueCondition::MultiValueCondition(ConstrainableFeature const& feature, tagComparisonEnum comparison,
                                          ValSet const& values, ConditionOptions const& options, DerivedClassEnum kind)
     : SimpleCondition(feature, comparison, options, kind), m_values(new ValSet(values)) {
+  if (TakesUnspecified(feature, comparison, options)) m_values->Add(kUnspecified);
+}
+
+MultiValueCondition::MultiValueCondition(ConstrainableFeature const& feature, tagComparisonEnum comparison,
+                                         SharedPtr<ValSet> const& values, ConditionOptions const& options)
+    : SimpleCondition(feature, comparison, options, DCE_MULTI_VALUE_CONDITION), m_values(values) {
+  // The set is never changed once made: it is shared unless "unspecified" must join it.
+  if (!TakesUnspecified(feature, comparison, options) || m_values->Contains(kUnspecified)) return;
+  m_values = SharedPtr<ValSet>(new ValSet(*values.Get()));
+  m_values->Add(kUnspecified);
+}
+
+bool MultiValueCondition::TakesUnspecified(ConstrainableFeature const& feature, tagComparisonEnum comparison,
+                                           ConditionOptions const& options) {
   auto const treatment = options.GetTreatmentOfUnspecified();
-  if (feature.GetFeatureId().GetUniqueSyntax() != AttributeValue::AVTE_OPTION || !treatment.Get()) return;
-  if ((comparison == EQUAL_TO && *treatment.Get() == ConditionOptions::OR_VALUE_IS_UNSPECIFIED) ||
-      (comparison == NOT_EQUAL_TO && *treatment.Get() == ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED)) {
-    m_values->Add(kUnspecified);
-  }
+  if (feature.GetFeatureId().GetUniqueSyntax() != AttributeValue::AVTE_OPTION || !treatment.Get()) return false;
+  return (comparison == EQUAL_TO && *treatment.Get() == ConditionOptions::OR_VALUE_IS_UNSPECIFIED) ||
+         (comparison == NOT_EQUAL_TO && *treatment.Get() == ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
 }
 
 MultiValueCondition::MultiValueCondition(MultiValueCondition const& other)
@@ -87,10 +99,12 @@ ConditionStateEnum MultiValueCondition::EvaluateCondition() const {
   if (m_values->IsEmpty()) {
     return comparison == NOT_EQUAL_TO || comparison == DOES_NOT_CONTAIN ? CSE_TRUE_AND_FIXED : CSE_FALSE_AND_FIXED;
   }
+  // An option value holding a value id reads back that id (the wildcard included): the record
+  // compares the ids without one.
+  auto& option = static_cast<OptionFeatureInfo&>(record);
   ConditionStateEnum answer = CSE_FALSE_AND_FIXED;
-  for (ValueId const& value : OptionBaseFeatureInfo::ValuesOf(*m_values.Get())) {
-    FeatureInfo::SharedValue const operand(new OptionValue(value));
-    answer = StateOfRecordAnswer(record.EvaluateValueCondition(comparison, operand, GetConditionOptions()));
+  for (ValueId const& value : m_values->Values()) {
+    answer = StateOfRecordAnswer(option.EvaluateValueIdCondition(comparison, value, GetConditionOptions()));
     if (comparison == EQUAL_TO && answer != CSE_FALSE) break;
     if (comparison == NOT_EQUAL_TO && answer == CSE_FALSE) break;
   }
@@ -166,8 +180,8 @@ SharedPtr<IConditionMkII> MultiValueCondition::Clone() const {
 }
 
 SharedPtr<IConditionMkII> MultiValueCondition::CloneToPreSpecializeState() const {
-  return SharedPtr<IConditionMkII>(new MultiValueCondition(GetConstrainableFeature(), GetComparison(), *m_values.Get(),
-                                                           GetConditionOptions(), DCE_MULTI_VALUE_CONDITION));
+  return SharedPtr<IConditionMkII>(
+      new MultiValueCondition(GetConstrainableFeature(), GetComparison(), m_values, GetConditionOptions()));
 }
 
 bool MultiValueCondition::IsEqual(IConditionMkII const& other) const {

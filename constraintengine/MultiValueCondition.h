@@ -42,6 +42,11 @@ class MultiValueCondition : public SimpleCondition {
 
  private:
   MultiValueCondition& operator=(MultiValueCondition const& other);
+  /// Shares the set, unless "unspecified" must be added to it (as the copying constructor adds it).
+  MultiValueCondition(ConstrainableFeature const& feature, DataModelIds::tagComparisonEnum comparison,
+                      SharedPtr<ValSet> const& values, ConditionOptions const& options);
+  static bool TakesUnspecified(ConstrainableFeature const& feature, DataModelIds::tagComparisonEnum comparison,
+                               ConditionOptions const& options);
 
   SharedPtr<ValSet> m_values;
 };

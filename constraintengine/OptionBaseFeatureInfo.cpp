@@ -66,8 +66,7 @@ ValueId OptionBaseFeatureInfo::CurrentValueIdOf(FeatureInfo& record) {
 }
 
 std::vector<ValueId> OptionBaseFeatureInfo::ValuesOf(ValSet const& values) {
-  SharedPtr<std::vector<ValueId>> const held = values.GetValuesAsVectorOfValueId();
-  return *held.Get();
+  return std::vector<ValueId>(values.Values().begin(), values.Values().end());
 }
 
 ValueId OptionBaseFeatureInfo::CurrentValueId() {
@@ -131,7 +130,7 @@ bool OptionBaseFeatureInfo::AreValuesDisabled(ValSet const& values,
                                               DataModelIds::tagSetIncludeOrExcludeEnum includeOrExclude) {
   ValueTable& table = GetValueTable();
   if (includeOrExclude == DataModelIds::SET_INCLUDE) {
-    for (ValueId const& value : ValuesOf(values)) {
+    for (ValueId const& value : values.Values()) {
       auto found = table.find(value);
       if (found == table.end() || found->second.empty()) return false;
     }
@@ -145,7 +144,7 @@ bool OptionBaseFeatureInfo::AreValuesDisabled(ValSet const& values,
 
 bool OptionBaseFeatureInfo::IsAnyValueSupported(ValSet const& values) {
   ValueTable& table = GetValueTable();
-  for (ValueId const& value : ValuesOf(values)) {
+  for (ValueId const& value : values.Values()) {
     if (table.count(value) != 0) return true;
     if (value.IsDynamicallyGeneratedAttributeId() && AllowsDynamicallyGeneratedValues()) return true;
   }
@@ -299,7 +298,7 @@ bool OptionBaseFeatureInfo::AttemptToSatisfyValueSetCondition(DataModelIds::Cond
     bool chosen = false;
     ValueId choice;
     if (inside && values.GetSize() == 1) {
-      ValueId const only = ValuesOf(values).front();
+      ValueId const only = *values.Values().begin();
       if (TestCandidateValue(only, values, inside, treatment) == 2 && !force) {
         priority = GetValueDisablePriority(only);
         return false;

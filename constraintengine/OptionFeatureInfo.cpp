@@ -35,13 +35,18 @@ void OptionFeatureInfo::ResetCurrentValueCache() {
 
 LONG OptionFeatureInfo::EvaluateValueCondition(DataModelIds::tagComparisonEnum comparison, SharedValue const& value,
                                                ConditionOptions const& options) {
+  ValueId id;
+  bool const isId = ValueIdOf(value, id);
+  return EvaluateIdCondition(comparison, isId, id, options);
+}
+
+LONG OptionFeatureInfo::EvaluateIdCondition(DataModelIds::tagComparisonEnum comparison, bool isId, ValueId const& id,
+                                            ConditionOptions const& options) {
   SharedPtr<FeatureInfo> jobLevel = GetJobLevelFeatureInfo();
   bool const throughJob = jobLevel.Get() && !HasCurrentValue() &&
                           options.GetInterpretedTreatmentOfUnspecifiedInSpecialPages() ==
                               ConditionOptions::USE_JOB_LEVEL_VALUE;
   ValueId const compared = throughJob ? CurrentValueIdOf(*jobLevel.Get()) : GetCurrentValueId();
-  ValueId id;
-  bool const isId = ValueIdOf(value, id);
   bool match;
   if (comparison == DataModelIds::EQUAL_TO) {
     match = isId && id == compared;
@@ -110,7 +115,7 @@ bool OptionFeatureInfo::IsSetConditionSatisfiable(DataModelIds::tagComparisonEnu
   }
   if (comparison == DataModelIds::EQUAL_TO) {
     if (values.Contains(kUnspecified) && !IsRequired()) return true;
-    for (ValueId const& value : ValuesOf(values)) {
+    for (ValueId const& value : values.Values()) {
       if (table.count(value) != 0) return true;
     }
   }

@@ -18,6 +18,11 @@ class OptionFeatureInfo : public OptionBaseFeatureInfo {
 
   LONG EvaluateValueCondition(DataModelIds::tagComparisonEnum comparison, SharedValue const& value,
                               ConditionOptions const& options) override;
+  /// The same answer for the option value `id`, without a value to hold it.
+  LONG EvaluateValueIdCondition(DataModelIds::tagComparisonEnum comparison, ValueId const& id,
+                                ConditionOptions const& options) {
+    return EvaluateIdCondition(comparison, true, id, options);
+  }
   bool AttemptToSatisfyCondition(DataModelIds::ConditionStateEnum state, DataModelIds::tagComparisonEnum comparison,
                                  SharedValue const& value, ConditionOptions const& options, ConstraintMkII& constraint,
                                  bool skipChoice, bool force, bool recordChange, FeaturePriority& blocking) override;
@@ -31,5 +36,8 @@ class OptionFeatureInfo : public OptionBaseFeatureInfo {
   ValueId CurrentValueId() override { return GetCurrentValueId(); }
 
  private:
+  LONG EvaluateIdCondition(DataModelIds::tagComparisonEnum comparison, bool isId, ValueId const& id,
+                           ConditionOptions const& options);
+
   std::optional<ValueId> m_currentValueId;
 };

@@ -54,6 +54,9 @@ class ValSet {
 
   ValSetIterator GetIterator() const { return ValSetIterator(m_values); }
   SharedPtr<std::vector<ValueId>> GetValuesAsVectorOfValueId() const;
+  /// The values in ascending order, for walking them without a copy; a walk that may change the
+  /// set takes a copy instead.
+  ValSetIterator::ValueSet const& Values() const { return m_values; }
   /// "{a, b}" in ascending order.
   CXString GetDumpDisplayString(bool) const;
   virtual void Dump() const {}
