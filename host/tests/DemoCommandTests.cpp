@@ -51,7 +51,7 @@ TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
            // Each printer: added, the constraint's row named, the settings kept in the DEVMODE ...
            "$ tlmhost printer add \"Office PostScript\" --model \"Talmo Model 24\"\nadded printer Office PostScript",
            "$ tlmhost printer add \"Office PCL XL\" --model \"Talmo Model 31\"\nadded printer Office PCL XL",
-           "(Common#84)\tsides\ttwo-sided-short-edge",
+           "(pendra#1)\ttlmd-ms-copies\t2", "(sorvik#1)\ttlmd-ms-copies\t2",
            "$ tlmhost devmode settings \"Office PCL XL\" tlmd-ms-copies=2 sides=two-sided-short-edge tlmd-watermark=",
            // ... the DEVMODE through a print ticket and back, the job printed and read back.
            "the DEVMODE from the ticket is equal to the printer's",

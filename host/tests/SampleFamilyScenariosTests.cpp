@@ -51,8 +51,8 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
   } const cases[] = {
       // The Olvarin's paper trays feed no lightweight paper: that goes through the bypass tray.
       {kOlvarin, {"media-col/input-tray=tray-1", "media-col/media-type=stationery-lightweight"},
-       "tlmhost model set: media-col/media-type=stationery-lightweight did not stand: the data model set it to "
-       "stationery\n"},
+       "tlmhost model set: media-col/media-type=stationery-lightweight did not stand: the data model's "
+       "MediaHandler set it to stationery\n"},
       // Labels on a Morvane printer go through one side only.
       {kMorvane, {"sides=two-sided-long-edge", "media-col/media-type=labels"},
        "tlmhost model set: sides=two-sided-long-edge did not stand: Constraint (Common#115) set it to one-sided\n"},

@@ -147,8 +147,9 @@ void ShowMainJob(std::ostream& out, std::ostream& err, const fs::path& root, con
                  const std::string& model, const std::string& watermark, std::optional<fs::path> picture) {
   out << "\nThe main job on \"" << printer << "\", a printer of " << model << "\n";
   Step(out, err, RunPrinter, "printer", {"add", printer, "--model", model});
-  out << "A user change: a booklet; the constraints print it on both sides, turned on the short edge\n";
-  StepHead(out, err, RunModelSetInModule, "model set", {printer, "tlmd-booklet=true", "--trace"}, 4, "\tset\t");
+  out << "A user change: uncollated copies; the printer's constraints make it at least two copies\n";
+  StepHead(out, err, RunModelSetInModule, "model set", {printer, "tlmd-ms-collation=uncollated", "--trace"}, 4,
+           "\tset\t");
   out << "The application's settings, kept in the user's DEVMODE: two copies, both sides, the watermark\n";
   Step(out, err, RunDevmodeSettingsInModule, "devmode settings",
        {printer, "tlmd-ms-copies=2", "sides=two-sided-short-edge", "tlmd-watermark=" + watermark});
