@@ -55,13 +55,15 @@ void* ProgramHandle() {
   return program;
 }
 
-// A process keeps its program for its whole life, so its path is read once.
+// A process keeps its program for its whole life, so its path is read once. The text is never
+// destroyed: threads of loaded libraries (a plug-in's owner thread) may still ask for modules
+// while the exit handlers run.
 std::string ProgramPath() {
-  static std::string const path = [] {
+  static std::string const* const path = [] {
     std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).string();
+    return new std::string(fs::read_symlink("/proc/self/exe", ec).string());
   }();
-  return path;
+  return *path;
 }
 
 std::string PathOfHandle(void* handle) {
