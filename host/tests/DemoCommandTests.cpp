@@ -53,7 +53,10 @@ TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
            "$ tlmhost printer add \"Office PCL XL\" --model \"Talmo Model 31\"\nadded printer Office PCL XL",
            "(pendra#1)\ttlmd-ms-copies\t2", "(sorvik#1)\ttlmd-ms-copies\t2",
            "$ tlmhost devmode settings \"Office PCL XL\" tlmd-ms-copies=2 sides=two-sided-short-edge tlmd-watermark=",
-           // ... the DEVMODE through a print ticket and back, the job printed and read back.
+           // ... a page exception in the job ticket, the DEVMODE through a print ticket and back, the
+           // job printed and read back.
+           "$ tlmhost model special-pages exception add \"Office PCL XL\" 2-3 sides=two-sided-long-edge --save-state ",
+           "<lower-bound syntax=\"integer\">2</lower-bound>\n\t\t\t\t\t\t<upper-bound syntax=\"integer\">3</upper-bound>",
            "the DEVMODE from the ticket is equal to the printer's",
            "$ tlmhost job print \"Office PostScript\" --pages 3\nprinted job ",
            "language\tpostscript", "setup\tNumCopies=2", "setup\tTumble=true", "language\tpclxl",

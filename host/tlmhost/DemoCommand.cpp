@@ -153,6 +153,11 @@ void ShowMainJob(std::ostream& out, std::ostream& err, const fs::path& root, con
   out << "The application's settings, kept in the user's DEVMODE: two copies, both sides, the watermark\n";
   Step(out, err, RunDevmodeSettingsInModule, "devmode settings",
        {printer, "tlmd-ms-copies=2", "sides=two-sided-short-edge", "tlmd-watermark=" + watermark});
+  out << "A page exception, as the special-pages dialog makes it: pages 2-3 on both sides, in the job ticket\n";
+  fs::path const pages = root / (printer + ".pages");
+  Step(out, err, RunModelSpecialPagesInModule, "model special-pages",
+       {"exception", "add", printer, "2-3", "sides=two-sided-long-edge", "--save-state", pages.string()});
+  StepHead(out, err, RunModelJotfInModule, "model jotf", {printer, "--from-state", pages.string()}, 6, "-bound");
   out << "The DEVMODE as a print ticket, and back\n";
   fs::path const before = root / (printer + ".devmode"), ticket = root / (printer + ".ticket.xml"),
                  after = root / (printer + ".from-ticket.devmode");
