@@ -106,14 +106,7 @@ int Run(Request const& request, std::ostream& out, std::ostream& err) {
   for (auto const& [path, value] : request.assignments) assignments.push_back({ParsePath(path, kUsage), value});
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
   std::map<std::string, std::string> const before = ListedSettings(model);
-  model.manager->BeginMassSet();
-  try {
-    for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);
-  } catch (...) {
-    model.manager->EndMassSet();
-    throw;
-  }
-  model.manager->EndMassSet();
+  ApplyTogether(*model.manager, assignments);
   std::map<std::string, std::string> const asked = ListedSettings(model);
   // The model's settings into the DEVMODE, then kept where the user's (or the printer's) is.
   model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());

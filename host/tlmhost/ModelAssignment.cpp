@@ -261,4 +261,15 @@ void Apply(DataModelManager& model, Assignment const& assignment) {
       return;
   }
 }
+void ApplyTogether(DataModelManager& model, std::vector<Assignment> const& assignments) {
+  model.BeginMassSet();
+  try {
+    for (Assignment const& assignment : assignments) Apply(model, assignment);
+  } catch (...) {
+    model.EndMassSet();
+    throw;
+  }
+  model.EndMassSet();
+}
+
 }  // namespace tlm::host

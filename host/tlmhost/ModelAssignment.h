@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CXString.h"
 #include "FeatureIdWithContext.h"
@@ -43,5 +44,7 @@ void Check(CapabilitiesManager const& capabilities, Assignment const& assignment
 void CheckValue(CapabilitiesManager const& capabilities, Assignment const& assignment);
 /// Sets a value Check has let through.
 void Apply(DataModelManager& model, Assignment const& assignment);
+/// Sets values Check has let through, together in one mass change (ended however it goes).
+void ApplyTogether(DataModelManager& model, std::vector<Assignment> const& assignments);
 
 }  // namespace tlm::host

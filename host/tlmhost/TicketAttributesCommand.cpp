@@ -160,14 +160,7 @@ std::vector<BYTE> ThroughPrinter(std::vector<BYTE> const& devmode, std::vector<s
     assignments.push_back({ParsePath(text.substr(0, equals), kUsage), text.substr(equals + 1)});
   }
   for (Assignment const& assignment : assignments) Check(model.manager->GetCapabilitiesManager(), assignment);
-  model.manager->BeginMassSet();
-  try {
-    for (Assignment const& assignment : assignments) Apply(*model.manager, assignment);
-  } catch (...) {
-    model.manager->EndMassSet();
-    throw;
-  }
-  model.manager->EndMassSet();
+  ApplyTogether(*model.manager, assignments);
   const std::map<std::string, std::string> wanted = ListedSettings(model);
   model.devmode->Manager().WriteDevmode(model.manager->GetFeatureServices());
   std::vector<BYTE> written = model.devmode->Bytes();
