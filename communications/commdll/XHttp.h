@@ -2,6 +2,7 @@
 // file, over the platform's asynchronous WinHTTP client, bounded by a stop event and a time limit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -23,9 +24,10 @@ class XHttp {
     HTTP_DOWNLOAD_PROTOCOL_AUTOMATIC = 3,
   };
 
-  /// What one attempt shares with the WinHTTP callback; lives on the attempting thread.
+  /// What one attempt shares with the WinHTTP callback; lives on the attempting thread. The
+  /// error is atomic: a callback may still set it while a wait that ran out reads it.
   struct WINHTTP_REQUEST_CONTEXT {
-    DWORD dwError;
+    std::atomic<DWORD> dwError;
     WCHAR szPath[260];
     BOOL bEndOfData;
     DWORD dwBytesRead;
