@@ -150,22 +150,35 @@ void BM_GetValueRatio(benchmark::State& state) {
 }
 
 // A value that is not there, of a key that is not there: what a driver's optional settings mostly
-// meet. HKLM against HKCU, each time per read.
-void BM_MissingValue(benchmark::State& state) {
-  HKEY top = Top(state);
-  ReadRoot root(top);
-  for (auto _ : state) {
+// meet. HKCU beside HKLM in one run, each read timed, and their ratio (an HKCU read should cost
+// no more than twice an HKLM one).
+void BM_MissingValueRatio(benchmark::State& state) {
+  ReadRoot root(HKEY_CURRENT_USER);  // one fresh root; the user's hive made
+  auto missing = [&](HKEY top) {
     DWORD out = 0, size = sizeof out;
     if (RegGetValueW(top, u"SOFTWARE\\Bench\\Missing", u"Value", RRF_RT_REG_DWORD, nullptr, &out, &size) !=
         ERROR_FILE_NOT_FOUND)
       state.SkipWithError("a missing value was found");
-    benchmark::DoNotOptimize(out);
+  };
+  double hklm = 0, hkcu = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    missing(HKEY_LOCAL_MACHINE);
+    auto middle = std::chrono::steady_clock::now();
+    missing(HKEY_CURRENT_USER);
+    auto end = std::chrono::steady_clock::now();
+    hklm += Seconds(middle - start);
+    hkcu += Seconds(end - middle);
   }
+  const double reads = static_cast<double>(state.iterations());
+  state.counters["hklm_ns"] = hklm / reads * 1e9;
+  state.counters["hkcu_ns"] = hkcu / reads * 1e9;
+  state.counters["hkcu_to_hklm"] = hklm > 0 ? hkcu / hklm : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_MissingValue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissingValueRatio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadOpenKeyRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenReadCloseRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetValueRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
