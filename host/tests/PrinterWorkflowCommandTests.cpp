@@ -250,7 +250,7 @@ TEST_F(PrinterWorkflowCommand, AFaxPrintersModelHasTheLanFaxFeaturesSettings) {
   TlmhostRun capabilities = Tlmhost({"model", "settings", "Fax Desk", "--plugin", "--capabilities"});
   ASSERT_EQ(capabilities.exitCode, 0) << capabilities.err;
   std::vector<std::string> const offered = {
-      "tlmd-job-type-supported\tAVTE_LISTOFVALUES\tspecified\tnormal-print,proof-print,fax,personal-saved-print,hold-job\tJob Type",
+      "tlmd-job-type-supported\tAVTE_LISTOFVALUES\tspecified\tnormal-print,secure-print,proof-print,fax,personal-saved-print,hold-job\tJob Type",
       "tlmd-priv-ui-lanfax-default-phonebook-options-supported\tAVTE_LISTOFVALUES\tspecified\t"
       "tlmd-priv-ui-default-phonebook-ldap,tlmd-priv-ui-default-phonebook-personal,tlmd-priv-ui-default-phonebook-shared\t",
       "tlmd-priv-ui-lanfax-phonebook-options-supported\tAVTE_LISTOFVALUES\tspecified\t"
