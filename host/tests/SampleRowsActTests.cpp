@@ -105,14 +105,16 @@ class SampleRowsAct : public ::testing::Test {
 // A row of another model of the family, of a driver language the model has not, or one whose
 // feature the family's own rows take out of the model, cannot act; each is named.
 TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
-  // The least share of its listed rows each model acts on, in percent. The Morvane rows are
-  // mostly its PostScript and production models' (darkness, trapping, highlight colours), which
-  // neither Morvane sample model is. The Sorvik and Pendra models are still described by their
-  // host tables alone, which name a few dozen features: their rows barely act.
+  // The least share of its listed rows each model acts on, in percent. The Morvane product is
+  // one PCL XL driver, whose own rows take its PostScript models' features out (darkness, the
+  // booklet's gutter and image order, pass-through), and Model 07 is its monochrome model, on
+  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act. The
+  // Sorvik and Pendra models are still described by their host tables alone, which name a few
+  // dozen features: their rows barely act.
   std::map<std::string, int> const least = {
       {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 5},
       {"Talmo Model 33", 79}, {"Talmo Model 24", 5},  {"Talmo Model 25", 5},  {"Talmo Model 26", 5},
-      {"Talmo Model 07", 59}, {"Talmo Model 09", 66}};
+      {"Talmo Model 07", 71}, {"Talmo Model 09", 82}};
   std::vector<std::string> const models = SampleModels();
   ASSERT_EQ(models.size(), least.size());
   TlmhostRun const dictionary = Tlmhost({"dict", "capabilities"});
