@@ -86,7 +86,8 @@ TEST_F(SampleJobTypes, WhatTheDocumentListsTheDeviceIsConfiguredForAndThePrinter
     char const* model;
     char const* document;
   };
-  for (Case const& sample : {Case{"Talmo Model 33", "Model33.vcdl"}, Case{"Talmo Model 07", "Model07.vcdl"},
+  for (Case const& sample : {Case{"Talmo Model 22", "Model22.vcdl"}, Case{"Talmo Model 23", "Model23.vcdl"},
+                             Case{"Talmo Model 33", "Model33.vcdl"}, Case{"Talmo Model 07", "Model07.vcdl"},
                              Case{"Talmo Model 09", "Model09.vcdl"}}) {
     SCOPED_TRACE(sample.model);
     ASSERT_EQ(Tlmhost({"printer", "add", sample.model, "--model", sample.model}).exitCode, 0);
