@@ -126,8 +126,9 @@ bool JobStillStands(OpenDocument& document) {
 // alone keeps it whole against a cancel at the same time: the record is found and written in one.
 bool SavedProgress(const OpenDocument& doc, bool spooled) {
   LSTATUS const s = SaveJobProgress(doc.jobId, doc.pages, static_cast<DWORD>(doc.written), spooled);
-  if (s == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PRINT_CANCELLED);
-  return Succeeded(s);
+  if (s != ERROR_FILE_NOT_FOUND) return Succeeded(s);
+  SetLastError(ERROR_PRINT_CANCELLED);
+  return false;
 }
 
 void CloseDocument(SpoolerHandle& handle) {
