@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   tlm::bench::RatioReporter reporter({{"SpoolPclXlJob/10", "FwritePclXlJob/10"},
                                       {"SpoolPclXlJob/100", "FwritePclXlJob/100"},
                                       {"SpoolPclXlJob/1000", "FwritePclXlJob/1000"},
+                                      {"SpoolPclXlJobInPages/100", "FwritePclXlJob/100"},
                                       {"MakePclXlJob/100", "FwritePclXlJob/100"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -72,7 +72,10 @@ std::size_t Bytes(std::vector<std::string> const& pieces) {
   return bytes;
 }
 
-void SpoolPclXlJob(benchmark::State& state) {
+// A job spooled as the benchmark below does; with `pages`, each page's piece also between
+// StartPagePrinter and EndPagePrinter, as a printer device context spools its pages (each page's
+// end writes the job's progress into its record).
+void SpoolJob(benchmark::State& state, bool pages) {
   BenchPrinter printer;
   if (!printer.Get()) {
     state.SkipWithError("cannot set up the printer");
@@ -95,10 +98,13 @@ void SpoolPclXlJob(benchmark::State& state) {
       bytes = written;
     };
     write(PclXlPageStream::Opening(settings, kDpi, PclXlClass{}, {}));
-    for (long page = 1; page <= state.range(0); ++page)
+    for (long page = 1; page <= state.range(0); ++page) {
+      if (pages) StartPagePrinter(printer.Get());
       write(PclXlPageStream::PageBegin(settings, static_cast<DWORD>(page)) +
             PclXlPageStream::PageContent(settings, static_cast<DWORD>(page), 300, 300, 100) +
             PclXlPageStream::PageEnd(settings));
+      if (pages) EndPagePrinter(printer.Get());
+    }
     write(PclXlPageStream::Closing());
     EndDocPrinter(printer.Get());
     SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
@@ -108,7 +114,11 @@ void SpoolPclXlJob(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(total);
   state.counters["bytes_per_page"] = static_cast<double>(total) / static_cast<double>(state.range(0));
 }
+void SpoolPclXlJob(benchmark::State& state) { SpoolJob(state, false); }
 BENCHMARK(SpoolPclXlJob)->Arg(10)->Arg(100)->Arg(1000);
+
+void SpoolPclXlJobInPages(benchmark::State& state) { SpoolJob(state, true); }
+BENCHMARK(SpoolPclXlJobInPages)->Arg(10)->Arg(100)->Arg(1000);
 
 // The spooler's writes alone: the same pieces made beforehand, as the peer writes them, each
 // handed to WritePrinter; the job's start and end (its record, spool file and deletion) are not

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BaseDriver.h"
+#include "DocumentLanguages.h"
 #include "PageStream.h"
 #include "TicketProvider.h"
 #include "tlmwin/errors.h"
@@ -99,9 +100,9 @@ TLM_DRIVER_EXPORT DWORD DrvDeviceCapabilities(HANDLE printer, PWSTR deviceName, 
 }
 
 /// A document event of a printer device context: the plug-in answers it, as the base driver hands
-/// its events on, and then the document's page stream gets its part of the event; a driver that
-/// cannot be made answers DOCUMENTEVENT_UNSUPPORTED, a stream the spool file refuses
-/// DOCUMENTEVENT_FAILURE.
+/// its events on, and then the document's page stream, in the language the printer named as the
+/// document started, gets its part of the event; a driver that cannot be made answers
+/// DOCUMENTEVENT_UNSUPPORTED, a stream the spool file refuses DOCUMENTEVENT_FAILURE.
 TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG inSize, PVOID in, ULONG outSize,
                                        PVOID out) {
   return Guarded(INT{DOCUMENTEVENT_UNSUPPORTED}, [&]() -> INT {
@@ -109,12 +110,15 @@ TLM_DRIVER_EXPORT INT DrvDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG 
     BaseDriver driver(OwnKind(), printer, std::u16string());
     std::optional<PageStream> stream;
     if (PageStream::Writes(event)) {
-      stream.emplace(printer, dc, PageStream::LanguageOf(printer, OwnKind()), OwnKind());
+      stream.emplace(printer, dc, DocumentLanguages::OfModule().Of(printer, dc, OwnKind()), OwnKind());
       stream->BeforeEvent(event);
     }
     INT const result = driver.DocumentEvent(dc, event, inSize, in, outSize, out);
+    if (event == DOCUMENTEVENT_DELETEDC) DocumentLanguages::OfModule().Forget(dc);
     if (!stream) return result;
-    return stream->AfterEvent(event) ? result : INT{DOCUMENTEVENT_FAILURE};
+    bool const written = stream->AfterEvent(event);
+    if (event == DOCUMENTEVENT_ENDDOC) DocumentLanguages::OfModule().Forget(dc);
+    return written ? result : INT{DOCUMENTEVENT_FAILURE};
   });
 }
 

@@ -248,6 +248,51 @@ TEST_F(JobPageStream, AResetBetweenPagesMakesTheResetsWatermark) {
   }
 }
 
+// A job is written in the language its printer named as the job started: the printer's language
+// changed between two pages of a PostScript job (another process setting its driver data) leaves
+// the rest of that job PostScript, and the next job takes the new language.
+TEST_F(JobPageStream, AJobKeepsTheLanguageItsPrinterNamedAsItStarted) {
+  std::u16string name = u"PS";
+  auto startJob = [&](HDC dc) {
+    std::u16string const document = u"Language";
+    DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+    int const job = StartDocW(dc, &info);
+    EXPECT_GT(job, 0);
+    return job;
+  };
+  auto page = [&](HDC dc) {
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+  };
+  auto spooled = [&](int job) {
+    char file[32];
+    std::snprintf(file, sizeof file, "%05d.SPL", job);
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / file);
+  };
+  HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  int const first = startJob(dc);
+  page(dc);
+  ASSERT_EQ(Tlmhost({"printer", "data", "set", "PS", "xPDL", "hpgl2", "--key", "PrinterDriverData"}).exitCode, 0);
+  page(dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  int const second = startJob(dc);
+  page(dc);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  std::string const job = spooled(first);
+  EXPECT_EQ(job.rfind("%!PS", 0), 0u);
+  EXPECT_EQ(Count(job, "%%Page: "), 2u) << "both pages are PostScript pages";
+  EXPECT_EQ(job.find(kEscape), std::string::npos) << "nothing of PCL in it";
+  ASSERT_GE(job.size(), 6u);
+  EXPECT_EQ(job.substr(job.size() - 6), "%%EOF\n");
+  EXPECT_EQ(Render(job).size(), 2u) << "Ghostscript draws both pages";
+  std::string const next = spooled(second);
+  EXPECT_EQ(next.rfind(std::string{kEscape} + "E", 0), 0u) << "the next job is PCL";
+  EXPECT_EQ(next.find("%!PS"), std::string::npos);
+}
+
 // The PCL job resets the printer, defines the watermark's macro once, calls it after each page's
 // content and deletes it at the end; its HP-GL/2 part, drawn by hp2xx, lies where the PostScript
 // printer's watermark lies.

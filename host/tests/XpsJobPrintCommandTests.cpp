@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,6 +98,53 @@ TEST_F(XpsJobPrintCommand, EachJobStartsFromItsOwnPrintProperties) {
   }
   std::sort(documents.begin(), documents.end());
   EXPECT_EQ(documents, (std::vector<std::string>{"Minutes", "Quarterly \"final\""}));
+}
+
+// A job printed through the XPS path answers `job list` and `job items` as a device context's
+// job does: its item list holds the job data the driver made as the job started (the job's
+// DEVMODE, its name and number), though the driver empties that data once the job has started.
+TEST_F(XpsJobPrintCommand, JobItemsAndListAnswerForAnXpsPathJob) {
+  std::string const ticket = (m_root.Path() / "ticket.xml").string();
+  ASSERT_EQ(Tlmhost({"ticket", "snapshot", kXpsPrinter, ticket}).exitCode, 0);
+  // "Xps Desk" as the DEVMODE's dmDeviceName, in UTF-16 hexadecimal.
+  std::string deviceName;
+  for (char c : std::string(kXpsPrinter)) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02x00", static_cast<unsigned char>(c));
+    deviceName += digits;
+  }
+  struct Case {
+    char const* document;
+    bool withTicket;
+  } const cases[] = {{"Minutes", true}, {"Agenda", false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.document);
+    std::vector<std::string> args = {"job", "print", kXpsPrinter, "--xps", "--pages", "2", "--document", c.document};
+    if (c.withTicket) args.insert(args.end(), {"--ticket", ticket});
+    auto const printed = Tlmhost(args);
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = tlm::testing::PrintedJob(printed.out);
+    std::vector<std::string> const listed = Lines(Tlmhost({"job", "list", kXpsPrinter}).out);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.back().rfind(job + "\t" + c.document + "\t", 0), 0u) << listed.back();
+
+    auto const items = Tlmhost({"job", "items", kXpsPrinter, job});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    std::vector<std::string> const lines = Lines(items.out);
+    auto line = [&](std::string const& start) -> std::string {
+      for (std::string const& l : lines)
+        if (l.rfind(start, 0) == 0) return l;
+      return {};
+    };
+    std::string const devmode = line("1\t");
+    ASSERT_FALSE(devmode.empty()) << items.out;
+    std::string const size = devmode.substr(2, devmode.find('\t', 2) - 2);
+    EXPECT_GT(std::stoul(size), 220u) << "a DEVMODE with its driver's part";
+    EXPECT_EQ(devmode.substr(devmode.rfind('\t') + 1, deviceName.size()), deviceName);
+    std::string const name = std::string("7\t") + std::to_string((std::string(c.document).size() + 1) * 2) + "\t" + c.document;
+    EXPECT_EQ(line("7\t"), name) << items.out;
+    EXPECT_EQ(line("16\t"), "16\t4\t" + job) << items.out;
+  }
 }
 
 TEST_F(XpsJobPrintCommand, WrongUseAndFailuresPrintNothing) {

@@ -2,11 +2,14 @@
 // through the XPS print path, in the printer's language, from the settings of the application's
 // print ticket (its DEVMODE snapshot), else the printer's own.
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ByteBuffer.h"
 #include "DocumentWriterStream.h"
+#include "JobListRegistry.h"
 #include "JobTicket.h"
 #include "PrintTicketManager.h"
 #include "TicketFile.h"
@@ -101,4 +104,19 @@ extern "C" DWORD TlmhostWriteXpsJobStream(HANDLE printer, char16_t const* name, 
       return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
   }
   return 0;
+}
+
+/// From now on the job data the driver makes for the printer handle's XPS job is handed to the
+/// document writer as the driver empties it (once the job's start has made it).
+extern "C" void TlmhostKeepXpsJobItems(HANDLE printer) { JobListRegistry::Instance().Keep(printer); }
+
+/// Writes the item list of the handle's XPS job `job` from the job data handed over since
+/// TlmhostKeepXpsJobItems (none when the driver made none), and hands nothing over any more;
+/// 0, or the error.
+extern "C" DWORD TlmhostWriteXpsJobItems(HANDLE printer, DWORD job) {
+  std::map<std::int32_t, std::vector<BYTE>> items;
+  for (JobDataItem& item : JobListRegistry::Instance().TakeKept(printer)) items[item.id] = std::move(item.bytes);
+  if (job == 0) return 0;
+  if (tlm::platform::WriteJobItemList(printer, job, items)) return 0;
+  return GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
 }

@@ -114,9 +114,17 @@ class XpsJob {
     DOC_INFO_1W doc{name.data(), nullptr, datatype.data()};
     id_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     if (id_ == 0) FailWithLastError("cannot start a job on '" + request.printer + "'");
+    // The document writer is handed the job data the driver makes for the job.
+    ModuleEntry<void (*)(HANDLE)>(kBaseModule, "TlmhostKeepXpsJobItems")(printer_);
     wanted_ = WantedEvents(printer_);
   }
   ~XpsJob() {
+    if (!itemsWritten_) {
+      try {
+        TakeItems(0);  // nothing stays handed over for this handle
+      } catch (...) {
+      }
+    }
     if (ended_) return;
     Raise(kXpsJobCancel, false);
     AbortPrinter(printer_);
@@ -157,14 +165,29 @@ class XpsJob {
       FailWithLastError("cannot end job " + std::to_string(id_) + " on '" + request_.printer + "'");
     ended_ = true;
   }
+  /// Writes the job's item list from the job data the driver made, as a device context's job
+  /// gets its list at its end.
+  void WriteItems() {
+    itemsWritten_ = true;
+    if (DWORD const error = TakeItems(id_); error != 0) {
+      SetLastError(error);
+      FailWithLastError("cannot write the item list of job " + std::to_string(id_) + " on '" + request_.printer + "'");
+    }
+  }
   DWORD Id() const { return id_; }
 
  private:
   HANDLE printer_;
   XpsJobRequest const& request_;
   DWORD id_ = 0;
+  // Takes the job data handed over and, for a job number, writes it as the job's item list.
+  DWORD TakeItems(DWORD job) {
+    return ModuleEntry<DWORD (*)(HANDLE, DWORD)>(kBaseModule, "TlmhostWriteXpsJobItems")(printer_, job);
+  }
+
   std::vector<bool> wanted_;
   bool ended_ = false;
+  bool itemsWritten_ = false;
 };
 
 }  // namespace
@@ -192,6 +215,7 @@ DWORD PrintXpsJob(XpsJobRequest const& request) {
   job.Raise(kXpsJobEnd, false);
   job.Spool();
   job.End();
+  job.WriteItems();
   return job.Id();
 }
 

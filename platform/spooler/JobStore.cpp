@@ -12,9 +12,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/RegKey.h"
 #include "spooler/SpoolerState.h"
 #include "tlmwin/identity.h"
+#include "tlmwin/spooler.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::platform::spooler {
@@ -84,6 +86,15 @@ std::optional<JobRecord> JobRecord::Load(DWORD id) {
 
 LSTATUS JobRecord::Save() const {
   AsSpoolerService const service;
+  // The whole record is one registry transaction: one commit, and a process killed while
+  // writing it leaves the record as it was before.
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) return batch.Status();
+  if (LSTATUS s = SaveValues(); s != ERROR_SUCCESS) return s;
+  return batch.Commit();
+}
+
+LSTATUS JobRecord::SaveValues() const {
   RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, JobKeyPath(id));
   if (!key.Valid()) return key.Status();
   if (LSTATUS s = key.SetStrings({{u"Printer", printer},
@@ -112,6 +123,21 @@ LSTATUS JobRecord::Save() const {
       s != ERROR_SUCCESS)
     return s;
   return key.SetDword(u"JobId", id);
+}
+
+LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled) {
+  AsSpoolerService const service;
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) return batch.Status();
+  // Opened, never created: a job cancelled meanwhile is not made again.
+  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, JobKeyPath(id));
+  if (!key.Valid() || id == 0 || key.Dword(u"JobId") != id) return ERROR_FILE_NOT_FOUND;
+  if (LSTATUS s = key.SetDwords({{u"TotalPages", pages}, {u"Size", size}}); s != ERROR_SUCCESS) return s;
+  if (spooled) {
+    if (LSTATUS s = key.SetDword(u"Status", key.Dword(u"Status") & ~DWORD{JOB_STATUS_SPOOLING}); s != ERROR_SUCCESS)
+      return s;
+  }
+  return batch.Commit();
 }
 
 std::vector<JobRecord> JobsOf(const std::u16string& printer) {

@@ -35,8 +35,17 @@ struct JobRecord {
   SYSTEMTIME submitted{};
 
   static std::optional<JobRecord> Load(DWORD id);
+  /// Writes the whole record in one registry transaction (joining a batch the caller has open).
   LSTATUS Save() const;
+
+ private:
+  LSTATUS SaveValues() const;
 };
+
+/// Writes what a job's document has spooled so far, its pages and bytes, and when `spooled`
+/// that its spooling has ended, in one registry transaction and without reading the record back;
+/// ERROR_FILE_NOT_FOUND when the job is gone (cancelled or deleted), which is not made again.
+LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled);
 
 /// The jobs of a printer in queue order (their positions are their indexes plus one).
 std::vector<JobRecord> JobsOf(const std::u16string& printer);

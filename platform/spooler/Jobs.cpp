@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "registry/RegistryBatch.h"
 #include "spooler/ApiGuard.h"
 #include "spooler/InfoPacker.h"
 #include "spooler/JobStore.h"
@@ -34,6 +35,12 @@ namespace {
 DWORD CreateJob(const SpoolerHandle& handle, const std::u16string& document, const std::u16string& datatype,
                 const std::u16string& outputFile) {
   SpoolerLock lock;
+  // The job's number and its record are one registry transaction.
+  registry::RegistryBatch batch;
+  if (batch.Status() != ERROR_SUCCESS) {
+    SetLastError(batch.Status());
+    return 0;
+  }
   auto printer = PrinterRecord::Load(handle.Name());
   if (!printer) {
     SetLastError(ERROR_PRINTER_DELETED);
@@ -67,9 +74,10 @@ DWORD CreateJob(const SpoolerHandle& handle, const std::u16string& document, con
   auto jobs = JobsOf(printer->name);
   job.order = jobs.empty() ? 1 : jobs.back().order + 1;
   GetSystemTime(&job.submitted);
-  if (LSTATUS s = job.Save(); s != ERROR_SUCCESS) {
-    DeleteJob(job.id);
-    SetLastError(s);
+  LSTATUS s = job.Save();
+  if (s == ERROR_SUCCESS) s = batch.Commit();
+  if (s != ERROR_SUCCESS) {
+    SetLastError(s);  // nothing of the transaction is kept
     return 0;
   }
   return job.id;
@@ -111,6 +119,16 @@ bool JobStillStands(OpenDocument& document) {
   if (!JobRecord::Load(document.jobId)) return false;
   document.recordSeen = now;
   return true;
+}
+
+// Writes the document's pages and size (and, when `spooled`, the end of its spooling) into its
+// job's record; false with ERROR_PRINT_CANCELLED when the job is gone. The registry's transaction
+// alone keeps it whole against a cancel at the same time: the record is found and written in one.
+bool SavedProgress(const OpenDocument& doc, bool spooled) {
+  LSTATUS const s = SaveJobProgress(doc.jobId, doc.pages, static_cast<DWORD>(doc.written), spooled);
+  if (s != ERROR_FILE_NOT_FOUND) return Succeeded(s);
+  SetLastError(ERROR_PRINT_CANCELLED);
+  return false;
 }
 
 void CloseDocument(SpoolerHandle& handle) {
@@ -254,7 +272,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
-    DWORD id = CreateJob(*handle, Text(info->pDocName), Text(info->pDatatype), Text(info->pOutputFile));
+    std::u16string const outputFile = Text(info->pOutputFile);
+    DWORD id = CreateJob(*handle, Text(info->pDocName), Text(info->pDatatype), outputFile);
     if (id == 0) return 0;
     int fd = CreateSpoolFile(id);
     if (fd < 0) {
@@ -266,6 +285,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     handle->document = std::make_unique<OpenDocument>();
     handle->document->jobId = id;
     handle->document->fd = fd;
+    handle->document->outputFile = outputFile;
     return id;
   });
 }
@@ -314,10 +334,7 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
     if (!handle) return FALSE;
     handle->document->pageOpen = false;
     const OpenDocument& doc = *handle->document;
-    return UpdateJob(doc.jobId, [&](JobRecord& job) {
-      job.totalPages = doc.pages;
-      job.size = static_cast<DWORD>(doc.written);
-    });
+    return SavedProgress(doc, false);
   });
 }
 
@@ -374,17 +391,11 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
       SetLastError(ERROR_WRITE_FAULT);
       return FALSE;
     }
-    std::u16string outputFile;
-    if (!UpdateJob(doc.jobId, [&](JobRecord& job) {
-          job.totalPages = doc.pages;
-          job.size = static_cast<DWORD>(doc.written);
-          job.status &= ~JOB_STATUS_SPOOLING;
-          outputFile = job.outputFile;
-        }))
-      return FALSE;
-    if (outputFile.empty()) return TRUE;
+    // The spool file is on disk before its record says the job is whole.
+    if (!SavedProgress(doc, true)) return FALSE;
+    if (doc.outputFile.empty()) return TRUE;
     // A document printed to a file: its data go into that file and the job counts as printed.
-    if (!CopySpoolFileTo(doc.jobId, outputFile)) return FALSE;
+    if (!CopySpoolFileTo(doc.jobId, doc.outputFile)) return FALSE;
     return UpdateJob(doc.jobId, [&](JobRecord& job) {
       job.status |= JOB_STATUS_PRINTED;
       job.pagesPrinted = job.totalPages;

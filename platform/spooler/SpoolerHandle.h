@@ -24,6 +24,8 @@ struct OpenDocument {
   bool pageOpen = false;
   DWORD pages = 0;
   ULONGLONG written = 0;
+  /// The file the document is printed to, as its job was recorded with it (none: the printer).
+  std::u16string outputFile;
   /// When the job's record was last found, for the write's check that the job still stands.
   std::chrono::steady_clock::time_point recordSeen = std::chrono::steady_clock::now();
 };

@@ -19,6 +19,7 @@
 #include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 #include "tlmwin/gdi.h"
+#include "tlmwin/identity.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/ui.h"
@@ -295,9 +296,9 @@ std::string Hex(const std::vector<BYTE>& bytes) {
 }
 
 // The job's item list: a line an item, id, size and the bytes in hexadecimal (none for secrets).
-std::string ItemList(const PrinterDc& dc) {
+std::string ItemList(const std::map<std::int32_t, std::vector<BYTE>>& items) {
   std::string text;
-  for (const auto& [id, bytes] : dc.items) {
+  for (const auto& [id, bytes] : items) {
     bool secret = std::find(std::begin(kSecretItems), std::end(kSecretItems), id) != std::end(kSecretItems);
     text += std::to_string(id) + "\t" + std::to_string(bytes.size()) + "\t" + (secret ? "" : Hex(bytes)) + "\n";
   }
@@ -455,6 +456,26 @@ std::vector<std::pair<std::uint32_t, std::vector<BYTE>>> RecordedFaxEscapes(HDC 
 }
 
 std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs() { return ui::PrinterDcs::Instance().Closed(); }
+
+BOOL WriteJobItemList(HANDLE printer, DWORD job, const std::map<std::int32_t, std::vector<BYTE>>& items) {
+  // Only the caller's own job of the printer it opened (GetJobW checks the job is the
+  // printer's), as only a job's own device context writes its list.
+  DWORD needed = 0;
+  GetJobW(printer, job, 1, nullptr, 0, &needed);
+  if (needed == 0) return FALSE;
+  std::vector<BYTE> info(needed);
+  if (!GetJobW(printer, job, 1, info.data(), needed, &needed)) return FALSE;
+  const auto* record = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+  if (!record->pUserName || std::u16string(record->pUserName) != CurrentUserName()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!spooler::WriteJobItemsFile(job, ui::ItemList(items))) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 std::optional<PrinterDcDocument> PrinterDcDocumentOf(HDC hdc) {
   auto dc = ui::PrinterDcs::Instance().Find(hdc);
@@ -617,7 +638,7 @@ int EndDoc(HDC hdc) {
   DWORD const job = dc->job;
   dc->job = 0;
   if (!EndDocPrinter(dc->printer)) return SP_ERROR;
-  if (!tlm::platform::spooler::WriteJobItemsFile(job, tlm::platform::ui::ItemList(*dc))) return SP_ERROR;
+  if (!tlm::platform::spooler::WriteJobItemsFile(job, tlm::platform::ui::ItemList(dc->items))) return SP_ERROR;
   guard.unlock();
   tlm::platform::ui::RaiseEvent(*dc, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
   return 1;

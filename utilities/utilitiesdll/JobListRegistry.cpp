@@ -62,3 +62,23 @@ std::size_t JobListRegistry::Size() const {
   std::lock_guard<std::mutex> guard(lock_);
   return entries_.size();
 }
+
+void JobListRegistry::Keep(HANDLE key) {
+  std::lock_guard<std::mutex> guard(lock_);
+  kept_[reinterpret_cast<std::uintptr_t>(key)].clear();
+}
+
+void JobListRegistry::NoteRemoved(JobDataRecord const& record) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = kept_.find(reinterpret_cast<std::uintptr_t>(record.key));
+  if (it != kept_.end()) it->second = record.items;
+}
+
+std::vector<JobDataItem> JobListRegistry::TakeKept(HANDLE key) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto it = kept_.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == kept_.end()) return {};
+  std::vector<JobDataItem> items = std::move(it->second);
+  kept_.erase(it);
+  return items;
+}

@@ -58,6 +58,17 @@ class JobListRegistry {
   /// How many entries the process holds.
   std::size_t Size() const;
 
+  /// From now on, the items of `key`'s record are kept as the record leaves its list (the XPS
+  /// print path empties a job's data once the job's start has made it), for the job's rendering
+  /// side to take with TakeKept.
+  void Keep(HANDLE key);
+  /// Called as a record leaves its list: its items are kept when its key is, replacing the ones
+  /// kept before.
+  void NoteRemoved(JobDataRecord const& record);
+  /// The items of the key's last record that left its list since Keep (none when none did); the
+  /// key is no longer kept.
+  std::vector<JobDataItem> TakeKept(HANDLE key);
+
  private:
   struct Entry {
     JobListHeader header{};
@@ -67,4 +78,5 @@ class JobListRegistry {
   mutable std::mutex lock_;
   std::map<std::pair<std::uintptr_t, std::uint32_t>, Entry> entries_;
   std::uint64_t nextEntry_ = 1;
+  std::map<std::uintptr_t, std::vector<JobDataItem>> kept_;
 };

@@ -158,6 +158,7 @@ bool VirtualizedPDevJobDataMgr::RemoveJobData() {
   auto& records = m_pJobList->records;
   auto it = std::find_if(records.begin(), records.end(), [&](JobDataRecord const& r) { return r.key == m_hKey; });
   if (it == records.end()) return false;
+  JobListRegistry::Instance().NoteRemoved(*it);
   records.erase(it);
   if (records.empty()) {
     JobListRegistry::Instance().Release(m_hKey, m_instance, m_pJobList);

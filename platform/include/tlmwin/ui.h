@@ -1238,6 +1238,11 @@ struct ClosedPrinterDc {
 };
 /// The printer device contexts deleted in the process, oldest first (the last 16 are kept).
 std::vector<ClosedPrinterDc> RecordedClosedPrinterDcs();
+/// Writes the item list of a job printed without a device context (the XPS print path, whose
+/// rendering side is handed the job's items), as a printer device context writes its
+/// document's at its end, secrets without their bytes. Only a job of `printer`; FALSE with the
+/// last error set.
+BOOL WriteJobItemList(HANDLE printer, DWORD job, const std::map<std::int32_t, std::vector<BYTE>>& items);
 /// The document a printer device context is printing: its job and the pages begun in it so far
 /// (a page counts from StartPage on). None for a context that is no printer's or prints nothing.
 struct PrinterDcDocument {

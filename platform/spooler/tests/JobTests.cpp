@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "SpoolerFixture.h"
 #include "tlmwin/paths.h"
@@ -126,6 +128,66 @@ TEST_F(SpoolerTest, ACancelledJobStopsAtItsNextWrite) {
     char file[32];
     std::snprintf(file, sizeof file, "%05u.SPL", next);
     EXPECT_EQ(ReadAll(root_.Path() / "spool" / "PRINTERS" / file), "new");
+  }
+}
+
+// A document's pages and its end write its progress into its job's record: the pages, the size
+// and, at the end, a status without "spooling", the rest of the record as it was. A job
+// cancelled from another thread while its pages end is never made again by a page's or the
+// document's end: the end fails as a cancelled job's and the queue stays empty.
+TEST_F(SpoolerTest, APagesOrDocumentsEndWritesItsProgressAndNeverRemakesACancelledJob) {
+  std::u16string const name = u"paged";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD const id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  DWORD written = 0;
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("page"), 4, &written));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+  }
+  std::vector<BYTE> info(4096);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer_, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+  auto const* job = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+  EXPECT_EQ(job->TotalPages, 3u);
+  EXPECT_EQ(job->Size, 12u);
+  EXPECT_NE(job->Status & JOB_STATUS_SPOOLING, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(GetJobW(printer_, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+  job = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+  EXPECT_EQ(job->TotalPages, 3u);
+  EXPECT_EQ(job->Size, 12u);
+  EXPECT_EQ(job->Status & JOB_STATUS_SPOOLING, 0u);
+  EXPECT_EQ(std::u16string(job->pDocument), name);
+  ASSERT_TRUE(SetJobW(printer_, id, 0, nullptr, JOB_CONTROL_DELETE));
+
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    DWORD const cancelled = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(cancelled, 0u);
+    std::thread canceller([&] {
+      HANDLE other = nullptr;
+      std::u16string const office = u"Office";
+      if (!OpenPrinterW(W(office), &other, nullptr)) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+      SetJobW(other, cancelled, 0, nullptr, JOB_CONTROL_CANCEL);
+      ClosePrinter(other);
+    });
+    bool ended = true;
+    for (int page = 0; page < 20 && ended; ++page)
+      ended = StartPagePrinter(printer_) && EndPagePrinter(printer_);
+    if (ended) ended = EndDocPrinter(printer_);
+    canceller.join();
+    if (!ended) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(63) /* the job was cancelled */);
+      AbortPrinter(printer_);
+    }
+    EXPECT_FALSE(GetJobW(printer_, cancelled, 1, info.data(), static_cast<DWORD>(info.size()), &needed))
+        << "the cancelled job stays gone";
+    DWORD count = 0;
+    ASSERT_TRUE(EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(count, 0u);
   }
 }
 

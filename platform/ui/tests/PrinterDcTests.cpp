@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +273,41 @@ TEST_F(PrinterDcTest, PassThroughGoesIntoTheJobAndTheItemListKeepsNoSecretValue)
   EXPECT_TRUE(SetJobW(printer, static_cast<DWORD>(job), 0, nullptr, JOB_CONTROL_DELETE));
   ClosePrinter(printer);
   EXPECT_FALSE(fs::exists(SpoolFolder() / (std::string(name) + ".ITM")));
+}
+
+// A job printed without a device context (the XPS print path) gets its item list written by its
+// rendering side as a context writes its document's: secrets by id and size only, and only for
+// the caller's own job of the printer it opened.
+TEST_F(PrinterDcTest, AJobWithoutAContextGetsTheItemListItsRenderingSideHandsOver) {
+  std::u16string document = u"Xps", datatype = u"RAW";
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  DWORD const job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  std::map<std::int32_t, std::vector<BYTE>> const items = {
+      {7, {'X', 0, 0, 0}}, {16, {1, 0, 0, 0}}, {30, {'1', 0, '2', 0, 0, 0}}};
+  char name[16];
+  std::snprintf(name, sizeof name, "%05u", job);
+  fs::path const list = SpoolFolder() / (std::string(name) + ".ITM");
+
+  // Refused: a job that is not there, and a job of another printer.
+  EXPECT_FALSE(tlm::platform::WriteJobItemList(printer_, job + 1, items));
+  std::u16string otherName = u"Other", port = u"LPT1:", driver = u"Test Driver";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = otherName.data();
+  info.pPortName = port.data();
+  info.pDriverName = driver.data();
+  HANDLE other = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(tlm::platform::WriteJobItemList(other, job, items));
+  ClosePrinter(other);
+  EXPECT_FALSE(fs::exists(list));
+
+  ASSERT_TRUE(tlm::platform::WriteJobItemList(printer_, job, items));
+  std::ifstream in(list);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "7\t4\t58000000\n16\t4\t01000000\n30\t6\t\n");
 }
 
 TEST_F(PrinterDcTest, AnInformationContextPrintsNothingAndAClosedJobIsRemoved) {

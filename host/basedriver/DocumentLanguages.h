@@ -1,0 +1,38 @@
+// DocumentLanguages: the language each printed document's page stream is written in, read from
+// the printer once, as the document starts, and kept until it ends.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+
+#include "PageStream.h"
+#include "tlmwin/types.h"
+
+/// The languages of the documents the module's device contexts print. A document's language is
+/// the printer's as the document starts (its first event that adds to the stream): the printer's
+/// data is read once a job, not once a page, and a change of the printer while a job prints does
+/// not turn the rest of that job into another language.
+class DocumentLanguages {
+ public:
+  /// The languages of the module's contexts.
+  static DocumentLanguages& OfModule();
+
+  /// The language of the document `dc` prints, read from `printer` when it is a document not
+  /// seen before; none for a context that prints no document (its events add nothing).
+  PageLanguage Of(HANDLE printer, HDC dc, BaseDriverKind const& kind);
+  /// Forgets the context's document: it has ended, or the context is deleted.
+  void Forget(HDC dc);
+
+ private:
+  struct Document {
+    DWORD job = 0;
+    PageLanguage language = PageLanguage::kNone;
+  };
+  /// At most this many contexts print at once in a process; beyond it, those whose document has
+  /// ended are forgotten first.
+  static constexpr std::size_t kMaxDocuments = 256;
+
+  std::mutex lock_;
+  std::map<HDC, Document> documents_;
+};
