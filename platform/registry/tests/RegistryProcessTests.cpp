@@ -111,3 +111,21 @@ TEST(RegistryProcesses, WriterKilledMidSeriesLeavesNoPartialValue) {
     EXPECT_EQ(data, Pattern("killed", index, kSize)) << index;
   }
 }
+
+// The stamp of a database moves with another process's commit, and stays while nothing changes.
+TEST(RegistryProcesses, AnotherProcesssCommitMovesTheChangeStamp) {
+  tlm::testing::TempRoot root;
+  ScopedKey key;
+  ASSERT_EQ(tlm::testing::CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stamped", key), ERROR_SUCCESS);
+  tlm::platform::RegistryChangeStamp before, again, after;
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &before), ERROR_SUCCESS);
+  ASSERT_EQ(QueryBytes(key.Get(), u"absent"), std::vector<BYTE>());  // a read moves nothing
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &again), ERROR_SUCCESS);
+  EXPECT_EQ(before, again);
+  WriterProcess writer("SOFTWARE\\Stamped", "other", 1, 16);
+  int status = writer.Wait();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &after), ERROR_SUCCESS);
+  EXPECT_NE(before, after);
+  EXPECT_EQ(QueryBytes(key.Get(), PatternName("other", 0).c_str()), Pattern("other", 0, 16));
+}
