@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -227,6 +228,56 @@ TEST_F(DevmodeCacheTest, AClearingByAnotherProcessDropsThisProcesssEntriesInMemo
   cache.TryToGetMergedDevmodeFrom1stLevelCache(9u, found);
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(0u, DevmodeInMemoryCache::GetInstance().CountOf(cache.GetFirstLevelPath()));
+}
+
+// What another process writes into the user's hive is seen by every later lookup: a write of
+// something else leaves the entry in memory standing, however often, and a clearing after such
+// writes drops it still, as does a clearing by another thread of this process.
+TEST_F(DevmodeCacheTest, ClearingsAfterOtherWritesOfOtherProcessesAndThreadsAreSeen) {
+  Devmode1stLevelCache cache(printer());
+  ByteBuffer merged = MakeDevmode(4, application_);
+  auto inOtherProcess = [](auto&& work) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  auto writeOther = [] {
+    static DWORD serial = 0;
+    ++serial;
+    return ::RegSetKeyValueW(HKEY_CURRENT_USER, u"Software\\Talmo", u"Other", REG_DWORD, &serial, 4) == ERROR_SUCCESS;
+  };
+  auto clear = [] {
+    Handle own(kPrinter);
+    return own.get() && Printer(own.get()).ClearDevmode1stLevelCache();
+  };
+  struct Step {
+    char const* what;
+    std::function<void()> act;
+    bool hit;
+  } const steps[] = {
+      {"nothing written", [] {}, true},
+      {"another process writes something else", [&] { inOtherProcess(writeOther); }, true},
+      {"and again", [&] { inOtherProcess(writeOther); }, true},
+      {"another process clears", [&] { inOtherProcess(clear); }, false},
+      {"stored again", [&] { cache.WriteDevmodeToCache(9u, Dm(merged)); }, true},
+      {"another thread writes something else", [&] { std::thread([&] { EXPECT_TRUE(writeOther()); }).join(); }, true},
+      {"another thread clears", [&] { std::thread([&] { EXPECT_TRUE(clear()); }).join(); }, false},
+      {"stored once more", [&] { cache.WriteDevmodeToCache(9u, Dm(merged)); }, true},
+      {"another process clears again", [&] { inOtherProcess(clear); }, false},
+  };
+  cache.WriteDevmodeToCache(9u, Dm(merged));
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.what);
+    ::Sleep(5);  // clearing ticks are in milliseconds
+    step.act();
+    ByteBuffer found;
+    cache.TryToGetMergedDevmodeFrom1stLevelCache(9u, found);
+    EXPECT_EQ(step.hit, !found.empty());
+    EXPECT_EQ(step.hit ? 1u : 0u, DevmodeInMemoryCache::GetInstance().CountOf(cache.GetFirstLevelPath()));
+  }
 }
 
 // A printer's name is remembered per handle: every handle, opened and closed in turn, past the
