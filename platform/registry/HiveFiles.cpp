@@ -126,13 +126,14 @@ std::optional<std::filesystem::path> HiveFile(const std::filesystem::path& root,
     else if (errno != EEXIST)
       throw RegistryError(OpenError(errno));
   }
-  Fd file(::openat(folder.Get(), kHiveFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-  if (file.Get() < 0) {
+  // Looked at, not opened: closing a descriptor of the file would drop every lock this process's
+  // connections hold on it (POSIX locks belong to the process), and another process could then
+  // take itself for the file's last user and remove its log under them.
+  if (::fstatat(folder.Get(), kHiveFile, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    throw RegistryError(errno == ELOOP ? ERROR_ACCESS_DENIED : OpenError(errno));
+    throw RegistryError(OpenError(errno));
   }
-  if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || !Private(st, user))
-    throw RegistryError(ERROR_ACCESS_DENIED);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || !Private(st, user)) throw RegistryError(ERROR_ACCESS_DENIED);
   return root / kHivesFolder / name / kHiveFile;
 }
 

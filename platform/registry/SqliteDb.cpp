@@ -1,6 +1,7 @@
 // The SQLite connection and statement wrappers of the registry, with SQLite results mapped to Win32 codes.
 #include "registry/SqliteDb.h"
 
+#include <atomic>
 #include <utility>
 
 #include "registry/RegistryError.h"
@@ -113,6 +114,8 @@ SqliteDb::SqliteDb(const std::filesystem::path& file) {
     throw RegistryError(code);
   }
   sqlite3_extended_result_codes(db_, 1);
+  static std::atomic<std::uint64_t> opened{0};
+  serial_ = ++opened;
 }
 
 SqliteDb::~SqliteDb() {

@@ -70,6 +70,8 @@ class SqliteDb {
   /// Throws the RegistryError that an SQLite result stands for, unless it is a success.
   void Check(int rc) const;
   sqlite3* Raw() const { return db_; }
+  /// This connection's number, given to no other connection of the process.
+  std::uint64_t Serial() const { return serial_; }
   /// What this connection remembers of keys between calls.
   KeyCache& Keys() { return keys_; }
   /// For a user's hive: the connection to its machine's database, which keeps the boot, opened
@@ -82,6 +84,7 @@ class SqliteDb {
 
  private:
   sqlite3* db_ = nullptr;
+  std::uint64_t serial_ = 0;
   KeyCache keys_;
   std::function<SqliteDb&()> machine_;
   struct CachedStatement {

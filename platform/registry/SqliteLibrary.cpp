@@ -141,6 +141,10 @@ TLM_HIDDEN int sqlite3_step(sqlite3_stmt* stmt) {
   TLM_SQLITE_REAL(sqlite3_step);
   return real(stmt);
 }
+TLM_HIDDEN sqlite3_int64 sqlite3_total_changes64(sqlite3* db) {
+  TLM_SQLITE_REAL(sqlite3_total_changes64);
+  return real(db);
+}
 TLM_HIDDEN int sqlite3_wal_checkpoint_v2(sqlite3* db, const char* schema, int mode, int* log, int* checkpointed) {
   TLM_SQLITE_REAL(sqlite3_wal_checkpoint_v2);
   return real(db, schema, mode, log, checkpointed);

@@ -6,7 +6,7 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/registry/SqliteLibrary.c
   COMPILE_DEFINITIONS TLM_SQLITE_SONAME="${sqlite_soname}")
 target_include_directories(tlmplatform PRIVATE ${SQLite3_INCLUDE_DIRS})
 tlm_platform_area(registry
-  SOURCES AbsentKeys.cpp Hive.cpp HiveFiles.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryBatch.cpp RegistryDatabase.cpp
+  SOURCES AbsentKeys.cpp ChangeStamp.cpp Hive.cpp HiveFiles.cpp Identity.cpp KeyHandle.cpp KeyName.cpp KeyPath.cpp KeyStore.cpp RegistryBatch.cpp RegistryDatabase.cpp
           RegistryKeys.cpp RegistryValues.cpp ShellRegistry.cpp SqliteDb.cpp SqliteLibrary.cpp
   TESTS RegistryKeyTests.cpp RegistryValueTests.cpp RegistryProcessTests.cpp RegistryRightsTests.cpp
         RegistryEnumerationTests.cpp

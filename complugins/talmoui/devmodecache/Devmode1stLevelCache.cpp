@@ -29,6 +29,13 @@ constexpr WCHAR kLastTimeCleared[] = u"1stLevelLastTimeCleared";
 
 CXString EntryName(std::uint32_t hash) { return Format("DM_%X", hash); }
 
+// The tick of the last clearing of a printer's level as this thread last read it (0 for the
+// default user's hive, which keeps no level).
+StampedMemo<std::uint32_t>& SeenClearings() {
+  thread_local StampedMemo<std::uint32_t> seen;
+  return seen;
+}
+
 }  // namespace
 
 Devmode1stLevelCache::Devmode1stLevelCache(HANDLE printer) : printer_(printer) {
@@ -54,12 +61,22 @@ std::uint32_t Devmode1stLevelCache::ReadLastTimeCleared(bool create) const {
   return key ? static_cast<std::uint32_t>(key->GetLongValue(kLastTimeCleared, 0)) : 0;
 }
 
+// Another process's clearing is seen through the registry; while nothing in the user's hive has
+// changed since this thread last read the tick, the tick read then still stands.
+std::uint32_t Devmode1stLevelCache::LastTimeClearedSeen() const {
+  RegistryStamps stamps;
+  bool stamped = TakeRegistryStamps(stamps, false);
+  if (std::uint32_t const* seen = stamped ? SeenClearings().Find(mergedDmsPath_, stamps) : nullptr) return *seen;
+  std::uint32_t cleared = RegistryKey::IsHkcuRegistryHiveHkuDotDefault() ? 0 : ReadLastTimeCleared(false);
+  if (stamped) SeenClearings().Keep(mergedDmsPath_, stamps, cleared);
+  return cleared;
+}
+
 void Devmode1stLevelCache::TryToGetMergedDevmodeFrom1stLevelCache(std::uint32_t hash, ByteBuffer& devmode) {
   devmode.clear();
   DevmodeInMemoryCache& memory = DevmodeInMemoryCache::GetInstance();
   try {
-    std::uint32_t cleared = RegistryKey::IsHkcuRegistryHiveHkuDotDefault() ? 0 : ReadLastTimeCleared(false);
-    if (memory.DropIfStale(firstLevelPath_, cleared)) return;
+    if (memory.DropIfStale(firstLevelPath_, LastTimeClearedSeen())) return;
     if (!memory.Lookup(firstLevelPath_, hash, devmode) && RegistryUsable()) {
       RegistryKey hkcu(HKEY_CURRENT_USER, false);
       CXString name = EntryName(hash);

@@ -34,6 +34,8 @@ class Devmode1stLevelCache {
   /// first need only, so a lookup answered from memory asks nothing of the registry for them.
   bool RegistryUsable() const;
   std::uint32_t ReadLastTimeCleared(bool create) const;
+  /// The tick of the last clearing, read again only once the user's hive has changed.
+  std::uint32_t LastTimeClearedSeen() const;
 
   HANDLE printer_;
   CXString mergedDmsPath_;

@@ -124,6 +124,11 @@ bool HasAttributeState(DEVMODEW const* devmode) {
   return state.Get() && !state->empty();
 }
 
+bool TakeRegistryStamps(RegistryStamps& stamps, bool machine) {
+  if (tlm::platform::RegistryGetChangeStamp(HKEY_CURRENT_USER, &stamps.user) != ERROR_SUCCESS) return false;
+  return !machine || tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &stamps.machine) == ERROR_SUCCESS;
+}
+
 DWORD FullSizeOf(DEVMODEW const* devmode) {
   return devmode ? static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra : 0;
 }

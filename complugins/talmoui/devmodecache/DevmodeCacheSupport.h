@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/types.h"
 
@@ -36,5 +39,53 @@ CXString StoredApplicationOf(ByteBuffer const& devmode);
 bool HasAttributeState(DEVMODEW const* devmode);
 /// dmSize + dmDriverExtra.
 DWORD FullSizeOf(DEVMODEW const* devmode);
+
+/// The change stamps the calling thread sees of the acting user's hive and of the machine's
+/// registry (left at its default unless asked for).
+struct RegistryStamps {
+  tlm::platform::RegistryChangeStamp user, machine;
+  friend bool operator==(RegistryStamps const&, RegistryStamps const&) = default;
+};
+/// Takes the user's stamp and, with `machine`, the machine's; false when one cannot be read, and
+/// then nothing read before may be taken as still standing.
+bool TakeRegistryStamps(RegistryStamps& stamps, bool machine);
+
+/// What one thread read of the registry for a few cache paths, each kept with the stamps taken
+/// before it was read: while the stamps are the same, nothing it was read from has changed, so a
+/// caller may take it instead of reading again. One object per thread (stamps are the thread's).
+template <typename Value>
+class StampedMemo {
+ public:
+  static constexpr std::size_t kCapacity = 16;
+
+  /// What was kept for `path` under `stamps`; null when nothing was, or under other stamps.
+  Value* Find(CXString const& path, RegistryStamps const& stamps) {
+    for (Entry& entry : entries_)
+      if (entry.stamps == stamps && entry.path == static_cast<LPCWSTR>(path)) return &entry.value;
+    return nullptr;
+  }
+  /// Keeps `value` for `path`, read after `stamps` were taken, in place of what was kept before.
+  void Keep(CXString const& path, RegistryStamps const& stamps, Value value) {
+    Forget(path);
+    if (entries_.size() >= kCapacity) entries_.pop_front();
+    entries_.push_back({std::u16string(static_cast<LPCWSTR>(path)), stamps, std::move(value)});
+  }
+  /// Drops what was kept for `path`.
+  void Forget(CXString const& path) {
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+      if (entry->path == static_cast<LPCWSTR>(path)) {
+        entries_.erase(entry);
+        return;
+      }
+  }
+
+ private:
+  struct Entry {
+    std::u16string path;
+    RegistryStamps stamps;
+    Value value;
+  };
+  std::deque<Entry> entries_;
+};
 
 }  // namespace DevmodeCacheSupport

@@ -3,11 +3,18 @@
 // checks against the device settings and the driver's install time.
 #include "DevmodeMergeCache.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DevmodeCacheSupport.h"
@@ -25,6 +32,8 @@
 #include "User.h"
 #include "XDevmode.h"
 #include "tlmwin/files.h"
+#include "tlmwin/identity.h"
+#include "tlmwin/paths.h"
 #include "tlmwin/registry.h"
 
 using namespace DevmodeCacheSupport;
@@ -80,19 +89,198 @@ std::uint32_t DecimalValue(RegistryKey const& key, LPCWSTR name) {
   return end && *end == 0 && value <= 0xFFFFFFFFul ? static_cast<std::uint32_t>(value) : 0;
 }
 
+// What the acting user may do with the hive, as asked under its stamp.
+struct Permissions {
+  bool lowPermissions = false;
+  bool writesHkcu = true;
+};
+
+StampedMemo<Permissions>& SeenPermissions() {
+  thread_local StampedMemo<Permissions> seen;
+  return seen;
+}
+
+// The printers' MergedDms paths whose device settings and install time were checked under the
+// stamps kept with them.
+StampedMemo<bool>& CheckedValidity() {
+  thread_local StampedMemo<bool> checked;
+  return checked;
+}
+
+StampedMemo<DevmodeMergeCache::LevelIndex>& SeenLevels() {
+  thread_local StampedMemo<DevmodeMergeCache::LevelIndex> seen;
+  return seen;
+}
+
+// The state of a file that any write or replacement of it changes.
+struct FileState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0, changed = 0;  // nanoseconds
+  friend bool operator==(FileState const&, FileState const&) = default;
+};
+
+// How long a file must have been unchanged before a record read from it is remembered: longer than
+// a tick of the file times, so that a later write cannot leave them as they were.
+constexpr std::int64_t kQuietNs = 50'000'000;
+// The same for a file system whose times have whole seconds only.
+constexpr std::int64_t kQuietWholeSecondsNs = 2'000'000'000;
+
+std::int64_t Nanoseconds(timespec const& time) { return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+// The state of a plain file; false when it has none. `settled` tells whether it has been unchanged
+// long enough that any later change shows in its state.
+bool StateOf(std::string const& file, FileState& state, bool& settled) {
+  struct stat info {};
+  if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  state = {info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  bool wholeSeconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+  settled = Nanoseconds(now) - std::max(state.modified, state.changed) >= (wholeSeconds ? kQuietWholeSecondsNs : kQuietNs);
+  return true;
+}
+
+// Records this thread read and checked, each with the index line that named it and the state of
+// its file when it was read: while the file is in that state, the record has not changed.
+class CheckedRecords {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  bool Find(CXString const& file, CXString const& line, DWORD size, FileState const& state, ByteBuffer& devmode) const {
+    for (Record const& record : records_)
+      if (record.state == state && record.devmode.size() == size && record.line == static_cast<LPCWSTR>(line) &&
+          record.file == static_cast<LPCWSTR>(file)) {
+        devmode = record.devmode;
+        return true;
+      }
+    return false;
+  }
+  void Keep(CXString const& file, CXString const& line, FileState const& state, ByteBuffer const& devmode) {
+    if (records_.size() >= kCapacity) records_.pop_front();
+    records_.push_back({std::u16string(static_cast<LPCWSTR>(file)), std::u16string(static_cast<LPCWSTR>(line)), state,
+                        devmode});
+  }
+
+ private:
+  struct Record {
+    std::u16string file, line;
+    FileState state;
+    ByteBuffer devmode;
+  };
+  std::deque<Record> records_;
+};
+
+CheckedRecords& ThreadsRecords() {
+  thread_local CheckedRecords records;
+  return records;
+}
+
+// Hits of entries not yet written: a lookup that hits counts it here, and the thread writes the
+// counts and the time of the last hit into the entries in a batch, before any change of a level
+// it makes, and when it ends; an entry gone meanwhile takes nothing.
+class PendingHits {
+ public:
+  static constexpr int kBatch = 256;
+  static constexpr std::uint32_t kLongestWait = 30;  // seconds
+
+  PendingHits() = default;
+  PendingHits(PendingHits const&) = delete;
+  PendingHits& operator=(PendingHits const&) = delete;
+  ~PendingHits() { Write(); }
+
+  /// Counts a hit of `name` below `level` at `now`; true when the batch is due.
+  bool Add(CXString const& level, CXString const& name, std::uint32_t now) {
+    if (hits_.empty()) since_ = now;
+    ++count_;
+    for (Hit& hit : hits_)
+      if (hit.name == static_cast<LPCWSTR>(name) && hit.level == static_cast<LPCWSTR>(level)) {
+        ++hit.count;
+        hit.last = now;
+        return Due(now);
+      }
+    hits_.push_back({std::u16string(static_cast<LPCWSTR>(level)), std::u16string(static_cast<LPCWSTR>(name)), now, 1});
+    return Due(now);
+  }
+
+  /// Writes every counted hit into its entry, as the process itself (the level is the user's own).
+  void Write() {
+    std::vector<Hit> hits = std::move(hits_);
+    hits_.clear();
+    count_ = 0;
+    if (hits.empty()) return;
+    try {
+      RevertToPrinterSelfWrapper revert;
+      revert.RemoveImpersonationToken();
+      RegistryKey hkcu(HKEY_CURRENT_USER, false);
+      for (Hit const& hit : hits) {
+        std::unique_ptr<RegistryKey> entry = RegistryKey::OpenRegistryKey(
+            hkcu, CXString(hit.level.c_str()) + u"\\" + CXString(hit.name.c_str()), KEY_READ | KEY_WRITE);
+        if (!entry) continue;
+        entry->SetStringValue(u"Last", Format("%u", hit.last));
+        entry->SetLongValue(u"Hits", entry->GetLongValue(u"Hits", 0) + hit.count);
+      }
+    } catch (std::exception const& failure) {
+      ReportContention(&failure, u"DevmodeMergeCache::PendingHits::Write", __LINE__, kLookupNote);
+    }
+  }
+
+  /// Forgets the hits of `level` (its entries are being removed).
+  void Drop(CXString const& level) {
+    std::erase_if(hits_, [&](Hit const& hit) { return hit.level == static_cast<LPCWSTR>(level); });
+  }
+
+ private:
+  struct Hit {
+    std::u16string level, name;
+    std::uint32_t last;
+    long count;
+  };
+  bool Due(std::uint32_t now) const { return count_ >= kBatch || now < since_ || now - since_ >= kLongestWait; }
+
+  std::vector<Hit> hits_;
+  std::uint32_t since_ = 0;
+  int count_ = 0;
+};
+
+PendingHits& ThreadsPendingHits() {
+  thread_local PendingHits pending;
+  return pending;
+}
+
 }  // namespace
 
 DevmodeMergeCache::DevmodeMergeCache(HANDLE printer, Clock clock) : printer_(printer), clock_(std::move(clock)) {
   printerName_ = PrinterNameOf(printer);
   mergedDmsPath_ = MergedDmsPath(printerName_, printer);
   secondLevelPath_ = mergedDmsPath_ + u"\\2ndLevel";
-  lowPermissions_ = OperatingSystem::IsThreadWithLowPermissions();
-  readOnly_ = IsProtectedModeProcess() || lowPermissions_ || !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
+  // What the registry answered for these questions stands while nothing in the hives changed.
+  RegistryStamps acting;
+  bool actingStamped = TakeRegistryStamps(acting, false);
+  Permissions* seen = actingStamped ? SeenPermissions().Find(mergedDmsPath_, acting) : nullptr;
+  Permissions permissions = seen ? *seen
+                                 : Permissions{OperatingSystem::IsThreadWithLowPermissions(),
+                                               RegistryKey::DoesThreadHavePermissiontoWriteToHkcu()};
+  if (!seen && actingStamped) SeenPermissions().Keep(mergedDmsPath_, acting, permissions);
+  lowPermissions_ = permissions.lowPermissions;
+  readOnly_ = IsProtectedModeProcess() || lowPermissions_ || !permissions.writesHkcu;
+  std::optional<std::u16string> actingUser = tlm::platform::ThreadActingUserSid();
   try {
     RevertToPrinterSelfWrapper revert;
     revert.RemoveImpersonationToken();
-    CheckValidity();
+    // Without an impersonation to drop, the user's hive is the one just stamped.
+    stamps_.user = acting.user;
+    stamped_ = tlm::platform::ThreadActingUserSid() == actingUser && actingStamped
+                   ? tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &stamps_.machine) == ERROR_SUCCESS
+                   : TakeRegistryStamps(stamps_, true);
+    if (!stamped_ || !CheckedValidity().Find(mergedDmsPath_, stamps_)) {
+      CheckValidity();
+      if (stamped_) CheckedValidity().Keep(mergedDmsPath_, stamps_, true);
+      stamped_ = false;  // the check may have changed the levels
+    }
   } catch (std::exception const& failure) {
+    stamped_ = false;
     ReportContention(&failure, u"DevmodeMergeCache::DevmodeMergeCache", __LINE__, kCheckNote);
   }
 }
@@ -183,19 +371,42 @@ bool DevmodeMergeCache::ParseIndexLine(CXString const& line, std::uint32_t& slot
   return true;
 }
 
-bool DevmodeMergeCache::ReadRecord(CXString const& line, DWORD size, ByteBuffer& devmode) {
+bool DevmodeMergeCache::ReadRecord(CXString const& file, CXString const& line, DWORD size, ByteBuffer& devmode) {
   std::uint32_t slot = 0, hash = 0, time = 0;
   if (!ParseIndexLine(line, slot, hash, time) || slot >= kSlotCount) return false;
   DWORD recordSize = size + kRecordHeaderSize;
   ByteBuffer record;
-  SimpleFile(GetSlotFilePath(), SimpleFile::ENCODING_AS_STORED)
-      .ReadFromTheFile(kShareReadWrite, slot * recordSize, recordSize, record);
+  SimpleFile(file, SimpleFile::ENCODING_AS_STORED).ReadFromTheFile(kShareReadWrite, slot * recordSize, recordSize, record);
   if (record.size() != recordSize) return false;
   if (ReadU32(record.data()) != slot || ReadU32(record.data() + 8) != time) return false;
   std::uint32_t computed = RecordHash(record);
   if (computed != hash || computed != ReadU32(record.data() + 4)) return false;
   devmode = ByteBuffer(record.data() + kRecordHeaderSize, size);
   return true;
+}
+
+// The level's entries and slot file, read again only once the user's hive has changed.
+DevmodeMergeCache::LevelIndex const& DevmodeMergeCache::ReadLevelIndex(LevelIndex& read) {
+  RegistryStamps stamps;
+  stamps.user = stamps_.user;
+  bool stamped = stamped_ || TakeRegistryStamps(stamps, false);
+  if (LevelIndex const* seen = stamped ? SeenLevels().Find(secondLevelPath_, stamps) : nullptr) return *seen;
+  RegistryKey hkcu(HKEY_CURRENT_USER, false);
+  if (std::unique_ptr<RegistryKey> level = RegistryKey::OpenRegistryKey(hkcu, secondLevelPath_, KEY_READ)) {
+    std::vector<CXString> names;
+    level->EnumKeyNames(names);
+    for (CXString const& name : names) {
+      std::uint32_t first = 0, second = 0;
+      if (!SplitEntryName(name, first, second)) continue;
+      std::unique_ptr<RegistryKey> entry = RegistryKey::OpenRegistryKey(*level, name, KEY_READ);
+      if (entry) read.entries.emplace_back(name, entry->GetStringValue(name, CXString()));
+    }
+    read.slotFile = GetSlotFilePath();
+    read.slotFileOnDisk = tlm::platform::MapPath(std::u16string_view(static_cast<LPCWSTR>(read.slotFile))).string();
+  }
+  if (!stamped) return read;
+  SeenLevels().Keep(secondLevelPath_, stamps, std::move(read));
+  return *SeenLevels().Find(secondLevelPath_, stamps);
 }
 
 bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD size, std::uint32_t hash,
@@ -205,19 +416,22 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD size,
   try {
     RevertToPrinterSelfWrapper revert;
     revert.RemoveImpersonationToken();
-    RegistryKey hkcu(HKEY_CURRENT_USER, false);
-    std::unique_ptr<RegistryKey> level = RegistryKey::OpenRegistryKey(hkcu, secondLevelPath_, KEY_READ);
-    if (!level) return false;
-    std::vector<CXString> names;
-    level->EnumKeyNames(names);
-    for (CXString const& name : names) {
+    LevelIndex read;
+    LevelIndex const* index = &ReadLevelIndex(read);
+    for (auto const& [name, line] : index->entries) {
       std::uint32_t first = 0, second = 0;
       if (!SplitEntryName(name, first, second) || (hash != first && hash != second)) continue;
-      std::unique_ptr<RegistryKey> entry = RegistryKey::OpenRegistryKey(*level, name, KEY_READ);
-      if (!entry) continue;
       bool found = false;
       try {
-        found = ReadRecord(entry->GetStringValue(name, CXString()), size, devmode);
+        // A record read before stands while its file is as it was then.
+        FileState state;
+        bool settled = false;
+        bool known = StateOf(index->slotFileOnDisk, state, settled);
+        found = known && ThreadsRecords().Find(index->slotFile, line, size, state, devmode);
+        if (!found) {
+          found = ReadRecord(index->slotFile, line, size, devmode);
+          if (found && known && settled) ThreadsRecords().Keep(index->slotFile, line, state, devmode);
+        }
       } catch (TalmoException const& failure) {
         // A missing slot file leaves every index line pointing nowhere.
         if (!lowPermissions_ && !readOnly_ && FailureMentions(failure, "0x2")) Clear();
@@ -228,13 +442,7 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD size,
         devmode.clear();
         continue;
       }
-      if (!readOnly_) {
-        std::unique_ptr<RegistryKey> writable = RegistryKey::OpenRegistryKey(*level, name, KEY_READ | KEY_WRITE);
-        if (writable) {
-          writable->SetStringValue(u"Last", Format("%u", Now()));
-          writable->SetLongValue(u"Hits", writable->GetLongValue(u"Hits", 0) + 1);
-        }
-      }
+      if (!readOnly_ && ThreadsPendingHits().Add(secondLevelPath_, name, Now())) ThreadsPendingHits().Write();
       return true;
     }
   } catch (std::exception const& failure) {
@@ -243,6 +451,11 @@ bool DevmodeMergeCache::TryToGetAppIndependentMergedDevmodeFromCache(DWORD size,
                      kLookupNote);
   }
   return false;
+}
+
+void DevmodeMergeCache::WritePendingHits() {
+  stamped_ = false;
+  ThreadsPendingHits().Write();
 }
 
 // Uses of each slot by the entries; false (all zero) when the level cannot be read whole.
@@ -305,6 +518,7 @@ void DevmodeMergeCache::WriteIndexLine(CXString const& name, CXString const& lin
 
 int DevmodeMergeCache::WriteDevmodeToCache(std::uint32_t before, std::uint32_t after, DEVMODEW const* devmode) {
   if (readOnly_) return 0;
+  WritePendingHits();
   if (!devmode) return -1;
   if (entryLimit_ == 0) {
     Clear();
@@ -376,6 +590,7 @@ int DevmodeMergeCache::DeleteConflictingEntries(std::uint32_t first, std::uint32
 
 int DevmodeMergeCache::PruneCache(int count) {
   if (readOnly_) return 0;
+  WritePendingHits();
   if (count <= 0) {
     Clear();
     return 0;
@@ -420,4 +635,8 @@ bool DevmodeMergeCache::DeleteOwnSlotFile(CXString const& printerKey, CXString c
       recordedFolder, Format("l2c_%x_%x.tmp", Hash32::GetHash32(User::GetUserNameW()), Hash32::GetHash32(printerKey)));
 }
 
-void DevmodeMergeCache::Clear() { Printer(printer_).ClearDevmodeMergeCache(); }
+void DevmodeMergeCache::Clear() {
+  stamped_ = false;
+  ThreadsPendingHits().Drop(secondLevelPath_);
+  Printer(printer_).ClearDevmodeMergeCache();
+}

@@ -6,14 +6,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ByteBuffer.h"
 #include "CXString.h"
+#include "DevmodeCacheSupport.h"
 #include "tlmwin/spooler.h"
 #include "tlmwin/types.h"
 
 /// Made on the stack of one operation; holds no open key. Its constructor checks the device
-/// settings and the driver's install time and clears both levels when either changed.
+/// settings and the driver's install time and clears both levels when either changed. What a
+/// thread read of the registry for it (permissions, the check, the level's entries) is read
+/// again only once the hives changed; hits are written into their entries in batches, before the
+/// thread changes a level itself and when the thread ends.
 class DevmodeMergeCache {
  public:
   static constexpr int kEntryLimit = 20;
@@ -58,15 +65,27 @@ class DevmodeMergeCache {
   /// Parses an index line written by IndexLine; false for anything else.
   static bool ParseIndexLine(CXString const& line, std::uint32_t& slot, std::uint32_t& hash, std::uint32_t& time);
 
+  /// A level as a lookup reads it: each entry's name and index line, and the slot file they point
+  /// into (its Windows path, and its Linux path to ask the file's state from). A thread keeps it
+  /// between objects while the user's hive is unchanged.
+  struct LevelIndex {
+    std::vector<std::pair<CXString, CXString>> entries;
+    CXString slotFile;
+    std::string slotFileOnDisk;
+  };
+
  private:
   using SlotUses = std::array<int, kSlotCount>;
 
   void CheckValidity();
+  /// The level's index as this thread read it under the user's stamp, else `read` filled now.
+  LevelIndex const& ReadLevelIndex(LevelIndex& read);
+  void WritePendingHits();
   std::uint32_t Now() const;
   bool CountSlots(SlotUses& uses, int& entries);
   bool ChooseSlot(CXString const& name, std::uint32_t& slot, int& entries);
   void WriteIndexLine(CXString const& name, CXString const& line);
-  bool ReadRecord(CXString const& line, DWORD size, ByteBuffer& devmode);
+  bool ReadRecord(CXString const& file, CXString const& line, DWORD size, ByteBuffer& devmode);
 
   HANDLE printer_;
   CXString printerName_;
@@ -77,4 +96,7 @@ class DevmodeMergeCache {
   bool readOnly_ = false;
   bool lowPermissions_ = false;
   int entryLimit_ = kEntryLimit;
+  /// Stamps taken by the constructor before it read anything, while this object changed nothing.
+  DevmodeCacheSupport::RegistryStamps stamps_;
+  bool stamped_ = false;
 };

@@ -167,6 +167,26 @@ class RegistryTransaction {
   registry::RegistryBatch* batch_;  // owned; a plain pointer keeps <memory> out of this header
 };
 
+/// A stamp of one registry database as the calling thread's connection sees it. Two stamps taken
+/// on one thread are equal only when no process (this one included) changed anything in that
+/// database between them; a change may also move a stamp when nothing a reader sees changed
+/// (a write that was rolled back), never the other way round. Stamps of different threads, of
+/// different databases or of a connection opened anew (another system root) never compare equal.
+struct RegistryChangeStamp {
+  std::uint64_t connection = 0;  ///< the thread's connection, never reused in the process
+  std::int64_t others = 0;       ///< what SQLite counts of other connections' commits
+  std::int64_t own = 0;          ///< rows the connection itself changed
+  friend bool operator==(const RegistryChangeStamp&, const RegistryChangeStamp&) = default;
+};
+
+/// The change stamp of the database that keeps the keys of the predefined root `root`: the acting
+/// user's hive for HKEY_CURRENT_USER (made on first use, as that root's calls make it), the
+/// machine's database for HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG. Costs one
+/// read transaction that reads no row, less than any read of a value, so a caller that keeps what it
+/// read of a hive may ask whether it must read again. Answers ERROR_SUCCESS, ERROR_INVALID_HANDLE
+/// for any other key, or the registry's error code.
+LSTATUS RegistryGetChangeStamp(HKEY root, RegistryChangeStamp* stamp);
+
 /// Ends the emulated machine's boot: every volatile key of the current system root vanishes,
 /// as after a restart. Answers ERROR_SUCCESS or the registry's error code.
 LSTATUS RegistrySimulateReboot();

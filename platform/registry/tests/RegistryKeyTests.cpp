@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "RegistryTestSupport.h"
@@ -628,4 +629,65 @@ TEST(RegistryKeys, ThreadsWritingOneKeyLoseNothing) {
     for (int i = 0; i < kValues; ++i)
       EXPECT_EQ(QueryBytes(key.Get(), tlm::testing::PatternName("thread" + std::to_string(t), i).c_str()),
                 DwordBytes(t * 1000 + i));
+}
+
+// A stamp moves with every change of its own database, by this thread or another connection, and
+// with nothing else: reads, and changes of the other database, leave it.
+TEST(RegistryKeys, TheChangeStampMovesWithChangesOfItsOwnDatabaseOnly) {
+  tlm::testing::TempRoot root;
+  using tlm::platform::RegistryChangeStamp;
+  using tlm::platform::RegistryGetChangeStamp;
+  auto stampOf = [](HKEY hive) {
+    RegistryChangeStamp stamp;
+    EXPECT_EQ(RegistryGetChangeStamp(hive, &stamp), ERROR_SUCCESS);
+    return stamp;
+  };
+  ScopedKey user, machine;
+  ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Stamped", user), ERROR_SUCCESS);
+  ASSERT_EQ(CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stamped", machine), ERROR_SUCCESS);
+  RegistryChangeStamp hkcu = stampOf(HKEY_CURRENT_USER), hklm = stampOf(HKEY_LOCAL_MACHINE);
+  EXPECT_NE(hkcu, hklm);
+  EXPECT_EQ(stampOf(HKEY_CLASSES_ROOT), hklm);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool movesUser, movesMachine;
+  };
+  const Case cases[] = {
+      {"a read", [&] { QueryBytes(user.Get(), u"v"); }, false, false},
+      {"the user's own write", [&] { SetValue(user.Get(), u"v", REG_DWORD, DwordBytes(1)); }, true, false},
+      {"the same value written again", [&] { SetValue(user.Get(), u"v", REG_DWORD, DwordBytes(1)); }, true, false},
+      {"a write of the machine", [&] { SetValue(machine.Get(), u"v", REG_DWORD, DwordBytes(2)); }, false, true},
+      {"another thread's write",
+       [&] {
+         std::thread([] {
+           ScopedKey key;
+           ASSERT_EQ(CreateKey(HKEY_CURRENT_USER, u"Software\\Stamped", key), ERROR_SUCCESS);
+           ASSERT_EQ(SetValue(key.Get(), u"w", REG_DWORD, DwordBytes(3)), ERROR_SUCCESS);
+         }).join();
+       },
+       true, false},
+      {"a deleted value", [&] { RegDeleteValueW(user.Get(), u"v"); }, true, false},
+      {"a deleted key", [&] { RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stamped\\Gone"); }, false, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    RegistryChangeStamp nowUser = stampOf(HKEY_CURRENT_USER), nowMachine = stampOf(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(nowUser != hkcu, c.movesUser) << c.what;
+    EXPECT_EQ(nowMachine != hklm, c.movesMachine) << c.what;
+    hkcu = nowUser;
+    hklm = nowMachine;
+  }
+
+  // Another thread's connection has stamps of its own.
+  RegistryChangeStamp other;
+  std::thread([&] { other = stampOf(HKEY_CURRENT_USER); }).join();
+  EXPECT_NE(other, stampOf(HKEY_CURRENT_USER));
+
+  RegistryChangeStamp stamp;
+  EXPECT_EQ(RegistryGetChangeStamp(HKEY_USERS, &stamp), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegistryGetChangeStamp(user.Get(), &stamp), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegistryGetChangeStamp(nullptr, &stamp), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegistryGetChangeStamp(HKEY_CURRENT_USER, nullptr), ERROR_INVALID_PARAMETER);
 }

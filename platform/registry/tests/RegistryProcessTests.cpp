@@ -1,4 +1,5 @@
 // The registry shared by processes: concurrent writers lose nothing, a killed writer leaves no partial value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "PipedProcess.h"
 #include "RegistryTestSupport.h"
@@ -110,4 +112,70 @@ TEST(RegistryProcesses, WriterKilledMidSeriesLeavesNoPartialValue) {
     data.resize(dataSize);
     EXPECT_EQ(data, Pattern("killed", index, kSize)) << index;
   }
+}
+
+// The stamp of a database moves with another process's commit, and stays while nothing changes.
+TEST(RegistryProcesses, AnotherProcesssCommitMovesTheChangeStamp) {
+  tlm::testing::TempRoot root;
+  ScopedKey key;
+  ASSERT_EQ(tlm::testing::CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Stamped", key), ERROR_SUCCESS);
+  tlm::platform::RegistryChangeStamp before, again, after;
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &before), ERROR_SUCCESS);
+  ASSERT_EQ(QueryBytes(key.Get(), u"absent"), std::vector<BYTE>());  // a read moves nothing
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &again), ERROR_SUCCESS);
+  EXPECT_EQ(before, again);
+  WriterProcess writer("SOFTWARE\\Stamped", "other", 1, 16);
+  int status = writer.Wait();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(tlm::platform::RegistryGetChangeStamp(HKEY_LOCAL_MACHINE, &after), ERROR_SUCCESS);
+  EXPECT_NE(before, after);
+  EXPECT_EQ(QueryBytes(key.Get(), PatternName("other", 0).c_str()), Pattern("other", 0, 16));
+}
+
+namespace {
+
+// The exit code of sqlite3's own shell run on `file` with `sql` (its output dropped).
+int RunSqliteShell(const std::filesystem::path& file, const char* sql) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string path = file.string();
+  char* argv[] = {const_cast<char*>("sqlite3"), path.data(), const_cast<char*>(sql), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A thread's first use of the user's hive leaves the locks of the process's other connections to
+// it standing. Were they lost, a reader of another process that comes and goes would take itself
+// for the file's last user and remove its log under them, and later writes of this process would
+// go to a log the others do not see.
+TEST(RegistryProcesses, AThreadsFirstUseOfAHiveLeavesTheProcesssLocksOnItStanding) {
+  tlm::testing::TempRoot root;
+  auto hive = root.Path() / "hives" / ("S-1-22-1-" + std::to_string(::geteuid())) / "ntuser.db";
+  ScopedKey key;
+  ASSERT_EQ(tlm::testing::CreateKey(HKEY_CURRENT_USER, u"Software\\Shared", key), ERROR_SUCCESS);
+  ASSERT_EQ(tlm::testing::SetValue(key.Get(), u"mine", REG_BINARY, Pattern("mine", 0, 16)), ERROR_SUCCESS);
+  auto writeInThread = [](std::string const& writer) {
+    std::thread([&] {
+      ScopedKey own;
+      ASSERT_EQ(tlm::testing::CreateKey(HKEY_CURRENT_USER, u"Software\\Shared", own), ERROR_SUCCESS);
+      EXPECT_EQ(tlm::testing::SetValue(own.Get(), PatternName(writer, 0).c_str(), REG_BINARY, Pattern(writer, 0, 16)),
+                ERROR_SUCCESS);
+    }).join();
+  };
+  for (unsigned round = 0; round < 3; ++round) {
+    std::string first = "first" + std::to_string(round), later = "later" + std::to_string(round);
+    writeInThread(first);
+    ASSERT_EQ(RunSqliteShell(hive, "SELECT count(*) FROM key_values"), 0);
+    writeInThread(later);
+    EXPECT_EQ(QueryBytes(key.Get(), PatternName(first, 0).c_str()), Pattern(first, 0, 16)) << round;
+    EXPECT_EQ(QueryBytes(key.Get(), PatternName(later, 0).c_str()), Pattern(later, 0, 16)) << round;
+  }
+  EXPECT_EQ(IntegrityCheck(hive), "ok");
 }

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -229,6 +231,56 @@ TEST_F(DevmodeCacheTest, AClearingByAnotherProcessDropsThisProcesssEntriesInMemo
   EXPECT_EQ(0u, DevmodeInMemoryCache::GetInstance().CountOf(cache.GetFirstLevelPath()));
 }
 
+// What another process writes into the user's hive is seen by every later lookup: a write of
+// something else leaves the entry in memory standing, however often, and a clearing after such
+// writes drops it still, as does a clearing by another thread of this process.
+TEST_F(DevmodeCacheTest, ClearingsAfterOtherWritesOfOtherProcessesAndThreadsAreSeen) {
+  Devmode1stLevelCache cache(printer());
+  ByteBuffer merged = MakeDevmode(4, application_);
+  auto inOtherProcess = [](auto&& work) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  auto writeOther = [] {
+    static DWORD serial = 0;
+    ++serial;
+    return ::RegSetKeyValueW(HKEY_CURRENT_USER, u"Software\\Talmo", u"Other", REG_DWORD, &serial, 4) == ERROR_SUCCESS;
+  };
+  auto clear = [] {
+    Handle own(kPrinter);
+    return own.get() && Printer(own.get()).ClearDevmode1stLevelCache();
+  };
+  struct Step {
+    char const* what;
+    std::function<void()> act;
+    bool hit;
+  } const steps[] = {
+      {"nothing written", [] {}, true},
+      {"another process writes something else", [&] { inOtherProcess(writeOther); }, true},
+      {"and again", [&] { inOtherProcess(writeOther); }, true},
+      {"another process clears", [&] { inOtherProcess(clear); }, false},
+      {"stored again", [&] { cache.WriteDevmodeToCache(9u, Dm(merged)); }, true},
+      {"another thread writes something else", [&] { std::thread([&] { EXPECT_TRUE(writeOther()); }).join(); }, true},
+      {"another thread clears", [&] { std::thread([&] { EXPECT_TRUE(clear()); }).join(); }, false},
+      {"stored once more", [&] { cache.WriteDevmodeToCache(9u, Dm(merged)); }, true},
+      {"another process clears again", [&] { inOtherProcess(clear); }, false},
+  };
+  cache.WriteDevmodeToCache(9u, Dm(merged));
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.what);
+    ::Sleep(5);  // clearing ticks are in milliseconds
+    step.act();
+    ByteBuffer found;
+    cache.TryToGetMergedDevmodeFrom1stLevelCache(9u, found);
+    EXPECT_EQ(step.hit, !found.empty());
+    EXPECT_EQ(step.hit ? 1u : 0u, DevmodeInMemoryCache::GetInstance().CountOf(cache.GetFirstLevelPath()));
+  }
+}
+
 // A printer's name is remembered per handle: every handle, opened and closed in turn, past the
 // number remembered and from two threads at once, names its own printer's level, and a handle
 // whose printer cannot be read names no printer.
@@ -297,7 +349,49 @@ TEST_F(DevmodeCacheTest, SecondLevelWritesAnIndexedRecordThatAnIndependentReader
   ByteBuffer found;
   EXPECT_FALSE(cache.TryToGetAppIndependentMergedDevmodeFromCache(Size(merged) - 2, 0x11u, found));
   EXPECT_FALSE(cache.TryToGetAppIndependentMergedDevmodeFromCache(Size(merged), 0x33u, found));
+  cache.PruneCache(DevmodeMergeCache::kEntryLimit);  // a change of the level writes the hits first
   EXPECT_EQ(tlm::testing::HiveDword(2), tlm::testing::UserHiveValue(m_root.Path(), "11-22", "Hits"));
+}
+
+// Hits are counted in memory and written into their entry, with the time of the last, before the
+// thread changes the level, when the thread ends and when the process ends normally.
+TEST_F(DevmodeCacheTest, HitsAreWrittenBeforeAChangeAndWhenTheThreadOrProcessEnds) {
+  std::uint32_t clock = kNow;
+  ByteBuffer merged = MakeDevmode(6, application_);
+  ASSERT_EQ(1, DevmodeMergeCache(printer(), At(&clock)).WriteDevmodeToCache(0x41u, 0x42u, Dm(merged)));
+  CXString entry = DevmodeMergeCache(printer()).GetSecondLevelPath() + u"\\41-42";
+  auto lookUp = [&](HANDLE handle, int times) {
+    bool all = true;
+    for (int i = 0; i < times; ++i) {
+      ByteBuffer found;
+      all = DevmodeMergeCache(handle, At(&clock)).TryToGetAppIndependentMergedDevmodeFromCache(Size(merged), 0x41u, found) &&
+            found == merged && all;
+    }
+    return all;
+  };
+  auto hits = [&] { return tlm::testing::UserHiveValue(m_root.Path(), "41-42", "Hits"); };
+
+  clock = kNow + 1;
+  std::thread([&] { EXPECT_TRUE(lookUp(printer(), 3)); }).join();
+  EXPECT_EQ(tlm::testing::HiveDword(3), hits()) << "a thread that ended";
+  EXPECT_EQ(std::to_string(kNow + 1), Utf8(GetText(entry, u"Last")));
+
+  // Another program, not a copy of this process made by fork(), which would share SQLite's
+  // bookkeeping of this process's open files.
+  std::time_t before = std::time(nullptr);
+  tlm::testing::ProgramRun other = RunProgram(
+      {"/proc/self/exe", "--gtest_filter=DevmodeCacheInAnotherProcess.LooksUpThenEnds"}, tlm::testing::Errors::Shown,
+      {"TLM_CACHE_LOOKUPS=2", "TLM_CACHE_LOOKUP_SIZE=" + std::to_string(Size(merged))});
+  ASSERT_EQ(0, other.exitCode) << other.output;
+  ASSERT_NE(std::string::npos, other.output.find("[  PASSED  ] 1 test")) << other.output;
+  EXPECT_EQ(tlm::testing::HiveDword(5), hits()) << "a process that ended";
+  EXPECT_LE(static_cast<unsigned long>(before), std::stoul("0" + Utf8(GetText(entry, u"Last"))));
+
+  clock = kNow + 3;
+  EXPECT_TRUE(lookUp(printer(), 1));
+  DevmodeMergeCache(printer(), At(&clock)).PruneCache(DevmodeMergeCache::kEntryLimit);
+  EXPECT_EQ(tlm::testing::HiveDword(6), hits()) << "before a change of the level";
+  EXPECT_EQ(std::to_string(kNow + 3), Utf8(GetText(entry, u"Last")));
 }
 
 // A slot record is read at the size the caller asks for, and the DEVMODE inside it may claim a
@@ -347,6 +441,49 @@ TEST_F(DevmodeCacheTest, ARecordWhoseIndexLineHeaderOrHashDisagreeIsAMiss) {
     }
     ByteBuffer found;
     EXPECT_FALSE(cache.TryToGetAppIndependentMergedDevmodeFromCache(Size(merged), 0x44u, found));
+    EXPECT_TRUE(found.empty());
+  }
+}
+
+// A record a thread read and remembers stands only while its slot file is unchanged: damage
+// written into the file after a hit, or the file gone, makes the next lookup a miss, as for a
+// record never read before.
+TEST_F(DevmodeCacheTest, ARememberedRecordStandsOnlyWhileItsFileIsUnchanged) {
+  enum Damage { DevmodeByte, HashField, HeaderTime, Gone };
+  for (Damage damage : {DevmodeByte, HashField, HeaderTime, Gone}) {
+    SCOPED_TRACE(damage);
+    std::uint32_t clock = kNow;
+    DevmodeMergeCache(printer(), At(&clock)).Clear();
+    ByteBuffer merged = MakeDevmode(7, application_);
+    ASSERT_EQ(1, DevmodeMergeCache(printer(), At(&clock)).WriteDevmodeToCache(0x66u, 0x77u, Dm(merged)));
+    DevmodeMergeCache cache(printer(), At(&clock));
+    CXString entry = cache.GetSecondLevelPath() + u"\\66-77";
+    std::uint32_t slot = 0, hash = 0, time = 0;
+    ASSERT_TRUE(DevmodeMergeCache::ParseIndexLine(GetText(entry, u"66-77"), slot, hash, time));
+    std::string file = Utf8(cache.GetSlotFilePath());
+    std::replace(file.begin(), file.end(), '\\', '/');
+    file = (m_root.Path() / "c").string() + file.substr(2);
+    ::Sleep(60);  // past a tick of the file's times: the record read now is remembered
+    for (int i = 0; i < 2; ++i) {
+      ByteBuffer found;
+      ASSERT_TRUE(DevmodeMergeCache(printer(), At(&clock)).TryToGetAppIndependentMergedDevmodeFromCache(Size(merged), 0x66u, found));
+      ASSERT_EQ(merged, found);
+    }
+    auto patch = [&](std::size_t at, unsigned char value) {
+      FILE* f = std::fopen(file.c_str(), "r+b");
+      ASSERT_NE(nullptr, f);
+      std::fseek(f, static_cast<long>(slot * (Size(merged) + 12) + at), SEEK_SET);
+      std::fputc(value, f);
+      std::fclose(f);
+    };
+    switch (damage) {
+      case DevmodeByte: patch(12 + 86, 9); break;
+      case HashField: patch(4, static_cast<unsigned char>(hash + 1)); break;
+      case HeaderTime: patch(8, static_cast<unsigned char>(time + 1)); break;
+      case Gone: ASSERT_EQ(0, std::remove(file.c_str())); break;
+    }
+    ByteBuffer found;
+    EXPECT_FALSE(DevmodeMergeCache(printer(), At(&clock)).TryToGetAppIndependentMergedDevmodeFromCache(Size(merged), 0x66u, found));
     EXPECT_TRUE(found.empty());
   }
 }
@@ -407,24 +544,34 @@ TEST_F(DevmodeCacheTest, AChangedInstallTimeOrDeviceSettingsClearBothLevels) {
     DevmodeMergeCache(printer()).WriteDevmodeToCache(1u, 2u, Dm(merged));
   };
   CXString merged = Devmode1stLevelCache(printer()).GetMergedDmsPath();
+  // Another thread's connection stands for any other writer of the printer's data.
   struct Step {
     char const* what;
     LPCWSTR value;
     unsigned char byte;
     bool installChanged;
     bool cleared;
+    bool byAnotherThread;
   } const steps[] = {
-      {"first install time", u"txInstallTimeLo", 5, true, true},
-      {"same install time", u"txInstallTimeLo", 5, false, false},
-      {"new install time", u"txInstallTimeLo", 6, true, true},
-      {"first device settings", u"TlmDeviceSettings", 1, false, true},
-      {"same device settings", u"TlmDeviceSettings", 1, false, false},
-      {"other device settings", u"TlmDeviceSettings", 2, false, true},
+      {"first install time", u"txInstallTimeLo", 5, true, true, false},
+      {"same install time", u"txInstallTimeLo", 5, false, false, false},
+      {"new install time", u"txInstallTimeLo", 6, true, true, false},
+      {"first device settings", u"TlmDeviceSettings", 1, false, true, false},
+      {"same device settings", u"TlmDeviceSettings", 1, false, false, false},
+      {"other device settings", u"TlmDeviceSettings", 2, false, true, false},
+      {"nothing changed", u"TlmDeviceSettings", 2, false, false, false},
+      {"install time by another thread", u"txInstallTimeLo", 7, true, true, true},
+      {"same install time by another thread", u"txInstallTimeLo", 7, false, false, true},
+      {"device settings by another thread", u"TlmDeviceSettings", 3, false, true, true},
   };
   for (Step const& step : steps) {
     SCOPED_TRACE(step.what);
     fill();
-    setData(step.value, ByteBuffer(4, step.byte));
+    DevmodeMergeCache{printer()};  // the check as it stands before the change
+    if (step.byAnotherThread)
+      std::thread([&] { setData(step.value, ByteBuffer(4, step.byte)); }).join();
+    else
+      setData(step.value, ByteBuffer(4, step.byte));
     DevmodeMergeCache cache(printer());
     EXPECT_EQ(step.installChanged, cache.IsDriverInstallTimeChanged());
     EXPECT_EQ(step.cleared, SubkeysOf(merged + u"\\1stLevel").empty());
@@ -478,6 +625,21 @@ TEST_F(DevmodeCacheTest, TwoProcessesWritingAtOnceEndWithDistinctSlotsAndWholeRe
     EXPECT_TRUE(cache.TryToGetAppIndependentMergedDevmodeFromCache(Size(sample), first, found)) << name;
   }
   EXPECT_GT(withRecord, 0);
+}
+
+// The other process of HitsAreWrittenBeforeAChangeAndWhenTheThreadOrProcessEnds: looks entry
+// 41-42 up as often as it is told, then ends normally; nothing when run on its own.
+TEST(DevmodeCacheInAnotherProcess, LooksUpThenEnds) {
+  char const* count = std::getenv("TLM_CACHE_LOOKUPS");
+  char const* size = std::getenv("TLM_CACHE_LOOKUP_SIZE");
+  if (!count || !size) GTEST_SKIP() << "run by another test";
+  Handle own(kPrinter);
+  ASSERT_NE(nullptr, own.get());
+  for (int i = 0; i < std::atoi(count); ++i) {
+    ByteBuffer found;
+    EXPECT_TRUE(DevmodeMergeCache(own.get())
+                    .TryToGetAppIndependentMergedDevmodeFromCache(static_cast<DWORD>(std::atoi(size)), 0x41u, found));
+  }
 }
 
 // ---- In-memory store ------------------------------------------------------------------------
