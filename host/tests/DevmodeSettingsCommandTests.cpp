@@ -102,20 +102,52 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
 }
 
 // The driver keeps a DEVMODE through its own data model, whose constraints may take a value back:
-// Model 33 offers the fax job type, but without its fax unit installed the driver keeps a print
-// job. What is listed is what was kept; the value taken back is named (exit 3), the rest stays.
+// on Model 33, the fax sample, a fax job sends one copy. What is listed is what was kept; the value
+// taken back is named (exit 3), the rest stays.
 TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
   char const* const printer = "Talmo Model 33";
   ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", printer}).exitCode, 0);
   ASSERT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-job-type"), "normal-print");
   TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-job-type=fax", "tlmd-ms-copies=4"});
   EXPECT_EQ(change.exitCode, 3) << change.err;
-  EXPECT_EQ(change.err, "tlmhost devmode settings: tlmd-job-type=fax did not stand: the driver kept normal-print\n");
-  EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "(absent)");
-  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "4");
+  EXPECT_EQ(change.err, "tlmhost devmode settings: tlmd-ms-copies=4 did not stand: the driver kept 1\n");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "fax");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "(absent)");
   std::string const next = Tlmhost({"devmode", "settings", printer}).out;
-  EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "normal-print");
-  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
+  EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "fax");
+  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "1");
+}
+
+// What the product's settings table offers stands in the DEVMODE the driver keeps: the driver's
+// model is built from the same sources as the listing's, so it neither drops the value nor puts
+// its table-less default back. One change per case on a fresh printer; then listed as kept.
+TEST_F(DevmodeSettingsTest, WhatTheSettingsTableOffersStandsInTheDriversDevmode) {
+  struct Case {
+    char const* model;
+    std::vector<std::string> assignments;
+    std::vector<std::pair<char const*, char const*>> kept;  // path, value as listed afterwards
+  } const cases[] = {
+      {"Talmo Model 31", {"tlmd-cover-options=cover-front-only"}, {{"tlmd-cover-options", "cover-front-only"}}},
+      // Uncollated copies round trip (the collation is the plug-in's own mapping of dmCollate).
+      {"Talmo Model 31",
+       {"tlmd-ms-copies=3", "tlmd-ms-collation=uncollated"},
+       {{"tlmd-ms-copies", "3"}, {"tlmd-ms-collation", "uncollated"}}},
+      // The fax sample sends faxes over the network: its fax job type stands.
+      {"Talmo Model 33", {"tlmd-job-type=fax"}, {{"tlmd-job-type", "fax"}}},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    std::string const printer = "P" + std::to_string(++n);
+    SCOPED_TRACE(printer + " " + c.model + " " + c.assignments[0]);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", c.model}).exitCode, 0);
+    std::vector<std::string> args{"devmode", "settings", printer};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    TlmhostRun const change = Tlmhost(args);
+    EXPECT_EQ(change.exitCode, 0) << change.err;
+    EXPECT_EQ(change.err, "");
+    std::string const listed = Tlmhost({"devmode", "settings", printer}).out;
+    for (auto const& [path, value] : c.kept) EXPECT_EQ(ValueOf(listed, path), value) << path;
+  }
 }
 
 // A change kept as the printer's own is checked against the printer's own, also when the user

@@ -364,14 +364,13 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
 
 
 // The model as the plug-in has the workflow build it: the workflow engine loaded for the printer,
-// the plug-in's data sources with the host's settings table among them, and the printer's device
-// interface, which the engine makes.
+// the plug-in's data sources, and the printer's device interface and the product's settings
+// table, which the engine makes.
 int WithPluginModel(std::string const& printerName,
                     std::function<int(PrinterModel&, HostWorkflowProvider&, DataModelManager&)> const& body,
                     std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare) {
   PrinterModel model = OpenPrinterStrings(printerName);
-  std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
-  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows)));
+  HostWorkflowProvider workflow;
   WorkflowObjectWithReusableDataModelLock lock(workflow);
   HANDLE const printer = model.printer->Get();
   if (!workflow.LoadWorkflow(printer))
