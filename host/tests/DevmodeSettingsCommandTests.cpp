@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,16 +102,17 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
   }
 }
 
-// The driver keeps a DEVMODE through its own data model, whose constraints may take a value back:
-// on Model 33, the fax sample, a fax job sends one copy. What is listed is what was kept; the value
-// taken back is named (exit 3), the rest stays.
-TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
+// The listing's model is built from the driver's own sources, so it applies the driver's rules
+// before anything is kept: on Model 33, the fax sample, a fax job sends one copy, and copies=4
+// beside the fax job type is taken back by the model itself, not by the driver's merge; nothing
+// is reported as not standing, and the kept DEVMODE holds what was listed.
+TEST_F(DevmodeSettingsTest, TheListedModelAppliesTheDriversRulesBeforeTheDevmodeIsKept) {
   char const* const printer = "Talmo Model 33";
   ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", printer}).exitCode, 0);
   ASSERT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-job-type"), "normal-print");
   TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-job-type=fax", "tlmd-ms-copies=4"});
-  EXPECT_EQ(change.exitCode, 3) << change.err;
-  EXPECT_EQ(change.err, "tlmhost devmode settings: tlmd-ms-copies=4 did not stand: the driver kept 1\n");
+  EXPECT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
   EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "fax");
   EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "(absent)");
   std::string const next = Tlmhost({"devmode", "settings", printer}).out;
@@ -147,6 +149,49 @@ TEST_F(DevmodeSettingsTest, WhatTheSettingsTableOffersStandsInTheDriversDevmode)
     EXPECT_EQ(change.err, "");
     std::string const listed = Tlmhost({"devmode", "settings", printer}).out;
     for (auto const& [path, value] : c.kept) EXPECT_EQ(ValueOf(listed, path), value) << path;
+  }
+}
+
+// Every setting the DEVMODE keeps is listed with the value it keeps, and every setting the
+// dictionary saves in the DEVMODE that the listing shows specified is kept there: the python
+// reader unpacks the plug-in part's data-model state (the cabinet through cabextract) and names
+// its settings from the dictionary's tables.
+TEST_F(DevmodeSettingsTest, TheDevmodesStateAndTheListingHoldTheSameSettings) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  std::vector<std::string> saved = Python({"saved"});
+  std::sort(saved.begin(), saved.end());
+  for (char const* printer : kModels) {
+    SCOPED_TRACE(printer);
+    TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-cover-options=cover-front-only"});
+    ASSERT_EQ(change.exitCode, 0) << change.err;
+    std::string const file = (root_.Path() / "kept.devmode").string();
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+    std::map<std::string, std::string> state;
+    for (std::string const& line : Python({"state", file})) {
+      std::vector<std::string> cells;
+      std::istringstream in(line);
+      for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+      ASSERT_EQ(cells.size(), 3u) << line;
+      state[cells[1]] = cells[2];
+    }
+    EXPECT_EQ(state["tlmd-cover-options"], "cover-front-only");
+    std::string const listing = Tlmhost({"devmode", "settings", printer}).out;
+    for (auto const& [path, value] : state) {
+      if (value == "(list)" || value == "(data)" || value == "(unspecified)") continue;
+      EXPECT_EQ(ValueOf(listing, path), value) << path << " is kept in the DEVMODE";
+    }
+    for (std::string const& line : Lines(listing)) {
+      std::vector<std::string> cells;
+      std::istringstream in(line);
+      for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+      ASSERT_GE(cells.size(), 3u) << line;
+      // Top-level settings with a value of their own; a collection is compared by its members.
+      if (cells[0].find('/') != std::string::npos || cells[1] == "AVTE_LISTOFATTRIBUTES" || cells[2] != "specified")
+        continue;
+      if (!std::binary_search(saved.begin(), saved.end(), cells[0])) continue;
+      EXPECT_TRUE(state.count(cells[0])) << cells[0] << " is listed but not kept in the DEVMODE";
+    }
   }
 }
 
