@@ -56,6 +56,8 @@ TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
            // ... a front cover chosen and kept ...
            "$ tlmhost devmode settings \"Office PCL XL\" tlmd-cover-options=cover-front-only\n",
            "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-front-only",
+           // ... and in the printed job's ticket ...
+           "ticket\t\\t\\t<cover-front syntax=\"collection\">",
            // ... a page exception in the job ticket, the DEVMODE through a print ticket and back, the
            // job printed and read back.
            "$ tlmhost model special-pages exception add \"Office PCL XL\" 2-3 sides=two-sided-long-edge --save-state ",
