@@ -2,11 +2,13 @@
 // the data model and back, checked by the python reader of the DEVMODE's layout, the change kept
 // for the next model; and a job's data items as its device context handed them over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -192,6 +194,28 @@ TEST_F(DevmodeSettingsTest, TheDevmodesStateAndTheListingHoldTheSameSettings) {
       if (!std::binary_search(saved.begin(), saved.end(), cells[0])) continue;
       EXPECT_TRUE(state.count(cells[0])) << cells[0] << " is listed but not kept in the DEVMODE";
     }
+  }
+}
+
+// The driver reads the product's settings table for its model: one that cannot be read (a FIFO
+// in its place, which would block a reader, or rows that are no table) leaves the driver's model
+// without it, and its merges go on at once.
+TEST_F(DevmodeSettingsTest, ASettingsTableTheDriverCannotReadLeavesItsMergesWorking) {
+  fs::path const table = root_.Path() / "drivers/x64/3/Talmo/Product Data/tlmQKAVKq/V5.0/QKAV/HostSettings.tsv";
+  ASSERT_TRUE(fs::is_regular_file(table));
+  fs::path const file = root_.Path() / "merged.devmode";
+  for (char const* kind : {"fifo", "malformed"}) {
+    SCOPED_TRACE(kind);
+    fs::remove(table);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    } else {
+      std::ofstream(table) << "feature\tcapability\tdefault\nno-such-feature\tany\t\n";
+    }
+    TlmhostRun const show = Tlmhost({"devmode", "show", kModels[0], "--out", file.string()});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_TRUE(fs::is_regular_file(file));
+    fs::remove(file);
   }
 }
 
