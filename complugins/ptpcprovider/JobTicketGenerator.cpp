@@ -4,8 +4,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -24,30 +22,15 @@
 #include "TextResourceLoader.h"
 #include "XDevmode.h"
 #include "tlmwin/errors.h"
-#include "tlmwin/paths.h"
 #include "tlmwin/spooler.h"
 
 namespace {
 
-constexpr char kSettingsTable[] = "HostSettings.tsv";
 constexpr std::string_view kPostScriptFirstLine = "%TLMbegin: 001.0300\n";
 constexpr std::string_view kPostScriptLine = "%TLM ";
 constexpr std::string_view kPostScriptLastLine = "%TLMend\n";
 // No DEVMODE is larger than its two 16-bit sizes allow.
 constexpr DWORD kMaxDevmode = 0x20000;
-
-// The settings table beside the model's product data: the capabilities and defaults no device
-// gives. A FIFO or folder in its place is no table.
-std::vector<tlm::host::HostSettingRow> SettingsTableOf(ProductData& product) {
-  if (!product.HasProductCabBeenExtracted() && !product.UnpackProductCabFile(0)) return {};
-  CXString const folder = product.GetPrinterModelProductDataFolder();
-  std::filesystem::path const path =
-      tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kSettingsTable;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return {};
-  std::ifstream in(path);
-  return tlm::host::ReadHostSettings(in, path.string());
-}
 
 // The job ticket of the job's model in `encoding`.
 ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding) {
@@ -61,7 +44,7 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
   xdevmode.AttachDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!xdevmode.GetDevmode()) throw std::invalid_argument("no DEVMODE of this driver");
   // Destroyed before its sources: the model keeps pointers to them.
-  tlm::host::HostDataSource table(SettingsTableOf(product));
+  tlm::host::HostDataSource table(tlm::host::ReadProductSettingsTable(product));
   DeviceInterface device(CXString(), CXString(), printer, DeviceInterface::BIDI_NONE, 0, &product, nullptr, CXString(),
                          CXString());
   std::unique_ptr<MsFeatureManager> job = MsFeatureManager::Create(printer, &xdevmode, nullptr, nullptr);

@@ -53,6 +53,11 @@ TEST_F(DemoCommand, WalksTheMainJobOnBothLanguagesAndLeavesNothingBehind) {
            "$ tlmhost printer add \"Office PCL XL\" --model \"Talmo Model 31\"\nadded printer Office PCL XL",
            "(pendra#1)\ttlmd-ms-copies\t2", "(sorvik#1)\ttlmd-ms-copies\t2",
            "$ tlmhost devmode settings \"Office PCL XL\" tlmd-ms-copies=2 sides=two-sided-short-edge tlmd-watermark=",
+           // ... a front cover chosen and kept ...
+           "$ tlmhost devmode settings \"Office PCL XL\" tlmd-cover-options=cover-front-only\n",
+           "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-front-only",
+           // ... and in the printed job's ticket ...
+           "ticket\t\\t\\t<cover-front syntax=\"collection\">",
            // ... a page exception in the job ticket, the DEVMODE through a print ticket and back, the
            // job printed and read back.
            "$ tlmhost model special-pages exception add \"Office PCL XL\" 2-3 sides=two-sided-long-edge --save-state ",

@@ -1,8 +1,12 @@
 # A reader of DEVMODE files written on its own from the layout, for the tests of
 # `tlmhost devmode show`: prints what it finds in the same lines the command shows, and makes
 # the DEVMODEs the tests merge (another driver's, and a changed copy of one of the driver's).
+import glob
+import os
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 PUBLIC_SIZE = 220
@@ -65,6 +69,192 @@ def read(path):
     return out
 
 
+DICTIONARY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "datamodel", "datamodeldll",
+                          "dictionaries", "tables")
+
+
+def saved_in_devmode():
+    # The names of the features the dictionary saves in the DEVMODE.
+    names = []
+    for path in glob.glob(os.path.join(DICTIONARY, "features", "*.tsv")):
+        header = None
+        for line in open(path, encoding="utf-8"):
+            if line.startswith("#") or not line.strip():
+                continue
+            cells = line.rstrip("\n").split("\t")
+            if header is None:
+                header = cells
+                if "saveInDevMode" not in header:
+                    break
+                continue
+            column = header.index("saveInDevMode")
+            if len(cells) > column and cells[column] == "SIDE_SAVE_IN_DEVMODE":
+                names.append(cells[header.index("name")])
+    return names
+
+
+def dictionary_names(kind):
+    # The feature or value numbers of the dictionary's tables with their names (first and last
+    # named column: "feature name ..." and "value features syntax name").
+    names = {}
+    for path in glob.glob(os.path.join(DICTIONARY, kind, "*.tsv")):
+        header = None
+        for line in open(path, encoding="utf-8"):
+            if line.startswith("#") or not line.strip():
+                continue
+            cells = line.rstrip("\n").split("\t")
+            if header is None:
+                header = cells
+                continue
+            if "name" not in header:
+                break
+            column = header.index("name")
+            if cells[0].isdigit() and len(cells) > column:
+                names[int(cells[0])] = cells[column]
+    return names
+
+
+class Walk:
+    # A walk over attribute bytes: every read takes its bytes or fails on too few.
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, n):
+        if self.at + n > len(self.data):
+            raise ValueError("attribute bytes end early")
+        chunk = self.data[self.at:self.at + n]
+        self.at += n
+        return chunk
+
+    def unpack(self, form):
+        return struct.unpack("<" + form, self.take(struct.calcsize("<" + form)))[0]
+
+    def text(self):
+        return self.take(2 * self.unpack("h")).decode("utf-16-le")
+
+    def done(self):
+        return self.at >= len(self.data)
+
+
+def read_id(walk):
+    kind = walk.unpack("B")
+    if kind in (2, 4, 6, 9):
+        return kind, walk.unpack("i")
+    if kind in (3, 5):
+        return kind, walk.text()
+    if kind == 7:
+        walk.unpack("h")
+        return kind, walk.unpack("i")
+    if kind == 8:
+        walk.unpack("h")
+        return kind, walk.text()
+    raise ValueError("identifier kind %d" % kind)
+
+
+def read_value(walk, values):
+    # (shown text, nested raw list or None); an option shows its value's name.
+    kind = walk.unpack("B")
+    unspecified = walk.unpack("B") != 0
+    nested = None
+    if kind == 2:
+        id_kind, number = read_id(walk)
+        shown = values.get(number, str(number)) if id_kind == 4 else str(number)
+    elif kind == 3:
+        shown = str(walk.unpack("i"))
+    elif kind == 4:
+        shown = walk.text()
+    elif kind == 5:
+        shown = "true" if walk.unpack("B") else "false"
+    elif kind in (6, 7):
+        shown = "%d-%d" % (walk.unpack("i"), walk.unpack("i"))
+    elif kind == 8:
+        # Thousandths of a millimetre on the wire; shown in hundredths, as settings show them.
+        shown = str(walk.unpack("i") // 10)
+    elif kind == 9:
+        shown = "%dx%d" % (walk.unpack("i"), walk.unpack("i"))
+        walk.unpack("h")
+    elif kind == 10:
+        walk.take(walk.unpack("I"))
+        shown = "(data)"
+    elif kind == 11:
+        walk.unpack("B")
+        nested = walk.take(walk.unpack("I"))
+        shown = "(list)"
+    elif kind == 12:
+        shown = str(walk.unpack("q"))
+    else:
+        raise ValueError("value type %d" % kind)
+    return ("(unspecified)" if unspecified else shown), nested
+
+
+def raw_list(data):
+    walk = Walk(data)
+    if walk.take(4) != b"ABRL":
+        raise ValueError("no raw list")
+    return walk
+
+
+def list_records(data, parent, features, values, out):
+    walk = raw_list(data)
+    while not walk.done():
+        id_kind, number = read_id(walk)
+        shown, nested = read_value(walk, values)
+        name = features.get(number, str(number)) if id_kind == 2 else str(number)
+        path = parent + "/" + name if parent else name
+        out.append("state\t%s\t%s" % (path, shown))
+        if nested is not None:
+            list_records(nested, path, features, values, out)
+
+
+def uncompressed(body):
+    # The compressed buffer: a cabinet, then the 13-byte footer ending in "COM5"; the cabinet is
+    # unpacked by cabextract, not by the package's own cabinet code.
+    if len(body) < 13 or body[-4:] != b"COM5" or body[-13] != 2:
+        raise ValueError("no compressed buffer")
+    size = struct.unpack(">i", body[-8:-4])[0]
+    with tempfile.TemporaryDirectory() as folder:
+        cabinet = os.path.join(folder, "state.cab")
+        open(cabinet, "wb").write(body[:-13])
+        data = subprocess.run(["cabextract", "-q", "-p", cabinet], check=True, stdout=subprocess.PIPE).stdout
+    if len(data) != size:
+        raise ValueError("the cabinet holds %d bytes, the footer says %d" % (len(data), size))
+    return data
+
+
+def state(path):
+    # The document settings of the data model (name space 1) that the plug-in part's property 1
+    # holds, a line each: state, the setting's path by feature names, its value.
+    data = open(path, "rb").read()
+    size, extra = struct.unpack_from("<HH", data, 68)
+    _, part = plug_in_part(data, size, extra)
+    if part is None:
+        return ["state\tnone"]
+    count = struct.unpack_from("<H", part, 60)[0]
+    at, held = 62, None
+    for _ in range(count):
+        pid, n = struct.unpack_from("<HH", part, at)
+        if pid == 1:
+            held = part[at + 4:at + 4 + n]
+        at += 4 + n
+    if held is None:
+        return ["state\tnone"]
+    length, form = struct.unpack_from("<II", held, 0)
+    assert length == 16 and form == 0x20070001, (length, form)
+    spaces = Walk(uncompressed(held[16:]))
+    assert spaces.take(4) == b"ABNS"
+    spaces.take(8)
+    assert spaces.take(4) == b"ABIL"
+    features, values = dictionary_names("features"), dictionary_names("values")
+    out = []
+    records = raw_list(spaces.data[spaces.at:])
+    while not records.done():
+        _, space = read_id(records)
+        _, nested = read_value(records, values)
+        if space == 1 and nested is not None:
+            list_records(nested, "", features, values, out)
+    return out
+
+
 def write_part(properties):
     body = struct.pack("<H", len(properties))
     for pid, value in sorted(properties):
@@ -121,6 +311,10 @@ def addressed(source, path, kind):
 if __name__ == "__main__":
     if sys.argv[1] == "read":
         print("\n".join(read(sys.argv[2])))
+    elif sys.argv[1] == "state":
+        print("\n".join(state(sys.argv[2])))
+    elif sys.argv[1] == "saved":
+        print("\n".join(sorted(saved_in_devmode())))
     elif sys.argv[1] == "foreign":
         foreign(sys.argv[2])
     elif sys.argv[1] == "addressed":

@@ -2,11 +2,14 @@
 // the data model and back, checked by the python reader of the DEVMODE's layout, the change kept
 // for the next model; and a job's data items as its device context handed them over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,21 +104,119 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
   }
 }
 
-// The driver keeps a DEVMODE through its own data model, whose constraints may take a value back:
-// Model 33 offers the fax job type, but without its fax unit installed the driver keeps a print
-// job. What is listed is what was kept; the value taken back is named (exit 3), the rest stays.
-TEST_F(DevmodeSettingsTest, AValueTheDriverTakesBackIsNamedNotListedAsSet) {
+// The listing's model is built from the driver's own sources, so it applies the driver's rules
+// before anything is kept: on Model 33, the fax sample, a fax job sends one copy, and copies=4
+// beside the fax job type is taken back by the model itself, not by the driver's merge; nothing
+// is reported as not standing, and the kept DEVMODE holds what was listed.
+TEST_F(DevmodeSettingsTest, TheListedModelAppliesTheDriversRulesBeforeTheDevmodeIsKept) {
   char const* const printer = "Talmo Model 33";
   ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", printer}).exitCode, 0);
   ASSERT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-job-type"), "normal-print");
   TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-job-type=fax", "tlmd-ms-copies=4"});
-  EXPECT_EQ(change.exitCode, 3) << change.err;
-  EXPECT_EQ(change.err, "tlmhost devmode settings: tlmd-job-type=fax did not stand: the driver kept normal-print\n");
-  EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "(absent)");
-  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "4");
+  EXPECT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_EQ(change.err, "");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-job-type"), "fax");
+  EXPECT_EQ(ValueOf(change.out, "tlmd-ms-copies"), "(absent)");
   std::string const next = Tlmhost({"devmode", "settings", printer}).out;
-  EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "normal-print");
-  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "4");
+  EXPECT_EQ(ValueOf(next, "tlmd-job-type"), "fax");
+  EXPECT_EQ(ValueOf(next, "tlmd-ms-copies"), "1");
+}
+
+// What the product's settings table offers stands in the DEVMODE the driver keeps: the driver's
+// model is built from the same sources as the listing's, so it neither drops the value nor puts
+// its table-less default back. One change per case on a fresh printer; then listed as kept.
+TEST_F(DevmodeSettingsTest, WhatTheSettingsTableOffersStandsInTheDriversDevmode) {
+  struct Case {
+    char const* model;
+    std::vector<std::string> assignments;
+    std::vector<std::pair<char const*, char const*>> kept;  // path, value as listed afterwards
+  } const cases[] = {
+      {"Talmo Model 31", {"tlmd-cover-options=cover-front-only"}, {{"tlmd-cover-options", "cover-front-only"}}},
+      // Uncollated copies round trip (the collation is the plug-in's own mapping of dmCollate).
+      {"Talmo Model 31",
+       {"tlmd-ms-copies=3", "tlmd-ms-collation=uncollated"},
+       {{"tlmd-ms-copies", "3"}, {"tlmd-ms-collation", "uncollated"}}},
+      // The fax sample sends faxes over the network: its fax job type stands.
+      {"Talmo Model 33", {"tlmd-job-type=fax"}, {{"tlmd-job-type", "fax"}}},
+  };
+  int n = 0;
+  for (Case const& c : cases) {
+    std::string const printer = "P" + std::to_string(++n);
+    SCOPED_TRACE(printer + " " + c.model + " " + c.assignments[0]);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", c.model}).exitCode, 0);
+    std::vector<std::string> args{"devmode", "settings", printer};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    TlmhostRun const change = Tlmhost(args);
+    EXPECT_EQ(change.exitCode, 0) << change.err;
+    EXPECT_EQ(change.err, "");
+    std::string const listed = Tlmhost({"devmode", "settings", printer}).out;
+    for (auto const& [path, value] : c.kept) EXPECT_EQ(ValueOf(listed, path), value) << path;
+  }
+}
+
+// Every setting the DEVMODE keeps is listed with the value it keeps, and every setting the
+// dictionary saves in the DEVMODE that the listing shows specified is kept there: the python
+// reader unpacks the plug-in part's data-model state (the cabinet through cabextract) and names
+// its settings from the dictionary's tables.
+TEST_F(DevmodeSettingsTest, TheDevmodesStateAndTheListingHoldTheSameSettings) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  if (!RunTool({"cabextract", "--version"})) GTEST_SKIP() << "cabextract is needed for this test";
+  std::vector<std::string> saved = Python({"saved"});
+  std::sort(saved.begin(), saved.end());
+  for (char const* printer : kModels) {
+    SCOPED_TRACE(printer);
+    TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-cover-options=cover-front-only"});
+    ASSERT_EQ(change.exitCode, 0) << change.err;
+    std::string const file = (root_.Path() / "kept.devmode").string();
+    ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+    std::map<std::string, std::string> state;
+    for (std::string const& line : Python({"state", file})) {
+      std::vector<std::string> cells;
+      std::istringstream in(line);
+      for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+      ASSERT_EQ(cells.size(), 3u) << line;
+      state[cells[1]] = cells[2];
+    }
+    EXPECT_EQ(state["tlmd-cover-options"], "cover-front-only");
+    std::string const listing = Tlmhost({"devmode", "settings", printer}).out;
+    for (auto const& [path, value] : state) {
+      if (value == "(list)" || value == "(data)" || value == "(unspecified)") continue;
+      EXPECT_EQ(ValueOf(listing, path), value) << path << " is kept in the DEVMODE";
+    }
+    for (std::string const& line : Lines(listing)) {
+      std::vector<std::string> cells;
+      std::istringstream in(line);
+      for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+      ASSERT_GE(cells.size(), 3u) << line;
+      // Top-level settings with a value of their own; a collection is compared by its members.
+      if (cells[0].find('/') != std::string::npos || cells[1] == "AVTE_LISTOFATTRIBUTES" || cells[2] != "specified")
+        continue;
+      if (!std::binary_search(saved.begin(), saved.end(), cells[0])) continue;
+      EXPECT_TRUE(state.count(cells[0])) << cells[0] << " is listed but not kept in the DEVMODE";
+    }
+  }
+}
+
+// The driver reads the product's settings table for its model: one that cannot be read (a FIFO
+// in its place, which would block a reader, or rows that are no table) leaves the driver's model
+// without it, and its merges go on at once.
+TEST_F(DevmodeSettingsTest, ASettingsTableTheDriverCannotReadLeavesItsMergesWorking) {
+  fs::path const table = root_.Path() / "drivers/x64/3/Talmo/Product Data/tlmQKAVKq/V5.0/QKAV/HostSettings.tsv";
+  ASSERT_TRUE(fs::is_regular_file(table));
+  fs::path const file = root_.Path() / "merged.devmode";
+  for (char const* kind : {"fifo", "malformed"}) {
+    SCOPED_TRACE(kind);
+    fs::remove(table);
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    } else {
+      std::ofstream(table) << "feature\tcapability\tdefault\nno-such-feature\tany\t\n";
+    }
+    TlmhostRun const show = Tlmhost({"devmode", "show", kModels[0], "--out", file.string()});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_TRUE(fs::is_regular_file(file));
+    fs::remove(file);
+  }
 }
 
 // A change kept as the printer's own is checked against the printer's own, also when the user

@@ -533,6 +533,53 @@ TEST_F(JobPrintStream, AJobCarriesTheJobTicketOfItsOwnDevmodeInItsLanguage) {
 }
 
 
+// A front cover chosen in the DEVMODE reaches the job's ticket: the cover collection with what
+// the printer offers of a cover (whether it is printed on), read by xmllint; the job without the
+// cover differs from it only in its ticket. The special pages' saved state gives the same cover
+// to the job ticket the model writes.
+TEST_F(JobPrintStream, AFrontCoverReachesTheJobTicket) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  struct Case {
+    std::string printer, language;
+  } const cases[] = {{kPrinter, "pclxl"}, {"PS", "postscript"}};
+  std::string const cover = "string(/jotf/job-template-attributes/cover-front/cover-type)";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.printer + " (" + c.language + ")");
+    auto devmodeWith = [&](std::string const& option) {
+      TlmhostRun const set = Tlmhost({"devmode", "settings", c.printer, "tlmd-cover-options=" + option, "--default"});
+      EXPECT_EQ(set.exitCode, 0) << set.err;
+      fs::path const file = m_root.Path() / (c.printer + " " + option + ".devmode");
+      EXPECT_EQ(Tlmhost({"devmode", "show", c.printer, "--out", file.string()}).exitCode, 0);
+      return file.string();
+    };
+    std::string const withCover = devmodeWith("cover-front-only"), without = devmodeWith("cover-none");
+    auto print = [&](std::string const& devmode) {
+      TlmhostRun const printed = Tlmhost({"job", "print", c.printer, "--pages", "2", "--devmode", devmode});
+      EXPECT_EQ(printed.exitCode, 0) << printed.err;
+      std::string const job = PrintedJob(printed.out);
+      char name[32];
+      std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+      return TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), c.language);
+    };
+    auto document = [](TicketInStream const& ticket) {
+      std::string text;
+      for (std::string const& line : ticket.lines) text += line + "\n";
+      return text;
+    };
+    TicketInStream const covered = print(withCover), plain = print(without);
+    EXPECT_EQ(XPath(document(covered), cover), "print-none") << document(covered);
+    EXPECT_EQ(XPath(document(plain), "count(/jotf/job-template-attributes/cover-front)"), "0") << document(plain);
+    EXPECT_EQ(covered.rest, plain.rest) << "the streams differ only in their tickets";
+
+    fs::path const state = m_root.Path() / (c.printer + ".pages");
+    ASSERT_EQ(Tlmhost({"model", "special-pages", "cover", "set", c.printer, "front", "--save-state", state.string()}).exitCode, 0);
+    TlmhostRun const jotf = Tlmhost({"model", "jotf", c.printer, "--from-state", state.string()});
+    ASSERT_EQ(jotf.exitCode, 0) << jotf.err;
+    EXPECT_EQ(XPath(jotf.out, cover), "print-none") << jotf.out;
+  }
+}
+
+
 // job show lists a job ticket's lines without the values of its secrets (passcodes, passwords),
 // which the stream carries for the device alone: a crafted stream of each language.
 TEST_F(JobPrintStream, JobShowHidesTheSecretsOfAJobTicket) {

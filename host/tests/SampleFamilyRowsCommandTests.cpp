@@ -62,7 +62,8 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
       {kPendra,
        {"tlmd-ms-copies=3", "tlmd-ms-collation=uncollated", "tlmd-cover-options=cover-front-only"},
        0,
-       {"cover-front\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-front-only\t",
+       {"cover-front\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "cover-front/cover-type\tAVTE_OPTION\tspecified\tprint-none\t",
+        "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-front-only\t",
         "tlmd-ms-collation\tAVTE_OPTION\tspecified\tuncollated\t", "tlmd-ms-copies\tAVTE_INTEGER\tspecified\t3\t"},
        ""},
       // The Pendra driver (its PDL fixed) never prints a back cover alone or covers that differ:
@@ -72,7 +73,8 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
            "tlmd-cover-options does not offer 'cover-back-only': the printer offers cover-none, cover-front-only, "
            "cover-both-same\n"},
       {kSorvik, {"tlmd-cover-options=cover-back-only"}, 0,
-       {"cover-back\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-back-only\t"},
+       {"cover-back\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "cover-back/cover-type\tAVTE_OPTION\tspecified\tprint-none\t",
+        "tlmd-cover-options\tAVTE_OPTION\tspecified\tcover-back-only\t"},
        ""},
       // The Sorvik PCL XL driver leaves print quality without a value, its control disabled and
       // hidden: the feature its table lists is not offered; the Pendra PostScript driver offers it.

@@ -153,6 +153,8 @@ void ShowMainJob(std::ostream& out, std::ostream& err, const fs::path& root, con
   out << "The application's settings, kept in the user's DEVMODE: two copies, both sides, the watermark\n";
   Step(out, err, RunDevmodeSettingsInModule, "devmode settings",
        {printer, "tlmd-ms-copies=2", "sides=two-sided-short-edge", "tlmd-watermark=" + watermark});
+  out << "A front cover chosen, kept in the user's DEVMODE beside those settings and carried in the job ticket\n";
+  Step(out, err, RunDevmodeSettingsInModule, "devmode settings", {printer, "tlmd-cover-options=cover-front-only"});
   out << "A page exception, as the special-pages dialog makes it: pages 2-3 on both sides, in the job ticket\n";
   fs::path const pages = root / (printer + ".pages");
   Step(out, err, RunModelSpecialPagesInModule, "model special-pages",

@@ -2,6 +2,8 @@
 // the data model.
 #include "HostDataSource.h"
 
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <sstream>
 #include <stdexcept>
@@ -14,9 +16,11 @@
 #include "IntegerFeatureRef.h"
 #include "ListOfFeaturesRef.h"
 #include "OptionFeatureRef.h"
+#include "ProductData.h"
 #include "SourceDataIntegratorInterfaces.h"
 #include "StringFeatureRef.h"
 #include "ValueId.h"
+#include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
 
 namespace tlm::host {
@@ -164,6 +168,19 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
   }
   if (!header) Fail(name, line, "no header line");
   return rows;
+}
+
+std::vector<HostSettingRow> ReadProductSettingsTable(ProductData& product) {
+  if (!product.IsValidated()) return {};
+  if (!product.HasProductCabBeenExtracted() && !product.UnpackProductCabFile(0)) return {};
+  CXString const folder = product.GetPrinterModelProductDataFolder();
+  std::filesystem::path const path =
+      tlm::platform::MapPath(std::u16string_view(folder, folder.GetLength())) / kProductSettingsTable;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  std::ifstream in(path);
+  if (!in) return {};
+  return ReadHostSettings(in, path.string());
 }
 
 void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {

@@ -10,6 +10,8 @@
 
 #include "DataSource.h"
 
+class ProductData;
+
 namespace tlm::host {
 
 /// One row of the table: a feature of the job, what the model supports of it and its default.
@@ -30,6 +32,14 @@ struct HostSettingRow {
 /// "fixed:A" (an option feature fixed at A), "range:LOW-HIGH" or "any". std::runtime_error naming
 /// `name` and the line for a malformed row, an unknown feature or an unknown value.
 std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name);
+
+/// The name of the table in a model's product data folder.
+inline constexpr char kProductSettingsTable[] = "HostSettings.tsv";
+
+/// The table of the model's product data folder (unpacked first when it is not yet); no rows when
+/// the folder has none or something else than a regular file stands in its place (a FIFO would
+/// block the reader). std::runtime_error for a malformed table, as ReadHostSettings.
+std::vector<HostSettingRow> ReadProductSettingsTable(ProductData& product);
 
 /// Supports every row's feature in the job, with its values or range, and sets the standard
 /// defaults; the current settings come from the defaults. The constraints between the job's

@@ -239,6 +239,23 @@ PrinterModel OpenPrinterStrings(std::string const& name) {
 
 namespace {
 
+// The plug-in's feature objects as the driver's workflow lists them for the printer (its layout,
+// accounting, secure print, finishing, user preference and LAN fax; the watermark is the model's
+// own), so that a model over the DEVMODE holds every setting the driver's model keeps there.
+void AddPluginFeatureSources(PrinterModel& model, std::vector<DataSource*>& sources) {
+  HANDLE const printer = model.printer->Get();
+  model.workflow = std::make_unique<HostWorkflowProvider>();
+  if (!model.workflow->LoadWorkflow(printer)) return;
+  // Binding the workflow reloads the printer's text library for the thread; where the printer has
+  // none, the English texts serve again.
+  if (!TextResourceLoader::Initialize(printer, false)) TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+  model.workflow->PrepareForPrinter(printer, nullptr, false);
+  std::vector<DataSourceListEntry> entries;
+  model.workflow->GetDataSources(entries);
+  for (DataSourceListEntry const& entry : entries)
+    if (entry.source && entry.kind != DataSourceProviderWithDataSources::kWatermark) sources.push_back(entry.source);
+}
+
 // Which DEVMODE a model starts from: the user's or the printer's kept one (none without), the
 // current one (the kept one, else the driver's default), or the printer's own.
 enum class ModelDevmode { Kept, Current, PrintersOwn };
@@ -278,6 +295,7 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
       model.watermark = std::make_unique<WatermarkVerticalFeature>();
       model.watermark->Initialize(model.printer->Get(), true, 0);
       sources.push_back(model.watermark.get());
+      AddPluginFeatureSources(model, sources);
     }
     // The printer's DEVMODE last: the settings it keeps are the job's, over the tables' defaults.
     HANDLE const printer = model.printer->Get();
@@ -364,14 +382,13 @@ int RunModelSettings(const Args& args, std::ostream& out, std::ostream& err) {
 
 
 // The model as the plug-in has the workflow build it: the workflow engine loaded for the printer,
-// the plug-in's data sources with the host's settings table among them, and the printer's device
-// interface, which the engine makes.
+// the plug-in's data sources, and the printer's device interface and the product's settings
+// table, which the engine makes.
 int WithPluginModel(std::string const& printerName,
                     std::function<int(PrinterModel&, HostWorkflowProvider&, DataModelManager&)> const& body,
                     std::function<void(PrinterModel&, HostWorkflowProvider&)> const& prepare) {
   PrinterModel model = OpenPrinterStrings(printerName);
-  std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
-  HostWorkflowProvider workflow(std::make_unique<HostDataSource>(std::move(rows)));
+  HostWorkflowProvider workflow;
   WorkflowObjectWithReusableDataModelLock lock(workflow);
   HANDLE const printer = model.printer->Get();
   if (!workflow.LoadWorkflow(printer))

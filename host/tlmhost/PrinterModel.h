@@ -48,6 +48,9 @@ struct PrinterModel {
   /// A print feature of the plug-in the command adds as a last data source, on a handle of its own.
   std::unique_ptr<PrinterHandle> featurePrinter;
   std::unique_ptr<DataSource> feature;
+  /// The plug-in's own feature objects, prepared for the printer as the driver prepares them: data
+  /// sources of a model over the DEVMODE, so that it holds what the driver's model holds.
+  std::unique_ptr<HostWorkflowProvider> workflow;
   std::unique_ptr<DataModelManager> manager;
 };
 

@@ -2,10 +2,13 @@
 // the device interface, populated and written into the DEVMODE through the feature manager.
 #include "TraditionalWorkflow.h"
 
+#include <exception>
+
 #include "DataModelManager.h"
 #include "DataSourceProvider.h"
 #include "DeviceInterface.h"
 #include "FeatureServices.h"
+#include "HostDataSource.h"
 #include "MsFeatureManager.h"
 #include "Printer.h"
 #include "ProductData.h"
@@ -15,6 +18,15 @@
 namespace {
 /// Answer of a property-sheet call that added no page.
 constexpr LONG kNoPageAdded = 1;
+
+// The product's settings table; a table that cannot be read is none, as a model without one.
+std::vector<tlm::host::HostSettingRow> SettingsTableOf(ProductData& product) {
+  try {
+    return tlm::host::ReadProductSettingsTable(product);
+  } catch (std::exception const&) {
+    return {};
+  }
+}
 }  // namespace
 
 TraditionalWorkflow::TraditionalWorkflow(DataSourceProvider* provider) { m_pDataSourceProvider = provider; }
@@ -56,6 +68,10 @@ void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
   m_sources.push_back(m_device.get());
   for (DataSourceListEntry const& entry : entries)
     if (entry.source) m_sources.push_back(entry.source);
+  // Last the settings table of the product data: the capabilities and defaults no other source
+  // gives, so that what the DEVMODE keeps of them is in the model and written back.
+  m_settingsTable = std::make_unique<tlm::host::HostDataSource>(SettingsTableOf(*product));
+  m_sources.push_back(m_settingsTable.get());
   m_manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE,
                                                  product->GetPrinterModelProductDataFolder(), *GetProductStringLoader(),
                                                  m_pApplicationFeatureServices, m_bNoPermission, false);

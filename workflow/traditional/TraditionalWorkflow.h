@@ -13,6 +13,10 @@
 class DataSource;
 class DeviceInterface;
 
+namespace tlm::host {
+class HostDataSource;
+}
+
 class TraditionalWorkflow : public WorkflowBase {
  public:
   explicit TraditionalWorkflow(DataSourceProvider* provider);
@@ -55,7 +59,9 @@ class TraditionalWorkflow : public WorkflowBase {
   std::unique_ptr<ProductData> m_product;
   std::unique_ptr<ProductStringLoader> m_loader;
   std::vector<DataSource*> m_sources;
-  // Destroyed first: the model keeps pointers to the device interface and the strings.
+  // Destroyed first: the model keeps pointers to the device interface, the settings table and
+  // the strings.
   std::unique_ptr<DeviceInterface> m_device;
+  std::unique_ptr<tlm::host::HostDataSource> m_settingsTable;
   std::unique_ptr<DataModelManager> m_manager;
 };

@@ -259,10 +259,16 @@ class InstalledSettingsHelperTest : public ::testing::Test {
     std::string text = tlm::testing::ReadWholeFile(file);
     std::string const features = "<value syntax=\"keyword\">copies</value>";
     std::string const values = "    <print-quality-level syntax=\"1setOf\" type=\"values\">";
+    // A printer with colour effects is a colour device: without colour support the device's own
+    // rows keep a PCL job monochrome.
+    std::string const defaults = "  </default-settings-attributes>";
     ASSERT_NE(text.find(features), std::string::npos);
     ASSERT_NE(text.find(values), std::string::npos);
+    ASSERT_NE(text.find(defaults), std::string::npos);
+    text.replace(text.find(defaults), 0, "    <color-supported syntax=\"boolean\">true</color-supported>\n");
     text.replace(text.find(features), features.size(),
-                 features + "<value syntax=\"keyword\">finishings</value><value syntax=\"keyword\">color-effects-type</value>");
+                 features + "<value syntax=\"keyword\">finishings</value><value syntax=\"keyword\">color-effects-type</value>"
+                            "<value syntax=\"keyword\">color-supported</value>");
     text.replace(text.find(values), 0,
                  "    <finishings syntax=\"1setOf\" type=\"values\"><value syntax=\"enum\">3</value>"
                  "<value syntax=\"enum\">20</value><value syntax=\"enum\">28</value><value syntax=\"enum\">93</value>"
