@@ -127,8 +127,8 @@ TEST_F(PrinterEventCommandTest, AModelTheIniFileDoesNotMapAddsNoPrinter) {
 }
 
 TEST_F(PrinterEventCommandTest, EveryEventIsSentByName) {
-  for (char const* event : {"cache-refresh", "attributes-changed", "add-connection", "initialize", "cache-delete",
-                            "delete-connection", "delete"}) {
+  for (char const* event : {"cache-refresh", "attributes-changed", "add-connection", "initialize", "user-install",
+                            "cache-delete", "delete-connection", "delete"}) {
     SCOPED_TRACE(event);
     auto run = Tlmhost({"printer", "event", event, kPrinter, "--no-ui"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -167,6 +167,89 @@ TEST_F(PrinterEventCommandTest, CommandLineErrors) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+}
+
+// A user's own install of the printer keeps the user's defaults of the printer: the settings of
+// the printer's DEVMODE with the administrator's document defaults (from the configuration
+// folder) over them. The stored state is read by the independent attribute-bytes reader: every
+// setting of the user's defaults in which the administrator's differ from them stands as the
+// administrator's once they are given.
+TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdministratorsOverThem) {
+  if (!tlm::testing::RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  auto userDefaults = [&](std::string const& name) {
+    auto run = Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string const marker = "REG_BINARY    ";
+    std::size_t const at = run.out.find(marker);
+    if (at == std::string::npos) return fs::path();
+    std::string const hex = run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return Write(name, bytes);
+  };
+  // Whatever the printer's own install left for this user goes first.
+  Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"});
+  ASSERT_NE(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).exitCode, 0);
+  auto install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+  ASSERT_EQ(install.exitCode, 0) << install.err;
+  fs::path const without = userDefaults("without.bin");
+  ASSERT_FALSE(without.empty());
+
+  // The administrator's defaults: two-sided, kept as the configuration folder's file of the queue.
+  std::string const state = (m_root.Path() / "two-sided.state").string();
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "saved", "defaults", kPrinter, "admin", "--from-state", state}).exitCode, 0);
+  std::string const admin = Data("AdminDocDefaults");
+  ASSERT_FALSE(admin.empty());
+  std::string adminBytes;
+  for (std::size_t i = 0; i + 1 < admin.size(); i += 2)
+    adminBytes += static_cast<char>(std::stoi(admin.substr(i, 2), nullptr, 16));
+  fs::create_directories(m_root.Path() / "c" / "Repo");
+  fs::path const queue = Write("c/Repo/" + std::string(kPrinter) + ".que", adminBytes);
+  // Only the configuration folder's file says what the administrator wants here.
+  ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "AdminDocDefaults"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\Software\\Talmo\\PrinterDriver\\V5.0\\Configuration", "/v",
+                     "RepositoryUNCPath", "/d", "C:\\Repo", "/f"})
+                .exitCode,
+            0);
+  install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+  ASSERT_EQ(install.exitCode, 0) << install.err;
+  fs::path const with = userDefaults("with.bin");
+  ASSERT_FALSE(with.empty());
+
+  char const* const compare = R"(
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import abdecode
+def settings(path):
+    data = open(path, "rb").read()
+    item = abdecode.read_persistent(abdecode.Reader(data))
+    return {json.dumps(r["id"], sort_keys=True): json.dumps(r["value"], sort_keys=True)
+            for r in item["abns"]["namespaces"]["1"]}
+admin, without, with_ = settings(sys.argv[2]), settings(sys.argv[3]), settings(sys.argv[4])
+wanted = [k for k in admin if k in without and without[k] != admin[k]]
+print("wanted", len(wanted))
+for k in wanted:
+    if with_.get(k) != admin[k]: print("lost", k, admin[k], with_.get(k))
+)";
+  std::optional<std::string> const result =
+      tlm::testing::RunTool({"python3", "-c", compare, TLM_SOURCE_DIR "/utilities/attributebytes/tests", queue.string(),
+                             without.string(), with.string()});
+  ASSERT_TRUE(result);
+  std::vector<std::string> const lines = Lines(*result);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0], "wanted 0") << "the administrator's two-sided default differs from the user's without it";
+  EXPECT_EQ(lines.size(), 1u) << *result;
+
+  // A damaged file of the administrator's fails the event and leaves the user's defaults as they were.
+  std::string const kept = Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out;
+  for (std::string const& damaged : {adminBytes.substr(0, 60), std::string(120, 'x')}) {
+    Write("c/Repo/" + std::string(kPrinter) + ".que", damaged);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    EXPECT_EQ(install.exitCode, 1);
+    EXPECT_NE(install.err.find("failed the event"), std::string::npos) << install.err;
+    EXPECT_EQ(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out, kept);
   }
 }
 
