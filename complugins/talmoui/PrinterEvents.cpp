@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "ApplicationFeatureServices.h"
+#include "BasicExecutionContext.h"
 #include "AttributeBytesNameSpaces.h"
 #include "DataModelManager.h"
 #include "DefaultsConfigurationManager.h"
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
+#include "ExecutionContextIds.h"
+#include "ExecutionContextLifetime.h"
 #include "LanFaxVerticalFeature.h"
 #include "MSDeviceCapabilities.h"
 #include "MsFeatureManager.h"
@@ -459,6 +462,9 @@ void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printe
 }
 
 void TalmoUI::PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event) {
+  ExecutionContextLifetime const traced(std::make_unique<BasicExecutionContext>(
+      ECIE_PUBLISH_DEVMODE, CXString(u"PrinterEvents.cpp"), CXString(u"TalmoUI::PublishDevmode"), __LINE__, false,
+      CXString()));
   if (!devmode) return;
   try {
     XDevmode part;
