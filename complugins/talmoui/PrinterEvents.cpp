@@ -416,6 +416,7 @@ void TalmoUI::WritePrinterDefaultDevmode(CXString const& printerName, Printer& p
 
 // The printer's own DEVMODE and defaults stay as they are: only the user's defaults change.
 void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printer& printer, int workflowType) {
+  constexpr int kTraditionalWorkflow = 1;
   constexpr int kWorkflowWithoutStoredDefaults = 2;
   constexpr int kLoadSettings = 2;
   HANDLE const handle = printer.GetPrinterHandle();
@@ -433,7 +434,12 @@ void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printe
   if (workflowType != kWorkflowWithoutStoredDefaults) {
     ByteBuffer defaults;
     CXString const driver = PrintDriver().GetDriverName(handle);
-    if (DefaultsConfigurationManager().GetFullFeatureSetDefaults(CXString(), driver, printerName, defaults) &&
+    // The traditional workflow's product is the driver's model: its family's defaults come last.
+    CXString family;
+    if (workflowType == kTraditionalWorkflow)
+      ProductData(handle, driver, ProductData::MODEL_TYPE_MODEL_NAME, CXString())
+          .GetInfo(ProductData::INFO_PRODUCT_UNIQUE_ID, family);
+    if (DefaultsConfigurationManager().GetFullFeatureSetDefaults(family, driver, printerName, defaults) &&
         !defaults.empty()) {
       ByteBuffer const document =
           OnlyNameSpace(PersistentAttributes(defaults, false, nullptr), PersistentAttributes::GetDataModelDocPropNameSpaceId());

@@ -196,7 +196,7 @@ TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdminis
   fs::path const without = userDefaults("without.bin");
   ASSERT_FALSE(without.empty());
 
-  // The administrator's defaults: two-sided, kept as the configuration folder's file of the queue.
+  // The administrator's defaults: two-sided, kept in the configuration folder.
   std::string const state = (m_root.Path() / "two-sided.state").string();
   ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--save-state", state}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"model", "saved", "defaults", kPrinter, "admin", "--from-state", state}).exitCode, 0);
@@ -205,19 +205,13 @@ TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdminis
   std::string adminBytes;
   for (std::size_t i = 0; i + 1 < admin.size(); i += 2)
     adminBytes += static_cast<char>(std::stoi(admin.substr(i, 2), nullptr, 16));
-  fs::create_directories(m_root.Path() / "c" / "Repo");
-  fs::path const queue = Write("c/Repo/" + std::string(kPrinter) + ".que", adminBytes);
-  // Only the configuration folder's file says what the administrator wants here.
+  // Only the configuration folder's files say what the administrator wants here.
   ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "AdminDocDefaults"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\Software\\Talmo\\PrinterDriver\\V5.0\\Configuration", "/v",
                      "RepositoryUNCPath", "/d", "C:\\Repo", "/f"})
                 .exitCode,
             0);
-  install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
-  ASSERT_EQ(install.exitCode, 0) << install.err;
-  fs::path const with = userDefaults("with.bin");
-  ASSERT_FALSE(with.empty());
-
+  fs::create_directories(m_root.Path() / "c" / "Repo");
   char const* const compare = R"(
 import json, sys
 sys.path.insert(0, sys.argv[1])
@@ -233,14 +227,26 @@ print("wanted", len(wanted))
 for k in wanted:
     if with_.get(k) != admin[k]: print("lost", k, admin[k], with_.get(k))
 )";
-  std::optional<std::string> const result =
-      tlm::testing::RunTool({"python3", "-c", compare, TLM_SOURCE_DIR "/utilities/attributebytes/tests", queue.string(),
-                             without.string(), with.string()});
-  ASSERT_TRUE(result);
-  std::vector<std::string> const lines = Lines(*result);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines[0], "wanted 0") << "the administrator's two-sided default differs from the user's without it";
-  EXPECT_EQ(lines.size(), 1u) << *result;
+  // The administrator's defaults of the queue, of the model (the driver) or of the product family.
+  for (std::string const& file : {std::string(kPrinter) + ".que", std::string(kPrinter) + ".mdl", std::string("QKAV.fam")}) {
+    SCOPED_TRACE(file);
+    // The user's defaults of the round before would be the starting point of this one.
+    ASSERT_EQ(Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"}).exitCode, 0);
+    fs::path const defaults = Write("c/Repo/" + file, adminBytes);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    fs::path const with = userDefaults("with.bin");
+    ASSERT_FALSE(with.empty());
+    std::optional<std::string> const result =
+        tlm::testing::RunTool({"python3", "-c", compare, TLM_SOURCE_DIR "/utilities/attributebytes/tests",
+                               defaults.string(), without.string(), with.string()});
+    ASSERT_TRUE(result);
+    std::vector<std::string> const lines = Lines(*result);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0], "wanted 0") << "the administrator's two-sided default differs from the user's without it";
+    EXPECT_EQ(lines.size(), 1u) << *result;
+    fs::remove(defaults);
+  }
 
   // A damaged file of the administrator's fails the event and leaves the user's defaults as they were.
   std::string const kept = Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out;
