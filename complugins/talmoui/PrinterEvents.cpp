@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ApplicationFeatureServices.h"
-#include "BasicExecutionContext.h"
 #include "AttributeBytesNameSpaces.h"
+#include "BasicExecutionContext.h"
 #include "DataModelManager.h"
 #include "DefaultsConfigurationManager.h"
 #include "DevmodeMergeCache.h"
@@ -424,7 +424,8 @@ void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printe
   ByteBuffer const global = GlobalDevmodeOf(handle);
   if (global.empty()) return;
   auto* kept = reinterpret_cast<DEVMODEW*>(wrapper.KeepDevmodeCopy(reinterpret_cast<DEVMODEW const*>(global.data())));
-  ApplicationFeatureServices* services = wrapper.GetApplicationFeatureServices(handle, kept, wrapper.GetDeviceCapabilities());
+  ApplicationFeatureServices* services =
+      wrapper.GetApplicationFeatureServices(handle, kept, wrapper.GetDeviceCapabilities());
   wrapper.CreateMsFeatureManagerFromDevmode(handle, kept, coreHelper_, services);
   wrapper.PrepDataSources(wrapper, handle, kLoadSettings, 0, services);
   DataModelManager* model = wrapper.GetWorkflowPtr()->GetDataModelManager();
@@ -441,8 +442,8 @@ void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printe
           .GetInfo(ProductData::INFO_PRODUCT_UNIQUE_ID, family);
     if (DefaultsConfigurationManager().GetFullFeatureSetDefaults(family, driver, printerName, defaults) &&
         !defaults.empty()) {
-      ByteBuffer const document =
-          OnlyNameSpace(PersistentAttributes(defaults, false, nullptr), PersistentAttributes::GetDataModelDocPropNameSpaceId());
+      ByteBuffer const document = OnlyNameSpace(PersistentAttributes(defaults, false, nullptr),
+                                                PersistentAttributes::GetDataModelDocPropNameSpaceId());
       std::unique_ptr<TransactionRef> transaction = model->GetFeatureServices().GetOpenTransactionRef();
       try {
         saved->LoadRequestedSetting(DataModelIds::FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES, document);
@@ -459,9 +460,9 @@ void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printe
   PublishDevmode(printerName, kept, kTerminalServerUserInstall);
   ByteBuffer const current = saved->ExportStateBytes(DataModelIds::FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES);
   RegistryKey user(HKEY_CURRENT_USER, false);
-  RegistryKey key = RegistryKey::CreateRegistryKey(
-      user, User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, handle),
-      KEY_ALL_ACCESS, false);
+  CXString const path =
+      User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, handle);
+  RegistryKey key = RegistryKey::CreateRegistryKey(user, path, KEY_ALL_ACCESS, false);
   if (!key.IsKeyValid())
     TLM_THROW_EXCEPTION(ExceptionRegistryRequest, u"TalmoUI::WriteUserDefaultsOfUserInstall", u"");
   key.SetBytesValue(u"UserDefaults", current);

@@ -429,8 +429,8 @@ HRESULT TalmoUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
 // opens and the init reason fails as a missing workflow does.
 HRESULT TalmoUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool device) {
   WCHAR const* function = device ? u"TalmoUI::DevicePropertySheets" : u"TalmoUI::DocumentPropertySheets";
-  auto const traced =
-      Traced(device ? ECIE_DEVICE_PROPERTY_SHEETS : ECIE_DOCUMENT_PROPERTY_SHEETS, function, __LINE__, ReasonText(info));
+  auto const traced = Traced(device ? ECIE_DEVICE_PROPERTY_SHEETS : ECIE_DOCUMENT_PROPERTY_SHEETS, function, __LINE__,
+                             ReasonText(info));
   return Guarded(function, false, false, [&]() -> HRESULT {
     if (!info || info->Version != PROPSHEETUI_INFO_VERSION) {
       SetLastError(ERROR_INVALID_PARAMETER);

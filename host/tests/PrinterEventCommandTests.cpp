@@ -21,6 +21,14 @@ namespace fs = std::filesystem;
 
 constexpr char kKey[] = "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Model 31";
 
+/// The bytes of a binary value as printer data get and reg query show it (pairs of hex digits).
+std::string FromHex(std::string const& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
 class PrinterEventCommandTest : public SamplePrinterTest {
  protected:
   /// The printer data value `name` of the sample printer as printer data get shows it, "" when missing.
@@ -184,9 +192,7 @@ TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdminis
     std::size_t const at = run.out.find(marker);
     if (at == std::string::npos) return fs::path();
     std::string const hex = run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return Write(name, bytes);
+    return Write(name, FromHex(hex));
   };
   // Whatever the printer's own install left for this user goes first.
   Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"});
@@ -202,9 +208,7 @@ TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdminis
   ASSERT_EQ(Tlmhost({"model", "saved", "defaults", kPrinter, "admin", "--from-state", state}).exitCode, 0);
   std::string const admin = Data("AdminDocDefaults");
   ASSERT_FALSE(admin.empty());
-  std::string adminBytes;
-  for (std::size_t i = 0; i + 1 < admin.size(); i += 2)
-    adminBytes += static_cast<char>(std::stoi(admin.substr(i, 2), nullptr, 16));
+  std::string const adminBytes = FromHex(admin);
   // Only the configuration folder's files say what the administrator wants here.
   ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "AdminDocDefaults"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\Software\\Talmo\\PrinterDriver\\V5.0\\Configuration", "/v",
@@ -228,7 +232,8 @@ for k in wanted:
     if with_.get(k) != admin[k]: print("lost", k, admin[k], with_.get(k))
 )";
   // The administrator's defaults of the queue, of the model (the driver) or of the product family.
-  for (std::string const& file : {std::string(kPrinter) + ".que", std::string(kPrinter) + ".mdl", std::string("QKAV.fam")}) {
+  std::string const queue = std::string(kPrinter) + ".que", model = std::string(kPrinter) + ".mdl";
+  for (std::string const& file : {queue, model, std::string("QKAV.fam")}) {
     SCOPED_TRACE(file);
     // The user's defaults of the round before would be the starting point of this one.
     ASSERT_EQ(Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"}).exitCode, 0);

@@ -200,7 +200,8 @@ TEST_F(PrinterEventTest, AFailureIsShownInsideTheOperationsTracedContext) {
   } const cases[] = {
       {"printer event", [&] { return ui_->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0); },
        u"TalmoUI::PrinterEvent"},
-      {"upgrade", [&] { return ui_->UpgradePrinter(1, reinterpret_cast<PBYTE>(&upgrade)); }, u"TalmoUI::UpgradePrinter"},
+      {"upgrade", [&] { return ui_->UpgradePrinter(1, reinterpret_cast<PBYTE>(&upgrade)); },
+       u"TalmoUI::UpgradePrinter"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
