@@ -2,6 +2,7 @@
 // initialise event: what the plug-in writes into a sample model's printer data, what deleting
 // removes, a model its INI file does not map, and the command lines' errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -262,6 +263,24 @@ for k in wanted:
     EXPECT_NE(install.err.find("failed the event"), std::string::npos) << install.err;
     EXPECT_EQ(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out, kept);
   }
+
+  // What is not a file where the administrator's file belongs is no defaults: a FIFO nobody
+  // writes, a folder, a link to an endless device. The event neither waits nor reads forever.
+  fs::path const planted = m_root.Path() / "c" / "Repo" / queue;
+  for (std::string const kind : {"fifo", "folder", "link"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(planted);
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(planted);
+    if (kind == "link") fs::create_symlink("/dev/zero", planted);
+    ASSERT_EQ(Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"}).exitCode, 0);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    EXPECT_EQ(install.exitCode, 0) << install.err;
+    EXPECT_EQ(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).exitCode, 0);
+  }
+  fs::remove_all(planted);
 }
 
 // The upgrade reaches each printer of the driver, which takes a new install time; others are not told.
