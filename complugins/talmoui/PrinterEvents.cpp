@@ -9,10 +9,14 @@
 
 #include "ApplicationFeatureServices.h"
 #include "AttributeBytesNameSpaces.h"
+#include "BasicExecutionContext.h"
+#include "DataModelManager.h"
 #include "DefaultsConfigurationManager.h"
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "ExceptionClasses.h"
+#include "ExecutionContextIds.h"
+#include "ExecutionContextLifetime.h"
 #include "LanFaxVerticalFeature.h"
 #include "MSDeviceCapabilities.h"
 #include "MsFeatureManager.h"
@@ -31,9 +35,11 @@
 #include "TalmoUI.h"
 #include "TalmoUtilities.h"
 #include "TextResourceLoader.h"
+#include "TransactionRef.h"
 #include "User.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "WatermarkVerticalFeature.h"
+#include "WorkflowBase.h"
 #include "WorkflowObject.h"
 #include "XDevmode.h"
 #include "tlmwin/profile.h"
@@ -352,8 +358,11 @@ void TalmoUI::PrinterEvent_Phase2Initialization(CXString const& printerName, Pri
           SetData(handle, u"AdminDevDefaults", REG_BINARY, device.data(), static_cast<DWORD>(device.size()));
       }
     }
-    if (event == kTerminalServerUserInstall || !devmodeWorkflow_.IsWorkflowOpen()) return;
-    WritePrinterDefaultDevmode(printerName, printer, event);
+    if (!devmodeWorkflow_.IsWorkflowOpen()) return;
+    if (event == kTerminalServerUserInstall)
+      WriteUserDefaultsOfUserInstall(printerName, printer, type);
+    else
+      WritePrinterDefaultDevmode(printerName, printer, event);
   } catch (std::exception const& failure) {
     Show(&failure, u"TalmoUI::PrinterEvent_Phase2Initialization", __LINE__);
     throw;
@@ -405,7 +414,64 @@ void TalmoUI::WritePrinterDefaultDevmode(CXString const& printerName, Printer& p
   PrintDriver::SetInstallationState(handle, Installed);
 }
 
+// The printer's own DEVMODE and defaults stay as they are: only the user's defaults change.
+void TalmoUI::WriteUserDefaultsOfUserInstall(CXString const& printerName, Printer& printer, int workflowType) {
+  constexpr int kTraditionalWorkflow = 1;
+  constexpr int kWorkflowWithoutStoredDefaults = 2;
+  constexpr int kLoadSettings = 2;
+  HANDLE const handle = printer.GetPrinterHandle();
+  WorkflowObjectWithReusableDataModel& wrapper = devmodeWorkflow_;
+  ByteBuffer const global = GlobalDevmodeOf(handle);
+  if (global.empty()) return;
+  auto* kept = reinterpret_cast<DEVMODEW*>(wrapper.KeepDevmodeCopy(reinterpret_cast<DEVMODEW const*>(global.data())));
+  ApplicationFeatureServices* services =
+      wrapper.GetApplicationFeatureServices(handle, kept, wrapper.GetDeviceCapabilities());
+  wrapper.CreateMsFeatureManagerFromDevmode(handle, kept, coreHelper_, services);
+  wrapper.PrepDataSources(wrapper, handle, kLoadSettings, 0, services);
+  DataModelManager* model = wrapper.GetWorkflowPtr()->GetDataModelManager();
+  SavedSettingsMgr* saved = wrapper.GetSavedSettingsMgr();
+  if (!model || !saved)
+    TLM_THROW_EXCEPTION(ExceptionWorkflowObjectNotInitialized, u"TalmoUI::WriteUserDefaultsOfUserInstall", u"");
+  if (workflowType != kWorkflowWithoutStoredDefaults) {
+    ByteBuffer defaults;
+    CXString const driver = PrintDriver().GetDriverName(handle);
+    // The traditional workflow's product is the driver's model: its family's defaults come last.
+    CXString family;
+    if (workflowType == kTraditionalWorkflow)
+      ProductData(handle, driver, ProductData::MODEL_TYPE_MODEL_NAME, CXString())
+          .GetInfo(ProductData::INFO_PRODUCT_UNIQUE_ID, family);
+    if (DefaultsConfigurationManager().GetFullFeatureSetDefaults(family, driver, printerName, defaults) &&
+        !defaults.empty()) {
+      ByteBuffer const document = OnlyNameSpace(PersistentAttributes(defaults, false, nullptr),
+                                                PersistentAttributes::GetDataModelDocPropNameSpaceId());
+      std::unique_ptr<TransactionRef> transaction = model->GetFeatureServices().GetOpenTransactionRef();
+      try {
+        saved->LoadRequestedSetting(DataModelIds::FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES, document);
+      } catch (...) {
+        if (transaction && !transaction->IsClosed()) transaction->Close(false);
+        throw;
+      }
+      if (transaction && !transaction->IsClosed()) transaction->Close(true);
+    }
+  }
+  wrapper.LoadCommonlyUsedFeaturesFromXmlConfigFile();
+  wrapper.UpdatePublicAndPrivateDevmodeWithDataModelData();
+  wrapper.GetDeviceCapabilities()->PublishCapabilities();
+  PublishDevmode(printerName, kept, kTerminalServerUserInstall);
+  ByteBuffer const current = saved->ExportStateBytes(DataModelIds::FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES);
+  RegistryKey user(HKEY_CURRENT_USER, false);
+  CXString const path =
+      User::GetUserBasePathFromRegistry(true) + TalmoUtilities::ConvertPrinterNameToRegistryKey(printerName, handle);
+  RegistryKey key = RegistryKey::CreateRegistryKey(user, path, KEY_ALL_ACCESS, false);
+  if (!key.IsKeyValid())
+    TLM_THROW_EXCEPTION(ExceptionRegistryRequest, u"TalmoUI::WriteUserDefaultsOfUserInstall", u"");
+  key.SetBytesValue(u"UserDefaults", current);
+}
+
 void TalmoUI::PublishDevmode(CXString const& printerName, DEVMODEW* devmode, INT event) {
+  ExecutionContextLifetime const traced(std::make_unique<BasicExecutionContext>(
+      ECIE_PUBLISH_DEVMODE, CXString(u"PrinterEvents.cpp"), CXString(u"TalmoUI::PublishDevmode"), __LINE__, false,
+      CXString()));
   if (!devmode) return;
   try {
     XDevmode part;
@@ -484,7 +550,7 @@ void TalmoUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(LPCWSTR printe
     bool phase1 = event == kAddConnection || event == kInitialize || event == kCacheRefresh || event == kUpgradePrinter ||
                   event == kForceInstall || event == kTerminalServerUserInstall;
     if (phase1) PrinterEvent_Phase1Initialization(name, printer, event);
-    if (phase1 && event != kTerminalServerUserInstall) PrinterEvent_Phase2Initialization(name, printer, event);
+    if (phase1) PrinterEvent_Phase2Initialization(name, printer, event);
     if (event == kInitialize || event == kUpgradePrinter) CheckPrintProcessor(handle.Get(), event, name);
   }
 

@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 
 #include "Devmode1stLevelCache.h"
 #include "DevmodeMergeCache.h"
 #include "DriverLoadedContext.h"
 #include "DllManagerThread.h"
+#include "BasicExecutionContext.h"
+#include "ExecutionContextIds.h"
+#include "ExecutionContextLifetime.h"
 #include "ExceptionClasses.h"
 #include "Hash32.h"
 #include "IPrintCoreHelperManager.h"
@@ -24,6 +28,7 @@
 #include "Printer.h"
 #include "ProductDataCleanup.h"
 #include "TalmoException.h"
+#include "TalmoUtilities.h"
 #include "UtilitiesDllPerThreadStorage.h"
 #include "XDevmode.h"
 #include "tlmwin/errors.h"
@@ -74,6 +79,27 @@ bool CapabilityAnswerable(HANDLE printer, WORD capability) {
   if (PrintDriver().GetInstallationStateFromHandle(printer) <= kCapabilitiesNeedInstallationAbove) return false;
   CXString details;
   return Printer::TestPrinterHandle(printer, details);
+}
+
+/// The traced context of an operation: on the thread's stack until the scope ends, so that a
+/// failure shown on the way out still names the operation it came from.
+ExecutionContextLifetime Traced(ExecutionContextIdEnum id, WCHAR const* function, int line,
+                                CXString const& text = CXString()) {
+  return ExecutionContextLifetime(std::make_unique<BasicExecutionContext>(id, CXString(u"TalmoUI.cpp"),
+                                                                          CXString(function), line, false, text));
+}
+
+/// The trace text of a property-sheet call's reason; a call without its information is an init.
+CXString ReasonText(PPROPSHEETUI_INFO info) {
+  LONG const reason = info ? static_cast<LONG>(info->Reason) : PROPSHEETUI_REASON_INIT;
+  switch (reason) {
+    case PROPSHEETUI_REASON_INIT: return CXString(u"PROPSHEETUI_REASON_INIT");
+    case PROPSHEETUI_REASON_DESTROY: return CXString(u"PROPSHEETUI_REASON_DESTROY");
+    case PROPSHEETUI_REASON_SET_RESULT: return CXString(u"PROPSHEETUI_REASON_SET_RESULT");
+    default:
+      return TalmoUtilities::SafeFormatString(u"Reason=%d (0x%lx)", static_cast<int>(reason),
+                                              static_cast<unsigned long>(reason));
+  }
 }
 
 void Show(bool force, bool suppress, std::exception const* exception, WCHAR const* function) {
@@ -361,6 +387,7 @@ HRESULT TalmoUI::PublishDriverInterface(IUnknown* helper) {
 }
 
 HRESULT TalmoUI::CommonUIProp(DWORD mode, POEMCUIPPARAM param) {
+  auto const traced = Traced(ECIE_COMMON_UI_PROP, u"TalmoUI::CommonUIProp", __LINE__);
   return Guarded(u"TalmoUI::CommonUIProp", false, false, [&]() -> HRESULT {
     if (!param) return E_FAIL;
     if (!param->pOEMOptItems) {
@@ -402,6 +429,8 @@ HRESULT TalmoUI::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
 // opens and the init reason fails as a missing workflow does.
 HRESULT TalmoUI::PropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam, bool device) {
   WCHAR const* function = device ? u"TalmoUI::DevicePropertySheets" : u"TalmoUI::DocumentPropertySheets";
+  auto const traced = Traced(device ? ECIE_DEVICE_PROPERTY_SHEETS : ECIE_DOCUMENT_PROPERTY_SHEETS, function, __LINE__,
+                             ReasonText(info));
   return Guarded(function, false, false, [&]() -> HRESULT {
     if (!info || info->Version != PROPSHEETUI_INFO_VERSION) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -480,6 +509,7 @@ HRESULT TalmoUI::SetupForDeviceCapabilitiesCollection(HANDLE printer, WORD capab
 }
 
 HRESULT TalmoUI::UpgradePrinter(DWORD level, PBYTE info) {
+  auto const traced = Traced(ECIE_UPGRADE_PRINTER, u"TalmoUI::UpgradePrinter", __LINE__);
   return Guarded(u"TalmoUI::UpgradePrinter", false, false, [&]() -> HRESULT {
     if (level > 2 || !info) return E_FAIL;
     LPCWSTR printer = *reinterpret_cast<LPWSTR const*>(info);
@@ -492,6 +522,7 @@ HRESULT TalmoUI::UpgradePrinter(DWORD level, PBYTE info) {
 HRESULT TalmoUI::PrinterEvent(PWSTR printer, INT event, DWORD flags, LPARAM) {
   bool force = event == PRINTER_EVENT_INITIALIZE;
   bool suppress = !force && (flags & PRINTER_EVENT_FLAG_NO_UI);
+  auto const traced = Traced(ECIE_PRINTER_EVENT, u"TalmoUI::PrinterEvent", __LINE__);
   return Guarded(u"TalmoUI::PrinterEvent", force, suppress, [&]() -> HRESULT {
     PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(printer, event);
     return S_OK;
@@ -519,6 +550,7 @@ HRESULT TalmoUI::QueryJobAttributes(HANDLE printer, PDEVMODEW devmode, DWORD lev
 }
 
 HRESULT TalmoUI::HideStandardUI(DWORD mode) {
+  auto const traced = Traced(ECIE_HIDE_STANDARD_UI, u"TalmoUI::HideStandardUI", __LINE__);
   constexpr DWORD kDocumentProperties = 1;
   return mode == kDocumentProperties && coreHelper_ ? S_OK : E_NOTIMPL;
 }

@@ -98,6 +98,9 @@ class TalmoUI final : public IPrintOemUI2 {
   /// The installation's second stage once the workflow is open: the printer's DEVMODE (else the
   /// driver's default) written by a data model over it and published, the states 8, 16 and 32.
   void WritePrinterDefaultDevmode(CXString const& printerName, Printer& printer, INT event);
+  /// A user's own install of the printer: the user's settings built over the printer's DEVMODE
+  /// with the administrator's document defaults, and kept as the user's defaults of the printer.
+  void WriteUserDefaultsOfUserInstall(CXString const& printerName, Printer& printer, int workflowType);
   /// The spooler's merge once the private parts are merged: the output DEVMODE's ICM method back
   /// in its public field, its paper resolved against the printer's page sizes and the result
   /// kept as the paper-size snapshot of the spooler.

@@ -2,6 +2,7 @@
 // initialise event: what the plug-in writes into a sample model's printer data, what deleting
 // removes, a model its INI file does not map, and the command lines' errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,14 @@ using tlm::testing::SamplePrinterTest;
 namespace fs = std::filesystem;
 
 constexpr char kKey[] = "HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\Talmo Model 31";
+
+/// The bytes of a binary value as printer data get and reg query show it (pairs of hex digits).
+std::string FromHex(std::string const& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
 
 class PrinterEventCommandTest : public SamplePrinterTest {
  protected:
@@ -127,8 +136,8 @@ TEST_F(PrinterEventCommandTest, AModelTheIniFileDoesNotMapAddsNoPrinter) {
 }
 
 TEST_F(PrinterEventCommandTest, EveryEventIsSentByName) {
-  for (char const* event : {"cache-refresh", "attributes-changed", "add-connection", "initialize", "cache-delete",
-                            "delete-connection", "delete"}) {
+  for (char const* event : {"cache-refresh", "attributes-changed", "add-connection", "initialize", "user-install",
+                            "cache-delete", "delete-connection", "delete"}) {
     SCOPED_TRACE(event);
     auto run = Tlmhost({"printer", "event", event, kPrinter, "--no-ui"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -168,6 +177,110 @@ TEST_F(PrinterEventCommandTest, CommandLineErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
   }
+}
+
+// A user's own install of the printer keeps the user's defaults of the printer: the settings of
+// the printer's DEVMODE with the administrator's document defaults (from the configuration
+// folder) over them. The stored state is read by the independent attribute-bytes reader: every
+// setting of the user's defaults in which the administrator's differ from them stands as the
+// administrator's once they are given.
+TEST_F(PrinterEventCommandTest, AUsersInstallKeepsTheUsersDefaultsWithTheAdministratorsOverThem) {
+  if (!tlm::testing::RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  auto userDefaults = [&](std::string const& name) {
+    auto run = Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string const marker = "REG_BINARY    ";
+    std::size_t const at = run.out.find(marker);
+    if (at == std::string::npos) return fs::path();
+    std::string const hex = run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
+    return Write(name, FromHex(hex));
+  };
+  // Whatever the printer's own install left for this user goes first.
+  Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"});
+  ASSERT_NE(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).exitCode, 0);
+  auto install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+  ASSERT_EQ(install.exitCode, 0) << install.err;
+  fs::path const without = userDefaults("without.bin");
+  ASSERT_FALSE(without.empty());
+
+  // The administrator's defaults: two-sided, kept in the configuration folder.
+  std::string const state = (m_root.Path() / "two-sided.state").string();
+  ASSERT_EQ(Tlmhost({"model", "set", kPrinter, "sides=two-sided-long-edge", "--save-state", state}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "saved", "defaults", kPrinter, "admin", "--from-state", state}).exitCode, 0);
+  std::string const admin = Data("AdminDocDefaults");
+  ASSERT_FALSE(admin.empty());
+  std::string const adminBytes = FromHex(admin);
+  // Only the configuration folder's files say what the administrator wants here.
+  ASSERT_EQ(Tlmhost({"printer", "data", "delete", kPrinter, "AdminDocDefaults"}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"reg", "add", "HKLM\\Software\\Talmo\\PrinterDriver\\V5.0\\Configuration", "/v",
+                     "RepositoryUNCPath", "/d", "C:\\Repo", "/f"})
+                .exitCode,
+            0);
+  fs::create_directories(m_root.Path() / "c" / "Repo");
+  char const* const compare = R"(
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import abdecode
+def settings(path):
+    data = open(path, "rb").read()
+    item = abdecode.read_persistent(abdecode.Reader(data))
+    return {json.dumps(r["id"], sort_keys=True): json.dumps(r["value"], sort_keys=True)
+            for r in item["abns"]["namespaces"]["1"]}
+admin, without, with_ = settings(sys.argv[2]), settings(sys.argv[3]), settings(sys.argv[4])
+wanted = [k for k in admin if k in without and without[k] != admin[k]]
+print("wanted", len(wanted))
+for k in wanted:
+    if with_.get(k) != admin[k]: print("lost", k, admin[k], with_.get(k))
+)";
+  // The administrator's defaults of the queue, of the model (the driver) or of the product family.
+  std::string const queue = std::string(kPrinter) + ".que", model = std::string(kPrinter) + ".mdl";
+  for (std::string const& file : {queue, model, std::string("QKAV.fam")}) {
+    SCOPED_TRACE(file);
+    // The user's defaults of the round before would be the starting point of this one.
+    ASSERT_EQ(Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"}).exitCode, 0);
+    fs::path const defaults = Write("c/Repo/" + file, adminBytes);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    ASSERT_EQ(install.exitCode, 0) << install.err;
+    fs::path const with = userDefaults("with.bin");
+    ASSERT_FALSE(with.empty());
+    std::optional<std::string> const result =
+        tlm::testing::RunTool({"python3", "-c", compare, TLM_SOURCE_DIR "/utilities/attributebytes/tests",
+                               defaults.string(), without.string(), with.string()});
+    ASSERT_TRUE(result);
+    std::vector<std::string> const lines = Lines(*result);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0], "wanted 0") << "the administrator's two-sided default differs from the user's without it";
+    EXPECT_EQ(lines.size(), 1u) << *result;
+    fs::remove(defaults);
+  }
+
+  // A damaged file of the administrator's fails the event and leaves the user's defaults as they were.
+  std::string const kept = Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out;
+  for (std::string const& damaged : {adminBytes.substr(0, 60), std::string(120, 'x')}) {
+    Write("c/Repo/" + std::string(kPrinter) + ".que", damaged);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    EXPECT_EQ(install.exitCode, 1);
+    EXPECT_NE(install.err.find("failed the event"), std::string::npos) << install.err;
+    EXPECT_EQ(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).out, kept);
+  }
+
+  // What is not a file where the administrator's file belongs is no defaults: a FIFO nobody
+  // writes, a folder, a link to an endless device. The event neither waits nor reads forever.
+  fs::path const planted = m_root.Path() / "c" / "Repo" / queue;
+  for (std::string const kind : {"fifo", "folder", "link"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(planted);
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(planted);
+    if (kind == "link") fs::create_symlink("/dev/zero", planted);
+    ASSERT_EQ(Tlmhost({"reg", "delete", kKey, "/v", "UserDefaults", "/f"}).exitCode, 0);
+    install = Tlmhost({"printer", "event", "user-install", kPrinter, "--no-ui"});
+    EXPECT_EQ(install.exitCode, 0) << install.err;
+    EXPECT_EQ(Tlmhost({"reg", "query", kKey, "/v", "UserDefaults"}).exitCode, 0);
+  }
+  fs::remove_all(planted);
 }
 
 // The upgrade reaches each printer of the driver, which takes a new install time; others are not told.

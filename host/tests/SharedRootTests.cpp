@@ -127,4 +127,19 @@ TEST_F(SharedRoot, AnotherAccountKeepsItsOwnDevmodeNotThePrinters) {
   EXPECT_NE(admins.find("tlmd-ms-copies\tAVTE_INTEGER\tspecified\t1\t"), std::string::npos) << admins;
 }
 
+// A user's own install of the printer keeps that user's defaults in that user's hive; the
+// printer's data and the administrator's hive keep none of it.
+TEST_F(SharedRoot, AnotherAccountsInstallKeepsItsOwnDefaults) {
+  std::string const key = std::string("HKCU\\Software\\Talmo\\PrinterDriver\\V5.0\\") + kPrinter;
+  Tlmhost({"reg", "delete", key, "/v", "UserDefaults", "/f"});
+  std::string const data = Tlmhost({"printer", "data", "list", kPrinter}).out;
+  TlmhostRun run = AsOther({"printer", "event", "user-install", kPrinter, "--no-ui"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Tlmhost({"printer", "data", "list", kPrinter}).out, data) << "the printer's data is the administrator's";
+  run = AsOther({"reg", "query", key, "/v", "UserDefaults"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("UserDefaults    REG_BINARY"), std::string::npos) << run.out;
+  EXPECT_NE(Tlmhost({"reg", "query", key, "/v", "UserDefaults"}).exitCode, 0);
+}
+
 }  // namespace

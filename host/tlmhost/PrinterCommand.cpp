@@ -35,7 +35,7 @@ constexpr char kUsage[] =
     "       tlmhost printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
     "       tlmhost printer data list PRINTER [--key KEY]\n"
     "       tlmhost printer event initialize|delete|cache-refresh|cache-delete|add-connection|delete-connection|"
-    "attributes-changed PRINTER [--no-ui]";
+    "attributes-changed|user-install PRINTER [--no-ui]";
 constexpr char16_t kDefaultDriver[] = u"Talmo Universal Driver";
 /// How deep below the users' folder a printer's data model adds folders (a user's application data).
 constexpr int kUserFoldersDepth = 4;
@@ -385,6 +385,8 @@ constexpr NamedEvent kEvents[] = {
     {"initialize", PRINTER_EVENT_INITIALIZE},         {"delete", PRINTER_EVENT_DELETE},
     {"cache-refresh", PRINTER_EVENT_CACHE_REFRESH},   {"cache-delete", PRINTER_EVENT_CACHE_DELETE},
     {"attributes-changed", PRINTER_EVENT_ATTRIBUTES_CHANGED},
+    // The driver's own event of a user's install of the printer, sent as the printing system's are.
+    {"user-install", 10504},
 };
 
 // "printer event EVENT PRINTER [--no-ui]": one printer event sent to the printer's driver.

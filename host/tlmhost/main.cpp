@@ -62,7 +62,7 @@ const std::vector<Command>& Commands() {
        "printer data set PRINTER VALUE DATA [--type TYPE] [--key KEY]\n"
        "printer data list PRINTER [--key KEY]\n"
        "printer event initialize|delete|cache-refresh|cache-delete|add-connection|delete-connection|attributes-changed\n"
-       "  PRINTER [--no-ui]",
+       "  |user-install PRINTER [--no-ui]",
        "add, list and delete printers, and set or show the default printer. NAME may not hold a\n"
        "control or invisible format character, a comma or a backslash. PORT is an existing port, or a host name or\n"
        "address, for which a standard TCP/IP port IP_<address> (raw, 9100) is made; without\n"
@@ -75,7 +75,9 @@ const std::vector<Command>& Commands() {
        "for reg add (default REG_SZ). get shows numbers in decimal, binary as hex digits and\n"
        "REG_MULTI_SZ with \\0 between its texts; list columns: value, type, data.\n"
        "printer event: sends the printer's driver one printer event through its user-interface module,\n"
-       "as the spooler does; --no-ui asks it to show nothing. A driver that fails the event fails the command.",
+       "as the spooler does; --no-ui asks it to show nothing. A driver that fails the event fails the command.\n"
+       "user-install is the driver's own event of a user's install of the printer (a terminal-server\n"
+       "session's): the driver keeps the user's defaults of the printer (UserDefaults in the user's key).",
        true, RunPrinter},
       {"printer workflow", "printer workflow PRINTER [--sources] [--policies]",
        "bind PRINTER's workflow as the plug-in does and show the library it chose: a line \"library\",\n"

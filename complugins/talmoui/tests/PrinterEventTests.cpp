@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,10 +21,13 @@
 #include "PrintDriver.h"
 #include "SpoolerFixture.h"
 #include "User.h"
+#include "UtilitiesDllPerThreadStorage.h"
 #include "tlmwin/paths.h"
 #include "tlmwin/printoem.h"
 #include "tlmwin/registry.h"
 #include "tlmwin/spooler.h"
+#include "tlmwin/ui.h"
+#include "tlmwin/unicode.h"
 
 namespace {
 
@@ -162,6 +168,52 @@ TEST_F(PrinterEventTest, AModelListWithoutTheDriverFailsTheEventWithoutAModelIde
   EXPECT_EQ(E_FAIL, Send(PRINTER_EVENT_INITIALIZE));
   EXPECT_EQ(0u, Data(u"xModelId").first);
   EXPECT_EQ(u"A4", Text(u"xPaperDefault")) << "the defaults come before the model";
+}
+
+// A dialog host that keeps, for each box shown, the calling thread's traced contexts as they stood.
+class TracedContextsHost : public tlm::platform::IMessageBoxHost {
+ public:
+  int Show(HWND, std::u16string_view, std::u16string_view, UINT) override {
+    CXString const text = UtilitiesDllPerThreadStorage::GetExecutionContextStack().GetMultiLineDisplayString(false);
+    shown.emplace_back(static_cast<LPCWSTR>(text));
+    return IDOK;
+  }
+  std::vector<std::u16string> shown;
+};
+
+// A failure of a printer event or of an upgrade is shown while the operation's traced context is
+// still open, so that what the user or the log sees names the operation; afterwards the thread's
+// stack is as it was.
+TEST_F(PrinterEventTest, AFailureIsShownInsideTheOperationsTracedContext) {
+  AddModelPrinter(u"Talmo Unlisted Model", kIni, nullptr);
+  tlm::platform::SetInteractiveOverride(true);
+  auto host = std::make_shared<TracedContextsHost>();
+  std::shared_ptr<tlm::platform::IMessageBoxHost> const previous = tlm::platform::GetMessageBoxHost();
+  tlm::platform::SetMessageBoxHost(host);
+  int const depth = UtilitiesDllPerThreadStorage::GetExecutionContextStack().GetDepth();
+  std::u16string name(kEventPrinter);
+  DRIVER_UPGRADE_INFO_1 upgrade{name.data(), nullptr};
+  struct Case {
+    char const* what;
+    std::function<HRESULT()> call;
+    std::u16string context;
+  } const cases[] = {
+      {"printer event", [&] { return ui_->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0); },
+       u"TalmoUI::PrinterEvent"},
+      {"upgrade", [&] { return ui_->UpgradePrinter(1, reinterpret_cast<PBYTE>(&upgrade)); },
+       u"TalmoUI::UpgradePrinter"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->shown.clear();
+    EXPECT_EQ(c.call(), E_FAIL);
+    ASSERT_FALSE(host->shown.empty()) << "the unmapped model's failure is shown";
+    for (std::u16string const& stack : host->shown)
+      EXPECT_NE(stack.find(c.context), std::u16string::npos) << tlm::platform::Utf16ToUtf8(stack);
+    EXPECT_EQ(UtilitiesDllPerThreadStorage::GetExecutionContextStack().GetDepth(), depth);
+  }
+  tlm::platform::SetMessageBoxHost(previous);
+  tlm::platform::SetInteractiveOverride(std::nullopt);
 }
 
 // Installing a printer chooses its print processor: the system's XPS processor for an XPS
