@@ -182,6 +182,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   bool IsFeatureListedInParent(FeatureIdWithContext const&) override { return true; }
   bool IsFeatureFixed(FeatureIdWithContext const&) override { return false; }
   bool IsFeatureStateOnly(FeatureIdWithContext const& f) override { return Log("state-only " + Text(f)), false; }
+  bool IsFeatureCodeDriven(FeatureId const&) override { return false; }
   bool IsImmutable(FeatureIdWithContext const& f) override {
     Log("immutable " + Text(f));
     auto found = m_store.find(f);
