@@ -3,6 +3,7 @@
 // change is undone whole (exit 3).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +166,8 @@ TEST_F(ModelChangeOutcome, AnOfferedValueThatDoesNotStandIsNamedWithWhatTookIt) 
   ASSERT_FALSE(offered.empty());
   for (std::string const& value : offered) {
     SCOPED_TRACE(value);
+    // Not a size but the mark of a job whose pages differ; MixedSizesStandsWhereItIsOffered.
+    if (value == "Mixed_Sizes") continue;
     TlmhostRun const run = Set({path + "=" + value});
     if (run.exitCode != 3) {
       EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -224,3 +227,30 @@ TEST_F(ModelChangeOutcome, ARowOnADerivedFlagHoldsWhicheverSideWasSetFirst) {
   EXPECT_EQ(settings(both), (std::vector<std::string>{booklet + "false\t", flag + "true\t"}));
 }
 
+// Mixed_Sizes, the mark of a job whose pages differ in size, is among the sizes of every media
+// collection. The effective and the application size take it and keep it; as the output size it
+// would not stand on a printer without a client default media size (the media handler makes the
+// output size follow the application's), so it is refused there as not offered, naming where it
+// goes, and nothing changes.
+TEST_F(ModelChangeOutcome, MixedSizesStandsWhereItIsOffered) {
+  std::string const option = "media-col/tlmd-media-size-option";
+  for (std::string const collection : {"tlmd-effective-col/", "tlmd-application-col/"}) {
+    SCOPED_TRACE(collection);
+    TlmhostRun const run = Set({collection + option + "=Mixed_Sizes"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> const out = Lines(run.out);
+    EXPECT_NE(std::find(out.begin(), out.end(), collection + option + "\tAVTE_OPTION\tspecified\tMixed_Sizes\t"),
+              out.end())
+        << run.out;
+  }
+  std::string const state = (m_root.Path() / "state").string();
+  TlmhostRun const refused = Set({option + "=Mixed_Sizes"}, {"--save-state", state});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(Lines(refused.err),
+            (std::vector<std::string>{"tlmhost model set: " + option +
+                                      " does not offer 'Mixed_Sizes': as the output size it needs a client default "
+                                      "media size, which the printer does not take; tlmd-effective-col/" +
+                                      option + " or tlmd-application-col/" + option + " takes it"}));
+  EXPECT_FALSE(fs::exists(state));
+}
