@@ -146,8 +146,11 @@ DataModelIds::ConstraintDisableTypeEnum ConstraintMkII::GetConstraintDisableType
 void ConstraintMkII::Run() {
   if (!m_pEngine || !m_trigger.Get() || !m_target.Get()) return;  // a default-constructed constraint
   if (++m_uiRunCount > kMaxRunsPerChange) return;
+  // The context's texts are made once: a run is the engine's most frequent step, and each text
+  // made anew was a heap block (a shared text only counts one more user).
+  static CXString const file(kSourceFile), function(u"ConstraintMkII::Run");
   ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
-      ECIE_EXECUTE_CONSTRAINT, CXString(kSourceFile), CXString(u"ConstraintMkII::Run"), __LINE__, false, CXString()));
+      ECIE_EXECUTE_CONSTRAINT, file, function, __LINE__, false, CXString()));
   IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
   host.BeginMassSet();
   // The mass set this run began ends however the run ends; a condition's or the data model's

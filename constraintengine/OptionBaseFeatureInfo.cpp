@@ -213,10 +213,12 @@ void OptionBaseFeatureInfo::RemoveConstraint(ConstraintMkII& constraint, bool ev
   }
   if (m_valueTable) {
     bool changed = false;
-    for (auto& entry : *m_valueTable) changed = entry.second.erase(&constraint) != 0 || changed;
+    for (auto& entry : *m_valueTable)
+      if (!entry.second.empty()) changed = entry.second.erase(&constraint) != 0 || changed;
     if (changed) PostOptionsStateChanged();
   }
-  for (auto& entry : m_preferredValues) entry.second.erase(&constraint);
+  for (auto& entry : m_preferredValues)
+    if (!entry.second.empty()) entry.second.erase(&constraint);
   RemovePreferredUnspecified(constraint);
   FeatureInfo::RemoveConstraint(constraint, evaluateFirst);
 }
