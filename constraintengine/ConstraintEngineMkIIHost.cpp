@@ -122,6 +122,10 @@ bool ConstraintEngineMkIIHost::IsFeatureStateOnly(FeatureIdWithContext const& fe
   return m_pServices->IsFeatureStateOnly(feature);
 }
 
+bool ConstraintEngineMkIIHost::IsFeatureCodeDriven(FeatureId const& feature) {
+  return m_pServices->GetFeaturePoliciesRef().IsCodeDriven(feature);
+}
+
 bool ConstraintEngineMkIIHost::IsImmutable(FeatureIdWithContext const& feature) {
   return m_pServices->GetFeaturePoliciesRef().IsImmutable(feature);
 }

@@ -47,6 +47,7 @@ class ConstraintEngineMkIIHost : public IConstraintEngineMkIIHost, public IObser
   bool IsFeatureListedInParent(FeatureIdWithContext const& feature) override;
   bool IsFeatureFixed(FeatureIdWithContext const& feature) override;
   bool IsFeatureStateOnly(FeatureIdWithContext const& feature) override;
+  bool IsFeatureCodeDriven(FeatureId const& feature) override;
   bool IsImmutable(FeatureIdWithContext const& feature) override;
   bool IsSettingSpecified(SettingIdWithContext const& setting) override;
   std::uint32_t GetListValueCount(SettingIdWithContext const& setting) override;

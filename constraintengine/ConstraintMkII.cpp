@@ -2,6 +2,7 @@
 #include "ConstraintMkII.h"
 
 #include <memory>
+#include <vector>
 
 #include "BasicExecutionContext.h"
 #include "ConstraintEngineMkII.h"
@@ -145,8 +146,11 @@ DataModelIds::ConstraintDisableTypeEnum ConstraintMkII::GetConstraintDisableType
 void ConstraintMkII::Run() {
   if (!m_pEngine || !m_trigger.Get() || !m_target.Get()) return;  // a default-constructed constraint
   if (++m_uiRunCount > kMaxRunsPerChange) return;
+  // The context's texts are made once: a run is the engine's most frequent step, and each text
+  // made anew was a heap block (a shared text only counts one more user).
+  static CXString const file(kSourceFile), function(u"ConstraintMkII::Run");
   ExecutionContextLifetime const context(std::make_unique<BasicExecutionContext>(
-      ECIE_EXECUTE_CONSTRAINT, CXString(kSourceFile), CXString(u"ConstraintMkII::Run"), __LINE__, false, CXString()));
+      ECIE_EXECUTE_CONSTRAINT, file, function, __LINE__, false, CXString()));
   IConstraintEngineMkIIHost& host = m_pEngine->GetHost();
   host.BeginMassSet();
   // The mass set this run began ends however the run ends; a condition's or the data model's
@@ -250,9 +254,31 @@ void ConstraintMkII::RunRestriction(RunState& run) {
   if (!m_bApplicable) run.outcome = false;
 }
 
+bool ConstraintMkII::IsTriggerDerived() {
+  if (m_uiTriggerDerived == 0) {
+    std::vector<FeatureId> features;
+    m_trigger->GetParticipatingFeatureIds(features);
+    bool derived = !features.empty();
+    for (FeatureId const& feature : features)
+      derived = derived && m_pEngine->GetHost().IsFeatureCodeDriven(feature);
+    m_uiTriggerDerived = derived ? 1 : 2;
+  }
+  return m_uiTriggerDerived == 1;
+}
+
 void ConstraintMkII::SettleConflictByPriority(RunState& run) {
   IConditionMkII& trigger = *m_trigger.Get();
   IConditionMkII& target = *m_target.Get();
+  Mode const respect = IConditionMkII::RCE_RESPECT_PRIORITY;
+  if (IsTriggerDerived()) {
+    // The driver's code derives the trigger from other settings (the exception pages, the
+    // document): setting it here would not change what it is derived from, and the next
+    // derivation would set it back. The target gives way, whatever its priority, so the row
+    // holds whichever of the two was set first.
+    if (run.RectifyTarget(DataModelIds::CSE_TRUE, respect, false)) run.Force(target, DataModelIds::CSE_TRUE, run.target);
+    run.aligned = true;
+    return;
+  }
   FeaturePriority const triggerLowest = trigger.GetLowestPriority();
   FeaturePriority const targetLowest = target.GetLowestPriority();
   auto targetSuccess = [&run] { run.aligned = true; };
@@ -260,7 +286,6 @@ void ConstraintMkII::SettleConflictByPriority(RunState& run) {
     target.ClearCachedFeatureAndValueStates(*this, false);
     run.outcome = false;
   };
-  Mode const respect = IConditionMkII::RCE_RESPECT_PRIORITY;
   bool const changeTrigger = !IsDisableCondition(target) && triggerLowest < targetLowest;
   if (!changeTrigger) {
     if (!run.RectifyTarget(DataModelIds::CSE_TRUE, respect, false)) return targetSuccess();

@@ -77,6 +77,7 @@ class ConstraintMkII {
   void RunPreference(RunState& run);
   void RunSynchronization(RunState& run);
   void SettleConflictByPriority(RunState& run);
+  bool IsTriggerDerived();
 
   ConstraintEngineMkII* m_pEngine = nullptr;
   SharedPtr<IConditionMkII> m_trigger;
@@ -90,6 +91,9 @@ class ConstraintMkII {
   bool m_bInForce = true;
   bool m_bTargetAligned = false;
   bool m_bApplicable = false;
+  // Whether every feature of the trigger is one the driver's code derives: 0 not asked yet,
+  // 1 yes, 2 no.
+  std::uint8_t m_uiTriggerDerived = 0;
   std::uint32_t m_uiRunCount = 0;
 
   // Models live on several threads: ids are drawn from one atomic counter.

@@ -125,7 +125,7 @@ bool ContextFeatureInfo::AttemptToSatisfyCondition(CS state, DataModelIds::tagCo
                                                    bool recordChange, FeaturePriority& blocking) {
   O const& options = constraint.GetConstraintOptions();
   bool const second =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext()) == DataModelIds::FPICE_SECOND_CONDITION;
+      ParticipationIn(constraint) == DataModelIds::FPICE_SECOND_CONDITION;
   CS const counted = state == DataModelIds::CSE_TRUE_AND_FIXED ? DataModelIds::CSE_TRUE : state;
   if (second && options.GetConstraintType() == O::CT_INTERATTRIBUTE_PREFERENCE) {
     RemoveConstraint(constraint, false);

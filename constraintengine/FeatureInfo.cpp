@@ -140,6 +140,14 @@ bool FeatureInfo::IsValueFixed() {
   });
 }
 
+DataModelIds::FeatureParticipationInConstraintEnum FeatureInfo::ParticipationIn(ConstraintMkII& constraint) {
+  if (m_uiParticipationOf != constraint.GetConstraintId()) {
+    m_eParticipation = constraint.DoesFeatureParticipate(m_address);
+    m_uiParticipationOf = constraint.GetConstraintId();
+  }
+  return m_eParticipation;
+}
+
 bool FeatureInfo::IsManagedParentLevel() {
   if (m_eManagedParent == TS_NOT_ASKED) {
     bool const managed = m_address.GetFeatureId().GetManagedParentTypeEnum() == DataModelIds::MPE_MANAGED_PARENT ||
@@ -331,7 +339,7 @@ void FeatureInfo::UpdateDisableState(DataModelIds::ConditionStateEnum state, Con
                                      DataModelIds::tagSetIncludeOrExcludeEnum) {
   if (constraint.GetConstraintOptions().GetConstraintType() != ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION)
     return;
-  if (constraint.DoesFeatureParticipate(m_address) != DataModelIds::FPICE_SECOND_CONDITION) return;
+  if (ParticipationIn(constraint) != DataModelIds::FPICE_SECOND_CONDITION) return;
   bool const holds = state == DataModelIds::CSE_TRUE || state == DataModelIds::CSE_TRUE_AND_FIXED ||
                      state == DataModelIds::CSE_TRUE_THROUGH_JOB_LEVEL;
   if (holds) {
@@ -494,6 +502,7 @@ void FeatureInfo::ReplaceAddress(FeatureIdWithContext const& address) {
   m_canonical = SharedPtr<FeatureInfo>();
   m_bParentResolved = false;
   m_parent = SharedPtr<FeatureInfo>();
+  m_uiParticipationOf = 0;
 }
 
 void FeatureInfo::AppendListItemToAddress(FeatureIdWithContext const& listTemplate, ListOfValuesItemId const& item) {

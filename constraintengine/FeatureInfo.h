@@ -170,6 +170,10 @@ class FeatureInfo {
   void AddPreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.insert(&constraint); }
   void RemovePreferredUnspecified(ConstraintMkII& constraint) { m_preferredUnspecified.erase(&constraint); }
   void ClearPreferredUnspecified() { m_preferredUnspecified.clear(); }
+  /// The part this record's feature takes in the constraint (`ConstraintMkII::DoesFeatureParticipate`
+  /// of its address), remembered for the last constraint asked: a run asks it of one record
+  /// several times, and the answer compares the address with each condition's contexts.
+  DataModelIds::FeatureParticipationInConstraintEnum ParticipationIn(ConstraintMkII& constraint);
 
  private:
   /// Answers a cached fact from this record or the canonical one, else asks once.
@@ -199,6 +203,9 @@ class FeatureInfo {
   // Per entry of m_participating: whether this record takes part in its constraint's trigger, once
   // asked (-1 until then). A constraint's conditions never change, so neither does the answer.
   std::vector<signed char> m_inTrigger;
+  // The last constraint ParticipationIn answered for, by id (0: none; ids start at 1), and its answer.
+  std::uint32_t m_uiParticipationOf = 0;
+  DataModelIds::FeatureParticipationInConstraintEnum m_eParticipation = DataModelIds::FPICE_NOT_PARTICIPATING;
   std::set<LONG> m_priorities;
   ConstraintSet m_featureDisable;
   ConstraintSet m_unspecifiedDisable;

@@ -3,6 +3,7 @@
 // sequence is the higher priority. An empty sequence is an uninitialized priority.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,11 +28,11 @@ class FeaturePriority {
   FeaturePriority& operator=(FeaturePriority const& other) = default;
   virtual ~FeaturePriority() = default;
 
-  bool IsInitialized() const { return !m_levels.empty(); }
-  bool IsImmutable() const { return IsInitialized() && m_levels[0] == FCPE_IMMUTABLE; }
+  bool IsInitialized() const { return m_uiSize != 0; }
+  bool IsImmutable() const { return IsInitialized() && Levels()[0] == FCPE_IMMUTABLE; }
   /// Sets the level the value belongs to; nothing on an uninitialized priority or outside 0 to 5.
   void SetFeatureChangePriority(FeatureChangePriorityEnum value);
-  std::vector<std::uint32_t> const& GetLevels() const { return m_levels; }
+  std::vector<std::uint32_t> GetLevels() const { return {Levels(), Levels() + m_uiSize}; }
 
   /// All three are false when either side is uninitialized (but a priority equals itself).
   bool operator==(FeaturePriority const& other) const;
@@ -43,5 +44,16 @@ class FeaturePriority {
   virtual void Dump(bool, std::uint64_t) const {}
 
  private:
-  std::vector<std::uint32_t> m_levels;
+  // Priorities are copied on every comparison of a constraint run: the levels of a usual depth
+  // live in the object itself, and only a deeper one takes a heap block.
+  static constexpr std::size_t kInlineLevels = 10;
+
+  std::uint32_t const* Levels() const { return m_uiSize > kInlineLevels ? m_deeper.data() : m_inline; }
+  std::uint32_t* Levels() { return m_uiSize > kInlineLevels ? m_deeper.data() : m_inline; }
+  /// The levels ordered lexicographically: negative when this one's come first.
+  int CompareLevels(FeaturePriority const& other) const;
+
+  std::uint32_t m_uiSize = 0;
+  std::uint32_t m_inline[kInlineLevels] = {};
+  std::vector<std::uint32_t> m_deeper;
 };

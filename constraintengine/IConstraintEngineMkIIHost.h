@@ -48,6 +48,8 @@ class IConstraintEngineMkIIHost {
   virtual bool IsFeatureListedInParent(FeatureIdWithContext const& feature) = 0;
   virtual bool IsFeatureFixed(FeatureIdWithContext const& feature) = 0;
   virtual bool IsFeatureStateOnly(FeatureIdWithContext const& feature) = 0;
+  /// Whether the driver's code sets the feature's value (derived from other settings).
+  virtual bool IsFeatureCodeDriven(FeatureId const& feature) = 0;
   virtual bool IsImmutable(FeatureIdWithContext const& feature) = 0;
   virtual bool IsSettingSpecified(SettingIdWithContext const& setting) = 0;
   /// The number of items of a list-valued setting; 0 when it is not a list.

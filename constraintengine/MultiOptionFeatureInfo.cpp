@@ -257,7 +257,7 @@ bool MultiOptionFeatureInfo::AttemptToSatisfyValueSetCondition(CS state, DataMod
                                                                FeaturePriority& priority) {
   O const& constraintOptions = constraint.GetConstraintOptions();
   bool const second =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext()) == DataModelIds::FPICE_SECOND_CONDITION;
+      ParticipationIn(constraint) == DataModelIds::FPICE_SECOND_CONDITION;
   O::ConstraintType const type = constraintOptions.GetConstraintType();
   LONG const treatment = TreatmentOf(options);
   if (second && type == O::CT_INTERATTRIBUTE_PREFERENCE) UpdatePreferences(state, comparison, values, treatment, constraint);

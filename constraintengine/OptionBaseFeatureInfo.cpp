@@ -193,7 +193,7 @@ void OptionBaseFeatureInfo::UpdateDisableState(DataModelIds::ConditionStateEnum 
     FeatureInfo::UpdateDisableState(state, constraint, values, includeOrExclude);
     return;
   }
-  if (constraint.DoesFeatureParticipate(GetFeatureIdWithContext()) != DataModelIds::FPICE_SECOND_CONDITION) return;
+  if (ParticipationIn(constraint) != DataModelIds::FPICE_SECOND_CONDITION) return;
   bool changed = false;
   for (auto& [value, set] : GetValueTable()) {
     bool const selected = values.Contains(value) == (includeOrExclude == DataModelIds::SET_INCLUDE);
@@ -213,10 +213,12 @@ void OptionBaseFeatureInfo::RemoveConstraint(ConstraintMkII& constraint, bool ev
   }
   if (m_valueTable) {
     bool changed = false;
-    for (auto& entry : *m_valueTable) changed = entry.second.erase(&constraint) != 0 || changed;
+    for (auto& entry : *m_valueTable)
+      if (!entry.second.empty()) changed = entry.second.erase(&constraint) != 0 || changed;
     if (changed) PostOptionsStateChanged();
   }
-  for (auto& entry : m_preferredValues) entry.second.erase(&constraint);
+  for (auto& entry : m_preferredValues)
+    if (!entry.second.empty()) entry.second.erase(&constraint);
   RemovePreferredUnspecified(constraint);
   FeatureInfo::RemoveConstraint(constraint, evaluateFirst);
 }
@@ -266,7 +268,7 @@ bool OptionBaseFeatureInfo::AttemptToSatisfyValueSetCondition(DataModelIds::Cond
                                                               bool recordChange, FeaturePriority& priority) {
   O const& constraintOptions = constraint.GetConstraintOptions();
   DataModelIds::FeatureParticipationInConstraintEnum const participation =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext());
+      ParticipationIn(constraint);
   O::ConstraintType const type = constraintOptions.GetConstraintType();
   if (participation == DataModelIds::FPICE_SECOND_CONDITION && type == O::CT_INTERATTRIBUTE_PREFERENCE) {
     UpdatePreferredValues(state, comparison, values, constraint);
@@ -375,7 +377,7 @@ void OptionBaseFeatureInfo::UpdatePreferredValues(DataModelIds::ConditionStateEn
   if (state == DataModelIds::CSE_TRUE_AND_FIXED) state = DataModelIds::CSE_TRUE;
   if (comparison != DataModelIds::EQUAL_TO && comparison != DataModelIds::NOT_EQUAL_TO) return;
   DataModelIds::FeatureParticipationInConstraintEnum const participation =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext());
+      ParticipationIn(constraint);
   bool const add = (participation == DataModelIds::FPICE_SECOND_CONDITION && state == DataModelIds::CSE_TRUE) ||
                    (participation == DataModelIds::FPICE_FIRST_CONDITION && state == DataModelIds::CSE_FALSE);
   for (auto const& entry : GetValueTable()) {
@@ -400,7 +402,7 @@ void OptionBaseFeatureInfo::UpdateValueRestrictions(DataModelIds::ConditionState
   if (state == DataModelIds::CSE_TRUE_AND_FIXED) return;
   if (constraint.GetConstraintOptions().GetConstraintType() != O::CT_INTERATTRIBUTE_RESTRICTION) return;
   bool const second =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext()) == DataModelIds::FPICE_SECOND_CONDITION;
+      ParticipationIn(constraint) == DataModelIds::FPICE_SECOND_CONDITION;
   bool disablesFeature = second && constraint.GetConstraintDisableType() == DataModelIds::CDTE_DISABLES_FEATURE;
   if (comparison == DataModelIds::EQUAL_TO && values.GetSize() == 1 && second) disablesFeature = true;
   bool changed = false;
@@ -465,7 +467,7 @@ void OptionBaseFeatureInfo::GetOptionValueStates(std::vector<ValueId> const& val
     bool info = false;
     bool cbr = false;
     for (ConstraintMkII* constraint : found->second) {
-      if (constraint->DoesFeatureParticipate(GetFeatureIdWithContext()) != DataModelIds::FPICE_SECOND_CONDITION)
+      if (ParticipationIn(*constraint) != DataModelIds::FPICE_SECOND_CONDITION)
         continue;
       O const& options = constraint->GetConstraintOptions();
       disabled = disabled || options.GetDisableBehaviorEnum() != O::DBE_DISABLE_NOTHING;

@@ -200,7 +200,7 @@ bool ScalarFeatureInfo::AttemptToSatisfyCondition(CS state, DataModelIds::tagCom
                                                   bool recordChange, FeaturePriority& priority) {
   O::ConstraintType const type = constraint.GetConstraintOptions().GetConstraintType();
   bool const participating =
-      constraint.DoesFeatureParticipate(GetFeatureIdWithContext()) == DataModelIds::FPICE_SECOND_CONDITION;
+      ParticipationIn(constraint) == DataModelIds::FPICE_SECOND_CONDITION;
   LONG const treatment = TreatmentOf(options);
   if (participating && type == O::CT_INTERATTRIBUTE_PREFERENCE) {
     KeepPreference(state, comparison, value, treatment, constraint);

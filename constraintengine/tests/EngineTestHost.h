@@ -109,6 +109,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   }
 
   std::vector<std::string> log;
+  std::set<LONG> codeDriven;  // the features the driver's code derives, by number
   std::vector<std::string> runs;  // "<constraint tag>" per Run, filled by the scripted conditions
   int massSetDepth = 0;
   bool idle = true;
@@ -182,6 +183,7 @@ class EngineTestHost : public IConstraintEngineMkIIHost {
   bool IsFeatureListedInParent(FeatureIdWithContext const&) override { return true; }
   bool IsFeatureFixed(FeatureIdWithContext const&) override { return false; }
   bool IsFeatureStateOnly(FeatureIdWithContext const& f) override { return Log("state-only " + Text(f)), false; }
+  bool IsFeatureCodeDriven(FeatureId const& f) override { return codeDriven.count(f.GetFeatureEnum()) != 0; }
   bool IsImmutable(FeatureIdWithContext const& f) override {
     Log("immutable " + Text(f));
     auto found = m_store.find(f);

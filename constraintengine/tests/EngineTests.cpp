@@ -353,6 +353,43 @@ TEST_F(RunTest, DecisionTable) {
   }
 }
 
+// A trigger the driver's code derives from other settings is never what a conflict moves: the
+// target gives way even where its priority is the higher one, forced when it refuses. A trigger
+// of ordinary features keeps the rule by priority (the decision table above).
+TEST_F(RunTest, AConflictNeverMovesATriggerTheDriverDerives) {
+  FeaturePriority const high(false, {11}), low(false, {12});
+  m_host->codeDriven.insert(kCopies);
+  struct Case {
+    char const* name;
+    std::vector<FeaturePriority> targetRefusals;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"the target gives way", {}, {"target: rectify 2 mode 31"}},
+      {"the target refuses: forced", {high}, {"target: rectify 2 mode 31", "target: rectify 2 mode 30"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_log.clear();
+    m_trigger->state = DataModelIds::CSE_TRUE;
+    m_target->state = DataModelIds::CSE_FALSE;
+    m_trigger->lowest = low;
+    m_target->lowest = high;
+    m_target->refusals = c.targetRefusals;
+    m_trigger->refusals = {};
+    m_target->kind = IConditionMkII::DCE_SIMPLE_CONDITION;
+    m_trigger->changed = IConditionMkII::VCE_CHANGED;
+    std::unique_ptr<ConstraintMkII> constraint = Make();
+    constraint->Run();
+    std::vector<std::string> calls;
+    for (std::string const& line : m_log)
+      if (line.find("rectify") != std::string::npos || line == "target: clear cache") calls.push_back(line);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(constraint->IsInForce());
+    EXPECT_TRUE(constraint->IsTargetAligned());
+    EXPECT_EQ(m_host->massSetDepth, 0);
+  }
+}
+
 TEST_F(RunTest, UnsupportedTriggerWithdrawsOnceThenRestsAndInForceRunsRetreat) {
   std::unique_ptr<ConstraintMkII> constraint = Make();
   constraint->Run();

@@ -209,6 +209,18 @@ TEST(FeaturePriorityTest, OrderTable) {
   user.SetFeatureChangePriority(FeaturePriority::FCPE_USER_INTENDED_CHANGE);
   FeaturePriority sync(false, {10});
   sync.SetFeatureChangePriority(FeaturePriority::FCPE_FEATURE_SYNC);
+  // Deeper than most: more levels than a priority keeps in itself, against one that keeps them.
+  std::vector<std::uint32_t> const deepNumbers{10, 2, 3, 4, 5, 6, 7, 8, 9, 11};
+  FeaturePriority const deep(false, deepNumbers);
+  FeaturePriority const deep2(false, deepNumbers);
+  FeaturePriority deepCopy(p10);
+  deepCopy = deep;
+  std::vector<std::uint32_t> deeperNumbers = deepNumbers;
+  deeperNumbers.push_back(1);
+  FeaturePriority const deeper(false, deeperNumbers);
+  std::vector<std::uint32_t> higherNumbers = deepNumbers;
+  higherNumbers.back() = 1;
+  FeaturePriority const deepHigher(false, higherNumbers);
   struct Case {
     char const* name;
     FeaturePriority const* a;
@@ -224,6 +236,11 @@ TEST(FeaturePriorityTest, OrderTable) {
       {"user change outranks", &user, &p10, false, false, true},
       {"feature sync outranks", &sync, &p10, false, false, true},
       {"user change outranks feature sync", &user, &sync, false, false, true},
+      {"two deep ones", &deep, &deep2, true, false, false},
+      {"a deep copy", &deepCopy, &deep, true, false, false},
+      {"deep is lower than its prefix", &deep, &p10_2, false, true, false},
+      {"deeper is lower", &deeper, &deep, false, true, false},
+      {"a smaller last number is higher", &deepHigher, &deep, false, false, true},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +248,8 @@ TEST(FeaturePriorityTest, OrderTable) {
     EXPECT_EQ(*c.a < *c.b, c.less);
     EXPECT_EQ(*c.a > *c.b, c.greater);
   }
+  EXPECT_EQ(deep.GetLevels().size(), deepNumbers.size() + 3);
+  EXPECT_EQ(deeper.GetLevels().back(), 1u);
   FeaturePriority const other;
   EXPECT_FALSE(none == other);
   EXPECT_FALSE(none.IsImmutable());

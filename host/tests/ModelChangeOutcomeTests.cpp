@@ -3,6 +3,7 @@
 // change is undone whole (exit 3).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +166,8 @@ TEST_F(ModelChangeOutcome, AnOfferedValueThatDoesNotStandIsNamedWithWhatTookIt) 
   ASSERT_FALSE(offered.empty());
   for (std::string const& value : offered) {
     SCOPED_TRACE(value);
+    // Not a size but the mark of a job whose pages differ; MixedSizesStandsWhereItIsOffered.
+    if (value == "Mixed_Sizes") continue;
     TlmhostRun const run = Set({path + "=" + value});
     if (run.exitCode != 3) {
       EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -177,4 +180,77 @@ TEST_F(ModelChangeOutcome, AnOfferedValueThatDoesNotStandIsNamedWithWhatTookIt) 
     std::string const by = err[0].substr(lost.size());
     EXPECT_FALSE(StartsWith(by, "the data model left") || StartsWith(by, "the data model set")) << by;
   }
+}
+
+// A row whose trigger the driver derives holds across changes, whichever of its two sides came
+// first: exception pages mark the job as having exceptions, which excludes a booklet. With the
+// exceptions first, a later booklet is refused and the state read stays as it was; with the
+// booklet first, the later exceptions end it. The derived flag is never moved away from the
+// exception pages it describes.
+TEST_F(ModelChangeOutcome, ARowOnADerivedFlagHoldsWhicheverSideWasSetFirst) {
+  std::string const booklet = "tlmd-booklet\tAVTE_BOOLEAN\tspecified\t";
+  std::string const flag = "tlmd-one-or-more-exceptions\tAVTE_BOOLEAN\tspecified\t";
+  auto state = [this](std::string const& name) { return (m_root.Path() / ("state " + name)).string(); };
+  auto settings = [this](std::string const& file) {
+    std::vector<std::string> found;
+    for (std::string const& line : Lines(Tlmhost({"model", "settings", kPrinter, "--from-state", file}).out))
+      if (StartsWith(line, "tlmd-booklet\t") || StartsWith(line, "tlmd-one-or-more-exceptions\t")) found.push_back(line);
+    return found;
+  };
+
+  std::string const exceptions = state("exceptions");
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "exception", "add", kPrinter, "2-3", "--save-state", exceptions}).exitCode, 0);
+  ASSERT_EQ(settings(exceptions), (std::vector<std::string>{booklet + "false\t", flag + "true\t"}));
+  std::string const before = tlm::testing::ReadWholeFile(exceptions);
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "to a new state");
+    std::string const next = inPlace ? exceptions : state("booklet after exceptions");
+    TlmhostRun const run = Set({"tlmd-booklet=true"}, {"--from-state", exceptions, "--save-state", next});
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    std::vector<std::string> const err = Lines(run.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_TRUE(StartsWith(err[0], "tlmhost model set: tlmd-booklet=true did not stand: ")) << run.err;
+    EXPECT_NE(err[0].find("(Common#133) set it to false"), std::string::npos) << run.err;
+    EXPECT_EQ(tlm::testing::ReadWholeFile(exceptions), before);
+    if (!inPlace) {
+      EXPECT_FALSE(fs::exists(next));
+    }
+  }
+
+  std::string const withBooklet = state("booklet");
+  std::string const both = state("exceptions after booklet");
+  ASSERT_EQ(Set({"tlmd-booklet=true"}, {"--save-state", withBooklet}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"model", "special-pages", "exception", "add", kPrinter, "2-3", "--from-state", withBooklet,
+                     "--save-state", both})
+                .exitCode,
+            0);
+  EXPECT_EQ(settings(both), (std::vector<std::string>{booklet + "false\t", flag + "true\t"}));
+}
+
+// Mixed_Sizes, the mark of a job whose pages differ in size, is among the sizes of every media
+// collection. The effective and the application size take it and keep it; as the output size it
+// would not stand on a printer without a client default media size (the media handler makes the
+// output size follow the application's), so it is refused there as not offered, naming where it
+// goes, and nothing changes.
+TEST_F(ModelChangeOutcome, MixedSizesStandsWhereItIsOffered) {
+  std::string const option = "media-col/tlmd-media-size-option";
+  for (std::string const collection : {"tlmd-effective-col/", "tlmd-application-col/"}) {
+    SCOPED_TRACE(collection);
+    TlmhostRun const run = Set({collection + option + "=Mixed_Sizes"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> const out = Lines(run.out);
+    EXPECT_NE(std::find(out.begin(), out.end(), collection + option + "\tAVTE_OPTION\tspecified\tMixed_Sizes\t"),
+              out.end())
+        << run.out;
+  }
+  std::string const state = (m_root.Path() / "state").string();
+  TlmhostRun const refused = Set({option + "=Mixed_Sizes"}, {"--save-state", state});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(Lines(refused.err),
+            (std::vector<std::string>{"tlmhost model set: " + option +
+                                      " does not offer 'Mixed_Sizes': as the output size it needs a client default "
+                                      "media size, which the printer does not take; tlmd-effective-col/" +
+                                      option + " or tlmd-application-col/" + option + " takes it"}));
+  EXPECT_FALSE(fs::exists(state));
 }

@@ -181,6 +181,24 @@ bool IsJobFeature(FeatureIdWithContext const& path) {
   return components.size() == 1;
 }
 
+/// Refuses Mixed_Sizes as the job's output size where it cannot stand. It marks a job whose pages
+/// differ in size, and the printer lists it among the sizes of every media collection, since the
+/// effective and the application size take it. Chosen as the output size, the media handler makes
+/// the effective and the application size Mixed_Sizes and, unless the printer takes a client
+/// default media size, leaves the output size without a value.
+void CheckMixedSizesAsOutputSize(CapabilitiesManager const& capabilities, Assignment const& assignment,
+                                 ValueId const& value) {
+  constexpr LONG kMixedSizes = 6732;
+  if (value.GetValueEnum() != kMixedSizes || PathText(assignment.path) != "media-col/tlmd-media-size-option") return;
+  FeatureIdWithContext const clientDefaultSize =
+      ParsePath("client-default-attributes-col/media-col/media-size", "model set");
+  if (capabilities.IsFeatureSupported(clientDefaultSize, true, true)) return;
+  RefuseUnoffered(assignment,
+                  "as the output size it needs a client default media size, which the printer does not take; "
+                  "tlmd-effective-col/media-col/tlmd-media-size-option or "
+                  "tlmd-application-col/media-col/tlmd-media-size-option takes it");
+}
+
 /// Refuses a value malformed for its path's syntax, or one the printer does not offer there.
 void CheckSyntaxAndValue(CapabilitiesManager const& capabilities, Assignment const& assignment, bool placed) {
   FeatureIdWithContext const& path = assignment.path;
@@ -200,6 +218,7 @@ void CheckSyntaxAndValue(CapabilitiesManager const& capabilities, Assignment con
         throw SpoolerFailure{"unknown value " + Shown(assignment) + " of " + PathText(path), 0};
       }
       offered.CheckOption(assignment, *id);
+      CheckMixedSizesAsOutputSize(capabilities, assignment, *id);
       return;
     }
     case AttributeValue::AVTE_INTEGER: {

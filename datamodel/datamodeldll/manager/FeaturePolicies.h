@@ -61,6 +61,8 @@ class FeaturePolicies {
 
   /// A document-only feature while the model is in device mode (the constraint engine's mode test).
   bool IsDocumentOnlyFeatureInDeviceMode(FeatureIdWithContext const& feature) const;
+  /// The driver's code sets the feature's value.
+  bool IsCodeDriven(FeatureId const& feature) const;
 
  protected:
   FeaturePolicies(FeaturePolicies const& other) = default;
@@ -68,7 +70,6 @@ class FeaturePolicies {
   bool IsStatus(FeatureId const& feature) const { return feature.GetStatusEnum() == DataModelIds::SE_IS_STATUS; }
   bool IsImportJotfCapable(FeatureIdWithContext const& feature) const;
   bool IsExportJotfCapable(FeatureIdWithContext const& feature) const;
-  bool IsCodeDriven(FeatureId const& feature) const;
   bool IsDocumentOnly(FeatureIdWithContext const& feature) const;
   bool IsNonDocumentFeatureInDocumentMode(FeatureIdWithContext const& feature) const;
   bool IsDeviceOnlyFeatureInDocumentMode(FeatureIdWithContext const& feature) const;
