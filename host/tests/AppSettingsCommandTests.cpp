@@ -93,7 +93,13 @@ TEST_F(AppSettingsCommand, TheHelpersFollowTheFinishingsAndColourTheProductOffer
   ASSERT_NE(text.find(features), std::string::npos);
   ASSERT_NE(text.find(values), std::string::npos);
   text.replace(text.find(features), features.size(),
-               features + "<value syntax=\"keyword\">finishings</value><value syntax=\"keyword\">color-effects-type</value>");
+               features + "<value syntax=\"keyword\">finishings</value><value syntax=\"keyword\">color-effects-type</value>"
+                          "<value syntax=\"keyword\">color-supported</value>");
+  // A printer with colour effects is a colour device: without colour support the device's own
+  // rows keep a PCL job monochrome.
+  std::string const defaults = "  </default-settings-attributes>";
+  ASSERT_NE(text.find(defaults), std::string::npos);
+  text.replace(text.find(defaults), 0, "    <color-supported syntax=\"boolean\">true</color-supported>\n");
   text.replace(text.find(values), 0,
                "    <finishings syntax=\"1setOf\" type=\"values\"><value syntax=\"enum\">3</value>"
                "<value syntax=\"enum\">28</value><value syntax=\"enum\">93</value></finishings>\n"
