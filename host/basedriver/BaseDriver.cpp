@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "BasePapers.h"
 #include "PrivatePart.h"
 #include "TableFeatures.h"
 #include "tlmwin/errors.h"
@@ -238,6 +239,11 @@ DWORD BaseDriver::DeviceCapabilities(WORD capability, PVOID output, std::vector<
       break;
     case DC_COLORDEVICE:
       answer = IsColourDevice(printer_) ? 1 : 0;
+      break;
+    case DC_PAPERS:
+    case DC_PAPERNAMES:
+    case DC_PAPERSIZE:
+      answer = BasePapers::Answer(printer_, capability, output);
       break;
     default:
       break;

@@ -221,6 +221,68 @@ TEST_F(JobPrintStream, EverySampleModelsJobCarriesItsSettingsInItsLanguage) {
   }
 }
 
+// The papers a sample printer's driver offers, as an application lists them: as many numbers as
+// names and sizes, each name a form of the printer's forms database of that size (read back by
+// name, apart from the list), and the paper the model's settings hold among them.
+TEST_F(JobPrintStream, EverySampleModelOffersItsPapersByNumberNameAndSize) {
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model);
+    std::string const printer = "Q" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    // The model's paper by its size, micrometres as model settings lists it.
+    TlmhostRun const settings = Tlmhost({"model", "settings", printer});
+    ASSERT_EQ(settings.exitCode, 0) << settings.err;
+    long width = 0, length = 0;
+    for (std::string const& line : Lines(settings.out)) {
+      std::vector<std::string> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+      if (cells.size() < 4 || cells[3].empty()) continue;
+      if (cells[0] == "tlmd-effective-col/media-col/media-size/x-dimension") width = std::stol(cells[3]);
+      if (cells[0] == "tlmd-effective-col/media-col/media-size/y-dimension") length = std::stol(cells[3]);
+    }
+    ASSERT_GT(width, 0);
+    ASSERT_GT(length, 0);
+
+    std::u16string name(printer.begin(), printer.end());
+    int const count = DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+    ASSERT_GT(count, 0) << "the driver lists its papers";
+    ASSERT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERNAMES, nullptr, nullptr), count);
+    ASSERT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERSIZE, nullptr, nullptr), count);
+    std::vector<WORD> numbers(static_cast<std::size_t>(count));
+    std::vector<WCHAR> names(static_cast<std::size_t>(count) * 64, u'x');
+    std::vector<POINT> sizes(static_cast<std::size_t>(count));
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(numbers.data()), nullptr), count);
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERNAMES, names.data(), nullptr), count);
+    EXPECT_EQ(DeviceCapabilitiesW(name.c_str(), nullptr, DC_PAPERSIZE, reinterpret_cast<LPWSTR>(sizes.data()), nullptr), count);
+
+    HANDLE handle = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &handle, nullptr));
+    bool modelsPaper = false;
+    for (int i = 0; i < count; ++i) {
+      std::u16string form(names.data() + i * 64);
+      ASSERT_LT(form.size(), 64u) << "each name ends within its 64 characters";
+      ASSERT_FALSE(form.empty()) << "paper " << numbers[static_cast<std::size_t>(i)];
+      EXPECT_EQ(std::count(numbers.begin(), numbers.end(), numbers[static_cast<std::size_t>(i)]), 1);
+      DWORD needed = 0;
+      GetFormW(handle, form.data(), 1, nullptr, 0, &needed);
+      std::vector<BYTE> bytes(needed > 0 ? needed : 1);
+      ASSERT_TRUE(GetFormW(handle, form.data(), 1, bytes.data(), needed, &needed)) << "a form of the database";
+      SIZEL const size = reinterpret_cast<FORM_INFO_1W const*>(bytes.data())->Size;  // thousandths of a mm
+      EXPECT_NEAR(sizes[static_cast<std::size_t>(i)].x, size.cx / 100.0, 1.0);
+      EXPECT_NEAR(sizes[static_cast<std::size_t>(i)].y, size.cy / 100.0, 1.0);
+      if (std::abs(sizes[static_cast<std::size_t>(i)].x * 10 - width) <= 10 &&
+          std::abs(sizes[static_cast<std::size_t>(i)].y * 10 - length) <= 10)
+        modelsPaper = true;
+    }
+    ClosePrinter(handle);
+    EXPECT_TRUE(modelsPaper) << "the paper of the model's settings, " << width << " x " << length << " um";
+  }
+}
+
 // job show reads a job's stream back: the PCL XL job's PJL lines and each page's settings, the
 // PostScript job's page-device request and pages; a stream cut anywhere is shown as far as it
 // goes with its damage named, never as a whole one.

@@ -103,9 +103,13 @@ TEST_F(XpsJobPrintCommand, EachJobStartsFromItsOwnPrintProperties) {
 // A job printed through the XPS path answers `job list` and `job items` as a device context's
 // job does: its item list holds the job data the driver made as the job started (the job's
 // DEVMODE, its name and number), though the driver empties that data once the job has started.
+// The application's ticket asks for two sides where the printer's own settings say one: the
+// job's DEVMODE is the ticket's, and the item of the event the ticket came with says which.
 TEST_F(XpsJobPrintCommand, JobItemsAndListAnswerForAnXpsPathJob) {
   std::string const ticket = (m_root.Path() / "ticket.xml").string();
+  ASSERT_EQ(Tlmhost({"devmode", "settings", kXpsPrinter, "sides=two-sided-long-edge", "--default"}).exitCode, 0);
   ASSERT_EQ(Tlmhost({"ticket", "snapshot", kXpsPrinter, ticket}).exitCode, 0);
+  ASSERT_EQ(Tlmhost({"devmode", "settings", kXpsPrinter, "sides=one-sided", "--default"}).exitCode, 0);
   // "Xps Desk" as the DEVMODE's dmDeviceName, in UTF-16 hexadecimal.
   std::string deviceName;
   for (char c : std::string(kXpsPrinter)) {
@@ -140,7 +144,13 @@ TEST_F(XpsJobPrintCommand, JobItemsAndListAnswerForAnXpsPathJob) {
     ASSERT_FALSE(devmode.empty()) << items.out;
     std::string const size = devmode.substr(2, devmode.find('\t', 2) - 2);
     EXPECT_GT(std::stoul(size), 220u) << "a DEVMODE with its driver's part";
-    EXPECT_EQ(devmode.substr(devmode.rfind('\t') + 1, deviceName.size()), deviceName);
+    std::string const bytes = devmode.substr(devmode.rfind('\t') + 1);
+    EXPECT_EQ(bytes.substr(0, deviceName.size()), deviceName);
+    // dmDuplex, the 16 bits at byte 94 of the public part: 2 (long edge) from the ticket, else 1.
+    ASSERT_GT(bytes.size(), 2 * 96u);
+    EXPECT_EQ(bytes.substr(2 * 94, 4), c.withTicket ? "0200" : "0100") << "the job's dmDuplex";
+    // The ticket is taken at the job's first ticket event (7); without one item 36 stays 15.
+    EXPECT_EQ(line("36\t"), std::string("36\t4\t") + (c.withTicket ? "7" : "15")) << items.out;
     std::string const name = std::string("7\t") + std::to_string((std::string(c.document).size() + 1) * 2) + "\t" + c.document;
     EXPECT_EQ(line("7\t"), name) << items.out;
     EXPECT_EQ(line("16\t"), "16\t4\t" + job) << items.out;

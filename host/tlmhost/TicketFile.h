@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ComApartment.h"
 #include "PrintSchemaXmlDocument.h"
 #include "TicketDocComRef.h"
 #include "tlmwin/com.h"
@@ -15,12 +16,7 @@
 namespace tlm::host {
 
 /// A COM apartment for the command's thread.
-struct TicketApartment {
-  TicketApartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-  ~TicketApartment() { CoUninitialize(); }
-  TicketApartment(TicketApartment const&) = delete;
-  TicketApartment& operator=(TicketApartment const&) = delete;
-};
+using TicketApartment = ComApartment;
 
 /// Throws SpoolerFailure naming the file for a file that cannot be read, is no well-formed XML,
 /// or is neither a print ticket nor a print capabilities document.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ComApartment.h"
 #include "CommandModules.h"
 #include "SpoolerClient.h"
 #include "tlmwin/printoem.h"
@@ -193,6 +194,9 @@ class XpsJob {
 }  // namespace
 
 DWORD PrintXpsJob(XpsJobRequest const& request) {
+  // The application prints from a thread in a single-threaded apartment, as the XPS print path
+  // asks of it: the driver reads the job's ticket with the system's XML parser on this thread.
+  ComApartment apartment;
   PrinterHandle printer(U16(request.printer), PRINTER_ACCESS_USE);
   if (!RendersThroughDocumentWriter(printer.Get()))
     throw SpoolerFailure{"cannot print to '" + request.printer + "' through the XPS print path: its driver does not "

@@ -185,7 +185,9 @@ TEST_F(BaseDriverTest, CapabilitiesThePlugInHasNoAnswerForKeepTheBaseDriversOwn)
   } const cases[] = {
       {DC_FIELDS, static_cast<int>(DM_ORIENTATION | DM_PAPERSIZE | DM_SCALE | DM_COPIES | DM_DEFAULTSOURCE |
                                    DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME)},
-      {DC_PAPERS, -1}, {DC_DUPLEX, 1}, {DC_COPIES, 999}, {DC_COLLATE, 1}, {DC_BINS, -1},
+      // The papers the page streams name by their own media, each a built-in form of the printer's.
+      {DC_PAPERS, 15}, {DC_PAPERNAMES, 15}, {DC_PAPERSIZE, 15},
+      {DC_DUPLEX, 1}, {DC_COPIES, 999}, {DC_COLLATE, 1}, {DC_BINS, -1},
       {DC_ORIENTATION, 90},  // not one the plug-in answers
       {0xFFF0, -1}, {0xFFFD, -1},
   };
