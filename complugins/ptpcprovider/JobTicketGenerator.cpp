@@ -6,9 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "ApplicationFeatureServices.h"
 #include "ByteBuffer.h"
@@ -31,6 +35,8 @@ constexpr std::string_view kPostScriptLine = "%TLM ";
 constexpr std::string_view kPostScriptLastLine = "%TLMend\n";
 // No DEVMODE is larger than its two 16-bit sizes allow.
 constexpr DWORD kMaxDevmode = 0x20000;
+// The largest job ticket whose special pages are read.
+constexpr std::size_t kMaxTicket = 16u * 1024u * 1024u;
 
 // The job ticket of the job's model in `encoding`.
 ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding) {
@@ -61,6 +67,77 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
 
 }  // namespace
 
+namespace {
+
+// The element `name` among `node`'s children; null when it has none.
+xmlNode const* Child(xmlNode const* node, std::string_view name) {
+  for (xmlNode const* child = node ? node->children : nullptr; child; child = child->next)
+    if (child->type == XML_ELEMENT_NODE && name == reinterpret_cast<char const*>(child->name)) return child;
+  return nullptr;
+}
+
+// The text of the element at `path` below `node` (names split by '/'); empty when it has none.
+std::string TextAt(xmlNode const* node, std::string_view path) {
+  while (node && !path.empty()) {
+    std::size_t const slash = path.find('/');
+    node = Child(node, path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  if (!node) return {};
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<char const*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+// A keyword of the ticket as the page line takes it: letters, digits and '-' alone, else "-".
+std::string Keyword(std::string const& text) {
+  if (text.empty() || text.size() > 64) return "-";
+  for (char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return "-";
+  return text;
+}
+
+// A page number of the ticket; none when it is no whole number of 1 to 2^32-1.
+std::optional<unsigned long> Page(std::string const& text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  unsigned long const page = std::stoul(text);
+  if (page == 0 || page > 0xFFFFFFFFul) return std::nullopt;
+  return page;
+}
+
+}  // namespace
+
+std::string JobSpecialPages(std::string const& xml) {
+  if (xml.size() > kMaxTicket) return {};
+  std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> document(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                                                               XML_PARSE_NOWARNING),
+      xmlFreeDoc);
+  if (!document) return {};
+  xmlNode const* job = Child(xmlDocGetRootElement(document.get()), "job-template-attributes");
+  std::string pages;
+  auto line = [&](unsigned long first, unsigned long last, std::string const& sides, std::string const& media) {
+    pages += std::to_string(first) + " " + std::to_string(last) + " " + sides + " " + media + "\n";
+  };
+  if (xmlNode const* cover = Child(job, "cover-front")) {
+    std::string const type = TextAt(cover, "cover-type");
+    std::string const sides = type == "print-back" || type == "print-both" ? Keyword(TextAt(cover, "sides")) : "one-sided";
+    line(1, 1, sides, Keyword(TextAt(cover, "media-col/media-type")));
+  }
+  for (xmlNode const* value = Child(Child(job, "page-overrides"), "value"); value; value = value->next) {
+    if (value->type != XML_ELEMENT_NODE) continue;
+    std::string const sides = Keyword(TextAt(value, "sides")), media = Keyword(TextAt(value, "media-col/media-type"));
+    if (sides == "-" && media == "-") continue;
+    for (xmlNode const* range = Child(Child(value, "pages"), "value"); range; range = range->next) {
+      if (range->type != XML_ELEMENT_NODE) continue;
+      std::optional<unsigned long> const first = Page(TextAt(range, "lower-bound")), last = Page(TextAt(range, "upper-bound"));
+      if (first && last && *first <= *last) line(*first, *last, sides, media);
+    }
+  }
+  return pages;
+}
+
 std::string JobTicketPostScriptComments(std::string const& xml) {
   std::string out(kPostScriptFirstLine);
   std::size_t at = 0;
@@ -84,7 +161,7 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
   if (!ticket || !size) return E_POINTER;
   *ticket = nullptr;
   *size = 0;
-  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketPostScript) return E_INVALIDARG;
+  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketSpecialPages) return E_INVALIDARG;
   if (devmodeSize < offsetof(DEVMODEW, dmFormName) || devmodeSize > kMaxDevmode ||
       devmode->dmSize < offsetof(DEVMODEW, dmFormName) || devmode->dmSize > sizeof(DEVMODEW) ||
       static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra > devmodeSize)
@@ -97,6 +174,7 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
                                                                  : AttributeTranslatorForXml::E_RAW_XML_OUTPUT);
     std::string text(bytes.begin(), bytes.end());
     if (form == kTalmoJobTicketPostScript) text = JobTicketPostScriptComments(text);
+    if (form == kTalmoJobTicketSpecialPages) text = JobSpecialPages(text);
     auto* out = new (std::nothrow) BYTE[text.size() + 1];
     if (!out) return E_OUTOFMEMORY;
     std::memcpy(out, text.data(), text.size());

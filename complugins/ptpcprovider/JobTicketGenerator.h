@@ -16,7 +16,15 @@ enum TalmoJobTicketForm : DWORD {
   kTalmoJobTicketXml = 1,         ///< the XML document as it stands
   kTalmoJobTicketPjl = 2,         ///< every line a "@PJL ZVTK " comment, the last ended by CR LF
   kTalmoJobTicketPostScript = 3,  ///< "%TLMbegin: 001.0300", then a comment line a line of the document
+  kTalmoJobTicketSpecialPages = 4,  ///< the job's special pages, as JobSpecialPages writes them
 };
+
+/// The special pages of an XML job ticket that a page stream asks for at their pages: the front
+/// cover (page 1), then each page exception's ranges in the ticket's order, one line each:
+/// "FIRST LAST SIDES MEDIA-TYPE" and LF, "-" for what the page keeps of the job's. A cover is one
+/// sheet: one-sided unless it is printed on its back. Empty for a ticket that holds none, or
+/// that is no well-formed document.
+std::string JobSpecialPages(std::string const& xml);
 
 /// The PostScript comment form of an XML job ticket: its first line, then each line of the
 /// document as a comment of its own ("%TLM " and the line), then "%TLMend"; every line ended by LF.

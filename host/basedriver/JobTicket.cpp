@@ -2,6 +2,7 @@
 // its job-ticket entry point for the job's ticket.
 #include "JobTicket.h"
 
+#include <sstream>
 #include <string_view>
 
 #include "ByteBuffer.h"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr char16_t kProviderFile[] = u"tlmticketprov.dll";
 // The forms of the provider's entry point.
-constexpr DWORD kPjlForm = 2, kPostScriptForm = 3;
+constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kSpecialPagesForm = 4;
+// The most special-page lines a job is read with.
+constexpr std::size_t kMaxSpecialPages = 1024;
 // The item the device context keeps the job's DEVMODE in, and the largest DEVMODE.
 constexpr std::int32_t kJobDevmodeItem = 1;
 constexpr std::uint32_t kMaxDevmode = 0x20000;
@@ -51,6 +54,32 @@ class ProviderLibrary {
   HMODULE module_ = nullptr;
 };
 
+// The provider's answer in `form` for the job printed with `devmode`; empty when it has none.
+std::string Ask(HANDLE printer, BYTE const* devmode, std::size_t size, DWORD form) {
+  if (!devmode || size == 0 || size > kMaxDevmode) return {};
+  ProviderLibrary const library;
+  auto const get = library.Entry<GetJobTicketFunction>("TalmoPtProviderGetJobTicket");
+  auto const release = library.Entry<FreeJobTicketFunction>("TalmoPtProviderFreeJobTicket");
+  if (!get || !release) return {};
+  BYTE* bytes = nullptr;
+  DWORD length = 0;
+  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode), static_cast<DWORD>(size), form, &bytes, &length)) ||
+      !bytes) {
+    release(bytes);
+    return {};
+  }
+  std::string answer(reinterpret_cast<char const*>(bytes), length);
+  release(bytes);
+  return answer;
+}
+
+// Whether `word` is one of `allowed`.
+bool OneOf(std::string const& word, std::initializer_list<std::string_view> allowed) {
+  for (std::string_view a : allowed)
+    if (word == a) return true;
+  return false;
+}
+
 }  // namespace
 
 namespace JobTicket {
@@ -78,22 +107,43 @@ std::string OfDc(HANDLE printer, HDC dc, Form form) {
 }
 
 std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form) {
-  if (!devmode || size == 0 || size > kMaxDevmode) return {};
-  ProviderLibrary const library;
-  auto const get = library.Entry<GetJobTicketFunction>("TalmoPtProviderGetJobTicket");
-  auto const release = library.Entry<FreeJobTicketFunction>("TalmoPtProviderFreeJobTicket");
-  if (!get || !release) return {};
-  BYTE* bytes = nullptr;
-  DWORD length = 0;
-  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode), static_cast<DWORD>(size),
-                 form == Form::kPjl ? kPjlForm : kPostScriptForm, &bytes, &length)) ||
-      !bytes) {
-    release(bytes);
-    return {};
-  }
-  std::string ticket(reinterpret_cast<char const*>(bytes), length);
-  release(bytes);
+  std::string const ticket = Ask(printer, devmode, size, form == Form::kPjl ? kPjlForm : kPostScriptForm);
   return IsCommentLines(ticket, form) ? ticket : std::string{};
+}
+
+std::string SpecialPagesOfDc(HANDLE printer, HDC dc) {
+  ByteBuffer devmode;
+  if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
+  std::string const lines = Ask(printer, devmode.data(), devmode.size(), kSpecialPagesForm);
+  return ParseSpecialPages(lines).empty() ? std::string{} : lines;
+}
+
+std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
+  std::vector<SpecialPages> pages;
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    std::size_t const end = lines.find('\n', at);
+    if (end == std::string::npos || pages.size() == kMaxSpecialPages) return {};
+    std::istringstream line(lines.substr(at, end - at));
+    at = end + 1;
+    std::string first, last, sides, media, more;
+    if (!(line >> first >> last >> sides >> media) || (line >> more)) return {};
+    auto number = [](std::string const& text) -> DWORD {
+      if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+      unsigned long long const value = std::stoull(text);
+      return value <= 0xFFFFFFFFull ? static_cast<DWORD>(value) : 0;
+    };
+    SpecialPages range{number(first), number(last), sides == "-" ? "" : sides, media == "-" ? "" : media};
+    if (range.first == 0 || range.last < range.first) return {};
+    if (!range.sides.empty() && !OneOf(range.sides, {"one-sided", "two-sided-long-edge", "two-sided-short-edge"})) return {};
+    // The media type goes into a PostScript string as it stands: a keyword's characters alone.
+    if (range.mediaType.size() > 64 ||
+        range.mediaType.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
+            std::string::npos)
+      return {};
+    pages.push_back(std::move(range));
+  }
+  return pages;
 }
 
 }  // namespace JobTicket

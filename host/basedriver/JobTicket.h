@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tlmwin/types.h"
 
@@ -19,6 +20,23 @@ std::string OfDc(HANDLE printer, HDC dc, Form form);
 
 /// The same for a job printed with `devmode` (`size` bytes), as the XPS print path has it.
 std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form);
+
+/// One range of a job's special pages and what its pages ask for in place of the job's settings:
+/// their sides ("one-sided", "two-sided-long-edge", "two-sided-short-edge") and media type, each
+/// empty where the pages keep the job's.
+struct SpecialPages {
+  DWORD first = 0, last = 0;
+  std::string sides, mediaType;
+};
+
+/// The special pages of the job `dc` prints on `printer` (its front cover, its page exceptions),
+/// as the provider library reads them from the job's ticket: its lines, which ParseSpecialPages
+/// reads; empty when it cannot tell or its answer is not of that form.
+std::string SpecialPagesOfDc(HANDLE printer, HDC dc);
+
+/// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own);
+/// none at all when any line is not of that form or names a value no request can carry.
+std::vector<SpecialPages> ParseSpecialPages(std::string const& lines);
 
 /// Whether `ticket` is wholly comment lines of `form`: every line ended and begun as the form
 /// begins its lines, and no byte that would leave the comment (an escape, a NUL, a bare CR).

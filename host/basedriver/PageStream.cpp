@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ByteBuffer.h"
+#include "JobDataEscapes.h"
 #include "JobSettings.h"
 #include "JobTicket.h"
 #include "PostScriptPageStream.h"
@@ -27,6 +29,11 @@ constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
 // The longest language name read from the driver data.
 constexpr DWORD kMaxLanguageBytes = 64;
 constexpr char kEscape = '\x1b';
+// The context's item the stream keeps the job's special pages in from its opening to its pages:
+// the rendering side's own, beside the plug-in's items.
+constexpr std::int32_t kSpecialPagesItem = 0x42440001;
+// The most bytes of special-page lines read back.
+constexpr std::uint32_t kMaxSpecialPagesBytes = 256 * 1024;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -159,6 +166,24 @@ std::string PageStream::PostScriptSetup() const {
                               : PostScriptPageStream::Setup(Settings(), width, height);
 }
 
+std::string PageStream::PostScriptSpecialPages(DWORD page) const {
+  ByteBuffer bytes;
+  if (!EscapeGetJobData(dc_, kSpecialPagesItem, bytes, kMaxSpecialPagesBytes) || bytes.empty()) return {};
+  std::vector<JobTicket::SpecialPages> const ranges =
+      JobTicket::ParseSpecialPages(std::string(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+  // The first range that holds a page is the one it asks for; a page asks only where that changes.
+  auto rangeOf = [&](DWORD of) {
+    return std::find_if(ranges.begin(), ranges.end(),
+                        [&](JobTicket::SpecialPages const& r) { return of >= r.first && of <= r.last; });
+  };
+  auto const now = rangeOf(page), before = page > 1 ? rangeOf(page - 1) : ranges.end();
+  if (now == before) return {};
+  // Back to the job's own settings first, so one range's request does not outlast it.
+  std::string request = before != ranges.end() ? PostScriptSetup() : std::string{};
+  if (now != ranges.end()) request += PostScriptPageStream::SpecialPagesRequest(*now);
+  return request;
+}
+
 std::string PageStream::PostScriptPageMatrix() const {
   // Device units, y downwards from the top left: the page the watermark macros are made for.
   int const dpiX = GetDeviceCaps(dc_, LOGPIXELSX), dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
@@ -170,6 +195,13 @@ bool PageStream::Opening() {
   if (language_ == PageLanguage::kPostScript) {
     stream = PostScriptPageStream::Prolog(JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPostScript)) +
              "%%BeginSetup\n" + PostScriptSetup();
+    // The pages ask for what their special pages need: the context keeps them for its pages,
+    // and a document of none clears those an earlier document of the context kept.
+    ByteBuffer earlier;
+    if (std::string const pages = JobTicket::SpecialPagesOfDc(printer_, dc_);
+        !pages.empty() || EscapeGetJobData(dc_, kSpecialPagesItem, earlier, kMaxSpecialPagesBytes))
+      EscapeSetJobData(dc_, kSpecialPagesItem, reinterpret_cast<BYTE const*>(pages.data()),
+                       static_cast<std::uint32_t>(pages.size()));
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
                                       JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));
@@ -207,7 +239,8 @@ bool PageStream::Page() {
   };
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\nsave\n" + PostScriptPageMatrix();
+    stream = "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" + PostScriptSpecialPages(page) +
+             "save\n" + PostScriptPageMatrix();
     stream += invocations(true) + PageContent(page) + invocations(false) + "restore\nshowpage\n";
   } else if (language_ == PageLanguage::kPclXl) {
     JobSettings const& settings = Settings();

@@ -33,7 +33,9 @@ enum class PageLanguage { kNone, kPostScript, kPcl, kPclXl };
 ///                 (between two pages: the printer has it before the next page), and of each
 ///                 later one in the context's list;
 ///   ENDPAGE       the page (PCL XL: begun with its media, tray, orientation and sides, ended
-///                 with its copies): its content (the page's number) and the invocation of each macro,
+///                 with its copies; PostScript: begun with the request of the special pages it
+///                 starts, the job's front cover or a page exception, or of the job's own
+///                 settings again after them): its content (the page's number) and the invocation of each macro,
 ///                 before the content for a background watermark, after it otherwise, on the
 ///                 first page only when the macro says so;
 ///   ENDDOC        each macro's removal and the job's end (PCL XL: the session's and PJL's).
@@ -70,6 +72,9 @@ class PageStream {
   JobSettings const& Settings() const;
   std::string PostScriptSetup() const;
   std::string PostScriptPageMatrix() const;
+  /// What page `page` asks for before it begins: the request of the special pages it starts,
+  /// or the job's own settings again after a range of them.
+  std::string PostScriptSpecialPages(DWORD page) const;
 
   HANDLE printer_;
   HDC dc_;

@@ -33,6 +33,18 @@ std::string Setup(JobSettings const& settings, long width, long height) {
   return request + " >> setpagedevice\n";
 }
 
+std::string SpecialPagesRequest(JobTicket::SpecialPages const& pages) {
+  std::string request = "<<";
+  if (!pages.sides.empty()) {
+    request += std::string(" /Duplex ") + (pages.sides == "one-sided" ? "false" : "true");
+    request += std::string(" /Tumble ") + (pages.sides == "two-sided-short-edge" ? "true" : "false");
+  }
+  // The keyword holds letters, digits, '-' and '_' alone (ParseSpecialPages): it goes into the
+  // string as it stands.
+  if (!pages.mediaType.empty()) request += " /MediaType (" + pages.mediaType + ")";
+  return request + " >> setpagedevice\n";
+}
+
 std::string PageMatrix(JobSettings const& settings, int dpiX, int dpiY, long height) {
   if (settings.landscape)
     return "[0 72 " + std::to_string(dpiX) + " div 72 " + std::to_string(dpiY) + " div 0 0 0] concat\n";

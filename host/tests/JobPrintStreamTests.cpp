@@ -529,6 +529,49 @@ TicketInStream TicketOf(std::string const& stream, std::string const& language) 
   return found;
 }
 
+// The page-device requests a PostScript stream makes between a page's "%%Page:" comment and its
+// content (its first "save"), each read as its keys and values, by page; and the stream without
+// them.
+struct PageRequestsInStream {
+  std::map<unsigned, std::vector<std::map<std::string, std::string>>> pages;
+  std::string rest;
+};
+
+PageRequestsInStream PageRequestsOf(std::string const& stream) {
+  PageRequestsInStream found;
+  std::istringstream lines(stream);
+  unsigned page = 0;
+  bool beforeContent = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("%%Page: ", 0) == 0) {
+      page = static_cast<unsigned>(std::stoul(line.substr(8)));
+      beforeContent = true;
+    } else if (line == "save") {
+      beforeContent = false;
+    } else if (beforeContent) {
+      // "<< /Key value ... >> setpagedevice": a key's value is what follows it up to the next key.
+      std::string const end = " >> setpagedevice";
+      EXPECT_EQ(line.rfind("<<", 0), 0u) << line;
+      EXPECT_TRUE(line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) << line;
+      std::map<std::string, std::string> request;
+      std::istringstream words(line.substr(2, line.size() - 2 - std::min(line.size() - 2, end.size())));
+      std::string key;
+      for (std::string word; words >> word;) {
+        if (word[0] == '/' && (key.empty() || !request[key].empty())) {
+          key = word.substr(1);
+          request[key];
+        } else if (!key.empty()) {
+          request[key] += (request[key].empty() ? "" : " ") + word;
+        }
+      }
+      found.pages[page].push_back(request);
+      continue;
+    }
+    found.rest += line + "\n";
+  }
+  return found;
+}
+
 // The answer of xmllint's XPath query over `document`, without the line end it adds; none when
 // xmllint does not take the document.
 std::optional<std::string> XPath(std::string const& document, std::string const& xpath) {
@@ -631,7 +674,9 @@ TEST_F(JobPrintStream, AFrontCoverReachesTheJobTicket) {
     TicketInStream const covered = print(withCover), plain = print(without);
     EXPECT_EQ(XPath(document(covered), cover), "print-none") << document(covered);
     EXPECT_EQ(XPath(document(plain), "count(/jotf/job-template-attributes/cover-front)"), "0") << document(plain);
-    EXPECT_EQ(covered.rest, plain.rest) << "the streams differ only in their tickets";
+    // A PostScript job's pages also ask for the cover's settings (see the next test).
+    EXPECT_EQ(PageRequestsOf(covered.rest).rest, PageRequestsOf(plain.rest).rest)
+        << "the streams differ only in their tickets and the pages' requests";
 
     fs::path const state = m_root.Path() / (c.printer + ".pages");
     ASSERT_EQ(Tlmhost({"model", "special-pages", "cover", "set", c.printer, "front", "--save-state", state.string()}).exitCode, 0);
@@ -641,6 +686,51 @@ TEST_F(JobPrintStream, AFrontCoverReachesTheJobTicket) {
   }
 }
 
+
+// A front cover asks for its own sides at the page it takes (a cover is one sheet, printed on its
+// front) and the job's own settings back at the next; Ghostscript draws every page of the job,
+// and without the cover the stream differs only in the ticket and those requests.
+TEST_F(JobPrintStream, AFrontCoverIsAskedForAtItsPageOfAPostScriptJob) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  auto print = [&](std::string const& cover) {
+    TlmhostRun const set = Tlmhost(
+        {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=" + cover, "--default"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    fs::path const devmode = m_root.Path() / ("PS " + cover + ".devmode");
+    EXPECT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
+    TlmhostRun const printed =
+        Tlmhost({"job", "print", "PS", "--pages", std::to_string(kPages), "--devmode", devmode.string()});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const job = PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+    return ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+  };
+  std::string const covered = print("cover-front-only"), plain = print("cover-none");
+  PageRequestsInStream const withCover = PageRequestsOf(TicketOf(covered, "postscript").rest),
+                             without = PageRequestsOf(TicketOf(plain, "postscript").rest);
+  EXPECT_TRUE(without.pages.empty()) << "a job of no special pages asks for nothing at its pages";
+  ASSERT_EQ(withCover.pages.count(1), 1u) << covered;
+  ASSERT_EQ(withCover.pages.at(1).size(), 1u);
+  std::map<std::string, std::string> const cover = withCover.pages.at(1)[0];
+  EXPECT_EQ(cover.at("Duplex"), "false") << "the cover is one sheet, printed on its front";
+  EXPECT_EQ(cover.count("PageSize"), 0u) << "the cover keeps the job's media";
+  ASSERT_EQ(withCover.pages.count(2), 1u) << "the job's own settings again after the cover";
+  ASSERT_EQ(withCover.pages.at(2).size(), 1u);
+  std::map<std::string, std::string> const back = withCover.pages.at(2)[0];
+  EXPECT_EQ(back.at("Duplex"), "true");
+  EXPECT_EQ(back.at("Tumble"), "false");
+  EXPECT_EQ(back.at("PageSize"), "[612 792]");
+  EXPECT_EQ(withCover.pages.count(3), 0u);
+  EXPECT_EQ(withCover.rest, without.rest) << "the streams differ only in the ticket and the pages' requests";
+
+  for (std::string const* stream : {&covered, &plain}) {
+    std::optional<std::string> const pgm = RunTool(
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
+    ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
+    EXPECT_EQ(ReadPages(*pgm).size(), kPages);
+  }
+}
 
 // job show lists a job ticket's lines without the values of its secrets (passcodes, passwords),
 // which the stream carries for the device alone: a crafted stream of each language.

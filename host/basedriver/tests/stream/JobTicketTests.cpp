@@ -6,6 +6,7 @@
 #include <string>
 
 #include "JobTicket.h"
+#include "PostScriptPageStream.h"
 
 namespace {
 
@@ -34,6 +35,47 @@ TEST(JobTicket, OnlyWholeCommentLinesOfTheLanguageAreTaken) {
       {"PJL lines in PostScript", Form::kPostScript, "@PJL ZVTK <jotf/>\n", false},
   };
   for (Case const& c : cases) EXPECT_EQ(JobTicket::IsCommentLines(c.ticket, c.form), c.taken) << c.what;
+}
+
+// The provider's special-page lines reach a page request only when every line is whole and of
+// their form: a value that could leave the request's string or dictionary takes all of them back.
+TEST(JobTicket, SpecialPagesAreTakenOnlyAsWholeLinesOfTheirForm) {
+  struct Case {
+    char const* what;
+    std::string lines;
+    std::size_t taken;
+  } const cases[] = {
+      {"a cover and an exception", "1 1 one-sided -\n2 3 - stationery\n", 2},
+      {"none", "", 0},
+      {"the last line without its end", "1 1 one-sided -", 0},
+      {"a page 0", "0 1 one-sided -\n", 0},
+      {"a range that ends before it begins", "3 2 one-sided -\n", 0},
+      {"a page past the largest", "1 4294967296 one-sided -\n", 0},
+      {"a sign", "+1 2 one-sided -\n", 0},
+      {"sides no request takes", "1 1 two-sided -\n", 0},
+      {"a media type that closes the string", "1 1 - a)erasepage(\n", 0},
+      {"a media type with a space", "1 1 - plain paper\n", 0},
+      {"a fifth word", "1 1 one-sided - erasepage\n", 0},
+      {"a word missing", "1 1 one-sided\n", 0},
+      {"a NUL", "1 1 one-sided -\0\n"s, 0},
+      {"one bad line among good ones", "1 1 one-sided -\n2 2 one-sided (x)\n", 0},
+      {"more lines than any job has", [] {
+         std::string many;
+         for (int i = 1; i <= 1025; ++i) many += std::to_string(i) + " " + std::to_string(i) + " one-sided -\n";
+         return many;
+       }(), 0},
+  };
+  for (Case const& c : cases) EXPECT_EQ(JobTicket::ParseSpecialPages(c.lines).size(), c.taken) << c.what;
+
+  std::vector<JobTicket::SpecialPages> const pages =
+      JobTicket::ParseSpecialPages("1 1 one-sided -\n4 9 two-sided-short-edge stationery\n7 7 - -\n");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[0]), "<< /Duplex false /Tumble false >> setpagedevice\n");
+  EXPECT_EQ(pages[1].first, 4u);
+  EXPECT_EQ(pages[1].last, 9u);
+  EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[1]),
+            "<< /Duplex true /Tumble true /MediaType (stationery) >> setpagedevice\n");
+  EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[2]), "<< >> setpagedevice\n");
 }
 
 }  // namespace
