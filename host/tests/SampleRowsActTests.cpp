@@ -69,7 +69,7 @@ std::set<std::string> OfferedFeatures(std::string const& capabilities, std::set<
 }
 
 /// The feature names a row's trigger and target name: the first word of each clause (after
-/// "disable" or "sizetype"), without its context group, each step of its path.
+/// "disable", "size" or "sizetype"), without its context group, each step of its path.
 std::set<std::string> NamedFeatures(std::string const& row) {
   std::set<std::string> names;
   std::vector<std::string> const cells = Split(row, '\t');
@@ -80,7 +80,8 @@ std::set<std::string> NamedFeatures(std::string const& row) {
       std::vector<std::string> words = Split(clause, ' ');
       words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
       if (words.empty()) continue;
-      std::string name = (words[0] == "disable" || words[0] == "sizetype") && words.size() > 1 ? words[1] : words[0];
+      std::string name =
+          (words[0] == "disable" || words[0] == "sizetype" || words[0] == "size") && words.size() > 1 ? words[1] : words[0];
       name = name.substr(0, name.find('@'));
       if (std::regex_match(name, std::regex("[0-9]+"))) continue;  // a driver control, not a feature
       for (std::string const& step : Split(name, '/')) names.insert(step);
