@@ -108,11 +108,11 @@ class SampleRowsAct : public ::testing::Test {
 TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
   // The least share of its listed rows each model acts on, in percent. The Morvane rows are
   // mostly its PostScript and production models' (darkness, trapping, highlight colours), which
-  // neither Morvane sample model is. The Sorvik and Pendra models are still described by their
-  // host tables alone, which name a few dozen features: their rows barely act.
+  // neither Morvane sample model is. Model 31 is still described by its host table alone, which
+  // names a few dozen features: its rows barely act.
   std::map<std::string, int> const least = {
-      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 5},
-      {"Talmo Model 33", 79}, {"Talmo Model 24", 5},  {"Talmo Model 25", 5},  {"Talmo Model 26", 5},
+      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 80},
+      {"Talmo Model 33", 79}, {"Talmo Model 24", 80}, {"Talmo Model 25", 80}, {"Talmo Model 26", 80},
       {"Talmo Model 07", 59}, {"Talmo Model 09", 66}};
   std::vector<std::string> const models = SampleModels();
   ASSERT_EQ(models.size(), least.size());
