@@ -74,17 +74,37 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
     char const* path;
     char const* value;
     char const* field;  // the public field as the python reader shows it
-  } const cases[] = {
-      {"tlmd-ms-orientation=ms-landscape", "tlmd-ms-orientation", "ms-landscape", "public\tdmOrientation\t2"},
-      // Colour models print in colour unless told otherwise.
-      {"tlmd-ms-color-mode=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale", "public\tdmColor\t1"},
-      {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1"},
-      {"tlmd-ms-copies=3", "tlmd-ms-copies", "3", "public\tdmCopies\t3"},  // an integer feature
+    bool stays;         // whether the later changes leave it
   };
-  for (char const* printer : kModels) {
+  Case const orientation{"tlmd-ms-orientation=ms-landscape", "tlmd-ms-orientation", "ms-landscape",
+                         "public\tdmOrientation\t2", true};
+  Case const copies{"tlmd-ms-copies=3", "tlmd-ms-copies", "3", "public\tdmCopies\t3", true};  // an integer feature
+  struct Printer {
+    char const* name;
+    std::vector<Case> cases;
+  } const printers[] = {
+      // Colour models print in colour unless told otherwise.
+      {"Talmo Model 31",
+       {orientation,
+        {"tlmd-ms-color-mode=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale", "public\tdmColor\t1",
+         true},
+        {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1", true},
+        copies}},
+      // On a printer with colour presets the colour mode follows the preset (through the output
+      // correction). Without colour management the preset is none, and a colour preset puts the
+      // colour management back on the device.
+      {"Talmo Model 24",
+       {orientation,
+        {"tlmd-ms-icm-method=ms-none", "tlmd-ms-icm-method", "ms-none", "public\tdmICMMethod\t1", false},
+        {"color-adjustment-set=monochrome-grayscale", "tlmd-ms-color-mode", "monochrome-grayscale",
+         "public\tdmColor\t1", true},
+        copies}},
+  };
+  for (Printer const& p : printers) {
+    char const* const printer = p.name;
     SCOPED_TRACE(printer);
     std::string const file = (root_.Path() / (std::string(printer) + ".devmode")).string();
-    for (Case const& c : cases) {
+    for (Case const& c : p.cases) {
       SCOPED_TRACE(c.assignment);
       TlmhostRun set = Tlmhost({"devmode", "settings", printer, c.assignment});
       ASSERT_EQ(set.exitCode, 0) << set.err;
@@ -98,9 +118,10 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
       EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, c.path), c.value);
       EXPECT_EQ(ValueOf(Tlmhost({"model", "settings", printer}).out, c.path), c.value);
     }
-    // Every earlier change stayed in the DEVMODE.
+    // Every earlier change that the later ones leave stayed in the DEVMODE.
     std::vector<std::string> const read = Python({"read", file});
-    for (Case const& c : cases) EXPECT_TRUE(Has(read, c.field)) << c.assignment;
+    for (Case const& c : p.cases)
+      if (c.stays) EXPECT_TRUE(Has(read, c.field)) << c.assignment;
   }
 }
 

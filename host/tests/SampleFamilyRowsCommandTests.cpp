@@ -94,10 +94,13 @@ TEST_F(SampleFamilyRowsCommand, EachSamplePrinterGetsItsFamilysRowsOverItsProduc
            "1200 x 1200 x 3\n"},
       {kPendra, {"tlmd-printer-resolution-option=1200 x 1200 x 3"}, 0,
        {"tlmd-printer-resolution-option\tAVTE_OPTION\tspecified\t1200 x 1200 x 3\t"}, ""},
-      // Outside proofs a Pendra job takes the document's name.
-      {kPendra, {"tlmd-doc-name-as-job-name=false"}, 3, {},
-       std::string(kPrefix) + "tlmd-doc-name-as-job-name=false did not stand: Constraint (pendra#90) set it to true\n" +
-           kUndone},
+      // Outside proofs a Pendra job takes the document's name: a job without it is a proof, which
+      // the printer prints.
+      {kPendra, {"tlmd-doc-name-as-job-name=false"}, 0,
+       {"job-save-disposition\tAVTE_LISTOFATTRIBUTES\tunspecified\t\t", "proof-print\tAVTE_LISTOFATTRIBUTES\tspecified\t\t", "proof-print/proof-print-copies\tAVTE_INTEGER\tspecified\t1\t",
+        "tlmd-doc-name-as-job-name\tAVTE_BOOLEAN\tspecified\tfalse\t",
+        "tlmd-job-type\tAVTE_OPTION\tspecified\tproof-print\tSample Print"},
+       ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.printer) + ": " + c.assignments.back());

@@ -20,6 +20,8 @@ using tlm::testing::TlmhostRun;
 constexpr char kCavrel[] = "Talmo Model 22";
 constexpr char kOlvarin[] = "Talmo Model 33";
 constexpr char kMorvane[] = "Talmo Model 09";
+constexpr char kSorvik[] = "Talmo Model 32";
+constexpr char kPendra[] = "Talmo Model 24";
 constexpr char kUndone[] = "tlmhost model set: the change was undone; the settings are as they were\n";
 
 class SampleFamilyScenarios : public ::testing::Test {
@@ -27,7 +29,7 @@ class SampleFamilyScenarios : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
     ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-    for (char const* model : {kCavrel, kOlvarin, kMorvane})
+    for (char const* model : {kCavrel, kOlvarin, kMorvane, kSorvik, kPendra})
       ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
   }
   TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
@@ -56,6 +58,16 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
       // Labels on a Morvane printer go through one side only.
       {kMorvane, {"sides=two-sided-long-edge", "media-col/media-type=labels"},
        "tlmhost model set: sides=two-sided-long-edge did not stand: Constraint (Common#115) set it to one-sided\n"},
+      // A Sorvik printer's second tray feeds no transparencies, and it prints cardstock on one side.
+      {kSorvik, {"media-col/input-tray=tray-2", "media-col/media-type=transparency"},
+       "tlmhost model set: media-col/media-type=transparency did not stand: the data model's MediaHandler set it to "
+       "stationery\n"},
+      {kSorvik, {"sides=two-sided-long-edge", "media-col/media-type=cardstock"},
+       "tlmhost model set: sides=two-sided-long-edge did not stand: Constraint (sorvik#F4) set it to one-sided\n"},
+      // A Pendra booklet is made of no transparencies.
+      {kPendra, {"tlmd-booklet=true", "media-col/media-type=transparency"},
+       "tlmhost model set: media-col/media-type=transparency did not stand: the data model's MediaHandler set it to "
+       "stationery\n"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -71,8 +83,26 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
   }
 }
 
+// A colour preset sets the colour adjustments: on the Pendra PostScript printer the vivid preset
+// takes back the sliders a user moved and sets its own output correction.
+TEST_F(SampleFamilyScenarios, AColourPresetSetsItsSliders) {
+  std::string const moved = (m_root.Path() / "moved.state").string();
+  TlmhostRun const sliders =
+      Tlmhost({"model", "set", kPendra, "adjust-saturation=20", "adjust-contrast=-10", "--save-state", moved});
+  ASSERT_EQ(sliders.exitCode, 0) << sliders.err;
+  EXPECT_EQ(LineOf(sliders.out, "adjust-saturation"), "adjust-saturation\tAVTE_INTEGER\tspecified\t20\t");
+  TlmhostRun const vivid = Tlmhost({"model", "set", kPendra, "color-adjustment-set=vivid-color", "--from-state", moved});
+  ASSERT_EQ(vivid.exitCode, 0) << vivid.err;
+  EXPECT_EQ(Lines(vivid.out), (std::vector<std::string>{
+                                  "adjust-contrast\tAVTE_INTEGER\tspecified\t0\t",
+                                  "adjust-saturation\tAVTE_INTEGER\tspecified\t0\t",
+                                  "color-adjustment-set\tAVTE_OPTION\tspecified\tvivid-color\t",
+                                  "tlmd-color-output-correction\tAVTE_OPTION\tspecified\tvivid-rgb\tColor Correction",
+                              }));
+}
+
 TEST_F(SampleFamilyScenarios, ABookletWithAFrontCoverPrintsOnTheShortEdge) {
-  for (char const* printer : {kCavrel, kOlvarin, kMorvane}) {
+  for (char const* printer : {kCavrel, kOlvarin, kMorvane, kSorvik, kPendra}) {
     SCOPED_TRACE(printer);
     TlmhostRun const run = Tlmhost({"model", "set", printer, "tlmd-booklet=true", "tlmd-cover-options=cover-front-only"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -96,6 +126,9 @@ TEST_F(SampleFamilyScenarios, EachPrinterListsItsTraysBinsAndFinishing) {
       {kOlvarin, "auto,tray-1,tray-2,tray-3,tray-4,bypass-tray", "automatic,center-top,center-bottom,finisher-tray",
        "office-finisher"},
       {kMorvane, "auto,tray-1,tray-2,bypass-tray", "automatic,center-top,finisher-tray", "professional-mff"},
+      {kSorvik, "auto,tray-1,tray-2,tray-3,tray-4,bypass-tray", "automatic,center-top,stacker,booklet-maker-bin",
+       "office-finisher"},
+      {kPendra, "auto,tray-1,tray-2,tray-3,bypass-tray", "automatic,top,side", "not-installed"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.printer);

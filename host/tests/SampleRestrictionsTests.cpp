@@ -111,7 +111,7 @@ TEST_F(SampleRestrictions, EverySampleModelRunsTheDeviceRowsAndNoHostRows) {
     ASSERT_EQ(free.exitCode, 0) << free.err;
     EXPECT_EQ(ListedValue(free.out, "sheet-collate"), "uncollated") << free.out;
   }
-  // The Cavrel, Olvarin and Morvane models make booklets (their product data say so), and so do
-  // the Sorvik models (their host table offers it).
-  EXPECT_EQ(booklets, 7u);
+  // The Cavrel, Olvarin, Morvane and Pendra models make booklets (their product data say so), and
+  // so do the Sorvik models (their host table offers it).
+  EXPECT_EQ(booklets, 10u);
 }

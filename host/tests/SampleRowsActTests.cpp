@@ -1,5 +1,5 @@
 // The device constraint rows act on the sample printers: each sample model offers the features
-// that nearly all the rows it lists name, and a walk over the rows whose trigger one setting sets
+// that nearly all the rows it lists name, and a walk over every row whose trigger a change can set
 // off finds each row's target holding after the change, or the change refused naming a row.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempRoot.h"
@@ -69,7 +70,7 @@ std::set<std::string> OfferedFeatures(std::string const& capabilities, std::set<
 }
 
 /// The feature names a row's trigger and target name: the first word of each clause (after
-/// "disable" or "sizetype"), without its context group, each step of its path.
+/// "disable", "size" or "sizetype"), without its context group, each step of its path.
 std::set<std::string> NamedFeatures(std::string const& row) {
   std::set<std::string> names;
   std::vector<std::string> const cells = Split(row, '\t');
@@ -80,7 +81,8 @@ std::set<std::string> NamedFeatures(std::string const& row) {
       std::vector<std::string> words = Split(clause, ' ');
       words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
       if (words.empty()) continue;
-      std::string name = (words[0] == "disable" || words[0] == "sizetype") && words.size() > 1 ? words[1] : words[0];
+      std::string name =
+          (words[0] == "disable" || words[0] == "sizetype" || words[0] == "size") && words.size() > 1 ? words[1] : words[0];
       name = name.substr(0, name.find('@'));
       if (std::regex_match(name, std::regex("[0-9]+"))) continue;  // a driver control, not a feature
       for (std::string const& step : Split(name, '/')) names.insert(step);
@@ -108,12 +110,12 @@ TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
   // The least share of its listed rows each model acts on, in percent. The Morvane product is
   // one PCL XL driver, whose own rows take its PostScript models' features out (darkness, the
   // booklet's gutter and image order, pass-through), and Model 07 is its monochrome model, on
-  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act. The
-  // Sorvik and Pendra models are still described by their host tables alone, which name a few
-  // dozen features: their rows barely act.
+  // which the family's colour rows (trapping, highlight colours, adjustments) cannot act. Model 31
+  // is still described by its host table alone, which names a few dozen features: its rows
+  // barely act.
   std::map<std::string, int> const least = {
-      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 5},
-      {"Talmo Model 33", 79}, {"Talmo Model 24", 5},  {"Talmo Model 25", 5},  {"Talmo Model 26", 5},
+      {"Talmo Model 22", 80}, {"Talmo Model 23", 80}, {"Talmo Model 31", 5},  {"Talmo Model 32", 80},
+      {"Talmo Model 33", 80}, {"Talmo Model 24", 80}, {"Talmo Model 25", 80}, {"Talmo Model 26", 80},
       {"Talmo Model 07", 71}, {"Talmo Model 09", 82}};
   std::vector<std::string> const models = SampleModels();
   ASSERT_EQ(models.size(), least.size());
@@ -149,22 +151,151 @@ TEST_F(SampleRowsAct, EachSampleModelOffersWhatNearlyAllItsListedRowsName) {
 
 namespace {
 
-/// "feature = 1234 [-,-,-]" or "feature != 1234 [-,-,-]": a job feature, its operator and a value
-/// number; false for any other clause.
-bool SimpleClause(std::string const& text, std::string& feature, std::string& op, std::string& value) {
-  std::smatch match;
-  static std::regex const clause("([a-z0-9-]+) (=|!=) ([0-9]+) \\[-,-,-\\]");
-  if (!std::regex_match(text, match, clause)) return false;
-  feature = match[1], op = match[2], value = match[3];
-  return true;
+/// One clause of a listed row: a setting's path, its operator and the values it names (value
+/// numbers, or true and false).
+struct Clause {
+  std::string path, op;
+  std::vector<std::string> values;
+};
+
+/// The clauses of a row's trigger or target, "path = 1234 [-,-,-] & path != {1,2} [-,-,-]";
+/// false when one is of another kind (a size, a comparison with a feature, a context group).
+bool Clauses(std::string text, std::vector<Clause>& clauses) {
+  static std::regex const clause("([a-z0-9/-]+) (=|!=) (\\{[0-9,]+\\}|[0-9]+|true|false) \\[-,-,-\\]");
+  for (std::size_t at = 0; (at = text.find(" & ")) != std::string::npos;) text.replace(at, 3, "\n");
+  for (std::string const& part : Split(text, '\n')) {
+    std::smatch match;
+    if (!std::regex_match(part, match, clause)) return false;
+    std::string values = match[3];
+    if (values.front() == '{') values = values.substr(1, values.size() - 2);
+    clauses.push_back({match[1], match[2], Split(values, ',')});
+  }
+  return !clauses.empty();
+}
+
+/// What one sample printer offers and how it stands: the supported values of each setting, by
+/// path, and each setting's factory value ("unspecified" for none).
+struct Printer {
+  std::map<std::string, std::vector<std::string>> supported;
+  std::map<std::string, std::string> settings;
+};
+
+/// The value a listing line of model settings gives: its value, or "unspecified".
+std::string ListedValue(std::vector<std::string> const& cells) {
+  return cells.size() > 3 && cells[2] != "unspecified" ? cells[3] : "unspecified";
+}
+
+/// What walking one model's rows found.
+struct Walk {
+  std::size_t walked = 0, held = 0;
+  std::string failed, idle;
+};
+
+/// Walks the rows of `model` listed in `rows`: a change that sets off each row's trigger (every
+/// clause of it at once), then the row's targets hold, or the change was refused. A row whose
+/// trigger the printer cannot be set to, or whose target it does not offer, is named idle.
+Walk WalkRows(std::filesystem::path const& dir, std::string const& model, std::vector<std::string> const& rows,
+              Printer const& printer, std::map<std::string, std::string> const& names) {
+  Walk walk;
+  auto keyword = [&names](std::string const& value) {
+    if (value == "true" || value == "false") return value;
+    if (value == "5001") return std::string("unspecified");
+    auto const name = names.find(value);
+    return name == names.end() ? std::string() : name->second;
+  };
+  auto offers = [&printer](std::string const& path, std::string const& value) {
+    auto const values = printer.supported.find(path);
+    if (value == "true" || value == "false") return printer.settings.count(path) != 0;
+    return values != printer.supported.end() &&
+           std::find(values->second.begin(), values->second.end(), value) != values->second.end();
+  };
+  std::filesystem::path const state = dir / "walk.state";
+  for (std::string const& row : rows) {
+    std::vector<std::string> const cells = Split(row, '\t');
+    std::string const label = row.substr(0, row.find('\t'));
+    std::vector<Clause> trigger, target;
+    if (cells.size() < 3 || !Clauses(cells[1], trigger) || !Clauses(cells[2], target)) continue;
+    // The change: each trigger clause's path at a value it names (=) or at one it does not (!=).
+    std::vector<std::string> assignments;
+    bool settable = true;
+    for (Clause const& clause : trigger) {
+      std::string chosen;
+      if (clause.op == "=") {
+        for (std::string const& value : clause.values)
+          if (chosen.empty() && keyword(value) != "unspecified" && offers(clause.path, keyword(value))) chosen = keyword(value);
+      } else {
+        auto const values = printer.supported.find(clause.path);
+        if (values != printer.supported.end())
+          for (std::string const& value : values->second) {
+            bool named = false;
+            for (std::string const& number : clause.values) named = named || keyword(number) == value;
+            if (chosen.empty() && !named) chosen = value;
+          }
+      }
+      settable = settable && !chosen.empty();
+      auto const factory = printer.settings.find(clause.path);
+      if (factory == printer.settings.end() || factory->second != chosen) assignments.push_back(clause.path + "=" + chosen);
+    }
+    bool holdable = true;
+    for (Clause const& clause : target) {
+      holdable = holdable && printer.settings.count(clause.path) != 0;
+      if (clause.op == "=")
+        for (std::string const& value : clause.values)
+          holdable = holdable && (keyword(value) == "unspecified" || offers(clause.path, keyword(value)));
+    }
+    if (!settable || !holdable) {
+      walk.idle += " " + label;
+      continue;
+    }
+    // A trigger the factory settings already set off needs no change: the targets hold in them.
+    TlmhostRun set{0, "", ""};
+    if (!assignments.empty()) {
+      std::filesystem::remove(state);
+      std::vector<std::string> args{"model", "set", model};
+      args.insert(args.end(), assignments.begin(), assignments.end());
+      args.insert(args.end(), {"--save-state", state.string()});
+      set = tlm::testing::RunTlmhost(dir, args);
+    }
+    if (set.exitCode == 1) {  // a value the printer does not offer after all
+      walk.idle += " " + label;
+      continue;
+    }
+    ++walk.walked;
+    if (set.exitCode == 3 && set.err.find("did not stand") != std::string::npos) {
+      ++walk.held;  // refused, naming what took the change back: nothing changed
+      continue;
+    }
+    if (set.exitCode != 0) {
+      walk.failed += "  " + label + ": exit " + std::to_string(set.exitCode) + "\n";
+      continue;
+    }
+    std::map<std::string, std::string> after = printer.settings;
+    for (std::string const& line : Lines(set.out)) {
+      std::vector<std::string> const setting = Split(line, '\t');
+      if (!setting.empty()) after[setting[0]] = ListedValue(setting);
+    }
+    std::string wrong;
+    for (Clause const& clause : target) {
+      bool named = false;
+      for (std::string const& value : clause.values) named = named || keyword(value) == after[clause.path];
+      if (named != (clause.op == "=")) wrong += " " + clause.path + " is " + after[clause.path];
+    }
+    if (wrong.empty())
+      ++walk.held;
+    else
+      walk.failed += "  " + label + ":" + wrong + "\n";
+  }
+  return walk;
 }
 
 }  // namespace
 
-// The walk: for each row whose trigger is one job feature at one value and whose target is one
-// job feature, the trigger's value is set; then the target holds, or the change is refused
-// naming a row. A trigger value the printer does not offer cannot set the row off, and a target
-// feature or value it does not offer cannot hold: such rows are named, not walked.
+// The walk over every sample model: for each row whose trigger and target are settings at listed
+// values, a change sets off every clause of the trigger at once; then the targets hold, or the
+// change is refused naming what took it back. A row whose trigger the printer cannot be set to,
+// or whose target it does not offer, cannot act: such rows are named, not walked. A trigger the
+// factory settings set off is checked in them without a change. The models are walked side by
+// side, each through tlmhost runs of its own.
 TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
   TlmhostRun const dictionary = Tlmhost({"dict", "values"});
   ASSERT_EQ(dictionary.exitCode, 0);
@@ -173,64 +304,44 @@ TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
     std::vector<std::string> const cells = Split(line, '\t');
     if (cells.size() > 4) names[cells[1]] = cells[4];
   }
-  for (char const* model : {"Talmo Model 33", "Talmo Model 09"}) {
-    SCOPED_TRACE(model);
+  std::vector<std::string> const models = SampleModels();
+  std::vector<std::vector<std::string>> rows(models.size());
+  std::vector<Printer> printers(models.size());
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    std::string const& model = models[i];
     ASSERT_EQ(Tlmhost({"printer", "add", model, "--model", model}).exitCode, 0);
     TlmhostRun const listing = Tlmhost({"model", "constraints", model});
     ASSERT_EQ(listing.exitCode, 0) << listing.err;
-    // What the printer offers of each job feature: its supported values.
-    std::map<std::string, std::vector<std::string>> offered;
+    rows[i] = Lines(listing.out);
     for (std::string const& line : Lines(Tlmhost({"model", "settings", model, "--capabilities"}).out)) {
       std::vector<std::string> const cells = Split(line, '\t');
-      if (cells.size() > 3 && cells[0].size() > 10 && cells[0].find('/') == std::string::npos &&
-          cells[0].compare(cells[0].size() - 10, 10, "-supported") == 0)
-        offered[cells[0].substr(0, cells[0].size() - 10)] = Split(cells[3], ',');
+      if (cells.size() > 3 && cells[0].size() > 10 && cells[0].compare(cells[0].size() - 10, 10, "-supported") == 0)
+        printers[i].supported[cells[0].substr(0, cells[0].size() - 10)] = Split(cells[3], ',');
     }
-    std::size_t walked = 0, held = 0;
-    std::string failed, idle;
-    for (std::string const& row : Lines(listing.out)) {
-      std::vector<std::string> const cells = Split(row, '\t');
-      std::string trigger, triggerOp, triggerValue, target, targetOp, targetValue;
-      if (cells.size() < 3 || !SimpleClause(cells[1], trigger, triggerOp, triggerValue) || triggerOp != "=" ||
-          !SimpleClause(cells[2], target, targetOp, targetValue) || names.count(triggerValue) == 0 ||
-          names.count(targetValue) == 0)
-        continue;
-      std::string const label = row.substr(0, row.find('\t'));
-      auto const values = offered.find(target);
-      if (values == offered.end() || (targetOp == "=" && targetValue != "5001" &&
-                                      std::find(values->second.begin(), values->second.end(), names[targetValue]) ==
-                                          values->second.end())) {
-        idle += " " + label;
-        continue;
-      }
-      std::string const state = (m_root.Path() / "walk.state").string();
-      fs::remove(state);
-      TlmhostRun const set = Tlmhost({"model", "set", model, trigger + "=" + names[triggerValue], "--save-state", state});
-      if (set.exitCode == 1) continue;  // a value the printer does not offer
-      ++walked;
-      if (set.exitCode == 3 && set.err.find("Constraint #") != std::string::npos) {
-        ++held;
-        continue;
-      }
-      if (set.exitCode != 0) {
-        failed += "  " + label + ": exit " + std::to_string(set.exitCode) + "\n";
-        continue;
-      }
-      TlmhostRun const settings = Tlmhost({"model", "settings", model, "--from-state", state});
-      std::string value = "unspecified";
-      for (std::string const& line : Lines(settings.out)) {
-        std::vector<std::string> const setting = Split(line, '\t');
-        if (setting.size() > 3 && setting[0] == target)
-          value = setting[2] == "unspecified" ? "unspecified" : setting[3];
-      }
-      bool const holds = targetOp == "=" ? value == names[targetValue] : value != names[targetValue];
-      if (holds)
-        ++held;
-      else
-        failed += "  " + label + ": " + target + " is " + value + "\n";
+    for (std::string const& line : Lines(Tlmhost({"model", "settings", model}).out)) {
+      std::vector<std::string> const cells = Split(line, '\t');
+      if (!cells.empty()) printers[i].settings[cells[0]] = ListedValue(cells);
     }
-    RecordProperty(model, std::to_string(held) + " of " + std::to_string(walked) + " walked rows hold; cannot act:" + idle);
-    EXPECT_GT(walked, 20u);
-    EXPECT_EQ(held, walked) << "rows whose target did not hold:\n" << failed;
+  }
+  std::vector<Walk> walks(models.size());
+  std::vector<std::thread> walkers;
+  std::size_t const width = 10;
+  for (std::size_t first = 0; first < models.size(); first += width) {
+    for (std::size_t i = first; i < std::min(models.size(), first + width); ++i) {
+      fs::path const dir = m_root.Path() / ("walk " + std::to_string(i));
+      fs::create_directories(dir);
+      walkers.emplace_back([&, i, dir] { walks[i] = WalkRows(dir, models[i], rows[i], printers[i], names); });
+    }
+    for (std::thread& walker : walkers) walker.join();
+    walkers.clear();
+  }
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    SCOPED_TRACE(models[i]);
+    Walk const& walk = walks[i];
+    RecordProperty(models[i], std::to_string(walk.held) + " of " + std::to_string(walk.walked) +
+                                  " walked rows hold; cannot act:" + walk.idle);
+    // Model 31 is still described by its host table alone: few of its rows can act.
+    EXPECT_GT(walk.walked, models[i] == "Talmo Model 31" ? 5u : 20u);
+    EXPECT_EQ(walk.held, walk.walked) << "rows whose target did not hold:\n" << walk.failed;
   }
 }

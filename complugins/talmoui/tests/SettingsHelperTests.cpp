@@ -225,7 +225,7 @@ namespace {
 using tlm::testing::RunTlmhost;
 
 constexpr char16_t kStaplingPrinter[] = u"Talmo Model 31";  // given finishings and colour effects below
-constexpr char16_t kPlainPrinter[] = u"Talmo Model 24";     // as the sample product has it: no finishing, no colour effects
+constexpr char16_t kPlainPrinter[] = u"Talmo Model 24";     // no finishing; its colour features taken away below
 constexpr char kDriverFolder[] = "drivers/x64/3/Talmo/Product Data";
 
 std::string Narrow(char16_t const* text) { return std::string(text, text + std::char_traits<char16_t>::length(text)); }
@@ -246,6 +246,7 @@ class InstalledSettingsHelperTest : public ::testing::Test {
       ASSERT_EQ(Tlmhost({"devmode", "settings", Narrow(printer), "tlmd-ms-orientation=ms-landscape", "--default"}).exitCode, 0);
     }
     OfferFinishingsAndColourEffects();
+    TakeColourEffectsAway();
     std::string error;
     factory_ = tlm::testing::PluginClassFactory(error);
     ASSERT_NE(factory_, nullptr) << error;
@@ -275,6 +276,27 @@ class InstalledSettingsHelperTest : public ::testing::Test {
                  "</finishings>\n    <color-effects-type syntax=\"1setOf\" type=\"values\">"
                  "<value syntax=\"keyword\">color</value><value syntax=\"keyword\">monochrome-grayscale</value>"
                  "</color-effects-type>\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  }
+  /// The plain printer's capabilities document without its colour features (the colour
+  /// effects and the colour presets): in the list of the job's features, among the capabilities
+  /// and among the factory defaults.
+  void TakeColourEffectsAway() {
+    std::filesystem::path const file = m_root.Path() / kDriverFolder / "tlmQKBNKq/V5.0/QKBN/Model24.vcdl";
+    std::string text = tlm::testing::ReadWholeFile(file);
+    for (std::string const feature : {"color-effects-type", "color-adjustment-set"}) {
+      std::string const listed = "<value syntax=\"keyword\">" + feature + "</value>";
+      ASSERT_NE(text.find(listed), std::string::npos);
+      text.erase(text.find(listed), listed.size());
+      for (std::string const syntax : {"1setOf", "keyword"}) {
+        std::size_t const from = text.find("<" + feature + " syntax=\"" + syntax + "\"");
+        ASSERT_NE(from, std::string::npos) << feature << " " << syntax;
+        std::string const close = "</" + feature + ">";
+        std::size_t const to = text.find(close, from);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to + close.size() - from);
+      }
+    }
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   }
   ITalmoDriverSettingsHelper* Make() {
