@@ -121,7 +121,9 @@ TEST_F(DevmodeSettingsTest, AChangeGoesIntoTheDevmodeAndTheNextModelStartsFromIt
     // Every earlier change that the later ones leave stayed in the DEVMODE.
     std::vector<std::string> const read = Python({"read", file});
     for (Case const& c : p.cases)
-      if (c.stays) EXPECT_TRUE(Has(read, c.field)) << c.assignment;
+      if (c.stays) {
+        EXPECT_TRUE(Has(read, c.field)) << c.assignment;
+      }
   }
 }
 
