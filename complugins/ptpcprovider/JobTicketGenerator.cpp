@@ -18,7 +18,7 @@
 #include "ByteBuffer.h"
 #include "DataModelManager.h"
 #include "DeviceInterface.h"
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 #include "JotfTranslator.h"
 #include "MsFeatureManager.h"
 #include "ProductData.h"
@@ -50,7 +50,7 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
   xdevmode.AttachDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!xdevmode.GetDevmode()) throw std::invalid_argument("no DEVMODE of this driver");
   // Destroyed before its sources: the model keeps pointers to them.
-  tlm::host::HostDataSource table(tlm::host::ReadProductSettingsTable(product));
+  ProductSettingsSource table(ReadProductSettingsTable(product));
   DeviceInterface device(CXString(), CXString(), printer, DeviceInterface::BIDI_NONE, 0, &product, nullptr, CXString(),
                          CXString());
   std::unique_ptr<MsFeatureManager> job = MsFeatureManager::Create(printer, &xdevmode, nullptr, nullptr);

@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 #include "KeptDevmode.h"
 #include "TempRoot.h"
 #include "TlmhostRun.h"
@@ -225,14 +225,14 @@ TEST(HostSettingsTable, ReadsRowsAndRefusesMalformedOnes) {
   std::string const header = "# a comment\nfeature\tcapability\tdefault\n";
   std::istringstream good(header + "copies\trange:1-99\t3\nsides\tvalues:one-sided,two-sided-long-edge\t\n"
                                    "requesting-user-name\tany\tfred\n");
-  std::vector<tlm::host::HostSettingRow> rows = tlm::host::ReadHostSettings(good, "t.tsv");
+  std::vector<ProductSettingRow> rows = ReadProductSettings(good, "t.tsv");
   ASSERT_EQ(rows.size(), 3U);
-  EXPECT_EQ(rows[0].form, tlm::host::HostSettingRow::Form::Range);
+  EXPECT_EQ(rows[0].form, ProductSettingRow::Form::Range);
   EXPECT_EQ(rows[0].high, 99);
   EXPECT_EQ(rows[1].values, (std::vector<std::string>{"one-sided", "two-sided-long-edge"}));
   EXPECT_EQ(rows[2].defaultValue, "fred");
   std::istringstream fixed(header + "sides\tfixed:one-sided\tone-sided\n");
-  rows = tlm::host::ReadHostSettings(fixed, "t.tsv");
+  rows = ReadProductSettings(fixed, "t.tsv");
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_TRUE(rows[0].fixed);
   EXPECT_EQ(rows[0].values, (std::vector<std::string>{"one-sided"}));
@@ -265,7 +265,7 @@ TEST(HostSettingsTable, ReadsRowsAndRefusesMalformedOnes) {
   for (Case const& c : cases) {
     std::istringstream in(c.text);
     try {
-      tlm::host::ReadHostSettings(in, "t.tsv");
+      ReadProductSettings(in, "t.tsv");
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (std::runtime_error const& failure) {
       EXPECT_EQ(failure.what(), c.message);

@@ -17,7 +17,7 @@
 #include "DevicePort.h"
 #include "FeatureId.h"
 #include "DataSource.h"
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 #include "HostWorkflowProvider.h"
 #include "WorkflowBase.h"
 #include "ListOfAttributes.h"
@@ -136,14 +136,14 @@ void CheckRegularFile(std::filesystem::path const& path) {
     throw SpoolerFailure{path.string() + " is not a regular file", 0};
 }
 
-std::vector<HostSettingRow> HostSettingsOf(ProductData& product) {
+std::vector<ProductSettingRow> HostSettingsOf(ProductData& product) {
   std::filesystem::path const path = ProductDataFile(product, kHostSettingsFile);
   CheckRegularFile(path);
   std::ifstream in(path);
   if (!in)
     throw SpoolerFailure{"model '" + Text(product.GetModelName()) + "' has no host settings table (" +
                              std::string(kHostSettingsFile) + " in its product data)", 0};
-  return ReadHostSettings(in, path.string());
+  return ReadProductSettings(in, path.string());
 }
 
 struct Request {
@@ -274,10 +274,10 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
     model.manager = LoadModelState(fromState, DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                    model.application.get());
   } else {
-    std::vector<HostSettingRow> rows = HostSettingsOf(*model.product);
+    std::vector<ProductSettingRow> rows = HostSettingsOf(*model.product);
     model.manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE, root, *model.loader,
                                                        model.application.get(), false, false);
-    model.host = std::make_unique<HostDataSource>(std::move(rows));
+    model.host = std::make_unique<ProductSettingsSource>(std::move(rows));
     // The device interface integrates first: it imports the device's capabilities document,
     // which replaces the capabilities it names; the host table then adds what no device data gives.
     std::vector<DataSource*> sources;

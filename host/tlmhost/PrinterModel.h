@@ -19,9 +19,10 @@ class ProductStringLoader;
 class Settings;
 class WatermarkVerticalFeature;
 
+class ProductSettingsSource;
+
 namespace tlm::host {
 
-class HostDataSource;
 class HostWorkflowProvider;
 class PrinterHandle;
 class PrinterDevmode;
@@ -36,7 +37,7 @@ struct PrinterModel {
   std::unique_ptr<ProductData> product;
   std::unique_ptr<ProductStringLoader> loader;
   std::unique_ptr<ApplicationFeatureServices> application;
-  std::unique_ptr<HostDataSource> host;
+  std::unique_ptr<ProductSettingsSource> host;
   /// The user's watermarks as the values of "tlmd-watermark", a data source of the model.
   std::unique_ptr<WatermarkVerticalFeature> watermark;
   /// The printer's device interface, a data source of the model; none in a model built from a

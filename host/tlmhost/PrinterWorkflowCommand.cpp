@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CommonFeatureConfigMgr.h"
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 #include "HostWorkflowProvider.h"
 #include "PrinterModel.h"
 #include "ProductData.h"

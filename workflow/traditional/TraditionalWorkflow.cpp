@@ -8,7 +8,7 @@
 #include "DataSourceProvider.h"
 #include "DeviceInterface.h"
 #include "FeatureServices.h"
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 #include "MsFeatureManager.h"
 #include "Printer.h"
 #include "ProductData.h"
@@ -20,9 +20,9 @@ namespace {
 constexpr LONG kNoPageAdded = 1;
 
 // The product's settings table; a table that cannot be read is none, as a model without one.
-std::vector<tlm::host::HostSettingRow> SettingsTableOf(ProductData& product) {
+std::vector<ProductSettingRow> SettingsTableOf(ProductData& product) {
   try {
-    return tlm::host::ReadProductSettingsTable(product);
+    return ReadProductSettingsTable(product);
   } catch (std::exception const&) {
     return {};
   }
@@ -70,7 +70,7 @@ void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
     if (entry.source) m_sources.push_back(entry.source);
   // Last the settings table of the product data: the capabilities and defaults no other source
   // gives, so that what the DEVMODE keeps of them is in the model and written back.
-  m_settingsTable = std::make_unique<tlm::host::HostDataSource>(SettingsTableOf(*product));
+  m_settingsTable = std::make_unique<ProductSettingsSource>(SettingsTableOf(*product));
   m_sources.push_back(m_settingsTable.get());
   m_manager = std::make_unique<DataModelManager>(DataModelIds::DM_MODE_DOC_AND_DEVICE,
                                                  product->GetPrinterModelProductDataFolder(), *GetProductStringLoader(),

@@ -12,10 +12,7 @@
 
 class DataSource;
 class DeviceInterface;
-
-namespace tlm::host {
-class HostDataSource;
-}
+class ProductSettingsSource;
 
 class TraditionalWorkflow : public WorkflowBase {
  public:
@@ -62,6 +59,6 @@ class TraditionalWorkflow : public WorkflowBase {
   // Destroyed first: the model keeps pointers to the device interface, the settings table and
   // the strings.
   std::unique_ptr<DeviceInterface> m_device;
-  std::unique_ptr<tlm::host::HostDataSource> m_settingsTable;
+  std::unique_ptr<ProductSettingsSource> m_settingsTable;
   std::unique_ptr<DataModelManager> m_manager;
 };

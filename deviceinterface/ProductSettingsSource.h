@@ -1,6 +1,6 @@
-// HostDataSource: the capabilities and factory defaults of a printer model that no other data
-// source gives, read from the host settings table beside the model's product data; the model
-// commands hand it over beside the printer's device interface.
+// ProductSettingsSource: the capabilities and factory defaults of a printer model that no other data
+// source gives, read from the settings table (HostSettings.tsv) beside the model's product data; the
+// driver's workflow and the print-ticket provider hand it over after the printer's device interface.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,8 @@
 
 class ProductData;
 
-namespace tlm::host {
-
 /// One row of the table: a feature of the job, what the model supports of it and its default.
-struct HostSettingRow {
+struct ProductSettingRow {
   enum class Form { Values, Range, Any };
 
   std::string feature;             ///< the feature's unique name
@@ -31,28 +29,27 @@ struct HostSettingRow {
 /// "feature<TAB>capability<TAB>default"; each further line one row, its capability "values:A,B",
 /// "fixed:A" (an option feature fixed at A), "range:LOW-HIGH" or "any". std::runtime_error naming
 /// `name` and the line for a malformed row, an unknown feature or an unknown value.
-std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name);
+std::vector<ProductSettingRow> ReadProductSettings(std::istream& in, std::string const& name);
 
 /// The name of the table in a model's product data folder.
 inline constexpr char kProductSettingsTable[] = "HostSettings.tsv";
 
 /// The table of the model's product data folder (unpacked first when it is not yet); no rows when
 /// the folder has none or something else than a regular file stands in its place (a FIFO would
-/// block the reader). std::runtime_error for a malformed table, as ReadHostSettings.
-std::vector<HostSettingRow> ReadProductSettingsTable(ProductData& product);
+/// block the reader). std::runtime_error for a malformed table, as ReadProductSettings.
+std::vector<ProductSettingRow> ReadProductSettingsTable(ProductData& product);
 
 /// Supports every row's feature in the job, with its values or range, and sets the standard
 /// defaults; the current settings come from the defaults. The constraints between the job's
 /// features come from the device interface's constraint sets.
-class HostDataSource : public DataSource {
+class ProductSettingsSource : public DataSource {
  public:
-  explicit HostDataSource(std::vector<HostSettingRow> rows) : m_rows(std::move(rows)) {}
+  explicit ProductSettingsSource(std::vector<ProductSettingRow> rows) : m_rows(std::move(rows)) {}
 
   void IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) override;
   void UpdateCurrentSettings(FeatureServices&) override {}
 
  private:
-  std::vector<HostSettingRow> m_rows;
+  std::vector<ProductSettingRow> m_rows;
 };
 
-}  // namespace tlm::host

@@ -1,6 +1,6 @@
-// HostDataSource: reading the host settings table and handing its capabilities and defaults to
+// ProductSettingsSource: reading the host settings table and handing its capabilities and defaults to
 // the data model.
-#include "HostDataSource.h"
+#include "ProductSettingsSource.h"
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +23,6 @@
 #include "tlmwin/paths.h"
 #include "tlmwin/unicode.h"
 
-namespace tlm::host {
 namespace {
 
 constexpr char kHeader[] = "feature\tcapability\tdefault";
@@ -63,9 +62,9 @@ FeatureId Feature(std::string const& feature, int line, std::string const& name)
   }
 }
 
-FeatureId Feature(HostSettingRow const& row, std::string const& name) { return Feature(row.feature, row.line, name); }
+FeatureId Feature(ProductSettingRow const& row, std::string const& name) { return Feature(row.feature, row.line, name); }
 
-void CheckValue(FeatureId const& feature, std::string const& keyword, HostSettingRow const& row,
+void CheckValue(FeatureId const& feature, std::string const& keyword, ProductSettingRow const& row,
                 std::string const& name) {
   try {
     (void)ValueId(feature, Wide(keyword));
@@ -74,10 +73,10 @@ void CheckValue(FeatureId const& feature, std::string const& keyword, HostSettin
   }
 }
 
-void ParseCapability(std::string const& text, HostSettingRow& row, std::string const& name) {
+void ParseCapability(std::string const& text, ProductSettingRow& row, std::string const& name) {
   if (text == "any") return;
   if (text.rfind("values:", 0) == 0) {
-    row.form = HostSettingRow::Form::Values;
+    row.form = ProductSettingRow::Form::Values;
     row.values = Split(text.substr(7), ',');
     for (std::string const& value : row.values)
       if (value.empty()) Fail(name, row.line, "an empty value in '" + text + "'");
@@ -87,7 +86,7 @@ void ParseCapability(std::string const& text, HostSettingRow& row, std::string c
   if (text.rfind("fixed:", 0) == 0) {
     // One value the model offers alone and requires: a constraint triggered by it cannot be
     // undone by the job, so the values its target rules out leave the capabilities.
-    row.form = HostSettingRow::Form::Values;
+    row.form = ProductSettingRow::Form::Values;
     row.fixed = true;
     row.values = {text.substr(6)};
     if (row.values[0].empty() || row.values[0].find(',') != std::string::npos)
@@ -97,7 +96,7 @@ void ParseCapability(std::string const& text, HostSettingRow& row, std::string c
   if (text.rfind("range:", 0) == 0) {
     std::string const bounds = text.substr(6);
     std::size_t const dash = bounds.find('-', 1);
-    row.form = HostSettingRow::Form::Range;
+    row.form = ProductSettingRow::Form::Range;
     if (dash == std::string::npos || !ParseInt(bounds.substr(0, dash), row.low) ||
         !ParseInt(bounds.substr(dash + 1), row.high) || row.low > row.high)
       Fail(name, row.line, "a range is 'range:LOW-HIGH' with LOW <= HIGH, not '" + text + "'");
@@ -107,7 +106,7 @@ void ParseCapability(std::string const& text, HostSettingRow& row, std::string c
 }
 
 // The default must be one the row's syntax and capability allow.
-void CheckDefault(FeatureId const& feature, HostSettingRow const& row, std::string const& name) {
+void CheckDefault(FeatureId const& feature, ProductSettingRow const& row, std::string const& name) {
   if (row.defaultValue.empty()) return;
   switch (feature.GetSyntax()) {
     case AttributeValue::AVTE_OPTION:
@@ -116,7 +115,7 @@ void CheckDefault(FeatureId const& feature, HostSettingRow const& row, std::stri
     case AttributeValue::AVTE_INTEGER: {
       int value = 0;
       if (!ParseInt(row.defaultValue, value)) Fail(name, row.line, "the default of " + row.feature + " is a number");
-      if (row.form == HostSettingRow::Form::Range && (value < row.low || value > row.high))
+      if (row.form == ProductSettingRow::Form::Range && (value < row.low || value > row.high))
         Fail(name, row.line, "the default of " + row.feature + " lies outside its range");
       break;
     }
@@ -133,8 +132,8 @@ void CheckDefault(FeatureId const& feature, HostSettingRow const& row, std::stri
 
 }  // namespace
 
-std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const& name) {
-  std::vector<HostSettingRow> rows;
+std::vector<ProductSettingRow> ReadProductSettings(std::istream& in, std::string const& name) {
+  std::vector<ProductSettingRow> rows;
   std::string text;
   int line = 0;
   bool header = false;
@@ -149,17 +148,17 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
     }
     std::vector<std::string> cells = Split(text, '\t');
     if (cells.size() != 3) Fail(name, line, "a row has three columns: feature, capability, default");
-    HostSettingRow row;
+    ProductSettingRow row;
     row.feature = cells[0];
     row.defaultValue = cells[2];
     row.line = line;
     FeatureId const feature = Feature(row, name);
     ParseCapability(cells[1], row, name);
-    if (row.form == HostSettingRow::Form::Values) {
+    if (row.form == ProductSettingRow::Form::Values) {
       if (feature.GetSyntax() != AttributeValue::AVTE_OPTION) Fail(name, line, row.feature + " has no option values");
       for (std::string const& value : row.values) CheckValue(feature, value, row, name);
     }
-    if (row.form == HostSettingRow::Form::Range && feature.GetSyntax() != AttributeValue::AVTE_INTEGER)
+    if (row.form == ProductSettingRow::Form::Range && feature.GetSyntax() != AttributeValue::AVTE_INTEGER)
       Fail(name, line, row.feature + " is not a number");
     CheckDefault(feature, row, name);
     if (row.fixed && !row.defaultValue.empty() && row.defaultValue != row.values[0])
@@ -170,7 +169,7 @@ std::vector<HostSettingRow> ReadHostSettings(std::istream& in, std::string const
   return rows;
 }
 
-std::vector<HostSettingRow> ReadProductSettingsTable(ProductData& product) {
+std::vector<ProductSettingRow> ReadProductSettingsTable(ProductData& product) {
   if (!product.IsValidated()) return {};
   if (!product.HasProductCabBeenExtracted() && !product.UnpackProductCabFile(0)) return {};
   CXString const folder = product.GetPrinterModelProductDataFolder();
@@ -180,29 +179,29 @@ std::vector<HostSettingRow> ReadProductSettingsTable(ProductData& product) {
   if (!std::filesystem::is_regular_file(path, error)) return {};
   std::ifstream in(path);
   if (!in) return {};
-  return ReadHostSettings(in, path.string());
+  return ReadProductSettings(in, path.string());
 }
 
-void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
+void ProductSettingsSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integrator) {
   ICapabilitiesIntegrator& capabilities = integrator.GetCapabilitiesIntegrator();
   std::vector<FeatureId> features;
-  for (HostSettingRow const& row : m_rows) features.emplace_back(Wide(row.feature));
+  for (ProductSettingRow const& row : m_rows) features.emplace_back(Wide(row.feature));
   capabilities.AddSupportedFeatures(FeatureIdWithContext(), features, true);
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    HostSettingRow const& row = m_rows[i];
+    ProductSettingRow const& row = m_rows[i];
     FeatureIdWithContext const path(features[i]);
-    if (row.form == HostSettingRow::Form::Values) {
+    if (row.form == ProductSettingRow::Form::Values) {
       std::vector<ValueId> values;
       for (std::string const& value : row.values) values.emplace_back(features[i], Wide(value));
       capabilities.SetSupportedValues(path, values, false);
       if (row.fixed) capabilities.AddRequiredFeature(FeatureIdWithContext(), features[i], true);
-    } else if (row.form == HostSettingRow::Form::Range) {
+    } else if (row.form == ProductSettingRow::Form::Range) {
       capabilities.SetIntegerRange(path, row.low, row.high);
     }
   }
   ListOfFeaturesRef defaults = integrator.GetDefaultSettings();
   for (std::size_t i = 0; i < m_rows.size(); ++i) {
-    HostSettingRow const& row = m_rows[i];
+    ProductSettingRow const& row = m_rows[i];
     if (row.defaultValue.empty()) continue;
     FeatureId const& feature = features[i];
     switch (feature.GetSyntax()) {
@@ -222,4 +221,3 @@ void HostDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& integra
   }
 }
 
-}  // namespace tlm::host
