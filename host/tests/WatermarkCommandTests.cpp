@@ -395,6 +395,10 @@ TEST_F(WatermarkCommand, AddsALargePictureByItsHeaderWithoutDecodingIt) {
 // less than twice the decoded picture beyond what a tiny picture's render costs; the load itself
 // holds the decoder's bitmap and the DIB for a moment.
 TEST_F(WatermarkCommand, RendersALargePictureHoldingOneDecodedCopy) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's shadow of every byte touched is resident too, several times the picture.
+  GTEST_SKIP() << "the resident set measures the sanitizer's shadow under ThreadSanitizer";
+#endif
   ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
   fs::path const dir = m_root.Path() / "pictures";
   fs::create_directories(dir);
