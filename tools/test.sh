@@ -83,6 +83,8 @@ cmake --build --preset tsan -j "$jobs" --target tlm_threaded_tests
 tsan_supp=$(mktemp)
 trap 'rm -f "$tsan_supp"; own_home_remove' EXIT
 cp tools/tsan.supp "$tsan_supp"
+# Readable by the other accounts the shared-root tests run programs as.
+chmod a+r "$tsan_supp"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_supp}
 ctest --preset tsan -j "$jobs" -L threaded
 check_homes "the ThreadSanitizer build and tests"
