@@ -297,6 +297,11 @@ Walk WalkRows(std::filesystem::path const& dir, std::string const& model, std::v
 // factory settings set off is checked in them without a change. The models are walked side by
 // side, each through tlmhost runs of its own.
 TEST_F(SampleRowsAct, AChangeThatSetsOffARowsTriggerLeavesItsTargetHolding) {
+#if defined(__SANITIZE_THREAD__)
+  // The walk's threads only wait for tlmhost runs; its outcomes are the other builds' to check,
+  // and its hundreds of runs outlast the test's limit under ThreadSanitizer.
+  GTEST_SKIP() << "the row walk runs in the builds without ThreadSanitizer";
+#endif
   TlmhostRun const dictionary = Tlmhost({"dict", "values"});
   ASSERT_EQ(dictionary.exitCode, 0);
   std::map<std::string, std::string> names;  // value number -> keyword
