@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tlm::testing::Lines;
+using tlm::testing::Split;
 using tlm::testing::TlmhostRun;
 
 /// The job type each of the device's job-type configuration switches stands for.
@@ -40,13 +41,6 @@ constexpr Switch kSwitches[] = {
     {"personal-saved-print", "personal-saved-print"},
     {"saved-print", "saved-print"},
 };
-
-std::vector<std::string> Split(std::string const& text, char separator) {
-  std::vector<std::string> cells;
-  std::istringstream in(text);
-  for (std::string cell; std::getline(in, cell, separator);) cells.push_back(cell);
-  return cells;
-}
 
 /// The keywords of the capabilities document's list of supported job types.
 std::set<std::string> ListedJobTypes(std::string const& document) {

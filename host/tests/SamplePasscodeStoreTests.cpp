@@ -11,7 +11,7 @@
 
 #include "../../utilities/utilitiesdll/tests/OutsideTool.h"
 #include "DataEncrypter.h"
-#include "TempRoot.h"
+#include "InstalledPackageTest.h"
 #include "TlmhostRun.h"
 #include "User.h"
 
@@ -49,15 +49,7 @@ struct Case {
 
 void PrintTo(Case const& sample, std::ostream* out) { *out << sample.model; }
 
-class SamplePasscodeStore : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override {
-    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
-    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-  }
-  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
-  tlm::testing::TempRoot m_root;
-};
+class SamplePasscodeStore : public tlm::testing::InstalledPackageTest<::testing::TestWithParam<Case>> {};
 
 }  // namespace
 

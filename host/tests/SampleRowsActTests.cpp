@@ -16,21 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "TempRoot.h"
+#include "InstalledPackageTest.h"
 #include "TlmhostRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tlm::testing::Lines;
+using tlm::testing::Split;
 using tlm::testing::TlmhostRun;
-
-std::vector<std::string> Split(std::string const& text, char separator) {
-  std::vector<std::string> cells;
-  std::istringstream in(text);
-  for (std::string cell; std::getline(in, cell, separator);) cells.push_back(cell);
-  return cells;
-}
 
 /// The sample models of the driver package, as its model list names them.
 std::vector<std::string> SampleModels() {
@@ -91,15 +85,7 @@ std::set<std::string> NamedFeatures(std::string const& row) {
   return names;
 }
 
-class SampleRowsAct : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(fs::path(TLM_DRIVER_PACKAGE_DIR) / "tlmmodels.tsv")) GTEST_SKIP() << "the driver package is not built";
-    ASSERT_EQ(Tlmhost({"install"}).exitCode, 0);
-  }
-  TlmhostRun Tlmhost(std::vector<std::string> args) { return tlm::testing::RunTlmhost(m_root.Path(), std::move(args)); }
-  tlm::testing::TempRoot m_root;
-};
+class SampleRowsAct : public tlm::testing::InstalledPackageTest<> {};
 
 }  // namespace
 

@@ -42,6 +42,14 @@ inline std::vector<std::string> Lines(std::string const& text) {
   return lines;
 }
 
+/// The cells of a line of a listing, split at `separator`.
+inline std::vector<std::string> Split(std::string const& text, char separator) {
+  std::vector<std::string> cells;
+  std::istringstream in(text);
+  for (std::string cell; std::getline(in, cell, separator);) cells.push_back(cell);
+  return cells;
+}
+
 inline std::string ReadWholeFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
