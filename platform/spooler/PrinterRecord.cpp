@@ -16,13 +16,27 @@ namespace tlm::platform::spooler {
 
 std::u16string PrinterKeyPath(const std::u16string& name) { return std::u16string(kPrintersKey) + u"\\" + name; }
 
-std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
+namespace {
+
+// The printer's key and the name it keeps: none when the name cannot be a printer's, the key is
+// missing or it keeps no name.
+std::optional<PrinterRecord> OpenRecord(const std::u16string& name, RegKey& key) {
   if (!IsPrinterKeyName(name)) return std::nullopt;
-  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(name));
+  key = RegKey::Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(name));
   if (!key.Valid()) return std::nullopt;
   PrinterRecord r;
   r.name = key.String(u"Name");
   if (r.name.empty()) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
+  RegKey key;
+  std::optional<PrinterRecord> record = OpenRecord(name, key);
+  if (!record) return std::nullopt;
+  PrinterRecord& r = *record;
   r.share = key.String(u"Share Name");
   r.port = key.String(u"Port");
   r.driver = key.String(u"Printer Driver");
@@ -42,18 +56,14 @@ std::optional<PrinterRecord> PrinterRecord::Load(const std::u16string& name) {
   r.dnsTimeout = key.Dword(u"dnsTimeout", 15000);
   r.txTimeout = key.Dword(u"txTimeout", 45000);
   if (auto devmode = key.Bytes(u"Default DevMode")) r.devmode = *devmode;
-  return r;
+  return record;
 }
 
 std::optional<PrinterRecord> PrinterRecord::LoadNameAndAttributes(const std::u16string& name) {
-  if (!IsPrinterKeyName(name)) return std::nullopt;
-  RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, PrinterKeyPath(name));
-  if (!key.Valid()) return std::nullopt;
-  PrinterRecord r;
-  r.name = key.String(u"Name");
-  if (r.name.empty()) return std::nullopt;
-  r.attributes = key.Dword(u"Attributes");
-  return r;
+  RegKey key;
+  std::optional<PrinterRecord> record = OpenRecord(name, key);
+  if (record) record->attributes = key.Dword(u"Attributes");
+  return record;
 }
 
 LSTATUS PrinterRecord::Save() const {
