@@ -42,16 +42,18 @@ bool HoldsClear(std::string const& bytes) {
 /// the passcode kept there and whether the store takes it.
 struct Case {
   char const* model;
+  char const* queue;  ///< the printer's name
   char16_t const* familyValue;
   char16_t const* kept;
   bool taken;
 };
 
 constexpr Case kCases[] = {// Three digits are too short to be taken.
-                           Case{"Talmo Model 07", u"PasscodeMrv", u"604", false},
-                           Case{"Talmo Model 22", u"PasscodeCv", kPasscodeText, true},
-                           Case{"Talmo Model 33", u"PasscodeOlva", kPasscodeText, true},
-                           Case{"Talmo Model 09", u"PasscodeMrv", kPasscodeText, true}};
+                           Case{"Talmo Model 07", "Talmo Model 07", u"PasscodeMrv", u"604", false},
+                           Case{"Talmo Model 22", "Talmo Model 22", u"PasscodeCv", kPasscodeText, true},
+                           // A name whose registry key holds a slash.
+                           Case{"Talmo Model 33", "Floor 2/East Wing", u"PasscodeOlva", kPasscodeText, true},
+                           Case{"Talmo Model 09", "Talmo Model 09", u"PasscodeMrv", kPasscodeText, true}};
 /// From this case on the user keeps one passcode per printer.
 constexpr std::size_t kFirstPerPrinter = 2;
 
@@ -78,16 +80,16 @@ std::vector<std::string> Cells(std::string const& line) {
 // answers for each printer by its name.
 TEST_F(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverShown) {
   for (Case const& sample : kCases) {
-    SCOPED_TRACE(sample.model);
+    SCOPED_TRACE(sample.queue);
     if (&sample == &kCases[kFirstPerPrinter])
       ASSERT_TRUE(User(u"PrinterDriver").StoreUserDataLongInRegistry(u"UserPreferenceVerticalFeature",
                                                                       u"PasscodeManagement", false, 1, true));
-    ASSERT_EQ(Tlmhost({"printer", "add", sample.model, "--model", sample.model}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"printer", "add", sample.queue, "--model", sample.model}).exitCode, 0);
     ASSERT_TRUE(User(u"PrinterDriver")
                     .StoreUserDataBytesInRegistry(u"UserPreferenceVerticalFeature", sample.familyValue, false,
                                                   DataEncrypter::EncryptString(sample.kept), true));
 
-    TlmhostRun const preferences = Tlmhost({"model", "preferences", "list", sample.model});
+    TlmhostRun const preferences = Tlmhost({"model", "preferences", "list", sample.queue});
     ASSERT_EQ(preferences.exitCode, 0) << preferences.err;
     std::vector<std::string> const lines = Lines(preferences.out);
     ASSERT_FALSE(lines.empty());
@@ -95,29 +97,29 @@ TEST_F(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverSho
     EXPECT_FALSE(HoldsClear(preferences.out + preferences.err));
 
     // Read back: the printer's entry, listed without the passcode, linked to this printer alone.
-    TlmhostRun const stored = Tlmhost({"user", "passcodes", "--printer", sample.model});
+    TlmhostRun const stored = Tlmhost({"user", "passcodes", "--printer", sample.queue});
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     std::vector<std::string> const entries = Lines(stored.out);
     ASSERT_EQ(entries.size(), sample.taken ? 1u : 0u) << stored.out;
     if (sample.taken) {
       std::vector<std::string> const cells = Cells(entries[0]);
       ASSERT_EQ(cells.size(), 4u) << entries[0];
-      EXPECT_EQ(cells[2], sample.model) << "the printers linked to the entry";
+      EXPECT_EQ(cells[2], sample.queue) << "the printers linked to the entry";
     }
     EXPECT_FALSE(HoldsClear(stored.out + stored.err));
 
     // The printer's model holds the passcode in its settings; no listing shows it.
-    TlmhostRun const settings = Tlmhost({"model", "settings", sample.model, "--plugin"});
+    TlmhostRun const settings = Tlmhost({"model", "settings", sample.queue, "--plugin"});
     ASSERT_EQ(settings.exitCode, 0) << settings.err;
     EXPECT_FALSE(HoldsClear(settings.out + settings.err));
     // The plug-in's model, and the host's own, both name the printer the store links.
-    TlmhostRun const hosts = Tlmhost({"model", "settings", sample.model});
+    TlmhostRun const hosts = Tlmhost({"model", "settings", sample.queue});
     ASSERT_EQ(hosts.exitCode, 0) << hosts.err;
     for (TlmhostRun const* listing : {&settings, &hosts}) {
       std::vector<std::string> named;
       for (std::string const& line : Lines(listing->out))
         if (line.starts_with("tlmd-printer-name\t")) named.push_back(Cells(line).at(3));
-      EXPECT_EQ(named, std::vector<std::string>{sample.model}) << listing->out;
+      EXPECT_EQ(named, std::vector<std::string>{sample.queue}) << listing->out;
     }
   }
 
@@ -130,7 +132,7 @@ TEST_F(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverSho
     ASSERT_EQ(cells.size(), 4u) << line;
     linked.push_back(cells[2]);
   }
-  EXPECT_EQ(linked, (std::vector<std::string>{"Talmo Model 22", "Talmo Model 33", "Talmo Model 09"})) << all.out;
+  EXPECT_EQ(linked, (std::vector<std::string>{"Talmo Model 22", "Floor 2/East Wing", "Talmo Model 09"})) << all.out;
   EXPECT_FALSE(HoldsClear(all.out + all.err));
 
   // Nor does any registry database, dumped by sqlite3.
