@@ -23,6 +23,8 @@ constexpr char kMorvane[] = "Talmo Model 09";
 constexpr char kSorvik[] = "Talmo Model 32";
 constexpr char kPendra[] = "Talmo Model 24";
 constexpr char kUndone[] = "tlmhost model set: the change was undone; the settings are as they were\n";
+constexpr char kMovedAgain[] =
+    "tlmhost model set: the change was undone, but the constraints moved the settings listed again; no state was saved\n";
 
 class SampleFamilyScenarios : public ::testing::Test {
  protected:
@@ -50,6 +52,10 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
     char const* printer;
     std::vector<std::string> assignments;
     std::string err;
+    // How the undo ends, and what it lists: an undone effective size leaves the media handler's
+    // honour-output-size at the value its rules give the restored sizes.
+    std::string undone = kUndone;
+    std::string out;
   } const cases[] = {
       // The Olvarin's paper trays feed no lightweight paper: that goes through the bypass tray.
       {kOlvarin, {"media-col/input-tray=tray-1", "media-col/media-type=stationery-lightweight"},
@@ -68,6 +74,10 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
       {kPendra, {"tlmd-booklet=true", "media-col/media-type=transparency"},
        "tlmhost model set: media-col/media-type=transparency did not stand: the data model's MediaHandler set it to "
        "stationery\n"},
+      // A Cavrel printer feeds A6 from neither of its first two trays.
+      {kCavrel, {"media-col/tlmd-media-size-option=iso-a6", "media-col/input-tray=tray-1"},
+       "tlmhost model set: media-col/input-tray=tray-1 did not stand: Constraint (cavrelModels#N1) set it to auto\n",
+       kMovedAgain, "tlmd-honor-output-size\tAVTE_OPTION\tspecified\thonor-last-output-size-false\t\n"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -75,8 +85,8 @@ TEST_F(SampleFamilyScenarios, ATrayOrAMediaTypeRulesOutAnotherChoice) {
     args.insert(args.end(), c.assignments.begin(), c.assignments.end());
     TlmhostRun const run = Tlmhost(args);
     EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(std::regex_replace(run.err, std::regex("Constraint #[0-9]+ "), "Constraint "), c.err + kUndone);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::regex_replace(run.err, std::regex("Constraint #[0-9]+ "), "Constraint "), c.err + c.undone);
+    EXPECT_EQ(run.out, c.out);
     // Each choice alone stands.
     for (std::string const& assignment : c.assignments)
       EXPECT_EQ(Tlmhost({"model", "set", c.printer, assignment}).exitCode, 0) << assignment;

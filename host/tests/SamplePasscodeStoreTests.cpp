@@ -39,47 +39,101 @@ bool HoldsClear(std::string const& bytes) {
 }
 
 /// One family's sample printer, where an earlier driver of the family kept the user's passcode,
-/// the passcode kept there and how many entries the store then holds.
+/// the passcode kept there and whether the store takes it.
 struct Case {
   char const* model;
+  char const* queue;  ///< the printer's name
   char16_t const* familyValue;
   char16_t const* kept;
-  std::size_t entries;
+  bool taken;
 };
 
-void PrintTo(Case const& sample, std::ostream* out) { *out << sample.model; }
+constexpr Case kCases[] = {// Three digits are too short to be taken.
+                           Case{"Talmo Model 07", "Talmo Model 07", u"PasscodeMrv", u"604", false},
+                           Case{"Talmo Model 22", "Talmo Model 22", u"PasscodeCv", kPasscodeText, true},
+                           // A name whose registry key holds a slash.
+                           Case{"Talmo Model 33", "Floor 2/East Wing", u"PasscodeOlva", kPasscodeText, true},
+                           Case{"Talmo Model 09", "Talmo Model 09", u"PasscodeMrv", kPasscodeText, true}};
+/// From this case on the user keeps one passcode per printer.
+constexpr std::size_t kFirstPerPrinter = 2;
 
-class SamplePasscodeStore : public tlm::testing::InstalledPackageTest<::testing::TestWithParam<Case>> {};
+using SamplePasscodeStore = tlm::testing::InstalledPackageTest<>;
+
+/// The cells of a `user passcodes` line: index, name, the printers that use it, time.
+std::vector<std::string> Cells(std::string const& line) {
+  std::vector<std::string> cells;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+    cells.push_back(line.substr(from, tab - from));
+  cells.push_back(line.substr(from));
+  return cells;
+}
 
 }  // namespace
 
 // Each family that prints secure jobs: its sample printer offers the secure-print passcode (four
 // to twelve digits) beside the saved job's, so its preferences reach the store; a passcode the
 // family's earlier driver kept sealed is taken over into the store when it fits those limits.
-TEST_P(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverShown) {
-  Case const& sample = GetParam();
-  ASSERT_EQ(Tlmhost({"printer", "add", sample.model, "--model", sample.model}).exitCode, 0);
-  ASSERT_TRUE(User(u"PrinterDriver")
-                  .StoreUserDataBytesInRegistry(u"UserPreferenceVerticalFeature", sample.familyValue, false,
-                                                DataEncrypter::EncryptString(sample.kept), true));
+// All the printers belong to one user on one root. The first take-over makes the single passcode
+// of a user who chose nothing; the user then keeps one passcode per printer, and each
+// later printer takes its own entry: each printer keeps its own link to its entry, and the store
+// answers for each printer by its name.
+TEST_F(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverShown) {
+  for (Case const& sample : kCases) {
+    SCOPED_TRACE(sample.queue);
+    if (&sample == &kCases[kFirstPerPrinter])
+      ASSERT_TRUE(User(u"PrinterDriver").StoreUserDataLongInRegistry(u"UserPreferenceVerticalFeature",
+                                                                      u"PasscodeManagement", false, 1, true));
+    ASSERT_EQ(Tlmhost({"printer", "add", sample.queue, "--model", sample.model}).exitCode, 0);
+    ASSERT_TRUE(User(u"PrinterDriver")
+                    .StoreUserDataBytesInRegistry(u"UserPreferenceVerticalFeature", sample.familyValue, false,
+                                                  DataEncrypter::EncryptString(sample.kept), true));
 
-  TlmhostRun const preferences = Tlmhost({"model", "preferences", "list", sample.model});
-  ASSERT_EQ(preferences.exitCode, 0) << preferences.err;
-  std::vector<std::string> const lines = Lines(preferences.out);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "passcode-mode\t5") << "both passcodes, each with its own limits";
-  EXPECT_FALSE(HoldsClear(preferences.out + preferences.err));
+    TlmhostRun const preferences = Tlmhost({"model", "preferences", "list", sample.queue});
+    ASSERT_EQ(preferences.exitCode, 0) << preferences.err;
+    std::vector<std::string> const lines = Lines(preferences.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "passcode-mode\t5") << "both passcodes, each with its own limits";
+    EXPECT_FALSE(HoldsClear(preferences.out + preferences.err));
 
-  // Read back: the store's entries, listed without the passcode.
-  TlmhostRun const stored = Tlmhost({"user", "passcodes"});
-  ASSERT_EQ(stored.exitCode, 0) << stored.err;
-  EXPECT_EQ(Lines(stored.out).size(), sample.entries) << stored.out;
-  EXPECT_FALSE(HoldsClear(stored.out + stored.err));
+    // Read back: the printer's entry, listed without the passcode, linked to this printer alone.
+    TlmhostRun const stored = Tlmhost({"user", "passcodes", "--printer", sample.queue});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    std::vector<std::string> const entries = Lines(stored.out);
+    ASSERT_EQ(entries.size(), sample.taken ? 1u : 0u) << stored.out;
+    if (sample.taken) {
+      std::vector<std::string> const cells = Cells(entries[0]);
+      ASSERT_EQ(cells.size(), 4u) << entries[0];
+      EXPECT_EQ(cells[2], sample.queue) << "the printers linked to the entry";
+    }
+    EXPECT_FALSE(HoldsClear(stored.out + stored.err));
 
-  // The printer's model holds the passcode in its settings; no listing shows it.
-  TlmhostRun const settings = Tlmhost({"model", "settings", sample.model, "--plugin"});
-  ASSERT_EQ(settings.exitCode, 0) << settings.err;
-  EXPECT_FALSE(HoldsClear(settings.out + settings.err));
+    // The printer's model holds the passcode in its settings; no listing shows it.
+    TlmhostRun const settings = Tlmhost({"model", "settings", sample.queue, "--plugin"});
+    ASSERT_EQ(settings.exitCode, 0) << settings.err;
+    EXPECT_FALSE(HoldsClear(settings.out + settings.err));
+    // The plug-in's model, and the host's own, both name the printer the store links.
+    TlmhostRun const hosts = Tlmhost({"model", "settings", sample.queue});
+    ASSERT_EQ(hosts.exitCode, 0) << hosts.err;
+    for (TlmhostRun const* listing : {&settings, &hosts}) {
+      std::vector<std::string> named;
+      for (std::string const& line : Lines(listing->out))
+        if (line.starts_with("tlmd-printer-name\t")) named.push_back(Cells(line).at(3));
+      EXPECT_EQ(named, std::vector<std::string>{sample.queue}) << listing->out;
+    }
+  }
+
+  // Each printer that took a passcode is linked to an entry of its own; none to "unspecified".
+  TlmhostRun const all = Tlmhost({"user", "passcodes"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  std::vector<std::string> linked;
+  for (std::string const& line : Lines(all.out)) {
+    std::vector<std::string> const cells = Cells(line);
+    ASSERT_EQ(cells.size(), 4u) << line;
+    linked.push_back(cells[2]);
+  }
+  EXPECT_EQ(linked, (std::vector<std::string>{"Talmo Model 22", "Floor 2/East Wing", "Talmo Model 09"})) << all.out;
+  EXPECT_FALSE(HoldsClear(all.out + all.err));
 
   // Nor does any registry database, dumped by sqlite3.
   int databases = 0;
@@ -92,14 +146,3 @@ TEST_P(SamplePasscodeStore, TheFamilysKeptPasscodeIsTakenIntoTheStoreAndNeverSho
   }
   EXPECT_GE(databases, 2) << "the machine's registry and the user's hive";
 }
-
-INSTANTIATE_TEST_SUITE_P(Families, SamplePasscodeStore,
-                         ::testing::Values(Case{"Talmo Model 22", u"PasscodeCv", kPasscodeText, 1},
-                                           Case{"Talmo Model 33", u"PasscodeOlva", kPasscodeText, 1},
-                                           Case{"Talmo Model 09", u"PasscodeMrv", kPasscodeText, 1},
-                                           // Three digits are too short to be taken.
-                                           Case{"Talmo Model 07", u"PasscodeMrv", u"604", 0}),
-                         [](::testing::TestParamInfo<Case> const& info) {
-                           std::string const model = info.param.model;
-                           return "Model" + model.substr(model.size() - 2) + (info.param.entries ? "" : "TooShort");
-                         });

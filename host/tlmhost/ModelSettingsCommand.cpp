@@ -25,6 +25,8 @@
 #include "ModelGiveUps.h"
 #include "ConstraintNames.h"
 #include "PrinterModel.h"
+#include "Printer.h"
+#include "PrinterNameSource.h"
 #include "PrinterDevmode.h"
 #include "MsFeatureManager.h"
 #include "OptionValue.h"
@@ -287,6 +289,11 @@ PrinterModel BuildModel(std::string const& name, std::string const& fromState, P
       if (prepareDevice) prepareDevice(*model.device);
       sources.push_back(model.device.get());
     }
+    // The printer's own name, as the workflow gives it, under which per-printer data is kept.
+    CXString queue;
+    if (!Printer(model.printer->Get()).GetPrinterName(model.printer->Get(), queue)) queue = CXString(U16(name).c_str());
+    model.name = std::make_unique<PrinterNameSource>(queue);
+    sources.push_back(model.name.get());
     sources.push_back(model.host.get());
     // The DEVMODE commands offer the user's watermarks, as the plug-in lists them, before the
     // DEVMODE that may choose one.

@@ -19,6 +19,7 @@ class ProductStringLoader;
 class Settings;
 class WatermarkVerticalFeature;
 
+class PrinterNameSource;
 class ProductSettingsSource;
 
 namespace tlm::host {
@@ -38,6 +39,8 @@ struct PrinterModel {
   std::unique_ptr<ProductStringLoader> loader;
   std::unique_ptr<ApplicationFeatureServices> application;
   std::unique_ptr<ProductSettingsSource> host;
+  /// The printer's queue name as the model's `tlmd-printer-name`, a data source of the model.
+  std::unique_ptr<PrinterNameSource> name;
   /// The user's watermarks as the values of "tlmd-watermark", a data source of the model.
   std::unique_ptr<WatermarkVerticalFeature> watermark;
   /// The printer's device interface, a data source of the model; none in a model built from a

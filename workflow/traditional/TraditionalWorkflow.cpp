@@ -11,6 +11,7 @@
 #include "ProductSettingsSource.h"
 #include "MsFeatureManager.h"
 #include "Printer.h"
+#include "PrinterNameSource.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "WorkflowDeviceInterface.h"
@@ -66,6 +67,9 @@ void TraditionalWorkflow::InstantiateDatamodel(INT, INT type) {
   m_device = MakeWorkflowDeviceInterface(m_printer, m_printerName, product);
   m_sources.clear();
   m_sources.push_back(m_device.get());
+  // The printer's own name, under which the model's per-printer data is kept.
+  m_printerNameSource = std::make_unique<PrinterNameSource>(m_printerName);
+  m_sources.push_back(m_printerNameSource.get());
   for (DataSourceListEntry const& entry : entries)
     if (entry.source) m_sources.push_back(entry.source);
   // Last the settings table of the product data: the capabilities and defaults no other source

@@ -12,6 +12,7 @@
 
 class DataSource;
 class DeviceInterface;
+class PrinterNameSource;
 class ProductSettingsSource;
 
 class TraditionalWorkflow : public WorkflowBase {
@@ -56,9 +57,10 @@ class TraditionalWorkflow : public WorkflowBase {
   std::unique_ptr<ProductData> m_product;
   std::unique_ptr<ProductStringLoader> m_loader;
   std::vector<DataSource*> m_sources;
-  // Destroyed first: the model keeps pointers to the device interface, the settings table and
-  // the strings.
+  // Destroyed first: the model keeps pointers to the device interface, the printer's name, the
+  // settings table and the strings.
   std::unique_ptr<DeviceInterface> m_device;
+  std::unique_ptr<PrinterNameSource> m_printerNameSource;
   std::unique_ptr<ProductSettingsSource> m_settingsTable;
   std::unique_ptr<DataModelManager> m_manager;
 };
