@@ -18,11 +18,16 @@
 #include "ByteBuffer.h"
 #include "DataModelManager.h"
 #include "DeviceInterface.h"
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeatureServices.h"
+#include "IntegerFeatureRef.h"
 #include "ProductSettingsSource.h"
 #include "JotfTranslator.h"
 #include "MsFeatureManager.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
+#include "TalmoException.h"
 #include "TextResourceLoader.h"
 #include "XDevmode.h"
 #include "tlmwin/errors.h"
@@ -37,6 +42,34 @@ constexpr std::string_view kPostScriptLastLine = "%TLMend\n";
 constexpr DWORD kMaxDevmode = 0x20000;
 // The largest job ticket whose special pages are read.
 constexpr std::size_t kMaxTicket = 16u * 1024u * 1024u;
+
+// The model's features the copies of a job live in: the job ticket's copies, the DEVMODE's
+// (the application's) copies, and the choice of whose copies the job takes.
+constexpr LONG kTicketCopies = 43, kApplicationCopies = 5, kCopiesSelection = 44;
+
+FeatureIdWithContext Feature(LONG feature) {
+  return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
+}
+
+// The job's copies in its ticket are the ones its stream asks for. An application that asks for
+// more than one copy has the job take its copies; a model that offers no choice of whose copies
+// a job takes has no other count to put against them, so its ticket carries the application's.
+// A model that offers the choice keeps the copies its own rules give the ticket, and a job of one
+// copy keeps the copies its settings hold.
+void TakeTheApplicationsCopies(FeatureServices& model) {
+  try {
+    if (!model.IsFeatureSupported(Feature(kTicketCopies), false) ||
+        model.IsFeatureSupported(Feature(kCopiesSelection), false))
+      return;
+    int copies = 0;
+    if (!model.GetIntegerFeature(Feature(kApplicationCopies)).GetValue(copies, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+        copies <= 1)
+      return;
+    model.GetIntegerFeature(Feature(kTicketCopies)).SetValue(copies);
+  } catch (TalmoException const&) {
+    // A count the ticket's copies cannot take leaves them as the settings hold them.
+  }
+}
 
 // The job ticket of the job's model in `encoding`.
 ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding) {
@@ -60,6 +93,7 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
   // last: its settings are the job's.
   std::vector<DataSource*> sources{&device, &table, job.get()};
   manager.PopulateFromSourceData(sources, true);
+  TakeTheApplicationsCopies(manager.GetFeatureServices());
   ByteBuffer bytes;
   manager.GetJotfTranslator(DataModelIds::FPE_JOTF_PRINT_FEATURES)->ExportToBuffer(bytes, encoding, true);
   return bytes;

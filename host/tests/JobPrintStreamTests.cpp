@@ -638,6 +638,44 @@ TEST_F(JobPrintStream, AJobCarriesTheJobTicketOfItsOwnDevmodeInItsLanguage) {
 }
 
 
+// The copies an application asks for in the DEVMODE (dmCopies) are the job's: its stream asks for
+// them (PJL QTY, PostScript NumCopies), and its ticket asks for the same count, never the
+// settings' own single copy against them. Every sample model: where the model offers a choice of
+// whose copies the job takes, its own rules leave the ticket's copies out (the stream's then
+// stand), else the ticket carries the application's.
+TEST_F(JobPrintStream, AJobsTicketAsksForTheCopiesItsApplicationAsked) {
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  std::vector<std::string> carried;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model + " (" + sample.language + ")");
+    std::string const printer = "C" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    std::string const stream = Print(printer, {"tlmd-ms-copies=" + std::to_string(kCopies)}, TrayOf(printer).bin);
+    ASSERT_FALSE(stream.empty());
+    std::string const asked = sample.language == "pclxl" ? "@PJL SET QTY=" + std::to_string(kCopies) + "\r\n"
+                                                         : "/NumCopies " + std::to_string(kCopies);
+    EXPECT_NE(stream.find(asked), std::string::npos) << "the stream asks for the application's copies";
+    TicketInStream const ticket = TicketOf(stream, sample.language);
+    ASSERT_FALSE(ticket.lines.empty()) << "the stream carries a job ticket";
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    std::optional<std::string> const copies = XPath(document, "string(/jotf/job-template-attributes/copies)");
+    ASSERT_TRUE(copies.has_value()) << document;
+    if (copies->empty()) {
+      EXPECT_EQ(XPath(document, "count(//copies)"), "0") << document;
+      continue;
+    }
+    carried.push_back(sample.model);
+    EXPECT_EQ(*copies, std::to_string(kCopies)) << document;
+  }
+  // The PCL XL and the PostScript models that offer no choice carry them.
+  for (std::string const& model : {std::string(kPrinter), std::string("Talmo Model 24")})
+    EXPECT_NE(std::find(carried.begin(), carried.end(), model), carried.end()) << model;
+}
+
+
 // A front cover chosen in the DEVMODE reaches the job's ticket: the cover collection with what
 // the printer offers of a cover (whether it is printed on), read by xmllint; the job without the
 // cover differs from it only in its ticket. The special pages' saved state gives the same cover
