@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -767,6 +768,38 @@ TEST_F(JobPrintStream, AFrontCoverIsAskedForAtItsPageOfAPostScriptJob) {
         {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
     ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
     EXPECT_EQ(ReadPages(*pgm).size(), kPages);
+  }
+}
+
+// The special pages a PostScript job's pages ask for are the base driver's own state of the
+// document: the job's item list (what the plug-in and the application handed the job) holds no
+// item of it, while the cover is still asked for at its page.
+TEST_F(JobPrintStream, APostScriptJobsSpecialPagesStayOutOfItsItems) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  TlmhostRun const set = Tlmhost(
+      {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=cover-front-only", "--default"});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  fs::path const devmode = m_root.Path() / "PS cover.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
+  TlmhostRun const printed = Tlmhost({"job", "print", "PS", "--pages", std::to_string(kPages), "--devmode", devmode.string()});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  std::string const job = PrintedJob(printed.out);
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+  PageRequestsInStream const requests =
+      PageRequestsOf(TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "postscript").rest);
+  EXPECT_EQ(requests.pages.count(1), 1u) << "the cover is asked for at its page";
+
+  TlmhostRun const items = Tlmhost({"job", "items", "PS", job});
+  ASSERT_EQ(items.exitCode, 0) << items.err;
+  EXPECT_FALSE(Lines(items.out).empty()) << "the plug-in's items are listed";
+  for (std::string const& line : Lines(items.out)) {
+    std::string const id = line.substr(0, line.find('\t'));
+    EXPECT_NE(id, std::to_string(0x42440001)) << line;
+    // Nor does any item hold the provider's lines of special pages (listed in hexadecimal).
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(lower.find("206f6e652d736964656420"), std::string::npos) << line;
   }
 }
 
