@@ -195,7 +195,7 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
   if (!ticket || !size) return E_POINTER;
   *ticket = nullptr;
   *size = 0;
-  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketSpecialPages) return E_INVALIDARG;
+  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketPostScriptAndSpecialPages) return E_INVALIDARG;
   if (devmodeSize < offsetof(DEVMODEW, dmFormName) || devmodeSize > kMaxDevmode ||
       devmode->dmSize < offsetof(DEVMODEW, dmFormName) || devmode->dmSize > sizeof(DEVMODEW) ||
       static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra > devmodeSize)
@@ -209,6 +209,7 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
     std::string text(bytes.begin(), bytes.end());
     if (form == kTalmoJobTicketPostScript) text = JobTicketPostScriptComments(text);
     if (form == kTalmoJobTicketSpecialPages) text = JobSpecialPages(text);
+    if (form == kTalmoJobTicketPostScriptAndSpecialPages) text = JobTicketPostScriptComments(text) + JobSpecialPages(text);
     auto* out = new (std::nothrow) BYTE[text.size() + 1];
     if (!out) return E_OUTOFMEMORY;
     std::memcpy(out, text.data(), text.size());

@@ -17,6 +17,8 @@ enum TalmoJobTicketForm : DWORD {
   kTalmoJobTicketPjl = 2,         ///< every line a "@PJL ZVTK " comment, the last ended by CR LF
   kTalmoJobTicketPostScript = 3,  ///< "%TLMbegin: 001.0300", then a comment line a line of the document
   kTalmoJobTicketSpecialPages = 4,  ///< the job's special pages, as JobSpecialPages writes them
+  /// Forms 3 and 4 of one model, in this order: a PostScript job asks once at its start.
+  kTalmoJobTicketPostScriptAndSpecialPages = 5,
 };
 
 /// The special pages of an XML job ticket that a page stream asks for at their pages: the front

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char16_t kProviderFile[] = u"tlmticketprov.dll";
 // The forms of the provider's entry point.
-constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kSpecialPagesForm = 4;
+constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kPostScriptAndSpecialPagesForm = 5;
 // The most special-page lines a job is read with.
 constexpr std::size_t kMaxSpecialPages = 1024;
 // The item the device context keeps the job's DEVMODE in, and the largest DEVMODE.
@@ -111,13 +111,6 @@ std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, For
   return IsCommentLines(ticket, form) ? ticket : std::string{};
 }
 
-std::string SpecialPagesOfDc(HANDLE printer, HDC dc) {
-  ByteBuffer devmode;
-  if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
-  std::string const lines = Ask(printer, devmode.data(), devmode.size(), kSpecialPagesForm);
-  return ParseSpecialPages(lines).empty() ? std::string{} : lines;
-}
-
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
   std::vector<SpecialPages> pages;
   std::size_t at = 0;
@@ -144,6 +137,25 @@ std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
     pages.push_back(std::move(range));
   }
   return pages;
+}
+
+PostScriptStart SplitPostScriptStart(std::string const& answer) {
+  // The comment form's last line ends the ticket: every other line of it begins "%TLM ".
+  constexpr std::string_view kLastLine = "%TLMend\n";
+  std::size_t end = answer.rfind(kLastLine, 0) == 0 ? 0 : answer.find(std::string("\n").append(kLastLine));
+  if (end == std::string::npos) return {};
+  end += answer[end] == '\n' ? 1 + kLastLine.size() : kLastLine.size();
+  PostScriptStart start;
+  std::string ticket = answer.substr(0, end);
+  if (IsCommentLines(ticket, Form::kPostScript)) start.ticket = std::move(ticket);
+  start.specialPages = ParseSpecialPages(answer.substr(end));
+  return start;
+}
+
+PostScriptStart PostScriptStartOfDc(HANDLE printer, HDC dc) {
+  ByteBuffer devmode;
+  if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
+  return SplitPostScriptStart(Ask(printer, devmode.data(), devmode.size(), kPostScriptAndSpecialPagesForm));
 }
 
 }  // namespace JobTicket

@@ -186,11 +186,11 @@ std::string PageStream::PostScriptPageMatrix() const {
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = PostScriptPageStream::Prolog(JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPostScript)) +
-             "%%BeginSetup\n" + PostScriptSetup();
-    // The pages ask for what their special pages need, kept with the document for them.
-    DocumentLanguages::OfModule().KeepSpecialPages(
-        dc_, JobTicket::ParseSpecialPages(JobTicket::SpecialPagesOfDc(printer_, dc_)));
+    // The ticket and the special pages come from one model of the job; the pages ask for what
+    // their special pages need, kept with the document for them.
+    JobTicket::PostScriptStart start = JobTicket::PostScriptStartOfDc(printer_, dc_);
+    stream = PostScriptPageStream::Prolog(start.ticket) + "%%BeginSetup\n" + PostScriptSetup();
+    DocumentLanguages::OfModule().KeepSpecialPages(dc_, std::move(start.specialPages));
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
                                       JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));

@@ -29,7 +29,7 @@ TEST(JobTicketEntry, WhatIsNoRequestIsRefusedWithNothingHandedOut) {
   } const cases[] = {
       {"no printer", nullptr, whole, kTalmoJobTicketPjl, sizeof(DEVMODEW), 64, E_INVALIDARG},
       {"form 0", printer, whole, 0, sizeof(DEVMODEW), 64, E_INVALIDARG},
-      {"form 5", printer, whole, 5, sizeof(DEVMODEW), 64, E_INVALIDARG},
+      {"form 6", printer, whole, 6, sizeof(DEVMODEW), 64, E_INVALIDARG},
       {"fewer bytes than a public part", printer, 40, kTalmoJobTicketXml, sizeof(DEVMODEW), 64, E_INVALIDARG},
       {"a private part past the bytes", printer, whole - 1, kTalmoJobTicketXml, sizeof(DEVMODEW), 64, E_INVALIDARG},
       {"a public part larger than any", printer, whole, kTalmoJobTicketXml, sizeof(DEVMODEW) + 2, 62, E_INVALIDARG},
