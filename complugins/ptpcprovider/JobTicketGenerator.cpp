@@ -16,6 +16,8 @@
 
 #include "ApplicationFeatureServices.h"
 #include "ByteBuffer.h"
+#include "BytesFeatureRef.h"
+#include "DataEncrypter.h"
 #include "DataModelManager.h"
 #include "DeviceInterface.h"
 #include "FeatureId.h"
@@ -25,6 +27,7 @@
 #include "ProductSettingsSource.h"
 #include "JotfTranslator.h"
 #include "MsFeatureManager.h"
+#include "OptionFeatureRef.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
 #include "TalmoException.h"
@@ -46,6 +49,10 @@ constexpr std::size_t kMaxTicket = 16u * 1024u * 1024u;
 // The model's features the copies of a job live in: the job ticket's copies, the DEVMODE's
 // (the application's) copies, and the choice of whose copies the job takes.
 constexpr LONG kTicketCopies = 43, kApplicationCopies = 5, kCopiesSelection = 44;
+// The secure-print passcode of a job ticket, how it is sealed, and the one seal it takes.
+constexpr LONG kJobPassword = 638, kJobPasswordEncryption = 639, kTalmoSimple1 = 8795;
+// The longest passcode a job is asked with.
+constexpr std::size_t kMaxPasscode = 256;
 
 FeatureIdWithContext Feature(LONG feature) {
   return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
@@ -71,8 +78,28 @@ void TakeTheApplicationsCopies(FeatureServices& model) {
   }
 }
 
+// The passcode the job was printed with goes into its ticket only sealed as the ticket's rules
+// ask: where they give its seal as talmo-simple-1 (a secure-print job), the ticket carries the
+// passcode scrambled with it; under any other seal, or none, the ticket carries no passcode at
+// all, so it never stands in the clear. A passcode the seal cannot take is left out too.
+void SealPasscode(FeatureServices& model, CXString const& passcode) {
+  if (passcode.IsEmpty()) return;
+  try {
+    if (!model.IsFeatureSupported(Feature(kJobPassword), false)) return;
+    ValueId seal;
+    if (!model.GetOptionFeature(Feature(kJobPasswordEncryption)).GetValue(seal, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+        seal.GetValueEnum() != kTalmoSimple1)
+      return;
+    DataEncrypter const encrypter;
+    model.GetBytesFeature(Feature(kJobPassword)).SetValue(DataEncrypter::EncryptStringWithTalmoSimple1(passcode));
+  } catch (TalmoException const&) {
+    // The ticket goes without the passcode.
+  }
+}
+
 // The job ticket of the job's model in `encoding`.
-ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding) {
+ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding,
+                    CXString const& passcode) {
   ProductData product(printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
   if (!product.IsValidated()) throw std::runtime_error("no model of the package");
   if (!TextResourceLoader::Initialize(printer, false) && !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
@@ -94,6 +121,7 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
   std::vector<DataSource*> sources{&device, &table, job.get()};
   manager.PopulateFromSourceData(sources, true);
   TakeTheApplicationsCopies(manager.GetFeatureServices());
+  SealPasscode(manager.GetFeatureServices(), passcode);
   ByteBuffer bytes;
   manager.GetJotfTranslator(DataModelIds::FPE_JOTF_PRINT_FEATURES)->ExportToBuffer(bytes, encoding, true);
   return bytes;
@@ -192,10 +220,18 @@ std::string JobTicketPostScriptComments(std::string const& xml) {
 
 HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form,
                                     BYTE** ticket, DWORD* size) {
+  return TalmoPtProviderGetJobTicketWithPasscode(printer, devmode, devmodeSize, form, nullptr, ticket, size);
+}
+
+HRESULT TalmoPtProviderGetJobTicketWithPasscode(HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form,
+                                                LPCWSTR passcode, BYTE** ticket, DWORD* size) {
   if (!ticket || !size) return E_POINTER;
   *ticket = nullptr;
   *size = 0;
   if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketPostScriptAndSpecialPages) return E_INVALIDARG;
+  std::size_t length = 0;
+  while (passcode && length <= kMaxPasscode && passcode[length] != 0) ++length;
+  if (length > kMaxPasscode) return E_INVALIDARG;
   if (devmodeSize < offsetof(DEVMODEW, dmFormName) || devmodeSize > kMaxDevmode ||
       devmode->dmSize < offsetof(DEVMODEW, dmFormName) || devmode->dmSize > sizeof(DEVMODEW) ||
       static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra > devmodeSize)
@@ -205,7 +241,8 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
     std::vector<BYTE> copy(first, first + devmode->dmSize + devmode->dmDriverExtra);
     ByteBuffer const bytes = Generate(printer, copy,
                                       form == kTalmoJobTicketPjl ? AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_ZVTK_PJL_COMMENT
-                                                                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT);
+                                                                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
+                                      passcode ? CXString(passcode) : CXString());
     std::string text(bytes.begin(), bytes.end());
     if (form == kTalmoJobTicketPostScript) text = JobTicketPostScriptComments(text);
     if (form == kTalmoJobTicketSpecialPages) text = JobSpecialPages(text);

@@ -40,5 +40,11 @@ extern "C" __attribute__((visibility("default"))) HRESULT TalmoPtProviderGetJobT
                                                                                       DEVMODEW const* devmode,
                                                                                       DWORD devmodeSize, DWORD form,
                                                                                       BYTE** ticket, DWORD* size);
+/// The same for a job printed with `passcode` (null or empty: none; at most 256 characters, else
+/// E_INVALIDARG): the ticket carries it only sealed as the ticket's rules ask for the job (a
+/// secure-print job's, scrambled with talmo-simple-1), never in the clear, else not at all.
+extern "C" __attribute__((visibility("default"))) HRESULT TalmoPtProviderGetJobTicketWithPasscode(
+    HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form, LPCWSTR passcode, BYTE** ticket,
+    DWORD* size);
 /// Gives back a buffer TalmoPtProviderGetJobTicket handed out; null does nothing.
 extern "C" __attribute__((visibility("default"))) void TalmoPtProviderFreeJobTicket(BYTE* ticket);

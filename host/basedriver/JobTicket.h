@@ -13,7 +13,8 @@ namespace JobTicket {
 enum class Form { kPjl, kPostScript };
 
 /// The job ticket of the job `dc` prints on `printer`, over the DEVMODE the context keeps as the
-/// job's: whole "@PJL ZVTK " lines (kPjl) or PostScript comment lines (kPostScript), each ended.
+/// job's and with the passcode the plug-in handed the job (sealed in the ticket as its rules ask,
+/// else left out): whole "@PJL ZVTK " lines (kPjl) or PostScript comment lines (kPostScript), each ended.
 /// Empty when the context keeps no DEVMODE, the provider library is missing or fails, or its
 /// answer is not wholly made of comment lines of that form.
 std::string OfDc(HANDLE printer, HDC dc, Form form);

@@ -1,9 +1,11 @@
 // The provider library's job-ticket entry point refuses what is no request before it touches the
 // printer: a missing output, an unknown form, bytes that are no DEVMODE or whose sizes point past
-// the bytes given; its buffer is given back through its own function, null included.
+// the bytes given, a passcode longer than any; its buffer is given back through its own function,
+// null included.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "JobTicketGenerator.h"
@@ -53,6 +55,17 @@ TEST(JobTicketEntry, WhatIsNoRequestIsRefusedWithNothingHandedOut) {
     EXPECT_EQ(ticket, nullptr) << c.what;
     EXPECT_EQ(size, 0u) << c.what;
   }
+  // A passcode longer than any job is asked with, unended in the first 257 characters.
+  devmode->dmSize = sizeof(DEVMODEW);
+  devmode->dmDriverExtra = 64;
+  std::u16string const endless(257, u'7');
+  BYTE* given = reinterpret_cast<BYTE*>(&bytes);
+  DWORD givenSize = 7;
+  EXPECT_EQ(TalmoPtProviderGetJobTicketWithPasscode(printer, devmode, whole, kTalmoJobTicketPjl, endless.c_str(), &given,
+                                                    &givenSize),
+            E_INVALIDARG);
+  EXPECT_EQ(given, nullptr);
+  EXPECT_EQ(givenSize, 0u);
   BYTE* ticket = nullptr;
   EXPECT_EQ(TalmoPtProviderGetJobTicket(printer, devmode, whole, kTalmoJobTicketXml, nullptr, nullptr), E_POINTER);
   EXPECT_EQ(TalmoPtProviderGetJobTicket(printer, nullptr, whole, kTalmoJobTicketXml, &ticket, nullptr), E_POINTER);
