@@ -16,13 +16,21 @@
 
 #include "ApplicationFeatureServices.h"
 #include "ByteBuffer.h"
+#include "BytesFeatureRef.h"
+#include "DataEncrypter.h"
 #include "DataModelManager.h"
 #include "DeviceInterface.h"
+#include "FeatureId.h"
+#include "FeatureIdWithContext.h"
+#include "FeatureServices.h"
+#include "IntegerFeatureRef.h"
 #include "ProductSettingsSource.h"
 #include "JotfTranslator.h"
 #include "MsFeatureManager.h"
+#include "OptionFeatureRef.h"
 #include "ProductData.h"
 #include "ProductStringLoader.h"
+#include "TalmoException.h"
 #include "TextResourceLoader.h"
 #include "XDevmode.h"
 #include "tlmwin/errors.h"
@@ -38,8 +46,60 @@ constexpr DWORD kMaxDevmode = 0x20000;
 // The largest job ticket whose special pages are read.
 constexpr std::size_t kMaxTicket = 16u * 1024u * 1024u;
 
+// The model's features the copies of a job live in: the job ticket's copies, the DEVMODE's
+// (the application's) copies, and the choice of whose copies the job takes.
+constexpr LONG kTicketCopies = 43, kApplicationCopies = 5, kCopiesSelection = 44;
+// The secure-print passcode of a job ticket, how it is sealed, and the one seal it takes.
+constexpr LONG kJobPassword = 638, kJobPasswordEncryption = 639, kTalmoSimple1 = 8795;
+// The longest passcode a job is asked with.
+constexpr std::size_t kMaxPasscode = 256;
+
+FeatureIdWithContext Feature(LONG feature) {
+  return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(feature)));
+}
+
+// The job's copies in its ticket are the ones its stream asks for. An application that asks for
+// more than one copy has the job take its copies; a model that offers no choice of whose copies
+// a job takes has no other count to put against them, so its ticket carries the application's.
+// A model that offers the choice keeps the copies its own rules give the ticket, and a job of one
+// copy keeps the copies its settings hold.
+void TakeTheApplicationsCopies(FeatureServices& model) {
+  try {
+    if (!model.IsFeatureSupported(Feature(kTicketCopies), false) ||
+        model.IsFeatureSupported(Feature(kCopiesSelection), false))
+      return;
+    int copies = 0;
+    if (!model.GetIntegerFeature(Feature(kApplicationCopies)).GetValue(copies, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+        copies <= 1)
+      return;
+    model.GetIntegerFeature(Feature(kTicketCopies)).SetValue(copies);
+  } catch (TalmoException const&) {
+    // A count the ticket's copies cannot take leaves them as the settings hold them.
+  }
+}
+
+// The passcode the job was printed with goes into its ticket only sealed as the ticket's rules
+// ask: where they give its seal as talmo-simple-1 (a secure-print job), the ticket carries the
+// passcode scrambled with it; under any other seal, or none, the ticket carries no passcode at
+// all, so it never stands in the clear. A passcode the seal cannot take is left out too.
+void SealPasscode(FeatureServices& model, CXString const& passcode) {
+  if (passcode.IsEmpty()) return;
+  try {
+    if (!model.IsFeatureSupported(Feature(kJobPassword), false)) return;
+    ValueId seal;
+    if (!model.GetOptionFeature(Feature(kJobPasswordEncryption)).GetValue(seal, FeatureRef::UFAE_IGNORE_UNSUPPORTED) ||
+        seal.GetValueEnum() != kTalmoSimple1)
+      return;
+    DataEncrypter const encrypter;
+    model.GetBytesFeature(Feature(kJobPassword)).SetValue(DataEncrypter::EncryptStringWithTalmoSimple1(passcode));
+  } catch (TalmoException const&) {
+    // The ticket goes without the passcode.
+  }
+}
+
 // The job ticket of the job's model in `encoding`.
-ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding) {
+ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTranslatorForXml::XmlEncodingEnum encoding,
+                    CXString const& passcode) {
   ProductData product(printer, CXString(), ProductData::MODEL_TYPE_PRINTER_MODEL_ID, CXString());
   if (!product.IsValidated()) throw std::runtime_error("no model of the package");
   if (!TextResourceLoader::Initialize(printer, false) && !TextResourceLoader::InitializeEnglishFromCurrentModulePath())
@@ -60,6 +120,8 @@ ByteBuffer Generate(HANDLE printer, std::vector<BYTE>& devmode, AttributeTransla
   // last: its settings are the job's.
   std::vector<DataSource*> sources{&device, &table, job.get()};
   manager.PopulateFromSourceData(sources, true);
+  TakeTheApplicationsCopies(manager.GetFeatureServices());
+  SealPasscode(manager.GetFeatureServices(), passcode);
   ByteBuffer bytes;
   manager.GetJotfTranslator(DataModelIds::FPE_JOTF_PRINT_FEATURES)->ExportToBuffer(bytes, encoding, true);
   return bytes;
@@ -158,10 +220,18 @@ std::string JobTicketPostScriptComments(std::string const& xml) {
 
 HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form,
                                     BYTE** ticket, DWORD* size) {
+  return TalmoPtProviderGetJobTicketWithPasscode(printer, devmode, devmodeSize, form, nullptr, ticket, size);
+}
+
+HRESULT TalmoPtProviderGetJobTicketWithPasscode(HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form,
+                                                LPCWSTR passcode, BYTE** ticket, DWORD* size) {
   if (!ticket || !size) return E_POINTER;
   *ticket = nullptr;
   *size = 0;
-  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketSpecialPages) return E_INVALIDARG;
+  if (!printer || !devmode || form < kTalmoJobTicketXml || form > kTalmoJobTicketPostScriptAndSpecialPages) return E_INVALIDARG;
+  std::size_t length = 0;
+  while (passcode && length <= kMaxPasscode && passcode[length] != 0) ++length;
+  if (length > kMaxPasscode) return E_INVALIDARG;
   if (devmodeSize < offsetof(DEVMODEW, dmFormName) || devmodeSize > kMaxDevmode ||
       devmode->dmSize < offsetof(DEVMODEW, dmFormName) || devmode->dmSize > sizeof(DEVMODEW) ||
       static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra > devmodeSize)
@@ -171,10 +241,12 @@ HRESULT TalmoPtProviderGetJobTicket(HANDLE printer, DEVMODEW const* devmode, DWO
     std::vector<BYTE> copy(first, first + devmode->dmSize + devmode->dmDriverExtra);
     ByteBuffer const bytes = Generate(printer, copy,
                                       form == kTalmoJobTicketPjl ? AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_ZVTK_PJL_COMMENT
-                                                                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT);
+                                                                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
+                                      passcode ? CXString(passcode) : CXString());
     std::string text(bytes.begin(), bytes.end());
     if (form == kTalmoJobTicketPostScript) text = JobTicketPostScriptComments(text);
     if (form == kTalmoJobTicketSpecialPages) text = JobSpecialPages(text);
+    if (form == kTalmoJobTicketPostScriptAndSpecialPages) text = JobTicketPostScriptComments(text) + JobSpecialPages(text);
     auto* out = new (std::nothrow) BYTE[text.size() + 1];
     if (!out) return E_OUTOFMEMORY;
     std::memcpy(out, text.data(), text.size());

@@ -17,6 +17,8 @@ enum TalmoJobTicketForm : DWORD {
   kTalmoJobTicketPjl = 2,         ///< every line a "@PJL ZVTK " comment, the last ended by CR LF
   kTalmoJobTicketPostScript = 3,  ///< "%TLMbegin: 001.0300", then a comment line a line of the document
   kTalmoJobTicketSpecialPages = 4,  ///< the job's special pages, as JobSpecialPages writes them
+  /// Forms 3 and 4 of one model, in this order: a PostScript job asks once at its start.
+  kTalmoJobTicketPostScriptAndSpecialPages = 5,
 };
 
 /// The special pages of an XML job ticket that a page stream asks for at their pages: the front
@@ -38,5 +40,11 @@ extern "C" __attribute__((visibility("default"))) HRESULT TalmoPtProviderGetJobT
                                                                                       DEVMODEW const* devmode,
                                                                                       DWORD devmodeSize, DWORD form,
                                                                                       BYTE** ticket, DWORD* size);
+/// The same for a job printed with `passcode` (null or empty: none; at most 256 characters, else
+/// E_INVALIDARG): the ticket carries it only sealed as the ticket's rules ask for the job (a
+/// secure-print job's, scrambled with talmo-simple-1), never in the clear, else not at all.
+extern "C" __attribute__((visibility("default"))) HRESULT TalmoPtProviderGetJobTicketWithPasscode(
+    HANDLE printer, DEVMODEW const* devmode, DWORD devmodeSize, DWORD form, LPCWSTR passcode, BYTE** ticket,
+    DWORD* size);
 /// Gives back a buffer TalmoPtProviderGetJobTicket handed out; null does nothing.
 extern "C" __attribute__((visibility("default"))) void TalmoPtProviderFreeJobTicket(BYTE* ticket);

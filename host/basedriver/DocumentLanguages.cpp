@@ -29,11 +29,27 @@ PageLanguage DocumentLanguages::Of(HANDLE printer, HDC dc, BaseDriverKind const&
     }
     if (documents_.size() >= kMaxDocuments) documents_.erase(documents_.begin());
   }
-  documents_[dc] = Document{document->job, language};
+  documents_[dc] = Document{document->job, language, {}};
   return language;
 }
 
 void DocumentLanguages::Forget(HDC dc) {
   std::lock_guard<std::mutex> const guard(lock_);
   documents_.erase(dc);
+}
+
+void DocumentLanguages::KeepSpecialPages(HDC dc, std::vector<JobTicket::SpecialPages> pages) {
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc);
+  std::lock_guard<std::mutex> const guard(lock_);
+  auto const known = documents_.find(dc);
+  if (document && known != documents_.end() && known->second.job == document->job)
+    known->second.specialPages = std::move(pages);
+}
+
+std::vector<JobTicket::SpecialPages> DocumentLanguages::SpecialPagesOf(HDC dc) {
+  std::optional<tlm::platform::PrinterDcDocument> const document = tlm::platform::PrinterDcDocumentOf(dc);
+  std::lock_guard<std::mutex> const guard(lock_);
+  auto const known = documents_.find(dc);
+  if (!document || known == documents_.end() || known->second.job != document->job) return {};
+  return known->second.specialPages;
 }

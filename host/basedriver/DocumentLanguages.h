@@ -1,10 +1,14 @@
 // DocumentLanguages: the language each printed document's page stream is written in, read from
-// the printer once, as the document starts, and kept until it ends.
+// the printer once, as the document starts, and kept until it ends; and the special pages its
+// pages ask for, kept from its opening to its end.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <vector>
+
+#include "JobTicket.h"
 
 #include "PageStream.h"
 #include "tlmwin/types.h"
@@ -24,10 +28,18 @@ class DocumentLanguages {
   /// Forgets the context's document: it has ended, or the context is deleted.
   void Forget(HDC dc);
 
+  /// Keeps the special pages of the document `dc` prints, for its pages: the stream of each
+  /// event is made anew, and the base driver's own state stays out of the job's items. Nothing
+  /// is kept for a context whose document Of has not seen; a later document starts with none.
+  void KeepSpecialPages(HDC dc, std::vector<JobTicket::SpecialPages> pages);
+  /// The special pages kept for the document `dc` prints; none when it has none.
+  std::vector<JobTicket::SpecialPages> SpecialPagesOf(HDC dc);
+
  private:
   struct Document {
     DWORD job = 0;
     PageLanguage language = PageLanguage::kNone;
+    std::vector<JobTicket::SpecialPages> specialPages;
   };
   /// At most this many contexts print at once in a process; beyond it, those whose document has
   /// ended are forgotten first.

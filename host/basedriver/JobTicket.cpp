@@ -2,6 +2,7 @@
 // its job-ticket entry point for the job's ticket.
 #include "JobTicket.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
@@ -14,14 +15,19 @@ namespace {
 
 constexpr char16_t kProviderFile[] = u"tlmticketprov.dll";
 // The forms of the provider's entry point.
-constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kSpecialPagesForm = 4;
+constexpr DWORD kPjlForm = 2, kPostScriptForm = 3, kPostScriptAndSpecialPagesForm = 5;
 // The most special-page lines a job is read with.
 constexpr std::size_t kMaxSpecialPages = 1024;
 // The item the device context keeps the job's DEVMODE in, and the largest DEVMODE.
 constexpr std::int32_t kJobDevmodeItem = 1;
 constexpr std::uint32_t kMaxDevmode = 0x20000;
 
-using GetJobTicketFunction = HRESULT (*)(HANDLE, DEVMODEW const*, DWORD, DWORD, BYTE**, DWORD*);
+// The item the plug-in hands the job's passcode in (UTF-16, ended by a zero), and the most bytes
+// of it read.
+constexpr std::int32_t kPasscodeItem = 30;
+constexpr std::uint32_t kMaxPasscodeBytes = 2 * 257;
+
+using GetJobTicketFunction = HRESULT (*)(HANDLE, DEVMODEW const*, DWORD, DWORD, LPCWSTR, BYTE**, DWORD*);
 using FreeJobTicketFunction = void (*)(BYTE*);
 
 // The provider library beside the platform's own library, where the package's libraries are;
@@ -54,16 +60,33 @@ class ProviderLibrary {
   HMODULE module_ = nullptr;
 };
 
-// The provider's answer in `form` for the job printed with `devmode`; empty when it has none.
-std::string Ask(HANDLE printer, BYTE const* devmode, std::size_t size, DWORD form) {
+// The passcode the plug-in handed the job `dc` prints (its dialog's answer, or the one it keeps
+// for the user); empty when it handed none. The bytes read are wiped.
+std::u16string PasscodeOfDc(HDC dc) {
+  ByteBuffer bytes;
+  std::u16string passcode;
+  if (EscapeGetJobData(dc, kPasscodeItem, bytes, kMaxPasscodeBytes))
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+      char16_t const unit = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
+      if (unit == 0) break;
+      passcode.push_back(unit);
+    }
+  std::fill(bytes.begin(), bytes.end(), BYTE{0});
+  return passcode;
+}
+
+// The provider's answer in `form` for the job printed with `devmode` and `passcode`; empty when
+// it has none.
+std::string Ask(HANDLE printer, BYTE const* devmode, std::size_t size, DWORD form, std::u16string const& passcode = {}) {
   if (!devmode || size == 0 || size > kMaxDevmode) return {};
   ProviderLibrary const library;
-  auto const get = library.Entry<GetJobTicketFunction>("TalmoPtProviderGetJobTicket");
+  auto const get = library.Entry<GetJobTicketFunction>("TalmoPtProviderGetJobTicketWithPasscode");
   auto const release = library.Entry<FreeJobTicketFunction>("TalmoPtProviderFreeJobTicket");
   if (!get || !release) return {};
   BYTE* bytes = nullptr;
   DWORD length = 0;
-  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode), static_cast<DWORD>(size), form, &bytes, &length)) ||
+  if (FAILED(get(printer, reinterpret_cast<DEVMODEW const*>(devmode), static_cast<DWORD>(size), form,
+                 passcode.empty() ? nullptr : passcode.c_str(), &bytes, &length)) ||
       !bytes) {
     release(bytes);
     return {};
@@ -103,19 +126,14 @@ bool IsCommentLines(std::string const& ticket, Form form) {
 std::string OfDc(HANDLE printer, HDC dc, Form form) {
   ByteBuffer devmode;
   if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
-  return OfDevmode(printer, devmode.data(), devmode.size(), form);
+  std::string const ticket =
+      Ask(printer, devmode.data(), devmode.size(), form == Form::kPjl ? kPjlForm : kPostScriptForm, PasscodeOfDc(dc));
+  return IsCommentLines(ticket, form) ? ticket : std::string{};
 }
 
 std::string OfDevmode(HANDLE printer, BYTE const* devmode, std::size_t size, Form form) {
   std::string const ticket = Ask(printer, devmode, size, form == Form::kPjl ? kPjlForm : kPostScriptForm);
   return IsCommentLines(ticket, form) ? ticket : std::string{};
-}
-
-std::string SpecialPagesOfDc(HANDLE printer, HDC dc) {
-  ByteBuffer devmode;
-  if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
-  std::string const lines = Ask(printer, devmode.data(), devmode.size(), kSpecialPagesForm);
-  return ParseSpecialPages(lines).empty() ? std::string{} : lines;
 }
 
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
@@ -144,6 +162,26 @@ std::vector<SpecialPages> ParseSpecialPages(std::string const& lines) {
     pages.push_back(std::move(range));
   }
   return pages;
+}
+
+PostScriptStart SplitPostScriptStart(std::string const& answer) {
+  // The comment form's last line ends the ticket: every other line of it begins "%TLM ".
+  constexpr std::string_view kLastLine = "%TLMend\n";
+  std::size_t end = answer.rfind(kLastLine, 0) == 0 ? 0 : answer.find(std::string("\n").append(kLastLine));
+  if (end == std::string::npos) return {};
+  end += answer[end] == '\n' ? 1 + kLastLine.size() : kLastLine.size();
+  PostScriptStart start;
+  std::string ticket = answer.substr(0, end);
+  if (IsCommentLines(ticket, Form::kPostScript)) start.ticket = std::move(ticket);
+  start.specialPages = ParseSpecialPages(answer.substr(end));
+  return start;
+}
+
+PostScriptStart PostScriptStartOfDc(HANDLE printer, HDC dc) {
+  ByteBuffer devmode;
+  if (!EscapeGetJobData(dc, kJobDevmodeItem, devmode, kMaxDevmode) || devmode.empty()) return {};
+  return SplitPostScriptStart(
+      Ask(printer, devmode.data(), devmode.size(), kPostScriptAndSpecialPagesForm, PasscodeOfDc(dc)));
 }
 
 }  // namespace JobTicket

@@ -13,7 +13,8 @@ namespace JobTicket {
 enum class Form { kPjl, kPostScript };
 
 /// The job ticket of the job `dc` prints on `printer`, over the DEVMODE the context keeps as the
-/// job's: whole "@PJL ZVTK " lines (kPjl) or PostScript comment lines (kPostScript), each ended.
+/// job's and with the passcode the plug-in handed the job (sealed in the ticket as its rules ask,
+/// else left out): whole "@PJL ZVTK " lines (kPjl) or PostScript comment lines (kPostScript), each ended.
 /// Empty when the context keeps no DEVMODE, the provider library is missing or fails, or its
 /// answer is not wholly made of comment lines of that form.
 std::string OfDc(HANDLE printer, HDC dc, Form form);
@@ -29,14 +30,25 @@ struct SpecialPages {
   std::string sides, mediaType;
 };
 
-/// The special pages of the job `dc` prints on `printer` (its front cover, its page exceptions),
-/// as the provider library reads them from the job's ticket: its lines, which ParseSpecialPages
-/// reads; empty when it cannot tell or its answer is not of that form.
-std::string SpecialPagesOfDc(HANDLE printer, HDC dc);
-
 /// The provider's lines of special pages ("FIRST LAST SIDES MEDIA-TYPE", "-" for the job's own);
 /// none at all when any line is not of that form or names a value no request can carry.
 std::vector<SpecialPages> ParseSpecialPages(std::string const& lines);
+
+/// What a PostScript job takes at its start: its ticket's comment lines (as OfDc gives them) and
+/// its special pages (its front cover, its page exceptions), from one model of the job.
+struct PostScriptStart {
+  std::string ticket;
+  std::vector<SpecialPages> specialPages;
+};
+
+/// The start of the PostScript job `dc` prints on `printer`, from one answer of the provider:
+/// its comment lines up to and with "%TLMend", then its lines of special pages. Each part is
+/// taken only whole and of its form; both are empty when the context keeps no DEVMODE or the
+/// provider has no answer.
+PostScriptStart PostScriptStartOfDc(HANDLE printer, HDC dc);
+
+/// The two parts of such an answer, each checked as PostScriptStartOfDc checks it.
+PostScriptStart SplitPostScriptStart(std::string const& answer);
 
 /// Whether `ticket` is wholly comment lines of `form`: every line ended and begun as the form
 /// begins its lines, and no byte that would leave the comment (an escape, a NUL, a bare CR).

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "ByteBuffer.h"
-#include "JobDataEscapes.h"
+#include "DocumentLanguages.h"
 #include "JobSettings.h"
 #include "JobTicket.h"
 #include "PostScriptPageStream.h"
@@ -29,11 +29,6 @@ constexpr int kContentX = 300, kContentY = 300, kContentPoints = 12;
 // The longest language name read from the driver data.
 constexpr DWORD kMaxLanguageBytes = 64;
 constexpr char kEscape = '\x1b';
-// The context's item the stream keeps the job's special pages in from its opening to its pages:
-// the rendering side's own, beside the plug-in's items.
-constexpr std::int32_t kSpecialPagesItem = 0x42440001;
-// The most bytes of special-page lines read back.
-constexpr std::uint32_t kMaxSpecialPagesBytes = 256 * 1024;
 
 DWORD Word(std::vector<BYTE> const& bytes, std::size_t at) {
   DWORD value = 0;
@@ -167,10 +162,8 @@ std::string PageStream::PostScriptSetup() const {
 }
 
 std::string PageStream::PostScriptSpecialPages(DWORD page) const {
-  ByteBuffer bytes;
-  if (!EscapeGetJobData(dc_, kSpecialPagesItem, bytes, kMaxSpecialPagesBytes) || bytes.empty()) return {};
-  std::vector<JobTicket::SpecialPages> const ranges =
-      JobTicket::ParseSpecialPages(std::string(reinterpret_cast<char const*>(bytes.data()), bytes.size()));
+  std::vector<JobTicket::SpecialPages> const ranges = DocumentLanguages::OfModule().SpecialPagesOf(dc_);
+  if (ranges.empty()) return {};
   // The first range that holds a page is the one it asks for; a page asks only where that changes.
   auto rangeOf = [&](DWORD of) {
     return std::find_if(ranges.begin(), ranges.end(),
@@ -193,15 +186,11 @@ std::string PageStream::PostScriptPageMatrix() const {
 bool PageStream::Opening() {
   std::string stream;
   if (language_ == PageLanguage::kPostScript) {
-    stream = PostScriptPageStream::Prolog(JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPostScript)) +
-             "%%BeginSetup\n" + PostScriptSetup();
-    // The pages ask for what their special pages need: the context keeps them for its pages,
-    // and a document of none clears those an earlier document of the context kept.
-    ByteBuffer earlier;
-    if (std::string const pages = JobTicket::SpecialPagesOfDc(printer_, dc_);
-        !pages.empty() || EscapeGetJobData(dc_, kSpecialPagesItem, earlier, kMaxSpecialPagesBytes))
-      EscapeSetJobData(dc_, kSpecialPagesItem, reinterpret_cast<BYTE const*>(pages.data()),
-                       static_cast<std::uint32_t>(pages.size()));
+    // The ticket and the special pages come from one model of the job; the pages ask for what
+    // their special pages need, kept with the document for them.
+    JobTicket::PostScriptStart start = JobTicket::PostScriptStartOfDc(printer_, dc_);
+    stream = PostScriptPageStream::Prolog(start.ticket) + "%%BeginSetup\n" + PostScriptSetup();
+    DocumentLanguages::OfModule().KeepSpecialPages(dc_, std::move(start.specialPages));
   } else if (language_ == PageLanguage::kPclXl) {
     stream = PclXlPageStream::Opening(Settings(), GetDeviceCaps(dc_, LOGPIXELSY), ProtocolClassOf(printer_),
                                       JobTicket::OfDc(printer_, dc_, JobTicket::Form::kPjl));

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,7 @@
 #include "AttributeBytesRawList.h"
 #include "AttributeBytesValue.h"
 #include "ClientJobDataReaderWriter.h"
+#include "DataProtectionSettings.h"
 #include "PersistentAttributes.h"
 #include "SamplePrinterTest.h"
 #include "XDevmode.h"
@@ -131,6 +134,77 @@ TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheRenderingSideOnlyThroughTh
     if (!entry.is_regular_file()) continue;
     EXPECT_FALSE(HoldsClear(tlm::testing::ReadWholeFile(entry.path()), kPasscode, entry.path().extension() != ".ITM"))
         << entry.path();
+  }
+}
+
+// The job's ticket of a secure-print job carries the passcode the dialog was answered with only
+// as the ticket's rules seal it: on a model whose device takes the talmo-simple-1 seal, the
+// passcode scrambled with it (read back by the test's own unscrambling of the ticket that xmllint
+// reads); on one whose device does not, no passcode at all. Neither the ticket, nor job show,
+// nor the spool file, nor the job's items hold it in the clear.
+TEST_F(JobPrintPasscode, TheAnsweredPasscodeReachesTheJobTicketOnlySealed) {
+  // The dialog takes as many characters as its passcode's shortest length: four.
+  constexpr char kShort[] = "7306";
+  std::filesystem::path const answers =
+      Write("answers", std::string("passcode\t1017=") + kShort + "\t1019=" + kShort + "\tok\n");
+  struct Case {
+    char const* model;
+    bool sealed;  ///< whether the device takes the talmo-simple-1 seal
+  } const cases[] = {{"Talmo Model 33", true}, {"Talmo Model 22", false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.model);
+    ASSERT_EQ(Tlmhost({"printer", "add", c.model, "--model", c.model}).exitCode, 0);
+    ASSERT_EQ(Tlmhost({"devmode", "settings", c.model, "tlmd-job-type=secure-print", "--default"}).exitCode, 0);
+    std::filesystem::path const devmode = m_root.Path() / (std::string(c.model) + ".devmode");
+    ASSERT_EQ(Tlmhost({"devmode", "show", c.model, "--out", devmode.string()}).exitCode, 0);
+    auto const printed = Tlmhost({"job", "print", c.model, "--devmode", devmode.string(), "--answers", answers.string()});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    std::string const id = tlm::testing::PrintedJob(printed.out);
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(id.empty() ? "0" : id)));
+    std::string const stream =
+        tlm::testing::ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name);
+
+    std::string ticket;
+    for (std::string const& line : Lines(stream))
+      if (line.rfind("@PJL ZVTK ", 0) == 0) ticket += line.substr(10, line.find('\r') - 10) + "\n";
+    ASSERT_FALSE(ticket.empty()) << "the stream carries a job ticket";
+    auto query = [&](std::string const& xpath) {
+      std::optional<std::string> answer =
+          tlm::testing::RunTool({"xmllint", "--nonet", "--xpath", xpath, "-"}, {}, ticket);
+      if (answer && !answer->empty() && answer->back() == '\n') answer->pop_back();
+      return answer.value_or("(not read)");
+    };
+    std::string const password = query("string(/jotf/jotf-operation-attributes/job-password)");
+    if (c.sealed) {
+      EXPECT_EQ(query("string(/jotf/jotf-operation-attributes/job-password-encryption)"), "talmo-simple-1") << ticket;
+      ASSERT_EQ(password.size(), 2 * std::strlen(kShort)) << ticket;
+      std::vector<std::uint8_t> const keys = DataProtectionSettings::DefaultSimple1Keys();
+      std::string plain;
+      for (std::size_t i = 0; i < password.size() / 2; ++i)
+        plain.push_back(static_cast<char>(std::stoi(password.substr(2 * i, 2), nullptr, 16) ^ keys[i]));
+      EXPECT_EQ(plain, kShort) << "the device unseals the dialog's passcode";
+    } else {
+      EXPECT_EQ(query("count(//job-password)"), "0") << ticket;
+    }
+    EXPECT_FALSE(HoldsClear(ticket, kShort, true)) << ticket;
+    EXPECT_FALSE(HoldsClear(stream, kShort, true)) << "the spool file";
+    auto const shown = Tlmhost({"job", "show", c.model, id});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find(password.empty() ? std::string(kShort) : password), std::string::npos) << shown.out;
+    EXPECT_FALSE(HoldsClear(shown.out, kShort, true)) << shown.out;
+    auto const items = Tlmhost({"job", "items", c.model, id});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    std::vector<std::string> const listed = Lines(items.out);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "30\t10\t(hidden)"), listed.end()) << items.out;
+    EXPECT_FALSE(HoldsClear(items.out, kShort, false)) << items.out;
+  }
+  // Nor do the registry's databases, dumped by sqlite3.
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(m_root.Path())) {
+    if (!entry.is_regular_file() || !entry.path().filename().string().ends_with(".db")) continue;
+    std::optional<std::string> const dump = tlm::testing::RunTool({"sqlite3", "-readonly", entry.path().string(), ".dump"});
+    ASSERT_TRUE(dump) << entry.path();
+    EXPECT_FALSE(HoldsClear(*dump, kShort, false)) << entry.path();
   }
 }
 

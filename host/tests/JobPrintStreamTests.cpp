@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -638,6 +639,44 @@ TEST_F(JobPrintStream, AJobCarriesTheJobTicketOfItsOwnDevmodeInItsLanguage) {
 }
 
 
+// The copies an application asks for in the DEVMODE (dmCopies) are the job's: its stream asks for
+// them (PJL QTY, PostScript NumCopies), and its ticket asks for the same count, never the
+// settings' own single copy against them. Every sample model: where the model offers a choice of
+// whose copies the job takes, its own rules leave the ticket's copies out (the stream's then
+// stand), else the ticket carries the application's.
+TEST_F(JobPrintStream, AJobsTicketAsksForTheCopiesItsApplicationAsked) {
+  std::vector<SampleModel> const models = SampleModels();
+  ASSERT_FALSE(models.empty());
+  int added = 0;
+  std::vector<std::string> carried;
+  for (SampleModel const& sample : models) {
+    SCOPED_TRACE(sample.model + " (" + sample.language + ")");
+    std::string const printer = "C" + std::to_string(++added);
+    ASSERT_EQ(Tlmhost({"printer", "add", printer, "--model", sample.model}).exitCode, 0);
+    std::string const stream = Print(printer, {"tlmd-ms-copies=" + std::to_string(kCopies)}, TrayOf(printer).bin);
+    ASSERT_FALSE(stream.empty());
+    std::string const asked = sample.language == "pclxl" ? "@PJL SET QTY=" + std::to_string(kCopies) + "\r\n"
+                                                         : "/NumCopies " + std::to_string(kCopies);
+    EXPECT_NE(stream.find(asked), std::string::npos) << "the stream asks for the application's copies";
+    TicketInStream const ticket = TicketOf(stream, sample.language);
+    ASSERT_FALSE(ticket.lines.empty()) << "the stream carries a job ticket";
+    std::string document;
+    for (std::string const& line : ticket.lines) document += line + "\n";
+    std::optional<std::string> const copies = XPath(document, "string(/jotf/job-template-attributes/copies)");
+    ASSERT_TRUE(copies.has_value()) << document;
+    if (copies->empty()) {
+      EXPECT_EQ(XPath(document, "count(//copies)"), "0") << document;
+      continue;
+    }
+    carried.push_back(sample.model);
+    EXPECT_EQ(*copies, std::to_string(kCopies)) << document;
+  }
+  // The PCL XL and the PostScript models that offer no choice carry them.
+  for (std::string const& model : {std::string(kPrinter), std::string("Talmo Model 24")})
+    EXPECT_NE(std::find(carried.begin(), carried.end(), model), carried.end()) << model;
+}
+
+
 // A front cover chosen in the DEVMODE reaches the job's ticket: the cover collection with what
 // the printer offers of a cover (whether it is printed on), read by xmllint; the job without the
 // cover differs from it only in its ticket. The special pages' saved state gives the same cover
@@ -729,6 +768,38 @@ TEST_F(JobPrintStream, AFrontCoverIsAskedForAtItsPageOfAPostScriptJob) {
         {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pgmraw", "-r72", "-sOutputFile=-", "-"}, {}, *stream);
     ASSERT_TRUE(pgm.has_value()) << "Ghostscript takes the job";
     EXPECT_EQ(ReadPages(*pgm).size(), kPages);
+  }
+}
+
+// The special pages a PostScript job's pages ask for are the base driver's own state of the
+// document: the job's item list (what the plug-in and the application handed the job) holds no
+// item of it, while the cover is still asked for at its page.
+TEST_F(JobPrintStream, APostScriptJobsSpecialPagesStayOutOfItsItems) {
+  ASSERT_EQ(Tlmhost({"printer", "add", "PS", "--model", "Talmo Model 24"}).exitCode, 0);
+  TlmhostRun const set = Tlmhost(
+      {"devmode", "settings", "PS", "sides=two-sided-long-edge", "tlmd-cover-options=cover-front-only", "--default"});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  fs::path const devmode = m_root.Path() / "PS cover.devmode";
+  ASSERT_EQ(Tlmhost({"devmode", "show", "PS", "--out", devmode.string()}).exitCode, 0);
+  TlmhostRun const printed = Tlmhost({"job", "print", "PS", "--pages", std::to_string(kPages), "--devmode", devmode.string()});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  std::string const job = PrintedJob(printed.out);
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(std::stoul(job.empty() ? "0" : job)));
+  PageRequestsInStream const requests =
+      PageRequestsOf(TicketOf(ReadWholeFile(m_root.Path() / "c/Windows/System32/spool/PRINTERS" / name), "postscript").rest);
+  EXPECT_EQ(requests.pages.count(1), 1u) << "the cover is asked for at its page";
+
+  TlmhostRun const items = Tlmhost({"job", "items", "PS", job});
+  ASSERT_EQ(items.exitCode, 0) << items.err;
+  EXPECT_FALSE(Lines(items.out).empty()) << "the plug-in's items are listed";
+  for (std::string const& line : Lines(items.out)) {
+    std::string const id = line.substr(0, line.find('\t'));
+    EXPECT_NE(id, std::to_string(0x42440001)) << line;
+    // Nor does any item hold the provider's lines of special pages (listed in hexadecimal).
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(lower.find("206f6e652d736964656420"), std::string::npos) << line;
   }
 }
 

@@ -78,4 +78,32 @@ TEST(JobTicket, SpecialPagesAreTakenOnlyAsWholeLinesOfTheirForm) {
   EXPECT_EQ(PostScriptPageStream::SpecialPagesRequest(pages[2]), "<< >> setpagedevice\n");
 }
 
+// One answer of the provider gives a PostScript job its ticket and its special pages: the comment
+// lines up to and with "%TLMend", then the page lines; each part is taken only whole and of its
+// own form, and an answer that never ends its comments gives neither.
+TEST(JobTicket, APostScriptStartIsSplitAtTheTicketsLastLine) {
+  std::string const ticket = "%TLMbegin: 001.0300\n%TLM <jotf/>\n%TLMend\n";
+  struct Case {
+    char const* what;
+    std::string answer;
+    std::string ticket;
+    std::size_t pages;
+  } const cases[] = {
+      {"a ticket and a cover", ticket + "1 1 one-sided -\n", ticket, 1},
+      {"a ticket alone", ticket, ticket, 0},
+      {"no end of the ticket", "%TLMbegin: 001.0300\n%TLM <jotf/>\n1 1 one-sided -\n", "", 0},
+      {"an end inside a comment line", "%TLMbegin: 001.0300\n%TLM %TLMend\n1 1 one-sided -\n", "", 0},
+      {"a ticket line that leaves its comment", "%TLMbegin: 001.0300\nshowpage\n%TLMend\n1 1 one-sided -\n", "", 1},
+      {"pages of no form after the ticket", ticket + "1 1 one-sided (x)\n", ticket, 0},
+      {"PostScript after the ticket", ticket + "erasepage\n", ticket, 0},
+      {"an end line without its line end", "%TLMbegin: 001.0300\n%TLMend", "", 0},
+      {"nothing", "", "", 0},
+  };
+  for (Case const& c : cases) {
+    JobTicket::PostScriptStart const start = JobTicket::SplitPostScriptStart(c.answer);
+    EXPECT_EQ(start.ticket, c.ticket) << c.what;
+    EXPECT_EQ(start.specialPages.size(), c.pages) << c.what;
+  }
+}
+
 }  // namespace
