@@ -295,6 +295,43 @@ TEST_F(DevmodeSettingsTest, TwoChangesAtOnceBothStand) {
   }
 }
 
+// Every image colour-management intent the model lets stand is kept in the DEVMODE's public
+// field as its number there, on a PCL and a PostScript printer, read back by the layout's own
+// reader and by the next model; the base driver's merge once kept only its own default there.
+// The driver's colour management is asked for, since the device's own disables the intent.
+TEST_F(DevmodeSettingsTest, EveryIcmIntentTheModelLetsStandIsKeptInThePublicField) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  struct Intent {
+    char const* value;
+    int field;  // dmICMIntent: DMICM_SATURATE 1, DMICM_CONTRAST 2, DMICM_COLORIMETRIC 3, DMICM_ABS_COLORIMETRIC 4
+  } const intents[] = {{"ms-saturation", 1}, {"ms-contrast", 2}, {"ms-colorimetric", 3}, {"ms-abs-colorimetric", 4}};
+  auto fieldOf = [&](std::string const& value) {
+    for (Intent const& intent : intents)
+      if (value == intent.value) return intent.field;
+    return 0;
+  };
+  for (char const* printer : kModels) {
+    for (Intent const& intent : intents) {
+      SCOPED_TRACE(std::string(printer) + " " + intent.value);
+      std::string const assignment = std::string("tlmd-ms-icm-intent=") + intent.value;
+      // model set lists what changed: an intent it does not list stayed as the model had it.
+      std::string allowed =
+          ValueOf(Tlmhost({"model", "set", printer, "tlmd-ms-icm-method=ms-driver", assignment}).out, "tlmd-ms-icm-intent");
+      if (allowed == "(absent)") allowed = ValueOf(Tlmhost({"model", "settings", printer}).out, "tlmd-ms-icm-intent");
+      ASSERT_NE(fieldOf(allowed), 0) << allowed;
+      TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-ms-icm-method=ms-driver", assignment});
+      EXPECT_EQ(change.exitCode, 0) << change.err;
+      EXPECT_EQ(change.err, "");
+      std::string const file = (root_.Path() / "intent.devmode").string();
+      ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+      std::vector<std::string> const read = Python({"read", file});
+      EXPECT_TRUE(Has(read, "public\tdmICMIntent\t" + std::to_string(fieldOf(allowed)))) << allowed;
+      EXPECT_TRUE(Has(read, "public\tdmICMMethod\t3"));
+      EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-icm-intent"), allowed);
+    }
+  }
+}
+
 TEST_F(DevmodeSettingsTest, WrongUseIsRefusedAndKeepsNothing) {
   struct Case {
     std::vector<std::string> args;
