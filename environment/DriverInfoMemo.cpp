@@ -11,8 +11,9 @@
 
 namespace {
 
-/// A process asks for a handful of printers; the oldest entry goes beyond this many.
-constexpr std::size_t kMaxEntries = 32;
+/// A process asks for a handful of printers at a few levels each; the oldest entry goes beyond
+/// this many.
+constexpr std::size_t kMaxEntries = 64;
 
 struct Entry {
   std::u16string printer;
