@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +330,40 @@ TEST_F(DevmodeSettingsTest, EveryIcmIntentTheModelLetsStandIsKeptInThePublicFiel
       EXPECT_TRUE(Has(read, "public\tdmICMMethod\t3"));
       EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-icm-intent"), allowed);
     }
+  }
+}
+
+// An application's DEVMODE may carry an intent number the driver has no value for (none, a
+// user-defined one from 256, the highest bit set): the merge keeps the model's own intent in the
+// field and the DEVMODE stays whole, and a job prints from it.
+TEST_F(DevmodeSettingsTest, AnIntentTheDriverDoesNotKnowMergesToTheModelsOwn) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  char const* const printer = kModels[0];
+  std::string const own = (root_.Path() / "own.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--out", own}).exitCode, 0);
+  std::string const bytes = ReadWholeFile(own);
+  ASSERT_GT(bytes.size(), 200u);
+  std::string const kept = "public\tdmICMIntent\t" + std::to_string([&] {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + 192, sizeof value);
+    return value;
+  }());
+  for (std::uint32_t intent : {0u, 5u, 256u, 0x7FFFFFFFu, 0x80000000u}) {
+    SCOPED_TRACE(intent);
+    std::string crafted = bytes;
+    std::uint32_t fields = 0;
+    std::memcpy(&fields, crafted.data() + 72, sizeof fields);
+    fields |= 0x01000000u;  // DM_ICMINTENT
+    std::memcpy(crafted.data() + 72, &fields, sizeof fields);
+    std::memcpy(crafted.data() + 192, &intent, sizeof intent);
+    std::string const in = (root_.Path() / "crafted.devmode").string();
+    std::ofstream(in, std::ios::binary) << crafted;
+    std::string const out = (root_.Path() / "merged.devmode").string();
+    TlmhostRun const show = Tlmhost({"devmode", "show", printer, "--in", in, "--out", out});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    std::vector<std::string> const read = Python({"read", out});
+    EXPECT_TRUE(Has(read, kept)) << show.out;
+    EXPECT_EQ(Tlmhost({"job", "print", printer, "--pages", "1", "--devmode", in}).exitCode, 0);
   }
 }
 
