@@ -3,7 +3,6 @@
 #include "DriverInfoMemo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 #include "tlmwin/errors.h"
