@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "DriverInfoMemo.h"
 #include "ExceptionClasses.h"
 #include "OperatingSystem.h"
 #include "PrintDriverSupport.h"
@@ -318,22 +319,30 @@ bool PrintDriver::IsWcsSupported(CXString const& printerName) {
 BYTE* PrintDriver::GetDriverInfo(HANDLE printer, DWORD level) {
   constexpr WCHAR kFunction[] = u"PrintDriver::GetDriverInfo";
   if (!IsValidHandle(printer)) ThrowDriverFailure(kFunction, __LINE__);
-  m_driverInfo.clear();
+  m_driverInfo.reset();
   m_driverInfoLevel = -1;
+
+  // The same printer's answer, read before in this process while the registry stayed as it is.
+  DriverInfoMemo::Ticket ticket;
+  if (DriverInfoMemo::Answer kept = DriverInfoMemo::Find(printer, level, ticket)) {
+    m_driverInfo = std::move(kept);
+    m_driverInfoLevel = static_cast<int>(level);
+    // As the first of the two calls below leaves it.
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return const_cast<BYTE*>(m_driverInfo->data());
+  }
 
   DWORD needed = 0;
   if (!GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) && needed == 0)
     ThrowDriverFailure(kFunction, __LINE__);
-  m_driverInfo.assign(needed, 0);
-  if (!GetPrinterDriverW(printer, nullptr, level, m_driverInfo.data(), needed, &needed)) {
-    if (GetLastError() != ERROR_INVALID_DATA) {
-      m_driverInfo.clear();
-      ThrowDriverFailure(kFunction, __LINE__);
-    }
+  auto read = std::make_shared<std::vector<BYTE>>(needed, 0);
+  bool const whole = GetPrinterDriverW(printer, nullptr, level, read->data(), needed, &needed);
+  if (!whole) {
+    if (GetLastError() != ERROR_INVALID_DATA) ThrowDriverFailure(kFunction, __LINE__);
     // A record the spooler reports as damaged is used after the three known repairs, each made
     // only where the level has the field.
-    BYTE* begin = m_driverInfo.data();
-    BYTE* end = begin + m_driverInfo.size();
+    BYTE* begin = read->data();
+    BYTE* end = begin + read->size();
     auto inBuffer = [&](WCHAR* text) {
       return text && reinterpret_cast<BYTE*>(text) >= begin && reinterpret_cast<BYTE*>(text) < end;
     };
@@ -359,8 +368,11 @@ BYTE* PrintDriver::GetDriverInfo(HANDLE printer, DWORD level) {
       if (length > 0 && length < room) dependentFiles[length - 1] = 0;
     }
   }
+  // Only a whole answer is kept: a damaged record is read (and repaired) again each time.
+  if (whole) DriverInfoMemo::Keep(ticket, read);
+  m_driverInfo = read;
   m_driverInfoLevel = static_cast<int>(level);
-  return m_driverInfo.data();
+  return read->data();
 }
 
 CXString PrintDriver::GetDriverName(HANDLE printer) {
@@ -532,12 +544,13 @@ std::vector<CXString> PrintDriver::DependentFileEntries(HANDLE printer) {
   auto const* info = reinterpret_cast<DRIVER_INFO_3W const*>(GetDriverInfo(printer, 3));
   WCHAR const* entry = info->pDependentFiles;
   if (!entry) return entries;
-  BYTE const* end = m_driverInfo.data() + m_driverInfo.size();
+  BYTE const* const begin = m_driverInfo->data();
+  BYTE const* end = begin + m_driverInfo->size();
   // The list lies in the buffer: every entry is read within it, so a list without its final
   // terminator ends at the buffer's end.
   auto unitsLeft = [&](WCHAR const* at) {
     BYTE const* p = reinterpret_cast<BYTE const*>(at);
-    return p >= m_driverInfo.data() && p < end ? static_cast<std::size_t>(end - p) / 2 : 0;
+    return p >= begin && p < end ? static_cast<std::size_t>(end - p) / 2 : 0;
   };
   while (std::size_t room = unitsLeft(entry)) {
     std::size_t length = 0;

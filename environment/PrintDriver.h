@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -68,7 +69,8 @@ class PrintDriver {
   // ---- Driver information -------------------------------------------------------------------
 
   /// The DRIVER_INFO_<level> of the printer's driver in this object's buffer, valid until the
-  /// next call on this object.
+  /// next call on this object. Read-only: the buffer may be the process's kept answer for the
+  /// printer (DriverInfoMemo), shared with other objects.
   BYTE* GetDriverInfo(HANDLE printer, DWORD level);
   /// The driver's name; empty when it cannot be read.
   CXString GetDriverName(HANDLE printer);
@@ -160,5 +162,6 @@ class PrintDriver {
 
   std::uint64_t m_capabilities;
   int m_driverInfoLevel;
-  std::vector<BYTE> m_driverInfo;
+  /// The last answer of GetDriverInfo; shared with the process's memo of answers, never changed.
+  std::shared_ptr<std::vector<BYTE> const> m_driverInfo;
 };

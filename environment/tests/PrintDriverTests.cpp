@@ -2,10 +2,12 @@
 // root: the capability word from driver records, file versions and printer data, the process-wide
 // cache, the device feature values, and adding and enumerating drivers.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,107 @@ TEST_F(PrintDriverTest, DriverInformationAndFolders) {
   EXPECT_EQ(Narrow(driver.GetDisplayableDriverVersion(printer.Handle())), "??.??.??.??") << "no plug-in file";
   EXPECT_EQ(Narrow(driver.GetDriverLanguageString(printer.Handle())), "Unknown");
   EXPECT_FALSE(driver.IsWcsSupported(printer.Handle())) << "no colour";
+}
+
+// The driver information a process reads again for a printer, through any handle, is what the
+// spooler answers now: every change of the printer's driver or of the driver's record shows at
+// the next read, whoever made it, and an answer handed out stays whole after later reads.
+TEST_F(PrintDriverTest, DriverInformationReadAgainIsTheSpoolersCurrentAnswer) {
+  DriverTestPrinter first(root, u"Shared", {u"FirstDrv"});
+  DriverTestPrinter other(root, u"Other", {u"SecondDrv", u"unidrv.dll", u"unidrvui.dll", u"second.gpd"});
+  auto nameThrough = [](HANDLE handle, DWORD level = 3) {
+    PrintDriver driver;
+    auto const* info = reinterpret_cast<DRIVER_INFO_3W const*>(driver.GetDriverInfo(handle, level));
+    return Narrow(CXString(info->pName)) + "|" + Narrow(CXString(info->pDataFile));
+  };
+  auto fresh = [](std::u16string name) {
+    HANDLE handle = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &handle, nullptr));
+    return handle;
+  };
+  std::string const firstAnswer = nameThrough(first.Handle());
+  EXPECT_TRUE(firstAnswer.starts_with("FirstDrv|")) << firstAnswer;
+  EXPECT_TRUE(firstAnswer.ends_with("tlmdata.gpd")) << firstAnswer;
+
+  // An answer handed out before stays whole while later reads replace what the process keeps.
+  PrintDriver early;
+  auto const* kept = reinterpret_cast<DRIVER_INFO_3W const*>(early.GetDriverInfo(first.Handle(), 3));
+
+  HANDLE again = fresh(u"Shared");
+  EXPECT_EQ(nameThrough(again), firstAnswer) << "another handle of the same printer";
+  EXPECT_TRUE(nameThrough(again, 6).starts_with("FirstDrv|")) << "another level";
+
+  // The printer moves to the other driver: the next read, through the same handle, sees it.
+  {
+    DWORD needed = 0;
+    GetPrinterW(first.Handle(), 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(first.Handle(), 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    std::u16string driverName = u"SecondDrv";
+    info->pDriverName = driverName.data();
+    ASSERT_TRUE(SetPrinterW(first.Handle(), 2, buffer.data(), 0)) << GetLastError();
+  }
+  EXPECT_TRUE(nameThrough(again).starts_with("SecondDrv|")) << nameThrough(again);
+  EXPECT_TRUE(nameThrough(first.Handle()).ends_with("second.gpd"));
+
+  // Another connection (another thread; a process commits the same way) changes the driver's record.
+  std::thread writer([] {
+    HKEY key = nullptr;
+    std::u16string path = std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64"
+                                         u"\\Drivers\\Version-3\\SecondDrv");
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    std::u16string data = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\moved.gpd";
+    EXPECT_EQ(RegSetValueExW(key, u"Data File", 0, REG_SZ, reinterpret_cast<BYTE const*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  });
+  writer.join();
+  EXPECT_TRUE(nameThrough(again).ends_with("moved.gpd")) << nameThrough(again);
+  EXPECT_TRUE(nameThrough(other.Handle()).ends_with("moved.gpd"));
+  ClosePrinter(again);
+
+  EXPECT_EQ(Narrow(CXString(kept->pName)), "FirstDrv");
+  EXPECT_TRUE(Narrow(CXString(kept->pDataFile)).ends_with("tlmdata.gpd"));
+
+  // A printer of the same name in another system root answers its own driver.
+  {
+    tlm::testing::TempRoot second;
+    DriverTestPrinter elsewhere(second, u"Shared", {u"ThirdDrv"});
+    EXPECT_TRUE(nameThrough(elsewhere.Handle()).starts_with("ThirdDrv|"));
+  }
+}
+
+// Threads that read the information of two printers at once each get their own printer's whole
+// answer while the other threads' reads replace what the process keeps.
+TEST_F(PrintDriverTest, ThreadsReadingDriverInformationAtOnceGetTheirOwnPrintersAnswer) {
+  DriverTestPrinter a(root, u"Left", {u"LeftDrv"});
+  DriverTestPrinter b(root, u"Right", {u"RightDrv"});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        bool left = (i + t) % 2 == 0;
+        HANDLE handle = nullptr;
+        std::u16string name = left ? u"Left" : u"Right";
+        if (!OpenPrinterW(name.data(), &handle, nullptr)) {
+          ++wrong;
+          continue;
+        }
+        try {
+          PrintDriver driver;
+          auto const* info = reinterpret_cast<DRIVER_INFO_3W const*>(driver.GetDriverInfo(handle, i % 3 == 0 ? 6 : 3));
+          if (Narrow(CXString(info->pName)) != (left ? "LeftDrv" : "RightDrv")) ++wrong;
+        } catch (ExceptionPrintDriverFailure const&) {
+          ++wrong;
+        }
+        ClosePrinter(handle);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(PrintDriverTest, ColourManagementThroughTheMakersModule) {

@@ -44,6 +44,7 @@ constexpr PublicField kPublicFields[] = {
     {DM_YRESOLUTION, offsetof(DEVMODEW, dmYResolution), 2, 1, 32767},
     {DM_COLLATE, offsetof(DEVMODEW, dmCollate), 2, DMCOLLATE_FALSE, DMCOLLATE_TRUE},
     {DM_ICMMETHOD, offsetof(DEVMODEW, dmICMMethod), 4, 0, 0x7FFFFFFF},
+    {DM_ICMINTENT, offsetof(DEVMODEW, dmICMIntent), 4, 0, 0x7FFFFFFF},
     {DM_MEDIATYPE, offsetof(DEVMODEW, dmMediaType), 4, 0, 0x7FFFFFFF},
     {DM_NUP, offsetof(DEVMODEW, dmNup), 4, 1, 2},
 };

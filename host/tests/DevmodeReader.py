@@ -48,6 +48,7 @@ def read(path):
         out.append("public\t%s\t%d" % (name, struct.unpack_from("<h", data, 92 + 2 * i)[0]))
     out.append("public\tdmFormName\t" + u16(data, 102, 32))
     out.append("public\tdmICMMethod\t%d" % struct.unpack_from("<I", data, 188)[0])
+    out.append("public\tdmICMIntent\t%d" % struct.unpack_from("<I", data, 192)[0])
     signature, psize, version = struct.unpack_from("<IHH", data, size)
     module, length, size_at, options_at, offset_at = DRIVERS[signature]
     assert psize == length and version == 1

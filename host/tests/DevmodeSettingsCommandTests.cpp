@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -292,6 +293,77 @@ TEST_F(DevmodeSettingsTest, TwoChangesAtOnceBothStand) {
     }
     std::string const kept = Tlmhost({"devmode", "settings", printer}).out;
     for (Change const& c : changes) EXPECT_EQ(ValueOf(kept, c.path), c.values[round % 2]) << c.path;
+  }
+}
+
+// Every image colour-management intent the model lets stand is kept in the DEVMODE's public
+// field as its number there, on a PCL and a PostScript printer, read back by the layout's own
+// reader and by the next model; the base driver's merge once kept only its own default there.
+// The driver's colour management is asked for, since the device's own disables the intent.
+TEST_F(DevmodeSettingsTest, EveryIcmIntentTheModelLetsStandIsKeptInThePublicField) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  struct Intent {
+    char const* value;
+    int field;  // dmICMIntent: DMICM_SATURATE 1, DMICM_CONTRAST 2, DMICM_COLORIMETRIC 3, DMICM_ABS_COLORIMETRIC 4
+  } const intents[] = {{"ms-saturation", 1}, {"ms-contrast", 2}, {"ms-colorimetric", 3}, {"ms-abs-colorimetric", 4}};
+  auto fieldOf = [&](std::string const& value) {
+    for (Intent const& intent : intents)
+      if (value == intent.value) return intent.field;
+    return 0;
+  };
+  for (char const* printer : kModels) {
+    for (Intent const& intent : intents) {
+      SCOPED_TRACE(std::string(printer) + " " + intent.value);
+      std::string const assignment = std::string("tlmd-ms-icm-intent=") + intent.value;
+      // model set lists what changed: an intent it does not list stayed as the model had it.
+      std::string allowed =
+          ValueOf(Tlmhost({"model", "set", printer, "tlmd-ms-icm-method=ms-driver", assignment}).out, "tlmd-ms-icm-intent");
+      if (allowed == "(absent)") allowed = ValueOf(Tlmhost({"model", "settings", printer}).out, "tlmd-ms-icm-intent");
+      ASSERT_NE(fieldOf(allowed), 0) << allowed;
+      TlmhostRun const change = Tlmhost({"devmode", "settings", printer, "tlmd-ms-icm-method=ms-driver", assignment});
+      EXPECT_EQ(change.exitCode, 0) << change.err;
+      EXPECT_EQ(change.err, "");
+      std::string const file = (root_.Path() / "intent.devmode").string();
+      ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--user", "--out", file}).exitCode, 0);
+      std::vector<std::string> const read = Python({"read", file});
+      EXPECT_TRUE(Has(read, "public\tdmICMIntent\t" + std::to_string(fieldOf(allowed)))) << allowed;
+      EXPECT_TRUE(Has(read, "public\tdmICMMethod\t3"));
+      EXPECT_EQ(ValueOf(Tlmhost({"devmode", "settings", printer}).out, "tlmd-ms-icm-intent"), allowed);
+    }
+  }
+}
+
+// An application's DEVMODE may carry an intent number the driver has no value for (none, a
+// user-defined one from 256, the highest bit set): the merge keeps the model's own intent in the
+// field and the DEVMODE stays whole, and a job prints from it.
+TEST_F(DevmodeSettingsTest, AnIntentTheDriverDoesNotKnowMergesToTheModelsOwn) {
+  if (!RunTool({"python3", "-c", "pass"})) GTEST_SKIP() << "python3 is needed for this test";
+  char const* const printer = kModels[0];
+  std::string const own = (root_.Path() / "own.devmode").string();
+  ASSERT_EQ(Tlmhost({"devmode", "show", printer, "--out", own}).exitCode, 0);
+  std::string const bytes = ReadWholeFile(own);
+  ASSERT_GT(bytes.size(), 200u);
+  std::string const kept = "public\tdmICMIntent\t" + std::to_string([&] {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + 192, sizeof value);
+    return value;
+  }());
+  for (std::uint32_t intent : {0u, 5u, 256u, 0x7FFFFFFFu, 0x80000000u}) {
+    SCOPED_TRACE(intent);
+    std::string crafted = bytes;
+    std::uint32_t fields = 0;
+    std::memcpy(&fields, crafted.data() + 72, sizeof fields);
+    fields |= 0x01000000u;  // DM_ICMINTENT
+    std::memcpy(crafted.data() + 72, &fields, sizeof fields);
+    std::memcpy(crafted.data() + 192, &intent, sizeof intent);
+    std::string const in = (root_.Path() / "crafted.devmode").string();
+    std::ofstream(in, std::ios::binary) << crafted;
+    std::string const out = (root_.Path() / "merged.devmode").string();
+    TlmhostRun const show = Tlmhost({"devmode", "show", printer, "--in", in, "--out", out});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    std::vector<std::string> const read = Python({"read", out});
+    EXPECT_TRUE(Has(read, kept)) << show.out;
+    EXPECT_EQ(Tlmhost({"job", "print", printer, "--pages", "1", "--devmode", in}).exitCode, 0);
   }
 }
 

@@ -36,6 +36,10 @@ constexpr DWORD kLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAF
 struct Module {
   std::string path;
   unsigned references = 0;
+  // The Windows name of the file, fixed when the layer first met the module: a module keeps the
+  // name it was loaded by when the process's system root changes later (its drive C: was then
+  // that root's).
+  std::u16string windowsName;
 };
 
 struct Modules {
@@ -122,11 +126,25 @@ class ModuleHold {
 };
 
 void Remember(void* handle, const std::string& path, unsigned addedReferences) {
+  const bool program = handle == ProgramHandle();
+  Module known;
+  const bool named = Lookup(handle, known) && known.path == path && !known.windowsName.empty();
+  // Mapped outside the lock, and only for a module not named yet.
+  const std::u16string name = program || named || path.empty() ? known.windowsName : UnmapPath(fs::path(path));
   Modules& m = TheModules();
   std::lock_guard<std::mutex> guard(m.lock);
   Module& module = m.byHandle[handle];
-  if (handle != ProgramHandle()) module.path = path;
+  if (!program) {
+    if (module.path != path || module.windowsName.empty()) module.windowsName = name;
+    module.path = path;
+  }
   module.references += addedReferences;
+}
+
+// The Windows name the module was first met under; empty for the program and unknown handles.
+std::u16string WindowsNameOf(void* handle) {
+  Module module;
+  return Lookup(handle, module) ? module.windowsName : std::u16string();
 }
 
 bool IsFile(const fs::path& path) {
@@ -454,7 +472,8 @@ DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  std::u16string name = UnmapPath(fs::path(ProgramFileName(handle, hold.Path())));
+  std::u16string name = handle == ProgramHandle() ? std::u16string() : WindowsNameOf(handle);
+  if (name.empty()) name = UnmapPath(fs::path(ProgramFileName(handle, hold.Path())));
   if (!lpFilename || nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

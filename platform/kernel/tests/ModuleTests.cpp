@@ -7,6 +7,7 @@
 
 #include "KernelTestSupport.h"
 #include "TempRoot.h"
+#include "tlmwin/SystemRoot.h"
 #include "tlmwin/errors.h"
 
 using tlm::platform::UnmapPath;
@@ -64,6 +65,25 @@ TEST(Module, WindowsNamesOfOneLibraryAnswerTheSameHandle) {
   SetLastError(0);
   EXPECT_EQ(GetModuleHandleW(u"tlmkerneltestmod.dll"), nullptr);  // unloaded with its last reference
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+// A module keeps the Windows name it was loaded by: a process that moves to another system root
+// later (its drive C: now another folder) still finds the module's own folder by that name.
+TEST(Module, AModuleKeepsTheNameItWasLoadedByWhenTheSystemRootChanges) {
+  TempRoot first;
+  const std::filesystem::path folder = first.Path() / "c" / "Drivers";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(kLibrary, folder / kLibrary.filename());
+  HMODULE module = LoadLibraryW(u"C:\\Drivers\\tlmkerneltestmod.dll");
+  ASSERT_NE(module, nullptr) << GetLastError();
+  const std::u16string name = FileNameOf(module);
+  EXPECT_EQ(name, u"C:\\Drivers\\libtlmkerneltestmod.so") << tlm::platform::Utf16ToUtf8(name);
+  {
+    TempRoot second;
+    EXPECT_EQ(FileNameOf(module), name);
+  }
+  tlm::platform::SystemRoot::Use(first.Path());
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(Module, SystemLibraryNamesAnswerTheLayerItself) {
