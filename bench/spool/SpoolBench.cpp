@@ -54,15 +54,15 @@ JobSettings Settings() {
   return settings;
 }
 
-// The job's stream as the base driver writes it, one piece an event: the opening, each page, the end.
+// The job's stream as the base driver writes it, one piece an event: the opening, each page, the
+// end, each made by the job's one stream writer.
 std::vector<std::string> Pieces(long pages) {
   JobSettings const settings = Settings();
-  std::vector<std::string> pieces{PclXlPageStream::Opening(settings, kDpi, PclXlClass{}, {})};
+  PclXlJobStream stream;
+  std::vector<std::string> pieces{stream.Opening(settings, kDpi, PclXlClass{}, {})};
   for (long page = 1; page <= pages; ++page)
-    pieces.push_back(PclXlPageStream::PageBegin(settings, static_cast<DWORD>(page)) +
-                     PclXlPageStream::PageContent(settings, static_cast<DWORD>(page), 300, 300, 100) +
-                     PclXlPageStream::PageEnd(settings));
-  pieces.push_back(PclXlPageStream::Closing());
+    pieces.push_back(stream.Page(settings, static_cast<DWORD>(page), 300, 300, 100));
+  pieces.push_back(stream.Closing());
   return pieces;
 }
 
@@ -97,15 +97,14 @@ void SpoolJob(benchmark::State& state, bool pages) {
       WritePrinter(printer.Get(), const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written);
       bytes = written;
     };
-    write(PclXlPageStream::Opening(settings, kDpi, PclXlClass{}, {}));
+    PclXlJobStream stream;
+    write(stream.Opening(settings, kDpi, PclXlClass{}, {}));
     for (long page = 1; page <= state.range(0); ++page) {
       if (pages) StartPagePrinter(printer.Get());
-      write(PclXlPageStream::PageBegin(settings, static_cast<DWORD>(page)) +
-            PclXlPageStream::PageContent(settings, static_cast<DWORD>(page), 300, 300, 100) +
-            PclXlPageStream::PageEnd(settings));
+      write(stream.Page(settings, static_cast<DWORD>(page), 300, 300, 100));
       if (pages) EndPagePrinter(printer.Get());
     }
-    write(PclXlPageStream::Closing());
+    write(stream.Closing());
     EndDocPrinter(printer.Get());
     SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
   }
