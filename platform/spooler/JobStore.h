@@ -47,6 +47,19 @@ struct JobRecord {
 /// ERROR_FILE_NOT_FOUND when the job is gone (cancelled or deleted), which is not made again.
 LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled);
 
+/// What this process's open documents have spooled beyond what their jobs' records say: a page's
+/// end writes its progress into the record only every so often (the document's end always), and
+/// this process's readers of the job see the pages and size at once.
+class UnsavedProgress {
+ public:
+  /// The pages and size job `id`'s document has spooled, not yet in its record.
+  static void Note(DWORD id, DWORD pages, DWORD size);
+  /// The record has all of it, or the document is closed.
+  static void Forget(DWORD id);
+  /// Gives `job` the pages and size noted for it, when any are.
+  static void Apply(JobRecord& job);
+};
+
 /// The jobs of a printer in queue order (their positions are their indexes plus one).
 std::vector<JobRecord> JobsOf(const std::u16string& printer);
 /// How many jobs a printer has.

@@ -191,6 +191,38 @@ TEST_F(SpoolerTest, APagesOrDocumentsEndWritesItsProgressAndNeverRemakesACancell
   }
 }
 
+// Page ends that come faster than their progress is written: every reader of this process, on
+// any handle and through either call, sees each page and its bytes at once.
+TEST_F(SpoolerTest, ThisProcessesReadersSeeEveryEndedPageAtOnce) {
+  std::u16string const name = u"quick pages";
+  DOC_INFO_1W doc{W(name), nullptr, nullptr};
+  DWORD const id = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  HANDLE reader = Open(u"Office", PRINTER_ACCESS_USE);
+  ASSERT_NE(reader, nullptr);
+  std::vector<BYTE> info(8192);
+  DWORD needed = 0, count = 0, written = 0;
+  for (DWORD page = 1; page <= 30; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(StartPagePrinter(printer_));
+    ASSERT_TRUE(WritePrinter(printer_, const_cast<char*>("pages"), 5, &written));
+    ASSERT_TRUE(EndPagePrinter(printer_));
+    ASSERT_TRUE(GetJobW(reader, id, 2, info.data(), static_cast<DWORD>(info.size()), &needed));
+    auto const* job = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    EXPECT_EQ(job->TotalPages, page);
+    EXPECT_EQ(job->Size, 5 * page);
+    ASSERT_TRUE(EnumJobsW(reader, 0, 10, 2, info.data(), static_cast<DWORD>(info.size()), &needed, &count));
+    ASSERT_EQ(count, 1u);
+    auto const* listed = reinterpret_cast<JOB_INFO_2W const*>(info.data());
+    EXPECT_EQ(listed->TotalPages, page);
+    EXPECT_EQ(listed->Size, 5 * page);
+  }
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  ASSERT_TRUE(GetJobW(reader, id, 1, info.data(), static_cast<DWORD>(info.size()), &needed));
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_1W const*>(info.data())->TotalPages, 30u);
+  ClosePrinter(reader);
+}
+
 TEST_F(SpoolerTest, JobsAreControlledMovedAndEnumeratedInWindows) {
   DWORD a = PrintDocument(printer_, u"a", "1"), b = PrintDocument(printer_, u"b", "2"),
         c = PrintDocument(printer_, u"c", "3");
