@@ -153,6 +153,42 @@ void SpoolWritesPclXlJob(benchmark::State& state) {
 }
 BENCHMARK(SpoolWritesPclXlJob)->Arg(10)->Arg(100)->Arg(1000);
 
+// The fixed costs of a job, each step timed alone on an empty document: its start (the record
+// made in one transaction and the spool file created), its end (the spool file's fsync, the
+// record's progress and end of spooling in one transaction) and its deletion (the record and the
+// spool file removed).
+enum class JobStep { kStart, kEnd, kDelete };
+void SpoolJobStep(benchmark::State& state, JobStep step) {
+  BenchPrinter printer;
+  if (!printer.Get()) {
+    state.SkipWithError("cannot set up the printer");
+    return;
+  }
+  for (auto _ : state) {
+    if (step != JobStep::kStart) state.PauseTiming();
+    std::u16string document = u"Bench", datatype = u"RAW";
+    DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+    DWORD const job = StartDocPrinterW(printer.Get(), 1, reinterpret_cast<LPBYTE>(&doc));
+    if (!job) {
+      state.SkipWithError("cannot start a job");
+      break;
+    }
+    if (step == JobStep::kStart) state.PauseTiming();
+    if (step == JobStep::kEnd) state.ResumeTiming();
+    EndDocPrinter(printer.Get());
+    if (step == JobStep::kEnd) state.PauseTiming();
+    if (step == JobStep::kDelete) state.ResumeTiming();
+    SetJobW(printer.Get(), job, 0, nullptr, JOB_CONTROL_DELETE);
+    if (step != JobStep::kDelete) state.ResumeTiming();
+  }
+}
+void SpoolJobStart(benchmark::State& state) { SpoolJobStep(state, JobStep::kStart); }
+BENCHMARK(SpoolJobStart);
+void SpoolJobEnd(benchmark::State& state) { SpoolJobStep(state, JobStep::kEnd); }
+BENCHMARK(SpoolJobEnd);
+void SpoolJobDelete(benchmark::State& state) { SpoolJobStep(state, JobStep::kDelete); }
+BENCHMARK(SpoolJobDelete);
+
 // The stream alone, made piece by piece as the base driver makes it, without the spooler.
 void MakePclXlJob(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Pieces(state.range(0)));
