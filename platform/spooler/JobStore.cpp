@@ -170,8 +170,11 @@ void UnsavedProgress::Forget(DWORD id) {
   Unsaved().erase(id);
 }
 
-void UnsavedProgress::Apply(JobRecord& job) {
-  std::lock_guard<std::mutex> guard(UnsavedLock());
+UnsavedProgress::Reading::Reading() { UnsavedLock().lock(); }
+
+UnsavedProgress::Reading::~Reading() { UnsavedLock().unlock(); }
+
+void UnsavedProgress::Reading::Apply(JobRecord& job) const {
   auto const it = Unsaved().find(job.id);
   if (it == Unsaved().end()) return;
   job.totalPages = it->second.pages;

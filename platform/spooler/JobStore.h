@@ -52,12 +52,22 @@ LSTATUS SaveJobProgress(DWORD id, DWORD pages, DWORD size, bool spooled);
 /// this process's readers of the job see the pages and size at once.
 class UnsavedProgress {
  public:
-  /// The pages and size job `id`'s document has spooled, not yet in its record.
+  /// The pages and size job `id`'s document has spooled so far.
   static void Note(DWORD id, DWORD pages, DWORD size);
-  /// The record has all of it, or the document is closed.
+  /// The document is closed: its record has all it will get.
   static void Forget(DWORD id);
-  /// Gives `job` the pages and size noted for it, when any are.
-  static void Apply(JobRecord& job);
+
+  /// Held while a reader loads job records and gives them what was noted: a document closed
+  /// meanwhile waits, so that a reader never sees fewer pages than an earlier reader saw.
+  class Reading {
+   public:
+    Reading();
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    /// Gives `job` the pages and size noted for it, when any are.
+    void Apply(JobRecord& job) const;
+  };
 };
 
 /// The jobs of a printer in queue order (their positions are their indexes plus one).

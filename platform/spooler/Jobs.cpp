@@ -343,20 +343,17 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
     if (!handle) return FALSE;
     OpenDocument& doc = *handle->document;
     doc.pageOpen = false;
-    // A page that ends soon after the last written progress is only noted for this process's
-    // readers; a cancelled job still fails here, as at its next write.
+    // This process's readers see each page at once; the record gets it when the last written
+    // progress is old enough. A cancelled job still fails here, as at its next write.
+    UnsavedProgress::Note(doc.jobId, doc.pages, static_cast<DWORD>(doc.written));
     auto const now = std::chrono::steady_clock::now();
     if (now - doc.progressSaved < kProgressInterval) {
-      if (!JobStillStands(doc)) {
-        SetLastError(ERROR_PRINT_CANCELLED);
-        return FALSE;
-      }
-      UnsavedProgress::Note(doc.jobId, doc.pages, static_cast<DWORD>(doc.written));
-      return TRUE;
+      if (JobStillStands(doc)) return TRUE;
+      SetLastError(ERROR_PRINT_CANCELLED);
+      return FALSE;
     }
     if (!SavedProgress(doc, false)) return FALSE;
     doc.progressSaved = now;
-    UnsavedProgress::Forget(doc.jobId);
     return TRUE;
   });
 }
@@ -511,9 +508,13 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
       SetLastError(ERROR_INVALID_LEVEL);
       return FALSE;
     }
-    auto job = JobOfPrinter(*handle, JobId);
-    if (!job) return FALSE;
-    UnsavedProgress::Apply(*job);
+    std::optional<JobRecord> job;
+    {
+      UnsavedProgress::Reading const reading;
+      job = JobOfPrinter(*handle, JobId);
+      if (!job) return FALSE;
+      reading.Apply(*job);
+    }
     DWORD position = PositionOf(JobsOf(job->printer), JobId);
     return PackAnswer(pJob, cbBuf, pcbNeeded, [&](InfoPacker& p) { PackJob(p, *job, Level, position); });
   });
@@ -566,8 +567,9 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
     std::shared_ptr<const std::vector<JobRecord>> jobs;
     {
       SpoolerLock lock;  // one state: no job is added or removed while the queue is read
+      UnsavedProgress::Reading const reading;
       std::vector<JobRecord> queue = JobsOf(handle->Name());
-      for (JobRecord& job : queue) UnsavedProgress::Apply(job);
+      for (JobRecord& job : queue) reading.Apply(job);
       jobs = std::make_shared<const std::vector<JobRecord>>(std::move(queue));
     }
     const std::size_t first = std::min<std::size_t>(FirstJob, jobs->size());
