@@ -1,7 +1,7 @@
 // PclXlJobStream: one job's PCL XL parts made by one writer are the bytes of the parts made each
-// on its own, page after page, also when a page's settings differ from the one before (a page
-// exception: its media type, size, sides or colour); the whole job reads back as a PCL XL job
-// with each page's own media type.
+// on its own and the known bytes of its pages, page after page, also when a page's settings
+// differ from the one before (a page exception: its media type, size, sides or colour); the
+// whole job reads back as a PCL XL job with each page's own media type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,29 @@ JobSettings PageSettings(DWORD mediaType, short paper, JobSides sides, bool colo
   settings.sides = sides;
   settings.colour = colour;
   return settings;
+}
+
+// Known bytes of three pages of the job below: page 1 on A4 by number, typed "Plain", one-sided;
+// page 4 of a size of its own on two sides bound at the short edge, untyped; page 5, a colour one
+// of its own size typed "Transparency".
+struct KnownPage {
+  std::size_t index;
+  char const* hex;
+} const kKnownPages[] = {
+    {0, "c000f828c002f825c8c005506c61696ef827c000f83443c000f8036ac000f80963c8c010436f7572696572202020202020202020f8a8"
+        "c50000c842f8a6c11501f8aa6fd32c012c01f84c6bc9c006500061006700650020003100f8aba8c10200f83144"},
+    {3, "c000f828d5ee769b406fb71341f82fc000f830c000f835c001f83643c000f8036ac000f80963c8c010436f757269657220202020202020"
+        "2020f8a8c50000c842f8a6c11501f8aa6fd32c012c01f84c6bc9c006500061006700650020003400f8aba8c10200f83144"},
+    {4, "c000f828d5ee769b406fb71341f82fc000f830c8c00c5472616e73706172656e6379f827c000f83443c001f8036ac8c003000000f80b63"
+        "c8c010436f7572696572202020202020202020f8a8c50000c842f8a6c11501f8aa6fd32c012c01f84c6bc9c006500061006700650020"
+        "003500f8aba8c10200f83144"},
+};
+
+std::string Hex(std::string const& bytes) {
+  static char const digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
 }
 
 TEST(PclXlJobStream, OneWritersPartsAreThePartsMadeEachOnItsOwn) {
@@ -52,6 +75,10 @@ TEST(PclXlJobStream, OneWritersPartsAreThePartsMadeEachOnItsOwn) {
                                               stream.PageContent(settings, page, 300, 300, 100) +
                                               stream.PageEnd(settings);
     EXPECT_EQ(made, alone);
+    for (KnownPage const& known : kKnownPages) {
+      if (known.index != i) continue;
+      EXPECT_EQ(Hex(made), known.hex);
+    }
     job += made;
   }
   std::string const closing = stream.Closing();
